@@ -1,0 +1,180 @@
+#include "platform/streams.h"
+
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+
+namespace varnex {
+
+int64_t TStream::Size()
+{
+    const int64_t pos = Seek(0, TSeekOrigin::soCurrent);
+    const int64_t size = Seek(0, TSeekOrigin::soEnd);
+    Seek(pos, TSeekOrigin::soBeginning);
+    return size;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count)
+{
+    if (count < 0 || (count != 0 && Read(buffer, count) != count))
+        throw EReadError(SStreamReadError);
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count)
+{
+    if (count < 0 || (count != 0 && Write(buffer, count) != count))
+        throw EWriteError(SStreamWriteError);
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count)
+{
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.Size();
+    }
+    const int64_t total = count;
+    std::vector<char> buf(static_cast<size_t>(std::min<int64_t>(count, 1 << 16)));
+    while (count > 0) {
+        const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(buf.size()));
+        source.ReadBuffer(buf.data(), n);
+        WriteBuffer(buf.data(), n);
+        count -= n;
+    }
+    return total;
+}
+
+// --- TMemoryStream ---
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count)
+{
+    if (count <= 0 || FPosition >= Size())
+        return 0;
+    const int64_t n = std::min(count, Size() - FPosition);
+    std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
+    FPosition += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    const int64_t end = FPosition + count;
+    if (end > Size())
+        FData.resize(static_cast<size_t>(end));
+    std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+    FPosition = end;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int64_t base = 0;
+    if (origin == TSeekOrigin::soCurrent)
+        base = FPosition;
+    else if (origin == TSeekOrigin::soEnd)
+        base = Size();
+    FPosition = std::max<int64_t>(0, base + offset);
+    return FPosition;
+}
+
+void TMemoryStream::SetSize(int64_t newSize)
+{
+    FData.resize(static_cast<size_t>(std::max<int64_t>(0, newSize)));
+    FPosition = std::min(FPosition, Size());
+}
+
+void TMemoryStream::Clear()
+{
+    FData.clear();
+    FPosition = 0;
+}
+
+void TMemoryStream::LoadFromBytes(const QByteArray& bytes)
+{
+    FData.assign(bytes.begin(), bytes.end());
+    FPosition = 0;
+}
+
+void TMemoryStream::LoadFromFile(const QString& fileName) { LoadFromBytes(ReadFileBytes(fileName)); }
+
+void TMemoryStream::SaveToFile(const QString& fileName) const { WriteFileBytes(fileName, ToByteArray()); }
+
+// --- TFileStream ---
+
+TFileStream::TFileStream(const QString& fileName, TFileMode mode) : FFileName(fileName), FFile(fileName)
+{
+    QIODevice::OpenMode qmode;
+    switch (mode) {
+    case TFileMode::fmCreate:
+        qmode = QIODevice::ReadWrite | QIODevice::Truncate;
+        break;
+    case TFileMode::fmOpenRead:
+        qmode = QIODevice::ReadOnly;
+        break;
+    case TFileMode::fmOpenWrite:
+        qmode = QIODevice::WriteOnly | QIODevice::ExistingOnly;
+        break;
+    case TFileMode::fmOpenReadWrite:
+        qmode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
+        break;
+    }
+    if (!FFile.open(qmode)) {
+        const char* what = mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file";
+        throw EFOpenError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), fileName, FFile.errorString()));
+    }
+}
+
+TFileStream::~TFileStream() = default;
+
+int64_t TFileStream::Read(void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    const qint64 n = FFile.read(static_cast<char*>(buffer), count);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    const qint64 n = FFile.write(static_cast<const char*>(buffer), count);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int64_t base = 0;
+    if (origin == TSeekOrigin::soCurrent)
+        base = FFile.pos();
+    else if (origin == TSeekOrigin::soEnd)
+        base = FFile.size();
+    FFile.seek(std::max<int64_t>(0, base + offset));
+    return FFile.pos();
+}
+
+void TFileStream::SetSize(int64_t newSize)
+{
+    if (!FFile.resize(newSize))
+        throw EWriteError(SStreamWriteError);
+}
+
+QByteArray ReadFileBytes(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    return f.readAll();
+}
+
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EWriteError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+}
+
+} // namespace varnex
