@@ -293,6 +293,27 @@ void TFlexFiler::ReadBytesChecked(void* buffer, int64_t count)
         ReadError();
 }
 
+const char* TFlexFiler::ReadSpan(uint32_t count, QByteArray& scratch)
+{
+    if (static_cast<int64_t>(FBufferCount) - FBufferPos >= count) {
+        const char* p = FBuffer.get() + FBufferPos;
+        FBufferPos += static_cast<int32_t>(count);
+        return p;
+    }
+    // A false length in damaged data must not make us allocate more than the
+    // stream holds: grow in steps with what is read.
+    scratch.resize(0);
+    uint32_t done = 0;
+    while (done < count) {
+        const uint32_t chunk = std::min<uint32_t>(count - done, BufferSize);
+        scratch.resize(static_cast<qsizetype>(done) + chunk);
+        if (!ReadBytes(scratch.data() + done, chunk))
+            return nullptr;
+        done += chunk;
+    }
+    return scratch.constData();
+}
+
 bool TFlexFiler::SkipBytes(int64_t count)
 {
     while (count > 0) {

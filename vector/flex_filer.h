@@ -123,6 +123,12 @@ private:
     friend class TFlexBinaryData;
 
     bool FillBuffer();
+    // True when at least one more byte can be read.
+    bool HasMoreData() { return FBufferPos < FBufferCount || FillBuffer(); }
+    // The next count bytes: a pointer into the read buffer when they lie there
+    // whole, else copied into scratch (grown only with data actually read).
+    // Null when the data ends first.
+    const char* ReadSpan(uint32_t count, QByteArray& scratch);
     bool ReadTextLine(QString& line);
     void DoProgress(TFlexFilerProcess process);
     void WriteTextLine(const QString& line);
