@@ -1,7 +1,8 @@
 // Reading a 200 000-line document through TFlexFiler, in text form and in
 // binary form, against the plain cost of reading the same bytes in 64 KB
 // chunks and splitting them at line ends (each line copied out, as
-// std::getline does). The ratios are printed at the end.
+// std::getline does). The ratios are printed at the end; run with
+// --benchmark_repetitions=10 on a busy machine.
 #include "platform/streams.h"
 #include "vector/flex_filer.h"
 
@@ -145,17 +146,29 @@ BENCHMARK(BM_FilerText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSplitBinaryBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilerBinary)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration to print the ratios.
+// Keeps each benchmark's time per iteration to print the ratios: the fastest
+// repetition (the least disturbed by other load on the machine) and, when
+// repetitions are asked for, the median.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                Times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.function_name;
+            const double t = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration) {
+                if (!Fastest.count(name) || t < Fastest[name])
+                    Fastest[name] = t;
+            } else if (r.aggregate_name == "median") {
+                Median[name] = t;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> Times;
+    std::map<std::string, double> Fastest;
+    std::map<std::string, double> Median;
 };
 
 } // namespace
@@ -168,14 +181,19 @@ int main(int argc, char** argv)
                 static_cast<long long>(Data().Text.Size()), static_cast<long long>(Data().Binary.Size()));
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.Times;
-    auto ratio = [&](const char* a, const char* b) {
-        if (t.count(a) && t.count(b) && t[b] > 0)
-            std::printf("%-16s / %-24s = %.2f\n", a, b, t[a] / t[b]);
-    };
-    ratio("BM_FilerText", "BM_PlainSplitText");
-    ratio("BM_FilerBinary", "BM_PlainSplitText");
-    ratio("BM_FilerBinary", "BM_PlainSplitBinaryBytes");
+    for (auto* times : {&reporter.Fastest, &reporter.Median}) {
+        auto& t = *times;
+        if (t.empty())
+            continue;
+        std::printf("ratios (%s):\n", times == &reporter.Fastest ? "fastest repetition" : "median");
+        auto ratio = [&](const char* a, const char* b) {
+            if (t.count(a) && t.count(b) && t[b] > 0)
+                std::printf("  %-16s / %-24s = %.2f\n", a, b, t[a] / t[b]);
+        };
+        ratio("BM_FilerText", "BM_PlainSplitText");
+        ratio("BM_FilerBinary", "BM_PlainSplitText");
+        ratio("BM_FilerBinary", "BM_PlainSplitBinaryBytes");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "vector/flex_filer.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -124,6 +125,30 @@ QString DecodeKeyText(const char* p, uint32_t n)
     return out;
 }
 
+// A view of a literal with its length known at compile time.
+template <size_t N>
+constexpr QStringView Lit(const char16_t (&text)[N])
+{
+    return QStringView(text, static_cast<qsizetype>(N - 1));
+}
+
+// Sets line to the parts joined, in the line's own storage (kept between
+// lines, so that a line costs no allocation once the storage is large enough).
+void SetLine(QString& line, std::initializer_list<QStringView> parts)
+{
+    qsizetype total = 0;
+    for (QStringView part : parts)
+        total += part.size();
+    line.resize(total);
+    char16_t* d = reinterpret_cast<char16_t*>(line.data());
+    for (QStringView part : parts) {
+        const char16_t* src = part.utf16();
+        for (qsizetype i = 0, n = part.size(); i < n; ++i)
+            d[i] = src[i];
+        d += part.size();
+    }
+}
+
 const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
 
@@ -149,6 +174,7 @@ void TFlexBinaryData::Reset()
     FDirection = 0;
     FFinished = false;
     FReadTable.assign(1, QString());
+    FReadQuoted.assign(1, 0);
     FWriteIndex.clear();
     FWriteTable.assign(1, QByteArray());
     FHeader = {};
@@ -158,7 +184,7 @@ void TFlexBinaryData::Reset()
     FDataSize = 0;
     FDataPtr = FSmallData;
     FData.clear();
-    FLineQueue.clear();
+    FLineQueueCount = 0;
     FLineQueuePos = 0;
     FPendingType = 0;
     FPendingName.clear();
@@ -194,6 +220,7 @@ void TFlexBinaryData::Purge(uint32_t count)
     if (count >= FReadTable.size())
         Malformed();
     FReadTable.resize(FReadTable.size() - count);
+    FReadQuoted.resize(FReadTable.size());
 }
 
 // Parses the keys and keeps the data of a record body (everything after the
@@ -230,6 +257,7 @@ void TFlexBinaryData::ParseRecordBody(const char* body, uint32_t length)
                 FNotKeptKeys.push_back(std::move(text));
                 index = -static_cast<int32_t>(FNotKeptKeys.size());
             } else {
+                FReadQuoted.push_back(NeedsQuotes(text));
                 FReadTable.push_back(std::move(text));
                 index = static_cast<int32_t>(FReadTable.size() - 1);
             }
@@ -239,7 +267,8 @@ void TFlexBinaryData::ParseRecordBody(const char* body, uint32_t length)
     }
     FDataSize = length - pos;
     if (FDataSize <= sizeof FSmallData) {
-        std::memcpy(FSmallData, body + pos, FDataSize);
+        for (uint32_t i = 0; i < FDataSize; ++i)
+            FSmallData[i] = body[pos + i];
         FDataPtr = FSmallData;
     } else {
         FData = QByteArray(body + pos, FDataSize);
@@ -259,10 +288,8 @@ bool TFlexBinaryData::ReadHeaderRaw(bool stopAtEnd)
         FDataSize = 0;
         FDataPtr = FSmallData;
         FHeader = {};
-        if (!FLineQueue.isEmpty()) {
-            FLineQueue.clear();
-            FLineQueuePos = 0;
-        }
+        FLineQueueCount = 0;
+        FLineQueuePos = 0;
 
         if (!FOwner.HasMoreData()) {
             if (stopAtEnd)
@@ -445,6 +472,13 @@ int TFlexBinaryData::ReadPropValue(TVariant& value)
     return code;
 }
 
+QString& TFlexBinaryData::QueueLine()
+{
+    if (FLineQueue.size() <= static_cast<size_t>(FLineQueueCount))
+        FLineQueue.resize(static_cast<size_t>(FLineQueueCount) + 1);
+    return FLineQueue[static_cast<size_t>(FLineQueueCount++)];
+}
+
 QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
 {
     QString out;
@@ -486,14 +520,8 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
             break;
         }
         out = QStringLiteral("(");
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            QString item;
-            item.reserve(list[i].size() + 4);
-            item += u'\'';
-            item += list[i];
-            item += i + 1 < list.size() ? u"'" : u"' )";
-            FLineQueue.append(std::move(item));
-        }
+        for (qsizetype i = 0; i < list.size(); ++i)
+            SetLine(QueueLine(), {Lit(u"'"), list[i], i + 1 < list.size() ? Lit(u"'") : Lit(u"' )")});
         break;
     }
     case varByteArray: {
@@ -503,7 +531,7 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
             break;
         }
         out = QStringLiteral("{");
-        FLineQueue.append(QString::fromLatin1(bytes.toHex().toUpper()) + QStringLiteral(" }"));
+        SetLine(QueueLine(), {QString::fromLatin1(bytes.toHex().toUpper()), Lit(u" }")});
         break;
     }
     default:
@@ -520,25 +548,28 @@ bool TFlexBinaryData::AppendValueText(QString& line)
         return false;
     static const QString empty;
     const QString& name = FReadKeyCount > 0 ? KeyRef(0) : empty;
-    line.reserve(name.size() + 40);
+    static constexpr QStringView eq = Lit(u" = ");
     const int32_t code = static_cast<int32_t>(Get32(FDataPtr));
     const char* p = FDataPtr + 4;
     const uint32_t n = FDataSize - 4;
     // The common kinds straight from the data; the rest through the typed value.
     switch (code) {
-    case varInteger:
+    case varInteger: {
         if (n != 4)
             Malformed();
-        line += name;
-        line += u" = ";
-        AppendInt(line, static_cast<int32_t>(Get32(p)));
+        char buf[16];
+        char16_t wide[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(Get32(p)));
+        const qsizetype len = r.ptr - buf;
+        for (qsizetype i = 0; i < len; ++i)
+            wide[i] = static_cast<char16_t>(buf[i]);
+        SetLine(line, {name, eq, QStringView(wide, len)});
         return true;
+    }
     case varBoolean:
         if (n != 4)
             Malformed();
-        line += name;
-        line += u" = ";
-        line += Get32(p) ? kYes : kNo;
+        SetLine(line, {name, eq, Get32(p) ? kYes : kNo});
         return true;
     case varString: {
         if (n != 4)
@@ -547,15 +578,35 @@ bool TFlexBinaryData::AppendValueText(QString& line)
         if (index >= static_cast<uint32_t>(FReadKeyCount))
             Malformed();
         const QString& text = KeyRef(static_cast<int>(index));
-        line += name;
-        line += u" = ";
-        if (NeedsQuotes(text)) {
-            line += u'\'';
-            line += text;
-            line += u'\'';
-        } else {
-            line += text;
+        const int32_t k = FReadKeys[index];
+        if (k >= 0 ? FReadQuoted[static_cast<size_t>(k)] != 0 : NeedsQuotes(text))
+            SetLine(line, {name, eq, Lit(u"'"), text, Lit(u"'")});
+        else
+            SetLine(line, {name, eq, text});
+        return true;
+    }
+    case varStringArray: {
+        // "(" on this line, one queued line per element, the last closing.
+        if (n < 4)
+            Malformed();
+        const uint32_t count = Get32(p);
+        if (count > (n - 4) / 4)
+            Malformed();
+        uint32_t pos = 4;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (n - pos < 4)
+                Malformed();
+            const uint32_t len = Get32(p + pos);
+            pos += 4;
+            if (n - pos < len)
+                Malformed();
+            const QString element = DecodeKeyText(p + pos, len);
+            SetLine(QueueLine(), {Lit(u"'"), element, i + 1 < count ? Lit(u"'") : Lit(u"' )")});
+            pos += len;
         }
+        if (pos != n)
+            Malformed();
+        SetLine(line, {name, eq, count ? Lit(u"(") : Lit(u"( )")});
         return true;
     }
     default:
@@ -565,9 +616,7 @@ bool TFlexBinaryData::AppendValueText(QString& line)
     const int read = ReadPropValue(v);
     if (read < 0 || !(v.VarType() == read || (read == varByteArray && v.IsEmpty())))
         return false;
-    line += name;
-    line += u" = ";
-    line += ValueText(read, v);
+    SetLine(line, {name, eq, ValueText(read, v)});
     return true;
 }
 
@@ -577,44 +626,41 @@ bool TFlexBinaryData::CommandToLine(QString& line)
     if (FDirection == 2 || FFinished)
         return false;
     SetDirection(1);
-    if (FLineQueuePos < FLineQueue.size()) {
-        line += FLineQueue[FLineQueuePos++]; // into the caller's storage, which stays its own
-        if (FLineQueuePos >= FLineQueue.size()) {
-            FLineQueue.clear();
+    if (FLineQueuePos < FLineQueueCount) {
+        SetLine(line, {FLineQueue[static_cast<size_t>(FLineQueuePos++)]});
+        if (FLineQueuePos >= FLineQueueCount) {
+            FLineQueueCount = 0;
             FLineQueuePos = 0;
         }
         return true;
     }
     if (!ReadHeaderRaw(false))
         return false;
+    static const QString empty;
+    const QString& key0 = FReadKeyCount > 0 ? KeyRef(0) : empty;
+    const QString& key1 = FReadKeyCount > 1 ? KeyRef(1) : empty;
     switch (FHeader.Command) {
     case fbcDocument:
-        line += u"document ";
-        line += GetKeyText(0);
+        SetLine(line, {Lit(u"document "), key0});
         break;
     case fbcClipboard:
-        line += u"clipboard";
+        SetLine(line, {Lit(u"clipboard")});
         break;
     case fbcLibrary:
-        line += u"library ";
-        line += GetKeyText(0);
+        SetLine(line, {Lit(u"library "), key0});
         break;
     case fbcObject:
-        line += u"object ";
-        line += GetKeyText(0);
-        line += u": ";
-        line += GetKeyText(1);
+        SetLine(line, {Lit(u"object "), key0, Lit(u": "), key1});
         break;
     case fbcProperty:
         if (!AppendValueText(line))
             line.resize(0);
         break;
     case fbcComplex:
-        line += u"property ";
-        line += GetKeyText(0);
+        SetLine(line, {Lit(u"property "), key0});
         break;
     case fbcEnd:
-        line += u"end";
+        SetLine(line, {Lit(u"end")});
         break;
     default:
         break; // 4096 and above: an empty line, the data is skipped

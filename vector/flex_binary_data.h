@@ -126,6 +126,7 @@ private:
     void Purge(uint32_t count);
     bool AppendValueText(QString& line);
     const QString& KeyRef(int index) const;
+    QString& QueueLine();
     [[noreturn]] void Malformed() const;
     QString ValueText(int typeCode, const TVariant& value);
     bool SkipForBlock(int& depth);
@@ -147,6 +148,7 @@ private:
 
     // key table: reader's texts by number; writer's numbers by UTF-8 text and texts by number
     std::vector<QString> FReadTable;
+    std::vector<uint8_t> FReadQuoted; // the entry needs quotes as a string value
     QHash<QByteArray, int32_t> FWriteIndex;
     std::vector<QByteArray> FWriteTable;
 
@@ -164,7 +166,8 @@ private:
     QByteArray FScratch; // a record that does not lie whole in the read buffer
 
     // lines still to hand out for the current record
-    QStringList FLineQueue;
+    std::vector<QString> FLineQueue; // storage kept for reuse
+    int FLineQueueCount = 0;
     int FLineQueuePos = 0;
 
     // a multi-line value being collected while writing: 512 or 513, 0 none

@@ -11,9 +11,21 @@
 namespace varnex {
 namespace {
 
-// First CR or LF in [p, end), or end.
+// First CR or LF in [p, end), or end. Eight bytes at a time: a word with no
+// byte below 14 holds no line end.
 inline const char* FindLineEnd(const char* p, const char* end)
 {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    while (end - p >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        if ((x - kOnes * 14) & ~x & (kOnes * 0x80)) {
+            for (int i = 0; i < 8; ++i)
+                if (p[i] == '\r' || p[i] == '\n')
+                    return p + i;
+        }
+        p += 8;
+    }
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c <= '\r' && (c == '\r' || c == '\n'))
