@@ -305,13 +305,8 @@ void TFlexFiler::ReadBytesChecked(void* buffer, int64_t count)
         ReadError();
 }
 
-const char* TFlexFiler::ReadSpan(uint32_t count, QByteArray& scratch)
+const char* TFlexFiler::ReadSpanSlow(uint32_t count, QByteArray& scratch)
 {
-    if (static_cast<int64_t>(FBufferCount) - FBufferPos >= count) {
-        const char* p = FBuffer.get() + FBufferPos;
-        FBufferPos += static_cast<int32_t>(count);
-        return p;
-    }
     // A false length in damaged data must not make us allocate more than the
     // stream holds: grow in steps with what is read.
     scratch.resize(0);

@@ -135,7 +135,16 @@ private:
     // The next count bytes: a pointer into the read buffer when they lie there
     // whole, else copied into scratch (grown only with data actually read).
     // Null when the data ends first.
-    const char* ReadSpan(uint32_t count, QByteArray& scratch);
+    const char* ReadSpan(uint32_t count, QByteArray& scratch)
+    {
+        if (static_cast<int64_t>(FBufferCount) - FBufferPos >= count) {
+            const char* p = FBuffer.get() + FBufferPos;
+            FBufferPos += static_cast<int32_t>(count);
+            return p;
+        }
+        return ReadSpanSlow(count, scratch);
+    }
+    const char* ReadSpanSlow(uint32_t count, QByteArray& scratch);
     bool ReadTextLine(QString& line);
     void DoProgress(TFlexFilerProcess process);
     void WriteTextLine(const QString& line);

@@ -370,6 +370,7 @@ TEST(FlexBinaryData, MalformedDataRaisesReadError)
         {"key beyond the record", "0100 0100 0A000000  01 03 414243"},
         {"key count beyond the record", "0700 0200 0A000000  05 00  05 00"},
         {"table number out of range", "0100 0100 0A000000  05 07"},
+        {"a key not kept has no number", "0100 0100 0B000000  09 01 41  0100 0100 0A000000  05 01"},
         {"record size below 8", "0700 0000 04000000"},
         {"string array count too large", "0500 0100 13000000  01 01 4E  00020000 FFFFFF7F"},
         {"string element past the data", "0500 0100 17000000  01 01 4E  00020000 01000000 09000000"},
