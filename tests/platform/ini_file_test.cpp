@@ -3,6 +3,8 @@
 #include "platform/ini_file.h"
 #include "platform/streams.h"
 
+#include "locked_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,9 +12,6 @@
 
 #include <csignal>
 #include <functional>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -265,57 +264,6 @@ TEST(IniFile, OwnerOnlyFileIsNotReadableByOthers)
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-namespace {
-
-// Makes a folder refuse new entries: read-only, and immutable as well when the
-// tests run as root (who writes into read-only folders).
-class TLockedFolder {
-public:
-    explicit TLockedFolder(const QString& path) : FPath(path)
-    {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (CanCreate())
-            SetImmutable(true);
-        FLocked = !CanCreate();
-    }
-    ~TLockedFolder()
-    {
-        if (FImmutable)
-            SetImmutable(false);
-        QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    bool Locked() const { return FLocked; }
-
-private:
-    bool CanCreate() const
-    {
-        const QString probe = FPath + "/probe";
-        QFile f(probe);
-        const bool ok = f.open(QIODevice::WriteOnly);
-        f.close();
-        QFile::remove(probe);
-        return ok;
-    }
-    void SetImmutable(bool on)
-    {
-        const int fd = ::open(QFile::encodeName(FPath).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0)
-                FImmutable = on;
-        }
-        ::close(fd);
-    }
-
-    QString FPath;
-    bool FImmutable = false;
-    bool FLocked = false;
-};
-
-} // namespace
 
 TEST(IniFile, FailedSaveInReadOnlyFolderLeavesOldFileWhole)
 {
@@ -329,7 +277,7 @@ TEST(IniFile, FailedSaveInReadOnlyFolderLeavesOldFileWhole)
     TIniFile ini(path);
     ini.WriteString("S", "K", "new");
     {
-        TLockedFolder lock(folder);
+        test::TLockedFolder lock(folder);
         if (!lock.Locked())
             GTEST_SKIP() << "cannot make a folder read-only here";
         try {
