@@ -78,9 +78,11 @@ void TIniFile::LoadFromBytes(QByteArrayView bytes)
 {
     FLines.clear();
     qsizetype start = 0;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        start = 3; // UTF-8 byte order mark
     const qsizetype n = bytes.size();
+    // UTF-8 byte order marks (all of them, so that a save, which writes none,
+    // reads back the same).
+    while (bytes.sliced(start).startsWith("\xEF\xBB\xBF"))
+        start += 3;
     while (start < n) {
         qsizetype end = start;
         while (end < n && bytes[end] != '\n' && bytes[end] != '\r')

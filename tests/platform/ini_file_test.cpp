@@ -223,6 +223,11 @@ TEST(IniFile, ReadsUtf8WithWindows1251FallbackPerLineAndEveryLineEnd)
     const QByteArray expected = "[SHEET]\r\nRamka=" + QStringLiteral("Штамп А3").toUtf8() + "\r\nOther=" +
                                 QStringLiteral("Схема №1").toUtf8() + "\r\nLast=x\r\n";
     EXPECT_EQ(ini.SaveToBytes(), expected);
+
+    // Two byte order marks: a save (which writes none) must read back the same.
+    const TIniFile twice = Parse("\xEF\xBB\xBF\xEF\xBB\xBF[S]\nK=1\n");
+    EXPECT_EQ(twice.ReadInteger("S", "K", 0), 1);
+    EXPECT_EQ(twice.SaveToBytes(), "[S]\r\nK=1\r\n");
 }
 
 TEST(IniFile, FileRoundTripAndMissingOrUnreadableFiles)
