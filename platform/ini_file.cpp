@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 namespace varnex {
 namespace {
@@ -87,7 +88,13 @@ void TIniFile::LoadFromBytes(QByteArrayView bytes)
         qsizetype end = start;
         while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
-        FLines.push_back(ParseLine(DecodeTextLine(bytes.sliced(start, end - start))));
+        // The UTF-8 decoder drops one byte order mark at the start of a line;
+        // drop them all, so that a saved line reads back the same.
+        QString text = DecodeTextLine(bytes.sliced(start, end - start));
+        qsizetype marks = 0;
+        while (marks < text.size() && text[marks] == QChar(0xFEFF))
+            ++marks;
+        FLines.push_back(ParseLine(text.mid(marks)));
         if (end < n && bytes[end] == '\r')
             ++end;
         if (end < n && bytes[end] == '\n')
@@ -272,16 +279,11 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 QStringList TIniFile::ReadSections() const
 {
     QStringList out;
+    QSet<QString> seen; // case-folded names
     for (const TLine& line : FLines)
-        if (line.Kind == TLineKind::Section && !line.Name.isEmpty()) {
-            bool seen = false;
-            for (const QString& name : out)
-                if (SameName(name, line.Name)) {
-                    seen = true;
-                    break;
-                }
-            if (!seen)
-                out << line.Name;
+        if (line.Kind == TLineKind::Section && !line.Name.isEmpty() && !seen.contains(line.Name.toCaseFolded())) {
+            seen.insert(line.Name.toCaseFolded());
+            out << line.Name;
         }
     return out;
 }
@@ -292,19 +294,14 @@ QStringList TIniFile::ReadSection(const QString& section) const
     const int s = FindSection(section);
     if (s < 0)
         return out;
+    QSet<QString> seen; // case-folded names
     const int end = SectionEnd(s);
     for (int i = s + 1; i < end; ++i) {
         const TLine& line = FLines[static_cast<size_t>(i)];
-        if (line.Kind != TLineKind::Key)
-            continue;
-        bool seen = false;
-        for (const QString& name : out)
-            if (SameName(name, line.Name)) {
-                seen = true;
-                break;
-            }
-        if (!seen)
+        if (line.Kind == TLineKind::Key && !seen.contains(line.Name.toCaseFolded())) {
+            seen.insert(line.Name.toCaseFolded());
             out << line.Name;
+        }
     }
     return out;
 }

@@ -228,6 +228,10 @@ TEST(IniFile, ReadsUtf8WithWindows1251FallbackPerLineAndEveryLineEnd)
     const TIniFile twice = Parse("\xEF\xBB\xBF\xEF\xBB\xBF[S]\nK=1\n");
     EXPECT_EQ(twice.ReadInteger("S", "K", 0), 1);
     EXPECT_EQ(twice.SaveToBytes(), "[S]\r\nK=1\r\n");
+    // And inside the file (found by fuzzing).
+    const TIniFile inside = Parse("[S]\n\xEF\xBB\xBF\xEF\xBB\xBFK=1\n");
+    EXPECT_EQ(inside.ReadSection("S"), QStringList{"K"});
+    EXPECT_EQ(inside.SaveToBytes(), "[S]\r\nK=1\r\n");
 }
 
 TEST(IniFile, FileRoundTripAndMissingOrUnreadableFiles)
