@@ -13,21 +13,38 @@ namespace {
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+bool IsBlank(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
+
 bool HasLineBreak(const QString& s)
 {
     return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
 }
 
+} // namespace
+
+QString TIniFile::Trimmed(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+namespace {
+
 void CheckSectionName(const QString& section)
 {
-    if (section.isEmpty() || section != section.trimmed() || HasLineBreak(section) ||
+    if (section.isEmpty() || section != TIniFile::Trimmed(section) || HasLineBreak(section) ||
         section.contains(QLatin1Char(']')))
         throw EInvalidOperation(QStringLiteral("Invalid ini section name \"%1\"").arg(section));
 }
 
 void CheckKeyName(const QString& key)
 {
-    if (key.isEmpty() || key != key.trimmed() || HasLineBreak(key) || key.contains(QLatin1Char('=')) ||
+    if (key.isEmpty() || key != TIniFile::Trimmed(key) || HasLineBreak(key) || key.contains(QLatin1Char('=')) ||
         key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')))
         throw EInvalidOperation(QStringLiteral("Invalid ini key name \"%1\"").arg(key));
 }
@@ -55,23 +72,23 @@ TIniFile::TLine TIniFile::ParseLine(const QString& text)
 {
     TLine line;
     line.Text = text;
-    const QString t = text.trimmed();
+    const QString t = Trimmed(text);
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
         return line;
     if (t.startsWith(QLatin1Char('['))) {
         const qsizetype close = t.indexOf(QLatin1Char(']'));
         line.Kind = TLineKind::Section;
-        line.Name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+        line.Name = Trimmed(close < 0 ? t.mid(1) : t.mid(1, close - 1));
         return line;
     }
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     if (eq <= 0)
         return line; // no key name: not addressable, kept as it stands
-    line.Name = t.left(eq).trimmed();
+    line.Name = Trimmed(t.left(eq));
     if (line.Name.isEmpty())
         return line;
     line.Kind = TLineKind::Key;
-    line.Value = t.mid(eq + 1).trimmed();
+    line.Value = Trimmed(t.mid(eq + 1));
     return line;
 }
 
@@ -218,7 +235,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     CheckKeyName(key);
     QString v = value;
     v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    v = v.trimmed(); // what the reader gives back
+    v = Trimmed(v); // what the reader gives back
 
     TLine keyLine;
     keyLine.Kind = TLineKind::Key;

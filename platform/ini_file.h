@@ -62,6 +62,10 @@ public:
     QStringList ReadSections() const;                      // in file order
     QStringList ReadSection(const QString& section) const; // its keys, in file order
 
+    // What the reader keeps of a name or value: blanks (and stray byte order
+    // marks, U+FEFF) around it dropped.
+    static QString Trimmed(const QString& text);
+
     // Parses a decimal Integer as ReadInteger does ("+5", "-12"; no blanks, no hex).
     static bool ParseInteger(const QString& text, int32_t& value);
 

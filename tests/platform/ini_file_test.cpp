@@ -232,6 +232,11 @@ TEST(IniFile, ReadsUtf8WithWindows1251FallbackPerLineAndEveryLineEnd)
     const TIniFile inside = Parse("[S]\n\xEF\xBB\xBF\xEF\xBB\xBFK=1\n");
     EXPECT_EQ(inside.ReadSection("S"), QStringList{"K"});
     EXPECT_EQ(inside.SaveToBytes(), "[S]\r\nK=1\r\n");
+    // Also after blanks, and when the line is rewritten.
+    TIniFile later = Parse("[S]\n \xEF\xBB\xBFK=1\n");
+    EXPECT_EQ(later.ReadSection("S"), QStringList{"K"});
+    later.WriteInteger("S", "K", 2);
+    EXPECT_EQ(later.SaveToBytes(), "[S]\r\nK=2\r\n");
 }
 
 TEST(IniFile, FileRoundTripAndMissingOrUnreadableFiles)
