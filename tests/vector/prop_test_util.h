@@ -8,6 +8,10 @@
 #include "vector/value_props.h"
 
 #include <QString>
+#include <ostream>
+
+// Readable test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace varnex::testing {
 
