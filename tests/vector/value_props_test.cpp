@@ -329,3 +329,45 @@ TEST(ValueProps, ReadOnlyRefusesChanges)
     i->SetValue(5);
     EXPECT_EQ(i->GetValue(), 0);
 }
+
+// What the inspector shows after the user enters a text, per kind.
+TEST(ValueProps, DisplayAfterEntry)
+{
+    struct Case {
+        const char* Label;
+        std::function<TCustomProp*(TPropList&)> Create;
+        const char* Entered;
+        const char* Shown;
+    } cases[] = {
+        {"int", [](TPropList& l) { return new TIntProp(&l, "P"); }, "  42 ", "42"},
+        {"int", [](TPropList& l) { return new TIntProp(&l, "P"); }, "-2147483648", "-2147483648"},
+        {"longword", [](TPropList& l) { return new TLongWordProp(&l, "P"); }, "4294967295", "4294967295"},
+        {"longword", [](TPropList& l) { return new TLongWordProp(&l, "P"); }, "-1", "4294967295"},
+        {"longword scaled",
+         [](TPropList& l) {
+             auto* p = new TLongWordProp(&l, "P");
+             p->SetStyle(p->Style() | psScaled);
+             return p;
+         },
+         "4294967.295", "4294967.295"},
+        {"double", [](TPropList& l) { return new TDoubleProp(&l, "P"); }, "1E-7", "1E-7"},
+        {"double", [](TPropList& l) { return new TDoubleProp(&l, "P"); }, " -0.5 ", "-0.5"},
+        {"double", [](TPropList& l) { return new TDoubleProp(&l, "P"); }, "100", "100"},
+        {"bool", [](TPropList& l) { return new TBoolProp(&l, "P"); }, "да", "Да"},
+        {"enum",
+         [](TPropList& l) {
+             auto* p = new TEnumProp(&l, "P");
+             p->AddItem("Медь");
+             p->AddItem("Алюминий");
+             return p;
+         },
+         "алюминий", "Алюминий"},
+        {"string", [](TPropList& l) { return new TStrProp(&l, "P"); }, " x ", " x "},
+    };
+    for (const auto& c : cases) {
+        TPropList list;
+        TCustomProp* p = c.Create(list);
+        p->SetDisplayValue(QString::fromUtf8(c.Entered));
+        EXPECT_EQ(p->GetDisplayValue(), QString::fromUtf8(c.Shown)) << c.Label << " " << c.Entered;
+    }
+}
