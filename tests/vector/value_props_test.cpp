@@ -65,7 +65,8 @@ std::vector<TKindCase> KindCases()
           TVariant("line1\r\nline2"), TVariant("a\nb\rc"), TVariant("x = y"), TVariant("end"),
           TVariant("property X"), TVariant("15"), TVariant("Да")}},
         {"strlist", [](TPropList& l, TDataHolder&) { return new TStrListProp(&l, "P"); },
-         {TVariant(QStringList{"a"}), TVariant(QStringList{"a b", "(c)", "'q'", " x )", "", "Юникод"})}},
+         {TVariant(QStringList{"a"}), TVariant(QStringList{"a b", "(c)", "'q'", " x )", "", "Юникод"}),
+          TVariant(QStringList{"a\nb", "c\r\nd )"})}},
         {"data",
          [](TPropList& l, TDataHolder& h) {
              auto* p = new TDataProp(&l, "P");
