@@ -123,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An undo record of every property, restored.
     try {
         for (int i = 0; i < list.Count(); ++i) {
-            auto* action = dynamic_cast<THistoryStreamAction*>(
-                history.RecordAction(ActionClassOf<TPropHistoryAction>(), list.GetProp(i)));
-            if (action)
+            if (!history.RecordAction(ActionClassOf<TPropHistoryAction>(), list.GetProp(i)))
+                continue;
+            if (auto* action = dynamic_cast<THistoryStreamAction*>(history.GetAction(history.ActionIndex())))
                 action->Undo(list.GetProp(i));
         }
     } catch (const Exception&) {

@@ -471,12 +471,12 @@ void THistory::CancelAction()
     DoChange();
 }
 
-THistoryAction* THistory::RecordAction(THistoryActionClass actionClass, TObject* source, int32_t data)
+bool THistory::RecordAction(THistoryActionClass actionClass, TObject* source, int32_t data)
 {
-    THistoryAction* action = BeginAction(actionClass, source, true, data);
-    if (action)
-        EndAction(); // only what was begun here is ended
-    return action;
+    if (!BeginAction(actionClass, source, true, data))
+        return false; // an open group stays open
+    EndAction();
+    return true;
 }
 
 bool THistory::Undo()

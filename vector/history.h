@@ -220,8 +220,9 @@ public:
                                 int32_t data = 0);
     bool EndAction();
     void CancelAction();
-    // Begins with record-now and ends at once; returns the recorded action (or none).
-    THistoryAction* RecordAction(THistoryActionClass actionClass, TObject* source, int32_t data = 0);
+    // Begins with record-now and ends at once (ending only what it began).
+    // True when an action was begun.
+    bool RecordAction(THistoryActionClass actionClass, TObject* source, int32_t data = 0);
     virtual bool Undo();
     virtual bool Redo();
     void Clear();

@@ -289,7 +289,7 @@ TEST_F(HistoryTest, WhatIsNotRecorded)
     EXPECT_EQ(history.BeginAction(ActionClassOf<TCounterAction>(), &c), nullptr);
     EXPECT_FALSE(history.EnableRecording());
     EXPECT_TRUE(history.EnableRecording()); // already 0
-    EXPECT_NE(history.RecordAction(ActionClassOf<TCounterAction>(), &c), nullptr);
+    EXPECT_TRUE(history.RecordAction(ActionClassOf<TCounterAction>(), &c));
 
     history.SetActive(false);
     EXPECT_EQ(history.GetActionCount(), 0);
