@@ -254,7 +254,11 @@ void TCustomProp::SetPropValue(const QString& name, const TVariant& value)
         p->Set(*this, TVariant(value.IsString() ? ParseInvariantFloatOrThrow(value.AsString()) : VarAsDouble(value)));
         break;
     case pkData:
-        p->Set(*this, value.IsEmptyOrNull() ? TVariant() : TVariant(value.AsByteArray()));
+        // Empty clears; bytes replace; nothing else is data.
+        if (value.IsEmptyOrNull())
+            p->Set(*this, TVariant());
+        else if (value.VarType() == varByteArray)
+            p->Set(*this, value);
         break;
     case pkComplex:
         break;
