@@ -693,4 +693,10 @@ void TVirtMash::CheckResults()
         e->CheckResults(*Params);
 }
 
+TVirtMash& VirtMash()
+{
+    static TVirtMash machine;
+    return machine;
+}
+
 } // namespace varnex

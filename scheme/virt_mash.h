@@ -142,4 +142,7 @@ private:
     std::set<std::tuple<const TVirtNode*, const TVirtBranch*, const TVirtBranch*>> FWalked;
 };
 
+// The program's one calculation machine, made on first use.
+TVirtMash& VirtMash();
+
 } // namespace varnex

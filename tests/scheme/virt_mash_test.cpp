@@ -644,12 +644,38 @@ TEST_F(MashFixture, MeshOfParallelCablesTerminates)
     EXPECT_TRUE(Rel(q->Branch()->IZoneMin, C * b->Node()->I3, 1e-12));
 }
 
+TEST_F(MashFixture, BranchReachedFromTwoZonesCountsInBoth)
+{
+    // Two protections in parallel feed one coupling B, and B feeds a loaded coupling
+    // C: the cable B-C lies in both protections' zones and must count in both.
+    TTestOwner* g = Net.Source("G", 6300, 100);
+    TTestOwner* a = Net.Coupling("A");
+    TTestOwner* q1 = Net.Switch("QF1", 6300);
+    TTestOwner* q2 = Net.Switch("QF2", 6300);
+    TTestOwner* b = Net.Coupling("B");
+    TTestOwner* c = Net.Coupling("C");
+    TTestOwner* d = Net.Motor("D", 400, 6300, 0.85, 92, 40, 0);
+    Net.Cable("W0", g, 0, a, 0, 100, 0.2, 0.08);
+    Net.Cable("W1", a, 0, q1, 0, 10, 0.2, 0.08);
+    Net.Cable("W2", a, 0, q2, 0, 10, 0.2, 0.08);
+    Net.Cable("W3", q1, 1, b, 0, 300, 0.2, 0.08);
+    Net.Cable("W4", q2, 1, b, 0, 300, 0.2, 0.08);
+    TTestOwner* wbc = Net.Cable("W5", b, 0, c, 0, 2000, 0.2, 0.08);
+    Net.Cable("W6", c, 0, d, 0, 10, 0.2, 0.08);
+    ASSERT_TRUE(Run());
+    ASSERT_GT(wbc->Branch()->IKZ2, 0);
+    EXPECT_LE(q1->Branch()->IZoneMin, wbc->Branch()->IKZ2);
+    EXPECT_LE(q2->Branch()->IZoneMin, wbc->Branch()->IKZ2);
+    EXPECT_TRUE(Rel(q1->Branch()->IZoneMin, q2->Branch()->IZoneMin, 1e-12));
+}
+
 // ---------------------------------------------------------------- against the reference method
 
 using NetMaker = std::function<void(TTestNet&)>;
+int LiteralWalksEnded = 0, LiteralWalkDifferences = 0;
 
 // Every node and branch result of the machine equals the reference's.
-void CompareWithReference(const NetMaker& make, bool useMotor, double rel = 1e-9)
+size_t CompareWithReference(const NetMaker& make, bool useMotor, double rel = 1e-9)
 {
     TTestNet a, b;
     make(a);
@@ -659,10 +685,12 @@ void CompareWithReference(const NetMaker& make, bool useMotor, double rel = 1e-9
     pa.UseMotor = pb.UseMotor = useMotor;
     const bool okA = ma.Run(&a, pa);
     const bool okB = test::LiteralRun(mb, &b, pb);
-    ASSERT_EQ(okA, okB);
-    ASSERT_TRUE(okA) << pa.Errors.ToStringList().join("|").toStdString();
-    ASSERT_EQ(ma.Nodes.size(), mb.Nodes.size());
-    ASSERT_EQ(ma.Branches.size(), mb.Branches.size());
+    EXPECT_EQ(okA, okB);
+    EXPECT_TRUE(okA) << pa.Errors.ToStringList().join("|").toStdString();
+    if (!okA || !okB || ma.Nodes.size() != mb.Nodes.size() || ma.Branches.size() != mb.Branches.size()) {
+        ADD_FAILURE() << "runs differ";
+        return 0;
+    }
     for (size_t i = 0; i < ma.Nodes.size(); ++i) {
         SCOPED_TRACE("node " + std::to_string(i + 1));
         EXPECT_TRUE(Rel(ma.Nodes[i]->I3, mb.Nodes[i]->I3, rel));
@@ -676,87 +704,28 @@ void CompareWithReference(const NetMaker& make, bool useMotor, double rel = 1e-9
         EXPECT_TRUE(Rel(x->IKZMin, y->IKZMin, rel));
         EXPECT_TRUE(Rel(x->IZoneMin, y->IZoneMin, rel));
     }
-    ASSERT_EQ(a.PointResults.size(), b.PointResults.size());
-}
-
-// A random meshed network: sources, couplings joined by a tree of cables and
-// switches plus extra cables closing meshes, transformers to low-voltage parts
-// with meshes of their own, motors and loads, some devices switched off.
-void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes)
-{
-    std::mt19937 gen(seed);
-    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
-    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
-    std::vector<TTestOwner*> hv, lv690;
-    int nodes = 0;
-    int name = 0;
-    auto nm = [&](const char* p) { return QString("%1%2").arg(p).arg(++name); };
-    const int sources = 1 + pick(3);
-    for (int s = 0; s < sources; ++s) {
-        TTestOwner* g = net.Source(nm("G"), 6300, uni(20, 200), test::FakePoint(name));
-        TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name));
-        net.Cable(nm("W"), g, 0, c, 0, uni(5, 500), uni(0.1, 0.6), uni(0.06, 0.1));
-        hv.push_back(c);
-        nodes += 2;
-    }
-    const int hvTarget = maxNodes * 2 / 3;
-    while (nodes < hvTarget) {
-        TTestOwner* from = hv[pick(static_cast<int>(hv.size()))];
-        TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name % 200));
-        if (pick(3) == 0) {
-            TTestOwner* q = net.Switch(nm("Q"), 6300, pick(6) != 0);
-            net.Cable(nm("W"), from, 0, q, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
-            net.Cable(nm("W"), q, 1, c, 0, uni(5, 800), uni(0.1, 0.6), uni(0.06, 0.1));
-            nodes += 3;
-        } else {
-            net.Cable(nm("W"), from, 0, c, 0, uni(5, 800), uni(0.1, 0.6), uni(0.06, 0.1));
-            nodes += 1;
-        }
-        hv.push_back(c);
-        if (pick(4) == 0) {
-            TTestOwner* d = net.Motor(nm("D"), uni(50, 800), 6300, uni(0.75, 0.92), uni(88, 96), 60, pick(2) ? 400 : 0,
-                                      uni(0.5, 1));
-            net.Cable(nm("W"), c, 0, d, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
-            nodes += 1;
+    // Where the first design's zone walk ends, every zone minimum is the same or,
+    // where the walk went on over a level equal up to rounding, lower.
+    if (test::LiteralWalkZones(mb)) {
+        ++LiteralWalksEnded;
+        for (size_t i = 0; i < ma.Branches.size(); ++i) {
+            const double ours = ma.Branches[i]->IZoneMin, first = mb.Branches[i]->IZoneMin;
+            if (Rel(ours, first, rel))
+                continue;
+            ++LiteralWalkDifferences;
+            EXPECT_TRUE(first < 0 || (ours >= 0 && ours < first)) << ours << " vs " << first;
         }
     }
-    for (int m = 0; m < 1 + static_cast<int>(hv.size()) / 5; ++m) {
-        TTestOwner* x = hv[pick(static_cast<int>(hv.size()))];
-        TTestOwner* y = hv[pick(static_cast<int>(hv.size()))];
-        if (x != y)
-            net.Cable(nm("W"), x, 0, y, 0, uni(50, 1500), uni(0.1, 0.6), uni(0.06, 0.1));
-    }
-    while (nodes < maxNodes - 4) {
-        TTestOwner* from = hv[pick(static_cast<int>(hv.size()))];
-        TTestOwner* t = net.Transformer(nm("T"), 400 + pick(3) * 230, 6000, 690, 6300, 690, uni(3, 6), uni(3.5, 5.5),
-                                        pick(8) != 0);
-        net.Cable(nm("W"), from, 0, t, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
-        TTestOwner* prev = t;
-        int prevTerm = 1;
-        lv690.clear();
-        nodes += 2;
-        const int chain = 1 + pick(6);
-        for (int k = 0; k < chain && nodes < maxNodes - 1; ++k) {
-            TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name % 200));
-            net.Cable(nm("W"), prev, prevTerm, c, 0, uni(10, 300), uni(0.2, 1.5), uni(0.07, 0.1));
-            lv690.push_back(c);
-            prev = c;
-            prevTerm = 0;
-            ++nodes;
-            if (pick(2) == 0 && nodes < maxNodes) {
-                TTestOwner* d = net.Motor(nm("D"), uni(5, 110), 690, uni(0.75, 0.9), uni(85, 95), 60,
-                                          pick(2) ? 350 : 0);
-                net.Cable(nm("W"), c, 0, d, 0, uni(5, 200), uni(0.3, 2.0), uni(0.07, 0.1));
-                ++nodes;
-            }
+    EXPECT_EQ(a.PointResults.size(), b.PointResults.size());
+    for (const auto& [point, value] : a.PointResults) {
+        if (b.PointResults.count(point) != 1) {
+            ADD_FAILURE() << "point missing";
+            continue;
         }
-        if (lv690.size() > 2)
-            net.Cable(nm("W"), lv690.front(), 0, lv690.back(), 0, uni(50, 400), uni(0.2, 1.5), uni(0.07, 0.1));
+        EXPECT_TRUE(Rel(value.first, b.PointResults[point].first, rel));
+        EXPECT_TRUE(Rel(value.second, b.PointResults[point].second, rel));
     }
-    // An island no source reaches.
-    TTestOwner* i1 = net.Coupling(nm("K"));
-    TTestOwner* i2 = net.Coupling(nm("K"));
-    net.Cable(nm("W"), i1, 0, i2, 0, 100, 0.2, 0.08);
+    return ma.Nodes.size();
 }
 
 TEST(VirtMashReferenceTest, TestNetworksAgree)
@@ -823,14 +792,19 @@ TEST(VirtMashReferenceTest, TestNetworksAgree)
 
 TEST(VirtMashReferenceTest, RandomMeshedNetworksAgree)
 {
-    for (unsigned seed = 1; seed <= 24; ++seed) {
+    size_t largest = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
         const int size = 8 + static_cast<int>(seed * 7 % 53); // 8 .. 60 nodes
         for (bool motor : {false, true}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " size " + std::to_string(size) +
                          (motor ? " UseMotor" : ""));
-            CompareWithReference([&](TTestNet& n) { RandomNetwork(n, seed, size); }, motor);
+            largest = std::max(largest, CompareWithReference(
+                                            [&](TTestNet& n) { test::RandomNetwork(n, seed, size); }, motor));
         }
     }
+    EXPECT_GE(largest, 50u);
+    // Most networks let the first design's walk end, so the comparison above ran.
+    EXPECT_GE(LiteralWalksEnded, 40);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace varnex::test {
@@ -349,6 +350,48 @@ inline void LiteralCalcShortCircuits(TVirtMash& m)
     }
 }
 
+// The protection-zone walk as first designed: exact "not above" and no memory of
+// what was walked. It may not end (a mesh at one level); it gives up after Budget
+// steps and returns false then.
+inline bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000)
+{
+    long steps = 0;
+    // A path longer than twice the branches has gone round a loop: it never ends.
+    const size_t maxDepth = 2 * m.Branches.size() + 2;
+    std::function<bool(TVirtNode*, TVirtBranch*, TVirtBranch*, size_t)> walk = [&](TVirtNode* n, TVirtBranch* b,
+                                                                                   TVirtBranch* p, size_t depth) {
+        if (++steps > Budget || depth > maxDepth)
+            return false;
+        if (HasFlag(b->Flags, bfSource) && b == p)
+            TVirtMash::UpdateZoneMinimum(b, p);
+        else if (HasFlag(b->Flags, bfProtective)) {
+            TVirtMash::UpdateZoneMinimum(b, b);
+            p = b;
+        } else
+            TVirtMash::UpdateZoneMinimum(b, p);
+        for (TVirtBranch* c : n->Branches) {
+            if (c == b)
+                continue;
+            TVirtNode* o = TVirtMash::OtherNode(n, c);
+            if (!o || o->UBaseAbs > n->UBaseAbs)
+                continue;
+            if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
+                continue;
+            if (HasFlag(c->Flags, bfProtective) && HasFlag(n->Flags, nfOutput))
+                continue;
+            if (!walk(o, c, p, depth + 1))
+                return false;
+        }
+        return true;
+    };
+    for (TVirtBranch* b : m.Branches)
+        b->IZoneMin = -1;
+    for (const TVirtSource& s : m.Sources)
+        if (!walk(s.Node, s.Branch, s.Branch, 0))
+            return false;
+    return true;
+}
+
 // A whole run with the reference fault calculation in place of the machine's.
 inline bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
 {
@@ -373,5 +416,105 @@ inline bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p
     m.CheckResults();
     return true;
 }
+
+// A random network (meshed unless asked otherwise): sources, couplings joined by a tree of cables and
+// switches plus extra cables closing meshes, transformers to low-voltage parts
+// with meshes of their own, motors and loads, some devices switched off.
+inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshed = true)
+{
+    std::mt19937 gen(seed);
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+    std::vector<TTestOwner*> hv, lv690;
+    int nodes = 0;
+    int name = 0;
+    auto nm = [&](const char* p) { return QString("%1%2").arg(p).arg(++name); };
+    const int sources = 1 + pick(3);
+    for (int s = 0; s < sources; ++s) {
+        TTestOwner* g = net.Source(nm("G"), 6300, uni(20, 200), test::FakePoint(name));
+        TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name));
+        net.Cable(nm("W"), g, 0, c, 0, uni(5, 500), uni(0.1, 0.6), uni(0.06, 0.1));
+        hv.push_back(c);
+        nodes += 2;
+    }
+    const int hvTarget = maxNodes * 2 / 3;
+    while (nodes < hvTarget) {
+        TTestOwner* from = hv[pick(static_cast<int>(hv.size()))];
+        TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name % 200));
+        if (pick(3) == 0) {
+            TTestOwner* q = net.Switch(nm("Q"), 6300, pick(6) != 0);
+            net.Cable(nm("W"), from, 0, q, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+            net.Cable(nm("W"), q, 1, c, 0, uni(5, 800), uni(0.1, 0.6), uni(0.06, 0.1));
+            nodes += 3;
+        } else {
+            net.Cable(nm("W"), from, 0, c, 0, uni(5, 800), uni(0.1, 0.6), uni(0.06, 0.1));
+            nodes += 1;
+        }
+        hv.push_back(c);
+        if (pick(8) == 0) { // a double reactor feeding two couplings
+            TTestOwner* lr = net.DoubleReactor(nm("LR"), 6300, uni(600, 1600), uni(3, 8), uni(0.4, 0.6), uni(0.1, 0.3));
+            TTestOwner* o1 = net.Coupling(nm("K"));
+            TTestOwner* o2 = net.Coupling(nm("K"));
+            net.Cable(nm("W"), c, 0, lr, 0, uni(5, 100), uni(0.1, 0.6), uni(0.06, 0.1));
+            net.Cable(nm("W"), lr, 1, o1, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+            net.Cable(nm("W"), lr, 2, o2, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+            hv.push_back(o1);
+            hv.push_back(o2);
+            nodes += 6;
+        }
+        if (pick(10) == 0) { // a jumper of zero impedance to a new coupling
+            TTestOwner* k = net.Coupling(nm("K"));
+            net.Custom(nm("J"), [c, k](TTestNet::TBuild& bb, TTestOwner* o) {
+                TTestNet::MakeBranch(bb, o, c->Node(), k->Node(), bfPassThrough, ComplexZero);
+            }, true);
+            hv.push_back(k);
+            nodes += 1;
+        }
+        if (pick(4) == 0) {
+            TTestOwner* d = net.Motor(nm("D"), uni(50, 800), 6300, uni(0.75, 0.92), uni(88, 96), 60, pick(2) ? 400 : 0,
+                                      uni(0.5, 1));
+            net.Cable(nm("W"), c, 0, d, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+            nodes += 1;
+        }
+    }
+    for (int m = 0; meshed && m < 1 + static_cast<int>(hv.size()) / 5; ++m) {
+        TTestOwner* x = hv[pick(static_cast<int>(hv.size()))];
+        TTestOwner* y = hv[pick(static_cast<int>(hv.size()))];
+        if (x != y)
+            net.Cable(nm("W"), x, 0, y, 0, uni(50, 1500), uni(0.1, 0.6), uni(0.06, 0.1));
+    }
+    while (nodes < maxNodes - 4) {
+        TTestOwner* from = hv[pick(static_cast<int>(hv.size()))];
+        TTestOwner* t = net.Transformer(nm("T"), 400 + pick(3) * 230, 6000, 690, 6300, 690, uni(3, 6), uni(3.5, 5.5),
+                                        pick(8) != 0);
+        net.Cable(nm("W"), from, 0, t, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+        TTestOwner* prev = t;
+        int prevTerm = 1;
+        lv690.clear();
+        nodes += 2;
+        const int chain = 1 + pick(6);
+        for (int k = 0; k < chain && nodes < maxNodes - 1; ++k) {
+            TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name % 200));
+            net.Cable(nm("W"), prev, prevTerm, c, 0, uni(10, 300), uni(0.2, 1.5), uni(0.07, 0.1));
+            lv690.push_back(c);
+            prev = c;
+            prevTerm = 0;
+            ++nodes;
+            if (pick(2) == 0 && nodes < maxNodes) {
+                TTestOwner* d = net.Motor(nm("D"), uni(5, 110), 690, uni(0.75, 0.9), uni(85, 95), 60,
+                                          pick(2) ? 350 : 0);
+                net.Cable(nm("W"), c, 0, d, 0, uni(5, 200), uni(0.3, 2.0), uni(0.07, 0.1));
+                ++nodes;
+            }
+        }
+        if (meshed && lv690.size() > 2)
+            net.Cable(nm("W"), lv690.front(), 0, lv690.back(), 0, uni(50, 400), uni(0.2, 1.5), uni(0.07, 0.1));
+    }
+    // An island no source reaches.
+    TTestOwner* i1 = net.Coupling(nm("K"));
+    TTestOwner* i2 = net.Coupling(nm("K"));
+    net.Cable(nm("W"), i1, 0, i2, 0, 100, 0.2, 0.08);
+}
+
 
 } // namespace varnex::test
