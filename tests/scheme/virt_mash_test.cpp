@@ -228,6 +228,20 @@ TEST_F(N2, MotorFeedsTheFaultWithUseMotor)
     EXPECT_GT(M->Node()->I3, mWithout * 1.03);
 }
 
+TEST_F(N2, LowVoltageMotorOnTheWrongLevel)
+{
+    // A 380 V motor (400 V level) behind the 690 V transformer: one error, for the
+    // motor only; the cables between the levels are not at fault.
+    Build();
+    D = Net.Motor("M1", 55, 400, 0.85, 92, 100, 0);
+    W4 = Net.Cable("W4", M, 0, D, 0, 50, 0.74, 0.09);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Errors(), QStringList{QString::fromUtf8(
+                            "e00К элементу M1 подведено недопустимое напряжение Uном=400 В  Uвх=690 В  ")});
+    EXPECT_EQ(Params.Errors.Objects(0), static_cast<TObject*>(D));
+    EXPECT_EQ(D->WriteCount, 0);
+}
+
 TEST_F(N2, SwitchedOffDeviceStillPassesTheLevel)
 {
     G = Net.Source("G", 6300, 100);
@@ -362,6 +376,23 @@ TEST_F(MashFixture, DeadIslandDroppedSilently)
     EXPECT_EQ(Mash.Nodes[0]->Index, 1);
     EXPECT_EQ(Mash.Nodes[1]->Index, 2);
     EXPECT_EQ(Mash.Branches[1]->Index, 2);
+}
+
+TEST_F(MashFixture, BranchThatLostItsFirstEndIsDropped)
+{
+    TTestOwner* g = Net.Source("G", 6300, 100);
+    TTestOwner* a = Net.Coupling("A");
+    Net.Cable("W1", g, 0, a, 0, 100, 0.2, 0.08);
+    TTestOwner* x = Net.Custom("X", [a](TTestNet::TBuild& b, TTestOwner* o) {
+        TVirtNode* gone = NewVirtNode(o, nullptr);
+        TTestNet::MakeBranch(b, o, gone, a->Node(), bfPassThrough, CMake(0.1, 0.1));
+        FreeVirtNode(gone, true);
+    }, true);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(x->DetachBranchCount, 1);
+    EXPECT_EQ(x->Branch(), nullptr);
+    EXPECT_EQ(a->Node()->Branches.size(), 1u);
+    EXPECT_EQ(Mash.Branches.size(), 2u);
 }
 
 // A source at any level and a consumer terminal of nominal voltage unom fed by it.
