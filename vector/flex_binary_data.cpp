@@ -6,6 +6,8 @@
 #include "platform/win_math.h"
 #include "vector/flex_filer.h"
 
+#include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -108,21 +110,54 @@ int HexDigit(QChar c)
     return -1;
 }
 
+// Key text bytes: plain ASCII widened directly, else UTF-8 / Windows-1251.
+QString DecodeKeyText(const char* p, uint32_t n)
+{
+    unsigned char any = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    if (any & 0x80)
+        return DecodeTextLine(QByteArrayView(p, n));
+    QString out(static_cast<qsizetype>(n), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (uint32_t i = 0; i < n; ++i)
+        d[i] = static_cast<unsigned char>(p[i]);
+    return out;
+}
+
+// A view of a literal with its length known at compile time.
+template <size_t N>
+constexpr QStringView Lit(const char16_t (&text)[N])
+{
+    return QStringView(text, static_cast<qsizetype>(N - 1));
+}
+
+// Sets line to the parts joined, in the line's own storage (kept between
+// lines, so that a line costs no allocation once the storage is large enough).
+void SetLine(QString& line, std::initializer_list<QStringView> parts)
+{
+    qsizetype total = 0;
+    for (QStringView part : parts)
+        total += part.size();
+    line.resize(total);
+    char16_t* d = reinterpret_cast<char16_t*>(line.data());
+    for (QStringView part : parts) {
+        const char16_t* src = part.utf16();
+        for (qsizetype i = 0, n = part.size(); i < n; ++i)
+            d[i] = src[i];
+        d += part.size();
+    }
+}
+
 const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
 
-void AppendInt(QString& out, int64_t v)
+template <class T>
+void AppendInt(QString& out, T v)
 {
     char buf[24];
-    const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    out.append(QLatin1StringView(buf, n));
-}
-
-void AppendUInt(QString& out, uint64_t v)
-{
-    char buf[24];
-    const int n = std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(v));
-    out.append(QLatin1StringView(buf, n));
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(QLatin1StringView(buf, r.ptr - buf));
 }
 
 } // namespace
@@ -139,16 +174,17 @@ void TFlexBinaryData::Reset()
     FDirection = 0;
     FFinished = false;
     FReadTable.assign(1, QString());
+    FReadQuoted.assign(1, 0);
     FWriteIndex.clear();
     FWriteTable.assign(1, QByteArray());
     FHeader = {};
     FKeys.clear();
     FKeyBytes = 0;
+    FReadKeyCount = 0;
     FDataSize = 0;
-    FDataPending = false;
-    FDataLoaded = false;
+    FDataPtr = FSmallData;
     FData.clear();
-    FLineQueue.clear();
+    FLineQueueCount = 0;
     FLineQueuePos = 0;
     FPendingType = 0;
     FPendingName.clear();
@@ -178,106 +214,91 @@ void TFlexBinaryData::Malformed() const
     throw EReadError(QString::fromLatin1(SStreamReadError)); // an override that returned
 }
 
-void TFlexBinaryData::ReadExact(QByteArray& out, uint32_t count)
-{
-    // Grows with the data actually present, so a false length in a damaged
-    // stream cannot make us allocate more than the stream holds.
-    out.resize(0);
-    uint32_t done = 0;
-    while (done < count) {
-        const uint32_t chunk = std::min<uint32_t>(count - done, 1u << 16);
-        out.resize(static_cast<qsizetype>(done) + chunk);
-        FOwner.ReadBytesChecked(out.data() + done, chunk);
-        done += chunk;
-    }
-}
-
-void TFlexBinaryData::SkipPendingData()
-{
-    if (FDataPending) {
-        FDataPending = false;
-        if (!FOwner.SkipBytes(FDataSize))
-            Malformed();
-    }
-}
-
-void TFlexBinaryData::LoadData()
-{
-    if (!FDataPending)
-        return;
-    FDataPending = false;
-    ReadExact(FData, FDataSize);
-    FDataLoaded = true;
-}
-
-void TFlexBinaryData::ReadKey(uint32_t& keyBytes)
-{
-    const uint64_t room = static_cast<uint64_t>(FHeader.Size) - 8 - keyBytes;
-    if (room < 2)
-        Malformed();
-    char head[5];
-    FOwner.ReadBytesChecked(head, 2);
-    const uint8_t flags = static_cast<uint8_t>(head[0]);
-    const int code = flags & 3;
-    if (code == 0)
-        Malformed();
-    const int width = WidthBytes(code);
-    if (room < static_cast<uint64_t>(1 + width))
-        Malformed();
-    if (width > 1)
-        FOwner.ReadBytesChecked(head + 2, width - 1);
-    const uint32_t number = width == 1 ? static_cast<uint8_t>(head[1]) : width == 2 ? Get16(head + 1) : Get32(head + 1);
-
-    TKey key;
-    if (flags & 4) {
-        if (number >= FReadTable.size())
-            Malformed();
-        key.Text = FReadTable[number];
-        keyBytes += 1 + width;
-    } else {
-        if (room < static_cast<uint64_t>(1 + width) + number)
-            Malformed();
-        QByteArray bytes;
-        ReadExact(bytes, number);
-        key.Text = DecodeTextLine(bytes);
-        key.AsText = true;
-        key.NotKept = (flags & 8) != 0;
-        if (!key.NotKept)
-            FReadTable.push_back(key.Text);
-        keyBytes += 1 + width + number;
-    }
-    FKeys.push_back(std::move(key));
-}
-
 void TFlexBinaryData::Purge(uint32_t count)
 {
     // Entries numbered N - count and above go; entry 0 always stays.
     if (count >= FReadTable.size())
         Malformed();
     FReadTable.resize(FReadTable.size() - count);
+    FReadQuoted.resize(FReadTable.size());
 }
 
-// Reads the next header (and its keys), carrying out purges. Returns false at
-// the binary end record, or at a clean end of the data when stopAtEnd is set
-// (otherwise the end of the data raises).
+// Parses the keys and keeps the data of a record body (everything after the
+// header) that lies whole in memory.
+void TFlexBinaryData::ParseRecordBody(const char* body, uint32_t length)
+{
+    uint32_t pos = 0;
+    if (FReadKeys.size() < FHeader.KeyCount)
+        FReadKeys.resize(std::min<size_t>(FHeader.KeyCount, length / 2 + 1));
+    for (int i = 0; i < FHeader.KeyCount; ++i) {
+        if (length - pos < 2)
+            Malformed();
+        const uint8_t flags = static_cast<uint8_t>(body[pos]);
+        const int code = flags & 3;
+        if (code == 0)
+            Malformed();
+        const int width = WidthBytes(code);
+        if (length - pos < static_cast<uint32_t>(1 + width))
+            Malformed();
+        const char* n = body + pos + 1;
+        const uint32_t number = width == 1 ? static_cast<uint8_t>(n[0]) : width == 2 ? Get16(n) : Get32(n);
+        pos += 1 + width;
+        int32_t index;
+        if (flags & 4) {
+            if (number >= FReadTable.size())
+                Malformed();
+            index = static_cast<int32_t>(number);
+        } else {
+            if (length - pos < number)
+                Malformed();
+            QString text = DecodeKeyText(body + pos, number);
+            pos += number;
+            if (flags & 8) {
+                FNotKeptKeys.push_back(std::move(text));
+                index = -static_cast<int32_t>(FNotKeptKeys.size());
+            } else {
+                FReadQuoted.push_back(NeedsQuotes(text));
+                FReadTable.push_back(std::move(text));
+                index = static_cast<int32_t>(FReadTable.size() - 1);
+            }
+        }
+        FReadKeys[static_cast<size_t>(i)] = index;
+        FReadKeyCount = i + 1;
+    }
+    FDataSize = length - pos;
+    if (FDataSize <= sizeof FSmallData) {
+        for (uint32_t i = 0; i < FDataSize; ++i)
+            FSmallData[i] = body[pos + i];
+        FDataPtr = FSmallData;
+    } else {
+        FData = QByteArray(body + pos, FDataSize);
+        FDataPtr = FData.constData();
+    }
+}
+
+// Reads the next record (header, keys and data), carrying out purges. Returns
+// false at the binary end record, or at a clean end of the data when stopAtEnd
+// is set (otherwise the end of the data raises).
 bool TFlexBinaryData::ReadHeaderRaw(bool stopAtEnd)
 {
     for (;;) {
-        SkipPendingData();
-        FKeys.clear();
-        FLineQueue.clear();
-        FLineQueuePos = 0;
-        FDataLoaded = false;
-        FData.resize(0);
+        FReadKeyCount = 0;
+        if (!FNotKeptKeys.empty())
+            FNotKeptKeys.clear();
+        FDataSize = 0;
+        FDataPtr = FSmallData;
         FHeader = {};
+        FLineQueueCount = 0;
+        FLineQueuePos = 0;
 
-        char head[8];
-        if (!FOwner.ReadBytes(head, 1)) {
+        if (!FOwner.HasMoreData()) {
             if (stopAtEnd)
                 return false;
             Malformed();
         }
-        FOwner.ReadBytesChecked(head + 1, 7);
+        const char* head = FOwner.ReadSpan(8, FScratch);
+        if (!head)
+            Malformed();
         FHeader.Command = Get16(head);
         FHeader.KeyCount = Get16(head + 2);
         FHeader.Size = Get32(head + 4);
@@ -286,24 +307,21 @@ bool TFlexBinaryData::ReadHeaderRaw(bool stopAtEnd)
         const int cmd = FHeader.Command;
         if (cmd == 0 || (cmd > fbcBinaryEnd && cmd < fbcUser))
             Malformed();
-
-        uint32_t keyBytes = 0;
-        FKeys.reserve(std::min<int>(FHeader.KeyCount, 16));
-        for (int i = 0; i < FHeader.KeyCount; ++i)
-            ReadKey(keyBytes);
-        FKeyBytes = keyBytes;
-        FDataSize = FHeader.Size - 8 - keyBytes;
-        FDataPending = FDataSize > 0;
+        const uint32_t length = FHeader.Size - 8;
+        if (length > 0 || FHeader.KeyCount > 0) {
+            const char* body = FOwner.ReadSpan(length, FScratch);
+            if (!body)
+                Malformed();
+            ParseRecordBody(body, length);
+        }
 
         if (cmd == fbcKeysPurge) {
             if (FDataSize < 4)
                 Malformed();
-            LoadData();
-            Purge(Get32(FData.constData()));
+            Purge(Get32(FDataPtr));
             continue;
         }
         if (cmd == fbcBinaryEnd) {
-            SkipPendingData();
             FFinished = true;
             FOwner.FBinary = false;
             return false;
@@ -334,21 +352,24 @@ bool TFlexBinaryData::SkipForBlock(int& depth)
     return true;
 }
 
+const QString& TFlexBinaryData::KeyRef(int index) const
+{
+    const int32_t k = FReadKeys[static_cast<size_t>(index)];
+    return k >= 0 ? FReadTable[static_cast<size_t>(k)] : FNotKeptKeys[static_cast<size_t>(-k - 1)];
+}
+
 QString TFlexBinaryData::GetKeyText(int index) const
 {
-    if (FDirection == 2 || index < 0 || index >= static_cast<int>(FKeys.size()))
+    if (FDirection == 2 || index < 0 || index >= FReadKeyCount)
         return QString();
-    return FKeys[static_cast<size_t>(index)].Text;
+    return KeyRef(index);
 }
 
 int TFlexBinaryData::ReadPropValue(TVariant& value)
 {
     if (FDirection != 1 || FHeader.Command != fbcProperty || FDataSize < 4)
         return -1;
-    if (!FDataLoaded && !FDataPending)
-        return -1;
-    LoadData();
-    const char* p = FData.constData();
+    const char* p = FDataPtr;
     const int32_t code = static_cast<int32_t>(Get32(p));
     p += 4;
     const uint32_t n = FDataSize - 4;
@@ -413,9 +434,9 @@ int TFlexBinaryData::ReadPropValue(TVariant& value)
     case varString: {
         need(4);
         const uint32_t index = Get32(p);
-        if (index >= FKeys.size())
+        if (index >= static_cast<uint32_t>(FReadKeyCount))
             Malformed();
-        value = TVariant(FKeys[index].Text);
+        value = TVariant(KeyRef(static_cast<int>(index)));
         break;
     }
     case varStringArray: {
@@ -451,6 +472,13 @@ int TFlexBinaryData::ReadPropValue(TVariant& value)
     return code;
 }
 
+QString& TFlexBinaryData::QueueLine()
+{
+    if (FLineQueue.size() <= static_cast<size_t>(FLineQueueCount))
+        FLineQueue.resize(static_cast<size_t>(FLineQueueCount) + 1);
+    return FLineQueue[static_cast<size_t>(FLineQueueCount++)];
+}
+
 QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
 {
     QString out;
@@ -462,10 +490,7 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
     case varWord:
     case varLongWord:
     case varInt64:
-        if (typeCode == varLongWord)
-            AppendUInt(out, static_cast<uint64_t>(*v.AsInt64()));
-        else
-            AppendInt(out, *v.AsInt64());
+        AppendInt(out, *v.AsInt64());
         break;
     case varSingle:
     case varDouble:
@@ -496,7 +521,7 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
         }
         out = QStringLiteral("(");
         for (qsizetype i = 0; i < list.size(); ++i)
-            FLineQueue.append(u'\'' + list[i] + (i + 1 < list.size() ? QStringLiteral("'") : QStringLiteral("' )")));
+            SetLine(QueueLine(), {Lit(u"'"), list[i], i + 1 < list.size() ? Lit(u"'") : Lit(u"' )")});
         break;
     }
     case varByteArray: {
@@ -506,7 +531,7 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
             break;
         }
         out = QStringLiteral("{");
-        FLineQueue.append(QString::fromLatin1(bytes.toHex().toUpper()) + QStringLiteral(" }"));
+        SetLine(QueueLine(), {QString::fromLatin1(bytes.toHex().toUpper()), Lit(u" }")});
         break;
     }
     default:
@@ -515,57 +540,127 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
     return out;
 }
 
+// name + " = " + value text of the current command 5 record; false when it
+// carries no value of a known type.
+bool TFlexBinaryData::AppendValueText(QString& line)
+{
+    if (FDataSize < 4)
+        return false;
+    static const QString empty;
+    const QString& name = FReadKeyCount > 0 ? KeyRef(0) : empty;
+    static constexpr QStringView eq = Lit(u" = ");
+    const int32_t code = static_cast<int32_t>(Get32(FDataPtr));
+    const char* p = FDataPtr + 4;
+    const uint32_t n = FDataSize - 4;
+    // The common kinds straight from the data; the rest through the typed value.
+    switch (code) {
+    case varInteger: {
+        if (n != 4)
+            Malformed();
+        char buf[16];
+        char16_t wide[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(Get32(p)));
+        const qsizetype len = r.ptr - buf;
+        for (qsizetype i = 0; i < len; ++i)
+            wide[i] = static_cast<char16_t>(buf[i]);
+        SetLine(line, {name, eq, QStringView(wide, len)});
+        return true;
+    }
+    case varBoolean:
+        if (n != 4)
+            Malformed();
+        SetLine(line, {name, eq, Get32(p) ? kYes : kNo});
+        return true;
+    case varString: {
+        if (n != 4)
+            Malformed();
+        const uint32_t index = Get32(p);
+        if (index >= static_cast<uint32_t>(FReadKeyCount))
+            Malformed();
+        const QString& text = KeyRef(static_cast<int>(index));
+        const int32_t k = FReadKeys[index];
+        if (k >= 0 ? FReadQuoted[static_cast<size_t>(k)] != 0 : NeedsQuotes(text))
+            SetLine(line, {name, eq, Lit(u"'"), text, Lit(u"'")});
+        else
+            SetLine(line, {name, eq, text});
+        return true;
+    }
+    case varStringArray: {
+        // "(" on this line, one queued line per element, the last closing.
+        if (n < 4)
+            Malformed();
+        const uint32_t count = Get32(p);
+        if (count > (n - 4) / 4)
+            Malformed();
+        uint32_t pos = 4;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (n - pos < 4)
+                Malformed();
+            const uint32_t len = Get32(p + pos);
+            pos += 4;
+            if (n - pos < len)
+                Malformed();
+            const QString element = DecodeKeyText(p + pos, len);
+            SetLine(QueueLine(), {Lit(u"'"), element, i + 1 < count ? Lit(u"'") : Lit(u"' )")});
+            pos += len;
+        }
+        if (pos != n)
+            Malformed();
+        SetLine(line, {name, eq, count ? Lit(u"(") : Lit(u"( )")});
+        return true;
+    }
+    default:
+        break;
+    }
+    TVariant v;
+    const int read = ReadPropValue(v);
+    if (read < 0 || !(v.VarType() == read || (read == varByteArray && v.IsEmpty())))
+        return false;
+    SetLine(line, {name, eq, ValueText(read, v)});
+    return true;
+}
+
 bool TFlexBinaryData::CommandToLine(QString& line)
 {
     line.resize(0);
     if (FDirection == 2 || FFinished)
         return false;
     SetDirection(1);
-    if (FLineQueuePos < FLineQueue.size()) {
-        line = FLineQueue[FLineQueuePos++];
-        if (FLineQueuePos >= FLineQueue.size()) {
-            FLineQueue.clear();
+    if (FLineQueuePos < FLineQueueCount) {
+        SetLine(line, {FLineQueue[static_cast<size_t>(FLineQueuePos++)]});
+        if (FLineQueuePos >= FLineQueueCount) {
+            FLineQueueCount = 0;
             FLineQueuePos = 0;
         }
         return true;
     }
     if (!ReadHeaderRaw(false))
         return false;
+    static const QString empty;
+    const QString& key0 = FReadKeyCount > 0 ? KeyRef(0) : empty;
+    const QString& key1 = FReadKeyCount > 1 ? KeyRef(1) : empty;
     switch (FHeader.Command) {
     case fbcDocument:
-        line += u"document ";
-        line += GetKeyText(0);
+        SetLine(line, {Lit(u"document "), key0});
         break;
     case fbcClipboard:
-        line += u"clipboard";
+        SetLine(line, {Lit(u"clipboard")});
         break;
     case fbcLibrary:
-        line += u"library ";
-        line += GetKeyText(0);
+        SetLine(line, {Lit(u"library "), key0});
         break;
     case fbcObject:
-        line += u"object ";
-        line += GetKeyText(0);
-        line += u": ";
-        line += GetKeyText(1);
+        SetLine(line, {Lit(u"object "), key0, Lit(u": "), key1});
         break;
-    case fbcProperty: {
-        TVariant v;
-        const int code = ReadPropValue(v);
-        const bool known = code >= 0 && (v.VarType() == code || (code == varByteArray && v.IsEmpty()));
-        if (known) {
-            line += GetKeyText(0);
-            line += u" = ";
-            line += ValueText(code, v);
-        }
+    case fbcProperty:
+        if (!AppendValueText(line))
+            line.resize(0);
         break;
-    }
     case fbcComplex:
-        line += u"property ";
-        line += GetKeyText(0);
+        SetLine(line, {Lit(u"property "), key0});
         break;
     case fbcEnd:
-        line += u"end";
+        SetLine(line, {Lit(u"end")});
         break;
     default:
         break; // 4096 and above: an empty line, the data is skipped

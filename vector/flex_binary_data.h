@@ -72,7 +72,7 @@ public:
     bool ReadCommandHeader();
     const TFlexBinaryCommandHeader& CommandHeader() const { return FHeader; }
     int Command() const { return FHeader.Command; }
-    int KeyCount() const { return static_cast<int>(FKeys.size()); }
+    int KeyCount() const { return FReadKeyCount; }
     // Text of key index of the current record; empty for an index out of range
     // or while writing.
     QString GetKeyText(int index) const;
@@ -114,8 +114,7 @@ public:
 
 private:
     struct TKey {
-        QString Text;       // reading: the key's text
-        QByteArray Bytes;   // writing: UTF-8 text when written as text
+        QByteArray Bytes;   // UTF-8 text when written as text
         uint32_t Number = 0; // writing: table number or text length
         bool AsText = false;
         bool NotKept = false;
@@ -123,11 +122,11 @@ private:
 
     // reading
     bool ReadHeaderRaw(bool stopAtEnd);
-    void ReadKey(uint32_t& keyBytes);
-    void ReadExact(QByteArray& out, uint32_t count);
-    void LoadData();
-    void SkipPendingData();
+    void ParseRecordBody(const char* body, uint32_t length);
     void Purge(uint32_t count);
+    bool AppendValueText(QString& line);
+    const QString& KeyRef(int index) const;
+    QString& QueueLine();
     [[noreturn]] void Malformed() const;
     QString ValueText(int typeCode, const TVariant& value);
     bool SkipForBlock(int& depth);
@@ -149,20 +148,26 @@ private:
 
     // key table: reader's texts by number; writer's numbers by UTF-8 text and texts by number
     std::vector<QString> FReadTable;
+    std::vector<uint8_t> FReadQuoted; // the entry needs quotes as a string value
     QHash<QByteArray, int32_t> FWriteIndex;
     std::vector<QByteArray> FWriteTable;
 
-    // the current record
+    // the current record: header, keys (reading: texts; writing: as built), data
     TFlexBinaryCommandHeader FHeader;
+    std::vector<int32_t> FReadKeys;       // table numbers; -1, -2, ... index FNotKeptKeys
+    std::vector<QString> FNotKeptKeys;
+    int FReadKeyCount = 0;
     std::vector<TKey> FKeys;
     uint32_t FKeyBytes = 0;
     uint32_t FDataSize = 0;
-    bool FDataPending = false; // data not yet read from the stream
-    bool FDataLoaded = false;  // data held in FData
-    QByteArray FData;
+    const char* FDataPtr = FSmallData;
+    char FSmallData[16] = {};
+    QByteArray FData;    // data above 16 bytes
+    QByteArray FScratch; // a record that does not lie whole in the read buffer
 
     // lines still to hand out for the current record
-    QStringList FLineQueue;
+    std::vector<QString> FLineQueue; // storage kept for reuse
+    int FLineQueueCount = 0;
     int FLineQueuePos = 0;
 
     // a multi-line value being collected while writing: 512 or 513, 0 none

@@ -11,9 +11,21 @@
 namespace varnex {
 namespace {
 
-// First CR or LF in [p, end), or end.
+// First CR or LF in [p, end), or end. Eight bytes at a time: a word with no
+// byte below 14 holds no line end.
 inline const char* FindLineEnd(const char* p, const char* end)
 {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    while (end - p >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        if ((x - kOnes * 14) & ~x & (kOnes * 0x80)) {
+            for (int i = 0; i < 8; ++i)
+                if (p[i] == '\r' || p[i] == '\n')
+                    return p + i;
+        }
+        p += 8;
+    }
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c <= '\r' && (c == '\r' || c == '\n'))
@@ -291,6 +303,27 @@ void TFlexFiler::ReadBytesChecked(void* buffer, int64_t count)
 {
     if (!ReadBytes(buffer, count))
         ReadError();
+}
+
+const char* TFlexFiler::ReadSpan(uint32_t count, QByteArray& scratch)
+{
+    if (static_cast<int64_t>(FBufferCount) - FBufferPos >= count) {
+        const char* p = FBuffer.get() + FBufferPos;
+        FBufferPos += static_cast<int32_t>(count);
+        return p;
+    }
+    // A false length in damaged data must not make us allocate more than the
+    // stream holds: grow in steps with what is read.
+    scratch.resize(0);
+    uint32_t done = 0;
+    while (done < count) {
+        const uint32_t chunk = std::min<uint32_t>(count - done, BufferSize);
+        scratch.resize(static_cast<qsizetype>(done) + chunk);
+        if (!ReadBytes(scratch.data() + done, chunk))
+            return nullptr;
+        done += chunk;
+    }
+    return scratch.constData();
 }
 
 bool TFlexFiler::SkipBytes(int64_t count)

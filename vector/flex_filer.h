@@ -31,6 +31,9 @@ inline constexpr const char16_t* fkProperty = u"property";
 inline constexpr const char16_t* fkEnd = u"end";
 inline constexpr const char16_t* fkFlexBinary = u"flexbinary";
 
+// The clipboard format under which the document stream travels.
+inline constexpr const char* FlexClipboardFormat = "application/x-vudarureduzi-controls";
+
 // Whole-word keyword test of the stream: the line equals the keyword, or it
 // continues with a blank after the keyword. An empty line passes no test.
 // ("endpoint = 1" is a value line, not an "end" line.)
@@ -63,11 +66,15 @@ public:
     [[noreturn]] virtual void ReadError(const QString& msg = QString());
     [[noreturn]] virtual void WriteError(const QString& msg = QString());
 
-    // The next logical line. True when a line was read up to its line end (in
-    // binary mode: a record was turned into a line). False at the end of the
+    // The next logical line. True when a line was read up to its line end
+    // (CR, LF, CR LF or LF CR; the last line of the stream included), or, in
+    // binary mode, a record was turned into a line. False at the end of the
     // data: then line holds the text of a last line that had no line end (or
     // is empty). In binary mode False also at the binary end record, after
-    // which the filer reads text again.
+    // which the filer reads text again; binary data that ends without its end
+    // record, is malformed, or holds an unknown command raises EReadError.
+    // A line that is exactly "flexbinary" switches to binary mode. Progress is
+    // reported (ppLoad) after every line.
     bool ReadLine(QString& line);
     bool ReadNextLine(QString& line);
 
@@ -123,6 +130,12 @@ private:
     friend class TFlexBinaryData;
 
     bool FillBuffer();
+    // True when at least one more byte can be read.
+    bool HasMoreData() { return FBufferPos < FBufferCount || FillBuffer(); }
+    // The next count bytes: a pointer into the read buffer when they lie there
+    // whole, else copied into scratch (grown only with data actually read).
+    // Null when the data ends first.
+    const char* ReadSpan(uint32_t count, QByteArray& scratch);
     bool ReadTextLine(QString& line);
     void DoProgress(TFlexFilerProcess process);
     void WriteTextLine(const QString& line);

@@ -1,0 +1,1 @@
+varnex_add_bench(filer_read varnex_vector)

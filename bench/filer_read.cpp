@@ -1,0 +1,199 @@
+// Reading a 200 000-line document through TFlexFiler, in text form and in
+// binary form, against the plain cost of reading the same bytes in 64 KB
+// chunks and splitting them at line ends (each line copied out, as
+// std::getline does). The ratios are printed at the end; run with
+// --benchmark_repetitions=10 on a busy machine.
+#include "platform/streams.h"
+#include "vector/flex_filer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace varnex;
+
+namespace {
+
+constexpr int kLines = 200000;
+
+// A document of kLines lines shaped like a scheme: objects with simple values,
+// a nested property block, a string list, hex data and some Cyrillic text.
+QStringList MakeLines()
+{
+    QStringList lines;
+    lines.reserve(kLines);
+    lines << "document Scheme";
+    int n = 0;
+    while (lines.size() < kLines - 1) {
+        const QString indent = "  ";
+        lines << indent + QString("object Element%1: TVxCable").arg(n);
+        lines << indent + QString("  ID = %1").arg(1000 + n);
+        lines << indent + QString("  Left = %1").arg(-40000 + n * 37);
+        lines << indent + QString("  Top = %1").arg(n * 91);
+        lines << indent + QString("  Width = 125000");
+        lines << indent + QString("  Length = %1.25").arg(n % 500);
+        lines << indent + QString::fromUtf8("  Name = 'Кабель КГЭШ 3x%1'").arg(n % 95);
+        lines << indent + QString::fromUtf8("  Visible = Да");
+        lines << indent + "  property Pen";
+        lines << indent + "    Color = 536870911";
+        lines << indent + "    Width = 1000";
+        lines << indent + "  end";
+        lines << indent + "  Hint = (";
+        lines << indent + "    'first line'";
+        lines << indent + "    'second line' )";
+        lines << indent + "  Layer = Layer1";
+        lines << indent + "end";
+        ++n;
+    }
+    while (lines.size() > kLines - 1)
+        lines.removeLast();
+    lines << "end";
+    return lines;
+}
+
+QByteArray Write(const QStringList& lines, bool binary)
+{
+    TMemoryStream out;
+    TFlexFiler filer(out);
+    filer.SetBinaryMode(binary);
+    for (const QString& l : lines)
+        filer.WriteLine(l);
+    filer.SetBinaryMode(false);
+    return out.ToByteArray();
+}
+
+struct TData {
+    TMemoryStream Text;
+    TMemoryStream Binary;
+    TData()
+    {
+        const QStringList lines = MakeLines();
+        Text.LoadFromBytes(Write(lines, false));
+        Binary.LoadFromBytes(Write(lines, true));
+    }
+};
+
+TData& Data()
+{
+    static TData data;
+    return data;
+}
+
+// The reference: read in 64 KB chunks, split at CR/LF, copy each line out.
+void PlainSplit(benchmark::State& state, TMemoryStream& stream)
+{
+    std::unique_ptr<char[]> buffer(new char[65536]);
+    std::string line;
+    for (auto _ : state) {
+        stream.SetPosition(0);
+        int64_t lines = 0;
+        line.clear();
+        for (;;) {
+            const int64_t n = stream.Read(buffer.get(), 65536);
+            if (n <= 0)
+                break;
+            const char* p = buffer.get();
+            const char* end = p + n;
+            while (p < end) {
+                const char* q = p;
+                while (q < end && *q != '\r' && *q != '\n')
+                    ++q;
+                line.append(p, q - p);
+                if (q == end)
+                    break;
+                benchmark::DoNotOptimize(line.data());
+                ++lines;
+                line.clear();
+                p = q + 1;
+            }
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * stream.Size());
+}
+
+void FilerRead(benchmark::State& state, TMemoryStream& stream)
+{
+    int64_t lines = 0;
+    for (auto _ : state) {
+        stream.SetPosition(0);
+        TFlexFiler filer(stream);
+        QString line;
+        lines = 0;
+        while (filer.ReadLine(line)) {
+            benchmark::DoNotOptimize(line.constData());
+            ++lines;
+        }
+    }
+    if (lines < kLines)
+        state.SkipWithError("not every line was read");
+    state.SetBytesProcessed(state.iterations() * stream.Size());
+}
+
+void BM_PlainSplitText(benchmark::State& state) { PlainSplit(state, Data().Text); }
+void BM_FilerText(benchmark::State& state) { FilerRead(state, Data().Text); }
+void BM_PlainSplitBinaryBytes(benchmark::State& state) { PlainSplit(state, Data().Binary); }
+void BM_FilerBinary(benchmark::State& state) { FilerRead(state, Data().Binary); }
+
+BENCHMARK(BM_PlainSplitText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilerText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSplitBinaryBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilerBinary)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration to print the ratios: the fastest
+// repetition (the least disturbed by other load on the machine) and, when
+// repetitions are asked for, the median.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.function_name;
+            const double t = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration) {
+                if (!Fastest.count(name) || t < Fastest[name])
+                    Fastest[name] = t;
+            } else if (r.aggregate_name == "median") {
+                Median[name] = t;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Fastest;
+    std::map<std::string, double> Median;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Data(); // build the documents before timing
+    std::printf("document: %d lines, text %lld bytes, binary %lld bytes\n", kLines,
+                static_cast<long long>(Data().Text.Size()), static_cast<long long>(Data().Binary.Size()));
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (auto* times : {&reporter.Fastest, &reporter.Median}) {
+        auto& t = *times;
+        if (t.empty())
+            continue;
+        std::printf("ratios (%s):\n", times == &reporter.Fastest ? "fastest repetition" : "median");
+        auto ratio = [&](const char* a, const char* b) {
+            if (t.count(a) && t.count(b) && t[b] > 0)
+                std::printf("  %-16s / %-24s = %.2f\n", a, b, t[a] / t[b]);
+        };
+        ratio("BM_FilerText", "BM_PlainSplitText");
+        ratio("BM_FilerBinary", "BM_PlainSplitText");
+        ratio("BM_FilerBinary", "BM_PlainSplitBinaryBytes");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
