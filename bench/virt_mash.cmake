@@ -1,0 +1,1 @@
+varnex_add_bench(virt_mash varnex_scheme)

@@ -1,0 +1,1 @@
+varnex_add_fuzz(prop_list_load varnex_vector)

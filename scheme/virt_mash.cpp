@@ -1,0 +1,702 @@
+#include "scheme/virt_mash.h"
+
+#include "platform/float_text.h"
+#include "platform/object.h"
+
+#include <QObject>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+namespace varnex {
+
+namespace {
+
+const double Sqrt3 = std::sqrt(3.0);
+
+// The number as the format "0.#" shows it: at least one integer digit, at most
+// one decimal, trailing zero dropped, "." as separator. Rounds half away from zero
+// on the 15-digit decimal value.
+QString FormatOneDecimal(double v)
+{
+    if (!std::isfinite(v))
+        return FormatInvariantFloat(v);
+    const int decimals = 1;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, 14);
+    int e10 = std::atoi(std::strchr(buf, 'e') + 1) + 1; // value = 0.<digits> x 10^e10
+    if (std::fabs(v) == 0.0)
+        e10 = 1;
+    const int keep = e10 + decimals;
+    std::string kept;
+    if (keep >= 0) {
+        kept = keep <= 15 ? digits.substr(0, keep) : digits + std::string(keep - 15, '0');
+        if (keep < 15 && digits[keep] >= '5') {
+            int pos = keep - 1;
+            while (pos >= 0 && kept[pos] == '9')
+                kept[pos--] = '0';
+            if (pos >= 0)
+                ++kept[pos];
+            else {
+                kept.insert(kept.begin(), '1');
+                ++e10;
+            }
+        }
+    }
+    // kept holds the digits down to the kept decimal; e10 integer digits.
+    std::string intPart, fracPart;
+    if (e10 > 0) {
+        intPart = kept.substr(0, std::min<size_t>(e10, kept.size()));
+        fracPart = kept.size() > static_cast<size_t>(e10) ? kept.substr(e10) : std::string();
+    } else {
+        intPart = "0";
+        fracPart = std::string(-e10, '0') + kept;
+        fracPart = fracPart.substr(0, decimals);
+    }
+    while (!fracPart.empty() && fracPart.back() == '0')
+        fracPart.pop_back();
+    const size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    std::string text = intPart;
+    if (!fracPart.empty())
+        text += "." + fracPart;
+    if (v < 0 && text != "0")
+        text.insert(text.begin(), '-');
+    return QString::fromStdString(text);
+}
+
+bool IsFinite(TComplex a) { return std::isfinite(a.Re) && std::isfinite(a.Im); }
+
+} // namespace
+
+TVirtMash::TVirtMash()
+{
+    Ground.Flags = nfGround;
+    Ground.U = 0;
+    Ground.UNom = 0;
+    Ground.Index = -1;
+}
+
+TVirtMash::~TVirtMash()
+{
+    // The scheme may already be gone: only the records are freed here.
+    FreeRecords();
+}
+
+void TVirtMash::AddMessage(TStringList& List, const QString& Text, IVxElement* Owner)
+{
+    List.AddObject(Text, dynamic_cast<TObject*>(Owner));
+}
+
+bool TVirtMash::Run(IVirtMashScheme* APanel, TVirtMashParams& AParams)
+{
+    Panel = APanel;
+    Params = &AParams;
+    if (Params->CaptionControl && Panel)
+        Params->CaptionControl->setProperty(
+            "text", QString::fromUtf8("Результаты расчета        ") + Panel->GetDocumentCaption());
+    Params->UUpFactor = Params->UUp / 100.0;
+    Params->UDownFactor = Params->UDown / 100.0;
+    Clear();
+    Params->Errors.Clear();
+    Params->Protections.Clear();
+    Params->Losses.Clear();
+    if (!BuildNetwork())
+        return false;
+    if (!CheckTopology())
+        return false;
+    if (Panel)
+        Panel->UpdateBranchTexts();
+    ReduceToBase();
+    BuildAdmittance();
+    SolveNormalMode();
+    CalcShortCircuits();
+    ScaleToNominal();
+    CalcProtectionZones();
+    WriteResults();
+    CheckResults();
+    return true;
+}
+
+void TVirtMash::FreeRecords()
+{
+    for (TVirtBranch* b : Branches)
+        FreeVirtBranch(b, false);
+    for (TVirtBranch* b : FDroppedBranches)
+        FreeVirtBranch(b, false);
+    for (TVirtNode* n : Nodes)
+        FreeVirtNode(n, false);
+    for (TVirtNode* n : FDroppedNodes)
+        FreeVirtNode(n, false);
+    Branches.clear();
+    FDroppedBranches.clear();
+    Nodes.clear();
+    FDroppedNodes.clear();
+    Sources.clear();
+    FaultSources.clear();
+}
+
+void TVirtMash::Clear()
+{
+    Y.Fill(ComplexZero);
+    FreeRecords();
+    if (Panel)
+        Panel->ClearElements();
+}
+
+bool TVirtMash::BuildNetwork()
+{
+    if (Panel)
+        Panel->BuildElements(*Params, Branches, Nodes, GroundRef);
+    for (TVirtBranch* b : Branches)
+        if (HasFlag(b->Flags, bfSource))
+            Sources.push_back(TVirtSource{ComplexZero, b, b->Node1, 0});
+    // Both texts appear when no element reported an error before them.
+    const bool noEarlierErrors = Params->Errors.Count() == 0;
+    if (Sources.empty() && noEarlierErrors)
+        AddMessage(Params->Errors, QString::fromUtf8("e00Схема не содержит источников "), nullptr);
+    if (Branches.empty() && noEarlierErrors)
+        AddMessage(Params->Errors, QString::fromUtf8("e00Схема не содержит элементов "), nullptr);
+    return Params->Errors.Count() == 0;
+}
+
+TVirtNode* TVirtMash::OtherNode(TVirtNode* Node, TVirtBranch* Branch)
+{
+    if (!Node || !Branch || Branch->Node1 == Branch->Node2)
+        return nullptr;
+    if (Branch->Node1 == Node)
+        return Branch->Node2;
+    if (Branch->Node2 == Node)
+        return Branch->Node1;
+    return nullptr;
+}
+
+void TVirtMash::GetNeighbours(TVirtNode* Node, TVirtBranch* Except, TVirtBranchList* BranchList,
+                              TVirtNodeList* NodeList) const
+{
+    if (BranchList)
+        BranchList->clear();
+    if (NodeList)
+        NodeList->clear();
+    if (!Node)
+        return;
+    for (TVirtBranch* b : Node->Branches) {
+        if (b == Except)
+            continue;
+        if (BranchList)
+            BranchList->push_back(b);
+        if (NodeList)
+            NodeList->push_back(OtherNode(Node, b));
+    }
+}
+
+void TVirtMash::PropagateVoltage(TVirtNode* Node, TVirtBranch* FromBranch)
+{
+    // Depth-first over a copy of the list: energising never changes it, but the
+    // copy keeps the walk safe whatever a branch does.
+    const TVirtBranchList branches = Node->Branches;
+    for (TVirtBranch* b : branches) {
+        if (b == FromBranch || HasFlag(b->Flags, bfSource))
+            continue;
+        if (HasFlag(b->Flags, bfLoad)) {
+            if (b->Node1)
+                b->Node1->U = Node->U;
+            continue;
+        }
+        TVirtNode* o = OtherNode(Node, b);
+        if (!o || IsGroundNode(o) || o->U > 0)
+            continue;
+        if (HasFlag(b->Flags, bfPassThrough) && !HasFlag(o->Flags, nfOwnLevel)) {
+            o->U = Node->U;
+            PropagateVoltage(o, b);
+        } else if (HasFlag(o->Flags, nfOutput) && HasFlag(o->Flags, nfOwnLevel)) {
+            o->U = HasFlag(b->Flags, bfTransformer) ? o->UNom : Node->U;
+            PropagateVoltage(o, b);
+        }
+    }
+}
+
+void TVirtMash::DropBranch(TVirtBranch* B)
+{
+    if (B->Owner)
+        B->Owner->DetachBranch(B);
+    // As FreeVirtBranch with detach, but the record itself lives until the next Clear.
+    for (TVirtNode* end : {B->Node1, B->Node2}) {
+        if (!end || IsGroundNode(end))
+            continue;
+        auto& list = end->Branches;
+        list.erase(std::remove(list.begin(), list.end(), B), list.end());
+    }
+    FDroppedBranches.push_back(B);
+}
+
+void TVirtMash::DropNode(TVirtNode* N)
+{
+    if (N->Owner)
+        N->Owner->DetachNode(N);
+    for (TVirtBranch* b : N->Branches) {
+        if (b->Node1 == N)
+            b->Node1 = nullptr;
+        else if (b->Node2 == N)
+            b->Node2 = nullptr;
+    }
+    N->Branches.clear();
+    FDroppedNodes.push_back(N);
+}
+
+bool TVirtMash::CheckTopology()
+{
+    // 1. Sources without a voltage take no part.
+    Sources.erase(std::remove_if(Sources.begin(), Sources.end(),
+                                 [](const TVirtSource& s) { return !s.Node || s.Node->U <= 0; }),
+                  Sources.end());
+    // 2. Energise from every source.
+    for (const TVirtSource& s : Sources)
+        PropagateVoltage(s.Node, s.Branch);
+    // 3. Drop dead branches.
+    TVirtBranchList live;
+    live.reserve(Branches.size());
+    for (TVirtBranch* b : Branches) {
+        const bool dead = !b->Node1 || b->Node1->U <= 0 ||
+                          (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->U <= 0);
+        if (dead)
+            DropBranch(b);
+        else
+            live.push_back(b);
+    }
+    Branches.swap(live);
+    // 4. Number the branches.
+    for (size_t i = 0; i < Branches.size(); ++i)
+        Branches[i]->Index = static_cast<int32_t>(i + 1);
+    // 5. Drop dead nodes.
+    TVirtNodeList liveNodes;
+    liveNodes.reserve(Nodes.size());
+    for (TVirtNode* n : Nodes) {
+        if (n->Branches.empty() || n->U <= 0)
+            DropNode(n);
+        else
+            liveNodes.push_back(n);
+    }
+    Nodes.swap(liveNodes);
+    // 6. Number the nodes and reduce to the base voltage.
+    for (size_t i = 0; i < Nodes.size(); ++i) {
+        Nodes[i]->Index = static_cast<int32_t>(i + 1);
+        Nodes[i]->K = VirtBaseVoltage / Nodes[i]->U;
+    }
+    // 7. Motors as fault sources.
+    FaultSources.clear();
+    if (Params->UseMotor) {
+        FaultSources = Sources;
+        for (TVirtBranch* b : Branches)
+            if (HasFlag(b->Flags, bfMotor))
+                FaultSources.push_back(TVirtSource{ComplexZero, b, b->Node1, 1});
+    }
+    // 8. Voltage checks.
+    const QString volt = QString::fromUtf8(" В");
+    for (TVirtBranch* b : Branches) {
+        TVirtNode* n1 = b->Node1;
+        TVirtNode* n2 = b->Node2;
+        const QString name = b->Owner ? b->Owner->GetName() : QString();
+        if (HasFlag(b->Flags, bfCable)) {
+            if (!n2 || IsGroundNode(n2))
+                continue;
+            const double d = std::fabs((n1->U - n2->U) / n1->U);
+            if (d > 0.1)
+                AddMessage(Params->Errors,
+                           QString::fromUtf8("e00Неверно подключен кабель U = ") + FormatOneDecimal(n1->U) +
+                               QString::fromUtf8(" \\ ") + FormatOneDecimal(n2->U) + volt + name,
+                           b->Owner);
+            continue;
+        }
+        auto report = [&](const TVirtNode* n, const char* label) {
+            AddMessage(Params->Errors,
+                       QString::fromUtf8("e00К элементу ") + name +
+                           QString::fromUtf8(" подведено недопустимое напряжение ") +
+                           QString::fromUtf8("Uном=") + FormatOneDecimal(n->UNom) + volt + QStringLiteral("  ") +
+                           QString::fromUtf8(label) + FormatOneDecimal(n->U) + volt + QStringLiteral("  "),
+                       b->Owner);
+        };
+        if (n1->UNom > 0 && (n1->U - n1->UNom) / n1->UNom > 0.1)
+            report(n1, "Uвх=");
+        else if (n2 && !IsGroundNode(n2) && n2->UNom > 0 && (n2->U - n2->UNom) / n2->UNom > 0.1)
+            report(n2, "Uвых=");
+    }
+    // 9.
+    if (Sources.empty())
+        AddMessage(Params->Errors, QString::fromUtf8("e00Схема не источников "), nullptr);
+    if (Branches.empty())
+        AddMessage(Params->Errors, QString::fromUtf8("e00Схема не содержит элементов "), nullptr);
+    return Params->Errors.Count() == 0;
+}
+
+void TVirtMash::ReduceToBase()
+{
+    for (TVirtBranch* b : Branches) {
+        const double k = b->Node1->K;
+        b->ZBase = CMake(b->Z.Re * k * k, b->Z.Im * k * k);
+        if (CIsZero(b->ZBase)) {
+            b->Y = CFromReal(VirtZeroImpedanceAdmittance);
+            b->YBase = CFromReal(VirtZeroImpedanceAdmittance);
+        } else {
+            b->Y = CInv(b->Z);
+            b->YBase = CInv(b->ZBase);
+        }
+    }
+}
+
+void TVirtMash::StampBranch(TCMatrix& AY, const TVirtBranch* B)
+{
+    // A branch joining a node to itself carries no current.
+    if (B->Node1 == B->Node2)
+        return;
+    const int32_t i = B->Node1->Index;
+    AY.Put(i, i, CAdd(AY.Get(i, i), B->YBase));
+    if (B->Node2 && !IsGroundNode(B->Node2)) {
+        const int32_t j = B->Node2->Index;
+        AY.Put(j, j, CAdd(AY.Get(j, j), B->YBase));
+        AY.Put(i, j, CSub(AY.Get(i, j), B->YBase));
+        AY.Put(j, i, AY.Get(i, j));
+    }
+}
+
+void TVirtMash::BuildAdmittance()
+{
+    const int32_t n = static_cast<int32_t>(Nodes.size());
+    J.SetSize(n, 1);
+    FaultJ.SetSize(n, 1);
+    Y.SetSize(n, n);
+    // Every run starts from zero: a column kept from the previous run would act
+    // as phantom sources at indexes that are no longer sources.
+    J.Fill(ComplexZero);
+    FaultJ.Fill(ComplexZero);
+    Y.Fill(ComplexZero);
+    for (const TVirtBranch* b : Branches)
+        StampBranch(Y, b);
+    for (TVirtSource& s : Sources) {
+        s.J = CDivReal(s.Node->J, s.Node->K);
+        J.Put(s.Node->Index, 1, s.J);
+    }
+    if (Params && Params->UseMotor)
+        for (TVirtSource& s : FaultSources) {
+            s.J = CDivReal(s.Node->J, s.Node->K);
+            FaultJ.Put(s.Node->Index, 1, s.J);
+        }
+}
+
+TComplex TVirtMash::NodeVoltage(int32_t i) const
+{
+    TComplex sum = ComplexZero;
+    if (i < 1 || i > Z.RowCount())
+        return sum;
+    const TComplex* row = Z.RowData(i - 1);
+    for (const TVirtSource& s : *ActiveSources)
+        sum = CAdd(sum, CMul(row[s.Node->Index - 1], s.J));
+    return sum;
+}
+
+TVirtNode* TVirtMash::NodeByIndex(int32_t i)
+{
+    if (i >= 1 && i <= static_cast<int32_t>(Nodes.size()))
+        return Nodes[i - 1];
+    return &Ground;
+}
+
+void TVirtMash::SolveNormalMode()
+{
+    Y.InvertTo(Z);
+    ActiveSources = &Sources;
+    const int32_t n = static_cast<int32_t>(Nodes.size());
+    U.SetSize(n, 1);
+    for (int32_t i = 1; i <= n; ++i) {
+        const TComplex v = NodeVoltage(i);
+        if (!IsFinite(v))
+            throw EMatrix(QString::fromUtf8(SMatrixSingular));
+        U.Put(i, 1, v);
+        TVirtNode* node = NodeByIndex(i);
+        node->UBase = v;
+        node->UBaseAbs = CAbs(v);
+    }
+    for (TVirtBranch* b : Branches) {
+        if (HasFlag(b->Flags, bfSource))
+            b->DU = CSub(CFromReal(VirtBaseEmf), b->Node1->UBase);
+        else if (b->Node2)
+            b->DU = CSub(b->Node1->UBase, b->Node2->UBase);
+        else
+            b->DU = ComplexZero;
+        b->I = CMul(b->DU, b->YBase);
+    }
+}
+
+// The fault at node i adds the shunt yf from i to ground. With Z = inverse of Y,
+// the faulted inverse is Z' = Z - Z[:,i] yf Z[i,:] / (1 + yf Z[i][i]) (a rank-one
+// update), so for injections b with normal voltages v = Z b:
+//   faulted voltage at i:  x[i] = v[i] / (1 + yf Z[i][i])
+//   faulted voltage at r:  x[r] = v[r] - Z[r][i] yf x[i]
+// which are the numbers the inverse of the faulted matrix gives, without inverting
+// it. Behind a large impedance (a switched-off device) x[r] is a small difference of
+// large numbers, so the values that are used (node i and its neighbours) get one
+// step of refinement: the residual of the faulted equations, solved through Z'.
+void TVirtMash::CalcShortCircuits()
+{
+    const int32_t n = static_cast<int32_t>(Nodes.size());
+    ActiveSources = &Sources;
+    const bool useMotor = Params && Params->UseMotor;
+    const TComplex yf = CFromReal(VirtFaultAdmittance);
+    const double c = VirtTwoPhaseRatio;
+
+    // Injections as the voltage sums see them: every source record, and the FaultJ column.
+    std::vector<TComplex> bSource(n + 1, ComplexZero), bMotor(n + 1, ComplexZero);
+    for (const TVirtSource& s : Sources)
+        bSource[s.Node->Index] = CAdd(bSource[s.Node->Index], s.J);
+    std::vector<TComplex> u0(n + 1, ComplexZero), v0(n + 1, ComplexZero);
+    for (int32_t r = 1; r <= n; ++r)
+        u0[r] = NodeVoltage(r);
+    if (useMotor) {
+        ActiveJ = &FaultJ;
+        TCMatrix v;
+        Z.Multiply(*ActiveJ, v);
+        for (int32_t r = 1; r <= n; ++r) {
+            v0[r] = v.Get(r, 1);
+            bMotor[r] = ActiveJ->Get(r, 1);
+        }
+    }
+    // The non-zero entries of Y by rows, for the residuals.
+    std::vector<std::vector<std::pair<int32_t, TComplex>>> yRows(n + 1);
+    for (int32_t r = 1; r <= n; ++r) {
+        const TComplex* y = Y.RowData(r - 1);
+        for (int32_t k = 0; k < n; ++k)
+            if (!CIsZero(y[k]))
+                yRows[r].push_back({k + 1, y[k]});
+    }
+
+    std::vector<int32_t> near; // neighbours' indexes of the faulted node
+    std::vector<TComplex> res(n + 1, ComplexZero), w;
+    auto zRowTimes = [&](int32_t r, const std::vector<TComplex>& vec) {
+        const TComplex* z = Z.RowData(r - 1);
+        double re = 0, im = 0;
+        for (int32_t k = 1; k <= n; ++k) {
+            re += z[k - 1].Re * vec[k].Re - z[k - 1].Im * vec[k].Im;
+            im += z[k - 1].Re * vec[k].Im + z[k - 1].Im * vec[k].Re;
+        }
+        return CMake(re, im);
+    };
+    // Faulted voltages for injections b (normal voltages v) into x: all nodes by the
+    // update, node i and its neighbours refined.
+    auto solveFault = [&](int32_t i, TComplex denom, const std::vector<TComplex>& b, const std::vector<TComplex>& v,
+                          std::vector<TComplex>& x) {
+        x.assign(n + 1, ComplexZero);
+        const TComplex xi = CDiv(v[i], denom);
+        const TComplex ifault = CMul(yf, xi);
+        for (int32_t r = 1; r <= n; ++r)
+            x[r] = CSub(v[r], CMul(Z.Get(r, i), ifault));
+        x[i] = xi;
+        for (int32_t k = 1; k <= n; ++k) {
+            TComplex s = b[k];
+            for (const auto& [col, y] : yRows[k])
+                s = CSub(s, CMul(y, x[col]));
+            res[k] = s;
+        }
+        res[i] = CSub(res[i], CMul(yf, x[i]));
+        const TComplex dxi = CDiv(zRowTimes(i, res), denom);
+        w.assign(near.size(), ComplexZero);
+        for (size_t m = 0; m < near.size(); ++m)
+            w[m] = CSub(zRowTimes(near[m], res), CMul(Z.Get(near[m], i), CMul(yf, dxi)));
+        for (size_t m = 0; m < near.size(); ++m)
+            x[near[m]] = CAdd(x[near[m]], w[m]);
+        x[i] = CAdd(xi, dxi);
+    };
+
+    struct PointResult {
+        TVxPointKZ* Point;
+        double I3, I2;
+    };
+    std::vector<PointResult> points;
+    std::vector<TComplex> faulted, faultedMotor;
+    TVirtBranchList touched;
+
+    for (int32_t i = 1; i <= n; ++i) {
+        TVirtNode* node = NodeByIndex(i);
+        if (HasFlag(node->Flags, nfNoFault))
+            continue;
+        near.clear();
+        for (TVirtBranch* b : node->Branches) {
+            const TVirtNode* o = OtherNode(node, b);
+            if (o && o->Index >= 1 && o->Index <= n && o->Index != i &&
+                std::find(near.begin(), near.end(), o->Index) == near.end())
+                near.push_back(o->Index);
+        }
+        const TComplex denom = CAdd(CFromReal(1.0), CMul(yf, Z.Get(i, i)));
+        // Sources only: the fault voltage and the neighbours' voltages.
+        solveFault(i, denom, bSource, u0, faulted);
+        const TComplex uf = faulted[i];
+        double i3 = CAbs(CMul(uf, yf));
+        DistributeFaultCurrent(node, uf, faulted, touched);
+
+        if (!useMotor) {
+            if (!std::isfinite(i3))
+                throw EMatrix(QString::fromUtf8(SMatrixSingular));
+            node->I3 = i3;
+            node->I2 = c * i3;
+            for (TVirtBranch* t : touched) {
+                t->IKZ3 = i3;
+                t->IKZ2 = c * i3;
+            }
+        } else {
+            solveFault(i, denom, bMotor, v0, faultedMotor);
+            const TComplex ufm = faultedMotor[i];
+            i3 = CAbs(CMul(ufm, yf));
+            if (!std::isfinite(i3))
+                throw EMatrix(QString::fromUtf8(SMatrixSingular));
+            node->I3 = i3;
+            node->I2 = c * i3;
+            for (TVirtBranch* t : touched) {
+                TComplex uo = ComplexZero;
+                if (HasFlag(t->Flags, bfSource))
+                    uo = CFromReal(VirtBaseEmf);
+                else if (const TVirtNode* o = OtherNode(node, t); o && o->Index >= 1 && o->Index <= n)
+                    uo = faultedMotor[o->Index];
+                const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
+                t->IKZ3 = it;
+                t->IKZ2 = c * it;
+            }
+        }
+        if (node->PointKZ)
+            points.push_back(PointResult{node->PointKZ, node->K * i3, node->K * i3 * c});
+    }
+    // The points are told only once every node has its currents.
+    if (Panel)
+        for (const PointResult& p : points)
+            Panel->SetPointKZResults(p.Point, p.I3, p.I2);
+}
+
+void TVirtMash::DistributeFaultCurrent(TVirtNode* N, TComplex Uf, const std::vector<TComplex>& Faulted,
+                                       TVirtBranchList& Touched)
+{
+    Touched.clear();
+    const int32_t n = static_cast<int32_t>(Nodes.size());
+    for (TVirtBranch* b : N->Branches) {
+        if (HasFlag(b->Flags, bfNoFault))
+            continue;
+        if (HasFlag(b->Flags, bfSource)) {
+            if (b->IKZMin <= 0)
+                b->IKZMin = CAbs(CMul(CSub(CFromReal(VirtBaseEmf), Uf), b->YBase));
+            continue;
+        }
+        const TVirtNode* o = OtherNode(N, b);
+        if (!o)
+            continue;
+        const int32_t oi = o->Index;
+        const TComplex uo = (oi >= 1 && oi <= n) ? Faulted[oi] : ComplexZero;
+        if (CAbs(uo) < VirtVoltageThreshold)
+            continue;
+        const double ib = CAbs(CMul(CSub(uo, Uf), b->YBase));
+        if (b->IKZMin <= VirtVoltageThreshold || b->IKZMin >= ib) {
+            b->IKZMin = ib;
+            Touched.push_back(b);
+        }
+    }
+}
+
+void TVirtMash::ScaleToNominal()
+{
+    for (TVirtNode* n : Nodes) {
+        n->ULine = CScale(n->UBase, Sqrt3 / n->K);
+        n->I3 *= n->K;
+        n->I2 *= n->K;
+    }
+    for (TVirtBranch* b : Branches) {
+        const double k1 = b->Node1->K;
+        b->DU = CScale(b->DU, Sqrt3 / k1);
+        if (HasFlag(b->Flags, bfTransformer) && b->Node2)
+            b->I2Side = CScale(b->I, b->Node2->K);
+        b->I = CScale(b->I, k1);
+        if (!HasFlag(b->Flags, bfNoFault)) {
+            b->IKZ2 *= k1;
+            b->IKZ3 *= k1;
+        }
+    }
+}
+
+void TVirtMash::UpdateZoneMinimum(TVirtBranch* B, TVirtBranch* P)
+{
+    const double v = B->IKZ2 * B->Factor;
+    if (P->IZoneMin < 0 || v < P->IZoneMin)
+        P->IZoneMin = v;
+}
+
+void TVirtMash::CalcProtectionZones()
+{
+    for (const TVirtSource& s : Sources) {
+        FWalked.clear();
+        WalkProtectionZone(s.Node, s.Branch, s.Branch);
+    }
+    FWalked.clear();
+}
+
+void TVirtMash::WalkProtectionZone(TVirtNode* N, TVirtBranch* B, TVirtBranch* P)
+{
+    // A state met again would repeat the same minima and the same walk: stop.
+    if (!FWalked.insert({N, B, P}).second)
+        return;
+    if (HasFlag(B->Flags, bfSource) && B == P)
+        UpdateZoneMinimum(B, P);
+    else if (HasFlag(B->Flags, bfProtective)) {
+        UpdateZoneMinimum(B, B);
+        P = B;
+    } else
+        UpdateZoneMinimum(B, P);
+
+    // Downhill from the source; a neighbour at the same level (within rounding) is visited too.
+    const double limit = N->UBaseAbs * (1.0 + VirtZoneLevelTolerance);
+    const TVirtBranchList branches = N->Branches;
+    for (TVirtBranch* c : branches) {
+        if (c == B)
+            continue;
+        TVirtNode* o = OtherNode(N, c);
+        if (!o || o->UBaseAbs > limit)
+            continue;
+        if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
+            continue;
+        if (HasFlag(c->Flags, bfProtective) && HasFlag(N->Flags, nfOutput))
+            continue;
+        WalkProtectionZone(o, c, P);
+    }
+}
+
+std::vector<IVxElement*> TVirtMash::OwnersOnce() const
+{
+    std::vector<IVxElement*> owners;
+    std::unordered_set<IVxElement*> seen;
+    for (const TVirtBranch* b : Branches)
+        if (b->Owner && seen.insert(b->Owner).second)
+            owners.push_back(b->Owner);
+    return owners;
+}
+
+void TVirtMash::WriteResults()
+{
+    for (IVxElement* e : OwnersOnce())
+        e->WriteResults();
+}
+
+void TVirtMash::CheckResults()
+{
+    for (IVxElement* e : OwnersOnce())
+        e->CheckResults(*Params);
+}
+
+TVirtMash& VirtMash()
+{
+    static TVirtMash machine;
+    return machine;
+}
+
+} // namespace varnex

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace varnex {
+
+struct TVirtBranch;
+struct TVirtNode;
+struct TVirtMashParams;
+
+// What the calculation machine and the report reach on every scheme element and
+// line. Elements implement it beside their control base; the machine finds the
+// element object (for message entries) by dynamic_cast from this interface.
+class IVxElement {
+public:
+    virtual ~IVxElement() = default;
+
+    virtual void ClearResults() = 0;
+    virtual void ClearCalcLinks() = 0;
+    virtual void DetachBranch(TVirtBranch* Branch) = 0;
+    virtual void DetachNode(TVirtNode* Node) = 0;
+    virtual void UpdateBranchText() = 0;
+    virtual QString GetName() const = 0;
+    virtual QString GetCaption() const = 0;
+    virtual QString GetTypeText() const = 0;
+    virtual QString GetDesignation() const = 0;
+    virtual void WriteResults() = 0;
+    virtual void CheckResults(TVirtMashParams& Params) = 0;
+    virtual QString GetParamsText() const = 0;
+    virtual QString GetParamText(int n) const = 0;
+    virtual int GetParamCount() const = 0;
+};
+
+} // namespace varnex

@@ -1,0 +1,520 @@
+#pragma once
+
+// Networks built by hand for the calculation tests: minimal element owners, a
+// scheme that builds their nodes and branches as the element models do, and the
+// plain per-node copy-and-invert fault calculation as the reference.
+#include "platform/object.h"
+#include "scheme/virt_mash.h"
+
+#include <QString>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace varnex::test {
+
+// An element as the machine sees it: keeps its node and branch references and
+// counts the calls it gets.
+class TTestOwner : public TObject, public IVxElement {
+public:
+    explicit TTestOwner(QString name) : Name(std::move(name)) {}
+
+    void ClearResults() override { ++ClearResultsCount; }
+    void ClearCalcLinks() override
+    {
+        ++ClearLinksCount;
+        std::fill(NodeRefs.begin(), NodeRefs.end(), nullptr);
+        std::fill(BranchRefs.begin(), BranchRefs.end(), nullptr);
+    }
+    void DetachBranch(TVirtBranch* Branch) override
+    {
+        ++DetachBranchCount;
+        for (auto& b : BranchRefs)
+            if (b == Branch) {
+                b = nullptr;
+                break;
+            }
+    }
+    void DetachNode(TVirtNode* Node) override
+    {
+        ++DetachNodeCount;
+        for (auto& n : NodeRefs)
+            if (n == Node) {
+                n = nullptr;
+                break;
+            }
+    }
+    void UpdateBranchText() override { ++UpdateTextCount; }
+    QString GetName() const override { return Name; }
+    QString GetCaption() const override { return QStringLiteral("Test"); }
+    QString GetTypeText() const override { return {}; }
+    QString GetDesignation() const override { return {}; }
+    void WriteResults() override { ++WriteCount; }
+    void CheckResults(TVirtMashParams&) override { ++CheckCount; }
+    QString GetParamsText() const override { return {}; }
+    QString GetParamText(int) const override { return {}; }
+    int GetParamCount() const override { return 0; }
+
+    TVirtNode* Node(int i = 0) const { return NodeRefs.at(i); }
+    TVirtBranch* Branch(int i = 0) const { return BranchRefs.at(i); }
+
+    QString Name;
+    std::vector<TVirtNode*> NodeRefs;
+    std::vector<TVirtBranch*> BranchRefs;
+    int ClearResultsCount = 0, ClearLinksCount = 0, DetachBranchCount = 0, DetachNodeCount = 0;
+    int UpdateTextCount = 0, WriteCount = 0, CheckCount = 0;
+};
+
+inline TVxPointKZ* FakePoint(int n)
+{
+    // Never dereferenced: a distinct address per point.
+    static char storage[256];
+    return reinterpret_cast<TVxPointKZ*>(&storage[n]);
+}
+
+// A scheme of test elements. Elements build first, lines after them, every run.
+class TTestNet : public IVirtMashScheme {
+public:
+    struct TBuild {
+        TVirtBranchList* Branches;
+        TVirtNodeList* Nodes;
+        TVirtNode* Ground;
+    };
+    using TRecipe = std::function<void(TBuild&)>;
+
+    TTestOwner* AddOwner(const QString& name)
+    {
+        Owners.push_back(std::make_unique<TTestOwner>(name));
+        return Owners.back().get();
+    }
+
+    // --- scheme seam ---
+    void ClearElements() override
+    {
+        ++ClearCount;
+        PointResults.clear();
+        for (auto& o : Owners) {
+            o->ClearResults();
+            o->ClearCalcLinks();
+        }
+    }
+    void BuildElements(TVirtMashParams&, TVirtBranchList& Branches, TVirtNodeList& Nodes, TVirtNode* GroundRef) override
+    {
+        TBuild b{&Branches, &Nodes, GroundRef};
+        for (auto& r : Elements)
+            r(b);
+        for (auto& r : Lines)
+            r(b);
+    }
+    void UpdateBranchTexts() override
+    {
+        for (auto& o : Owners)
+            o->UpdateBranchText();
+    }
+    void SetPointKZResults(TVxPointKZ* Point, double I3, double I2) override { PointResults[Point] = {I3, I2}; }
+    QString GetDocumentCaption() const override { return QStringLiteral("Схема 1"); }
+
+    // --- element models ---
+    static TVirtNode* MakeNode(TBuild& b, TTestOwner* o, uint32_t flags, double unom, TVxPointKZ* point = nullptr)
+    {
+        TVirtNode* n = NewVirtNode(o, point);
+        n->Flags = flags;
+        n->UNom = unom;
+        b.Nodes->push_back(n);
+        o->NodeRefs.push_back(n);
+        return n;
+    }
+    static TVirtBranch* MakeBranch(TBuild& b, TTestOwner* o, TVirtNode* n1, TVirtNode* n2, uint32_t flags, TComplex z)
+    {
+        TVirtBranch* br = NewVirtBranch(o, n1, n2);
+        br->Flags = flags;
+        br->Z = z;
+        b.Branches->push_back(br);
+        o->BranchRefs.push_back(br);
+        return br;
+    }
+    static void Reset(TTestOwner* o)
+    {
+        o->NodeRefs.clear();
+        o->BranchRefs.clear();
+    }
+
+    // Source: U volts (standard), S in MVA.
+    TTestOwner* Source(const QString& name, double u, double sMva, TVxPointKZ* point = nullptr)
+    {
+        TTestOwner* o = AddOwner(name);
+        Elements.push_back([=](TBuild& b) {
+            Reset(o);
+            TVirtNode* n = MakeNode(b, o, nfSource | nfOutput, u, point);
+            n->U = u;
+            const TComplex z = CMake(1e-6, u * u / (sMva * 1e6));
+            MakeBranch(b, o, n, nullptr, bfSource, z);
+            n->J = CDiv(CFromReal(u / std::sqrt(3.0)), z);
+        });
+        return o;
+    }
+    // Cable between terminal ta of a and terminal tb of b (node indexes of the
+    // owners); L in m, Ro/Xo in ohm/km.
+    TTestOwner* Cable(const QString& name, TTestOwner* a, int ta, TTestOwner* bEnd, int tb, double l, double ro,
+                      double xo, int count = 1)
+    {
+        TTestOwner* o = AddOwner(name);
+        Lines.push_back([=](TBuild& b) {
+            Reset(o);
+            TVirtNode* n1 = a->NodeRefs.at(ta);
+            TVirtNode* n2 = bEnd->NodeRefs.at(tb);
+            o->NodeRefs = {n1, n2};
+            if (n1 == n2)
+                return; // a line with both ends on one node forms no branch
+            double r = ro / 1000.0 * l / count;
+            if (r <= 0)
+                r = 1e-6;
+            MakeBranch(b, o, n1, n2, bfCable | bfPassThrough, CMake(r, xo / 1000.0 * l / count));
+        });
+        return o;
+    }
+    TTestOwner* Coupling(const QString& name, TVxPointKZ* point = nullptr)
+    {
+        TTestOwner* o = AddOwner(name);
+        Elements.push_back([=](TBuild& b) {
+            Reset(o);
+            MakeNode(b, o, nfBus, -1, point);
+        });
+        return o;
+    }
+    // Switching device; uStd is the standard voltage of its rating.
+    TTestOwner* Switch(const QString& name, double uStd, bool on = true)
+    {
+        TTestOwner* o = AddOwner(name);
+        Elements.push_back([=](TBuild& b) {
+            Reset(o);
+            TVirtNode* n0 = MakeNode(b, o, nfInput, uStd);
+            TVirtNode* n1 = MakeNode(b, o, nfOutput | nfSwitchOutput, uStd);
+            if (on)
+                MakeBranch(b, o, n0, n1, bfProtective | bfPassThrough, CMake(0.0054, 0.0011));
+            else
+                MakeBranch(b, o, n0, n1, bfProtective | bfPassThrough | bfNoFault, CMake(1e6, 0));
+        });
+        return o;
+    }
+    // Two-winding transformer: S in kVA, rated u1/u2 in V, their standard levels,
+    // Pk in kW, uk in per cent. X = sqrt((uk/100)^2 - (Pk/S)^2) * U1^2 / S.
+    TTestOwner* Transformer(const QString& name, double sKva, double u1, double u2, double u1Std, double u2Std,
+                            double pkKw, double ukPercent, bool on = true)
+    {
+        TTestOwner* o = AddOwner(name);
+        Elements.push_back([=](TBuild& b) {
+            Reset(o);
+            TVirtNode* n0 = MakeNode(b, o, nfInput, u1Std);
+            TVirtNode* n1 = MakeNode(b, o, nfOutput | nfOwnLevel | nfSwitchOutput, u2Std);
+            const double s = sKva * 1000, pk = pkKw * 1000;
+            const double share = (ukPercent / 100) * (ukPercent / 100) - (pk / s) * (pk / s);
+            TComplex z = CMake(pk * u1Std * u1Std / (s * s), std::sqrt(share) * u1Std * u1Std / s);
+            uint32_t flags = bfTransformer | bfProtective;
+            if (!on) {
+                flags |= bfNoFault;
+                z = CMake(1e6, 0);
+            }
+            TVirtBranch* br = MakeBranch(b, o, n0, n1, flags, z);
+            br->Factor = u1 / u2;
+        });
+        return o;
+    }
+    // One-input consumer: P in kW, rated U in V with its standard level, cos, eta in per cent.
+    TTestOwner* Motor(const QString& name, double pKw, double uStd, double cosf, double eta, double inom,
+                      double ipusk, double kspr = 1.0, TVxPointKZ* point = nullptr)
+    {
+        TTestOwner* o = AddOwner(name);
+        Elements.push_back([=](TBuild& b) {
+            Reset(o);
+            TVirtNode* n = MakeNode(b, o, nfLoad | nfInput, uStd, point);
+            if (inom < ipusk) {
+                n->Flags |= nfMotorStart;
+                n->J = CFromReal(ipusk);
+            }
+            const double p = pKw * 1000 * kspr / eta * 100;
+            const double zAbs = uStd * uStd * cosf / p;
+            MakeBranch(b, o, n, b.Ground, bfLoad | bfMotor | bfNoFault,
+                       CMake(zAbs * cosf, zAbs * std::sqrt(1 - cosf * cosf)));
+        });
+        return o;
+    }
+    // Double reactor (star equivalent): nodes input, output 1, output 2, star point.
+    TTestOwner* DoubleReactor(const QString& name, double uStd, double inom, double pkKw, double ksv, double x)
+    {
+        TTestOwner* o = AddOwner(name);
+        Elements.push_back([=](TBuild& b) {
+            Reset(o);
+            TVirtNode* n0 = MakeNode(b, o, nfInput, uStd);
+            TVirtNode* n1 = MakeNode(b, o, nfOutput, uStd);
+            TVirtNode* n2 = MakeNode(b, o, nfOutput, uStd);
+            TVirtNode* n3 = MakeNode(b, o, nfStarPoint | nfNoFault, uStd);
+            const double r = inom > 0 ? (pkKw * 1000 / 2) / (inom * inom) : 1e-6;
+            MakeBranch(b, o, n0, n3, bfPassThrough, CMake(r, -ksv * x));
+            MakeBranch(b, o, n1, n3, bfPassThrough, CMake(r, (1 + ksv) * x));
+            MakeBranch(b, o, n2, n3, bfPassThrough, CMake(r, (1 + ksv) * x));
+        });
+        return o;
+    }
+    // Any records: the recipe fills the owner's nodes and branches itself.
+    TTestOwner* Custom(const QString& name, std::function<void(TBuild&, TTestOwner*)> f, bool line = false)
+    {
+        TTestOwner* o = AddOwner(name);
+        auto r = [=](TBuild& b) {
+            Reset(o);
+            f(b, o);
+        };
+        (line ? Lines : Elements).push_back(r);
+        return o;
+    }
+
+    std::vector<std::unique_ptr<TTestOwner>> Owners;
+    std::vector<TRecipe> Elements, Lines;
+    std::map<TVxPointKZ*, std::pair<double, double>> PointResults;
+    int ClearCount = 0;
+};
+
+// The fault calculation as first designed: for every node a copy of Y with the
+// fault shunt, inverted in full, voltages summed from it.
+inline void LiteralCalcShortCircuits(TVirtMash& m)
+{
+    const int n = static_cast<int>(m.Nodes.size());
+    const double c = VirtTwoPhaseRatio;
+    const TComplex e = CFromReal(VirtBaseEmf);
+    TCMatrix zf;
+    for (int i = 1; i <= n; ++i) {
+        TVirtNode* node = m.NodeByIndex(i);
+        if (HasFlag(node->Flags, nfNoFault))
+            continue;
+        zf.Assign(m.Y);
+        zf.Put(i, i, CAdd(zf.Get(i, i), CFromReal(VirtFaultAdmittance)));
+        zf.Invert();
+        auto voltage = [&](int k) {
+            TComplex s = ComplexZero;
+            if (k < 1 || k > n)
+                return s;
+            for (const TVirtSource& src : m.Sources)
+                s = CAdd(s, CMul(zf.Get(k, src.Node->Index), src.J));
+            return s;
+        };
+        const TComplex uf = voltage(i);
+        double i3 = CAbs(CMul(uf, CFromReal(VirtFaultAdmittance)));
+        TVirtBranchList touched;
+        for (TVirtBranch* b : node->Branches) {
+            if (HasFlag(b->Flags, bfNoFault))
+                continue;
+            if (HasFlag(b->Flags, bfSource)) {
+                if (b->IKZMin <= 0)
+                    b->IKZMin = CAbs(CMul(CSub(e, uf), b->YBase));
+                continue;
+            }
+            TVirtNode* o = TVirtMash::OtherNode(node, b);
+            if (!o)
+                continue;
+            const TComplex uo = voltage(o->Index);
+            if (CAbs(uo) < 1e-4)
+                continue;
+            const double ib = CAbs(CMul(CSub(uo, uf), b->YBase));
+            if (b->IKZMin <= 1e-4 || b->IKZMin >= ib) {
+                b->IKZMin = ib;
+                touched.push_back(b);
+            }
+        }
+        if (!m.Params->UseMotor) {
+            node->I3 = i3;
+            node->I2 = c * i3;
+            for (TVirtBranch* t : touched) {
+                t->IKZ3 = i3;
+                t->IKZ2 = c * i3;
+            }
+        } else {
+            TCMatrix u;
+            zf.Multiply(m.FaultJ, u);
+            const TComplex ufm = u.Get(i, 1);
+            i3 = CAbs(CMul(ufm, CFromReal(VirtFaultAdmittance)));
+            node->I3 = i3;
+            node->I2 = c * i3;
+            for (TVirtBranch* t : touched) {
+                const TVirtNode* o = TVirtMash::OtherNode(node, t);
+                const TComplex uo = HasFlag(t->Flags, bfSource) ? e : u.Get(o->Index, 1);
+                const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
+                t->IKZ3 = it;
+                t->IKZ2 = c * it;
+            }
+        }
+        if (node->PointKZ && m.Panel)
+            m.Panel->SetPointKZResults(node->PointKZ, node->K * i3, node->K * i3 * c);
+    }
+}
+
+// The protection-zone walk as first designed: exact "not above" and no memory of
+// what was walked. It may not end (a mesh at one level); it gives up after Budget
+// steps and returns false then.
+inline bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000)
+{
+    long steps = 0;
+    // A path longer than twice the branches has gone round a loop: it never ends.
+    const size_t maxDepth = 2 * m.Branches.size() + 2;
+    std::function<bool(TVirtNode*, TVirtBranch*, TVirtBranch*, size_t)> walk = [&](TVirtNode* n, TVirtBranch* b,
+                                                                                   TVirtBranch* p, size_t depth) {
+        if (++steps > Budget || depth > maxDepth)
+            return false;
+        if (HasFlag(b->Flags, bfSource) && b == p)
+            TVirtMash::UpdateZoneMinimum(b, p);
+        else if (HasFlag(b->Flags, bfProtective)) {
+            TVirtMash::UpdateZoneMinimum(b, b);
+            p = b;
+        } else
+            TVirtMash::UpdateZoneMinimum(b, p);
+        for (TVirtBranch* c : n->Branches) {
+            if (c == b)
+                continue;
+            TVirtNode* o = TVirtMash::OtherNode(n, c);
+            if (!o || o->UBaseAbs > n->UBaseAbs)
+                continue;
+            if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
+                continue;
+            if (HasFlag(c->Flags, bfProtective) && HasFlag(n->Flags, nfOutput))
+                continue;
+            if (!walk(o, c, p, depth + 1))
+                return false;
+        }
+        return true;
+    };
+    for (TVirtBranch* b : m.Branches)
+        b->IZoneMin = -1;
+    for (const TVirtSource& s : m.Sources)
+        if (!walk(s.Node, s.Branch, s.Branch, 0))
+            return false;
+    return true;
+}
+
+// A whole run with the reference fault calculation in place of the machine's.
+inline bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
+{
+    m.Panel = scheme;
+    m.Params = &p;
+    p.UUpFactor = p.UUp / 100.0;
+    p.UDownFactor = p.UDown / 100.0;
+    m.Clear();
+    p.Errors.Clear();
+    p.Protections.Clear();
+    p.Losses.Clear();
+    if (!m.BuildNetwork() || !m.CheckTopology())
+        return false;
+    scheme->UpdateBranchTexts();
+    m.ReduceToBase();
+    m.BuildAdmittance();
+    m.SolveNormalMode();
+    LiteralCalcShortCircuits(m);
+    m.ScaleToNominal();
+    m.CalcProtectionZones();
+    m.WriteResults();
+    m.CheckResults();
+    return true;
+}
+
+// A random network (meshed unless asked otherwise): sources, couplings joined by a tree of cables and
+// switches plus extra cables closing meshes, transformers to low-voltage parts
+// with meshes of their own, motors and loads, some devices switched off.
+inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshed = true)
+{
+    std::mt19937 gen(seed);
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+    std::vector<TTestOwner*> hv, lv690;
+    int nodes = 0;
+    int name = 0;
+    auto nm = [&](const char* p) { return QString("%1%2").arg(p).arg(++name); };
+    const int sources = 1 + pick(3);
+    for (int s = 0; s < sources; ++s) {
+        TTestOwner* g = net.Source(nm("G"), 6300, uni(20, 200), test::FakePoint(name));
+        TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name));
+        net.Cable(nm("W"), g, 0, c, 0, uni(5, 500), uni(0.1, 0.6), uni(0.06, 0.1));
+        hv.push_back(c);
+        nodes += 2;
+    }
+    const int hvTarget = maxNodes * 2 / 3;
+    while (nodes < hvTarget) {
+        TTestOwner* from = hv[pick(static_cast<int>(hv.size()))];
+        TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name % 200));
+        if (pick(3) == 0) {
+            TTestOwner* q = net.Switch(nm("Q"), 6300, pick(6) != 0);
+            net.Cable(nm("W"), from, 0, q, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+            net.Cable(nm("W"), q, 1, c, 0, uni(5, 800), uni(0.1, 0.6), uni(0.06, 0.1));
+            nodes += 3;
+        } else {
+            net.Cable(nm("W"), from, 0, c, 0, uni(5, 800), uni(0.1, 0.6), uni(0.06, 0.1));
+            nodes += 1;
+        }
+        hv.push_back(c);
+        if (pick(8) == 0) { // a double reactor feeding two couplings
+            TTestOwner* lr = net.DoubleReactor(nm("LR"), 6300, uni(600, 1600), uni(3, 8), uni(0.4, 0.6), uni(0.1, 0.3));
+            TTestOwner* o1 = net.Coupling(nm("K"));
+            TTestOwner* o2 = net.Coupling(nm("K"));
+            net.Cable(nm("W"), c, 0, lr, 0, uni(5, 100), uni(0.1, 0.6), uni(0.06, 0.1));
+            net.Cable(nm("W"), lr, 1, o1, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+            net.Cable(nm("W"), lr, 2, o2, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+            hv.push_back(o1);
+            hv.push_back(o2);
+            nodes += 6;
+        }
+        if (pick(10) == 0) { // a jumper of zero impedance to a new coupling
+            TTestOwner* k = net.Coupling(nm("K"));
+            net.Custom(nm("J"), [c, k](TTestNet::TBuild& bb, TTestOwner* o) {
+                TTestNet::MakeBranch(bb, o, c->Node(), k->Node(), bfPassThrough, ComplexZero);
+            }, true);
+            hv.push_back(k);
+            nodes += 1;
+        }
+        if (pick(4) == 0) {
+            TTestOwner* d = net.Motor(nm("D"), uni(50, 800), 6300, uni(0.75, 0.92), uni(88, 96), 60, pick(2) ? 400 : 0,
+                                      uni(0.5, 1));
+            net.Cable(nm("W"), c, 0, d, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+            nodes += 1;
+        }
+    }
+    for (int m = 0; meshed && m < 1 + static_cast<int>(hv.size()) / 5; ++m) {
+        TTestOwner* x = hv[pick(static_cast<int>(hv.size()))];
+        TTestOwner* y = hv[pick(static_cast<int>(hv.size()))];
+        if (x != y)
+            net.Cable(nm("W"), x, 0, y, 0, uni(50, 1500), uni(0.1, 0.6), uni(0.06, 0.1));
+    }
+    while (nodes < maxNodes - 4) {
+        TTestOwner* from = hv[pick(static_cast<int>(hv.size()))];
+        TTestOwner* t = net.Transformer(nm("T"), 400 + pick(3) * 230, 6000, 690, 6300, 690, uni(3, 6), uni(3.5, 5.5),
+                                        pick(8) != 0);
+        net.Cable(nm("W"), from, 0, t, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
+        TTestOwner* prev = t;
+        int prevTerm = 1;
+        lv690.clear();
+        nodes += 2;
+        const int chain = 1 + pick(6);
+        for (int k = 0; k < chain && nodes < maxNodes - 1; ++k) {
+            TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name % 200));
+            net.Cable(nm("W"), prev, prevTerm, c, 0, uni(10, 300), uni(0.2, 1.5), uni(0.07, 0.1));
+            lv690.push_back(c);
+            prev = c;
+            prevTerm = 0;
+            ++nodes;
+            if (pick(2) == 0 && nodes < maxNodes) {
+                TTestOwner* d = net.Motor(nm("D"), uni(5, 110), 690, uni(0.75, 0.9), uni(85, 95), 60,
+                                          pick(2) ? 350 : 0);
+                net.Cable(nm("W"), c, 0, d, 0, uni(5, 200), uni(0.3, 2.0), uni(0.07, 0.1));
+                ++nodes;
+            }
+        }
+        if (meshed && lv690.size() > 2)
+            net.Cable(nm("W"), lv690.front(), 0, lv690.back(), 0, uni(50, 400), uni(0.2, 1.5), uni(0.07, 0.1));
+    }
+    // An island no source reaches.
+    TTestOwner* i1 = net.Coupling(nm("K"));
+    TTestOwner* i2 = net.Coupling(nm("K"));
+    net.Cable(nm("W"), i1, 0, i2, 0, 100, 0.2, 0.08);
+}
+
+
+} // namespace varnex::test

@@ -1,0 +1,429 @@
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "prop_test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace varnex;
+using namespace varnex::testing;
+
+namespace {
+
+QString AddError(TPropList& list, const QString& name)
+{
+    try {
+        new TIntProp(&list, name);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+QByteArray Text(const QStringList& lines) { return (lines.join("\r\n") + "\r\n").toUtf8(); }
+
+// A filled complex property.
+void Fill(TOuterTestProp& p)
+{
+    p.SetPropValue("Width", TVariant(2000));
+    p.SetPropValue("Visible", TVariant(false));
+    p.SetPropValue("Method", TVariant("bmBitmap"));
+    p.SetPropValue("Options", TVariant("[fsBold,fsUnderline]"));
+    p.SetPropValue("Mask", TVariant::LongWord(4294967295u));
+    p.SetPropValue("Ratio", TVariant(2.5));
+    p.SetPropValue("Caption", TVariant("a b"));
+    p.SetPropValue("Data", TVariant(QByteArray("\x01\x02\x03")));
+    p.Inner.SetPropValue("Size", TVariant(100));
+}
+
+void ExpectFilled(const TOuterTestProp& p)
+{
+    EXPECT_EQ(p.Width, 2000);
+    EXPECT_FALSE(p.Visible);
+    EXPECT_EQ(p.Method, 2);
+    EXPECT_EQ(p.Options, 5);
+    EXPECT_EQ(p.Mask, 4294967295u);
+    EXPECT_EQ(p.Ratio, 2.5);
+    EXPECT_EQ(p.Caption, "a b");
+    EXPECT_EQ(p.Data, QByteArray("\x01\x02\x03"));
+    EXPECT_EQ(p.Inner.Size, 100);
+}
+
+} // namespace
+
+TEST(PropList, RefusesStreamKeywordsAndDuplicateNames)
+{
+    TPropList list;
+    new TIntProp(&list, "Name");
+    new TIntProp(&list, "U ист");
+    for (const char* kw : {"document", "clipboard", "library", "object", "property", "end", "flexbinary"})
+        EXPECT_EQ(AddError(list, QString::fromLatin1(kw)), QStringLiteral("Property %1 already exist").arg(kw));
+    EXPECT_EQ(AddError(list, "NAME"), "Property NAME already exist");
+    EXPECT_EQ(AddError(list, "U ИСТ"), "Property U ИСТ already exist");
+    // The keyword test is exact: other letter cases and longer names are names.
+    EXPECT_EQ(AddError(list, "End"), "");
+    EXPECT_EQ(AddError(list, "endpoint"), "");
+    TCustomProp* p = list.GetPropByName("name");
+    EXPECT_THROW(list.Add(p, "Other"), EListError);
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(p->Owner(), &list);
+    EXPECT_EQ(p->Name(), "Name");
+}
+
+TEST(PropList, FreeingAPropertyTakesItOutOfItsList)
+{
+    TPropList list;
+    auto* a = new TIntProp(&list, "A");
+    new TIntProp(&list, "B");
+    delete a;
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetPropName(0), "B");
+    list.Delete(0);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_THROW(list.Delete(0), EListError);
+}
+
+// The order of a change: undo record, the owner's event, the list's "before"
+// link, the property's own "before" link, the store, then the "after" trio.
+TEST(PropList, ChangeProtocolOrder)
+{
+    TObject owner;
+    TPropList list(&owner);
+    THistory history;
+    history.SetActive(true);
+    list.SetHistory(&history);
+    auto* p = new TIntProp(&list, "Width");
+    QStringList log;
+    history.OnSetActionSource = [&](THistory*, THistoryAction* a, TObject*) {
+        if (auto* id = dynamic_cast<TIdHistoryAction*>(a))
+            id->SourceId = 1;
+        log << QStringLiteral("record %1").arg(p->GetValue());
+    };
+    list.OnPropBeforeChanged = [&](TPropList*, TCustomProp*) { log << QStringLiteral("event before %1").arg(p->GetValue()); };
+    list.OnPropChanged = [&](TPropList*, TCustomProp*) { log << QStringLiteral("event after %1").arg(p->GetValue()); };
+    TNotifyLink listListener(&owner), propListener(&owner);
+    list.NotifyLink()->LinkTo(&listListener);
+    p->NotifyLink()->LinkTo(&propListener);
+    auto listen = [&](const char* who) {
+        return [&, who](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo& info) {
+            log << QStringLiteral("%1 %2 %3").arg(who).arg(info.Code).arg(p->GetValue());
+        };
+    };
+    listListener.OnNotify = listen("list");
+    propListener.OnNotify = listen("prop");
+
+    p->SetValue(7);
+    EXPECT_EQ(log, (QStringList{"record 0", "event before 0", "list 2 0", "prop 2 0", "event after 7", "list 3 7",
+                                "prop 3 7"}));
+    EXPECT_EQ(history.GetActionCount(), 1);
+
+    log.clear();
+    p->SetValue(7); // equal: nothing at all
+    EXPECT_TRUE(log.isEmpty());
+
+    p->NoUndo = true;
+    p->SetValue(8);
+    EXPECT_EQ(history.GetActionCount(), 1);
+    EXPECT_FALSE(log.contains("record 7"));
+}
+
+TEST(PropList, HistoryActionClassCanBeClearedOrReplaced)
+{
+    TPropList list;
+    THistory history;
+    history.SetActive(true);
+    list.SetHistory(&history);
+    history.OnSetActionSource = [](THistory*, THistoryAction* a, TObject*) {
+        if (auto* id = dynamic_cast<TIdHistoryAction*>(a))
+            id->SourceId = 1;
+    };
+    auto* p = new TIntProp(&list, "Width");
+    list.OnPropHistoryAction = [](TPropList*, TCustomProp*, THistoryActionClass& c) { c = nullptr; };
+    p->SetValue(1);
+    EXPECT_EQ(history.GetActionCount(), 0);
+    list.OnPropHistoryAction = [](TPropList*, TCustomProp*, THistoryActionClass& c) {
+        c = ActionClassOf<TPropHistoryGroup>();
+    };
+    p->SetValue(2);
+    ASSERT_EQ(history.GetActionCount(), 0); // an empty group that destroys itself
+    list.OnPropHistoryAction = nullptr;
+    p->SetValue(3);
+    ASSERT_EQ(history.GetActionCount(), 1);
+    EXPECT_TRUE(history.GetAction(0)->InheritsFrom(TPropHistoryAction::StaticClass()));
+}
+
+TEST(PropList, LoadingAndSavingModesDoNotMix)
+{
+    TPropList list;
+    list.BeginLoading();
+    list.BeginLoading();
+    try {
+        list.BeginSaving();
+        ADD_FAILURE();
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), "Can't switch to saving mode");
+    }
+    list.EndLoadSave();
+    EXPECT_EQ(list.Mode(), plmLoading);
+    list.EndLoadSave();
+    EXPECT_EQ(list.Mode(), plmNone);
+    list.BeginSaving();
+    try {
+        list.BeginLoading();
+        ADD_FAILURE();
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), "Can't switch to loading mode");
+    }
+    list.EndLoadSave();
+    EXPECT_EQ(list.Mode(), plmNone);
+}
+
+TEST(PropList, StoredRules)
+{
+    TPropList list;
+    (new TIntProp(&list, "A"))->SetValue(1);
+    auto* b = new TIntProp(&list, "B");
+    b->SetValue(2);
+    b->SetStyle(b->Style() | psDontStore);
+    (new TIntProp(&list, "C"))->SetValue(3);
+    list.OnPropStored = [](TPropList* l, TCustomProp* p, const QString&, bool& stored) {
+        if (l->GetPropName(l->IndexOf(p)) == "C")
+            stored = false;
+    };
+    EXPECT_EQ(SaveTextLines(list), QStringList{"A = 1"});
+    EXPECT_EQ(SaveTextLines(list, true), (QStringList{"A = 1", "B = 2", "C = 3"}));
+}
+
+TEST(PropList, ComplexBlockWithNestedBlock)
+{
+    TPropList list;
+    auto* brush = new TOuterTestProp(&list, "Brush");
+    // All at their defaults: no block at all.
+    EXPECT_TRUE(SaveTextLines(list).isEmpty());
+    Fill(*brush);
+    const QStringList expected{
+        "  property Brush",
+        "    Width = 2000",
+        "    Visible = Нет",
+        "    Method = bmBitmap",
+        "    Options = [fsBold,fsUnderline]",
+        "    Mask = 4294967295",
+        "    Ratio = 2.5",
+        "    Caption = 'a b'",
+        "    Data = {",
+        "      010203 }",
+        "    property Inner",
+        "      Size = 100",
+        "    end",
+        "  end",
+    };
+    EXPECT_EQ(SaveTextLines(list, false, 2), expected);
+
+    // Only a nested sub-property differs from its default: both headers.
+    TPropList other;
+    auto* o = new TOuterTestProp(&other, "Brush");
+    o->Inner.SetPropValue("Title", TVariant("T"));
+    EXPECT_EQ(SaveTextLines(other), (QStringList{"property Brush", "  property Inner", "    Title = T", "  end", "end"}));
+
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        TPropList target;
+        auto* t = new TOuterTestProp(&target, "Brush");
+        LoadStream(target, SaveStream(list, binary));
+        ExpectFilled(*t);
+    }
+}
+
+// Saving everything (as the undo record does) writes defaults too, and empty
+// data as "{ }", so that "no value" comes back as no value.
+TEST(PropList, SaveAllWritesEveryPublishedSubProperty)
+{
+    TPropList list;
+    new TOuterTestProp(&list, "Brush");
+    const QStringList lines = SaveTextLines(list, true);
+    EXPECT_EQ(lines, (QStringList{"property Brush", "  Width = 1000", "  Visible = Да", "  Method = bmHatch",
+                                  "  Options = []", "  Mask = 0", "  Ratio = 0", "  Caption = ", "  Data = { }",
+                                  "  property Inner", "    Size = 8000", "    Title = ", "  end", "end"}));
+    // Loading those lines over a filled property gives the defaults back.
+    for (const bool binary : {false, true}) {
+        TPropList target;
+        auto* t = new TOuterTestProp(&target, "Brush");
+        Fill(*t);
+        LoadStream(target, SaveStream(list, binary, true));
+        EXPECT_EQ(t->Width, 1000);
+        EXPECT_TRUE(t->Visible);
+        EXPECT_EQ(t->Options, 0);
+        EXPECT_EQ(t->Caption, "");
+        EXPECT_TRUE(t->Data.isEmpty()) << (binary ? "binary" : "text");
+        EXPECT_EQ(t->Inner.Size, 8000);
+    }
+}
+
+TEST(PropList, LoadingTolerantText)
+{
+    TPropList list;
+    auto* brush = new TOuterTestProp(&list, "Brush");
+    auto* spaced = new TOuterTestProp(&list, "Fill Style");
+    auto* text = new TStrProp(&list, "Text");
+    auto* after = new TIntProp(&list, "After");
+    LoadStream(list, Text({
+                         "property Unknown",
+                         "  A = 1",
+                         "  property Deeper",
+                         "    end = 1",
+                         "  end",
+                         "  endpoint = 1",
+                         "end",
+                         "Text = a = b",
+                         "property Brush",
+                         "  visible = Нет",
+                         "  RATIO = 2.5",
+                         "  Method = BMGRADIENT",
+                         "  Options = [fsItalic]",
+                         "  NoSuchSub = 5",
+                         "  a line without an equals sign",
+                         "  property NoSuchBlock",
+                         "    X = 1",
+                         "  end",
+                         "  Data = {",
+                         "    0A0B",
+                         "    0C }",
+                         "end",
+                         "property Fill Style",
+                         "  Width = 5",
+                         "end",
+                         "Missing = (",
+                         "  'a'",
+                         "  'b' )",
+                         "After = 42",
+                     }));
+    EXPECT_EQ(text->GetValue(), "a = b");
+    EXPECT_FALSE(brush->Visible);
+    EXPECT_EQ(brush->Ratio, 2.5);
+    EXPECT_EQ(brush->Method, 1);
+    EXPECT_EQ(brush->Options, 2);
+    EXPECT_EQ(brush->Data, QByteArray("\x0A\x0B\x0C"));
+    EXPECT_EQ(spaced->Width, 5); // a block name with a blank
+    EXPECT_EQ(after->GetValue(), 42);
+}
+
+TEST(PropList, UnknownEnumerationIdentifierIsAnError)
+{
+    TPropList list;
+    auto* brush = new TOuterTestProp(&list, "Brush");
+    try {
+        brush->SetPropValue("Method", TVariant("bmNone"));
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "Invalid property element: bmNone");
+    }
+    EXPECT_THROW(brush->SetPropValue("Options", TVariant("[fsBold,fsNone]")), EConvertError);
+    EXPECT_EQ(brush->Method, 0);
+    EXPECT_EQ(brush->Options, 0);
+}
+
+TEST(PropList, SameValuesInTextAndBinary)
+{
+    TPropList source;
+    Fill(*new TOuterTestProp(&source, "Brush"));
+    (new TIntProp(&source, "I"))->SetValue(-5);
+    (new TStrProp(&source, "S"))->SetValue("x\r\ny 'z'");
+    (new TStrListProp(&source, "L"))->SetText("a\r\n(b)");
+    (new TBoolProp(&source, "B"))->SetValue(true);
+    const QByteArray text = SaveStream(source, false);
+    const QByteArray binary = SaveStream(source, true);
+    EXPECT_NE(text, binary);
+    EXPECT_TRUE(binary.startsWith("flexbinary\r\n"));
+    TPropList a, b;
+    for (TPropList* l : {&a, &b}) {
+        new TOuterTestProp(l, "Brush");
+        new TIntProp(l, "I");
+        new TStrProp(l, "S");
+        new TStrListProp(l, "L");
+        new TBoolProp(l, "B");
+    }
+    LoadStream(a, text);
+    LoadStream(b, binary);
+    EXPECT_EQ(SaveTextLines(a), SaveTextLines(source));
+    EXPECT_EQ(SaveTextLines(b), SaveTextLines(source));
+}
+
+TEST(PropList, DeferredReferences)
+{
+    TPropList list;
+    auto* ref = new TIntProp(&list, "Link");
+    ref->SetStyle(ref->Style() | psReference);
+    auto* plain = new TIntProp(&list, "Plain");
+    auto* ref2 = new TIntProp(&list, "Link2");
+    ref2->SetStyle(ref2->Style() | psReference);
+    QStringList order;
+    list.OnPropChanged = [&](TPropList* l, TCustomProp* p) {
+        order << l->GetPropName(l->IndexOf(p)) + (l->HasRefList() ? "+refs" : "");
+    };
+
+    TPropRefList refs;
+    TMemoryStream stream;
+    stream.LoadFromBytes(Text({"Link = 12", "Plain = 3", "Link2 = 14"}));
+    TFlexFiler filer(stream);
+    QString line;
+    while (filer.ReadLine(line))
+        list.LoadPropertyWithRefs(filer, line, &refs);
+    EXPECT_EQ(plain->GetValue(), 3);
+    EXPECT_EQ(ref->GetValue(), 0);
+    EXPECT_EQ(refs.Count(), 2);
+    EXPECT_FALSE(list.HasRefList());
+
+    EXPECT_FALSE(refs.AddIdTranslation(0, 5));
+    EXPECT_TRUE(refs.AddIdTranslation(7, 7));
+    EXPECT_TRUE(refs.AddIdTranslation(8, 20));
+    EXPECT_FALSE(refs.AddIdTranslation(8, 21));
+    EXPECT_EQ(refs.TranslateId(7), 7);
+    EXPECT_EQ(refs.TranslateId(8), 20);
+    EXPECT_EQ(refs.TranslateId(9), 0);
+
+    refs.ResolveAll();
+    EXPECT_EQ(order, (QStringList{"Plain+refs", "Link2+refs", "Link+refs"}));
+    EXPECT_EQ(ref->GetValue(), 12);
+    EXPECT_EQ(ref2->GetValue(), 14);
+    EXPECT_EQ(refs.Count(), 0);
+    EXPECT_EQ(refs.TranslateId(8), 0);
+    EXPECT_FALSE(list.HasRefList());
+}
+
+TEST(PropList, EditForms)
+{
+    int shown = 0;
+    RegisterPropEditForm(TStrListProp::StaticClass(), [&](TCustomProp&) {
+        ++shown;
+        return false;
+    });
+    RegisterPropEditForm(TStrListProp::StaticClass(), [&](TCustomProp&) {
+        shown += 10;
+        return true;
+    });
+    TPropList list;
+    auto* withForm = new TStrListProp(&list, "Lines");
+    auto* without = new TIntProp(&list, "I");
+    auto* derived = new TUserDataProp(&list, "User"); // a form belongs to its class only
+    EXPECT_TRUE(withForm->HasStyle(psHasEditForm));
+    EXPECT_FALSE(without->HasStyle(psHasEditForm));
+    EXPECT_FALSE(derived->HasStyle(psHasEditForm));
+    EXPECT_TRUE(withForm->Edit());
+    EXPECT_EQ(shown, 10);
+    EXPECT_FALSE(without->Edit());
+    FreePropEditForms();
+    EXPECT_EQ(FindPropEditForm(TStrListProp::StaticClass()), nullptr);
+}
+
+TEST(PropList, VisibleProperties)
+{
+    TPropList list;
+    new TIntProp(&list, "A");
+    new TDataProp(&list, "Hidden");
+    auto* c = new TIntProp(&list, "C");
+    EXPECT_EQ(list.GetVisibleCount(), 2);
+    EXPECT_EQ(list.GetVisibleProp(1), c);
+    EXPECT_EQ(list.GetVisibleProp(2), nullptr);
+    EXPECT_EQ(c->GetPropType(QString()), ptSimple);
+    EXPECT_EQ((new TOuterTestProp(&list, "Brush"))->GetPropType("data"), ptHexData);
+    EXPECT_EQ(TCustomProp(nullptr, "x").GetDisplayValue(), "(TCustomProp)");
+}

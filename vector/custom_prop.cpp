@@ -1,0 +1,600 @@
+#include "vector/custom_prop.h"
+
+#include "platform/exceptions.h"
+#include "platform/float_text.h"
+
+#include <algorithm>
+
+namespace varnex {
+
+namespace {
+
+struct TEditFormEntry {
+    TClass PropClass;
+    TPropEditForm Form;
+};
+
+std::vector<std::unique_ptr<TEditFormEntry>>& EditForms()
+{
+    static std::vector<std::unique_ptr<TEditFormEntry>> forms;
+    return forms;
+}
+
+struct TPropActionsRegistrar {
+    TPropActionsRegistrar()
+    {
+        RegisterHistoryActionClass(ActionClassOf<TPropHistoryAction>());
+        RegisterHistoryActionClass(ActionClassOf<TPropHistoryGroup>());
+    }
+} GPropActionsRegistrar;
+
+const char* const StreamKeywords[] = {"document", "clipboard", "library", "object", "property", "end", "flexbinary"};
+
+[[noreturn]] void InvalidElement(const QString& text)
+{
+    throw EConvertError(QStringLiteral("Invalid property element: %1").arg(text));
+}
+
+int FindItem(const QStringList& items, const QString& name)
+{
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString Trimmed(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// A set's text ("a,b", brackets and blanks allowed) to its bit mask.
+int64_t SetTextToMask(const QStringList& items, QString text)
+{
+    text = Trimmed(text);
+    if (text.startsWith(u'['))
+        text.remove(0, 1);
+    if (text.endsWith(u']'))
+        text.chop(1);
+    int64_t mask = 0;
+    for (const QString& part : text.split(u',')) {
+        const QString name = Trimmed(part);
+        if (name.isEmpty())
+            continue;
+        const int i = FindItem(items, name);
+        if (i < 0)
+            InvalidElement(name);
+        mask |= int64_t(1) << i;
+    }
+    return mask;
+}
+
+QString MaskToSetText(const QStringList& items, int64_t mask)
+{
+    QStringList names;
+    for (int i = 0; i < items.size() && i < 63; ++i)
+        if (mask & (int64_t(1) << i))
+            names << items[i];
+    return names.join(u',');
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Edit forms
+
+void RegisterPropEditForm(TClass propClass, TPropEditForm form)
+{
+    if (!propClass)
+        return;
+    for (auto& e : EditForms())
+        if (e->PropClass == propClass) {
+            e->Form = std::move(form);
+            return;
+        }
+    EditForms().push_back(std::make_unique<TEditFormEntry>(TEditFormEntry{propClass, std::move(form)}));
+}
+
+const TPropEditForm* FindPropEditForm(TClass propClass)
+{
+    for (auto& e : EditForms())
+        if (e->PropClass == propClass)
+            return e->Form ? &e->Form : nullptr;
+    return nullptr;
+}
+
+void FreePropEditForms() { EditForms().clear(); }
+
+// ---------------------------------------------------------------------------
+// TCustomProp
+
+TCustomProp::TCustomProp(TPropList* owner, const QString& name)
+{
+    if (owner)
+        owner->Add(this, name);
+}
+
+TCustomProp::~TCustomProp()
+{
+    if (FOwner)
+        FOwner->Detach(this);
+}
+
+QString TCustomProp::Name() const
+{
+    if (!FOwner)
+        return QString();
+    return FOwner->GetPropName(FOwner->IndexOf(this));
+}
+
+void TCustomProp::ResolveEditForm() const
+{
+    // The form of the property's final class: looked up on first use, since a
+    // base constructor cannot know the class being built.
+    if (FEditFormResolved)
+        return;
+    FEditFormResolved = true;
+    FEditForm = FindPropEditForm(ClassType());
+    if (FEditForm)
+        FStyle |= psHasEditForm;
+}
+
+uint8_t TCustomProp::Style() const
+{
+    ResolveEditForm();
+    return FStyle;
+}
+
+void TCustomProp::SetStyle(uint8_t value)
+{
+    ResolveEditForm();
+    FStyle = value;
+}
+
+const std::function<bool(TCustomProp&)>* TCustomProp::EditForm() const
+{
+    ResolveEditForm();
+    return FEditForm;
+}
+
+TNotifyLink* TCustomProp::NotifyLink()
+{
+    if (!FNotifyLink)
+        FNotifyLink = std::make_unique<TNotifyLink>(this);
+    return FNotifyLink.get();
+}
+
+QString TCustomProp::GetDisplayValue() { return QStringLiteral("(%1)").arg(QString::fromLatin1(ClassName())); }
+
+void TCustomProp::SetDisplayValue(const QString& text) { SetPropValue(QString(), TVariant(text)); }
+
+void TCustomProp::DoBeforeChanged()
+{
+    if (FOwner)
+        FOwner->PropBeforeChanged(this);
+    if (FNotifyLink)
+        FNotifyLink->PropNotify(this, true);
+}
+
+void TCustomProp::DoChanged()
+{
+    if (FOwner)
+        FOwner->PropChanged(this);
+    if (FNotifyLink)
+        FNotifyLink->PropNotify(this, false);
+}
+
+const TPublishedProp* TCustomProp::FindPublished(const QString& name) const
+{
+    const TPublishedProps* table = Published();
+    if (!table || name.isEmpty())
+        return nullptr;
+    for (const TPublishedProp& p : *table)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+void TCustomProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (name.isEmpty())
+        return;
+    const TPublishedProp* p = FindPublished(name);
+    if (!p || !p->Set)
+        return;
+    switch (p->Kind) {
+    case pkInteger:
+        p->Set(*this, TVariant(VarAsInteger(value)));
+        break;
+    case pkLongWord:
+        p->Set(*this, TVariant::LongWord(VarAsLongWord(value)));
+        break;
+    case pkBoolean: {
+        bool b;
+        if (value.IsString()) {
+            const QString t = Trimmed(value.AsString());
+            if (t == QStringLiteral("Да") || t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                b = true;
+            else if (t == QStringLiteral("Нет") || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                b = false;
+            else
+                b = VarAsBoolean(value); // numbers; anything else raises
+        } else {
+            b = VarAsBoolean(value);
+        }
+        p->Set(*this, TVariant(b));
+        break;
+    }
+    case pkEnum: {
+        int32_t index;
+        if (value.IsString()) {
+            index = FindItem(p->Items, Trimmed(value.AsString()));
+            if (index < 0)
+                InvalidElement(value.AsString());
+        } else {
+            index = VarAsInteger(value);
+        }
+        p->Set(*this, TVariant(index));
+        break;
+    }
+    case pkSet: {
+        const int64_t mask = value.IsString() ? SetTextToMask(p->Items, value.AsString()) : VarAsInt64(value);
+        p->Set(*this, TVariant::Int64(mask));
+        break;
+    }
+    case pkString:
+        p->Set(*this, TVariant(VarToStr(value)));
+        break;
+    case pkFloat:
+        p->Set(*this, TVariant(value.IsString() ? ParseInvariantFloatOrThrow(value.AsString()) : VarAsDouble(value)));
+        break;
+    case pkData:
+        // Empty clears; bytes replace; nothing else is data.
+        if (value.IsEmptyOrNull())
+            p->Set(*this, TVariant());
+        else if (value.VarType() == varByteArray)
+            p->Set(*this, value);
+        break;
+    case pkComplex:
+        break;
+    }
+}
+
+TVariant TCustomProp::GetPropValue(const QString& name)
+{
+    if (name.isEmpty())
+        return TVariant();
+    const TPublishedProp* p = FindPublished(name);
+    if (!p || !p->Get)
+        return TVariant();
+    const TVariant v = p->Get(*this);
+    switch (p->Kind) {
+    case pkEnum: {
+        const int64_t i = VarAsInt64(v);
+        if (i < 0 || i >= p->Items.size())
+            return TVariant(); // no such identifier: nothing to show or write
+        return TVariant(p->Items[static_cast<int>(i)]);
+    }
+    case pkSet:
+        return TVariant(MaskToSetText(p->Items, VarAsInt64(v)));
+    case pkComplex:
+        return TVariant();
+    default:
+        return v;
+    }
+}
+
+int TCustomProp::GetPropType(const QString& name)
+{
+    if (name.isEmpty())
+        return FPropType;
+    const TPublishedProp* p = FindPublished(name);
+    return p && p->Kind == pkData ? ptHexData : ptSimple;
+}
+
+void TCustomProp::Setup(TCanvas*, int32_t) {}
+
+bool TCustomProp::Edit()
+{
+    const TPropEditForm* form = EditForm();
+    if (!HasStyle(psHasEditForm) || !form || !*form)
+        return false;
+    return (*form)(*this);
+}
+
+void TCustomProp::GetEnumList(QStringList&) {}
+
+bool TCustomProp::IsPropStored(const QString& name)
+{
+    const TPublishedProp* p = FindPublished(name);
+    if (!p)
+        return true;
+    if (p->Default && p->Get && p->Kind != pkComplex) {
+        const TVariant v = p->Get(*this);
+        if (v.IsOrdinal() && *v.AsInt64() == *p->Default)
+            return false;
+    }
+    return p->Stored ? p->Stored(*this) : true;
+}
+
+bool TCustomProp::IsReadOnly() { return FOwner ? FOwner->IsReadOnly(this) : HasStyle(psReadOnly); }
+
+// ---------------------------------------------------------------------------
+// TPropRefList
+
+TPropRefList::~TPropRefList() = default;
+
+void TPropRefList::AddRef(TCustomProp* prop, const QString& name, const TVariant& value)
+{
+    if (!prop)
+        return;
+    FRefs.push_back({prop, name.left(255), value});
+}
+
+bool TPropRefList::AddIdTranslation(int32_t oldId, int32_t newId)
+{
+    if (oldId == 0)
+        return false;
+    if (oldId == newId)
+        return FKeptIds.ClaimId(oldId);
+    for (const auto& t : FTranslations)
+        if (t.first == oldId)
+            return false;
+    FTranslations.emplace_back(oldId, newId);
+    return true;
+}
+
+int32_t TPropRefList::TranslateId(int32_t oldId) const
+{
+    if (FKeptIds.IdInUse(oldId))
+        return oldId;
+    for (const auto& t : FTranslations)
+        if (t.first == oldId)
+            return t.second;
+    return 0;
+}
+
+void TPropRefList::ResolveAll()
+{
+    while (!FRefs.empty()) {
+        TRef ref = std::move(FRefs.back());
+        FRefs.pop_back();
+        TPropList* list = ref.Prop->Owner();
+        if (list) {
+            list->AttachRefList(this);
+            struct TDetach {
+                TPropList* L;
+                ~TDetach() { L->DetachRefList(); }
+            } detach{list};
+            ref.Prop->SetPropValue(ref.Name, ref.Value);
+        } else {
+            ref.Prop->SetPropValue(ref.Name, ref.Value);
+        }
+    }
+    FKeptIds.Clear();
+    FTranslations.clear();
+}
+
+void TPropRefList::Clear()
+{
+    FRefs.clear();
+    FKeptIds.Clear();
+    FTranslations.clear();
+}
+
+// ---------------------------------------------------------------------------
+// TPropList
+
+TPropList::TPropList(TObject* owner) : FOwner(owner) {}
+
+TPropList::~TPropList()
+{
+    Clear();
+}
+
+void TPropList::Add(TCustomProp* prop, const QString& name)
+{
+    if (!prop)
+        return;
+    bool refused = false;
+    for (const char* kw : StreamKeywords)
+        if (name == QLatin1String(kw))
+            refused = true;
+    if (refused || IndexOfName(name) >= 0 || IndexOf(prop) >= 0)
+        throw EListError(QStringLiteral("Property %1 already exist").arg(name));
+    if (prop->FOwner && prop->FOwner != this)
+        prop->FOwner->Detach(prop);
+    FProps.push_back({name, prop});
+    prop->FOwner = this;
+}
+
+void TPropList::Detach(TCustomProp* prop)
+{
+    const int i = IndexOf(prop);
+    if (i >= 0)
+        FProps.erase(FProps.begin() + i);
+    prop->FOwner = nullptr;
+}
+
+void TPropList::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    TCustomProp* prop = FProps[static_cast<size_t>(index)].Prop;
+    FProps.erase(FProps.begin() + index);
+    prop->FOwner = nullptr;
+    delete prop;
+}
+
+void TPropList::Clear()
+{
+    while (!FProps.empty())
+        Delete(Count() - 1);
+}
+
+int TPropList::IndexOf(const TCustomProp* prop) const
+{
+    for (size_t i = 0; i < FProps.size(); ++i)
+        if (FProps[i].Prop == prop)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TPropList::IndexOfName(const QString& name) const
+{
+    for (size_t i = 0; i < FProps.size(); ++i)
+        if (FProps[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TCustomProp* TPropList::GetProp(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FProps[static_cast<size_t>(index)].Prop;
+}
+
+QString TPropList::GetPropName(int index) const
+{
+    if (index < 0 || index >= Count())
+        return QString();
+    return FProps[static_cast<size_t>(index)].Name;
+}
+
+TCustomProp* TPropList::GetPropByName(const QString& name) const { return GetProp(IndexOfName(name)); }
+
+int TPropList::GetVisibleCount() const
+{
+    int n = 0;
+    for (const auto& e : FProps)
+        if (e.Prop->HasStyle(psVisible))
+            ++n;
+    return n;
+}
+
+TCustomProp* TPropList::GetVisibleProp(int index) const
+{
+    for (const auto& e : FProps)
+        if (e.Prop->HasStyle(psVisible) && index-- == 0)
+            return e.Prop;
+    return nullptr;
+}
+
+bool TPropList::IsReadOnly(TCustomProp* prop)
+{
+    // A restore from this list's own undo history writes read-only properties too.
+    if (FLoadingValue && RestoreEnabled && FHistory && (FHistoryState == hsUndo || FHistoryState == hsRedo))
+        return false;
+    bool readOnly = prop->HasStyle(psReadOnly);
+    if (!readOnly && OnPropReadOnly)
+        OnPropReadOnly(this, prop, readOnly);
+    return readOnly;
+}
+
+bool TPropList::IsStored(TCustomProp* prop, const QString& name)
+{
+    bool stored = name.isEmpty() ? true : prop->IsPropStored(name);
+    if (OnPropStored)
+        OnPropStored(this, prop, name, stored);
+    return stored;
+}
+
+void TPropList::PropBeforeChanged(TCustomProp* prop)
+{
+    if (FHistory && !prop->NoUndo) {
+        THistoryActionClass actionClass = ActionClassOf<TPropHistoryAction>();
+        if (OnPropHistoryAction)
+            OnPropHistoryAction(this, prop, actionClass);
+        if (actionClass)
+            FHistory->RecordAction(actionClass, prop);
+    }
+    if (OnPropBeforeChanged)
+        OnPropBeforeChanged(this, prop);
+    if (FNotifyLink)
+        FNotifyLink->PropNotify(prop, true);
+}
+
+void TPropList::PropChanged(TCustomProp* prop)
+{
+    if (OnPropChanged)
+        OnPropChanged(this, prop);
+    if (FNotifyLink)
+        FNotifyLink->PropNotify(prop, false);
+}
+
+void TPropList::BeginLoading()
+{
+    if (FMode == plmSaving)
+        throw EInvalidOperation(QStringLiteral("Can't switch to loading mode"));
+    FMode = plmLoading;
+    ++FModeCount;
+}
+
+void TPropList::BeginSaving()
+{
+    if (FMode == plmLoading)
+        throw EInvalidOperation(QStringLiteral("Can't switch to saving mode"));
+    FMode = plmSaving;
+    ++FModeCount;
+}
+
+void TPropList::EndLoadSave()
+{
+    if (FModeCount == 0)
+        return;
+    if (--FModeCount == 0)
+        FMode = plmNone;
+}
+
+void TPropList::AttachRefList(TPropRefList* refList)
+{
+    if (FRefListAttachCount > 0 && FRefList != refList)
+        return; // one list at a time
+    FRefList = refList;
+    ++FRefListAttachCount;
+}
+
+void TPropList::DetachRefList()
+{
+    if (FRefListAttachCount == 0)
+        return;
+    if (--FRefListAttachCount == 0)
+        FRefList = nullptr;
+}
+
+bool TPropList::AddIdTranslation(int32_t oldId, int32_t newId)
+{
+    return FRefList ? FRefList->AddIdTranslation(oldId, newId) : false;
+}
+
+TNotifyLink* TPropList::NotifyLink()
+{
+    if (!FNotifyLink)
+        FNotifyLink = std::make_unique<TNotifyLink>(this);
+    return FNotifyLink.get();
+}
+
+void TPropList::SetValue(TCustomProp* prop, const QString& name, const TVariant& value)
+{
+    // Deferred while a reference list is current for one load call only.
+    if (FRefList && FRefListAttachCount == 0 && prop->HasStyle(psReference)) {
+        FRefList->AddRef(prop, name, value);
+        return;
+    }
+    const bool wasLoading = FLoadingValue;
+    FLoadingValue = true;
+    struct TRestoreFlag {
+        bool& F;
+        bool V;
+        ~TRestoreFlag() { F = V; }
+    } restore{FLoadingValue, wasLoading};
+    prop->SetPropValue(name, value);
+}
+
+} // namespace varnex

@@ -1,0 +1,310 @@
+#pragma once
+
+// Properties: named, typed values owned by a property list, with one change
+// protocol (read-only check, equal values ignored, undo record and "before"
+// notifications, store, "after" notifications), and the property encoding of
+// the document stream.
+
+#include "platform/object.h"
+#include "vector/history.h"
+#include "vector/prop_value.h"
+#include "vector/support.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace varnex {
+
+class TCanvas;
+class TFlexFiler;
+class TPropList;
+class TPropRefList;
+
+// Style bits of a property.
+enum TPropStyleBit : uint8_t {
+    psReadOnly = 1,
+    psVisible = 2,
+    psDontStore = 4,
+    psNoRepaint = 8,
+    psHasEditForm = 32,
+    psScaled = 64,     // integer shown in thousandths
+    psReference = 128, // value resolved after the whole document is loaded
+};
+
+// PropType of a property.
+enum TPropType : uint8_t {
+    ptSimple = 0,
+    ptComplex = 1,
+    ptStrList = 2,
+    ptHexData = 3,
+};
+
+// Kinds of published sub-properties of a complex property.
+enum TPublishedKind {
+    pkInteger,
+    pkLongWord,
+    pkBoolean,
+    pkEnum,    // identifier from Items
+    pkSet,     // bit mask over Items, written "[a,b]"
+    pkString,
+    pkFloat,
+    pkData,    // a byte array, written in the data form
+    pkComplex, // a property object of its own, written as a nested block
+};
+
+class TCustomProp;
+
+// One published sub-property: its name, kind, declared default (ordinal kinds),
+// stored specifier, and how to read and write it. Enumerations are read and
+// written as their ordinal, sets as their bit mask; the generic code maps them
+// to and from identifiers.
+struct TPublishedProp {
+    QString Name;
+    TPublishedKind Kind = pkInteger;
+    QStringList Items;
+    std::optional<int64_t> Default;
+    std::function<bool(const TCustomProp&)> Stored; // none: stored
+    std::function<TVariant(const TCustomProp&)> Get;
+    std::function<void(TCustomProp&, const TVariant&)> Set;
+    std::function<TCustomProp*(const TCustomProp&)> Object; // pkComplex
+};
+using TPublishedProps = std::vector<TPublishedProp>;
+
+// ---------------------------------------------------------------------------
+class TCustomProp : public TObject {
+    VARNEX_CLASS(TCustomProp, TObject)
+public:
+    // Adds itself to owner (when given) under name.
+    TCustomProp(TPropList* owner, const QString& name);
+    ~TCustomProp() override;
+    TCustomProp(const TCustomProp&) = delete;
+    TCustomProp& operator=(const TCustomProp&) = delete;
+
+    TPropList* Owner() const { return FOwner; }
+    // The name under which the owner list keeps this property ("" without one).
+    QString Name() const;
+
+    uint8_t Style() const;
+    void SetStyle(uint8_t value);
+    bool HasStyle(uint8_t bit) const { return (Style() & bit) != 0; }
+    // The edit form registered for this property's class (looked up on first use).
+    const std::function<bool(TCustomProp&)>* EditForm() const;
+    uint8_t PropType() const { return FPropType; }
+    bool NoUndo = false;
+    // The value is one of a list of names (GetEnumList); the inspector offers them.
+    bool Enumeration = false;
+
+    TNotifyLink* NotifyLink();
+    TNotifyLink* NotifyLinkIfAny() const { return FNotifyLink.get(); }
+
+    virtual QString GetDisplayValue();
+    virtual void SetDisplayValue(const QString& text);
+    virtual void DoBeforeChanged();
+    virtual void DoChanged();
+    virtual void SetPropValue(const QString& name, const TVariant& value);
+    virtual TVariant GetPropValue(const QString& name);
+    virtual int GetPropType(const QString& name);
+    virtual void Setup(TCanvas* canvas, int32_t scale);
+    virtual bool Edit();
+    virtual void GetEnumList(QStringList& list);
+    virtual bool IsPropStored(const QString& name);
+
+    // The published sub-properties of a complex property, in save order
+    // (inherited first); none for other kinds.
+    virtual const TPublishedProps* Published() const { return nullptr; }
+    const TPublishedProp* FindPublished(const QString& name) const;
+
+    // The read-only test of the change protocol (the owner list decides).
+    bool IsReadOnly();
+
+protected:
+    void SetPropType(uint8_t value) { FPropType = value; }
+    // Changes style bits without looking up the edit form (for constructors).
+    void ExcludeStyle(uint8_t bits) { FStyle = static_cast<uint8_t>(FStyle & ~bits); }
+
+private:
+    friend class TPropList;
+    void ResolveEditForm() const;
+
+    TPropList* FOwner = nullptr;
+    mutable uint8_t FStyle = psVisible;
+    mutable bool FEditFormResolved = false;
+    mutable const std::function<bool(TCustomProp&)>* FEditForm = nullptr;
+    uint8_t FPropType = ptSimple;
+    std::unique_ptr<TNotifyLink> FNotifyLink;
+};
+
+// ---------------------------------------------------------------------------
+// Property edit forms: a dialog per property class, shown modally; true when
+// closed with OK. Registering a class again replaces its form.
+using TPropEditForm = std::function<bool(TCustomProp& prop)>;
+void RegisterPropEditForm(TClass propClass, TPropEditForm form);
+const TPropEditForm* FindPropEditForm(TClass propClass);
+void FreePropEditForms();
+
+// ---------------------------------------------------------------------------
+// Deferred references: values of reference properties queued while a document
+// loads and set when every object is there, and the id translations of pasted
+// objects.
+class TPropRefList {
+public:
+    TPropRefList() = default;
+    ~TPropRefList();
+    TPropRefList(const TPropRefList&) = delete;
+    TPropRefList& operator=(const TPropRefList&) = delete;
+
+    void AddRef(TCustomProp* prop, const QString& name, const TVariant& value);
+    // Records that old became new (0 refused; an unchanged id goes to the pool).
+    bool AddIdTranslation(int32_t oldId, int32_t newId);
+    // Old itself when it kept its number, the recorded new id, or 0.
+    int32_t TranslateId(int32_t oldId) const;
+    // Sets the queued references, last to first, then frees the id tables.
+    void ResolveAll();
+    void Clear();
+    int Count() const { return static_cast<int>(FRefs.size()); }
+
+private:
+    struct TRef {
+        TCustomProp* Prop;
+        QString Name;
+        TVariant Value;
+    };
+    std::vector<TRef> FRefs;
+    TIdPool FKeptIds;
+    std::vector<std::pair<int32_t, int32_t>> FTranslations;
+};
+
+// ---------------------------------------------------------------------------
+enum TPropListMode : uint8_t { plmNone = 0, plmLoading = 1, plmSaving = 2 };
+
+using TPropChangedEvent = std::function<void(TPropList* Sender, TCustomProp* Prop)>;
+using TPropStoredEvent = std::function<void(TPropList* Sender, TCustomProp* Prop, const QString& Name, bool& Stored)>;
+using TPropReadOnlyEvent = std::function<void(TPropList* Sender, TCustomProp* Prop, bool& ReadOnly)>;
+using TPropHistoryActionEvent =
+    std::function<void(TPropList* Sender, TCustomProp* Prop, THistoryActionClass& ActionClass)>;
+
+class TPropList : public TObject {
+    VARNEX_CLASS(TPropList, TObject)
+public:
+    explicit TPropList(TObject* owner = nullptr);
+    ~TPropList() override;
+    TPropList(const TPropList&) = delete;
+    TPropList& operator=(const TPropList&) = delete;
+
+    TObject* Owner() const { return FOwner; }
+    int Count() const { return static_cast<int>(FProps.size()); }
+
+    // Takes the property into the list (the list frees it). Raises
+    // "Property %s already exist" for a stream keyword, a name already present
+    // (letter case ignored) or a property already in the list.
+    void Add(TCustomProp* prop, const QString& name);
+    void Delete(int index); // frees the property
+    void Clear();           // last to first
+    int IndexOf(const TCustomProp* prop) const;
+    int IndexOfName(const QString& name) const;
+    TCustomProp* GetProp(int index) const;
+    QString GetPropName(int index) const;
+    TCustomProp* GetPropByName(const QString& name) const;
+    int GetVisibleCount() const;
+    TCustomProp* GetVisibleProp(int index) const;
+
+    bool IsReadOnly(TCustomProp* prop);
+    bool IsStored(TCustomProp* prop, const QString& name = QString());
+    void PropBeforeChanged(TCustomProp* prop);
+    void PropChanged(TCustomProp* prop);
+
+    void BeginLoading();
+    void BeginSaving();
+    void EndLoadSave();
+    TPropListMode Mode() const { return FMode; }
+
+    void AttachRefList(TPropRefList* refList);
+    void DetachRefList();
+    bool HasRefList() const { return FRefList != nullptr; }
+    TPropRefList* RefList() const { return FRefList; }
+    bool AddIdTranslation(int32_t oldId, int32_t newId);
+
+    // Stream encoding. Indent is the number of leading blanks.
+    void SaveToFiler(TFlexFiler& filer, int indent, bool saveAll = false);
+    void SaveProperty(TFlexFiler& filer, TCustomProp* prop, bool saveAll, const QString& name, int indent);
+    // Loads the property whose first line (or record) was just read; reads on
+    // through the filer as the value needs.
+    void LoadProperty(TFlexFiler& filer, const QString& line);
+    void LoadPropertyWithRefs(TFlexFiler& filer, const QString& line, TPropRefList* refList);
+
+    THistory* History() const { return FHistory; }
+    void SetHistory(THistory* history) { FHistory = history; }
+    TNotifyLink* NotifyLink();
+    TNotifyLink* NotifyLinkIfAny() const { return FNotifyLink.get(); }
+
+    // Restoring a property from an undo record: the history's state while it runs.
+    bool RestoreEnabled = true;
+    THistoryState HistoryState() const { return FHistoryState; }
+    void SetHistoryState(THistoryState state) { FHistoryState = state; }
+    bool LoadingValue() const { return FLoadingValue; }
+
+    TPropChangedEvent OnPropChanged;
+    TPropChangedEvent OnPropBeforeChanged;
+    TPropStoredEvent OnPropStored;
+    TPropReadOnlyEvent OnPropReadOnly;
+    TPropHistoryActionEvent OnPropHistoryAction;
+
+private:
+    friend class TCustomProp;
+    friend class TPropRefList;
+    struct TEntry {
+        QString Name;
+        TCustomProp* Prop;
+    };
+    void Detach(TCustomProp* prop); // the property is being freed
+    void SetValue(TCustomProp* prop, const QString& name, const TVariant& value);
+
+    // stream helpers (prop_list_stream.cpp)
+    void SaveSimple(TFlexFiler& filer, const QString& name, const TVariant& value, bool isSet, int indent);
+    void SaveStrList(TFlexFiler& filer, const QString& name, const QStringList& lines, int indent);
+    void SaveData(TFlexFiler& filer, const QString& name, const QByteArray& data, int indent);
+    void SaveComplex(TFlexFiler& filer, TCustomProp* prop, bool saveAll, const QString& name, int indent);
+    void LoadBlock(TFlexFiler& filer, TCustomProp* prop);
+    void LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent);
+
+    TObject* FOwner;
+    std::vector<TEntry> FProps;
+    TPropRefList* FRefList = nullptr;
+    int FRefListAttachCount = 0;
+    std::unique_ptr<TNotifyLink> FNotifyLink;
+    THistory* FHistory = nullptr;
+    THistoryState FHistoryState = hsIdle;
+    bool FLoadingValue = false;
+    TPropListMode FMode = plmNone;
+    int FModeCount = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Undo of a property change: the property's stream image before and after.
+class TPropHistoryAction : public TIdHistoryAction {
+    VARNEX_HISTORY_ACTION(TPropHistoryAction, TIdHistoryAction)
+public:
+    using TIdHistoryAction::TIdHistoryAction;
+
+    // The property's name, noted with the source's id by the owner of the history.
+    QString PropName;
+
+protected:
+    void SaveRestoreState(TStream& stream, TObject* source, bool restore) override;
+};
+
+class TPropHistoryGroup : public THistoryGroup {
+    VARNEX_HISTORY_ACTION(TPropHistoryGroup, THistoryGroup)
+public:
+    TPropHistoryGroup(THistory* history, THistoryGroup* parent) : THistoryGroup(history, parent)
+    {
+        DestroyIfEmpty = true;
+    }
+};
+
+} // namespace varnex

@@ -1,0 +1,663 @@
+#include "vector/history.h"
+
+#include <algorithm>
+
+namespace varnex {
+
+namespace {
+
+std::vector<THistoryActionClass>& RegisteredClasses()
+{
+    static std::vector<THistoryActionClass> classes;
+    return classes;
+}
+
+// Restores a value when leaving the scope, also on an exception.
+template <class T>
+class TRestore {
+public:
+    TRestore(T& ref, T value) : FRef(ref), FValue(value) {}
+    ~TRestore() { FRef = FValue; }
+
+private:
+    T& FRef;
+    T FValue;
+};
+
+struct THistoryGroupRegistrar {
+    THistoryGroupRegistrar() { RegisterHistoryActionClass(ActionClassOf<THistoryGroup>()); }
+} GHistoryGroupRegistrar;
+
+} // namespace
+
+void RegisterHistoryActionClass(THistoryActionClass actionClass)
+{
+    if (!actionClass || IsHistoryActionClassRegistered(actionClass))
+        return;
+    RegisteredClasses().push_back(actionClass);
+}
+
+bool IsHistoryActionClassRegistered(THistoryActionClass actionClass)
+{
+    if (!actionClass)
+        return false;
+    const auto& list = RegisteredClasses();
+    return std::find(list.begin(), list.end(), actionClass) != list.end();
+}
+
+// ---------------------------------------------------------------------------
+// THistoryAction
+
+THistoryAction::THistoryAction(THistory* history, THistoryGroup* parent) : FHistory(history), FParent(parent) {}
+
+void THistoryAction::SetState(THistoryState state) { FState = state; }
+
+bool THistoryAction::BeginState(THistoryState state)
+{
+    if (FState == state)
+        return false;
+    if (state != hsIdle && FState != hsIdle)
+        return false;
+    SetState(state);
+    return true;
+}
+
+bool THistoryAction::EndState()
+{
+    const bool wasBusy = FState != hsIdle;
+    SetState(hsIdle);
+    return wasBusy;
+}
+
+bool THistoryAction::IsRecordable(TObject*, THistoryGroup*) { return true; }
+
+bool THistoryAction::IsSameAction(THistoryActionClass, TObject*) { return false; }
+
+void THistoryAction::GetCaption(TObject*, QString&) {}
+
+void THistoryAction::BeginRecording(TObject*)
+{
+    if (FState == hsIdle)
+        BeginState(hsRecord);
+}
+
+void THistoryAction::EndRecording()
+{
+    if (FState == hsRecord)
+        EndState();
+}
+
+// ---------------------------------------------------------------------------
+// THistoryStreamAction
+
+void THistoryStreamAction::SaveUndoState(TObject* source)
+{
+    if (State() != hsRecord)
+        return;
+    if (!FUndoStream)
+        FUndoStream = std::make_unique<TMemoryStream>();
+    else
+        FUndoStream->Clear();
+    SaveRestoreState(*FUndoStream, source, false);
+}
+
+void THistoryStreamAction::Undo(TObject* source)
+{
+    if (!FUndoStream || !BeginState(hsUndo))
+        return;
+    struct TEnd {
+        THistoryAction* A;
+        ~TEnd() { A->EndState(); }
+    } end{this};
+    if (!FRedoStream)
+        FRedoStream = std::make_unique<TMemoryStream>();
+    else
+        FRedoStream->Clear();
+    SaveRestoreState(*FRedoStream, source, false);
+    FUndoStream->SetPosition(0);
+    SaveRestoreState(*FUndoStream, source, true);
+}
+
+void THistoryStreamAction::Redo(TObject* source)
+{
+    if (!FRedoStream || !BeginState(hsRedo))
+        return;
+    struct TEnd {
+        THistoryAction* A;
+        ~TEnd() { A->EndState(); }
+    } end{this};
+    FRedoStream->SetPosition(0);
+    SaveRestoreState(*FRedoStream, source, true);
+}
+
+// ---------------------------------------------------------------------------
+// THistoryGroup
+
+THistoryGroup::THistoryGroup(THistory* history, THistoryGroup* parent) : THistoryAction(history, parent) {}
+
+THistoryGroup::~THistoryGroup() { Clear(); }
+
+THistoryAction* THistoryGroup::BeginAction(THistoryActionClass actionClass, TObject* source, int32_t data)
+{
+    if (!IsHistoryActionClassRegistered(actionClass))
+        return nullptr;
+    for (const auto& child : FActions)
+        if (History()->IsSameAction(child.get(), actionClass, source))
+            return nullptr;
+    std::unique_ptr<THistoryAction> action(actionClass->Create(History(), this));
+    action->Data = data;
+    FActions.push_back(std::move(action));
+    return FActions.back().get();
+}
+
+bool THistoryGroup::EndAction()
+{
+    for (auto it = FActions.rbegin(); it != FActions.rend(); ++it) {
+        THistoryAction* child = it->get();
+        if (child->State() == hsRecord) {
+            child->EndRecording();
+            if (child->Drop())
+                DeleteAction(child);
+            return true;
+        }
+    }
+    EndRecording();
+    return true;
+}
+
+void THistoryGroup::DeleteLastAction()
+{
+    if (!FActions.empty())
+        FActions.pop_back();
+}
+
+void THistoryGroup::Clear()
+{
+    while (!FActions.empty())
+        FActions.pop_back(); // last to first
+}
+
+THistoryAction* THistoryGroup::GetAction(int index) const
+{
+    if (index < 0 || index >= GetActionCount())
+        return nullptr;
+    return FActions[static_cast<size_t>(index)].get();
+}
+
+int THistoryGroup::IndexOfAction(const THistoryAction* action) const
+{
+    for (size_t i = 0; i < FActions.size(); ++i)
+        if (FActions[i].get() == action)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void THistoryGroup::DeleteAction(THistoryAction* action)
+{
+    const int index = IndexOfAction(action);
+    if (index >= 0)
+        FActions.erase(FActions.begin() + index);
+}
+
+void THistoryGroup::EndRecording()
+{
+    if (State() == hsRecord && DestroyIfEmpty && FActions.empty())
+        SetDrop(true);
+    THistoryAction::EndRecording();
+}
+
+void THistoryGroup::SaveUndoState(TObject*)
+{
+    // The children record their own states as they are begun.
+}
+
+void THistoryGroup::Process(THistoryState state)
+{
+    if (!BeginState(state))
+        return;
+    struct TEnd {
+        THistoryGroup* G;
+        ~TEnd()
+        {
+            G->FCurrentIndex = -1;
+            G->FCurrentSource = nullptr;
+            G->EndState();
+        }
+    } end{this};
+    const int count = GetActionCount();
+    for (int k = 0; k < count; ++k) {
+        const int i = state == hsUndo ? count - 1 - k : k;
+        THistoryAction* child = FActions[static_cast<size_t>(i)].get();
+        FCurrentIndex = i;
+        FCurrentSource = nullptr;
+        bool enabled = false;
+        TObject* source = History()->GetActionSource(child, enabled);
+        FCurrentSource = source;
+        if (!enabled)
+            continue;
+        if (state == hsUndo)
+            child->Undo(source);
+        else
+            child->Redo(source);
+    }
+}
+
+void THistoryGroup::Undo(TObject*) { Process(hsUndo); }
+
+void THistoryGroup::Redo(TObject*) { Process(hsRedo); }
+
+// ---------------------------------------------------------------------------
+// TIdHistoryAction
+
+void TIdHistoryAction::BeginRecording(TObject* source)
+{
+    if (SourceId == 0)
+        return; // nothing to name the source by: not recorded
+    THistoryStreamAction::BeginRecording(source);
+}
+
+// ---------------------------------------------------------------------------
+// THistory
+
+THistory::THistory(TObject* owner) : FOwner(owner) {}
+
+THistory::~THistory()
+{
+    FGroup = nullptr;
+    while (!FActions.empty())
+        FActions.pop_back();
+}
+
+void THistory::SetState(THistoryState state) { FState = state; }
+
+void THistory::DoChange()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+TObject* THistory::GetActionSource(THistoryAction* action, bool& enabled)
+{
+    enabled = false;
+    TObject* source = nullptr;
+    if (OnGetActionSource)
+        OnGetActionSource(this, action, enabled, source);
+    return source;
+}
+
+void THistory::SetActionSource(THistoryAction* action, TObject* source)
+{
+    if (OnSetActionSource)
+        OnSetActionSource(this, action, source);
+}
+
+void THistory::GetActionCaption(THistoryAction* action, TObject* source, QString& caption)
+{
+    action->GetCaption(source, caption);
+    if (OnGetActionCaption)
+        OnGetActionCaption(this, action, caption, source);
+}
+
+bool THistory::IsRecordable(THistoryActionClass& actionClass, TObject*& source, THistoryGroup* parent)
+{
+    if (!actionClass)
+        return false;
+    bool result = actionClass->IsRecordable(source, parent);
+    if (result && OnIsRecordable)
+        OnIsRecordable(this, actionClass, result, parent, source);
+    return result && actionClass;
+}
+
+bool THistory::IsSameAction(THistoryAction* action, THistoryActionClass actionClass, TObject* source)
+{
+    bool same = action->IsSameAction(actionClass, source);
+    if (OnIsSameAction)
+        OnIsSameAction(this, action, same, source, actionClass);
+    return same;
+}
+
+bool THistory::CanRecord() const { return FActive && (FState == hsIdle || FState == hsRecord); }
+
+void THistory::DisableRecording() { ++FDisableLevel; }
+
+bool THistory::EnableRecording()
+{
+    if (FDisableLevel == 0)
+        return true;
+    --FDisableLevel;
+    return false;
+}
+
+THistoryAction* THistory::GetAction(int index) const
+{
+    if (index < 0 || index >= GetActionCount())
+        return nullptr;
+    return FActions[static_cast<size_t>(index)].get();
+}
+
+void THistory::ClampActionIndex()
+{
+    if (FActionIndex > GetActionCount() - 1)
+        FActionIndex = GetActionCount() - 1;
+}
+
+void THistory::DeleteFromList(THistoryAction* action)
+{
+    for (size_t i = 0; i < FActions.size(); ++i)
+        if (FActions[i].get() == action) {
+            FActions.erase(FActions.begin() + static_cast<ptrdiff_t>(i));
+            break;
+        }
+    ClampActionIndex();
+}
+
+THistoryAction* THistory::BeginAction(THistoryActionClass actionClass, TObject* source, bool recordNow, int32_t data)
+{
+    if (!FActive || FDisableLevel != 0 || (FState != hsIdle && FState != hsRecord))
+        return nullptr;
+    if (!IsRecordable(actionClass, source, FGroup))
+        return nullptr;
+
+    THistoryAction* action = nullptr;
+    THistoryGroup* parent = FGroup;
+    if (parent) {
+        action = parent->BeginAction(actionClass, source, data);
+        if (!action)
+            return nullptr;
+    } else {
+        if (!IsHistoryActionClassRegistered(actionClass))
+            return nullptr;
+        std::unique_ptr<THistoryAction> created(actionClass->Create(this, nullptr));
+        // The redo tail goes: a new step replaces what was undone.
+        DeleteActions(FActionIndex + 1, -1);
+        created->Data = data;
+        action = created.get();
+        FActions.push_back(std::move(created));
+        TrimToCapacity();
+        FActionIndex = GetActionCount() - 1;
+        SetState(hsRecord);
+    }
+
+    SetActionSource(action, source);
+    QString caption;
+    GetActionCaption(action, source, caption);
+    action->Caption = caption;
+    auto* group = dynamic_cast<THistoryGroup*>(action);
+    if (group) {
+        FGroup = group;
+        ++FGroupLevel;
+    }
+
+    action->BeginRecording(source);
+    if (action->State() != hsRecord) {
+        // Refused by the action itself: take it out again and leave the history usable.
+        if (group) {
+            FGroup = parent;
+            --FGroupLevel;
+        }
+        if (parent)
+            parent->DeleteAction(action);
+        else
+            DeleteFromList(action);
+        if (!FGroup)
+            SetState(hsIdle);
+        return nullptr;
+    }
+    if (recordNow)
+        action->SaveUndoState(source);
+    DoChange();
+    return action;
+}
+
+bool THistory::EndAction()
+{
+    if (!FActive || FDisableLevel != 0 || FActionIndex < 0 || FState != hsRecord)
+        return false;
+    bool deleted = false;
+    if (FGroup) {
+        THistoryGroup* group = FGroup;
+        group->EndAction();
+        if (group->State() == hsIdle) {
+            THistoryGroup* parent = group->Parent();
+            FGroup = parent;
+            --FGroupLevel;
+            if (group->Drop()) {
+                if (parent)
+                    parent->DeleteAction(group);
+                else
+                    DeleteFromList(group);
+                deleted = true;
+            }
+        }
+        if (!FGroup)
+            SetState(hsIdle);
+    } else {
+        THistoryAction* action = GetAction(FActionIndex);
+        action->EndRecording();
+        if (action->State() == hsIdle || action->Drop())
+            SetState(hsIdle);
+        if (action->Drop()) {
+            DeleteFromList(action);
+            deleted = true;
+        }
+    }
+    if (deleted)
+        DoChange();
+    return true;
+}
+
+void THistory::CancelAction()
+{
+    if (FState != hsRecord)
+        return;
+    if (FGroup) {
+        THistoryGroup* group = FGroup;
+        if (group->GetActionCount() > 0) {
+            group->DeleteLastAction();
+        } else {
+            THistoryGroup* parent = group->Parent();
+            FGroup = parent;
+            --FGroupLevel;
+            if (parent)
+                parent->DeleteAction(group);
+            else
+                DeleteFromList(group);
+        }
+    } else if (!FActions.empty()) {
+        DeleteFromList(FActions.back().get());
+    }
+    if (!FGroup)
+        SetState(hsIdle);
+    DoChange();
+}
+
+bool THistory::RecordAction(THistoryActionClass actionClass, TObject* source, int32_t data)
+{
+    if (!BeginAction(actionClass, source, true, data))
+        return false; // an open group stays open
+    EndAction();
+    return true;
+}
+
+bool THistory::Undo()
+{
+    if (FState != hsIdle || FActionIndex < 0)
+        return false;
+    THistoryAction* action = GetAction(FActionIndex);
+    bool done = false;
+    {
+        TRestore<TObject*> restoreSource(FCurrentSource, nullptr);
+        struct TIdle {
+            THistory* H;
+            ~TIdle() { H->SetState(hsIdle); }
+        } idle{this};
+        SetState(hsUndo);
+        bool enabled = false;
+        FCurrentSource = GetActionSource(action, enabled);
+        if (enabled) {
+            action->Undo(FCurrentSource);
+            --FActionIndex;
+            done = true;
+        }
+    }
+    if (done)
+        DoChange();
+    return done;
+}
+
+bool THistory::Redo()
+{
+    if (FState != hsIdle || FActionIndex >= GetActionCount() - 1)
+        return false;
+    THistoryAction* action = GetAction(FActionIndex + 1);
+    bool done = false;
+    {
+        TRestore<TObject*> restoreSource(FCurrentSource, nullptr);
+        struct TIdle {
+            THistory* H;
+            ~TIdle() { H->SetState(hsIdle); }
+        } idle{this};
+        SetState(hsRedo);
+        bool enabled = false;
+        FCurrentSource = GetActionSource(action, enabled);
+        if (enabled) {
+            action->Redo(FCurrentSource);
+            ++FActionIndex;
+            done = true;
+        }
+    }
+    if (done)
+        DoChange();
+    return done;
+}
+
+void THistory::Clear()
+{
+    if (FActions.empty())
+        return;
+    // An open group goes with the list: recording ends here.
+    FGroup = nullptr;
+    FGroupLevel = 0;
+    if (FState == hsRecord)
+        SetState(hsIdle);
+    while (!FActions.empty())
+        FActions.pop_back();
+    FActionIndex = -1;
+    DoChange();
+}
+
+void THistory::DeleteActions(int from, int to)
+{
+    const int count = GetActionCount();
+    if (from < 0)
+        from = 0;
+    if (to < 0)
+        to = count + to;
+    if (to > count - 1)
+        to = count - 1;
+    if (from > to)
+        return;
+    for (int i = to; i >= from; --i) {
+        if (FGroup) {
+            // The open group (or the group holding it) goes: recording ends.
+            for (THistoryGroup* g = FGroup; g; g = g->Parent())
+                if (g == FActions[static_cast<size_t>(i)].get()) {
+                    FGroup = nullptr;
+                    FGroupLevel = 0;
+                    if (FState == hsRecord)
+                        SetState(hsIdle);
+                    break;
+                }
+        }
+        FActions.erase(FActions.begin() + i);
+    }
+    ClampActionIndex();
+}
+
+void THistory::DeleteLastAction()
+{
+    if (!FActive || FActions.empty())
+        return;
+    DeleteActions(GetActionCount() - 1, GetActionCount() - 1);
+    DoChange();
+}
+
+int THistory::TrimToCapacity()
+{
+    const int excess = GetActionCount() - FCapacity;
+    if (excess <= 0)
+        return 0;
+    const int index = FActionIndex;
+    DeleteActions(0, excess - 1);
+    FActionIndex = std::max(-1, index - excess);
+    return excess;
+}
+
+void THistory::SetCapacity(int value)
+{
+    if (value < 1)
+        value = 1; // at least the action being recorded must fit
+    if (value == FCapacity)
+        return;
+    FCapacity = value;
+    if (GetActionCount() > value) {
+        DeleteActions(value, -1);
+        DoChange();
+    }
+}
+
+void THistory::SetActive(bool value)
+{
+    if (value == FActive)
+        return;
+    if (!value) {
+        if (FState != hsIdle)
+            return;
+        FActive = false;
+        while (!FActions.empty())
+            FActions.pop_back();
+        FActionIndex = -1;
+        DoChange();
+    } else {
+        FActive = true;
+    }
+}
+
+THistoryGroup* THistory::ReopenLastGroup()
+{
+    if (FState != hsIdle || FDisableLevel != 0 || FActions.empty())
+        return nullptr;
+    // Only a step that is done (not waiting for redo) can take more actions.
+    if (FActionIndex != GetActionCount() - 1)
+        return nullptr;
+    auto* group = dynamic_cast<THistoryGroup*>(FActions.back().get());
+    if (!group || group->State() != hsIdle)
+        return nullptr;
+    group->SetState(hsRecord);
+    FGroup = group;
+    ++FGroupLevel;
+    SetState(hsRecord);
+    DoChange();
+    return group;
+}
+
+TObject* THistory::GetInProcessSource() const
+{
+    THistoryAction* action = nullptr;
+    if (FState == hsUndo)
+        action = GetAction(FActionIndex);
+    else if (FState == hsRedo)
+        action = GetAction(FActionIndex + 1);
+    else
+        return nullptr;
+    TObject* source = FCurrentSource;
+    while (auto* group = dynamic_cast<THistoryGroup*>(action)) {
+        if (group->CurrentIndex() < 0)
+            break;
+        source = group->CurrentSource();
+        action = group->GetAction(group->CurrentIndex());
+    }
+    return source;
+}
+
+} // namespace varnex

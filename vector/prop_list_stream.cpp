@@ -1,0 +1,491 @@
+// The property encoding of the document stream: how a property list saves its
+// properties to a filer and loads them back, in the text and the binary form,
+// and the property undo action, which keeps a property's stream image.
+
+#include "vector/custom_prop.h"
+
+#include "vector/flex_binary_data.h"
+#include "vector/flex_filer.h"
+#include "vector/prop_value.h"
+
+namespace varnex {
+
+namespace {
+
+const QString kYes = QStringLiteral("Да");
+const QString kNo = QStringLiteral("Нет");
+
+// Removes characters up to 32 at both ends (nothing else: a no-break space is data).
+QString Trimmed(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString TrimmedRight(const QString& s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && s[e - 1].unicode() <= 32)
+        --e;
+    return s.left(e);
+}
+
+// The name of a block line "property <name>": the rest of the line after the
+// keyword (a name may hold blanks).
+QString BlockName(const QString& line) { return Trimmed(line.mid(QStringView(fkProperty).size())); }
+
+bool IsQuoted(const QString& s) { return s.size() >= 2 && s.startsWith(u'\'') && s.endsWith(u'\''); }
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// Appends the bytes of the hex digits of a line (other characters are passed
+// over; an odd last digit is dropped).
+void AppendHex(QByteArray& out, const QString& line)
+{
+    int high = -1;
+    for (QChar c : line) {
+        const int d = HexDigit(c);
+        if (d < 0)
+            continue;
+        if (high < 0) {
+            high = d;
+        } else {
+            out.append(static_cast<char>(high * 16 + d));
+            high = -1;
+        }
+    }
+}
+
+bool BinaryReading(const TFlexFiler& filer)
+{
+    return filer.Binary() && filer.BinaryData() && filer.BinaryData()->Direction() == 1;
+}
+
+// The binary coder has turned a multi-line value into queued text lines as well;
+// once the typed value is taken, those lines are read past.
+void SkipQueuedLines(TFlexFiler& filer, int code, const TVariant& value)
+{
+    int lines = 0;
+    if (code == varStringArray)
+        lines = static_cast<int>(value.AsStringArray().size());
+    else if (code == varByteArray && !value.AsByteArray().isEmpty())
+        lines = 1;
+    QString line;
+    for (int i = 0; i < lines; ++i)
+        filer.ReadLine(line);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void TPropList::SaveToFiler(TFlexFiler& filer, int indent, bool saveAll)
+{
+    BeginSaving();
+    struct TEnd {
+        TPropList* L;
+        ~TEnd() { L->EndLoadSave(); }
+    } end{this};
+    for (int i = 0; i < Count(); ++i)
+        SaveProperty(filer, GetProp(i), saveAll, GetPropName(i), indent);
+}
+
+void TPropList::SaveProperty(TFlexFiler& filer, TCustomProp* prop, bool saveAll, const QString& name, int indent)
+{
+    if (!prop)
+        return;
+    if (!saveAll && (prop->HasStyle(psDontStore) || !IsStored(prop)))
+        return;
+    const QString propName = name.isEmpty() ? GetPropName(IndexOf(prop)) : name;
+    switch (prop->PropType()) {
+    case ptComplex:
+        SaveComplex(filer, prop, saveAll, propName, indent);
+        break;
+    case ptStrList:
+        SaveStrList(filer, propName, prop->GetPropValue(QString()).AsStringArray(), indent);
+        break;
+    case ptHexData:
+        SaveData(filer, propName, prop->GetPropValue(QString()).AsByteArray(), indent);
+        break;
+    default:
+        SaveSimple(filer, propName, prop->GetPropValue(QString()), false, indent);
+        break;
+    }
+}
+
+void TPropList::SaveSimple(TFlexFiler& filer, const QString& name, const TVariant& value, bool isSet, int indent)
+{
+    if (value.IsEmptyOrNull())
+        return;
+    if (value.VarType() == varStringArray) {
+        SaveStrList(filer, name, value.AsStringArray(), indent);
+        return;
+    }
+    if (value.VarType() == varByteArray) {
+        SaveData(filer, name, value.AsByteArray(), indent);
+        return;
+    }
+    if (filer.Binary()) {
+        if (isSet) {
+            filer.BinaryData()->WritePropValue(name, TVariant(QStringLiteral("[%1]").arg(VarToStr(value))));
+            return;
+        }
+        switch (value.VarType()) {
+        case varSmallint:
+        case varInteger:
+        case varSingle:
+        case varDouble:
+        case varCurrency:
+        case varDate:
+        case varBoolean:
+        case varShortInt:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64:
+        case varString:
+            filer.BinaryData()->WritePropValue(name, value);
+            break;
+        default:
+            filer.BinaryData()->WritePropValue(name, TVariant(VarToStr(value)));
+            break;
+        }
+        return;
+    }
+    QString text;
+    if (value.VarType() == varBoolean)
+        text = value.AsBoolean() ? kYes : kNo;
+    else
+        text = VarToStr(value);
+    if (isSet)
+        text = u'[' + text + u']';
+    else if (ValueNeedsQuotes(text))
+        text = u'\'' + text + u'\'';
+    filer.WriteLine(QString(indent, u' ') + name + QStringLiteral(" = ") + text);
+}
+
+void TPropList::SaveStrList(TFlexFiler& filer, const QString& name, const QStringList& lines, int indent)
+{
+    if (filer.Binary()) {
+        filer.BinaryData()->WritePropValue(name, TVariant(lines));
+        return;
+    }
+    const QString pad(indent, u' ');
+    if (lines.isEmpty()) {
+        filer.WriteLine(pad + name + QStringLiteral(" = ( )"));
+        return;
+    }
+    filer.WriteLine(pad + name + QStringLiteral(" = ("));
+    const QString inner(indent + 2, u' ');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        filer.WriteLine(inner + u'\'' + lines[i] + (i + 1 < lines.size() ? QStringLiteral("'") : QStringLiteral("' )")));
+}
+
+void TPropList::SaveData(TFlexFiler& filer, const QString& name, const QByteArray& data, int indent)
+{
+    if (filer.Binary()) {
+        filer.BinaryData()->WritePropValue(name, varByteArray, TVariant(data));
+        return;
+    }
+    const QString pad(indent, u' ');
+    if (data.isEmpty()) {
+        filer.WriteLine(pad + name + QStringLiteral(" = { }"));
+        return;
+    }
+    filer.WriteLine(pad + name + QStringLiteral(" = {"));
+    const QString inner(indent + 2, u' ');
+    for (qsizetype at = 0; at < data.size(); at += 32) {
+        const QByteArray hex = data.mid(at, 32).toHex().toUpper();
+        QString line = inner + QString::fromLatin1(hex);
+        if (at + 32 >= data.size())
+            line += QStringLiteral(" }");
+        filer.WriteLine(line);
+    }
+}
+
+void TPropList::SaveComplex(TFlexFiler& filer, TCustomProp* prop, bool saveAll, const QString& name, int indent)
+{
+    // The header is written before the first sub-property that is written, so a
+    // block with nothing in it leaves no trace; nested blocks ask their parents'
+    // headers first.
+    struct TBlock {
+        TFlexFiler& Filer;
+        QString Name;
+        int Indent;
+        TBlock* Parent;
+        bool Open = false;
+        void Begin()
+        {
+            if (Open)
+                return;
+            if (Parent)
+                Parent->Begin();
+            if (Filer.Binary())
+                Filer.BinaryData()->WriteCommand(fbcComplex, 1, Name);
+            else
+                Filer.WriteLine(QString(Indent, u' ') + QStringLiteral("property ") + Name);
+            Open = true;
+        }
+        void End()
+        {
+            if (!Open)
+                return;
+            if (Filer.Binary())
+                Filer.BinaryData()->WriteCommand(fbcEnd);
+            else
+                Filer.WriteLine(QString(Indent, u' ') + QStringLiteral("end"));
+        }
+    };
+
+    std::function<void(TCustomProp*, const QString&, int, TBlock*)> save =
+        [&](TCustomProp* owner, const QString& blockName, int blockIndent, TBlock* parent) {
+            TBlock block{filer, blockName, blockIndent, parent};
+            const TPublishedProps* table = owner->Published();
+            if (table) {
+                for (const TPublishedProp& d : *table) {
+                    if (!saveAll && !IsStored(owner, d.Name))
+                        continue;
+                    if (d.Kind == pkComplex) {
+                        TCustomProp* sub = d.Object ? d.Object(*owner) : nullptr;
+                        if (sub && sub->PropType() == ptComplex)
+                            save(sub, d.Name, blockIndent + 2, &block);
+                        continue;
+                    }
+                    const TVariant value = owner->GetPropValue(d.Name);
+                    if (owner->GetPropType(d.Name) == ptHexData) {
+                        block.Begin();
+                        SaveData(filer, d.Name, value.AsByteArray(), blockIndent + 2);
+                    } else if (!value.IsEmptyOrNull()) {
+                        block.Begin();
+                        SaveSimple(filer, d.Name, value, d.Kind == pkSet, blockIndent + 2);
+                    }
+                }
+            }
+            block.End();
+        };
+    save(prop, name, indent, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void TPropList::LoadPropertyWithRefs(TFlexFiler& filer, const QString& line, TPropRefList* refList)
+{
+    // The reference list is current for this one call (without the attach
+    // count); a list attached for resolving stays, and values are set at once.
+    if (FRefListAttachCount > 0) {
+        LoadProperty(filer, line);
+        return;
+    }
+    struct TRestoreRefs {
+        TPropList* L;
+        TPropRefList* R;
+        ~TRestoreRefs() { L->FRefList = R; }
+    } restore{this, FRefList};
+    FRefList = refList;
+    LoadProperty(filer, line);
+}
+
+void TPropList::LoadProperty(TFlexFiler& filer, const QString& line)
+{
+    if (BinaryReading(filer)) {
+        TFlexBinaryData& data = *filer.BinaryData();
+        if (data.Command() == fbcComplex) {
+            TCustomProp* prop = GetPropByName(data.GetKeyText(0));
+            if (!prop || prop->PropType() != ptComplex)
+                filer.SkipBlock();
+            else
+                LoadBlock(filer, prop);
+            return;
+        }
+        if (data.Command() == fbcProperty) {
+            TVariant value;
+            const int code = data.ReadPropValue(value);
+            const QString name = data.GetKeyText(0);
+            if (code >= 0)
+                SkipQueuedLines(filer, code, value);
+            TCustomProp* prop = GetPropByName(name);
+            if (prop && code >= 0 && (value.VarType() == code || value.IsEmpty()))
+                SetValue(prop, QString(), value);
+            return;
+        }
+    }
+    if (IsKeywordLine(line, fkProperty)) {
+        TCustomProp* prop = GetPropByName(BlockName(line));
+        if (!prop || prop->PropType() != ptComplex)
+            filer.SkipBlock();
+        else
+            LoadBlock(filer, prop);
+        return;
+    }
+    LoadValueLine(filer, line, nullptr);
+}
+
+void TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
+{
+    auto subObject = [&](const QString& name) -> TCustomProp* {
+        const TPublishedProp* d = prop->FindPublished(name);
+        if (!d || d->Kind != pkComplex || !d->Object)
+            return nullptr;
+        TCustomProp* sub = d->Object(*prop);
+        return sub && sub->PropType() == ptComplex ? sub : nullptr;
+    };
+
+    if (BinaryReading(filer)) {
+        TFlexBinaryData& data = *filer.BinaryData();
+        while (data.ReadCommandHeader()) {
+            switch (data.Command()) {
+            case fbcEnd:
+                return;
+            case fbcComplex:
+                if (TCustomProp* sub = subObject(data.GetKeyText(0)))
+                    LoadBlock(filer, sub);
+                else
+                    filer.SkipBlock();
+                break;
+            case fbcProperty: {
+                TVariant value;
+                const int code = data.ReadPropValue(value);
+                if (code >= 0 && (value.VarType() == code || value.IsEmpty()))
+                    SetValue(prop, data.GetKeyText(0), value);
+                break;
+            }
+            case fbcObject:
+                filer.SkipBlock();
+                break;
+            default:
+                break;
+            }
+        }
+        return;
+    }
+
+    QString line;
+    for (;;) {
+        const bool more = filer.ReadLine(line);
+        if (!more && line.isEmpty())
+            return; // end of the data
+        if (IsKeywordLine(line, fkEnd))
+            return;
+        if (IsKeywordLine(line, fkProperty)) {
+            if (TCustomProp* sub = subObject(BlockName(line)))
+                LoadBlock(filer, sub);
+            else
+                filer.SkipBlock();
+        } else if (IsKeywordLine(line, fkObject)) {
+            filer.SkipBlock();
+        } else {
+            LoadValueLine(filer, line, prop);
+        }
+        if (!more)
+            return;
+    }
+}
+
+void TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return; // not a value line
+    const QString name = Trimmed(line.left(eq));
+    const QString text = Trimmed(line.mid(eq + 1));
+
+    TVariant value;
+    if (text.startsWith(u'(')) {
+        if (!text.endsWith(u')')) {
+            QStringList items;
+            QString next;
+            for (;;) {
+                const bool more = filer.ReadLine(next);
+                if (!more && next.isEmpty())
+                    break;
+                QString item = Trimmed(next);
+                const bool last = item.endsWith(u')');
+                if (last)
+                    item = TrimmedRight(item.chopped(1));
+                if (IsQuoted(item))
+                    items.append(item.mid(1, item.size() - 2));
+                if (last || !more)
+                    break;
+            }
+            value = TVariant(items);
+        }
+        // a list on one line ("( )") is no value
+    } else if (text.startsWith(u'{')) {
+        if (!text.endsWith(u'}')) {
+            QByteArray bytes;
+            QString next;
+            for (;;) {
+                const bool more = filer.ReadLine(next);
+                if (!more && next.isEmpty())
+                    break;
+                QString hex = Trimmed(next);
+                const bool last = hex.endsWith(u'}');
+                if (last)
+                    hex.chop(1);
+                AppendHex(bytes, hex);
+                if (last || !more)
+                    break;
+            }
+            value = TVariant(bytes);
+        }
+        // data on one line ("{ }") is no value
+    } else if (IsQuoted(text)) {
+        value = TVariant(text.mid(1, text.size() - 2));
+    } else {
+        value = TVariant(text);
+    }
+
+    if (parent) {
+        if (parent->FindPublished(name))
+            SetValue(parent, name, value);
+        return;
+    }
+    if (TCustomProp* prop = GetPropByName(name))
+        SetValue(prop, QString(), value);
+}
+
+// ---------------------------------------------------------------------------
+// TPropHistoryAction
+
+void TPropHistoryAction::SaveRestoreState(TStream& stream, TObject* source, bool restore)
+{
+    auto* prop = dynamic_cast<TCustomProp*>(source);
+    if (!prop || !prop->Owner())
+        return;
+    TPropList* list = prop->Owner();
+    const THistoryState savedState = list->HistoryState();
+    list->SetHistoryState(History() ? History()->State() : hsIdle);
+    struct TRestoreState {
+        TPropList* L;
+        THistoryState S;
+        ~TRestoreState() { L->SetHistoryState(S); }
+    } restoreState{list, savedState};
+
+    TFlexFiler filer(stream, false);
+    if (!restore) {
+        list->SaveProperty(filer, prop, true, list->GetPropName(list->IndexOf(prop)), 0);
+    } else {
+        QString line;
+        const bool more = filer.ReadLine(line);
+        if (more || !line.isEmpty())
+            list->LoadProperty(filer, line);
+    }
+}
+
+} // namespace varnex

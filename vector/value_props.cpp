@@ -1,0 +1,389 @@
+#include "vector/value_props.h"
+
+#include "platform/exceptions.h"
+#include "platform/float_text.h"
+#include "platform/win_math.h"
+
+#include <cmath>
+#include <limits>
+
+namespace varnex {
+
+namespace {
+
+// Text in thousandths ("1.5") to the integer it stands for (1500), rounded half
+// to even; raises EConvertError when not a number or out of range.
+int64_t ThousandthsToInt(const QString& text, int64_t low, int64_t high)
+{
+    const double v = ParseInvariantFloatOrThrow(text) * 1000.0;
+    if (!std::isfinite(v) || v < static_cast<double>(low) - 0.5 || v > static_cast<double>(high) + 0.5)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    const int64_t r = Round(v);
+    if (r < low || r > high)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return r;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TEnumProp
+
+TEnumProp::TEnumProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) { Enumeration = true; }
+
+void TEnumProp::SetEnumIndex(int32_t index)
+{
+    if (index == FEnumIndex || IsReadOnly())
+        return;
+    DoBeforeChanged();
+    FEnumIndex = index;
+    DoChanged();
+}
+
+QString TEnumProp::GetDisplayValue()
+{
+    if (FEnumIndex < 0 || FEnumIndex >= FItems.size())
+        return QString();
+    return FItems[FEnumIndex];
+}
+
+void TEnumProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (!name.isEmpty()) {
+        TCustomProp::SetPropValue(name, value);
+        return;
+    }
+    const QString text = VarToStr(value);
+    for (int i = 0; i < FItems.size(); ++i)
+        if (FItems[i].compare(text, Qt::CaseInsensitive) == 0) {
+            SetEnumIndex(i);
+            return;
+        }
+}
+
+TVariant TEnumProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TCustomProp::GetPropValue(name);
+    if (FEnumIndex < 0 || FEnumIndex >= FItems.size())
+        return TVariant(); // nothing to write for an index that names no item
+    return TVariant(FItems[FEnumIndex]);
+}
+
+void TEnumProp::GetEnumList(QStringList& list) { list = FItems; }
+
+// ---------------------------------------------------------------------------
+// TBoolProp
+
+TBoolProp::TBoolProp(TPropList* owner, const QString& name) : TEnumProp(owner, name)
+{
+    AddItem(QStringLiteral("Нет"));
+    AddItem(QStringLiteral("Да"));
+}
+
+void TBoolProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (name.isEmpty() && value.VarType() == varBoolean)
+        SetEnumIndex(value.AsBoolean() ? 1 : 0); // an exact Boolean
+    else
+        TEnumProp::SetPropValue(name, value);
+}
+
+TVariant TBoolProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TEnumProp::GetPropValue(name);
+    return TVariant(GetValue());
+}
+
+// ---------------------------------------------------------------------------
+// TIntProp
+
+TIntProp::TIntProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) {}
+
+int32_t TIntProp::GetValue()
+{
+    if (OnGetValue) {
+        int32_t v = 0;
+        OnGetValue(this, v);
+        return v;
+    }
+    return LinkedValue ? *LinkedValue : FValue;
+}
+
+void TIntProp::SetValue(int32_t value)
+{
+    const int32_t current = LinkedValue ? *LinkedValue : FValue;
+    if (value == current || IsReadOnly())
+        return;
+    DoBeforeChanged();
+    if (LinkedValue)
+        *LinkedValue = value;
+    FValue = value;
+    DoChanged();
+}
+
+QString TIntProp::GetDisplayValue()
+{
+    if (HasStyle(psScaled))
+        return QString::asprintf("%.3f", GetValue() / 1000.0);
+    return QString::number(GetValue());
+}
+
+void TIntProp::SetDisplayValue(const QString& text)
+{
+    if (HasStyle(psScaled)) {
+        const int64_t v = ThousandthsToInt(text, std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<int32_t>::max());
+        SetPropValue(QString(), TVariant(static_cast<int32_t>(v)));
+    } else {
+        TCustomProp::SetDisplayValue(text);
+    }
+}
+
+void TIntProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (!name.isEmpty()) {
+        TCustomProp::SetPropValue(name, value);
+        return;
+    }
+    SetValue(VarAsInteger(value));
+}
+
+TVariant TIntProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TCustomProp::GetPropValue(name);
+    return TVariant(GetValue());
+}
+
+// ---------------------------------------------------------------------------
+// TLongWordProp
+
+TLongWordProp::TLongWordProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) {}
+
+void TLongWordProp::SetValue(uint32_t value)
+{
+    if (value == FValue || IsReadOnly())
+        return;
+    DoBeforeChanged();
+    FValue = value;
+    DoChanged();
+}
+
+QString TLongWordProp::GetDisplayValue()
+{
+    if (HasStyle(psScaled))
+        return QString::asprintf("%.3f", FValue / 1000.0);
+    return QString::number(FValue);
+}
+
+void TLongWordProp::SetDisplayValue(const QString& text)
+{
+    if (HasStyle(psScaled)) {
+        const int64_t v = ThousandthsToInt(text, 0, std::numeric_limits<uint32_t>::max());
+        SetPropValue(QString(), TVariant::LongWord(static_cast<uint32_t>(v)));
+    } else {
+        TCustomProp::SetDisplayValue(text);
+    }
+}
+
+void TLongWordProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (!name.isEmpty()) {
+        TCustomProp::SetPropValue(name, value);
+        return;
+    }
+    SetValue(VarAsLongWord(value));
+}
+
+TVariant TLongWordProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TCustomProp::GetPropValue(name);
+    return TVariant::LongWord(FValue);
+}
+
+// ---------------------------------------------------------------------------
+// TDoubleProp
+
+TDoubleProp::TDoubleProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) {}
+
+void TDoubleProp::SetValue(double value)
+{
+    if (std::isnan(value) || value == FValue || IsReadOnly())
+        return;
+    DoBeforeChanged();
+    FValue = value;
+    DoChanged();
+}
+
+QString TDoubleProp::GetDisplayValue() { return FormatInvariantFloat(FValue); }
+
+void TDoubleProp::SetDisplayValue(const QString& text)
+{
+    SetPropValue(QString(), TVariant(ParseInvariantFloatOrThrow(text)));
+}
+
+void TDoubleProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (!name.isEmpty()) {
+        TCustomProp::SetPropValue(name, value);
+        return;
+    }
+    if (value.IsFloat())
+        SetValue(VarAsDouble(value));
+    else
+        SetValue(ParseInvariantFloatOrThrow(VarToStr(value)));
+}
+
+TVariant TDoubleProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TCustomProp::GetPropValue(name);
+    return TVariant(FValue);
+}
+
+// ---------------------------------------------------------------------------
+// TStrProp
+
+TStrProp::TStrProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) {}
+
+void TStrProp::SetValue(const QString& value)
+{
+    if (value == FValue || IsReadOnly())
+        return;
+    DoBeforeChanged();
+    FValue = value;
+    DoChanged();
+}
+
+QString TStrProp::GetValue()
+{
+    if (OnGetValue) {
+        QString v;
+        OnGetValue(this, v);
+        return v;
+    }
+    return FValue;
+}
+
+QString TStrProp::GetDisplayValue() { return GetValue(); }
+
+void TStrProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (!name.isEmpty()) {
+        TCustomProp::SetPropValue(name, value);
+        return;
+    }
+    SetValue(VarToStr(value));
+}
+
+TVariant TStrProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TCustomProp::GetPropValue(name);
+    return TVariant(GetValue());
+}
+
+// ---------------------------------------------------------------------------
+// TStrListProp
+
+TStrListProp::TStrListProp(TPropList* owner, const QString& name) : TCustomProp(owner, name)
+{
+    SetPropType(ptStrList);
+}
+
+QString TStrListProp::GetText() const { return FLines.join(QStringLiteral("\r\n")); }
+
+void TStrListProp::SetText(const QString& text)
+{
+    if (IsReadOnly())
+        return;
+    DoBeforeChanged();
+    FLines.clear();
+    // Lines end at CR LF, CR or LF; a break after the last line adds no empty line.
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            FLines.append(text.mid(start, i - start));
+            ++i;
+            if (c == u'\r' && i < n && text[i] == u'\n')
+                ++i;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n)
+        FLines.append(text.mid(start));
+    DoChanged();
+}
+
+QString TStrListProp::GetDisplayValue() { return QStringLiteral("----->"); }
+
+void TStrListProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (!name.isEmpty()) {
+        TCustomProp::SetPropValue(name, value);
+        return;
+    }
+    if (value.IsEmptyOrNull()) {
+        if (IsReadOnly())
+            return;
+        DoBeforeChanged();
+        FLines.clear();
+        DoChanged();
+    } else if (value.VarType() == varStringArray) {
+        if (IsReadOnly())
+            return;
+        DoBeforeChanged();
+        FLines = value.AsStringArray();
+        DoChanged();
+    }
+}
+
+TVariant TStrListProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TCustomProp::GetPropValue(name);
+    if (FLines.isEmpty())
+        return TVariant();
+    return TVariant(FLines);
+}
+
+// ---------------------------------------------------------------------------
+// TDataProp
+
+TDataProp::TDataProp(TPropList* owner, const QString& name) : TCustomProp(owner, name)
+{
+    SetPropType(ptHexData);
+    ExcludeStyle(psVisible);
+}
+
+QString TDataProp::GetDisplayValue() { return QStringLiteral("(Data)"); }
+
+void TDataProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (!name.isEmpty()) {
+        TCustomProp::SetPropValue(name, value);
+        return;
+    }
+    if (OnSetData)
+        OnSetData(this, value);
+}
+
+TVariant TDataProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TCustomProp::GetPropValue(name);
+    TVariant v;
+    if (OnGetData)
+        OnGetData(this, v);
+    return v;
+}
+
+} // namespace varnex
