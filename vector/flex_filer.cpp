@@ -52,10 +52,13 @@ void DecodeLineInto(QString& out, const char* p, qsizetype n)
 }
 
 // Line breaks inside a logical line: a run of CR/LF is stored as '#13#10'.
-bool HasLineBreak(const QByteArray& bytes)
+// So that a text holding such a run literally cannot be mistaken for one, a
+// quote followed by '#' is stored as the run '#39' on such lines. A line that
+// holds neither a line break nor "'#" is written as it stands.
+bool NeedsEscaping(const QByteArray& bytes)
 {
     return std::memchr(bytes.constData(), '\r', static_cast<size_t>(bytes.size())) ||
-           std::memchr(bytes.constData(), '\n', static_cast<size_t>(bytes.size()));
+           std::memchr(bytes.constData(), '\n', static_cast<size_t>(bytes.size())) || bytes.contains("'#");
 }
 
 QByteArray EscapeLineBreaks(const QByteArray& bytes)
@@ -65,6 +68,11 @@ QByteArray EscapeLineBreaks(const QByteArray& bytes)
     qsizetype i = 0;
     while (i < bytes.size()) {
         const char c = bytes[i];
+        if (c == '\'' && i + 1 < bytes.size() && bytes[i + 1] == '#') {
+            out += "'#39'";
+            ++i;
+            continue;
+        }
         if (c != '\r' && c != '\n') {
             out += c;
             ++i;
@@ -80,11 +88,27 @@ QByteArray EscapeLineBreaks(const QByteArray& bytes)
     return out;
 }
 
-// Turns every '#13#10'-style run (one or more of #13 / #10 between single
-// quotes) back into its characters.
+// The character of an escape code at line[j] ("#13", "#10" or "#39"), or 0.
+char16_t EscapedChar(const QString& line, qsizetype j)
+{
+    if (j + 2 >= line.size() || line[j] != u'#')
+        return 0;
+    const QChar a = line[j + 1];
+    const QChar b = line[j + 2];
+    if (a == u'1' && b == u'3')
+        return u'\r';
+    if (a == u'1' && b == u'0')
+        return u'\n';
+    if (a == u'3' && b == u'9')
+        return u'\'';
+    return 0;
+}
+
+// Turns every run of escape codes between single quotes ('#13#10', '#39')
+// back into its characters.
 void UnescapeLineBreaks(QString& line)
 {
-    qsizetype i = line.indexOf(u"'#1");
+    qsizetype i = line.indexOf(u"'#");
     if (i < 0)
         return;
     QString out;
@@ -95,9 +119,8 @@ void UnescapeLineBreaks(QString& line)
         if (line[i] == u'\'') {
             qsizetype j = i + 1;
             QString run;
-            while (j + 2 < n && line[j] == u'#' && line[j + 1] == u'1' &&
-                   (line[j + 2] == u'3' || line[j + 2] == u'0')) {
-                run += line[j + 2] == u'3' ? u'\r' : u'\n';
+            while (const char16_t c = EscapedChar(line, j)) {
+                run += QChar(c);
                 j += 3;
             }
             if (!run.isEmpty() && j < n && line[j] == u'\'') {
@@ -243,7 +266,7 @@ bool TFlexFiler::ReadNextLine(QString& line)
 void TFlexFiler::WriteTextLine(const QString& line)
 {
     FWriteBytes = line.toUtf8();
-    if (HasLineBreak(FWriteBytes))
+    if (NeedsEscaping(FWriteBytes))
         FWriteBytes = EscapeLineBreaks(FWriteBytes);
     FWriteBytes.append("\r\n", 2);
     WriteBuffer(FWriteBytes.constData(), FWriteBytes.size());

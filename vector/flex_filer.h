@@ -48,7 +48,9 @@ bool IsKeywordLine(QStringView line, QStringView keyword);
 // form stores such a run of line-end characters inside the line as
 // '#13#10' (the codes of the characters in order, between single quotes), so
 // a quoted value 'a<CR><LF>b' is stored as 'a'#13#10'b', and reading turns it
-// back. No other line is changed.
+// back. So that a text holding such a run literally cannot be taken for one,
+// a single quote followed by '#' is stored as '#39' on such lines: the text
+// x'#13'y is stored as x'#39'#13'y. No other line is changed.
 class TFlexFiler : public TObject {
     VARNEX_CLASS(TFlexFiler, TObject)
 public:

@@ -501,6 +501,21 @@ TEST(FlexFiler, LineBreaksInsideALineSurvive)
         EXPECT_EQ(line, c.line.trimmed() == c.line ? c.line : c.line.mid(2));
     }
     EXPECT_FALSE(filer.ReadLine(line));
+    // A text that literally holds escape runs comes back as it was.
+    const QString literal[] = {
+        "Text = 'a''#13#10''b'", "Caption = x'#13'y", "Text = '#39'", "Text = ''#13#10''\r\n'#10'",
+        "Text = '''#13'''", "Name = '#'", "A = '#13'#10'",
+    };
+    for (const QString& text : literal) {
+        TMemoryStream s;
+        TFlexFiler w(s);
+        w.WriteLine(text);
+        w.WriteLine("end");
+        w.Rewind();
+        QString back;
+        ASSERT_TRUE(w.ReadLine(back));
+        EXPECT_EQ(back, text) << s.ToByteArray().constData();
+    }
     // A quote-hash text that is not a line-break run reads as it stands.
     EXPECT_EQ(ReadAll("A = 'x'#1'y' and '#13 and #10'\r\n")[0].first, "A = 'x'#1'y' and '#13 and #10'");
 }
