@@ -171,7 +171,9 @@ QByteArray ReadFileBytes(const QString& fileName)
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered QSaveFile misses a short write (full disk) and
+    // commits a truncated file.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EWriteError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));

@@ -1,0 +1,1 @@
+varnex_add_fuzz(filer_text varnex_vector)

@@ -1,0 +1,1 @@
+varnex_add_fuzz(ini_file varnex_platform)

@@ -1,0 +1,312 @@
+#include "platform/ini_file.h"
+
+#include "platform/codec.h"
+#include "platform/exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace varnex {
+namespace {
+
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool HasLineBreak(const QString& s)
+{
+    return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
+}
+
+void CheckSectionName(const QString& section)
+{
+    if (section.isEmpty() || section != section.trimmed() || HasLineBreak(section) ||
+        section.contains(QLatin1Char(']')))
+        throw EInvalidOperation(QStringLiteral("Invalid ini section name \"%1\"").arg(section));
+}
+
+void CheckKeyName(const QString& key)
+{
+    if (key.isEmpty() || key != key.trimmed() || HasLineBreak(key) || key.contains(QLatin1Char('=')) ||
+        key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')))
+        throw EInvalidOperation(QStringLiteral("Invalid ini key name \"%1\"").arg(key));
+}
+
+} // namespace
+
+TIniFile::TIniFile(const QString& fileName) : FFileName(fileName)
+{
+    QFile f(fileName);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly)) {
+        FLoadError = f.errorString();
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        FLoadError = f.errorString();
+        return;
+    }
+    LoadFromBytes(bytes);
+}
+
+TIniFile::TLine TIniFile::ParseLine(const QString& text)
+{
+    TLine line;
+    line.Text = text;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+        return line;
+    if (t.startsWith(QLatin1Char('['))) {
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
+        line.Kind = TLineKind::Section;
+        line.Name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+        return line;
+    }
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return line; // no key name: not addressable, kept as it stands
+    line.Name = t.left(eq).trimmed();
+    if (line.Name.isEmpty())
+        return line;
+    line.Kind = TLineKind::Key;
+    line.Value = t.mid(eq + 1).trimmed();
+    return line;
+}
+
+void TIniFile::LoadFromBytes(QByteArrayView bytes)
+{
+    FLines.clear();
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    // UTF-8 byte order marks (all of them, so that a save, which writes none,
+    // reads back the same).
+    while (bytes.sliced(start).startsWith("\xEF\xBB\xBF"))
+        start += 3;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        FLines.push_back(ParseLine(DecodeTextLine(bytes.sliced(start, end - start))));
+        if (end < n && bytes[end] == '\r')
+            ++end;
+        if (end < n && bytes[end] == '\n')
+            ++end;
+        start = end;
+    }
+}
+
+QByteArray TIniFile::SaveToBytes() const
+{
+    QByteArray out;
+    for (const TLine& line : FLines) {
+        out += line.Text.toUtf8();
+        out += "\r\n";
+    }
+    return out;
+}
+
+void TIniFile::UpdateFile() const { SaveToFile(FFileName); }
+
+void TIniFile::SaveToFile(const QString& fileName) const
+{
+    const QByteArray bytes = SaveToBytes();
+    QSaveFile f(fileName);
+    // Unbuffered, so that a short write (a full disk) shows in write()'s count:
+    // a buffered QSaveFile loses it and commits a truncated file.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EWriteError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+    // Set on the temporary before anything is written, so the secret is never
+    // readable by others, not even for a moment.
+    if (FOwnerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        f.cancelWriting();
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+    }
+    if (f.write(bytes) != bytes.size()) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
+    }
+    if (!f.commit())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+}
+
+int TIniFile::FindSection(const QString& section) const
+{
+    for (size_t i = 0; i < FLines.size(); ++i)
+        if (FLines[i].Kind == TLineKind::Section && SameName(FLines[i].Name, section))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TIniFile::SectionEnd(int sectionLine) const
+{
+    size_t i = static_cast<size_t>(sectionLine) + 1;
+    while (i < FLines.size() && FLines[i].Kind != TLineKind::Section)
+        ++i;
+    return static_cast<int>(i);
+}
+
+int TIniFile::FindKey(int sectionLine, const QString& key) const
+{
+    const int end = SectionEnd(sectionLine);
+    for (int i = sectionLine + 1; i < end; ++i) {
+        const TLine& line = FLines[static_cast<size_t>(i)];
+        if (line.Kind == TLineKind::Key && SameName(line.Name, key))
+            return i;
+    }
+    return -1;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const int s = FindSection(section);
+    if (s < 0)
+        return defaultValue;
+    const int k = FindKey(s, key);
+    return k < 0 ? defaultValue : FLines[static_cast<size_t>(k)].Value;
+}
+
+bool TIniFile::ParseInteger(const QString& text, int32_t& value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size())
+        return false;
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        magnitude = magnitude * 10 + (c - u'0');
+        if (magnitude > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    const int64_t v = negative ? -magnitude : magnitude;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+int32_t TIniFile::ReadInteger(const QString& section, const QString& key, int32_t defaultValue) const
+{
+    int32_t value;
+    return ParseInteger(ReadString(section, key, QString()), value) ? value : defaultValue;
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    int32_t value;
+    return ParseInteger(ReadString(section, key, QString()), value) ? value != 0 : defaultValue;
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    CheckSectionName(section);
+    CheckKeyName(key);
+    QString v = value;
+    v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    v = v.trimmed(); // what the reader gives back
+
+    TLine keyLine;
+    keyLine.Kind = TLineKind::Key;
+    keyLine.Value = v;
+
+    int s = FindSection(section);
+    if (s < 0) {
+        if (!FLines.empty() && !FLines.back().Text.trimmed().isEmpty())
+            FLines.push_back(TLine{}); // a blank line between sections
+        TLine header;
+        header.Kind = TLineKind::Section;
+        header.Name = section;
+        header.Text = QLatin1Char('[') + section + QLatin1Char(']');
+        FLines.push_back(header);
+        keyLine.Name = key;
+        keyLine.Text = key + QLatin1Char('=') + v;
+        FLines.push_back(keyLine);
+        return;
+    }
+    const int k = FindKey(s, key);
+    if (k >= 0) {
+        TLine& line = FLines[static_cast<size_t>(k)];
+        if (line.Value == v)
+            return; // the line keeps its spelling and spacing
+        line.Value = v;
+        line.Text = line.Name + QLatin1Char('=') + v;
+        return;
+    }
+    // After the last key of the section, or right after its header.
+    int at = s + 1;
+    const int end = SectionEnd(s);
+    for (int i = s + 1; i < end; ++i)
+        if (FLines[static_cast<size_t>(i)].Kind == TLineKind::Key)
+            at = i + 1;
+    keyLine.Name = key;
+    keyLine.Text = key + QLatin1Char('=') + v;
+    FLines.insert(FLines.begin() + at, keyLine);
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& key, int32_t value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TIniFile::SectionExists(const QString& section) const { return FindSection(section) >= 0; }
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) const
+{
+    const int s = FindSection(section);
+    return s >= 0 && FindKey(s, key) >= 0;
+}
+
+QStringList TIniFile::ReadSections() const
+{
+    QStringList out;
+    for (const TLine& line : FLines)
+        if (line.Kind == TLineKind::Section && !line.Name.isEmpty()) {
+            bool seen = false;
+            for (const QString& name : out)
+                if (SameName(name, line.Name)) {
+                    seen = true;
+                    break;
+                }
+            if (!seen)
+                out << line.Name;
+        }
+    return out;
+}
+
+QStringList TIniFile::ReadSection(const QString& section) const
+{
+    QStringList out;
+    const int s = FindSection(section);
+    if (s < 0)
+        return out;
+    const int end = SectionEnd(s);
+    for (int i = s + 1; i < end; ++i) {
+        const TLine& line = FLines[static_cast<size_t>(i)];
+        if (line.Kind != TLineKind::Key)
+            continue;
+        bool seen = false;
+        for (const QString& name : out)
+            if (SameName(name, line.Name)) {
+                seen = true;
+                break;
+            }
+        if (!seen)
+            out << line.Name;
+    }
+    return out;
+}
+
+} // namespace varnex

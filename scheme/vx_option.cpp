@@ -1,0 +1,32 @@
+#include "scheme/vx_option.h"
+
+#include "scheme/program_paths.h"
+
+#include <QLocale>
+
+namespace varnex {
+
+TVxOption AppOptions;
+TStringList DesignationPrefixes;
+QChar SavedDecimalSeparator = QLatin1Char('.');
+
+TVxOption DefaultOptions()
+{
+    TVxOption options;
+    options.BasePath = ExeDir + QStringLiteral("base/ELEMENTS.FDB");
+    return options;
+}
+
+void SetDefaultOptions()
+{
+    const QString point = QLocale().decimalPoint();
+    SavedDecimalSeparator = point.isEmpty() ? QLatin1Char('.') : point.front();
+    // Numbers shown and typed anywhere in the program use "." whatever the
+    // user's locale; stored text already goes through the invariant helpers.
+    QLocale::setDefault(QLocale::c());
+    AppOptions = DefaultOptions();
+}
+
+double ThousandthsToFloat(int32_t value) { return value / 1000.0; }
+
+} // namespace varnex

@@ -1,0 +1,393 @@
+#include "vector/flex_filer.h"
+
+#include "platform/codec.h"
+#include "platform/exceptions.h"
+#include "platform/win_math.h"
+#include "vector/flex_binary_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace varnex {
+namespace {
+
+// First CR or LF in [p, end), or end.
+inline const char* FindLineEnd(const char* p, const char* end)
+{
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c <= '\r' && (c == '\r' || c == '\n'))
+            return p;
+    }
+    return end;
+}
+
+// Decodes one line's bytes into out, reusing its storage: plain ASCII is widened
+// in place, anything else goes through the UTF-8 / Windows-1251 rule.
+void DecodeLineInto(QString& out, const char* p, qsizetype n)
+{
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    if (any & 0x80) {
+        out = DecodeTextLine(QByteArrayView(p, n));
+        return;
+    }
+    out.resize(n);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = static_cast<unsigned char>(p[i]);
+}
+
+// Line breaks inside a logical line: a run of CR/LF is stored as '#13#10'.
+bool HasLineBreak(const QByteArray& bytes)
+{
+    return std::memchr(bytes.constData(), '\r', static_cast<size_t>(bytes.size())) ||
+           std::memchr(bytes.constData(), '\n', static_cast<size_t>(bytes.size()));
+}
+
+QByteArray EscapeLineBreaks(const QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            out += c;
+            ++i;
+            continue;
+        }
+        out += '\'';
+        while (i < bytes.size() && (bytes[i] == '\r' || bytes[i] == '\n')) {
+            out += bytes[i] == '\r' ? "#13" : "#10";
+            ++i;
+        }
+        out += '\'';
+    }
+    return out;
+}
+
+// Turns every '#13#10'-style run (one or more of #13 / #10 between single
+// quotes) back into its characters.
+void UnescapeLineBreaks(QString& line)
+{
+    qsizetype i = line.indexOf(u"'#1");
+    if (i < 0)
+        return;
+    QString out;
+    out.reserve(line.size());
+    out.append(QStringView(line).left(i));
+    const qsizetype n = line.size();
+    while (i < n) {
+        if (line[i] == u'\'') {
+            qsizetype j = i + 1;
+            QString run;
+            while (j + 2 < n && line[j] == u'#' && line[j + 1] == u'1' &&
+                   (line[j + 2] == u'3' || line[j + 2] == u'0')) {
+                run += line[j + 2] == u'3' ? u'\r' : u'\n';
+                j += 3;
+            }
+            if (!run.isEmpty() && j < n && line[j] == u'\'') {
+                out += run;
+                i = j + 1;
+                continue;
+            }
+        }
+        out += line[i];
+        ++i;
+    }
+    line = out;
+}
+
+} // namespace
+
+bool IsKeywordLine(QStringView line, QStringView keyword)
+{
+    if (keyword.isEmpty() || !line.startsWith(keyword))
+        return false;
+    return line.size() == keyword.size() || line[keyword.size()] == u' ';
+}
+
+TFlexFiler::TFlexFiler(TStream& stream, bool noBinary)
+    : FStream(stream), FBuffer(new char[BufferSize])
+{
+    FTotal = GetStreamSize();
+    FStreamPosAfterFill = FStream.Position();
+    FNoBinary = noBinary;
+}
+
+TFlexFiler::~TFlexFiler() = default;
+
+void TFlexFiler::ReadError(const QString& msg)
+{
+    throw EReadError(msg.isEmpty() ? QString::fromLatin1(SStreamReadError) : msg);
+}
+
+void TFlexFiler::WriteError(const QString& msg)
+{
+    throw EWriteError(msg.isEmpty() ? QString::fromLatin1(SStreamWriteError) : msg);
+}
+
+int64_t TFlexFiler::GetStreamSize()
+{
+    const int64_t pos = FStream.Position();
+    const int64_t size = FStream.Seek(0, TSeekOrigin::soEnd);
+    FStream.Seek(pos, TSeekOrigin::soBeginning);
+    return size;
+}
+
+bool TFlexFiler::FillBuffer()
+{
+    const int64_t n = FStream.Read(FBuffer.get(), BufferSize);
+    FBufferPos = 0;
+    FBufferCount = static_cast<int32_t>(std::max<int64_t>(n, 0));
+    FStreamPosAfterFill += FBufferCount;
+    return FBufferCount > 0;
+}
+
+bool TFlexFiler::ReadTextLine(QString& line)
+{
+    line.resize(0);
+    // Leading spaces (not tabs) are indentation, across refills.
+    for (;;) {
+        if (FBufferPos >= FBufferCount && !FillBuffer())
+            return false;
+        const char* p = FBuffer.get() + FBufferPos;
+        const char* end = FBuffer.get() + FBufferCount;
+        while (p < end && *p == ' ')
+            ++p;
+        FBufferPos = static_cast<int32_t>(p - FBuffer.get());
+        if (p < end)
+            break;
+    }
+
+    const char* start = FBuffer.get() + FBufferPos;
+    const char* end = FBuffer.get() + FBufferCount;
+    const char* stop = FindLineEnd(start, end);
+    bool hash;
+    if (stop < end) {
+        DecodeLineInto(line, start, stop - start);
+        hash = std::memchr(start, '#', static_cast<size_t>(stop - start)) != nullptr;
+        FBufferPos = static_cast<int32_t>(stop - FBuffer.get());
+    } else {
+        // The line continues in the next fill(s).
+        FLineBytes.resize(0);
+        FLineBytes.append(start, end - start);
+        FBufferPos = FBufferCount;
+        bool ended = false;
+        while (!ended) {
+            if (!FillBuffer())
+                break;
+            const char* s = FBuffer.get();
+            const char* e = s + FBufferCount;
+            const char* f = FindLineEnd(s, e);
+            FLineBytes.append(s, f - s);
+            FBufferPos = static_cast<int32_t>(f - s);
+            ended = f < e;
+        }
+        DecodeLineInto(line, FLineBytes.constData(), FLineBytes.size());
+        hash = FLineBytes.contains('#');
+        if (!ended) {
+            // A last line without a line end.
+            if (hash)
+                UnescapeLineBreaks(line);
+            return false;
+        }
+    }
+    if (hash)
+        UnescapeLineBreaks(line);
+
+    // Step over the line end: CR, LF, CR LF or LF CR.
+    const char first = FBuffer[FBufferPos++];
+    if (FBufferPos >= FBufferCount && !FillBuffer())
+        return true;
+    const char next = FBuffer[FBufferPos];
+    if ((first == '\r' && next == '\n') || (first == '\n' && next == '\r'))
+        ++FBufferPos;
+    return true;
+}
+
+bool TFlexFiler::ReadLine(QString& line)
+{
+    bool result;
+    if (FBinary) {
+        result = FBinaryData->CommandToLine(line);
+    } else {
+        result = ReadTextLine(line);
+        if (line.size() == 10 && line == QStringView(fkFlexBinary))
+            SetBinaryMode(true);
+    }
+    DoProgress(ppLoad);
+    return result;
+}
+
+bool TFlexFiler::ReadNextLine(QString& line)
+{
+    line.clear();
+    return ReadLine(line);
+}
+
+void TFlexFiler::WriteTextLine(const QString& line)
+{
+    FWriteBytes = line.toUtf8();
+    if (HasLineBreak(FWriteBytes))
+        FWriteBytes = EscapeLineBreaks(FWriteBytes);
+    FWriteBytes.append("\r\n", 2);
+    WriteBuffer(FWriteBytes.constData(), FWriteBytes.size());
+}
+
+void TFlexFiler::WriteLine(const QString& line)
+{
+    FProcess = ppSave;
+    if (FBinary)
+        FBinaryData->LineToCommand(line);
+    else
+        WriteTextLine(line);
+}
+
+void TFlexFiler::WriteBytes(const void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return;
+    if (!FBinary) {
+        WriteBuffer(buffer, count);
+        return;
+    }
+    const char* p = static_cast<const char*>(buffer);
+    const char* end = p + count;
+    while (p < end) {
+        const char* stop = FindLineEnd(p, end);
+        if (stop > p)
+            FBinaryData->LineToCommand(DecodeTextLine(QByteArrayView(p, stop - p)));
+        p = stop < end ? stop + 1 : end;
+    }
+}
+
+void TFlexFiler::WriteBuffer(const void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return;
+    if (FStream.Write(buffer, count) != count)
+        WriteError();
+}
+
+bool TFlexFiler::ReadBytes(void* buffer, int64_t count)
+{
+    char* dst = static_cast<char*>(buffer);
+    while (count > 0) {
+        if (FBufferPos >= FBufferCount && !FillBuffer())
+            return false;
+        const int64_t n = std::min<int64_t>(count, FBufferCount - FBufferPos);
+        std::memcpy(dst, FBuffer.get() + FBufferPos, static_cast<size_t>(n));
+        FBufferPos += static_cast<int32_t>(n);
+        dst += n;
+        count -= n;
+    }
+    return true;
+}
+
+void TFlexFiler::ReadBytesChecked(void* buffer, int64_t count)
+{
+    if (!ReadBytes(buffer, count))
+        ReadError();
+}
+
+bool TFlexFiler::SkipBytes(int64_t count)
+{
+    while (count > 0) {
+        if (FBufferPos >= FBufferCount && !FillBuffer())
+            return false;
+        const int64_t n = std::min<int64_t>(count, FBufferCount - FBufferPos);
+        FBufferPos += static_cast<int32_t>(n);
+        count -= n;
+    }
+    return true;
+}
+
+void TFlexFiler::SkipBlock()
+{
+    int depth = 1;
+    QString line;
+    while (depth > 0) {
+        if (FBinary) {
+            if (!FBinaryData->SkipForBlock(depth))
+                return;
+            continue;
+        }
+        const bool more = ReadLine(line);
+        if (IsKeywordLine(line, fkEnd))
+            --depth;
+        else if (IsKeywordLine(line, fkObject) || IsKeywordLine(line, fkProperty))
+            ++depth;
+        if (!more && !FBinary)
+            return;
+    }
+}
+
+bool TFlexFiler::SkipKeywordBlock(const QString& line)
+{
+    static constexpr const char16_t* kBlocks[] = {fkDocument, fkClipboard, fkLibrary, fkObject, fkProperty};
+    for (const char16_t* kw : kBlocks) {
+        if (IsKeywordLine(line, kw)) {
+            SkipBlock();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFlexFiler::SetBinaryMode(bool value)
+{
+    if (value == FBinary)
+        return;
+    if (value) {
+        if (FNoBinary)
+            return;
+        if (FBinaryData)
+            FBinaryData->Reset();
+        else
+            FBinaryData = std::make_unique<TFlexBinaryData>(*this);
+        FBinary = true;
+        return;
+    }
+    if (FBinaryData) {
+        if (FBinaryData->Direction() == 2 && !FBinaryData->Finished())
+            FBinaryData->WriteCommand(fbcBinaryEnd);
+        FBinaryData->Reset();
+    }
+    FBinary = false;
+}
+
+void TFlexFiler::Rewind()
+{
+    SetBinaryMode(false);
+    FStream.SetPosition(0);
+    FStreamPosAfterFill = 0;
+    FBufferPos = 0;
+    FBufferCount = 0;
+    FSaved = 0;
+    FProcess = ppUnknown;
+}
+
+void TFlexFiler::SetSaved(int64_t value)
+{
+    FSaved = value;
+    DoProgress(ppSave);
+}
+
+void TFlexFiler::DoProgress(TFlexFilerProcess process)
+{
+    FProcess = process;
+    if (!OnProgress || FTotal == 0)
+        return;
+    const int64_t done =
+        process == ppSave ? FSaved : FStreamPosAfterFill - FBufferCount + FBufferPos;
+    const int64_t percent = std::clamp<int64_t>(Round(static_cast<double>(done) * 100.0 / static_cast<double>(FTotal)), 0, 100);
+    if (percent == FLastProgress)
+        return;
+    FLastProgress = static_cast<int>(percent);
+    OnProgress(*this, FLastProgress, process);
+}
+
+} // namespace varnex
