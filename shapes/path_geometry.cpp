@@ -1,6 +1,7 @@
 #include "shapes/path_geometry.h"
 
 #include "platform/win_math.h"
+#include "vector/support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ TFloatPoint ToFloat(TPoint p) { return {static_cast<float>(p.X), static_cast<flo
 
 int32_t LowerBound(int32_t value, const std::vector<int32_t>& list)
 {
-    return static_cast<int32_t>(std::lower_bound(list.begin(), list.end(), value) - list.begin());
+    return IntListLowerBound(value, list.data(), static_cast<int>(list.size()));
 }
 
 bool InBox(TPoint p, TPoint a, TPoint b, int64_t grow)
