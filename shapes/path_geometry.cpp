@@ -85,6 +85,7 @@ private:
     const int32_t N;
     bool FInCurve = false;
     float FT0 = 0, FT1 = 1;
+    TPoint FCurveEnd;
 
     bool Stopped() const { return Prm.Mode == TPathProcessMode::pmHitTest && Prm.Found && !Prm.Nearest; }
 
@@ -169,6 +170,7 @@ private:
             Prm.CurPoint = p3;
             return;
         }
+        FCurveEnd = p3;
         CurveStep(ToFloat(p0), ToFloat(p1), ToFloat(p2), ToFloat(p3), 0.0f, 1.0f, 0);
     }
 
@@ -213,7 +215,9 @@ private:
                 return;
             }
         }
-        Prm.NextPoint = RoundPoint(p3);
+        // The last piece ends exactly at the end node: single precision does not
+        // hold every 32-bit coordinate.
+        Prm.NextPoint = t1 == 1.0f ? FCurveEnd : RoundPoint(p3);
         FInCurve = true;
         FT0 = t0;
         FT1 = t1;

@@ -727,3 +727,32 @@ TEST(QuadBezierValue, Values)
     EXPECT_FLOAT_EQ(QuadBezierValue(0.5f, 0, 100, 0), 50);
     EXPECT_FLOAT_EQ(QuadBezierValue(0.25f, 0, 16, 32), 8);
 }
+
+// ---------------------------------------------------------------- large coordinates
+
+TEST(FlattenPath, CurvesEndExactlyAtTheirNodes)
+{
+    // Single precision does not hold these coordinates; the flattened curve must
+    // still end at the node, and a closed figure's repeated first point must go.
+    struct Case {
+        TPointArray p;
+        const char* types;
+    } cases[] = {
+        {Pts({{1426062847, 0}, {0, 0}, {0, 0}}), "ZCC"},
+        {Pts({{0, 0}, {0, 100}, {16777217, 100}, {16777217, 3}}), "NCCE"},
+        {Pts({{0, 0}, {2147483647, -2147483647}, {-5, 2147483647}, {2147483647, 2147483647}, {7, 7}}), "NCCNE"},
+    };
+    for (const Case& c : cases) {
+        TPointArray p = c.p;
+        TPointTypeArray t = Types(c.types);
+        TRect before, after;
+        ASSERT_TRUE(GetPathBounds(p, t, before));
+        ASSERT_TRUE(FlattenPath(p, t, nullptr, 1));
+        ASSERT_TRUE(GetPathBounds(p, t, after));
+        EXPECT_EQ(before, after) << c.types;
+        if (t.back() == ptEndNode)
+            EXPECT_EQ(p.back(), c.p.back()) << c.types;
+        if (std::string(c.types) == "NCCNE")
+            EXPECT_NE(std::find(p.begin(), p.end(), c.p[3]), p.end());
+    }
+}
