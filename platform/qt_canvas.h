@@ -7,6 +7,7 @@
 class QPaintDevice;
 class QPainter;
 class QImage;
+class QPainterPath;
 
 namespace varnex {
 
@@ -64,6 +65,11 @@ protected:
     void ClipChanged() override;
 
 private:
+    // Sets clip, brush origin and composition mode; false when the pen mode draws nothing.
+    bool Prepare(bool usePenMode);
+    void StrokeOutline(const QPainterPath& path);
+    void DrawFigure(const QPainterPath& path);
+
     struct TImpl;
     std::unique_ptr<TImpl> F;
     QPaintDevice* FDevice = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/region.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -67,6 +69,49 @@ void TRegion::Combine(const TRegion& other, TRegionCombine mode)
     case rcDiff: FRegion = FRegion.subtracted(other.FRegion); break;
     case rcCopy: FRegion = other.FRegion; break;
     }
+}
+
+TRegion PathFillRegion(const QPainterPath& path)
+{
+    // The pixels the path's fill sets (open figures count as closed), so that
+    // a clip path and a filled path cover the same pixels.
+    QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (path.isEmpty() || box.isEmpty())
+        return {};
+    QImage mask(box.size(), QImage::Format_ARGB32);
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing, false);
+        mp.translate(-box.topLeft());
+        mp.fillPath(path, QColor(Qt::black));
+    }
+    return RegionOfOpaquePixels(mask, box.topLeft().x(), box.topLeft().y());
+}
+
+TRegion RegionOfOpaquePixels(const QImage& image, int32_t dx, int32_t dy)
+{
+    QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    QList<QRect> rects;
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        int x = 0;
+        const int w = argb.width();
+        while (x < w) {
+            while (x < w && qAlpha(line[x]) == 0)
+                ++x;
+            int start = x;
+            while (x < w && qAlpha(line[x]) != 0)
+                ++x;
+            if (x > start)
+                rects.append(QRect(start + dx, y + dy, x - start, 1));
+        }
+    }
+    // Rows from top to bottom, runs from left to right: already banded.
+    QRegion region;
+    if (!rects.isEmpty())
+        region.setRects(rects.constData(), int(rects.size()));
+    return TRegion(region);
 }
 
 } // namespace varnex

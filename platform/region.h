@@ -3,6 +3,9 @@
 #include "platform/geometry.h"
 
 #include <QRegion>
+
+class QImage;
+class QPainterPath;
 #include <vector>
 
 namespace varnex {
@@ -57,6 +60,11 @@ public:
 private:
     QRegion FRegion;
 };
+
+// The pixels the path's fill sets under its fill rule (open figures count as closed).
+TRegion PathFillRegion(const QPainterPath& path);
+// The pixels of an image whose alpha is not 0, moved by (dx, dy).
+TRegion RegionOfOpaquePixels(const QImage& image, int32_t dx = 0, int32_t dy = 0);
 
 QRect ToQRect(const TRect& r);
 TRect FromQRect(const QRect& r);
