@@ -479,6 +479,13 @@ void TCanvas::DrawWithMask(const TRect& dest, const TBitmap& bitmap, const TRect
     DoStretchBitmap(dest, bitmap, source, clNone, &mask);
 }
 
+void TCanvas::AlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent)
+{
+    if (image.isNull() || dest.IsEmpty() || source.IsEmpty() || opacityPercent <= 0)
+        return;
+    DoAlphaBlend(dest, image, source, std::min(opacityPercent, 100));
+}
+
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect)
 {
     if (dest.IsEmpty() || sourceRect.IsEmpty())

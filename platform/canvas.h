@@ -26,6 +26,7 @@
 #include "platform/geometry.h"
 #include "platform/region.h"
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -339,6 +340,10 @@ public:
     // Part of the bitmap stretched into the rectangle, keeping only the pixels
     // where the mask (same size as the bitmap) is not white.
     void DrawWithMask(const TRect& dest, const TBitmap& bitmap, const TRect& source, const TBitmap& mask);
+    // Part of an image with alpha (any format; premultiplied ARGB32 is fastest)
+    // laid over the canvas: source over destination, at opacity percent
+    // (100: as it is, 0 or less: nothing).
+    void AlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent);
     // Pixels of another canvas copied to this one (nearest pixel when stretched).
     // Only canvases that can read their pixels can be a source.
     void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
@@ -415,6 +420,7 @@ protected:
     // are left out (clNone: none). mask: pixels where it is white are left out.
     virtual void DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
                                  const TBitmap* mask) = 0;
+    virtual void DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent) = 0;
     // The pixels under rect as an image (a null image when this canvas cannot
     // be read).
     virtual QImage GrabImage(const TRect& rect) const = 0;

@@ -204,7 +204,7 @@ TRect TQtCanvas::DeviceBounds() const
 {
     if (!FDevice)
         return {};
-    return {0, 0, FDevice->width(), FDevice->height()};
+    return {FOrigin.X, FOrigin.Y, FOrigin.X + FDevice->width(), FOrigin.Y + FDevice->height()};
 }
 
 void TQtCanvas::ClipChanged() { F->ClipDirty = true; }
@@ -675,6 +675,8 @@ void TQtCanvas::DoDrawFocusRect(const TRect& rect)
 
 TColor TQtCanvas::GetPixel(int32_t x, int32_t y) const
 {
+    x -= FOrigin.X;
+    y -= FOrigin.Y;
     if (!FImage || x < 0 || y < 0 || x >= FImage->width() || y >= FImage->height())
         return clNone;
     return QColorToColor(FImage->pixelColor(x, y));
@@ -850,11 +852,30 @@ void TQtCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const 
     p.drawImage(ToQRect(dest), part);
 }
 
+void TQtCanvas::DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent)
+{
+    QPainter& p = F->Painter;
+    Prepare(false);
+    p.setOpacity(opacityPercent / 100.0);
+    p.drawImage(ToQRect(dest), image, ToQRect(source));
+    p.setOpacity(1.0);
+}
+
 QImage TQtCanvas::GrabImage(const TRect& rect) const
 {
     if (!FImage)
         return QImage();
-    return FImage->copy(ToQRect(rect));
+    return FImage->copy(ToQRect(OffsetRect(rect, -FOrigin.X, -FOrigin.Y)));
+}
+
+void TQtCanvas::SetWindowOrigin(TPoint origin)
+{
+    if (origin == FOrigin)
+        return;
+    FOrigin = origin;
+    F->Painter.resetTransform();
+    F->Painter.translate(-origin.X, -origin.Y);
+    F->ClipDirty = true;
 }
 
 // ---------------------------------------------------------------- paths

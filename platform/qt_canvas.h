@@ -31,6 +31,11 @@ public:
     void Finish();
 
     QPaintDevice* Device() const { return FDevice; }
+
+    // The drawing coordinate that lands on the device's top-left pixel (0, 0 at
+    // first). Clip regions, pixels and bounds are in drawing coordinates.
+    void SetWindowOrigin(TPoint origin);
+    TPoint WindowOrigin() const { return FOrigin; }
     QImage* Image() const { return FImage; }
 
     TRect DeviceBounds() const override;
@@ -58,6 +63,7 @@ protected:
                    uint32_t options) override;
     void DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
                          const TBitmap* mask) override;
+    void DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent) override;
     QImage GrabImage(const TRect& rect) const override;
     void DoPathOp(TPathOp op, TRegionCombine clipMode) override;
     TCanvasPath DoGetPath() const override;
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<TImpl> F;
     QPaintDevice* FDevice = nullptr;
     QImage* FImage = nullptr;
+    TPoint FOrigin;
 };
 
 } // namespace varnex
