@@ -503,6 +503,41 @@ bool CreatePath(TPathSink& dc, const TPointArray& points, const TPointTypeArray&
     return result;
 }
 
+namespace {
+
+// The canvas's own path as a sink.
+class TCanvasPathSink : public TPathSink {
+public:
+    explicit TCanvasPathSink(TCanvas& canvas) : FCanvas(canvas) {}
+    bool BeginPath() override
+    {
+        FCanvas.BeginPath();
+        return FCanvas.PathOpen();
+    }
+    void MoveTo(TPoint p) override { FCanvas.MoveTo(p.X, p.Y); }
+    void LineTo(TPoint p) override { FCanvas.LineTo(p.X, p.Y); }
+    void PolyBezierTo(TPoint c1, TPoint c2, TPoint p) override
+    {
+        const TPoint curve[3] = {c1, c2, p};
+        FCanvas.PolyBezierTo(curve, 3);
+    }
+    void CloseFigure() override { FCanvas.CloseFigure(); }
+    void EndPath() override { FCanvas.EndPath(); }
+    void AbortPath() override { FCanvas.AbortPath(); }
+
+private:
+    TCanvas& FCanvas;
+};
+
+} // namespace
+
+bool CreatePath(TCanvas& dc, const TPointArray& points, const TPointTypeArray& types, const TPathInfo* pathInfo,
+                bool useBezier, bool& complete, bool processOpen, bool processClosed)
+{
+    TCanvasPathSink sink(dc);
+    return CreatePath(sink, points, types, pathInfo, useBezier, complete, processOpen, processClosed);
+}
+
 bool PointOnPath(const TPointArray& points, const TPointTypeArray& types, TPoint point, const TPathInfo* pathInfo,
                  TNearestPointInfo* nearest, int32_t delta, bool fill, bool stroke)
 {

@@ -9,6 +9,7 @@
 // a path info that fits the points) and raises EDataError for a malformed path
 // instead of reading outside the arrays.
 
+#include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/geometry.h"
 
@@ -157,6 +158,11 @@ bool GetPathBounds(const TPointArray& points, const TPointTypeArray& types, TRec
 bool CreatePath(TPathSink& dc, const TPointArray& points, const TPointTypeArray& types,
                 const TPathInfo* pathInfo, bool useBezier, bool& complete, bool processOpen = true,
                 bool processClosed = true);
+
+// Builds the path in the canvas's current path (BeginPath .. EndPath, or
+// AbortPath when no figure was walked). The points go to the canvas as they are.
+bool CreatePath(TCanvas& dc, const TPointArray& points, const TPointTypeArray& types, const TPathInfo* pathInfo,
+                bool useBezier, bool& complete, bool processOpen = true, bool processClosed = true);
 
 bool PointOnPath(const TPointArray& points, const TPointTypeArray& types, TPoint point,
                  const TPathInfo* pathInfo, TNearestPointInfo* nearest, int32_t delta, bool fill,

@@ -2,6 +2,9 @@
 #include "shapes/path_edit.h"
 
 #include "path_test_util.h"
+#include "platform/qt_canvas.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -755,4 +758,50 @@ TEST(FlattenPath, CurvesEndExactlyAtTheirNodes)
         if (std::string(c.types) == "NCCNE")
             EXPECT_NE(std::find(p.begin(), p.end(), c.p[3]), p.end());
     }
+}
+
+// ---------------------------------------------------------------- canvas path
+
+TEST(CreatePath, IntoTheCanvasPath)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TQtCanvas canvas(&image);
+    // An open curve and a closed square with a square hole.
+    const TPointArray p = Pts({{0, 30}, {10, 0}, {20, 0}, {30, 30}, {30, 0}, {58, 0}, {58, 38}, {30, 38}, {38, 10},
+                               {50, 10}, {50, 28}, {38, 28}});
+    const TPointTypeArray t = Types("NCCE NNNZ NNNZ");
+    bool complete = false;
+    ASSERT_TRUE(CreatePath(canvas, p, t, nullptr, true, complete));
+    EXPECT_TRUE(complete);
+    EXPECT_FALSE(canvas.PathOpen());
+    const TCanvasPath path = canvas.GetPath();
+    // The closing segment is drawn back to the first node, then the figure is closed.
+    EXPECT_EQ(path.Points, Pts({{0, 30}, {10, 0}, {20, 0}, {30, 30}, {30, 0}, {58, 0}, {58, 38}, {30, 38}, {30, 0},
+                                {38, 10}, {50, 10}, {50, 28}, {38, 28}, {38, 10}}));
+    const std::vector<uint8_t> kinds = {PT_MOVETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_MOVETO,
+                                        PT_LINETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO,
+                                        PT_LINETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+    EXPECT_EQ(path.Types, kinds);
+
+    // Only the closed figures, filled: the hole stays empty (alternate fill).
+    ASSERT_TRUE(CreatePath(canvas, p, t, nullptr, true, complete, false, true));
+    EXPECT_FALSE(complete);
+    canvas.Brush().Color = clRed;
+    canvas.FillPath();
+    canvas.Finish();
+    EXPECT_EQ(QColorToColor(image.pixelColor(33, 20)), clRed);
+    EXPECT_EQ(QColorToColor(image.pixelColor(44, 20)), clWhite);
+    EXPECT_EQ(QColorToColor(image.pixelColor(15, 20)), clWhite);
+}
+
+TEST(CreatePath, CanvasPathAbortedWithoutFigures)
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    TQtCanvas canvas(&image);
+    bool complete = true;
+    EXPECT_FALSE(CreatePath(canvas, Pts({{0, 0}, {5, 5}}), Types("NE"), nullptr, true, complete, false, true));
+    EXPECT_FALSE(complete);
+    EXPECT_FALSE(canvas.PathOpen());
+    EXPECT_FALSE(canvas.HasPath());
 }
