@@ -39,7 +39,11 @@ const TPathInfo* UseInfo(const TPointArray& points, const TPointTypeArray& types
     }
     if (given->PointCount != static_cast<int32_t>(points.size()))
         return nullptr;
-    CheckPathInfo(*given, static_cast<int32_t>(points.size()));
+    // The edits write where the info says the figures are: an info that does not
+    // describe these points is refused before anything changes.
+    GetPathInfo(points, types, temporary);
+    if (temporary.Figures != given->Figures)
+        throw EDataError(QStringLiteral("Path info does not match the points"));
     return given;
 }
 

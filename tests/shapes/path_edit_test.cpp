@@ -270,6 +270,21 @@ TEST(InsertPoint, RefusalsLeaveTheArraysUnchanged)
     }
 }
 
+TEST(InsertPoint, InfoOfOtherFiguresIsRefused)
+{
+    TPointArray p = Pts({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    TPointTypeArray t = Types("NNNE");
+    TPathInfo closed;
+    GetPathInfo(p, Types("NNNZ"), closed);
+    EXPECT_THROW(InsertPathPoint(p, t, 3, &closed, 5, {50, 50}, 0), EDataError);
+    int32_t i1, i2;
+    EXPECT_THROW(FindNearestPathSegment(p, t, {50, 50}, true, &closed, nullptr, i1, i2), EDataError);
+    EXPECT_EQ(TypeText(t), "NNNE");
+    TPathInfo own;
+    GetPathInfo(p, t, own);
+    EXPECT_EQ(InsertPathPoint(p, t, 2, &own, 5, {100, 50}, 3), 3);
+}
+
 // ---------------------------------------------------------------- edits
 
 TEST(EditPath, Golden)
