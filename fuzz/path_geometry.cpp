@@ -226,6 +226,52 @@ void Exercise(TReader& in, const TPointArray& points, const TPointTypeArray& typ
     }
 }
 
+// A path info made up from the input: any counts and indexes. The routines may
+// refuse it (false or EDataError) but never read outside the arrays.
+void ExerciseForeignInfo(TReader& in, const TPointArray& points, const TPointTypeArray& types)
+{
+    const int32_t n = static_cast<int32_t>(points.size());
+    TPathInfo info;
+    info.PointCount = (in.Byte() & 7) ? n : static_cast<int8_t>(in.Byte());
+    info.IsCurve = in.Byte() & 1;
+    const int figures = in.Byte() % 5;
+    for (int k = 0; k < figures; ++k) {
+        TPathFigureInfo f;
+        f.FirstNode = static_cast<int8_t>(in.Byte()) % (n + 3);
+        f.LastNode = static_cast<int8_t>(in.Byte()) % (n + 3);
+        f.LastPoint = static_cast<int8_t>(in.Byte()) % (n + 3);
+        const uint8_t flags = in.Byte();
+        f.IsClosed = flags & 1;
+        f.IsCurve = flags & 2;
+        info.Figures.push_back(f);
+    }
+    auto guarded = [](auto&& call) {
+        try {
+            call();
+        } catch (const EDataError&) {
+        }
+    };
+    TRect r;
+    guarded([&] { GetPathBounds(points, types, r, &info); });
+    TNearestPointInfo nearest;
+    guarded([&] { PointOnPath(points, types, in.Point(), &info, &nearest, 10, true, true); });
+    Check(nearest.Index < n, "nearest index with a foreign info");
+    TCountingSink sink;
+    bool complete;
+    guarded([&] { CreatePath(sink, points, types, &info, in.Byte() & 1, complete); });
+    Check(sink.Open == 0, "path left open with a foreign info");
+    TPointArray p = points;
+    TPointTypeArray t = types;
+    guarded([&] { FlattenPath(p, t, &info, 1); });
+    p = points;
+    t = types;
+    int32_t r1 = -1;
+    guarded([&] { r1 = InsertPathPoint(p, t, in.Byte() % (n + 1), &info, 5, in.Point(), in.Byte() % (n + 2) - 1); });
+    Check(r1 < 0 ? (p == points && t == types) : WellMade(p, t), "insertion with a foreign info");
+    int32_t i1, i2;
+    guarded([&] { FindNearestPathSegment(points, types, in.Point(), true, &info, nullptr, i1, i2); });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -255,5 +301,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Exercise(in, points, types);
+    ExerciseForeignInfo(in, points, types);
     return 0;
 }
