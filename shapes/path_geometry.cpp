@@ -86,6 +86,7 @@ private:
     bool FInCurve = false;
     float FT0 = 0, FT1 = 1;
     TPoint FCurveEnd;
+    float FNoise = 0;
 
     bool Stopped() const { return Prm.Mode == TPathProcessMode::pmHitTest && Prm.Found && !Prm.Nearest; }
 
@@ -171,6 +172,12 @@ private:
             return;
         }
         FCurveEnd = p3;
+        // Every piece lies in the hull of the control points: their largest
+        // coordinate bounds the rounding noise of all pieces.
+        const float scale = std::max({std::fabs(float(p0.X)), std::fabs(float(p0.Y)), std::fabs(float(p1.X)),
+                                      std::fabs(float(p1.Y)), std::fabs(float(p2.X)), std::fabs(float(p2.Y)),
+                                      std::fabs(float(p3.X)), std::fabs(float(p3.Y))});
+        FNoise = scale * kFloatNoise;
         CurveStep(ToFloat(p0), ToFloat(p1), ToFloat(p2), ToFloat(p3), 0.0f, 1.0f, 0);
     }
 
@@ -195,9 +202,7 @@ private:
             // the control points lie within a few such steps of the chord, further
             // halving only follows rounding noise (and would not end for very
             // large coordinates or a huge or NaN flatness factor).
-            const float scale = std::max({std::fabs(p0.X), std::fabs(p0.Y), std::fabs(p1.X), std::fabs(p1.Y),
-                                          std::fabs(p2.X), std::fabs(p2.Y), std::fabs(p3.X), std::fabs(p3.Y)});
-            const float r = scale * kFloatNoise;
+            const float r = FNoise;
             flat = e1 * e1 < r * r * nn && e2 * e2 < r * r * nn;
         }
         if (!flat) {
