@@ -489,5 +489,49 @@ INSTANTIATE_TEST_SUITE_P(Worked, ReviewNetworks,
                                            Case("R4UseMotor", BuildR4, true, kR4MotorNodes, kR4MotorBranches)),
                          [](const ::testing::TestParamInfo<ReviewCase>& info) { return std::string(info.param.name); });
 
+// A second run with the same number of nodes in which a node no longer carries a
+// motor: the motor current of the first run must not stay in the fault column.
+TEST(ReviewRerun, MotorCurrentOfAnEarlierRunDoesNotStay)
+{
+    bool motor = true;
+    auto build = [&motor](TTestNet& net) {
+        auto* g = net.Source("G", 6300, 100);
+        auto* a = net.Coupling("A");
+        auto* x = net.Custom("X", [&motor](TTestNet::TBuild& b, TTestOwner* o) {
+            TVirtNode* n = TTestNet::MakeNode(b, o, nfLoad | nfInput, 6300);
+            uint32_t flags = bfLoad | bfNoFault;
+            if (motor) {
+                n->Flags |= nfMotorStart;
+                n->J = CFromReal(400);
+                flags |= bfMotor;
+            }
+            TTestNet::MakeBranch(b, o, n, b.Ground, flags, CMake(60, 30));
+        });
+        net.Cable("W1", g, 0, a, 0, 500, 0.32, 0.08);
+        net.Cable("W2", a, 0, x, 0, 300, 0.32, 0.08);
+    };
+    TTestNet net;
+    build(net);
+    TVirtMash mash;
+    TVirtMashParams params;
+    params.UseMotor = true;
+    ASSERT_TRUE(mash.Run(&net, params));
+    const double withMotor = net.Owners[1]->Node()->I3;
+    motor = false;
+    ASSERT_TRUE(mash.Run(&net, params));
+    TTestNet freshNet;
+    build(freshNet);
+    TVirtMash fresh;
+    TVirtMashParams freshParams;
+    freshParams.UseMotor = true;
+    ASSERT_TRUE(fresh.Run(&freshNet, freshParams));
+    ASSERT_EQ(mash.Nodes.size(), fresh.Nodes.size());
+    for (size_t i = 0; i < mash.Nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(mash.Nodes[i]->I3, fresh.Nodes[i]->I3);
+    }
+    EXPECT_LT(net.Owners[1]->Node()->I3, withMotor);
+}
+
 } // namespace
 } // namespace varnex
