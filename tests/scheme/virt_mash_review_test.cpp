@@ -319,10 +319,10 @@ void BuildR1(TTestNet& n)
 {
     auto* g1 = n.Source("G1", 6300, 100);
     auto* g2 = n.Source("G2", 6300, 50);
-    auto* a = n.Coupling("A");
+    auto* a = n.Coupling("A", test::FakePoint(11));
     auto* q = n.Switch("QF", 6300);
     auto* t = n.Transformer("T", 630, 6000, 690, 6300, 690, 4.9, 3.5);
-    auto* b = n.Coupling("B");
+    auto* b = n.Coupling("B", test::FakePoint(12));
     auto* d1 = n.Motor("D1", 55, 690, 0.85, 92, 61, 400);
     auto* d2 = n.Motor("D2", 75, 690, 0.86, 93, 80, 500);
     auto* d3 = n.Motor("D3", 630, 6300, 0.88, 95, 70, 420);
@@ -363,7 +363,7 @@ void BuildR3(TTestNet& n)
     auto* d2 = n.Motor("D2", 250, 6300, 0.85, 93, 30, 190);
     auto* t = n.Transformer("T", 1000, 6000, 690, 6300, 690, 10.5, 5.5);
     auto* l1 = n.Coupling("L1");
-    auto* l2 = n.Coupling("L2");
+    auto* l2 = n.Coupling("L2", test::FakePoint(13));
     auto* d3 = n.Motor("D3", 90, 690, 0.87, 93, 95, 600);
     n.Cable("W1", g, 0, a, 0, 300, 0.32, 0.08);
     n.Cable("W2", a, 0, b, 0, 700, 0.32, 0.08);
@@ -449,6 +449,7 @@ TEST_P(ReviewNetworks, AgreeWithTheWorkedValues)
     ASSERT_TRUE(mash.Run(&net, params)) << params.Errors.ToStringList().join("|").toStdString();
     ASSERT_EQ(mash.Nodes.size(), c.nodeCount);
     ASSERT_EQ(mash.Branches.size(), c.branchCount);
+    size_t points = 0;
     for (size_t k = 0; k < c.nodeCount; ++k) {
         const NodeExpect& e = c.nodes[k];
         SCOPED_TRACE(std::string("node of ") + e.owner + " " + std::to_string(e.node));
@@ -460,7 +461,15 @@ TEST_P(ReviewNetworks, AgreeWithTheWorkedValues)
         EXPECT_TRUE(Near(node->I3, e.i3));
         EXPECT_TRUE(Near(node->I2, VirtTwoPhaseRatio * e.i3));
         EXPECT_TRUE(Near(CAbs(node->ULine), e.uLine));
+        // A short-circuit point shows the node's currents in amperes.
+        if (node->PointKZ) {
+            ASSERT_EQ(net.PointResults.count(node->PointKZ), 1u);
+            EXPECT_TRUE(Near(net.PointResults[node->PointKZ].first, e.i3));
+            EXPECT_TRUE(Near(net.PointResults[node->PointKZ].second, VirtTwoPhaseRatio * e.i3));
+            ++points;
+        }
     }
+    EXPECT_EQ(points, net.PointResults.size());
     for (size_t k = 0; k < c.branchCount; ++k) {
         const BranchExpect& e = c.branches[k];
         SCOPED_TRACE(std::string("branch of ") + e.owner + " " + std::to_string(e.branch));
