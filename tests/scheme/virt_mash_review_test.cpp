@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 namespace varnex {
 namespace {
@@ -420,6 +421,8 @@ struct ReviewCase {
     const BranchExpect* branches;
     size_t branchCount;
 };
+
+void PrintTo(const ReviewCase& c, std::ostream* os) { *os << c.name; }
 
 template <size_t N, size_t M>
 ReviewCase Case(const char* name, void (*build)(TTestNet&), bool useMotor, const NodeExpect (&nodes)[N],
