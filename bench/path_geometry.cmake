@@ -1,0 +1,1 @@
+varnex_add_bench(path_geometry varnex_shapes)

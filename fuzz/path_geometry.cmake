@@ -1,0 +1,1 @@
+varnex_add_fuzz(path_geometry varnex_shapes)

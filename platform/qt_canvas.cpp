@@ -1,0 +1,962 @@
+#include "platform/qt_canvas.h"
+
+#include "platform/fonts.h"
+
+#include <QBitmap>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QTransform>
+#include <cmath>
+
+namespace varnex {
+
+namespace {
+
+// Dash patterns in pixels for cosmetic (one-pixel) pens, and in pen widths for
+// geometric pens, for psDash, psDot, psDashDot and psDashDotDot.
+const QList<qreal> CosmeticDashes[4] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+const QList<qreal> GeometricDashes[4] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+
+QPainter::CompositionMode ModeOf(TPenMode mode)
+{
+    switch (mode) {
+    case pmBlack: return QPainter::RasterOp_ClearDestination;
+    case pmWhite: return QPainter::RasterOp_SetDestination;
+    case pmNot: return QPainter::RasterOp_NotDestination;
+    case pmNotCopy: return QPainter::RasterOp_NotSource;
+    case pmMergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
+    case pmMaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
+    case pmMergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
+    case pmMaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
+    case pmMerge: return QPainter::RasterOp_SourceOrDestination;
+    case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case pmMask: return QPainter::RasterOp_SourceAndDestination;
+    case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    case pmNop:
+    case pmCopy:
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+Qt::BrushStyle HatchOf(TBrushStyle style)
+{
+    switch (style) {
+    case bsSolid: return Qt::SolidPattern;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern; // "\" lines
+    case bsBDiagonal: return Qt::BDiagPattern; // "/" lines
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    case bsClear:
+    default: return Qt::NoBrush;
+    }
+}
+
+// The ellipse box of a figure given with exclusive right and bottom: its
+// outline passes through the first and the last pixel.
+QRectF FigureBox(const TRect& r) { return QRectF(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1); }
+
+// Parametric angle (degrees, counter-clockwise) of the ray from the box centre through p.
+qreal RayAngle(const QRectF& box, TPoint p)
+{
+    qreal rx = box.width() / 2, ry = box.height() / 2;
+    qreal dx = p.X - box.center().x(), dy = p.Y - box.center().y();
+    if (rx <= 0 || ry <= 0 || (dx == 0 && dy == 0))
+        return 0;
+    return std::atan2(-dy / ry, dx / rx) * 180.0 / M_PI;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- state
+
+struct TQtCanvas::TImpl {
+    QPainter Painter;
+    bool RasterOps = false;
+    bool ClipDirty = true;
+    // Path in the making: GDI-style points and kinds (PT_*).
+    std::vector<QPointF> PathPoints;
+    std::vector<uint8_t> PathTypes;
+    bool FigureOpen = false;
+    // Font cache.
+    TFont CachedFont;
+    QFont QtFont;
+    bool FontValid = false;
+
+    const QFont& FontOf(const TFont& font)
+    {
+        if (!FontValid || !(CachedFont == font)) {
+            CachedFont = font;
+            QtFont = MakeQFont(font);
+            FontValid = true;
+        }
+        return QtFont;
+    }
+
+    void PathClear()
+    {
+        PathPoints.clear();
+        PathTypes.clear();
+        FigureOpen = false;
+    }
+    void PathAdd(QPointF p, uint8_t type)
+    {
+        PathPoints.push_back(p);
+        PathTypes.push_back(type);
+        FigureOpen = true;
+    }
+    // Starts a figure at p unless the open figure already ends there.
+    void PathContinueFrom(QPointF p)
+    {
+        if (!FigureOpen || PathPoints.empty() || PathPoints.back() != p)
+            PathAdd(p, PT_MOVETO);
+    }
+    void PathClose()
+    {
+        if (!PathTypes.empty() && FigureOpen)
+            PathTypes.back() |= PT_CLOSEFIGURE;
+        FigureOpen = false;
+    }
+    // Appends a Qt path (already in GDI point order); continueFigure joins
+    // its first point to the open figure.
+    void PathAppend(const QPainterPath& path, bool continueFigure)
+    {
+        int n = path.elementCount();
+        for (int i = 0; i < n; ++i) {
+            QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo()) {
+                if (continueFigure && i == 0 && FigureOpen)
+                    PathAdd(QPointF(e.x, e.y), PT_LINETO);
+                else
+                    PathAdd(QPointF(e.x, e.y), PT_MOVETO);
+            } else if (e.isLineTo()) {
+                PathAdd(QPointF(e.x, e.y), PT_LINETO);
+            } else if (e.isCurveTo() && i + 2 < n) {
+                PathAdd(QPointF(e.x, e.y), PT_BEZIERTO);
+                QPainterPath::Element c2 = path.elementAt(i + 1);
+                QPainterPath::Element p = path.elementAt(i + 2);
+                PathAdd(QPointF(c2.x, c2.y), PT_BEZIERTO);
+                PathAdd(QPointF(p.x, p.y), PT_BEZIERTO);
+                i += 2;
+            }
+        }
+    }
+    QPainterPath BuildPath(Qt::FillRule rule) const
+    {
+        QPainterPath path;
+        path.setFillRule(rule);
+        size_t n = PathPoints.size();
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t kind = PathTypes[i] & ~PT_CLOSEFIGURE;
+            if (kind == PT_MOVETO) {
+                path.moveTo(PathPoints[i]);
+            } else if (kind == PT_LINETO) {
+                path.lineTo(PathPoints[i]);
+            } else if (kind == PT_BEZIERTO && i + 2 < n) {
+                path.cubicTo(PathPoints[i], PathPoints[i + 1], PathPoints[i + 2]);
+                i += 2;
+            }
+            if (PathTypes[i] & PT_CLOSEFIGURE)
+                path.closeSubpath();
+        }
+        return path;
+    }
+};
+
+TQtCanvas::TQtCanvas(QImage* image) : F(std::make_unique<TImpl>()), FDevice(image), FImage(image)
+{
+    F->Painter.begin(image);
+    F->RasterOps = F->Painter.paintEngine() && F->Painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes) &&
+                   image->depth() == 32;
+    F->Painter.setRenderHint(QPainter::Antialiasing, false);
+    F->Painter.setRenderHint(QPainter::TextAntialiasing, false);
+    F->Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+TQtCanvas::TQtCanvas(QPaintDevice* device) : F(std::make_unique<TImpl>()), FDevice(device)
+{
+    if (device && device->devType() == QInternal::Image)
+        FImage = static_cast<QImage*>(device);
+    F->Painter.begin(device);
+    F->RasterOps = FImage && F->Painter.paintEngine() &&
+                   F->Painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes) && FImage->depth() == 32;
+    F->Painter.setRenderHint(QPainter::Antialiasing, false);
+    F->Painter.setRenderHint(QPainter::TextAntialiasing, false);
+    F->Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+TQtCanvas::~TQtCanvas() { Finish(); }
+
+void TQtCanvas::Finish()
+{
+    if (F && F->Painter.isActive())
+        F->Painter.end();
+}
+
+TRect TQtCanvas::DeviceBounds() const
+{
+    if (!FDevice)
+        return {};
+    return {FOrigin.X, FOrigin.Y, FOrigin.X + FDevice->width(), FOrigin.Y + FDevice->height()};
+}
+
+void TQtCanvas::ClipChanged() { F->ClipDirty = true; }
+
+// ---------------------------------------------------------------- helpers on the painter
+
+namespace {
+
+bool PenVisible(const TPen& pen) { return pen.Style != psClear && pen.Color != clNone && pen.Color != clDefault; }
+bool IsCosmetic(const TPen& pen) { return pen.Width <= 1; }
+bool IsDashed(TPenStyle style) { return style >= psDash && style <= psDashDotDot; }
+
+// The stroker settings of a pen wider than one pixel.
+void SetupStroker(QPainterPathStroker& s, const TPen& pen)
+{
+    s.setWidth(pen.Width);
+    if (!pen.Geometric) {
+        // A plain wide pen: solid, round ends and joins.
+        s.setCapStyle(Qt::RoundCap);
+        s.setJoinStyle(Qt::RoundJoin);
+        return;
+    }
+    switch (pen.EndCap) {
+    case pecFlat: s.setCapStyle(Qt::FlatCap); break;
+    case pecSquare: s.setCapStyle(Qt::SquareCap); break;
+    case pecRound: s.setCapStyle(Qt::RoundCap); break;
+    }
+    switch (pen.Join) {
+    case pjBevel: s.setJoinStyle(Qt::BevelJoin); break;
+    case pjMiter: s.setJoinStyle(Qt::MiterJoin); break;
+    case pjRound: s.setJoinStyle(Qt::RoundJoin); break;
+    }
+    s.setMiterLimit(10);
+    if (IsDashed(pen.Style)) {
+        // Dashes keep their length: the end caps do not lengthen them.
+        s.setDashPattern(GeometricDashes[pen.Style - psDash]);
+        s.setCapStyle(Qt::FlatCap);
+    }
+}
+
+QBrush MakeBrush(const TBrush& brush)
+{
+    if (brush.Bitmap && !brush.Bitmap->Empty())
+        return QBrush(brush.Bitmap->Image());
+    if (brush.Style == bsClear || brush.Color == clNone || brush.Color == clDefault)
+        return QBrush(Qt::NoBrush);
+    return QBrush(ColorToQColor(brush.Color), HatchOf(brush.Style));
+}
+
+// Pen width for the inside-frame rule (0 when the pen does not shrink the figure).
+int InsideFrameWidth(const TPen& pen)
+{
+    if (pen.Style != psInsideFrame || pen.Width <= 1 || !PenVisible(pen))
+        return 0;
+    return pen.Width;
+}
+
+// Walks the pixels of a one-pixel line from a to b, leaving out b, and sorts
+// them into pen pixels and dash-gap pixels. The dash position runs on from
+// line to line.
+struct TDashWalker {
+    const QList<qreal>* Pattern = nullptr; // nullptr: solid
+    int Index = 0;
+    int Left = 0;
+
+    explicit TDashWalker(const QList<qreal>* pattern) : Pattern(pattern)
+    {
+        if (Pattern)
+            Left = int((*Pattern)[0]);
+    }
+    bool Next()
+    {
+        if (!Pattern)
+            return true;
+        bool on = (Index % 2) == 0;
+        if (--Left <= 0) {
+            Index = (Index + 1) % int(Pattern->size());
+            Left = int((*Pattern)[Index]);
+        }
+        return on;
+    }
+    void Line(QPoint a, QPoint b, std::vector<QPoint>& on, std::vector<QPoint>& off)
+    {
+        int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+        int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+        int x = a.x(), y = a.y();
+        if (dx >= dy) {
+            int err = dx / 2;
+            for (int i = 0; i < dx; ++i) {
+                (Next() ? on : off).push_back(QPoint(x, y));
+                x += sx;
+                err -= dy;
+                if (err < 0) {
+                    y += sy;
+                    err += dx;
+                }
+            }
+        } else {
+            int err = dy / 2;
+            for (int i = 0; i < dy; ++i) {
+                (Next() ? on : off).push_back(QPoint(x, y));
+                y += sy;
+                err -= dx;
+                if (err < 0) {
+                    x += sx;
+                    err += dy;
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+bool TQtCanvas::Prepare(bool usePenMode)
+{
+    QPainter& p = F->Painter;
+    if (F->ClipDirty) {
+        if (State().Clip)
+            p.setClipRegion(State().Clip->Qt());
+        else
+            p.setClipping(false);
+        F->ClipDirty = false;
+    }
+    p.setBrushOrigin(State().BrushOrigin.X, State().BrushOrigin.Y);
+    p.setBackgroundMode(Qt::TransparentMode);
+    if (!usePenMode) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return true;
+    }
+    TPenMode mode = State().Pen.Mode;
+    if (mode == pmNop)
+        return false;
+    p.setCompositionMode(F->RasterOps ? ModeOf(mode) : QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+// Strokes the outline with the pen of the state (Prepare done).
+void TQtCanvas::StrokeOutline(const QPainterPath& path)
+{
+    const TPen& pen = State().Pen;
+    if (!PenVisible(pen) || path.isEmpty())
+        return;
+    QPainter& p = F->Painter;
+    const QColor color = ColorToQColor(pen.Color);
+    const QColor gap = OpaqueBackground() ? ColorToQColor(State().Brush.Color) : QColor();
+    p.setBrush(Qt::NoBrush);
+    if (IsCosmetic(pen)) {
+        // One-pixel lines are set pixel by pixel along the outline's polygons,
+        // each line without its last pixel.
+        const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
+        TDashWalker walker(pattern);
+        std::vector<QPoint> on, off;
+        const QList<QPolygonF> polygons = path.toSubpathPolygons();
+        for (const QPolygonF& poly : polygons) {
+            QPoint prev = poly.isEmpty() ? QPoint() : poly[0].toPoint();
+            for (int i = 1; i < poly.size(); ++i) {
+                QPoint cur(int(std::lround(poly[i].x())), int(std::lround(poly[i].y())));
+                if (i == 1)
+                    prev = QPoint(int(std::lround(poly[0].x())), int(std::lround(poly[0].y())));
+                if (cur != prev)
+                    walker.Line(prev, cur, on, off);
+                prev = cur;
+            }
+        }
+        QPen q(color, 0);
+        q.setCapStyle(Qt::SquareCap);
+        p.setPen(q);
+        if (!on.empty())
+            p.drawPoints(on.data(), int(on.size()));
+        if (gap.isValid() && !off.empty()) {
+            q.setColor(gap);
+            p.setPen(q);
+            p.drawPoints(off.data(), int(off.size()));
+        }
+        return;
+    }
+    // Wide pens: the outline of the stroke filled, centred on the pixels of the figure.
+    p.setPen(Qt::NoPen);
+    // Just under half a pixel: a pixel belongs to the stroke when its centre lies inside,
+    // and no centre falls on an edge for whole widths and dash lengths.
+    const QPainterPath centred = path.translated(0.46875, 0.46875);
+    TPen solid = pen;
+    if (solid.Style == psInsideFrame)
+        solid.Style = psSolid;
+    QPainterPathStroker stroker;
+    SetupStroker(stroker, solid);
+    if (IsDashed(solid.Style) && solid.Geometric && gap.isValid() && solid.Mode == pmCopy) {
+        QPainterPathStroker full;
+        SetupStroker(full, solid);
+        full.setDashPattern(Qt::SolidLine);
+        p.fillPath(full.createStroke(centred), gap);
+    }
+    p.fillPath(stroker.createStroke(centred), color);
+}
+
+// Fills the figure with the brush and strokes it with the pen (Prepare done).
+void TQtCanvas::DrawFigure(const QPainterPath& path)
+{
+    QBrush brush = MakeBrush(State().Brush);
+    if (brush.style() != Qt::NoBrush) {
+        F->Painter.setPen(Qt::NoPen);
+        F->Painter.fillPath(path, brush);
+    }
+    StrokeOutline(path);
+}
+
+// ---------------------------------------------------------------- lines
+
+void TQtCanvas::DoMoveTo(TPoint p)
+{
+    if (PathOpen())
+        F->PathAdd(QPointF(p.X, p.Y), PT_MOVETO);
+}
+
+void TQtCanvas::DoLineTo(TPoint p)
+{
+    TPoint from = State().PenPos;
+    if (PathOpen()) {
+        F->PathContinueFrom(QPointF(from.X, from.Y));
+        F->PathAdd(QPointF(p.X, p.Y), PT_LINETO);
+        return;
+    }
+    const TPoint line[2] = {from, p};
+    DoPolyline(line, 2);
+}
+
+void TQtCanvas::DoPolyline(const TPoint* points, int count)
+{
+    if (PathOpen()) {
+        F->PathAdd(QPointF(points[0].X, points[0].Y), PT_MOVETO);
+        for (int i = 1; i < count; ++i)
+            F->PathAdd(QPointF(points[i].X, points[i].Y), PT_LINETO);
+        return;
+    }
+    if (!Prepare(true))
+        return;
+    QPainterPath path(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i < count; ++i)
+        path.lineTo(points[i].X, points[i].Y);
+    StrokeOutline(path);
+}
+
+void TQtCanvas::DoPolyBezier(const TPoint* points, int count)
+{
+    if (PathOpen()) {
+        F->PathAdd(QPointF(points[0].X, points[0].Y), PT_MOVETO);
+        for (int i = 1; i < count; ++i)
+            F->PathAdd(QPointF(points[i].X, points[i].Y), PT_BEZIERTO);
+        return;
+    }
+    if (!Prepare(true))
+        return;
+    QPainterPath path(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i + 2 < count; i += 3)
+        path.cubicTo(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X, points[i + 2].Y);
+    StrokeOutline(path);
+}
+
+void TQtCanvas::DoPolyBezierTo(const TPoint* points, int count)
+{
+    TPoint from = State().PenPos;
+    if (PathOpen()) {
+        F->PathContinueFrom(QPointF(from.X, from.Y));
+        for (int i = 0; i < count; ++i)
+            F->PathAdd(QPointF(points[i].X, points[i].Y), PT_BEZIERTO);
+        return;
+    }
+    std::vector<TPoint> all;
+    all.reserve(size_t(count) + 1);
+    all.push_back(from);
+    all.insert(all.end(), points, points + count);
+    DoPolyBezier(all.data(), int(all.size()));
+}
+
+// ---------------------------------------------------------------- figures
+
+void TQtCanvas::DoPolyPolygon(const TPoint* points, const int* counts, int polygonCount)
+{
+    if (PathOpen()) {
+        const TPoint* pt = points;
+        for (int k = 0; k < polygonCount; ++k) {
+            F->PathAdd(QPointF(pt[0].X, pt[0].Y), PT_MOVETO);
+            for (int i = 1; i < counts[k]; ++i)
+                F->PathAdd(QPointF(pt[i].X, pt[i].Y), PT_LINETO);
+            F->PathClose();
+            pt += counts[k];
+        }
+        return;
+    }
+    if (!Prepare(true))
+        return;
+    QPainterPath path;
+    path.setFillRule(PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    const TPoint* pt = points;
+    for (int k = 0; k < polygonCount; ++k) {
+        path.moveTo(pt[0].X, pt[0].Y);
+        for (int i = 1; i < counts[k]; ++i)
+            path.lineTo(pt[i].X, pt[i].Y);
+        path.closeSubpath();
+        pt += counts[k];
+    }
+    DrawFigure(path);
+}
+
+// The figure box shrunk so that a wide inside-frame pen stays inside the rectangle.
+static QRectF InsideBox(const TRect& r, const TPen& pen)
+{
+    QRectF box = FigureBox(r);
+    int w = InsideFrameWidth(pen);
+    if (w > 0) {
+        int a = w / 2, b = (w - 1) / 2;
+        box.adjust(a, a, -b, -b);
+    }
+    return box;
+}
+
+void TQtCanvas::DoRectangle(const TRect& r)
+{
+    if (PathOpen()) {
+        QRectF box = FigureBox(r);
+        F->PathAdd(box.topRight(), PT_MOVETO);
+        F->PathAdd(box.topLeft(), PT_LINETO);
+        F->PathAdd(box.bottomLeft(), PT_LINETO);
+        F->PathAdd(box.bottomRight(), PT_LINETO);
+        F->PathClose();
+        return;
+    }
+    if (r.IsEmpty() || !Prepare(true))
+        return;
+    QRectF box = InsideBox(r, State().Pen);
+    QPainterPath path;
+    path.moveTo(box.topLeft());
+    path.lineTo(box.topRight());
+    path.lineTo(box.bottomRight());
+    path.lineTo(box.bottomLeft());
+    path.closeSubpath();
+    DrawFigure(path);
+}
+
+void TQtCanvas::DoRoundRect(const TRect& r, int32_t ellipseWidth, int32_t ellipseHeight)
+{
+    QRectF box = PathOpen() ? FigureBox(r) : InsideBox(r, State().Pen);
+    QPainterPath path;
+    path.addRoundedRect(box, ellipseWidth / 2.0, ellipseHeight / 2.0);
+    if (PathOpen()) {
+        F->PathAppend(path, false);
+        F->PathClose();
+        return;
+    }
+    if (r.IsEmpty() || !Prepare(true))
+        return;
+    DrawFigure(path);
+}
+
+void TQtCanvas::DoEllipse(const TRect& r)
+{
+    QRectF box = PathOpen() ? FigureBox(r) : InsideBox(r, State().Pen);
+    QPainterPath path;
+    path.addEllipse(box);
+    if (PathOpen()) {
+        F->PathAppend(path, false);
+        F->PathClose();
+        return;
+    }
+    if (r.IsEmpty() || !Prepare(true))
+        return;
+    DrawFigure(path);
+}
+
+void TQtCanvas::DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end)
+{
+    bool closed = kind == TArcKind::Pie || kind == TArcKind::Chord;
+    QRectF box = (PathOpen() || !closed) ? FigureBox(r) : InsideBox(r, State().Pen);
+    qreal a1 = RayAngle(box, start);
+    qreal a2 = RayAngle(box, end);
+    qreal sweep = a2 - a1;
+    while (sweep <= 0)
+        sweep += 360;
+    QPainterPath path;
+    switch (kind) {
+    case TArcKind::Arc:
+    case TArcKind::Chord: path.arcMoveTo(box, a1); break;
+    case TArcKind::ArcTo: path.moveTo(State().PenPos.X, State().PenPos.Y); break;
+    case TArcKind::Pie: path.moveTo(box.center()); break;
+    }
+    path.arcTo(box, a1, sweep);
+    if (closed)
+        path.closeSubpath();
+
+    if (PathOpen()) {
+        F->PathAppend(path, kind == TArcKind::ArcTo);
+        if (closed)
+            F->PathClose();
+        return;
+    }
+    if (r.IsEmpty() || !Prepare(true))
+        return;
+    if (closed)
+        DrawFigure(path);
+    else
+        StrokeOutline(path);
+}
+
+// ---------------------------------------------------------------- areas
+
+void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
+{
+    QPainter& p = F->Painter;
+    Prepare(false);
+    QBrush b = MakeBrush(brush);
+    if (b.style() == Qt::NoBrush)
+        return;
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.fillRect(ToQRect(rect), b);
+}
+
+void TQtCanvas::DoFillRegion(const TRegion& region, const TBrush& brush)
+{
+    QPainter& p = F->Painter;
+    Prepare(false);
+    QBrush b = MakeBrush(brush);
+    if (b.style() == Qt::NoBrush)
+        return;
+    p.setBackgroundMode(Qt::TransparentMode);
+    for (const QRect& r : region.Qt())
+        p.fillRect(r, b);
+}
+
+void TQtCanvas::DoInvertRegion(const TRegion& region)
+{
+    QPainter& p = F->Painter;
+    Prepare(false);
+    if (!F->RasterOps)
+        return;
+    p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const QRect& r : region.Qt())
+        p.fillRect(r, Qt::black);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TQtCanvas::DoDrawFocusRect(const TRect& rect)
+{
+    QPainter& p = F->Painter;
+    Prepare(false);
+    if (!F->RasterOps)
+        return;
+    // Every other pixel of the one-pixel frame inverted (a checker anchored at
+    // the device origin), so drawing it twice removes it.
+    static const QImage checker = [] {
+        QImage img(2, 2, QImage::Format_RGB32);
+        img.setPixel(0, 0, 0xFFFFFFFF);
+        img.setPixel(1, 1, 0xFFFFFFFF);
+        img.setPixel(1, 0, 0xFF000000);
+        img.setPixel(0, 1, 0xFF000000);
+        return img;
+    }();
+    QRegion frame = QRegion(ToQRect(rect)).subtracted(QRegion(ToQRect(InflateRect(rect, -1, -1))));
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setBrushOrigin(0, 0);
+    QBrush b(checker);
+    for (const QRect& r : frame)
+        p.fillRect(r, b);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// ---------------------------------------------------------------- pixels
+
+TColor TQtCanvas::GetPixel(int32_t x, int32_t y) const
+{
+    x -= FOrigin.X;
+    y -= FOrigin.Y;
+    if (!FImage || x < 0 || y < 0 || x >= FImage->width() || y >= FImage->height())
+        return clNone;
+    return QColorToColor(FImage->pixelColor(x, y));
+}
+
+void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color)
+{
+    if (color == clNone)
+        return;
+    QPainter& p = F->Painter;
+    Prepare(false);
+    p.fillRect(QRect(x, y, 1, 1), ColorToQColor(color));
+}
+
+// ---------------------------------------------------------------- text
+
+namespace {
+
+// Advances of the characters in whole pixels, each rounded by itself, so that
+// a text is as wide as the sum of its characters at every position.
+std::vector<int32_t> Advances(const QFont& font, const QString& text)
+{
+    QFontMetricsF m(font);
+    std::vector<int32_t> result(size_t(text.size()), 0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            result[size_t(i)] = int32_t(std::lround(m.horizontalAdvance(text.mid(i, 2))));
+            ++i;
+            continue;
+        }
+        result[size_t(i)] = int32_t(std::lround(m.horizontalAdvance(text[i])));
+    }
+    return result;
+}
+
+} // namespace
+
+TSize TQtCanvas::TextExtent(const QString& text) const
+{
+    const QFont& font = F->FontOf(State().Font);
+    QFontMetrics m(font);
+    int32_t width = 0;
+    for (int32_t a : Advances(font, text))
+        width += a;
+    return {width, m.ascent() + m.descent()};
+}
+
+TTextMetric TQtCanvas::GetTextMetrics() const
+{
+    const QFont& font = F->FontOf(State().Font);
+    QFontMetrics m(font);
+    TTextMetric tm;
+    tm.Ascent = m.ascent();
+    tm.Descent = m.descent();
+    tm.Height = tm.Ascent + tm.Descent;
+    tm.InternalLeading = std::max(0, tm.Height - font.pixelSize());
+    tm.ExternalLeading = std::max(0, m.leading());
+    tm.AveCharWidth = int32_t(std::lround(QFontMetricsF(font).averageCharWidth()));
+    tm.MaxCharWidth = m.maxWidth();
+    return tm;
+}
+
+void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
+                          uint32_t options)
+{
+    const TFont& tfont = State().Font;
+    const QFont& font = F->FontOf(tfont);
+    QFontMetrics m(font);
+    std::vector<int32_t> advances = dx ? std::vector<int32_t>(dx, dx + text.size()) : Advances(font, text);
+    int32_t width = 0;
+    for (int32_t a : advances)
+        width += a;
+    const int32_t ascent = m.ascent(), descent = m.descent();
+
+    // Reference point to the left end of the baseline, in the line's own frame.
+    uint32_t align = State().TextAlign;
+    qreal ox = 0, oy = ascent; // TA_LEFT | TA_TOP
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        oy = 0;
+    else if (align & TA_BOTTOM)
+        oy = -descent;
+    if ((align & TA_CENTER) == TA_CENTER)
+        ox = -(width / 2);
+    else if (align & TA_RIGHT)
+        ox = -width;
+
+    if (PathOpen()) {
+        QPainterPath path;
+        qreal cx = ox;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            path.addText(cx, oy, font, QString(text[i]));
+            cx += advances[size_t(i)];
+        }
+        QTransform t;
+        t.translate(x, y);
+        if (tfont.Orientation != 0)
+            t.rotate(-tfont.Orientation / 10.0);
+        F->PathAppend(t.map(path), false);
+        F->FigureOpen = false;
+        return;
+    }
+
+    QPainter& p = F->Painter;
+    Prepare(false);
+    p.save();
+    if (rect && (options & ETO_OPAQUE)) {
+        QColor bk = ColorToQColor(State().Brush.Color);
+        if (bk.isValid())
+            p.fillRect(ToQRect(*rect), bk);
+    }
+    if (rect && (options & ETO_CLIPPED))
+        p.setClipRect(ToQRect(*rect), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    p.translate(x, y);
+    if (tfont.Orientation != 0)
+        p.rotate(-tfont.Orientation / 10.0);
+    if (OpaqueBackground() && !text.isEmpty()) {
+        QColor bk = ColorToQColor(State().Brush.Color);
+        if (bk.isValid())
+            p.fillRect(QRectF(ox, oy - ascent, width, ascent + descent), bk);
+    }
+    QColor color = ColorToQColor(tfont.Color);
+    if (color.isValid() && !text.isEmpty()) {
+        p.setFont(font);
+        p.setPen(color);
+        qreal cx = ox;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size()) {
+                p.drawText(QPointF(cx, oy), text.mid(i, 2));
+                cx += advances[size_t(i)] + advances[size_t(i + 1)];
+                ++i;
+                continue;
+            }
+            p.drawText(QPointF(cx, oy), QString(text[i]));
+            cx += advances[size_t(i)];
+        }
+    }
+    p.restore();
+    F->ClipDirty = true; // restore() brought back the painter's clip; ours is set again on the next call
+}
+
+// ---------------------------------------------------------------- bitmaps
+
+void TQtCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
+                                const TBitmap* mask)
+{
+    QPainter& p = F->Painter;
+    Prepare(false);
+    QRect src = ToQRect(source);
+    QImage part = bitmap.Image().copy(src);
+    if (maskColor != clNone || mask) {
+        part = part.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = ColorToQRgb(maskColor) & 0xFFFFFF;
+        for (int y = 0; y < part.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+            const QRgb* maskLine = nullptr;
+            int sy = src.top() + y;
+            if (mask && sy >= 0 && sy < mask->Height())
+                maskLine = reinterpret_cast<const QRgb*>(mask->Image().constScanLine(sy));
+            for (int x = 0; x < part.width(); ++x) {
+                bool clear = false;
+                if (maskColor != clNone && (line[x] & 0xFFFFFF) == key)
+                    clear = true;
+                if (maskLine) {
+                    int sx = src.left() + x;
+                    if (sx >= 0 && sx < mask->Width() && (maskLine[sx] & 0xFFFFFF) == 0xFFFFFF)
+                        clear = true;
+                }
+                if (clear)
+                    line[x] = 0;
+            }
+        }
+    }
+    p.drawImage(ToQRect(dest), part);
+}
+
+void TQtCanvas::DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent)
+{
+    QPainter& p = F->Painter;
+    Prepare(false);
+    p.setOpacity(opacityPercent / 100.0);
+    p.drawImage(ToQRect(dest), image, ToQRect(source));
+    p.setOpacity(1.0);
+}
+
+QImage TQtCanvas::GrabImage(const TRect& rect) const
+{
+    if (!FImage)
+        return QImage();
+    return FImage->copy(ToQRect(OffsetRect(rect, -FOrigin.X, -FOrigin.Y)));
+}
+
+void TQtCanvas::SetWindowOrigin(TPoint origin)
+{
+    if (origin == FOrigin)
+        return;
+    FOrigin = origin;
+    F->Painter.resetTransform();
+    F->Painter.translate(-origin.X, -origin.Y);
+    F->ClipDirty = true;
+}
+
+// ---------------------------------------------------------------- paths
+
+void TQtCanvas::DoPathOp(TPathOp op, TRegionCombine)
+{
+    QPainter& p = F->Painter;
+    Qt::FillRule rule = PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill;
+    switch (op) {
+    case TPathOp::Begin:
+    case TPathOp::Abort:
+    case TPathOp::SelectClip: F->PathClear(); break;
+    case TPathOp::End: F->FigureOpen = false; break;
+    case TPathOp::CloseFigure: F->PathClose(); break;
+    case TPathOp::Flatten: {
+        std::vector<QPointF> points;
+        std::vector<uint8_t> types;
+        // Each subpath as a polygon; a closed figure keeps its close mark.
+        // Walk the GDI points, replacing each Bezier run by its flattened polygon.
+        for (size_t i = 0; i < F->PathPoints.size(); ++i) {
+            uint8_t kind = F->PathTypes[i] & ~PT_CLOSEFIGURE;
+            if (kind == PT_MOVETO) {
+                points.push_back(F->PathPoints[i]);
+                types.push_back(PT_MOVETO);
+            } else if (kind == PT_LINETO) {
+                points.push_back(F->PathPoints[i]);
+                types.push_back(PT_LINETO);
+            } else if (kind == PT_BEZIERTO && i + 2 < F->PathPoints.size() && !points.empty()) {
+                QPainterPath curve(points.back());
+                curve.cubicTo(F->PathPoints[i], F->PathPoints[i + 1], F->PathPoints[i + 2]);
+                QPolygonF poly = curve.toSubpathPolygons().value(0);
+                for (int k = 1; k < poly.size(); ++k) {
+                    points.push_back(poly[k]);
+                    types.push_back(PT_LINETO);
+                }
+                i += 2;
+            }
+            if ((F->PathTypes[i] & PT_CLOSEFIGURE) && !types.empty())
+                types.back() |= PT_CLOSEFIGURE;
+        }
+        F->PathPoints = std::move(points);
+        F->PathTypes = std::move(types);
+        break;
+    }
+    case TPathOp::Stroke:
+    case TPathOp::Fill:
+    case TPathOp::StrokeAndFill: {
+        QPainterPath path = F->BuildPath(rule);
+        F->PathClear();
+        if (!Prepare(true))
+            break;
+        if (op == TPathOp::Stroke) {
+            StrokeOutline(path);
+        } else if (op == TPathOp::Fill) {
+            QBrush b = MakeBrush(State().Brush);
+            if (b.style() != Qt::NoBrush) {
+                p.setPen(Qt::NoPen);
+                p.fillPath(path, b);
+            }
+        } else {
+            DrawFigure(path);
+        }
+        break;
+    }
+    }
+}
+
+TCanvasPath TQtCanvas::DoGetPath() const
+{
+    TCanvasPath result;
+    result.Points.reserve(F->PathPoints.size());
+    for (const QPointF& pt : F->PathPoints)
+        result.Points.push_back({int32_t(std::lround(pt.x())), int32_t(std::lround(pt.y()))});
+    result.Types = F->PathTypes;
+    return result;
+}
+
+TRegion TQtCanvas::DoPathToRegion() const
+{
+    Qt::FillRule rule = PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill;
+    return PathFillRegion(F->BuildPath(rule));
+}
+
+} // namespace varnex

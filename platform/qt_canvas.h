@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/canvas.h"
+
+#include <memory>
+
+class QPaintDevice;
+class QPainter;
+class QImage;
+class QPainterPath;
+
+namespace varnex {
+
+// The canvas over a QPainter: on a QImage (the back buffer, pictures, tests)
+// or any other paint device (printer, PDF). Antialiasing is off.
+//
+// All sixteen pen modes work on a QImage of a 32-bit format; on other devices
+// every mode except pmNop draws as pmCopy. Reading pixels (GetPixel, CopyRect
+// from this canvas) needs a QImage.
+class TQtCanvas : public TCanvas {
+public:
+    // Paints on the image (which must outlive the canvas). 32-bit images are
+    // painted directly; the pen modes need one.
+    explicit TQtCanvas(QImage* image);
+    // Paints on any device (which must outlive the canvas).
+    explicit TQtCanvas(QPaintDevice* device);
+    ~TQtCanvas() override;
+
+    // Ends painting early (the canvas cannot be used afterwards). The device is
+    // complete only after this call or the destructor.
+    void Finish();
+
+    QPaintDevice* Device() const { return FDevice; }
+
+    // The drawing coordinate that lands on the device's top-left pixel (0, 0 at
+    // first). Clip regions, pixels and bounds are in drawing coordinates.
+    void SetWindowOrigin(TPoint origin);
+    TPoint WindowOrigin() const { return FOrigin; }
+    QImage* Image() const { return FImage; }
+
+    TRect DeviceBounds() const override;
+    TColor GetPixel(int32_t x, int32_t y) const override;
+    void SetPixel(int32_t x, int32_t y, TColor color) override;
+    TSize TextExtent(const QString& text) const override;
+    TTextMetric GetTextMetrics() const override;
+
+protected:
+    void DoMoveTo(TPoint p) override;
+    void DoLineTo(TPoint p) override;
+    void DoPolyline(const TPoint* points, int count) override;
+    void DoPolyBezier(const TPoint* points, int count) override;
+    void DoPolyBezierTo(const TPoint* points, int count) override;
+    void DoPolyPolygon(const TPoint* points, const int* counts, int polygonCount) override;
+    void DoRectangle(const TRect& r) override;
+    void DoRoundRect(const TRect& r, int32_t ellipseWidth, int32_t ellipseHeight) override;
+    void DoEllipse(const TRect& r) override;
+    void DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end) override;
+    void DoFillRect(const TRect& rect, const TBrush& brush) override;
+    void DoFillRegion(const TRegion& region, const TBrush& brush) override;
+    void DoInvertRegion(const TRegion& region) override;
+    void DoDrawFocusRect(const TRect& rect) override;
+    void DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
+                   uint32_t options) override;
+    void DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
+                         const TBitmap* mask) override;
+    void DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent) override;
+    QImage GrabImage(const TRect& rect) const override;
+    void DoPathOp(TPathOp op, TRegionCombine clipMode) override;
+    TCanvasPath DoGetPath() const override;
+    TRegion DoPathToRegion() const override;
+    void ClipChanged() override;
+
+private:
+    // Sets clip, brush origin and composition mode; false when the pen mode draws nothing.
+    bool Prepare(bool usePenMode);
+    void StrokeOutline(const QPainterPath& path);
+    void DrawFigure(const QPainterPath& path);
+
+    struct TImpl;
+    std::unique_ptr<TImpl> F;
+    QPaintDevice* FDevice = nullptr;
+    QImage* FImage = nullptr;
+    TPoint FOrigin;
+};
+
+} // namespace varnex

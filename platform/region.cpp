@@ -1,0 +1,117 @@
+#include "platform/region.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+namespace varnex {
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+
+TRect FromQRect(const QRect& r)
+{
+    if (r.isEmpty())
+        return {};
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+TRegion::TRegion(const TRect& rect)
+{
+    if (!rect.IsEmpty())
+        FRegion = QRegion(ToQRect(rect));
+}
+
+TRegion TRegion::CreateEllipse(const TRect& rect)
+{
+    if (rect.IsEmpty())
+        return {};
+    return TRegion(QRegion(ToQRect(rect), QRegion::Ellipse));
+}
+
+TRegion TRegion::CreateRoundRect(const TRect& rect, int32_t ellipseWidth, int32_t ellipseHeight)
+{
+    if (rect.IsEmpty())
+        return {};
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()), ellipseWidth / 2.0,
+                        ellipseHeight / 2.0);
+    return TRegion(QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill));
+}
+
+TRegion TRegion::CreatePolygon(const TPoint* points, int count, TPolyFillMode mode)
+{
+    if (!points || count < 3)
+        return {};
+    QPolygon polygon(count);
+    for (int i = 0; i < count; ++i)
+        polygon.setPoint(i, points[i].X, points[i].Y);
+    return TRegion(QRegion(polygon, mode == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill));
+}
+
+TRect TRegion::GetBox() const { return FromQRect(FRegion.boundingRect()); }
+
+std::vector<TRect> TRegion::Rects() const
+{
+    std::vector<TRect> result;
+    result.reserve(size_t(FRegion.rectCount()));
+    for (const QRect& r : FRegion)
+        result.push_back(FromQRect(r));
+    return result;
+}
+
+void TRegion::Combine(const TRegion& other, TRegionCombine mode)
+{
+    switch (mode) {
+    case rcAnd: FRegion = FRegion.intersected(other.FRegion); break;
+    case rcOr: FRegion = FRegion.united(other.FRegion); break;
+    case rcXor: FRegion = FRegion.xored(other.FRegion); break;
+    case rcDiff: FRegion = FRegion.subtracted(other.FRegion); break;
+    case rcCopy: FRegion = other.FRegion; break;
+    }
+}
+
+TRegion PathFillRegion(const QPainterPath& path)
+{
+    // The pixels the path's fill sets (open figures count as closed), so that
+    // a clip path and a filled path cover the same pixels.
+    QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (path.isEmpty() || box.isEmpty())
+        return {};
+    QImage mask(box.size(), QImage::Format_ARGB32);
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing, false);
+        mp.translate(-box.topLeft());
+        mp.fillPath(path, QColor(Qt::black));
+    }
+    return RegionOfOpaquePixels(mask, box.topLeft().x(), box.topLeft().y());
+}
+
+TRegion RegionOfOpaquePixels(const QImage& image, int32_t dx, int32_t dy)
+{
+    QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    QList<QRect> rects;
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        int x = 0;
+        const int w = argb.width();
+        while (x < w) {
+            while (x < w && qAlpha(line[x]) == 0)
+                ++x;
+            int start = x;
+            while (x < w && qAlpha(line[x]) != 0)
+                ++x;
+            if (x > start)
+                rects.append(QRect(start + dx, y + dy, x - start, 1));
+        }
+    }
+    // Rows from top to bottom, runs from left to right: already banded.
+    QRegion region;
+    if (!rects.isEmpty())
+        region.setRects(rects.constData(), int(rects.size()));
+    return TRegion(region);
+}
+
+} // namespace varnex
