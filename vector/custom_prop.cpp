@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/float_text.h"
+#include "vector/support.h"
 
 #include <algorithm>
 
@@ -43,15 +44,7 @@ int FindItem(const QStringList& items, const QString& name)
     return -1;
 }
 
-QString Trimmed(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
+QString Trimmed(const QString& s) { return TrimBlanks(s).toString(); }
 
 // A set's text ("a,b", brackets and blanks allowed) to its bit mask.
 int64_t SetTextToMask(const QStringList& items, QString text)

@@ -5,6 +5,7 @@
 #include "platform/float_text.h"
 #include "platform/win_math.h"
 #include "vector/flex_filer.h"
+#include "vector/support.h"
 
 #include <charconv>
 #include <initializer_list>
@@ -64,51 +65,7 @@ inline int WidthBytes(int code)
     return code == 3 ? 4 : code;
 }
 
-// Delphi's Trim family: characters up to the blank.
-QStringView TrimLeft(QStringView s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && s[i].unicode() <= 32)
-        ++i;
-    return s.mid(i);
-}
 
-QStringView TrimRight(QStringView s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1].unicode() <= 32)
-        --n;
-    return s.left(n);
-}
-
-QStringView Trim(QStringView s)
-{
-    return TrimRight(TrimLeft(s));
-}
-
-// A string value is quoted in a line when it starts with "(" or "{", or holds
-// a character below 33 or a single quote.
-bool NeedsQuotes(QStringView s)
-{
-    if (s.isEmpty())
-        return false;
-    if (s[0] == u'(' || s[0] == u'{')
-        return true;
-    for (QChar c : s)
-        if (c.unicode() < 33 || c == u'\'')
-            return true;
-    return false;
-}
-
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 // Key text bytes: plain ASCII widened directly, else UTF-8 / Windows-1251.
 QString DecodeKeyText(const char* p, uint32_t n)
@@ -257,7 +214,7 @@ void TFlexBinaryData::ParseRecordBody(const char* body, uint32_t length)
                 FNotKeptKeys.push_back(std::move(text));
                 index = -static_cast<int32_t>(FNotKeptKeys.size());
             } else {
-                FReadQuoted.push_back(NeedsQuotes(text));
+                FReadQuoted.push_back(ValueNeedsQuotes(text));
                 FReadTable.push_back(std::move(text));
                 index = static_cast<int32_t>(FReadTable.size() - 1);
             }
@@ -503,7 +460,7 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
         break;
     case varString: {
         const QString s = v.AsString();
-        if (NeedsQuotes(s)) {
+        if (ValueNeedsQuotes(s)) {
             out.reserve(s.size() + 2);
             out += u'\'';
             out += s;
@@ -579,7 +536,7 @@ bool TFlexBinaryData::AppendValueText(QString& line)
             Malformed();
         const QString& text = KeyRef(static_cast<int>(index));
         const int32_t k = FReadKeys[index];
-        if (k >= 0 ? FReadQuoted[static_cast<size_t>(k)] != 0 : NeedsQuotes(text))
+        if (k >= 0 ? FReadQuoted[static_cast<size_t>(k)] != 0 : ValueNeedsQuotes(text))
             SetLine(line, {name, eq, Lit(u"'"), text, Lit(u"'")});
         else
             SetLine(line, {name, eq, text});
@@ -952,13 +909,13 @@ void TFlexBinaryData::LineToCommand(const QString& line)
 {
     if (FDirection == 1 || FFinished)
         return;
-    const QStringView s = TrimLeft(line);
+    const QStringView s = TrimBlanksLeft(line);
 
     if (FPendingType == varStringArray) {
-        QStringView t = TrimRight(s);
+        QStringView t = TrimBlanksRight(s);
         const bool closing = t.endsWith(u')');
         if (closing)
-            t = TrimRight(t.chopped(1));
+            t = TrimBlanksRight(t.chopped(1));
         if (t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\''))
             FPendingStrings.append(t.mid(1, t.size() - 2).toString());
         if (closing)
@@ -966,13 +923,13 @@ void TFlexBinaryData::LineToCommand(const QString& line)
         return;
     }
     if (FPendingType == varByteArray) {
-        QStringView t = TrimRight(s);
+        QStringView t = TrimBlanksRight(s);
         const bool closing = t.endsWith(u'}');
         if (closing)
-            t = TrimRight(t.chopped(1));
+            t = TrimBlanksRight(t.chopped(1));
         for (qsizetype i = 0; i + 1 < t.size(); i += 2) {
-            const int hi = HexDigit(t[i]);
-            const int lo = HexDigit(t[i + 1]);
+            const int hi = HexDigitValue(t[i]);
+            const int lo = HexDigitValue(t[i + 1]);
             if (hi < 0 || lo < 0)
                 FOwner.WriteError();
             FPendingBytes.append(static_cast<char>(hi * 16 + lo));
@@ -1010,8 +967,8 @@ void TFlexBinaryData::LineToCommand(const QString& line)
         const qsizetype colon = r.lastIndexOf(u':');
         if (colon < 0)
             FOwner.WriteError();
-        WriteCommand(fbcObject, 2, Trim(QStringView(r).left(colon)).toString(),
-                     Trim(QStringView(r).mid(colon + 1)).toString());
+        WriteCommand(fbcObject, 2, TrimBlanks(QStringView(r).left(colon)).toString(),
+                     TrimBlanks(QStringView(r).mid(colon + 1)).toString());
         return;
     }
     if (IsKeywordLine(s, fkProperty)) {
@@ -1029,10 +986,10 @@ void TFlexBinaryData::LineToCommand(const QString& line)
     const qsizetype eq = s.indexOf(u'=');
     if (eq < 0)
         FOwner.WriteError();
-    const QString name = Trim(s.left(eq)).toString();
-    const QStringView v = TrimLeft(s.mid(eq + 1));
+    const QString name = TrimBlanks(s.left(eq)).toString();
+    const QStringView v = TrimBlanksLeft(s.mid(eq + 1));
     if (v.startsWith(u'\'')) {
-        const QStringView q = v.endsWith(u'\'') ? v : TrimRight(v);
+        const QStringView q = v.endsWith(u'\'') ? v : TrimBlanksRight(v);
         if (q.size() < 2 || !q.endsWith(u'\''))
             FOwner.WriteError();
         WritePropValue(name, varString, TVariant(q.mid(1, q.size() - 2).toString()));
@@ -1040,7 +997,7 @@ void TFlexBinaryData::LineToCommand(const QString& line)
     }
     if (v.startsWith(u'(') || v.startsWith(u'{')) {
         const bool strings = v.startsWith(u'(');
-        if (TrimRight(v).endsWith(strings ? u')' : u'}')) {
+        if (TrimBlanksRight(v).endsWith(strings ? u')' : u'}')) {
             WritePropValue(name, strings ? varStringArray : varByteArray,
                            strings ? TVariant(QStringList()) : TVariant(QByteArray()));
         } else {

@@ -7,6 +7,7 @@
 #include "vector/flex_binary_data.h"
 #include "vector/flex_filer.h"
 #include "vector/prop_value.h"
+#include "vector/support.h"
 
 namespace varnex {
 
@@ -15,24 +16,9 @@ namespace {
 const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
 
-// Removes characters up to 32 at both ends (nothing else: a no-break space is data).
-QString Trimmed(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
+QString Trimmed(const QString& s) { return TrimBlanks(s).toString(); }
 
-QString TrimmedRight(const QString& s)
-{
-    qsizetype e = s.size();
-    while (e > 0 && s[e - 1].unicode() <= 32)
-        --e;
-    return s.left(e);
-}
+QString TrimmedRight(const QString& s) { return TrimBlanksRight(s).toString(); }
 
 // The name of a block line "property <name>": the rest of the line after the
 // keyword (a name may hold blanks).

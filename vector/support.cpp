@@ -248,7 +248,7 @@ bool TextStartsWith(const QString& a, const QString& b)
     return QStringView(a).left(n) == QStringView(b).left(n);
 }
 
-bool ValueNeedsQuotes(const QString& text)
+bool ValueNeedsQuotes(QStringView text)
 {
     if (text.isEmpty())
         return false;
@@ -282,8 +282,25 @@ QString ByteToHexPair(uint8_t value)
     return QString(pair, 2);
 }
 
-namespace {
-int HexDigit(QChar c)
+QStringView TrimBlanksLeft(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].unicode() <= 32)
+        ++i;
+    return text.mid(i);
+}
+
+QStringView TrimBlanksRight(QStringView text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1].unicode() <= 32)
+        --n;
+    return text.left(n);
+}
+
+QStringView TrimBlanks(QStringView text) { return TrimBlanksRight(TrimBlanksLeft(text)); }
+
+int HexDigitValue(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
@@ -292,12 +309,11 @@ int HexDigit(QChar c)
         return u - 'A' + 10;
     return -1;
 }
-} // namespace
 
 bool TryHexPairToByte(QChar high, QChar low, uint8_t& value)
 {
-    const int h = HexDigit(high);
-    const int l = HexDigit(low);
+    const int h = HexDigitValue(high);
+    const int l = HexDigitValue(low);
     if (h < 0 || l < 0)
         return false;
     value = static_cast<uint8_t>(h * 16 + l);
