@@ -483,33 +483,19 @@ bool THistory::Undo()
 {
     if (FState != hsIdle || FActionIndex < 0)
         return false;
-    THistoryAction* action = GetAction(FActionIndex);
-    bool done = false;
-    {
-        TRestore<TObject*> restoreSource(FCurrentSource, nullptr);
-        struct TIdle {
-            THistory* H;
-            ~TIdle() { H->SetState(hsIdle); }
-        } idle{this};
-        SetState(hsUndo);
-        bool enabled = false;
-        FCurrentSource = GetActionSource(action, enabled);
-        if (enabled) {
-            action->Undo(FCurrentSource);
-            --FActionIndex;
-            done = true;
-        }
-    }
-    if (done)
-        DoChange();
-    return done;
+    return PlayAction(FActionIndex, hsUndo);
 }
 
 bool THistory::Redo()
 {
     if (FState != hsIdle || FActionIndex >= GetActionCount() - 1)
         return false;
-    THistoryAction* action = GetAction(FActionIndex + 1);
+    return PlayAction(FActionIndex + 1, hsRedo);
+}
+
+bool THistory::PlayAction(int index, THistoryState state)
+{
+    THistoryAction* action = GetAction(index);
     bool done = false;
     {
         TRestore<TObject*> restoreSource(FCurrentSource, nullptr);
@@ -517,12 +503,17 @@ bool THistory::Redo()
             THistory* H;
             ~TIdle() { H->SetState(hsIdle); }
         } idle{this};
-        SetState(hsRedo);
+        SetState(state);
         bool enabled = false;
         FCurrentSource = GetActionSource(action, enabled);
         if (enabled) {
-            action->Redo(FCurrentSource);
-            ++FActionIndex;
+            if (state == hsUndo) {
+                action->Undo(FCurrentSource);
+                --FActionIndex;
+            } else {
+                action->Redo(FCurrentSource);
+                ++FActionIndex;
+            }
             done = true;
         }
     }

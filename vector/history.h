@@ -254,6 +254,8 @@ public:
 
 private:
     void DeleteFromList(THistoryAction* action);
+    // Undoes (hsUndo) or redoes (hsRedo) the action at index when its source allows it.
+    bool PlayAction(int index, THistoryState state);
     void ClampActionIndex();
 
     TObject* FOwner;
