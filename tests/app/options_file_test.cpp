@@ -10,23 +10,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 using namespace varnex;
 
 namespace {
 
-QByteArray ReadAll(const QString& fileName)
-{
-    QFile f(fileName);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fileName.toStdString();
-    return f.readAll();
-}
-
-void WriteAll(const QString& fileName, const QByteArray& bytes)
-{
-    QFile f(fileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using test::ReadAll;
+using test::WriteAll;
 
 QString TestData(const char* name) { return QStringLiteral(VARNEX_TEST_DATA "/") + QLatin1String(name); }
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -26,19 +28,8 @@ TIniFile Parse(const QByteArray& bytes)
     return ini;
 }
 
-QByteArray ReadAll(const QString& fileName)
-{
-    QFile f(fileName);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fileName.toStdString();
-    return f.readAll();
-}
-
-void WriteAll(const QString& fileName, const QByteArray& bytes)
-{
-    QFile f(fileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using test::ReadAll;
+using test::WriteAll;
 
 // A file written by hand: comments, odd spacing, text before the first section,
 // a duplicate key and a duplicate section, values that must stay verbatim.
