@@ -326,7 +326,7 @@ bool TQtCanvas::Prepare(bool usePenMode)
         if (State().Clip)
             p.setClipRegion(State().Clip->Qt());
         else
-            p.setClipping(false);
+            p.setClipRegion(QRegion(), Qt::NoClip); // setClipping(false) would spoil the next region clip (Qt 6.4)
         F->ClipDirty = false;
     }
     p.setBrushOrigin(State().BrushOrigin.X, State().BrushOrigin.Y);

@@ -580,6 +580,25 @@ TEST_F(CanvasTest, ClipPathClipsToTheFigure)
     EXPECT_EQ(Px(38, 28), clWhite);
 }
 
+TEST_F(CanvasTest, ARegionClipHoldsAfterAClipWasRemoved)
+{
+    // A clip set, removed and painted without, then a many-rectangle clip:
+    // the second clip must hold as well as the first.
+    Canvas->IntersectClipRect(Rect(0, 0, 10, 10));
+    Canvas->FillRect(Rect(0, 0, 5, 5));
+    Canvas->SelectClipRegion(nullptr);
+    Canvas->MoveTo(0, 29);
+    Canvas->LineTo(39, 29);
+    TRegion ellipse = TRegion::CreateEllipse(Rect(0, 0, 40, 30));
+    Canvas->SelectClipRegion(&ellipse);
+    Canvas->Brush().Color = clRed;
+    Canvas->FillRect(Rect(0, 0, 40, 30));
+    Done();
+    EXPECT_EQ(Px(20, 15), clRed);
+    EXPECT_EQ(Px(1, 1), clWhite);
+    EXPECT_EQ(Px(38, 1), clWhite);
+}
+
 TEST_F(CanvasTest, EmptyClipPathClipsEverything)
 {
     Canvas->BeginPath();
