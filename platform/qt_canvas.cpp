@@ -343,6 +343,47 @@ bool TQtCanvas::Prepare(bool usePenMode)
 }
 
 // Strokes the outline with the pen of the state (Prepare done).
+namespace {
+
+// The pixels of a one-pixel outline along the path's polygons, each line
+// without its last pixel; dash gaps go to off.
+void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, std::vector<QPoint>& on,
+                    std::vector<QPoint>& off)
+{
+    TDashWalker walker(pattern);
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    for (const QPolygonF& poly : polygons) {
+        if (poly.isEmpty())
+            continue;
+        QPoint prev(int(std::lround(poly[0].x())), int(std::lround(poly[0].y())));
+        for (int i = 1; i < poly.size(); ++i) {
+            QPoint cur(int(std::lround(poly[i].x())), int(std::lround(poly[i].y())));
+            if (cur != prev)
+                walker.Line(prev, cur, on, off);
+            prev = cur;
+        }
+    }
+}
+
+// Just under half a pixel: a pixel belongs to a wide stroke when its centre
+// lies inside, and no centre falls on an edge for whole widths and dash lengths.
+constexpr qreal StrokeShift = 0.46875;
+
+QPainterPath WideStroke(const QPainterPath& path, const TPen& pen, bool solidDashes)
+{
+    TPen solid = pen;
+    if (solid.Style == psInsideFrame)
+        solid.Style = psSolid;
+    QPainterPathStroker stroker;
+    SetupStroker(stroker, solid);
+    if (solidDashes)
+        stroker.setDashPattern(Qt::SolidLine);
+    return stroker.createStroke(path.translated(StrokeShift, StrokeShift));
+}
+
+} // namespace
+
+// Strokes the outline with the pen of the state (Prepare done).
 void TQtCanvas::StrokeOutline(const QPainterPath& path)
 {
     const TPen& pen = State().Pen;
@@ -353,23 +394,20 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
     const QColor gap = OpaqueBackground() ? ColorToQColor(State().Brush.Color) : QColor();
     p.setBrush(Qt::NoBrush);
     if (IsCosmetic(pen)) {
-        // One-pixel lines are set pixel by pixel along the outline's polygons,
-        // each line without its last pixel.
         const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
-        TDashWalker walker(pattern);
-        std::vector<QPoint> on, off;
-        const QList<QPolygonF> polygons = path.toSubpathPolygons();
-        for (const QPolygonF& poly : polygons) {
-            QPoint prev = poly.isEmpty() ? QPoint() : poly[0].toPoint();
-            for (int i = 1; i < poly.size(); ++i) {
-                QPoint cur(int(std::lround(poly[i].x())), int(std::lround(poly[i].y())));
-                if (i == 1)
-                    prev = QPoint(int(std::lround(poly[0].x())), int(std::lround(poly[0].y())));
-                if (cur != prev)
-                    walker.Line(prev, cur, on, off);
-                prev = cur;
-            }
+        if (!FImage) {
+            // Printers and vector devices: a cosmetic line of the device.
+            QPen q(color, 0);
+            q.setCapStyle(Qt::FlatCap);
+            if (pattern)
+                q.setDashPattern(*pattern);
+            p.strokePath(path, q);
+            return;
         }
+        // On pixels: set one by one, so that ends, joints and dashes come out
+        // exactly and every pixel is set once (pen modes such as XOR rely on it).
+        std::vector<QPoint> on, off;
+        CosmeticPixels(path, pattern, on, off);
         QPen q(color, 0);
         q.setCapStyle(Qt::SquareCap);
         p.setPen(q);
@@ -384,21 +422,32 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
     }
     // Wide pens: the outline of the stroke filled, centred on the pixels of the figure.
     p.setPen(Qt::NoPen);
-    // Just under half a pixel: a pixel belongs to the stroke when its centre lies inside,
-    // and no centre falls on an edge for whole widths and dash lengths.
-    const QPainterPath centred = path.translated(0.46875, 0.46875);
-    TPen solid = pen;
-    if (solid.Style == psInsideFrame)
-        solid.Style = psSolid;
-    QPainterPathStroker stroker;
-    SetupStroker(stroker, solid);
-    if (IsDashed(solid.Style) && solid.Geometric && gap.isValid() && solid.Mode == pmCopy) {
-        QPainterPathStroker full;
-        SetupStroker(full, solid);
-        full.setDashPattern(Qt::SolidLine);
-        p.fillPath(full.createStroke(centred), gap);
-    }
-    p.fillPath(stroker.createStroke(centred), color);
+    const bool dashed = IsDashed(pen.Style) && pen.Geometric;
+    if (dashed && gap.isValid() && pen.Mode == pmCopy)
+        p.fillPath(WideStroke(path, pen, true), gap);
+    p.fillPath(WideStroke(path, pen, false), color);
+}
+
+// The pixels the pen sets along the path (gaps of dashes included).
+QRegion TQtCanvas::OutlineRegion(const QPainterPath& path) const
+{
+    const TPen& pen = State().Pen;
+    if (!PenVisible(pen) || path.isEmpty())
+        return QRegion();
+    if (!IsCosmetic(pen))
+        return PathFillRegion(WideStroke(path, pen, true)).Qt();
+    std::vector<QPoint> on, off;
+    CosmeticPixels(path, nullptr, on, off);
+    if (on.empty())
+        return QRegion();
+    QRect box(on.front(), QSize(1, 1));
+    for (const QPoint& pt : on)
+        box = box.united(QRect(pt, QSize(1, 1)));
+    QImage mask(box.size(), QImage::Format_ARGB32);
+    mask.fill(0);
+    for (const QPoint& pt : on)
+        mask.setPixel(pt - box.topLeft(), 0xFF000000u);
+    return RegionOfOpaquePixels(mask, box.left(), box.top()).Qt();
 }
 
 // Fills the figure with the brush and strokes it with the pen (Prepare done).
@@ -406,8 +455,20 @@ void TQtCanvas::DrawFigure(const QPainterPath& path)
 {
     QBrush brush = MakeBrush(State().Brush);
     if (brush.style() != Qt::NoBrush) {
-        F->Painter.setPen(Qt::NoPen);
-        F->Painter.fillPath(path, brush);
+        QPainter& p = F->Painter;
+        p.setPen(Qt::NoPen);
+        if (State().Pen.Mode != pmCopy && F->RasterOps && PenVisible(State().Pen)) {
+            // Outline and inside are set once each, as the pen mode needs:
+            // the fill leaves out the outline's pixels.
+            QRegion inside = PathFillRegion(path).Qt().subtracted(OutlineRegion(path));
+            p.save();
+            p.setClipRegion(inside, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            p.fillPath(path, brush);
+            p.restore();
+            F->ClipDirty = true;
+        } else {
+            p.fillPath(path, brush);
+        }
     }
     StrokeOutline(path);
 }

@@ -8,6 +8,7 @@ class QPaintDevice;
 class QPainter;
 class QImage;
 class QPainterPath;
+class QRegion;
 
 namespace varnex {
 
@@ -75,6 +76,7 @@ private:
     bool Prepare(bool usePenMode);
     void StrokeOutline(const QPainterPath& path);
     void DrawFigure(const QPainterPath& path);
+    QRegion OutlineRegion(const QPainterPath& path) const;
 
     struct TImpl;
     std::unique_ptr<TImpl> F;

@@ -6,7 +6,12 @@
 #include "platform/fonts.h"
 #include "platform/qt_canvas.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -503,6 +508,31 @@ TEST_F(CanvasTest, XorTwiceRestoresThePicture)
         Done();
         EXPECT_EQ(Image, before) << "mode " << int(mode);
     }
+}
+
+TEST_F(CanvasTest, XorFigureSetsOutlineAndInsideOnce)
+{
+    // White pen and red brush XORed over white: outline black, inside aqua,
+    // and no pixel of the outline toggled twice.
+    Canvas->Pen().Mode = pmXor;
+    Canvas->Pen().Color = clWhite;
+    Canvas->Brush().Color = clRed;
+    Canvas->Rectangle(2, 2, 12, 10);
+    Canvas->Ellipse(15, 2, 35, 22);
+    Canvas->Pen().Width = 3;
+    Canvas->Rectangle(5, 15, 13, 25);
+    Done();
+    EXPECT_EQ(Px(2, 5), clBlack);
+    EXPECT_EQ(Px(5, 2), clBlack);
+    EXPECT_EQ(Px(11, 5), clBlack);
+    EXPECT_EQ(Px(6, 5), clAqua);
+    EXPECT_EQ(Px(15, 12), clBlack);
+    EXPECT_EQ(Px(25, 2), clBlack);
+    EXPECT_EQ(Px(25, 12), clAqua);
+    EXPECT_EQ(Px(4, 20), clBlack) << "wide outline";
+    EXPECT_EQ(Px(6, 20), clBlack);
+    EXPECT_EQ(Px(9, 20), clAqua);
+    EXPECT_EQ(Count(clWhite ^ clAqua ^ clBlack), 0);
 }
 
 TEST_F(CanvasTest, PenModeTable)
@@ -1036,6 +1066,59 @@ TEST_F(CanvasTest, CopyRectCopiesPixelsBetweenCanvases)
     EXPECT_EQ(Px(23, 23), clBlue);
     EXPECT_EQ(Px(24, 24), clWhite);
     EXPECT_EQ(source.GetPixel(1, 1), clBlue);
+}
+
+// ---------------------------------------------------------------- other devices
+
+TEST(OtherDevicesTest, PictureAndPdfTakeTheSameDrawing)
+{
+    auto draw = [](TCanvas& c) {
+        c.Brush().Color = clRed;
+        c.Rectangle(2, 2, 30, 20);
+        c.Pen().Mode = pmXor; // drawn as pmCopy where the device has no pen modes
+        c.Pen().Style = psDot;
+        c.MoveTo(0, 25);
+        c.LineTo(40, 25);
+        c.Pen().Mode = pmCopy;
+        c.Pen().Style = psSolid;
+        c.BeginPath();
+        c.Ellipse(0, 0, 40, 30);
+        c.EndPath();
+        c.SelectClipPath(rcCopy);
+        c.Font().Height = -12;
+        c.TextOut(5, 5, "PDF");
+        TBitmap bmp(4, 4);
+        bmp.Fill(clBlue);
+        c.StretchDraw(Rect(32, 2, 40, 10), bmp);
+        QImage layer(10, 10, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(0x80008000);
+        c.AlphaBlend(Rect(20, 20, 30, 30), layer, Rect(0, 0, 10, 10), 50);
+        EXPECT_EQ(c.GetPixel(1, 1), clNone) << "no pixels to read on this device";
+    };
+    QPicture picture;
+    {
+        TQtCanvas canvas(&picture);
+        draw(canvas);
+    }
+    QImage replay(40, 30, QImage::Format_RGB32);
+    replay.fill(0xFFFFFFFF);
+    {
+        QPainter p(&replay);
+        picture.play(&p);
+    }
+    EXPECT_EQ(QColorToColor(replay.pixelColor(15, 10)), clRed);
+    EXPECT_EQ(QColorToColor(replay.pixelColor(2, 10)), clBlack);
+
+    const QString file = QDir::temp().filePath(QStringLiteral("varnex_canvas_test.pdf"));
+    {
+        QPdfWriter pdf(file);
+        TQtCanvas canvas(&pdf);
+        EXPECT_FALSE(canvas.DeviceBounds().IsEmpty());
+        draw(canvas);
+    }
+    QFile written(file);
+    EXPECT_GT(written.size(), 500);
+    written.remove();
 }
 
 // ---------------------------------------------------------------- regions
