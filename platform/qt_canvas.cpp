@@ -383,6 +383,44 @@ QPainterPath WideStroke(const QPainterPath& path, const TPen& pen, bool solidDas
 
 } // namespace
 
+// Sets the pixels in the colour with the painter's mode: rows and columns of
+// neighbouring pixels as rectangles, the others as points.
+void TQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QColor& color)
+{
+    if (pixels.empty())
+        return;
+    QPainter& p = F->Painter;
+    std::vector<QPoint> single;
+    const size_t n = pixels.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t j = i + 1;
+        const QPoint a = pixels[i];
+        if (j < n && pixels[j].y() == a.y() && std::abs(pixels[j].x() - a.x()) == 1) {
+            const int step = pixels[j].x() - a.x();
+            while (j < n && pixels[j].y() == a.y() && pixels[j].x() - pixels[j - 1].x() == step)
+                ++j;
+            const int x1 = std::min(a.x(), pixels[j - 1].x());
+            p.fillRect(QRect(x1, a.y(), int(j - i), 1), color);
+        } else if (j < n && pixels[j].x() == a.x() && std::abs(pixels[j].y() - a.y()) == 1) {
+            const int step = pixels[j].y() - a.y();
+            while (j < n && pixels[j].x() == a.x() && pixels[j].y() - pixels[j - 1].y() == step)
+                ++j;
+            const int y1 = std::min(a.y(), pixels[j - 1].y());
+            p.fillRect(QRect(a.x(), y1, 1, int(j - i)), color);
+        } else {
+            single.push_back(a);
+        }
+        i = j;
+    }
+    if (!single.empty()) {
+        QPen q(color, 0);
+        q.setCapStyle(Qt::SquareCap);
+        p.setPen(q);
+        p.drawPoints(single.data(), int(single.size()));
+    }
+}
+
 // Strokes the outline with the pen of the state (Prepare done).
 void TQtCanvas::StrokeOutline(const QPainterPath& path)
 {
@@ -408,16 +446,9 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
         // exactly and every pixel is set once (pen modes such as XOR rely on it).
         std::vector<QPoint> on, off;
         CosmeticPixels(path, pattern, on, off);
-        QPen q(color, 0);
-        q.setCapStyle(Qt::SquareCap);
-        p.setPen(q);
-        if (!on.empty())
-            p.drawPoints(on.data(), int(on.size()));
-        if (gap.isValid() && !off.empty()) {
-            q.setColor(gap);
-            p.setPen(q);
-            p.drawPoints(off.data(), int(off.size()));
-        }
+        SetPixels(on, color);
+        if (gap.isValid())
+            SetPixels(off, gap);
         return;
     }
     // Wide pens: the outline of the stroke filled, centred on the pixels of the figure.
@@ -886,6 +917,11 @@ void TQtCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const 
     QPainter& p = F->Painter;
     Prepare(false);
     QRect src = ToQRect(source);
+    if (maskColor == clNone && !mask && bitmap.BoundsRect().Contains(source.TopLeft()) &&
+        source.Right <= bitmap.Width() && source.Bottom <= bitmap.Height()) {
+        p.drawImage(ToQRect(dest), bitmap.Image(), src);
+        return;
+    }
     QImage part = bitmap.Image().copy(src);
     if (maskColor != clNone || mask) {
         part = part.convertToFormat(QImage::Format_ARGB32);

@@ -3,12 +3,15 @@
 #include "platform/canvas.h"
 
 #include <memory>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
 class QImage;
 class QPainterPath;
 class QRegion;
+class QPoint;
+class QColor;
 
 namespace varnex {
 
@@ -77,6 +80,7 @@ private:
     void StrokeOutline(const QPainterPath& path);
     void DrawFigure(const QPainterPath& path);
     QRegion OutlineRegion(const QPainterPath& path) const;
+    void SetPixels(const std::vector<QPoint>& pixels, const QColor& color);
 
     struct TImpl;
     std::unique_ptr<TImpl> F;
