@@ -308,11 +308,15 @@ public:
     // Text at (x, y) taken as the TextAlign reference point; the pen position
     // is not used or moved.
     void TextOut(int32_t x, int32_t y, const QString& text);
-    // Text clipped to the rectangle (and, over a solid brush, on its background).
+    // Text clipped to the rectangle; unless the brush is clear the rectangle is
+    // filled with the brush colour first.
     void TextRect(const TRect& rect, int32_t x, int32_t y, const QString& text);
     // Text in a rectangle with DT_* alignment and wrapping flags. Returns the
     // height of the text. With DT_CALCRECT nothing is drawn and the rectangle
-    // is set to the text's extent (its width widened to the longest line).
+    // is set to the text's extent (its width becomes that of the longest line).
+    // Lines break at CR, LF, CR LF and LF CR; with DT_WORDBREAK also at blanks
+    // (a word longer than the width stays whole); DT_EXPANDTABS sets tab stops
+    // every eight characters; without DT_NOPREFIX "&" marks are removed.
     int32_t DrawText(const QString& text, TRect& rect, uint32_t flags);
     int32_t TextRect(TRect& rect, const QString& text, uint32_t flags) { return DrawText(text, rect, flags); }
     // Text with explicit advances: dx[i] pixels from character i to i + 1

@@ -322,6 +322,8 @@ struct TDashWalker {
 bool TQtCanvas::Prepare(bool usePenMode)
 {
     QPainter& p = F->Painter;
+    if (!p.isActive())
+        return false;
     if (F->ClipDirty) {
         if (State().Clip)
             p.setClipRegion(State().Clip->Qt());
@@ -706,7 +708,8 @@ void TQtCanvas::DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end)
 void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     QBrush b = MakeBrush(brush);
     if (b.style() == Qt::NoBrush)
         return;
@@ -717,7 +720,8 @@ void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
 void TQtCanvas::DoFillRegion(const TRegion& region, const TBrush& brush)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     QBrush b = MakeBrush(brush);
     if (b.style() == Qt::NoBrush)
         return;
@@ -729,7 +733,8 @@ void TQtCanvas::DoFillRegion(const TRegion& region, const TBrush& brush)
 void TQtCanvas::DoInvertRegion(const TRegion& region)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     if (!F->RasterOps)
         return;
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
@@ -741,7 +746,8 @@ void TQtCanvas::DoInvertRegion(const TRegion& region)
 void TQtCanvas::DoDrawFocusRect(const TRect& rect)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     if (!F->RasterOps)
         return;
     // Every other pixel of the one-pixel frame inverted (a checker anchored at
@@ -779,7 +785,8 @@ void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color)
     if (color == clNone)
         return;
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     p.fillRect(QRect(x, y, 1, 1), ColorToQColor(color));
 }
 
@@ -872,7 +879,8 @@ void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32
     }
 
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     p.save();
     if (rect && (options & ETO_OPAQUE)) {
         QColor bk = ColorToQColor(State().Brush.Color);
@@ -915,7 +923,8 @@ void TQtCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const 
                                 const TBitmap* mask)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     QRect src = ToQRect(source);
     if (maskColor == clNone && !mask && bitmap.BoundsRect().Contains(source.TopLeft()) &&
         source.Right <= bitmap.Width() && source.Bottom <= bitmap.Height()) {
@@ -952,7 +961,8 @@ void TQtCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const 
 void TQtCanvas::DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     p.setOpacity(opacityPercent / 100.0);
     p.drawImage(ToQRect(dest), image, ToQRect(source));
     p.setOpacity(1.0);
@@ -970,6 +980,8 @@ void TQtCanvas::SetWindowOrigin(TPoint origin)
     if (origin == FOrigin)
         return;
     FOrigin = origin;
+    if (!F->Painter.isActive())
+        return;
     F->Painter.resetTransform();
     F->Painter.translate(-origin.X, -origin.Y);
     F->ClipDirty = true;

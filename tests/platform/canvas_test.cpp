@@ -1068,6 +1068,34 @@ TEST_F(CanvasTest, CopyRectCopiesPixelsBetweenCanvases)
     EXPECT_EQ(source.GetPixel(1, 1), clBlue);
 }
 
+TEST_F(CanvasTest, DrawingAfterFinishChangesNothing)
+{
+    Done();
+    Canvas->Rectangle(0, 0, 10, 10);
+    Canvas->TextOut(0, 0, "x");
+    Canvas->FillRect(Rect(0, 0, 40, 30));
+    Canvas->SetWindowOrigin(Point(5, 5));
+    EXPECT_EQ(Count(clWhite), 40 * 30);
+}
+
+TEST_F(CanvasTest, WindowOriginShiftsDrawingClipAndPixels)
+{
+    Canvas->SetWindowOrigin(Point(100, 50));
+    EXPECT_EQ(Canvas->DeviceBounds(), Rect(100, 50, 140, 80));
+    Canvas->IntersectClipRect(Rect(100, 50, 110, 60));
+    Canvas->Brush().Color = clRed;
+    Canvas->FillRect(Rect(100, 50, 140, 80));
+    Canvas->SelectClipRegion(nullptr);
+    Canvas->MoveTo(100, 70);
+    Canvas->LineTo(140, 70);
+    EXPECT_EQ(Canvas->GetPixel(105, 55), clRed);
+    Done();
+    EXPECT_EQ(Px(0, 0), clRed);
+    EXPECT_EQ(Px(9, 9), clRed);
+    EXPECT_EQ(Px(10, 10), clWhite);
+    EXPECT_EQ(Row(20), std::string(40, '#'));
+}
+
 // ---------------------------------------------------------------- other devices
 
 TEST(OtherDevicesTest, PictureAndPdfTakeTheSameDrawing)
