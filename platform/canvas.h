@@ -432,6 +432,9 @@ protected:
     virtual void DoPathOp(TPathOp op, TRegionCombine clipMode) = 0;
     virtual TCanvasPath DoGetPath() const = 0;
     virtual TRegion DoPathToRegion() const = 0;
+    // The region SelectClipPath selects; an implementation may leave out what
+    // lies outside its device.
+    virtual TRegion DoPathClipRegion() const { return DoPathToRegion(); }
     // Called after the clip in State() changed (also by RestoreState).
     virtual void ClipChanged() {}
 

@@ -264,56 +264,92 @@ int InsideFrameWidth(const TPen& pen)
 
 // Walks the pixels of a one-pixel line from a to b, leaving out b, and sorts
 // them into pen pixels and dash-gap pixels. The dash position runs on from
-// line to line.
+// line to line. Pixels far outside Limit (when set) are skipped without
+// walking them, so lines reaching far off the device cost no more than their
+// visible part; the pixels inside are those of the whole line.
 struct TDashWalker {
     const QList<qreal>* Pattern = nullptr; // nullptr: solid
-    int Index = 0;
-    int Left = 0;
+    int64_t Position = 0;                  // pixels walked so far
+    int64_t Period = 0;
+    QRect Limit;
 
-    explicit TDashWalker(const QList<qreal>* pattern) : Pattern(pattern)
+    TDashWalker(const QList<qreal>* pattern, const QRect& limit) : Pattern(pattern), Limit(limit)
     {
         if (Pattern)
-            Left = int((*Pattern)[0]);
+            for (qreal len : *Pattern)
+                Period += int64_t(len);
     }
-    bool Next()
+    bool On(int64_t position) const
     {
-        if (!Pattern)
+        if (!Pattern || Period <= 0)
             return true;
-        bool on = (Index % 2) == 0;
-        if (--Left <= 0) {
-            Index = (Index + 1) % int(Pattern->size());
-            Left = int((*Pattern)[Index]);
+        int64_t phase = position % Period;
+        for (qsizetype i = 0; i < Pattern->size(); ++i) {
+            phase -= int64_t((*Pattern)[i]);
+            if (phase < 0)
+                return (i % 2) == 0;
         }
-        return on;
+        return true;
+    }
+    // The part [t0, t1] of the segment inside the limit; false when none.
+    bool ClipToLimit(QPoint a, QPoint b, double& t0, double& t1) const
+    {
+        t0 = 0;
+        t1 = 1;
+        const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {double(a.x()) - Limit.left(), double(Limit.right()) - a.x(),
+                             double(a.y()) - Limit.top(), double(Limit.bottom()) - a.y()};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return false;
+                continue;
+            }
+            double r = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, r);
+            else
+                t1 = std::min(t1, r);
+        }
+        return t0 <= t1;
     }
     void Line(QPoint a, QPoint b, std::vector<QPoint>& on, std::vector<QPoint>& off)
     {
-        int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-        int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
-        int x = a.x(), y = a.y();
-        if (dx >= dy) {
-            int err = dx / 2;
-            for (int i = 0; i < dx; ++i) {
-                (Next() ? on : off).push_back(QPoint(x, y));
-                x += sx;
-                err -= dy;
-                if (err < 0) {
-                    y += sy;
-                    err += dx;
-                }
+        const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
+        const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+        const bool xMajor = dx >= dy;
+        const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        int64_t first = 0, last = major; // steps to set: [first, last)
+        if (Limit.isValid() && !(Limit.contains(a) && Limit.contains(b))) {
+            double t0, t1;
+            if (!ClipToLimit(a, b, t0, t1)) {
+                Position += major;
+                return;
             }
-        } else {
-            int err = dy / 2;
-            for (int i = 0; i < dy; ++i) {
-                (Next() ? on : off).push_back(QPoint(x, y));
-                y += sy;
-                err -= dx;
-                if (err < 0) {
-                    x += sx;
-                    err += dy;
-                }
+            first = std::max<int64_t>(0, int64_t(std::floor(t0 * major)) - 1);
+            last = std::min<int64_t>(major, int64_t(std::ceil(t1 * major)) + 2);
+        }
+        // Step k sets the pixel (major: k, minor: m) with m the number of minor
+        // steps taken so far: the least m with half - k * minor + m * major >= 0.
+        const int64_t half = major / 2;
+        int64_t m = 0;
+        if (first > 0) {
+            int64_t need = first * minor - half;
+            m = need > 0 ? (need + major - 1) / major : 0;
+        }
+        int64_t err = half - first * minor + m * major;
+        for (int64_t k = first; k < last; ++k) {
+            int64_t px = xMajor ? a.x() + sx * k : a.x() + sx * m;
+            int64_t py = xMajor ? a.y() + sy * m : a.y() + sy * k;
+            (On(Position + k) ? on : off).push_back(QPoint(int(px), int(py)));
+            err -= minor;
+            if (err < 0) {
+                ++m;
+                err += major;
             }
         }
+        Position += major;
     }
 };
 
@@ -349,10 +385,10 @@ namespace {
 
 // The pixels of a one-pixel outline along the path's polygons, each line
 // without its last pixel; dash gaps go to off.
-void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, std::vector<QPoint>& on,
-                    std::vector<QPoint>& off)
+void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const QRect& limit,
+                    std::vector<QPoint>& on, std::vector<QPoint>& off)
 {
-    TDashWalker walker(pattern);
+    TDashWalker walker(pattern, limit);
     const QList<QPolygonF> polygons = path.toSubpathPolygons();
     for (const QPolygonF& poly : polygons) {
         if (poly.isEmpty())
@@ -384,6 +420,14 @@ QPainterPath WideStroke(const QPainterPath& path, const TPen& pen, bool solidDas
 }
 
 } // namespace
+
+// The device in drawing coordinates with a margin: pixels outside it are not walked.
+QRect TQtCanvas::PixelLimit() const
+{
+    if (!FDevice)
+        return QRect();
+    return QRect(FOrigin.X - 2, FOrigin.Y - 2, FDevice->width() + 4, FDevice->height() + 4);
+}
 
 // Sets the pixels in the colour with the painter's mode: rows and columns of
 // neighbouring pixels as rectangles, the others as points.
@@ -447,7 +491,7 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
         // On pixels: set one by one, so that ends, joints and dashes come out
         // exactly and every pixel is set once (pen modes such as XOR rely on it).
         std::vector<QPoint> on, off;
-        CosmeticPixels(path, pattern, on, off);
+        CosmeticPixels(path, pattern, PixelLimit(), on, off);
         SetPixels(on, color);
         if (gap.isValid())
             SetPixels(off, gap);
@@ -468,9 +512,9 @@ QRegion TQtCanvas::OutlineRegion(const QPainterPath& path) const
     if (!PenVisible(pen) || path.isEmpty())
         return QRegion();
     if (!IsCosmetic(pen))
-        return PathFillRegion(WideStroke(path, pen, true)).Qt();
+        return PathFillRegion(WideStroke(path, pen, true), PixelLimit()).Qt();
     std::vector<QPoint> on, off;
-    CosmeticPixels(path, nullptr, on, off);
+    CosmeticPixels(path, nullptr, PixelLimit(), on, off);
     if (on.empty())
         return QRegion();
     QRect box(on.front(), QSize(1, 1));
@@ -493,7 +537,7 @@ void TQtCanvas::DrawFigure(const QPainterPath& path)
         if (State().Pen.Mode != pmCopy && F->RasterOps && PenVisible(State().Pen)) {
             // Outline and inside are set once each, as the pen mode needs:
             // the fill leaves out the outline's pixels.
-            QRegion inside = PathFillRegion(path).Qt().subtracted(OutlineRegion(path));
+            QRegion inside = PathFillRegion(path, PixelLimit()).Qt().subtracted(OutlineRegion(path));
             p.save();
             p.setClipRegion(inside, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
             p.fillPath(path, brush);
@@ -1066,6 +1110,12 @@ TRegion TQtCanvas::DoPathToRegion() const
 {
     Qt::FillRule rule = PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill;
     return PathFillRegion(F->BuildPath(rule));
+}
+
+TRegion TQtCanvas::DoPathClipRegion() const
+{
+    Qt::FillRule rule = PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill;
+    return PathFillRegion(F->BuildPath(rule), PixelLimit());
 }
 
 } // namespace varnex

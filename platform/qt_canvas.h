@@ -12,6 +12,7 @@ class QPainterPath;
 class QRegion;
 class QPoint;
 class QColor;
+class QRect;
 
 namespace varnex {
 
@@ -72,6 +73,7 @@ protected:
     void DoPathOp(TPathOp op, TRegionCombine clipMode) override;
     TCanvasPath DoGetPath() const override;
     TRegion DoPathToRegion() const override;
+    TRegion DoPathClipRegion() const override;
     void ClipChanged() override;
 
 private:
@@ -81,6 +83,7 @@ private:
     void DrawFigure(const QPainterPath& path);
     QRegion OutlineRegion(const QPainterPath& path) const;
     void SetPixels(const std::vector<QPoint>& pixels, const QColor& color);
+    QRect PixelLimit() const;
 
     struct TImpl;
     std::unique_ptr<TImpl> F;

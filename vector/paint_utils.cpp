@@ -34,14 +34,15 @@ std::optional<TRegion> IntersectClipRegion(TCanvas& canvas, const TRegion& regio
 std::optional<TRegion> SelectClipPathRegion(TCanvas& canvas)
 {
     std::optional<TRegion> previous = canvas.GetClipRegion();
-    TRegion clip;
-    if (canvas.HasPath())
-        clip = canvas.PathToRegion();
-    if (canvas.PathOpen())
-        canvas.AbortPath();
-    if (previous)
-        clip = previous->Intersected(clip);
-    canvas.SelectClipRegion(&clip);
+    if (canvas.HasPath()) {
+        canvas.SelectClipPath(previous ? rcAnd : rcCopy);
+    } else {
+        // No closed path to use (none, or still open): nothing may be painted.
+        if (canvas.PathOpen())
+            canvas.AbortPath();
+        const TRegion empty;
+        canvas.SelectClipRegion(&empty);
+    }
     return previous;
 }
 

@@ -157,6 +157,44 @@ TEST_F(CanvasTest, CosmeticDashPatterns)
     }
 }
 
+TEST_F(CanvasTest, LinesReachingFarOffTheDeviceKeepTheirPixelsAndDashes)
+{
+    // Far ends are not walked pixel by pixel (this would take seconds), yet the
+    // visible pixels and the dash phase are those of the whole line.
+    Canvas->MoveTo(-100000000, 15);
+    Canvas->LineTo(100000000, 15);
+    Canvas->Pen().Style = psDot;
+    Canvas->Brush().Style = bsClear;
+    Canvas->MoveTo(-3001, 28);
+    Canvas->LineTo(40, 28);
+    Canvas->Pen().Style = psDash;
+    const TPoint far[] = {{-500, -300}, {500, 300}, {-400, 350}};
+    Canvas->Polyline(far, 3);
+    Done();
+    EXPECT_EQ(Row(15), std::string(40, '#'));
+    std::string dots;
+    for (int x = 0; x < 40; ++x)
+        dots += (x + 3001) % 6 < 3 ? '#' : '.';
+    EXPECT_EQ(Row(28), dots);
+
+    // The same polyline on a canvas holding all of it.
+    QImage whole(1001, 701, QImage::Format_RGB32);
+    whole.fill(0xFFFFFFFF);
+    {
+        TQtCanvas big(&whole);
+        big.SetWindowOrigin(Point(-500, -300));
+        big.Pen().Style = psDash;
+        big.Brush().Style = bsClear;
+        big.Polyline(far, 3);
+    }
+    for (int y = 0; y < 28; ++y) {
+        if (y == 15)
+            continue;
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Px(x, y), QColorToColor(whole.pixelColor(x + 500, y + 300))) << x << "," << y;
+    }
+}
+
 TEST_F(CanvasTest, DashGapsTakeTheBrushColourOverASolidBrush)
 {
     Reset(40, 3);
@@ -627,6 +665,32 @@ TEST_F(CanvasTest, ARegionClipHoldsAfterAClipWasRemoved)
     EXPECT_EQ(Px(20, 15), clRed);
     EXPECT_EQ(Px(1, 1), clWhite);
     EXPECT_EQ(Px(38, 1), clWhite);
+}
+
+TEST_F(CanvasTest, HugePathsClipAndConvertWithoutHugeMemory)
+{
+    // A figure far larger than the device (a drawing zoomed in): the clip is
+    // made from the part over the device only.
+    Canvas->BeginPath();
+    Canvas->Ellipse(-100000000, -100000000, 100000000, 100000040);
+    Canvas->EndPath();
+    Canvas->SelectClipPath(rcCopy);
+    Canvas->Brush().Color = clRed;
+    Canvas->FillRect(Rect(0, 0, 40, 30));
+    Done();
+    EXPECT_EQ(Count(clRed), 40 * 30);
+
+    // The whole region of a large path, built in strips.
+    QImage small(1, 1, QImage::Format_RGB32);
+    TQtCanvas measure(&small);
+    measure.BeginPath();
+    measure.Ellipse(0, 0, 6000, 4000);
+    measure.EndPath();
+    TRegion region = measure.PathToRegion();
+    EXPECT_EQ(region.GetBox(), Rect(0, 0, 5999, 3999));
+    EXPECT_TRUE(region.Contains(3000, 2000));
+    EXPECT_TRUE(region.Contains(1, 2000));
+    EXPECT_FALSE(region.Contains(100, 100));
 }
 
 TEST_F(CanvasTest, EmptyClipPathClipsEverything)
