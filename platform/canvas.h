@@ -336,15 +336,15 @@ public:
     void Draw(int32_t x, int32_t y, const TBitmap& bitmap);
     // The whole bitmap stretched into the rectangle.
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
-    // Part of the bitmap stretched into the rectangle (transparent as above).
+    // A piece of the bitmap stretched into the rectangle (transparent as above).
     void StretchDraw(const TRect& dest, const TBitmap& bitmap, const TRect& source);
-    // Part of the bitmap stretched into the rectangle without the pixels of
+    // A piece of the bitmap stretched into the rectangle without the pixels of
     // maskColor, whatever the bitmap's own transparency setting.
     void DrawMasked(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor);
-    // Part of the bitmap stretched into the rectangle, keeping only the pixels
+    // A piece of the bitmap stretched into the rectangle, keeping only the pixels
     // where the mask (same size as the bitmap) is not white.
     void DrawWithMask(const TRect& dest, const TBitmap& bitmap, const TRect& source, const TBitmap& mask);
-    // Part of an image with alpha (any format; premultiplied ARGB32 is fastest)
+    // A piece of an image with alpha (any format; premultiplied ARGB32 is fastest)
     // laid over the canvas: source over destination, at opacity percent
     // (100: as it is, 0 or less: nothing).
     void AlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent);
