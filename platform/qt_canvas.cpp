@@ -436,6 +436,7 @@ void TQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QColor& color
     if (pixels.empty())
         return;
     QPainter& p = F->Painter;
+    constexpr size_t MinRun = 8; // shorter runs are cheaper as points
     std::vector<QPoint> single;
     const size_t n = pixels.size();
     size_t i = 0;
@@ -446,12 +447,22 @@ void TQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QColor& color
             const int step = pixels[j].x() - a.x();
             while (j < n && pixels[j].y() == a.y() && pixels[j].x() - pixels[j - 1].x() == step)
                 ++j;
+            if (j - i < MinRun) {
+                single.insert(single.end(), pixels.begin() + long(i), pixels.begin() + long(j));
+                i = j;
+                continue;
+            }
             const int x1 = std::min(a.x(), pixels[j - 1].x());
             p.fillRect(QRect(x1, a.y(), int(j - i), 1), color);
         } else if (j < n && pixels[j].x() == a.x() && std::abs(pixels[j].y() - a.y()) == 1) {
             const int step = pixels[j].y() - a.y();
             while (j < n && pixels[j].x() == a.x() && pixels[j].y() - pixels[j - 1].y() == step)
                 ++j;
+            if (j - i < MinRun) {
+                single.insert(single.end(), pixels.begin() + long(i), pixels.begin() + long(j));
+                i = j;
+                continue;
+            }
             const int y1 = std::min(a.y(), pixels[j - 1].y());
             p.fillRect(QRect(a.x(), y1, 1, int(j - i)), color);
         } else {
