@@ -5,6 +5,7 @@
 #include <QBitmap>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineF>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -383,13 +384,47 @@ bool TQtCanvas::Prepare(bool usePenMode)
 // Strokes the outline with the pen of the state (Prepare done).
 namespace {
 
+// The path's figures as polygons, curves cut into pieces short enough that the
+// polygon stays within about a tenth of a pixel of the curve.
+QList<QPolygonF> FinePolygons(const QPainterPath& path)
+{
+    QList<QPolygonF> result;
+    QPolygonF current;
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            if (current.size() > 1)
+                result.append(current);
+            current.clear();
+            current.append(QPointF(e.x, e.y));
+        } else if (e.isLineTo()) {
+            current.append(QPointF(e.x, e.y));
+        } else if (e.isCurveTo() && i + 2 < n && !current.isEmpty()) {
+            const QPointF p0 = current.last(), p1(e.x, e.y);
+            const QPointF p2(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
+            const QPointF p3(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            const qreal length = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
+            const int steps = std::clamp(int(std::ceil(std::sqrt(2 * length))), 1, 10000);
+            for (int k = 1; k <= steps; ++k) {
+                const qreal t = qreal(k) / steps, u = 1 - t;
+                current.append(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
+            }
+            i += 2;
+        }
+    }
+    if (current.size() > 1)
+        result.append(current);
+    return result;
+}
+
 // The pixels of a one-pixel outline along the path's polygons, each line
 // without its last pixel; dash gaps go to off.
 void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const QRect& limit,
                     std::vector<QPoint>& on, std::vector<QPoint>& off)
 {
     TDashWalker walker(pattern, limit);
-    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    const QList<QPolygonF> polygons = FinePolygons(path);
     for (const QPolygonF& poly : polygons) {
         if (poly.isEmpty())
             continue;
@@ -539,26 +574,94 @@ QRegion TQtCanvas::OutlineRegion(const QPainterPath& path) const
 }
 
 // Fills the figure with the brush and strokes it with the pen (Prepare done).
-void TQtCanvas::DrawFigure(const QPainterPath& path)
+void TQtCanvas::DrawFigure(const QPainterPath& path) { DrawFigure(path, path); }
+
+// The ellipse in the box as a closed chain of neighbouring pixels: one quarter
+// is computed and mirrored, so that the outline is symmetric like a drawn
+// circle, and corner pixels that the chain does not need are left out.
+QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
+{
+    const qreal rx = box.width() / 2, ry = box.height() / 2;
+    const qreal cx = box.center().x(), cy = box.center().y();
+    const qreal left = box.left(), right = box.right(), top = box.top(), bottom = box.bottom();
+    // Samples at most half a pixel apart: neighbouring samples fall on the same
+    // or neighbouring pixels.
+    const int steps = std::clamp(int(std::ceil(2 * (rx + ry))) + 2, 2, 1 << 20);
+    std::vector<QPointF> quarter; // from the rightmost point up to the topmost
+    for (int k = 0; k <= steps; ++k) {
+        const qreal t = (M_PI / 2) * k / steps;
+        QPointF pt(std::floor(cx + rx * std::cos(t) + 0.5), std::floor(cy - ry * std::sin(t) + 0.5));
+        // Only this quarter's own side of the axes: the mirrors give the rest.
+        if (pt.x() < (left + right) / 2 || pt.y() > (top + bottom) / 2)
+            continue;
+        if (quarter.empty() || quarter.back() != pt)
+            quarter.push_back(pt);
+    }
+    // A pixel whose two neighbours in the chain touch each other is a corner to spare.
+    std::vector<QPointF> thin;
+    for (size_t k = 0; k < quarter.size(); ++k) {
+        if (k > 0 && k + 1 < quarter.size() && !thin.empty()) {
+            const QPointF a = thin.back(), b = quarter[k + 1];
+            if (std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1)
+                continue;
+        }
+        thin.push_back(quarter[k]);
+    }
+    QPolygonF outline;
+    auto add = [&outline](QPointF pt) {
+        if (outline.isEmpty() || outline.last() != pt)
+            outline.append(pt);
+    };
+    for (const QPointF& pt : thin) // upper right
+        add(pt);
+    for (size_t k = thin.size(); k-- > 0;) // upper left, mirrored
+        add(QPointF(left + right - thin[k].x(), thin[k].y()));
+    for (const QPointF& pt : thin) // lower left
+        add(QPointF(left + right - pt.x(), top + bottom - pt.y()));
+    for (size_t k = thin.size(); k-- > 0;) // lower right
+        add(QPointF(thin[k].x(), top + bottom - thin[k].y()));
+    if (outline.size() > 1 && outline.first() == outline.last())
+        outline.removeLast();
+    QPainterPath path;
+    if (outline.size() == 1) {
+        // A one-pixel ellipse: that pixel.
+        path.moveTo(outline[0]);
+        path.lineTo(outline[0] + QPointF(1, 0));
+        return path;
+    }
+    path.addPolygon(outline);
+    path.closeSubpath();
+    return path;
+}
+
+void TQtCanvas::DrawFigure(const QPainterPath& path, const QPainterPath& outline)
 {
     QBrush brush = MakeBrush(State().Brush);
     if (brush.style() != Qt::NoBrush) {
         QPainter& p = F->Painter;
         p.setPen(Qt::NoPen);
+        // Under a one-pixel outline the inside is what lies within the outline's
+        // pixels, so that the fill never shows beside it; without a pen, or
+        // under a wide one, the figure's own area.
+        QPainterPath area = path;
+        if (PenVisible(State().Pen) && IsCosmetic(State().Pen) && FImage) {
+            area = outline.translated(0.5, 0.5);
+            area.setFillRule(path.fillRule());
+        }
         if (State().Pen.Mode != pmCopy && F->RasterOps && PenVisible(State().Pen)) {
             // Outline and inside are set once each, as the pen mode needs:
             // the fill leaves out the outline's pixels.
-            QRegion inside = PathFillRegion(path, PixelLimit()).Qt().subtracted(OutlineRegion(path));
+            QRegion inside = PathFillRegion(area, PixelLimit()).Qt().subtracted(OutlineRegion(outline));
             p.save();
             p.setClipRegion(inside, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-            p.fillPath(path, brush);
+            p.fillPath(area, brush);
             p.restore();
             F->ClipDirty = true;
         } else {
-            p.fillPath(path, brush);
+            p.fillPath(area, brush);
         }
     }
-    StrokeOutline(path);
+    StrokeOutline(outline);
 }
 
 // ---------------------------------------------------------------- lines
@@ -721,7 +824,10 @@ void TQtCanvas::DoEllipse(const TRect& r)
     }
     if (r.IsEmpty() || !Prepare(true))
         return;
-    DrawFigure(path);
+    if (FImage && IsCosmetic(State().Pen))
+        DrawFigure(path, SymmetricEllipse(box)); // a one-pixel outline, the same on all four sides
+    else
+        DrawFigure(path);
 }
 
 void TQtCanvas::DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end)

@@ -13,6 +13,7 @@ class QRegion;
 class QPoint;
 class QColor;
 class QRect;
+class QRectF;
 
 namespace varnex {
 
@@ -81,6 +82,8 @@ private:
     bool Prepare(bool usePenMode);
     void StrokeOutline(const QPainterPath& path);
     void DrawFigure(const QPainterPath& path);
+    void DrawFigure(const QPainterPath& path, const QPainterPath& outline);
+    static QPainterPath SymmetricEllipse(const QRectF& box);
     QRegion OutlineRegion(const QPainterPath& path) const;
     void SetPixels(const std::vector<QPoint>& pixels, const QColor& color);
     QRect PixelLimit() const;

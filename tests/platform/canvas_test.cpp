@@ -311,6 +311,29 @@ TEST_F(CanvasTest, EllipseTouchesItsRectangleInside)
     EXPECT_EQ(Px(5, 4), clWhite) << "corner outside the ellipse";
 }
 
+TEST_F(CanvasTest, EllipseOutlineIsSymmetricAndHoldsItsFill)
+{
+    for (TRect r : {Rect(2, 2, 22, 16), Rect(5, 3, 36, 28), Rect(0, 0, 40, 30), Rect(10, 10, 17, 13), Rect(3, 1, 24, 22),
+                    Rect(10, 10, 11, 11), Rect(10, 10, 12, 12), Rect(10, 10, 13, 11), Rect(2, 2, 3, 9), Rect(4, 4, 8, 8)}) {
+        Reset(40, 30);
+        Canvas->Brush().Color = clRed;
+        Canvas->Ellipse(r);
+        Done();
+        EXPECT_EQ(BoxOf(clBlack), r) << "the outline touches its rectangle inside";
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                const int mx = r.Left + r.Right - 1 - x, my = r.Top + r.Bottom - 1 - y;
+                ASSERT_EQ(Px(x, y) == clBlack, Px(mx, y) == clBlack) << "left-right at " << x << "," << y;
+                ASSERT_EQ(Px(x, y) == clBlack, Px(x, my) == clBlack) << "top-bottom at " << x << "," << y;
+                if (Px(x, y) == clRed) {
+                    // The fill never touches the outside.
+                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                        ASSERT_NE(Px(x + dx, y + dy), clWhite) << x << "," << y;
+                }
+            }
+    }
+}
+
 TEST_F(CanvasTest, InsideFramePenStaysInsideTheRectangle)
 {
     for (int width : {2, 3, 4, 5}) {
