@@ -1044,6 +1044,58 @@ TEST_F(CanvasTest, DrawTextWrapsAndAligns)
     EXPECT_NEAR(ink.Top, 50 - lineHeight / 2, lineHeight / 2);
 }
 
+TEST_F(CanvasTest, DrawTextFlagTable)
+{
+    Canvas->Font().Height = -13;
+    const int line = Canvas->GetTextMetrics().Height;
+    const int space = Canvas->TextWidth(" ");
+    struct Case {
+        const char* text;
+        uint32_t flags;
+        int width; // rectangle width
+        int right; // expected width of the result
+        int lines;
+    } cases[] = {
+        {"a\tb", DT_EXPANDTABS, 500, Canvas->TextWidth("a") + 7 * space + Canvas->TextWidth("b"), 1},
+        {"&File", 0, 500, Canvas->TextWidth("File"), 1},
+        {"&&File", 0, 500, Canvas->TextWidth("&File"), 1},
+        {"&File", DT_NOPREFIX, 500, Canvas->TextWidth("&File"), 1},
+        {"one\r\ntwo", DT_SINGLELINE, 500, Canvas->TextWidth("onetwo"), 1},
+        {"one\n\ntwo", 0, 500, Canvas->TextWidth("one"), 3},
+        {"aaa bbb ccc", DT_WORDBREAK, Canvas->TextWidth("aaa bbb") + 1, Canvas->TextWidth("aaa bbb"), 2},
+        {"aaa   bbb", DT_WORDBREAK, Canvas->TextWidth("aaa") + 1, Canvas->TextWidth("aaa"), 2},
+        {"", 0, 500, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TRect r = Rect(0, 0, c.width, 10);
+        int h = Canvas->DrawText(QString::fromUtf8(c.text), r, c.flags | DT_CALCRECT);
+        EXPECT_EQ(r.Right, c.right) << c.text;
+        EXPECT_EQ(h, c.lines * line) << c.text;
+    }
+    // An ellipsis shortens a line that does not fit.
+    Done();
+    QImage wide(300, 30, QImage::Format_RGB32);
+    wide.fill(0xFFFFFFFF);
+    QImage narrow = wide.copy();
+    {
+        TQtCanvas full(&wide);
+        full.Brush().Style = bsClear;
+        TRect r = Rect(0, 0, 300, 30);
+        full.DrawText("A long caption of a switch", r, DT_SINGLELINE);
+        TQtCanvas cut(&narrow);
+        cut.Brush().Style = bsClear;
+        TRect n = Rect(0, 0, 80, 30);
+        cut.DrawText("A long caption of a switch", n, DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    int rightmost = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (narrow.pixel(x, y) != 0xFFFFFFFFu)
+                rightmost = std::max(rightmost, x);
+    EXPECT_LT(rightmost, 80);
+    EXPECT_GT(rightmost, 60);
+}
+
 TEST_F(CanvasTest, RotatedTextRunsUpwards)
 {
     Reset(60, 100);
