@@ -106,6 +106,18 @@ void BM_CanvasEllipses(benchmark::State& state)
 }
 BENCHMARK(BM_CanvasEllipses)->Unit(benchmark::kMillisecond);
 
+void BM_CanvasEllipseOutlines(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    const auto pts = RandomPoints(200);
+    TQtCanvas canvas(&image);
+    canvas.Brush().Style = bsClear;
+    for (auto _ : state)
+        for (const TPoint& p : pts)
+            canvas.Ellipse(p.X, p.Y, p.X + 60, p.Y + 40);
+}
+BENCHMARK(BM_CanvasEllipseOutlines)->Unit(benchmark::kMillisecond);
+
 void BM_QPainterEllipses(benchmark::State& state)
 {
     QImage image(W, H, QImage::Format_RGB32);

@@ -588,9 +588,21 @@ QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
     // or neighbouring pixels.
     const int steps = std::clamp(int(std::ceil(2 * (rx + ry))) + 2, 2, 1 << 20);
     std::vector<QPointF> quarter; // from the rightmost point up to the topmost
+    quarter.reserve(size_t(steps) + 1);
+    // cos and sin of the angle by turning one step at a time.
+    const qreal stepCos = std::cos((M_PI / 2) / steps), stepSin = std::sin((M_PI / 2) / steps);
+    qreal c = 1, sn = 0;
     for (int k = 0; k <= steps; ++k) {
-        const qreal t = (M_PI / 2) * k / steps;
-        QPointF pt(std::floor(cx + rx * std::cos(t) + 0.5), std::floor(cy - ry * std::sin(t) + 0.5));
+        if (k > 0) {
+            const qreal nc = c * stepCos - sn * stepSin;
+            sn = sn * stepCos + c * stepSin;
+            c = nc;
+        }
+        if (k == steps) {
+            c = 0;
+            sn = 1;
+        }
+        QPointF pt(std::floor(cx + rx * c + 0.5), std::floor(cy - ry * sn + 0.5));
         // Only this quarter's own side of the axes: the mirrors give the rest.
         if (pt.x() < (left + right) / 2 || pt.y() > (top + bottom) / 2)
             continue;
