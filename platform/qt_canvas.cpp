@@ -464,11 +464,67 @@ QRect TQtCanvas::PixelLimit() const
     return QRect(FOrigin.X - 2, FOrigin.Y - 2, FDevice->width() + 4, FDevice->height() + 4);
 }
 
+namespace {
+
+// The pen modes on 0x00RRGGBB values (what the painter's raster operations give).
+uint32_t ApplyPenMode(TPenMode mode, uint32_t pen, uint32_t pixel)
+{
+    switch (mode) {
+    case pmBlack: return 0;
+    case pmWhite: return 0xFFFFFF;
+    case pmNop: return pixel;
+    case pmNot: return ~pixel;
+    case pmCopy: return pen;
+    case pmNotCopy: return ~pen;
+    case pmMergePenNot: return pen | ~pixel;
+    case pmMaskPenNot: return pen & ~pixel;
+    case pmMergeNotPen: return ~pen | pixel;
+    case pmMaskNotPen: return ~pen & pixel;
+    case pmMerge: return pen | pixel;
+    case pmNotMerge: return ~(pen | pixel);
+    case pmMask: return pen & pixel;
+    case pmNotMask: return ~(pen & pixel);
+    case pmXor: return pen ^ pixel;
+    case pmNotXor: return ~(pen ^ pixel);
+    }
+    return pen;
+}
+
+} // namespace
+
+// Sets the pixels straight in the image's memory, with the pen mode and the
+// clip: the fast way for a 32-bit RGB image that nobody else shares (the
+// painter works in the same memory). False when that cannot be done.
+bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& color)
+{
+    if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached())
+        return false;
+    const std::optional<TRegion>& clip = State().Clip;
+    const bool simpleClip = !clip || clip->RectCount() <= 1;
+    const QRect device(FOrigin.X, FOrigin.Y, FImage->width(), FImage->height());
+    const QRect bounds = clip ? device.intersected(clip->Qt().boundingRect()) : device;
+    if (bounds.isEmpty())
+        return true;
+    const TPenMode mode = State().Pen.Mode;
+    const uint32_t pen = color.rgb() & 0xFFFFFF;
+    uchar* bits = FImage->bits();
+    const qsizetype stride = FImage->bytesPerLine();
+    for (const QPoint& pt : pixels) {
+        if (!bounds.contains(pt) || (!simpleClip && !clip->Qt().contains(pt)))
+            continue;
+        QRgb* px = reinterpret_cast<QRgb*>(bits + (pt.y() - FOrigin.Y) * stride) + (pt.x() - FOrigin.X);
+        *px = 0xFF000000u | (ApplyPenMode(mode, pen, *px & 0xFFFFFF) & 0xFFFFFF);
+    }
+    return true;
+}
+
 // Sets the pixels in the colour with the painter's mode: rows and columns of
 // neighbouring pixels as rectangles, the others as points.
 void TQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QColor& color)
 {
     if (pixels.empty())
+        return;
+    if (WritePixels(pixels, color))
         return;
     QPainter& p = F->Painter;
     constexpr size_t MinRun = 8; // shorter runs are cheaper as points

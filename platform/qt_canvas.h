@@ -86,6 +86,7 @@ private:
     static QPainterPath SymmetricEllipse(const QRectF& box);
     QRegion OutlineRegion(const QPainterPath& path) const;
     void SetPixels(const std::vector<QPoint>& pixels, const QColor& color);
+    bool WritePixels(const std::vector<QPoint>& pixels, const QColor& color);
     QRect PixelLimit() const;
 
     struct TImpl;

@@ -596,6 +596,41 @@ TEST_F(CanvasTest, XorFigureSetsOutlineAndInsideOnce)
     EXPECT_EQ(Count(clWhite ^ clAqua ^ clBlack), 0);
 }
 
+TEST_F(CanvasTest, OnePixelLinesComeOutTheSameOnEveryImage)
+{
+    // Set straight in memory on an RGB image of its own, through the painter
+    // otherwise (a shared image, an image with alpha): the pixels agree.
+    auto draw = [](QImage& image, bool shareIt) {
+        TQtCanvas c(&image);
+        QImage alias;
+        if (shareIt)
+            alias = image; // shared while painting: pixels go through the painter
+        c.Brush().Color = clYellow;
+        c.Ellipse(3, 3, 37, 27);
+        c.Pen().Style = psDashDot;
+        c.Pen().Mode = pmXor;
+        c.Pen().Color = clAqua;
+        const TPoint pts[] = {{0, 0}, {39, 29}, {0, 29}, {39, 0}, {20, 15}};
+        c.Polyline(pts, 5);
+        TRegion clip = TRegion::CreateEllipse(Rect(5, 5, 35, 25));
+        c.SelectClipRegion(&clip);
+        c.Pen().Mode = pmNot;
+        c.MoveTo(0, 15);
+        c.LineTo(40, 15);
+    };
+    QImage own(40, 30, QImage::Format_RGB32);
+    own.fill(0xFFFFFFFF);
+    draw(own, false);
+    QImage shared(40, 30, QImage::Format_RGB32);
+    shared.fill(0xFFFFFFFF);
+    draw(shared, true);
+    QImage alpha(40, 30, QImage::Format_ARGB32_Premultiplied);
+    alpha.fill(0xFFFFFFFF);
+    draw(alpha, false);
+    EXPECT_EQ(own, alpha.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(own, shared);
+}
+
 TEST_F(CanvasTest, PenModeTable)
 {
     // Pen colour 0x0000F0 over pixel 0x00CC0F (BGR), per mode, on the red channel only.
