@@ -2,7 +2,6 @@
 
 #include "platform/fonts.h"
 
-#include <QBitmap>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineF>
