@@ -556,7 +556,7 @@ void TCanvas::SelectClipPath(TRegionCombine mode)
 {
     if (!FPathReady)
         return;
-    TRegion region = DoPathToRegion();
+    TRegion region = DoPathClipRegion();
     DoPathOp(TPathOp::SelectClip, mode);
     FPathReady = false;
     if (mode == rcCopy)

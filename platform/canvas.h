@@ -308,11 +308,15 @@ public:
     // Text at (x, y) taken as the TextAlign reference point; the pen position
     // is not used or moved.
     void TextOut(int32_t x, int32_t y, const QString& text);
-    // Text clipped to the rectangle (and, over a solid brush, on its background).
+    // Text clipped to the rectangle; unless the brush is clear the rectangle is
+    // filled with the brush colour first.
     void TextRect(const TRect& rect, int32_t x, int32_t y, const QString& text);
     // Text in a rectangle with DT_* alignment and wrapping flags. Returns the
     // height of the text. With DT_CALCRECT nothing is drawn and the rectangle
-    // is set to the text's extent (its width widened to the longest line).
+    // is set to the text's extent (its width becomes that of the longest line).
+    // Lines break at CR, LF, CR LF and LF CR; with DT_WORDBREAK also at blanks
+    // (a word longer than the width stays whole); DT_EXPANDTABS sets tab stops
+    // every eight characters; without DT_NOPREFIX "&" marks are removed.
     int32_t DrawText(const QString& text, TRect& rect, uint32_t flags);
     int32_t TextRect(TRect& rect, const QString& text, uint32_t flags) { return DrawText(text, rect, flags); }
     // Text with explicit advances: dx[i] pixels from character i to i + 1
@@ -332,15 +336,15 @@ public:
     void Draw(int32_t x, int32_t y, const TBitmap& bitmap);
     // The whole bitmap stretched into the rectangle.
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
-    // Part of the bitmap stretched into the rectangle (transparent as above).
+    // A piece of the bitmap stretched into the rectangle (transparent as above).
     void StretchDraw(const TRect& dest, const TBitmap& bitmap, const TRect& source);
-    // Part of the bitmap stretched into the rectangle without the pixels of
+    // A piece of the bitmap stretched into the rectangle without the pixels of
     // maskColor, whatever the bitmap's own transparency setting.
     void DrawMasked(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor);
-    // Part of the bitmap stretched into the rectangle, keeping only the pixels
+    // A piece of the bitmap stretched into the rectangle, keeping only the pixels
     // where the mask (same size as the bitmap) is not white.
     void DrawWithMask(const TRect& dest, const TBitmap& bitmap, const TRect& source, const TBitmap& mask);
-    // Part of an image with alpha (any format; premultiplied ARGB32 is fastest)
+    // A piece of an image with alpha (any format; premultiplied ARGB32 is fastest)
     // laid over the canvas: source over destination, at opacity percent
     // (100: as it is, 0 or less: nothing).
     void AlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent);
@@ -428,6 +432,9 @@ protected:
     virtual void DoPathOp(TPathOp op, TRegionCombine clipMode) = 0;
     virtual TCanvasPath DoGetPath() const = 0;
     virtual TRegion DoPathToRegion() const = 0;
+    // The region SelectClipPath selects; an implementation may leave out what
+    // lies outside its device.
+    virtual TRegion DoPathClipRegion() const { return DoPathToRegion(); }
     // Called after the clip in State() changed (also by RestoreState).
     virtual void ClipChanged() {}
 

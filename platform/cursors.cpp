@@ -1,5 +1,6 @@
 #include "platform/cursors.h"
 
+#include <QCoreApplication>
 #include <map>
 
 namespace varnex {
@@ -52,7 +53,16 @@ QCursor TScreenCursors::Get(int id)
     return QCursor(shape);
 }
 
-void TScreenCursors::Set(int id, const QCursor& cursor) { Table()[id] = cursor; }
+void TScreenCursors::Set(int id, const QCursor& cursor)
+{
+    // Cursors hold pixmaps, which must go before the application does.
+    static const bool hooked = [] {
+        qAddPostRoutine([] { Table().clear(); });
+        return true;
+    }();
+    (void)hooked;
+    Table()[id] = cursor;
+}
 
 bool TScreenCursors::Has(int id)
 {

@@ -2,9 +2,9 @@
 
 #include "platform/fonts.h"
 
-#include <QBitmap>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineF>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -264,56 +264,92 @@ int InsideFrameWidth(const TPen& pen)
 
 // Walks the pixels of a one-pixel line from a to b, leaving out b, and sorts
 // them into pen pixels and dash-gap pixels. The dash position runs on from
-// line to line.
+// line to line. Pixels far outside Limit (when set) are skipped without
+// walking them, so lines reaching far off the device cost no more than their
+// visible part; the pixels inside are those of the whole line.
 struct TDashWalker {
     const QList<qreal>* Pattern = nullptr; // nullptr: solid
-    int Index = 0;
-    int Left = 0;
+    int64_t Position = 0;                  // pixels walked so far
+    int64_t Period = 0;
+    QRect Limit;
 
-    explicit TDashWalker(const QList<qreal>* pattern) : Pattern(pattern)
+    TDashWalker(const QList<qreal>* pattern, const QRect& limit) : Pattern(pattern), Limit(limit)
     {
         if (Pattern)
-            Left = int((*Pattern)[0]);
+            for (qreal len : *Pattern)
+                Period += int64_t(len);
     }
-    bool Next()
+    bool On(int64_t position) const
     {
-        if (!Pattern)
+        if (!Pattern || Period <= 0)
             return true;
-        bool on = (Index % 2) == 0;
-        if (--Left <= 0) {
-            Index = (Index + 1) % int(Pattern->size());
-            Left = int((*Pattern)[Index]);
+        int64_t phase = position % Period;
+        for (qsizetype i = 0; i < Pattern->size(); ++i) {
+            phase -= int64_t((*Pattern)[i]);
+            if (phase < 0)
+                return (i % 2) == 0;
         }
-        return on;
+        return true;
+    }
+    // The part [t0, t1] of the segment inside the limit; false when none.
+    bool ClipToLimit(QPoint a, QPoint b, double& t0, double& t1) const
+    {
+        t0 = 0;
+        t1 = 1;
+        const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {double(a.x()) - Limit.left(), double(Limit.right()) - a.x(),
+                             double(a.y()) - Limit.top(), double(Limit.bottom()) - a.y()};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return false;
+                continue;
+            }
+            double r = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, r);
+            else
+                t1 = std::min(t1, r);
+        }
+        return t0 <= t1;
     }
     void Line(QPoint a, QPoint b, std::vector<QPoint>& on, std::vector<QPoint>& off)
     {
-        int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-        int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
-        int x = a.x(), y = a.y();
-        if (dx >= dy) {
-            int err = dx / 2;
-            for (int i = 0; i < dx; ++i) {
-                (Next() ? on : off).push_back(QPoint(x, y));
-                x += sx;
-                err -= dy;
-                if (err < 0) {
-                    y += sy;
-                    err += dx;
-                }
+        const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
+        const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+        const bool xMajor = dx >= dy;
+        const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        int64_t first = 0, last = major; // steps to set: [first, last)
+        if (Limit.isValid() && !(Limit.contains(a) && Limit.contains(b))) {
+            double t0, t1;
+            if (!ClipToLimit(a, b, t0, t1)) {
+                Position += major;
+                return;
             }
-        } else {
-            int err = dy / 2;
-            for (int i = 0; i < dy; ++i) {
-                (Next() ? on : off).push_back(QPoint(x, y));
-                y += sy;
-                err -= dx;
-                if (err < 0) {
-                    x += sx;
-                    err += dy;
-                }
+            first = std::max<int64_t>(0, int64_t(std::floor(t0 * major)) - 1);
+            last = std::min<int64_t>(major, int64_t(std::ceil(t1 * major)) + 2);
+        }
+        // Step k sets the pixel (major: k, minor: m) with m the number of minor
+        // steps taken so far: the least m with half - k * minor + m * major >= 0.
+        const int64_t half = major / 2;
+        int64_t m = 0;
+        if (first > 0) {
+            int64_t need = first * minor - half;
+            m = need > 0 ? (need + major - 1) / major : 0;
+        }
+        int64_t err = half - first * minor + m * major;
+        for (int64_t k = first; k < last; ++k) {
+            int64_t px = xMajor ? a.x() + sx * k : a.x() + sx * m;
+            int64_t py = xMajor ? a.y() + sy * m : a.y() + sy * k;
+            (On(Position + k) ? on : off).push_back(QPoint(int(px), int(py)));
+            err -= minor;
+            if (err < 0) {
+                ++m;
+                err += major;
             }
         }
+        Position += major;
     }
 };
 
@@ -322,11 +358,13 @@ struct TDashWalker {
 bool TQtCanvas::Prepare(bool usePenMode)
 {
     QPainter& p = F->Painter;
+    if (!p.isActive())
+        return false;
     if (F->ClipDirty) {
         if (State().Clip)
             p.setClipRegion(State().Clip->Qt());
         else
-            p.setClipping(false);
+            p.setClipRegion(QRegion(), Qt::NoClip); // setClipping(false) would spoil the next region clip (Qt 6.4)
         F->ClipDirty = false;
     }
     p.setBrushOrigin(State().BrushOrigin.X, State().BrushOrigin.Y);
@@ -343,6 +381,194 @@ bool TQtCanvas::Prepare(bool usePenMode)
 }
 
 // Strokes the outline with the pen of the state (Prepare done).
+namespace {
+
+// The path's figures as polygons, curves cut into pieces short enough that the
+// polygon stays within about a tenth of a pixel of the curve.
+QList<QPolygonF> FinePolygons(const QPainterPath& path)
+{
+    QList<QPolygonF> result;
+    QPolygonF current;
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            if (current.size() > 1)
+                result.append(current);
+            current.clear();
+            current.append(QPointF(e.x, e.y));
+        } else if (e.isLineTo()) {
+            current.append(QPointF(e.x, e.y));
+        } else if (e.isCurveTo() && i + 2 < n && !current.isEmpty()) {
+            const QPointF p0 = current.last(), p1(e.x, e.y);
+            const QPointF p2(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
+            const QPointF p3(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            const qreal length = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
+            const int steps = std::clamp(int(std::ceil(std::sqrt(2 * length))), 1, 10000);
+            for (int k = 1; k <= steps; ++k) {
+                const qreal t = qreal(k) / steps, u = 1 - t;
+                current.append(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
+            }
+            i += 2;
+        }
+    }
+    if (current.size() > 1)
+        result.append(current);
+    return result;
+}
+
+// The pixels of a one-pixel outline along the path's polygons, each line
+// without its last pixel; dash gaps go to off.
+void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const QRect& limit,
+                    std::vector<QPoint>& on, std::vector<QPoint>& off)
+{
+    TDashWalker walker(pattern, limit);
+    const QList<QPolygonF> polygons = FinePolygons(path);
+    for (const QPolygonF& poly : polygons) {
+        if (poly.isEmpty())
+            continue;
+        QPoint prev(int(std::lround(poly[0].x())), int(std::lround(poly[0].y())));
+        for (int i = 1; i < poly.size(); ++i) {
+            QPoint cur(int(std::lround(poly[i].x())), int(std::lround(poly[i].y())));
+            if (cur != prev)
+                walker.Line(prev, cur, on, off);
+            prev = cur;
+        }
+    }
+}
+
+// Just under half a pixel: a pixel belongs to a wide stroke when its centre
+// lies inside, and no centre falls on an edge for whole widths and dash lengths.
+constexpr qreal StrokeShift = 0.46875;
+
+QPainterPath WideStroke(const QPainterPath& path, const TPen& pen, bool solidDashes)
+{
+    TPen solid = pen;
+    if (solid.Style == psInsideFrame)
+        solid.Style = psSolid;
+    QPainterPathStroker stroker;
+    SetupStroker(stroker, solid);
+    if (solidDashes)
+        stroker.setDashPattern(Qt::SolidLine);
+    return stroker.createStroke(path.translated(StrokeShift, StrokeShift));
+}
+
+} // namespace
+
+// The device in drawing coordinates with a margin: pixels outside it are not walked.
+QRect TQtCanvas::PixelLimit() const
+{
+    if (!FDevice)
+        return QRect();
+    return QRect(FOrigin.X - 2, FOrigin.Y - 2, FDevice->width() + 4, FDevice->height() + 4);
+}
+
+namespace {
+
+// The pen modes on 0x00RRGGBB values (what the painter's raster operations give).
+uint32_t ApplyPenMode(TPenMode mode, uint32_t pen, uint32_t pixel)
+{
+    switch (mode) {
+    case pmBlack: return 0;
+    case pmWhite: return 0xFFFFFF;
+    case pmNop: return pixel;
+    case pmNot: return ~pixel;
+    case pmCopy: return pen;
+    case pmNotCopy: return ~pen;
+    case pmMergePenNot: return pen | ~pixel;
+    case pmMaskPenNot: return pen & ~pixel;
+    case pmMergeNotPen: return ~pen | pixel;
+    case pmMaskNotPen: return ~pen & pixel;
+    case pmMerge: return pen | pixel;
+    case pmNotMerge: return ~(pen | pixel);
+    case pmMask: return pen & pixel;
+    case pmNotMask: return ~(pen & pixel);
+    case pmXor: return pen ^ pixel;
+    case pmNotXor: return ~(pen ^ pixel);
+    }
+    return pen;
+}
+
+} // namespace
+
+// Sets the pixels straight in the image's memory, with the pen mode and the
+// clip: the fast way for a 32-bit RGB image that nobody else shares (the
+// painter works in the same memory). False when that cannot be done.
+bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& color)
+{
+    if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached())
+        return false;
+    const std::optional<TRegion>& clip = State().Clip;
+    const bool simpleClip = !clip || clip->RectCount() <= 1;
+    const QRect device(FOrigin.X, FOrigin.Y, FImage->width(), FImage->height());
+    const QRect bounds = clip ? device.intersected(clip->Qt().boundingRect()) : device;
+    if (bounds.isEmpty())
+        return true;
+    const TPenMode mode = State().Pen.Mode;
+    const uint32_t pen = color.rgb() & 0xFFFFFF;
+    uchar* bits = FImage->bits();
+    const qsizetype stride = FImage->bytesPerLine();
+    for (const QPoint& pt : pixels) {
+        if (!bounds.contains(pt) || (!simpleClip && !clip->Qt().contains(pt)))
+            continue;
+        QRgb* px = reinterpret_cast<QRgb*>(bits + (pt.y() - FOrigin.Y) * stride) + (pt.x() - FOrigin.X);
+        *px = 0xFF000000u | (ApplyPenMode(mode, pen, *px & 0xFFFFFF) & 0xFFFFFF);
+    }
+    return true;
+}
+
+// Sets the pixels in the colour with the painter's mode: rows and columns of
+// neighbouring pixels as rectangles, the others as points.
+void TQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QColor& color)
+{
+    if (pixels.empty())
+        return;
+    if (WritePixels(pixels, color))
+        return;
+    QPainter& p = F->Painter;
+    constexpr size_t MinRun = 8; // shorter runs are cheaper as points
+    std::vector<QPoint> single;
+    const size_t n = pixels.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t j = i + 1;
+        const QPoint a = pixels[i];
+        if (j < n && pixels[j].y() == a.y() && std::abs(pixels[j].x() - a.x()) == 1) {
+            const int step = pixels[j].x() - a.x();
+            while (j < n && pixels[j].y() == a.y() && pixels[j].x() - pixels[j - 1].x() == step)
+                ++j;
+            if (j - i < MinRun) {
+                single.insert(single.end(), pixels.begin() + long(i), pixels.begin() + long(j));
+                i = j;
+                continue;
+            }
+            const int x1 = std::min(a.x(), pixels[j - 1].x());
+            p.fillRect(QRect(x1, a.y(), int(j - i), 1), color);
+        } else if (j < n && pixels[j].x() == a.x() && std::abs(pixels[j].y() - a.y()) == 1) {
+            const int step = pixels[j].y() - a.y();
+            while (j < n && pixels[j].x() == a.x() && pixels[j].y() - pixels[j - 1].y() == step)
+                ++j;
+            if (j - i < MinRun) {
+                single.insert(single.end(), pixels.begin() + long(i), pixels.begin() + long(j));
+                i = j;
+                continue;
+            }
+            const int y1 = std::min(a.y(), pixels[j - 1].y());
+            p.fillRect(QRect(a.x(), y1, 1, int(j - i)), color);
+        } else {
+            single.push_back(a);
+        }
+        i = j;
+    }
+    if (!single.empty()) {
+        QPen q(color, 0);
+        q.setCapStyle(Qt::SquareCap);
+        p.setPen(q);
+        p.drawPoints(single.data(), int(single.size()));
+    }
+}
+
+// Strokes the outline with the pen of the state (Prepare done).
 void TQtCanvas::StrokeOutline(const QPainterPath& path)
 {
     const TPen& pen = State().Pen;
@@ -353,63 +579,156 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
     const QColor gap = OpaqueBackground() ? ColorToQColor(State().Brush.Color) : QColor();
     p.setBrush(Qt::NoBrush);
     if (IsCosmetic(pen)) {
-        // One-pixel lines are set pixel by pixel along the outline's polygons,
-        // each line without its last pixel.
         const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
-        TDashWalker walker(pattern);
+        if (!FImage) {
+            // Printers and vector devices: a cosmetic line of the device.
+            QPen q(color, 0);
+            q.setCapStyle(Qt::FlatCap);
+            if (pattern)
+                q.setDashPattern(*pattern);
+            p.strokePath(path, q);
+            return;
+        }
+        // On pixels: set one by one, so that ends, joints and dashes come out
+        // exactly and every pixel is set once (pen modes such as XOR rely on it).
         std::vector<QPoint> on, off;
-        const QList<QPolygonF> polygons = path.toSubpathPolygons();
-        for (const QPolygonF& poly : polygons) {
-            QPoint prev = poly.isEmpty() ? QPoint() : poly[0].toPoint();
-            for (int i = 1; i < poly.size(); ++i) {
-                QPoint cur(int(std::lround(poly[i].x())), int(std::lround(poly[i].y())));
-                if (i == 1)
-                    prev = QPoint(int(std::lround(poly[0].x())), int(std::lround(poly[0].y())));
-                if (cur != prev)
-                    walker.Line(prev, cur, on, off);
-                prev = cur;
-            }
-        }
-        QPen q(color, 0);
-        q.setCapStyle(Qt::SquareCap);
-        p.setPen(q);
-        if (!on.empty())
-            p.drawPoints(on.data(), int(on.size()));
-        if (gap.isValid() && !off.empty()) {
-            q.setColor(gap);
-            p.setPen(q);
-            p.drawPoints(off.data(), int(off.size()));
-        }
+        CosmeticPixels(path, pattern, PixelLimit(), on, off);
+        SetPixels(on, color);
+        if (gap.isValid())
+            SetPixels(off, gap);
         return;
     }
     // Wide pens: the outline of the stroke filled, centred on the pixels of the figure.
     p.setPen(Qt::NoPen);
-    // Just under half a pixel: a pixel belongs to the stroke when its centre lies inside,
-    // and no centre falls on an edge for whole widths and dash lengths.
-    const QPainterPath centred = path.translated(0.46875, 0.46875);
-    TPen solid = pen;
-    if (solid.Style == psInsideFrame)
-        solid.Style = psSolid;
-    QPainterPathStroker stroker;
-    SetupStroker(stroker, solid);
-    if (IsDashed(solid.Style) && solid.Geometric && gap.isValid() && solid.Mode == pmCopy) {
-        QPainterPathStroker full;
-        SetupStroker(full, solid);
-        full.setDashPattern(Qt::SolidLine);
-        p.fillPath(full.createStroke(centred), gap);
-    }
-    p.fillPath(stroker.createStroke(centred), color);
+    const bool dashed = IsDashed(pen.Style) && pen.Geometric;
+    if (dashed && gap.isValid() && pen.Mode == pmCopy)
+        p.fillPath(WideStroke(path, pen, true), gap);
+    p.fillPath(WideStroke(path, pen, false), color);
+}
+
+// The pixels the pen sets along the path (gaps of dashes included).
+QRegion TQtCanvas::OutlineRegion(const QPainterPath& path) const
+{
+    const TPen& pen = State().Pen;
+    if (!PenVisible(pen) || path.isEmpty())
+        return QRegion();
+    if (!IsCosmetic(pen))
+        return PathFillRegion(WideStroke(path, pen, true), PixelLimit()).Qt();
+    std::vector<QPoint> on, off;
+    CosmeticPixels(path, nullptr, PixelLimit(), on, off);
+    if (on.empty())
+        return QRegion();
+    QRect box(on.front(), QSize(1, 1));
+    for (const QPoint& pt : on)
+        box = box.united(QRect(pt, QSize(1, 1)));
+    QImage mask(box.size(), QImage::Format_ARGB32);
+    mask.fill(0);
+    for (const QPoint& pt : on)
+        mask.setPixel(pt - box.topLeft(), 0xFF000000u);
+    return RegionOfOpaquePixels(mask, box.left(), box.top()).Qt();
 }
 
 // Fills the figure with the brush and strokes it with the pen (Prepare done).
-void TQtCanvas::DrawFigure(const QPainterPath& path)
+void TQtCanvas::DrawFigure(const QPainterPath& path) { DrawFigure(path, path); }
+
+// The ellipse in the box as a closed chain of neighbouring pixels: one quarter
+// is computed and mirrored, so that the outline is symmetric like a drawn
+// circle, and corner pixels that the chain does not need are left out.
+QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
+{
+    const qreal rx = box.width() / 2, ry = box.height() / 2;
+    const qreal cx = box.center().x(), cy = box.center().y();
+    const qreal left = box.left(), right = box.right(), top = box.top(), bottom = box.bottom();
+    // Samples at most half a pixel apart: neighbouring samples fall on the same
+    // or neighbouring pixels.
+    const int steps = std::clamp(int(std::ceil(2 * (rx + ry))) + 2, 2, 1 << 20);
+    std::vector<QPointF> quarter; // from the rightmost point up to the topmost
+    quarter.reserve(size_t(steps) + 1);
+    // cos and sin of the angle by turning one step at a time.
+    const qreal stepCos = std::cos((M_PI / 2) / steps), stepSin = std::sin((M_PI / 2) / steps);
+    qreal c = 1, sn = 0;
+    for (int k = 0; k <= steps; ++k) {
+        if (k > 0) {
+            const qreal nc = c * stepCos - sn * stepSin;
+            sn = sn * stepCos + c * stepSin;
+            c = nc;
+        }
+        if (k == steps) {
+            c = 0;
+            sn = 1;
+        }
+        QPointF pt(std::floor(cx + rx * c + 0.5), std::floor(cy - ry * sn + 0.5));
+        // Only this quarter's own side of the axes: the mirrors give the rest.
+        if (pt.x() < (left + right) / 2 || pt.y() > (top + bottom) / 2)
+            continue;
+        if (quarter.empty() || quarter.back() != pt)
+            quarter.push_back(pt);
+    }
+    // A pixel whose two neighbours in the chain touch each other is a corner to spare.
+    std::vector<QPointF> thin;
+    for (size_t k = 0; k < quarter.size(); ++k) {
+        if (k > 0 && k + 1 < quarter.size() && !thin.empty()) {
+            const QPointF a = thin.back(), b = quarter[k + 1];
+            if (std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1)
+                continue;
+        }
+        thin.push_back(quarter[k]);
+    }
+    QPolygonF outline;
+    auto add = [&outline](QPointF pt) {
+        if (outline.isEmpty() || outline.last() != pt)
+            outline.append(pt);
+    };
+    for (const QPointF& pt : thin) // upper right
+        add(pt);
+    for (size_t k = thin.size(); k-- > 0;) // upper left, mirrored
+        add(QPointF(left + right - thin[k].x(), thin[k].y()));
+    for (const QPointF& pt : thin) // lower left
+        add(QPointF(left + right - pt.x(), top + bottom - pt.y()));
+    for (size_t k = thin.size(); k-- > 0;) // lower right
+        add(QPointF(thin[k].x(), top + bottom - thin[k].y()));
+    if (outline.size() > 1 && outline.first() == outline.last())
+        outline.removeLast();
+    QPainterPath path;
+    if (outline.size() == 1) {
+        // A one-pixel ellipse: that pixel.
+        path.moveTo(outline[0]);
+        path.lineTo(outline[0] + QPointF(1, 0));
+        return path;
+    }
+    path.addPolygon(outline);
+    path.closeSubpath();
+    return path;
+}
+
+void TQtCanvas::DrawFigure(const QPainterPath& path, const QPainterPath& outline)
 {
     QBrush brush = MakeBrush(State().Brush);
     if (brush.style() != Qt::NoBrush) {
-        F->Painter.setPen(Qt::NoPen);
-        F->Painter.fillPath(path, brush);
+        QPainter& p = F->Painter;
+        p.setPen(Qt::NoPen);
+        // Under a one-pixel outline the inside is what lies within the outline's
+        // pixels, so that the fill never shows beside it; without a pen, or
+        // under a wide one, the figure's own area.
+        QPainterPath area = path;
+        if (PenVisible(State().Pen) && IsCosmetic(State().Pen) && FImage) {
+            area = outline.translated(0.5, 0.5);
+            area.setFillRule(path.fillRule());
+        }
+        if (State().Pen.Mode != pmCopy && F->RasterOps && PenVisible(State().Pen)) {
+            // Outline and inside are set once each, as the pen mode needs:
+            // the fill leaves out the outline's pixels.
+            QRegion inside = PathFillRegion(area, PixelLimit()).Qt().subtracted(OutlineRegion(outline));
+            p.save();
+            p.setClipRegion(inside, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            p.fillPath(area, brush);
+            p.restore();
+            F->ClipDirty = true;
+        } else {
+            p.fillPath(area, brush);
+        }
     }
-    StrokeOutline(path);
+    StrokeOutline(outline);
 }
 
 // ---------------------------------------------------------------- lines
@@ -572,7 +891,10 @@ void TQtCanvas::DoEllipse(const TRect& r)
     }
     if (r.IsEmpty() || !Prepare(true))
         return;
-    DrawFigure(path);
+    if (FImage && IsCosmetic(State().Pen))
+        DrawFigure(path, SymmetricEllipse(box)); // a one-pixel outline, the same on all four sides
+    else
+        DrawFigure(path);
 }
 
 void TQtCanvas::DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end)
@@ -614,7 +936,8 @@ void TQtCanvas::DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end)
 void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     QBrush b = MakeBrush(brush);
     if (b.style() == Qt::NoBrush)
         return;
@@ -625,7 +948,8 @@ void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
 void TQtCanvas::DoFillRegion(const TRegion& region, const TBrush& brush)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     QBrush b = MakeBrush(brush);
     if (b.style() == Qt::NoBrush)
         return;
@@ -637,7 +961,8 @@ void TQtCanvas::DoFillRegion(const TRegion& region, const TBrush& brush)
 void TQtCanvas::DoInvertRegion(const TRegion& region)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     if (!F->RasterOps)
         return;
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
@@ -649,7 +974,8 @@ void TQtCanvas::DoInvertRegion(const TRegion& region)
 void TQtCanvas::DoDrawFocusRect(const TRect& rect)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     if (!F->RasterOps)
         return;
     // Every other pixel of the one-pixel frame inverted (a checker anchored at
@@ -687,7 +1013,8 @@ void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color)
     if (color == clNone)
         return;
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     p.fillRect(QRect(x, y, 1, 1), ColorToQColor(color));
 }
 
@@ -780,7 +1107,8 @@ void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32
     }
 
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     p.save();
     if (rect && (options & ETO_OPAQUE)) {
         QColor bk = ColorToQColor(State().Brush.Color);
@@ -823,8 +1151,14 @@ void TQtCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const 
                                 const TBitmap* mask)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     QRect src = ToQRect(source);
+    if (maskColor == clNone && !mask && bitmap.BoundsRect().Contains(source.TopLeft()) &&
+        source.Right <= bitmap.Width() && source.Bottom <= bitmap.Height()) {
+        p.drawImage(ToQRect(dest), bitmap.Image(), src);
+        return;
+    }
     QImage part = bitmap.Image().copy(src);
     if (maskColor != clNone || mask) {
         part = part.convertToFormat(QImage::Format_ARGB32);
@@ -855,7 +1189,8 @@ void TQtCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const 
 void TQtCanvas::DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent)
 {
     QPainter& p = F->Painter;
-    Prepare(false);
+    if (!Prepare(false))
+        return;
     p.setOpacity(opacityPercent / 100.0);
     p.drawImage(ToQRect(dest), image, ToQRect(source));
     p.setOpacity(1.0);
@@ -873,6 +1208,8 @@ void TQtCanvas::SetWindowOrigin(TPoint origin)
     if (origin == FOrigin)
         return;
     FOrigin = origin;
+    if (!F->Painter.isActive())
+        return;
     F->Painter.resetTransform();
     F->Painter.translate(-origin.X, -origin.Y);
     F->ClipDirty = true;
@@ -957,6 +1294,12 @@ TRegion TQtCanvas::DoPathToRegion() const
 {
     Qt::FillRule rule = PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill;
     return PathFillRegion(F->BuildPath(rule));
+}
+
+TRegion TQtCanvas::DoPathClipRegion() const
+{
+    Qt::FillRule rule = PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill;
+    return PathFillRegion(F->BuildPath(rule), PixelLimit());
 }
 
 } // namespace varnex

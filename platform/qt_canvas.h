@@ -3,11 +3,17 @@
 #include "platform/canvas.h"
 
 #include <memory>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
 class QImage;
 class QPainterPath;
+class QRegion;
+class QPoint;
+class QColor;
+class QRect;
+class QRectF;
 
 namespace varnex {
 
@@ -68,6 +74,7 @@ protected:
     void DoPathOp(TPathOp op, TRegionCombine clipMode) override;
     TCanvasPath DoGetPath() const override;
     TRegion DoPathToRegion() const override;
+    TRegion DoPathClipRegion() const override;
     void ClipChanged() override;
 
 private:
@@ -75,6 +82,12 @@ private:
     bool Prepare(bool usePenMode);
     void StrokeOutline(const QPainterPath& path);
     void DrawFigure(const QPainterPath& path);
+    void DrawFigure(const QPainterPath& path, const QPainterPath& outline);
+    static QPainterPath SymmetricEllipse(const QRectF& box);
+    QRegion OutlineRegion(const QPainterPath& path) const;
+    void SetPixels(const std::vector<QPoint>& pixels, const QColor& color);
+    bool WritePixels(const std::vector<QPoint>& pixels, const QColor& color);
+    QRect PixelLimit() const;
 
     struct TImpl;
     std::unique_ptr<TImpl> F;

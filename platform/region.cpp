@@ -1,6 +1,7 @@
 #include "platform/region.h"
 
 #include <QImage>
+#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -71,22 +72,52 @@ void TRegion::Combine(const TRegion& other, TRegionCombine mode)
     }
 }
 
-TRegion PathFillRegion(const QPainterPath& path)
+TRegion PathFillRegion(const QPainterPath& path, const QRect& limit)
 {
     // The pixels the path's fill sets (open figures count as closed), so that
-    // a clip path and a filled path cover the same pixels.
-    QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (path.isEmpty() || box.isEmpty())
+    // a clip path and a filled path cover the same pixels. Rasterised in strips
+    // of at most MaxStripPixels, so that a large path needs little memory.
+    constexpr int64_t MaxStripPixels = 1 << 22;
+    constexpr int MaxCoordinate = 1 << 24; // far beyond any device
+    if (path.isEmpty())
         return {};
-    QImage mask(box.size(), QImage::Format_ARGB32);
-    mask.fill(0);
-    {
-        QPainter mp(&mask);
-        mp.setRenderHint(QPainter::Antialiasing, false);
-        mp.translate(-box.topLeft());
-        mp.fillPath(path, QColor(Qt::black));
+    QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    box &= QRect(QPoint(-MaxCoordinate, -MaxCoordinate), QPoint(MaxCoordinate, MaxCoordinate));
+    if (limit.isValid())
+        box &= limit;
+    if (box.isEmpty())
+        return {};
+    const int stripHeight = int(std::clamp<int64_t>(MaxStripPixels / box.width(), 1, box.height()));
+    QImage mask(box.width(), stripHeight, QImage::Format_ARGB32);
+    QList<QRect> rects;
+    for (int top = box.top(); top <= box.bottom(); top += stripHeight) {
+        const int rows = std::min(stripHeight, box.bottom() + 1 - top);
+        mask.fill(0);
+        {
+            QPainter mp(&mask);
+            mp.setRenderHint(QPainter::Antialiasing, false);
+            mp.translate(-box.left(), -top);
+            mp.fillPath(path, QColor(Qt::black));
+        }
+        for (int y = 0; y < rows; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            int x = 0;
+            const int w = mask.width();
+            while (x < w) {
+                while (x < w && qAlpha(line[x]) == 0)
+                    ++x;
+                int start = x;
+                while (x < w && qAlpha(line[x]) != 0)
+                    ++x;
+                if (x > start)
+                    rects.append(QRect(start + box.left(), y + top, x - start, 1));
+            }
+        }
     }
-    return RegionOfOpaquePixels(mask, box.topLeft().x(), box.topLeft().y());
+    QRegion region;
+    if (!rects.isEmpty())
+        region.setRects(rects.constData(), int(rects.size()));
+    return TRegion(region);
 }
 
 TRegion RegionOfOpaquePixels(const QImage& image, int32_t dx, int32_t dy)

@@ -61,8 +61,9 @@ private:
     QRegion FRegion;
 };
 
-// The pixels the path's fill sets under its fill rule (open figures count as closed).
-TRegion PathFillRegion(const QPainterPath& path);
+// The pixels the path's fill sets under its fill rule (open figures count as
+// closed); with a limit only those inside it.
+TRegion PathFillRegion(const QPainterPath& path, const QRect& limit = QRect());
 // The pixels of an image whose alpha is not 0, moved by (dx, dy).
 TRegion RegionOfOpaquePixels(const QImage& image, int32_t dx = 0, int32_t dy = 0);
 

@@ -34,14 +34,15 @@ std::optional<TRegion> IntersectClipRegion(TCanvas& canvas, const TRegion& regio
 std::optional<TRegion> SelectClipPathRegion(TCanvas& canvas)
 {
     std::optional<TRegion> previous = canvas.GetClipRegion();
-    TRegion clip;
-    if (canvas.HasPath())
-        clip = canvas.PathToRegion();
-    if (canvas.PathOpen())
-        canvas.AbortPath();
-    if (previous)
-        clip = previous->Intersected(clip);
-    canvas.SelectClipRegion(&clip);
+    if (canvas.HasPath()) {
+        canvas.SelectClipPath(previous ? rcAnd : rcCopy);
+    } else {
+        // No closed path to use (none, or still open): nothing may be painted.
+        if (canvas.PathOpen())
+            canvas.AbortPath();
+        const TRegion empty;
+        canvas.SelectClipRegion(&empty);
+    }
     return previous;
 }
 
@@ -194,18 +195,20 @@ void FillGradient(TCanvas& canvas, const TRect& rect, TGradientStyle style, TPen
 
 namespace {
 
-// The image repeated twice side by side (or one above the other).
-QImage Doubled(const QImage& image, bool horizontally)
+// The image repeated twice side by side (or one above the other), cut at limit.
+QImage Doubled(const QImage& image, bool horizontally, int limit)
 {
     const int w = image.width(), h = image.height();
-    QImage out(horizontally ? w * 2 : w, horizontally ? h : h * 2, QImage::Format_RGB32);
+    const int outW = horizontally ? std::min(w * 2, limit) : w;
+    const int outH = horizontally ? h : std::min(h * 2, limit);
+    QImage out(outW, outH, QImage::Format_RGB32);
     const size_t rowBytes = size_t(w) * 4;
-    for (int y = 0; y < out.height(); ++y) {
+    for (int y = 0; y < outH; ++y) {
         const uchar* src = image.constScanLine(y % h);
         uchar* dst = out.scanLine(y);
         std::memcpy(dst, src, rowBytes);
-        if (horizontally)
-            std::memcpy(dst + rowBytes, src, rowBytes);
+        if (horizontally && outW > w)
+            std::memcpy(dst + rowBytes, src, size_t(outW - w) * 4);
     }
     return out;
 }
@@ -242,11 +245,11 @@ void PaintBitmapFill(TCanvas& canvas, const TRect& fillRect, const TRect& clipRe
             cache->Tile.height() >= needH) {
             tile = cache->Tile;
         } else {
-            tile = bitmap.Image();
+            tile = bitmap.Image().convertToFormat(QImage::Format_RGB32);
             while (tile.width() < needW)
-                tile = Doubled(tile, true);
+                tile = Doubled(tile, true, needW);
             while (tile.height() < needH)
-                tile = Doubled(tile, false);
+                tile = Doubled(tile, false, needH);
             if (cache) {
                 cache->Tile = tile;
                 cache->SourceKey = key;

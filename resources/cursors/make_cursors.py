@@ -113,19 +113,21 @@ def magnifier(img, plus):
 
 
 def hand(img, closed):
+    """An open hand (pan) or a fist (panning), white inside, hot spot at (15, 15)."""
     if closed:
-        img.rect(9, 12, 22, 24)
-        img.rect(10, 10, 21, 13)
-        for x in (12, 15, 18):
-            img.line(x, 10, x, 13)
-        img.line(8, 16, 9, 20)
+        img.fill_polygon([(9, 13), (23, 13), (23, 25), (9, 25)], WHITE)
+        for x in (10, 13, 16, 19):
+            img.fill_polygon([(x, 9), (x + 4, 9), (x + 4, 13), (x, 13)], WHITE)
+            img.rect(x, 9, x + 3, 13)
+        img.rect(9, 13, 22, 24)
+        img.poly([(9, 15), (6, 13), (5, 16), (9, 20)])
     else:
-        img.rect(10, 14, 21, 25)
+        img.fill_polygon([(10, 14), (22, 14), (22, 26), (10, 26)], WHITE)
         for x in (11, 14, 17, 20):
+            img.fill_polygon([(x, 5), (x + 3, 5), (x + 3, 14), (x, 14)], WHITE)
             img.rect(x, 5, x + 2, 14)
-        img.line(9, 17, 5, 13)
-        img.line(9, 19, 4, 14)
-        img.line(4, 14, 5, 13)
+        img.rect(10, 14, 21, 25)
+        img.poly([(10, 17), (5, 12), (4, 14), (10, 20)])
 
 
 def badge(img, kind):

@@ -6,7 +6,12 @@
 #include "platform/fonts.h"
 #include "platform/qt_canvas.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -152,6 +157,44 @@ TEST_F(CanvasTest, CosmeticDashPatterns)
     }
 }
 
+TEST_F(CanvasTest, LinesReachingFarOffTheDeviceKeepTheirPixelsAndDashes)
+{
+    // Far ends are not walked pixel by pixel (this would take seconds), yet the
+    // visible pixels and the dash phase are those of the whole line.
+    Canvas->MoveTo(-100000000, 15);
+    Canvas->LineTo(100000000, 15);
+    Canvas->Pen().Style = psDot;
+    Canvas->Brush().Style = bsClear;
+    Canvas->MoveTo(-3001, 28);
+    Canvas->LineTo(40, 28);
+    Canvas->Pen().Style = psDash;
+    const TPoint far[] = {{-500, -300}, {500, 300}, {-400, 350}};
+    Canvas->Polyline(far, 3);
+    Done();
+    EXPECT_EQ(Row(15), std::string(40, '#'));
+    std::string dots;
+    for (int x = 0; x < 40; ++x)
+        dots += (x + 3001) % 6 < 3 ? '#' : '.';
+    EXPECT_EQ(Row(28), dots);
+
+    // The same polyline on a canvas holding all of it.
+    QImage whole(1001, 701, QImage::Format_RGB32);
+    whole.fill(0xFFFFFFFF);
+    {
+        TQtCanvas big(&whole);
+        big.SetWindowOrigin(Point(-500, -300));
+        big.Pen().Style = psDash;
+        big.Brush().Style = bsClear;
+        big.Polyline(far, 3);
+    }
+    for (int y = 0; y < 28; ++y) {
+        if (y == 15)
+            continue;
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Px(x, y), QColorToColor(whole.pixelColor(x + 500, y + 300))) << x << "," << y;
+    }
+}
+
 TEST_F(CanvasTest, DashGapsTakeTheBrushColourOverASolidBrush)
 {
     Reset(40, 3);
@@ -266,6 +309,29 @@ TEST_F(CanvasTest, EllipseTouchesItsRectangleInside)
     EXPECT_EQ(BoxOf(clBlack), Rect(5, 4, 25, 20));
     EXPECT_EQ(Px(15, 12), clWhite);
     EXPECT_EQ(Px(5, 4), clWhite) << "corner outside the ellipse";
+}
+
+TEST_F(CanvasTest, EllipseOutlineIsSymmetricAndHoldsItsFill)
+{
+    for (TRect r : {Rect(2, 2, 22, 16), Rect(5, 3, 36, 28), Rect(0, 0, 40, 30), Rect(10, 10, 17, 13), Rect(3, 1, 24, 22),
+                    Rect(10, 10, 11, 11), Rect(10, 10, 12, 12), Rect(10, 10, 13, 11), Rect(2, 2, 3, 9), Rect(4, 4, 8, 8)}) {
+        Reset(40, 30);
+        Canvas->Brush().Color = clRed;
+        Canvas->Ellipse(r);
+        Done();
+        EXPECT_EQ(BoxOf(clBlack), r) << "the outline touches its rectangle inside";
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                const int mx = r.Left + r.Right - 1 - x, my = r.Top + r.Bottom - 1 - y;
+                ASSERT_EQ(Px(x, y) == clBlack, Px(mx, y) == clBlack) << "left-right at " << x << "," << y;
+                ASSERT_EQ(Px(x, y) == clBlack, Px(x, my) == clBlack) << "top-bottom at " << x << "," << y;
+                if (Px(x, y) == clRed) {
+                    // The fill never touches the outside.
+                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                        ASSERT_NE(Px(x + dx, y + dy), clWhite) << x << "," << y;
+                }
+            }
+    }
 }
 
 TEST_F(CanvasTest, InsideFramePenStaysInsideTheRectangle)
@@ -505,6 +571,66 @@ TEST_F(CanvasTest, XorTwiceRestoresThePicture)
     }
 }
 
+TEST_F(CanvasTest, XorFigureSetsOutlineAndInsideOnce)
+{
+    // White pen and red brush XORed over white: outline black, inside aqua,
+    // and no pixel of the outline toggled twice.
+    Canvas->Pen().Mode = pmXor;
+    Canvas->Pen().Color = clWhite;
+    Canvas->Brush().Color = clRed;
+    Canvas->Rectangle(2, 2, 12, 10);
+    Canvas->Ellipse(15, 2, 35, 22);
+    Canvas->Pen().Width = 3;
+    Canvas->Rectangle(5, 15, 13, 25);
+    Done();
+    EXPECT_EQ(Px(2, 5), clBlack);
+    EXPECT_EQ(Px(5, 2), clBlack);
+    EXPECT_EQ(Px(11, 5), clBlack);
+    EXPECT_EQ(Px(6, 5), clAqua);
+    EXPECT_EQ(Px(15, 12), clBlack);
+    EXPECT_EQ(Px(25, 2), clBlack);
+    EXPECT_EQ(Px(25, 12), clAqua);
+    EXPECT_EQ(Px(4, 20), clBlack) << "wide outline";
+    EXPECT_EQ(Px(6, 20), clBlack);
+    EXPECT_EQ(Px(9, 20), clAqua);
+    EXPECT_EQ(Count(clWhite ^ clAqua ^ clBlack), 0);
+}
+
+TEST_F(CanvasTest, OnePixelLinesComeOutTheSameOnEveryImage)
+{
+    // Set straight in memory on an RGB image of its own, through the painter
+    // otherwise (a shared image, an image with alpha): the pixels agree.
+    auto draw = [](QImage& image, bool shareIt) {
+        TQtCanvas c(&image);
+        QImage alias;
+        if (shareIt)
+            alias = image; // shared while painting: pixels go through the painter
+        c.Brush().Color = clYellow;
+        c.Ellipse(3, 3, 37, 27);
+        c.Pen().Style = psDashDot;
+        c.Pen().Mode = pmXor;
+        c.Pen().Color = clAqua;
+        const TPoint pts[] = {{0, 0}, {39, 29}, {0, 29}, {39, 0}, {20, 15}};
+        c.Polyline(pts, 5);
+        TRegion clip = TRegion::CreateEllipse(Rect(5, 5, 35, 25));
+        c.SelectClipRegion(&clip);
+        c.Pen().Mode = pmNot;
+        c.MoveTo(0, 15);
+        c.LineTo(40, 15);
+    };
+    QImage own(40, 30, QImage::Format_RGB32);
+    own.fill(0xFFFFFFFF);
+    draw(own, false);
+    QImage shared(40, 30, QImage::Format_RGB32);
+    shared.fill(0xFFFFFFFF);
+    draw(shared, true);
+    QImage alpha(40, 30, QImage::Format_ARGB32_Premultiplied);
+    alpha.fill(0xFFFFFFFF);
+    draw(alpha, false);
+    EXPECT_EQ(own, alpha.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(own, shared);
+}
+
 TEST_F(CanvasTest, PenModeTable)
 {
     // Pen colour 0x0000F0 over pixel 0x00CC0F (BGR), per mode, on the red channel only.
@@ -578,6 +704,51 @@ TEST_F(CanvasTest, ClipPathClipsToTheFigure)
     EXPECT_EQ(Px(20, 15), clRed);
     EXPECT_EQ(Px(1, 1), clWhite);
     EXPECT_EQ(Px(38, 28), clWhite);
+}
+
+TEST_F(CanvasTest, ARegionClipHoldsAfterAClipWasRemoved)
+{
+    // A clip set, removed and painted without, then a many-rectangle clip:
+    // the second clip must hold as well as the first.
+    Canvas->IntersectClipRect(Rect(0, 0, 10, 10));
+    Canvas->FillRect(Rect(0, 0, 5, 5));
+    Canvas->SelectClipRegion(nullptr);
+    Canvas->MoveTo(0, 29);
+    Canvas->LineTo(39, 29);
+    TRegion ellipse = TRegion::CreateEllipse(Rect(0, 0, 40, 30));
+    Canvas->SelectClipRegion(&ellipse);
+    Canvas->Brush().Color = clRed;
+    Canvas->FillRect(Rect(0, 0, 40, 30));
+    Done();
+    EXPECT_EQ(Px(20, 15), clRed);
+    EXPECT_EQ(Px(1, 1), clWhite);
+    EXPECT_EQ(Px(38, 1), clWhite);
+}
+
+TEST_F(CanvasTest, HugePathsClipAndConvertWithoutHugeMemory)
+{
+    // A figure far larger than the device (a drawing zoomed in): the clip is
+    // made from the part over the device only.
+    Canvas->BeginPath();
+    Canvas->Ellipse(-100000000, -100000000, 100000000, 100000040);
+    Canvas->EndPath();
+    Canvas->SelectClipPath(rcCopy);
+    Canvas->Brush().Color = clRed;
+    Canvas->FillRect(Rect(0, 0, 40, 30));
+    Done();
+    EXPECT_EQ(Count(clRed), 40 * 30);
+
+    // The whole region of a large path, built in strips.
+    QImage small(1, 1, QImage::Format_RGB32);
+    TQtCanvas measure(&small);
+    measure.BeginPath();
+    measure.Ellipse(0, 0, 6000, 4000);
+    measure.EndPath();
+    TRegion region = measure.PathToRegion();
+    EXPECT_EQ(region.GetBox(), Rect(0, 0, 5999, 3999));
+    EXPECT_TRUE(region.Contains(3000, 2000));
+    EXPECT_TRUE(region.Contains(1, 2000));
+    EXPECT_FALSE(region.Contains(100, 100));
 }
 
 TEST_F(CanvasTest, EmptyClipPathClipsEverything)
@@ -908,6 +1079,58 @@ TEST_F(CanvasTest, DrawTextWrapsAndAligns)
     EXPECT_NEAR(ink.Top, 50 - lineHeight / 2, lineHeight / 2);
 }
 
+TEST_F(CanvasTest, DrawTextFlagTable)
+{
+    Canvas->Font().Height = -13;
+    const int line = Canvas->GetTextMetrics().Height;
+    const int space = Canvas->TextWidth(" ");
+    struct Case {
+        const char* text;
+        uint32_t flags;
+        int width; // rectangle width
+        int right; // expected width of the result
+        int lines;
+    } cases[] = {
+        {"a\tb", DT_EXPANDTABS, 500, Canvas->TextWidth("a") + 7 * space + Canvas->TextWidth("b"), 1},
+        {"&File", 0, 500, Canvas->TextWidth("File"), 1},
+        {"&&File", 0, 500, Canvas->TextWidth("&File"), 1},
+        {"&File", DT_NOPREFIX, 500, Canvas->TextWidth("&File"), 1},
+        {"one\r\ntwo", DT_SINGLELINE, 500, Canvas->TextWidth("onetwo"), 1},
+        {"one\n\ntwo", 0, 500, Canvas->TextWidth("one"), 3},
+        {"aaa bbb ccc", DT_WORDBREAK, Canvas->TextWidth("aaa bbb") + 1, Canvas->TextWidth("aaa bbb"), 2},
+        {"aaa   bbb", DT_WORDBREAK, Canvas->TextWidth("aaa") + 1, Canvas->TextWidth("aaa"), 2},
+        {"", 0, 500, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TRect r = Rect(0, 0, c.width, 10);
+        int h = Canvas->DrawText(QString::fromUtf8(c.text), r, c.flags | DT_CALCRECT);
+        EXPECT_EQ(r.Right, c.right) << c.text;
+        EXPECT_EQ(h, c.lines * line) << c.text;
+    }
+    // An ellipsis shortens a line that does not fit.
+    Done();
+    QImage wide(300, 30, QImage::Format_RGB32);
+    wide.fill(0xFFFFFFFF);
+    QImage narrow = wide.copy();
+    {
+        TQtCanvas full(&wide);
+        full.Brush().Style = bsClear;
+        TRect r = Rect(0, 0, 300, 30);
+        full.DrawText("A long caption of a switch", r, DT_SINGLELINE);
+        TQtCanvas cut(&narrow);
+        cut.Brush().Style = bsClear;
+        TRect n = Rect(0, 0, 80, 30);
+        cut.DrawText("A long caption of a switch", n, DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    int rightmost = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (narrow.pixel(x, y) != 0xFFFFFFFFu)
+                rightmost = std::max(rightmost, x);
+    EXPECT_LT(rightmost, 80);
+    EXPECT_GT(rightmost, 60);
+}
+
 TEST_F(CanvasTest, RotatedTextRunsUpwards)
 {
     Reset(60, 100);
@@ -1017,6 +1240,87 @@ TEST_F(CanvasTest, CopyRectCopiesPixelsBetweenCanvases)
     EXPECT_EQ(Px(23, 23), clBlue);
     EXPECT_EQ(Px(24, 24), clWhite);
     EXPECT_EQ(source.GetPixel(1, 1), clBlue);
+}
+
+TEST_F(CanvasTest, DrawingAfterFinishChangesNothing)
+{
+    Done();
+    Canvas->Rectangle(0, 0, 10, 10);
+    Canvas->TextOut(0, 0, "x");
+    Canvas->FillRect(Rect(0, 0, 40, 30));
+    Canvas->SetWindowOrigin(Point(5, 5));
+    EXPECT_EQ(Count(clWhite), 40 * 30);
+}
+
+TEST_F(CanvasTest, WindowOriginShiftsDrawingClipAndPixels)
+{
+    Canvas->SetWindowOrigin(Point(100, 50));
+    EXPECT_EQ(Canvas->DeviceBounds(), Rect(100, 50, 140, 80));
+    Canvas->IntersectClipRect(Rect(100, 50, 110, 60));
+    Canvas->Brush().Color = clRed;
+    Canvas->FillRect(Rect(100, 50, 140, 80));
+    Canvas->SelectClipRegion(nullptr);
+    Canvas->MoveTo(100, 70);
+    Canvas->LineTo(140, 70);
+    EXPECT_EQ(Canvas->GetPixel(105, 55), clRed);
+    Done();
+    EXPECT_EQ(Px(0, 0), clRed);
+    EXPECT_EQ(Px(9, 9), clRed);
+    EXPECT_EQ(Px(10, 10), clWhite);
+    EXPECT_EQ(Row(20), std::string(40, '#'));
+}
+
+// ---------------------------------------------------------------- other devices
+
+TEST(OtherDevicesTest, PictureAndPdfTakeTheSameDrawing)
+{
+    auto draw = [](TCanvas& c) {
+        c.Brush().Color = clRed;
+        c.Rectangle(2, 2, 30, 20);
+        c.Pen().Mode = pmXor; // drawn as pmCopy where the device has no pen modes
+        c.Pen().Style = psDot;
+        c.MoveTo(0, 25);
+        c.LineTo(40, 25);
+        c.Pen().Mode = pmCopy;
+        c.Pen().Style = psSolid;
+        c.BeginPath();
+        c.Ellipse(0, 0, 40, 30);
+        c.EndPath();
+        c.SelectClipPath(rcCopy);
+        c.Font().Height = -12;
+        c.TextOut(5, 5, "PDF");
+        TBitmap bmp(4, 4);
+        bmp.Fill(clBlue);
+        c.StretchDraw(Rect(32, 2, 40, 10), bmp);
+        QImage layer(10, 10, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(0x80008000);
+        c.AlphaBlend(Rect(20, 20, 30, 30), layer, Rect(0, 0, 10, 10), 50);
+        EXPECT_EQ(c.GetPixel(1, 1), clNone) << "no pixels to read on this device";
+    };
+    QPicture picture;
+    {
+        TQtCanvas canvas(&picture);
+        draw(canvas);
+    }
+    QImage replay(40, 30, QImage::Format_RGB32);
+    replay.fill(0xFFFFFFFF);
+    {
+        QPainter p(&replay);
+        picture.play(&p);
+    }
+    EXPECT_EQ(QColorToColor(replay.pixelColor(15, 10)), clRed);
+    EXPECT_EQ(QColorToColor(replay.pixelColor(2, 10)), clBlack);
+
+    const QString file = QDir::temp().filePath(QStringLiteral("varnex_canvas_test.pdf"));
+    {
+        QPdfWriter pdf(file);
+        TQtCanvas canvas(&pdf);
+        EXPECT_FALSE(canvas.DeviceBounds().IsEmpty());
+        draw(canvas);
+    }
+    QFile written(file);
+    EXPECT_GT(written.size(), 500);
+    written.remove();
 }
 
 // ---------------------------------------------------------------- regions

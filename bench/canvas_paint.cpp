@@ -1,0 +1,189 @@
+// The canvas against plain QPainter calls on the same image: one-pixel lines
+// (set pixel by pixel for exact ends and pen modes), filled ellipses, and a
+// tiled bitmap fill (tile image doubled) against drawing the tiles one by one.
+#include "vector/paint_utils.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+using namespace varnex;
+
+namespace {
+
+constexpr int W = 800, H = 600;
+
+std::vector<TPoint> RandomPoints(int n)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> x(0, W - 1), y(0, H - 1);
+    std::vector<TPoint> pts(static_cast<size_t>(n));
+    for (TPoint& p : pts)
+        p = {x(rng), y(rng)};
+    return pts;
+}
+
+void BM_CanvasLines(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    const auto pts = RandomPoints(1001);
+    TQtCanvas canvas(&image);
+    for (auto _ : state) {
+        canvas.MoveTo(pts[0].X, pts[0].Y);
+        for (size_t i = 1; i < pts.size(); ++i)
+            canvas.LineTo(pts[i].X, pts[i].Y);
+    }
+}
+BENCHMARK(BM_CanvasLines)->Unit(benchmark::kMillisecond);
+
+void BM_QPainterLines(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    const auto pts = RandomPoints(1001);
+    QPainter p(&image);
+    QPen pen(Qt::black, 0);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    for (auto _ : state)
+        for (size_t i = 1; i < pts.size(); ++i)
+            p.drawLine(pts[i - 1].X, pts[i - 1].Y, pts[i].X, pts[i].Y);
+}
+BENCHMARK(BM_QPainterLines)->Unit(benchmark::kMillisecond);
+
+// Scheme drawings are mostly horizontal and vertical lines.
+std::vector<TPoint> Orthogonal(int n)
+{
+    std::vector<TPoint> pts = RandomPoints(n);
+    for (size_t i = 1; i < pts.size(); ++i) {
+        if (i % 2)
+            pts[i].Y = pts[i - 1].Y;
+        else
+            pts[i].X = pts[i - 1].X;
+    }
+    return pts;
+}
+
+void BM_CanvasOrthogonalLines(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    const auto pts = Orthogonal(1001);
+    TQtCanvas canvas(&image);
+    for (auto _ : state) {
+        canvas.MoveTo(pts[0].X, pts[0].Y);
+        for (size_t i = 1; i < pts.size(); ++i)
+            canvas.LineTo(pts[i].X, pts[i].Y);
+    }
+}
+BENCHMARK(BM_CanvasOrthogonalLines)->Unit(benchmark::kMillisecond);
+
+void BM_QPainterOrthogonalLines(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    const auto pts = Orthogonal(1001);
+    QPainter p(&image);
+    QPen pen(Qt::black, 0);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    for (auto _ : state)
+        for (size_t i = 1; i < pts.size(); ++i)
+            p.drawLine(pts[i - 1].X, pts[i - 1].Y, pts[i].X, pts[i].Y);
+}
+BENCHMARK(BM_QPainterOrthogonalLines)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasEllipses(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    const auto pts = RandomPoints(200);
+    TQtCanvas canvas(&image);
+    canvas.Brush().Color = clYellow;
+    for (auto _ : state)
+        for (const TPoint& p : pts)
+            canvas.Ellipse(p.X, p.Y, p.X + 60, p.Y + 40);
+}
+BENCHMARK(BM_CanvasEllipses)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasEllipseOutlines(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    const auto pts = RandomPoints(200);
+    TQtCanvas canvas(&image);
+    canvas.Brush().Style = bsClear;
+    for (auto _ : state)
+        for (const TPoint& p : pts)
+            canvas.Ellipse(p.X, p.Y, p.X + 60, p.Y + 40);
+}
+BENCHMARK(BM_CanvasEllipseOutlines)->Unit(benchmark::kMillisecond);
+
+void BM_QPainterEllipses(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    const auto pts = RandomPoints(200);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 0));
+    p.setBrush(Qt::yellow);
+    for (auto _ : state)
+        for (const TPoint& pt : pts)
+            p.drawEllipse(QRect(pt.X, pt.Y, 59, 39));
+}
+BENCHMARK(BM_QPainterEllipses)->Unit(benchmark::kMillisecond);
+
+TBitmap Tile()
+{
+    TBitmap bmp(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            bmp.SetPixel(x, y, RGB(uint8_t(x * 30), uint8_t(y * 30), 128));
+    return bmp;
+}
+
+void BM_TiledFillCached(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    TBitmap tile = Tile();
+    TBitmapFillCache cache;
+    TQtCanvas canvas(&image);
+    for (auto _ : state)
+        PaintBitmapFill(canvas, Rect(0, 0, W, H), Rect(3, 3, W - 3, H - 3), false, 100, &cache, bdTile, tile);
+}
+BENCHMARK(BM_TiledFillCached)->Unit(benchmark::kMillisecond);
+
+void BM_TiledFillUncached(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    TBitmap tile = Tile();
+    TQtCanvas canvas(&image);
+    for (auto _ : state)
+        PaintBitmapFill(canvas, Rect(0, 0, W, H), Rect(3, 3, W - 3, H - 3), false, 100, nullptr, bdTile, tile);
+}
+BENCHMARK(BM_TiledFillUncached)->Unit(benchmark::kMillisecond);
+
+// Reference: every tile drawn by itself.
+void BM_TiledFillTileByTile(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    TBitmap tile = Tile();
+    TQtCanvas canvas(&image);
+    canvas.IntersectClipRect(Rect(3, 3, W - 3, H - 3));
+    for (auto _ : state)
+        for (int y = 0; y < H; y += 8)
+            for (int x = 0; x < W; x += 8)
+                canvas.Draw(x, y, tile);
+}
+BENCHMARK(BM_TiledFillTileByTile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
