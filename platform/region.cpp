@@ -8,6 +8,26 @@
 
 namespace varnex {
 
+namespace {
+// Appends the runs of pixels with non-zero alpha in row y of a 32-bit ARGB
+// image as one-pixel-high rectangles, moved by (dx, dy).
+void AppendOpaqueRuns(const QImage& image, int y, int dx, int dy, QList<QRect>& rects)
+{
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const int w = image.width();
+    int x = 0;
+    while (x < w) {
+        while (x < w && qAlpha(line[x]) == 0)
+            ++x;
+        const int start = x;
+        while (x < w && qAlpha(line[x]) != 0)
+            ++x;
+        if (x > start)
+            rects.append(QRect(start + dx, y + dy, x - start, 1));
+    }
+}
+} // namespace
+
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 
 TRect FromQRect(const QRect& r)
@@ -99,20 +119,8 @@ TRegion PathFillRegion(const QPainterPath& path, const QRect& limit)
             mp.translate(-box.left(), -top);
             mp.fillPath(path, QColor(Qt::black));
         }
-        for (int y = 0; y < rows; ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-            int x = 0;
-            const int w = mask.width();
-            while (x < w) {
-                while (x < w && qAlpha(line[x]) == 0)
-                    ++x;
-                int start = x;
-                while (x < w && qAlpha(line[x]) != 0)
-                    ++x;
-                if (x > start)
-                    rects.append(QRect(start + box.left(), y + top, x - start, 1));
-            }
-        }
+        for (int y = 0; y < rows; ++y)
+            AppendOpaqueRuns(mask, y, box.left(), top, rects);
     }
     QRegion region;
     if (!rects.isEmpty())
@@ -124,20 +132,8 @@ TRegion RegionOfOpaquePixels(const QImage& image, int32_t dx, int32_t dy)
 {
     QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     QList<QRect> rects;
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        int x = 0;
-        const int w = argb.width();
-        while (x < w) {
-            while (x < w && qAlpha(line[x]) == 0)
-                ++x;
-            int start = x;
-            while (x < w && qAlpha(line[x]) != 0)
-                ++x;
-            if (x > start)
-                rects.append(QRect(start + dx, y + dy, x - start, 1));
-        }
-    }
+    for (int y = 0; y < argb.height(); ++y)
+        AppendOpaqueRuns(argb, y, dx, dy, rects);
     // Rows from top to bottom, runs from left to right: already banded.
     QRegion region;
     if (!rects.isEmpty())
