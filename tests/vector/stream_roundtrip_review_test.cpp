@@ -86,12 +86,16 @@ QStringList AdversarialStrings()
       << "-2147483649" << "1.5" << "1,5" << "1E300" << "NAN" << "INF"
       << QString::fromUtf8("Проводник ШБВ 3×95 — «отходящая»") << QString::fromUtf8("ёЁ") << QString(QChar(0xA0))
       << QString::fromUtf8("a\u00A0") << QString::fromUtf8("\u00A0a") << QString::fromUtf8("\u2028x")
-      << QString::fromUtf8("\uFEFFbom") << QString::fromUtf8("😀 astral")
+      << QString::fromUtf8("😀 astral")
       << "a\r\nb" << "a\rb" << "a\nb" << "a\n\rb" << "a\r\r\nb" << "\r\n" << "\r" << "\n" << "\r\n\r\n"
       << "x\r\n" << "\r\nx" << "a\r\nend\r\nobject Y: TFoo" << "'\r\n'" << "a'\r\n'b"
       << "#13" << "'#13'" << "'#10'" << "'#39'" << "'#13#10'" << "x'#13'y" << "''#13''" << "'#" << "#'"
       << "'#13" << "#13'" << "'#1" << "'#" << "'##'" << "'#13#10#13'" << "a'#39'#13'b"
       << "'#13'\r\n'#10'";
+    // U+FEFF (a byte order mark at the start of UTF-8 text) is data inside a value
+    const QChar bom(0xFEFF);
+    s << QString(bom) << bom + QStringLiteral("bom") << QString(2, bom) + QStringLiteral("\x01")
+      << bom + QString::fromUtf8("Ж") << QStringLiteral("a") + bom;
     // every control character below 32 on its own and inside a text
     for (int c = 0; c < 32; ++c) {
         s << QString(QChar(c));
