@@ -490,3 +490,128 @@ TEST(StreamRoundTripReview, TextLinesReencodedAsBinary)
         EXPECT_TRUE(dst.Blob == QByteArray("\x01\x02\xFE", 3));
     }
 }
+
+// Random short texts over the characters the text form treats specially
+// (quotes, '#', the digits of the escape codes, CR, LF, blanks, brackets).
+TEST(StreamRoundTripReview, RandomTextsOverTheEscapeAlphabet)
+{
+    const QString alphabet = QStringLiteral("'#1390\r\n ()={}a\t");
+    std::mt19937 rng(20261212);
+    QStringList texts;
+    for (int i = 0; i < 4000; ++i) {
+        QString s;
+        const int n = static_cast<int>(rng() % 14);
+        for (int k = 0; k < n; ++k)
+            s += alphabet[static_cast<int>(rng() % alphabet.size())];
+        texts << s;
+    }
+    for (bool binary : {false, true}) {
+        TKinds src;
+        src.Lines->SetPropValue(QString(), TVariant(texts));
+        TKinds dst;
+        Load(dst, Save(src, binary));
+        ASSERT_EQ(dst.Lines->GetCount(), texts.size()) << FormName(binary);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            ASSERT_EQ(Hex(dst.Lines->Lines()[i]), Hex(texts[i])) << FormName(binary) << " element " << i;
+        for (int i = 0; i < 400; ++i) {
+            TKinds one;
+            one.Str->SetValue(texts[i]);
+            one.Outer->Change(one.Outer->Caption, texts[i]);
+            TKinds back;
+            back.Str->SetValue(QStringLiteral("old"));
+            Load(back, Save(one, binary));
+            ASSERT_EQ(Hex(back.Str->GetValue()), Hex(texts[i])) << FormName(binary);
+            ASSERT_EQ(Hex(back.Outer->Caption), Hex(texts[i])) << FormName(binary);
+        }
+    }
+}
+
+namespace {
+
+// An object with a property list whose property changes are recorded as
+// property undo actions under id 1.
+class TUndoOwner : public TObject {
+public:
+    TUndoOwner()
+    {
+        History.SetActive(true);
+        Kinds.List.SetHistory(&History);
+        History.OnSetActionSource = [](THistory*, THistoryAction* action, TObject* source) {
+            auto* propAction = dynamic_cast<TPropHistoryAction*>(action);
+            auto* prop = dynamic_cast<TCustomProp*>(source);
+            if (propAction && prop) {
+                propAction->SourceId = 1;
+                propAction->PropName = prop->Name();
+            }
+        };
+        History.OnGetActionSource = [this](THistory*, THistoryAction* action, bool& enabled, TObject*& source) {
+            if (auto* propAction = dynamic_cast<TPropHistoryAction*>(action))
+                source = Kinds.List.GetPropByName(propAction->PropName);
+            enabled = source != nullptr;
+        };
+    }
+    THistory History{nullptr};
+    TKinds Kinds;
+};
+
+} // namespace
+
+// Undo and redo keep a property's value as its stream image: every value must
+// come back exactly, the empty ones included.
+TEST(StreamRoundTripReview, UndoAndRedoRestoreValuesExactly)
+{
+    const QStringList strings = AdversarialStrings();
+    TUndoOwner o;
+    TKinds& k = o.Kinds;
+    QStringList seen{QString()};
+    for (const QString& s : strings) {
+        SCOPED_TRACE(Hex(s));
+        const QString before = k.Str->GetValue();
+        k.Str->SetValue(s);
+        if (before == s)
+            continue;
+        ASSERT_TRUE(o.History.Undo());
+        EXPECT_EQ(Hex(k.Str->GetValue()), Hex(before));
+        ASSERT_TRUE(o.History.Redo());
+        EXPECT_EQ(Hex(k.Str->GetValue()), Hex(s));
+    }
+    // lists: empty -> adversarial -> empty, data likewise, and numbers
+    k.Lines->SetPropValue(QString(), TVariant(strings));
+    ASSERT_TRUE(o.History.Undo());
+    EXPECT_EQ(k.Lines->GetCount(), 0);
+    ASSERT_TRUE(o.History.Redo());
+    EXPECT_TRUE(k.Lines->Lines() == strings);
+    k.Lines->SetPropValue(QString(), TVariant());
+    ASSERT_TRUE(o.History.Undo());
+    EXPECT_TRUE(k.Lines->Lines() == strings);
+
+    for (int32_t v : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 0, -1}) {
+        const int32_t before = k.Int->GetValue();
+        k.Int->SetValue(v);
+        if (before == v)
+            continue;
+        ASSERT_TRUE(o.History.Undo());
+        EXPECT_EQ(k.Int->GetValue(), before);
+        ASSERT_TRUE(o.History.Redo());
+        EXPECT_EQ(k.Int->GetValue(), v);
+    }
+    for (uint32_t v : {0xFFFFFFFFu, 0x80000000u, 0u}) {
+        const uint32_t before = k.Word->GetValue();
+        k.Word->SetValue(v);
+        if (before == v)
+            continue;
+        ASSERT_TRUE(o.History.Undo());
+        EXPECT_EQ(k.Word->GetValue(), before);
+        ASSERT_TRUE(o.History.Redo());
+        EXPECT_EQ(k.Word->GetValue(), v);
+    }
+    // (the undo record is text, which keeps 15 significant digits of a double)
+    for (double v : {2.5, -1e300, 1e-300, std::numeric_limits<double>::max(), 0.0}) {
+        const double before = k.Dbl->GetValue();
+        k.Dbl->SetValue(v);
+        ASSERT_TRUE(o.History.Undo());
+        EXPECT_EQ(k.Dbl->GetValue(), before);
+        ASSERT_TRUE(o.History.Redo());
+        EXPECT_EQ(k.Dbl->GetValue(), v);
+    }
+}
