@@ -615,3 +615,44 @@ TEST(StreamRoundTripReview, UndoAndRedoRestoreValuesExactly)
         EXPECT_EQ(k.Dbl->GetValue(), v);
     }
 }
+
+// A reader that knows only some of the properties passes over the others
+// whole (lists and data whose lines look like stream keywords, blocks with
+// nested blocks) and loads the ones it knows, the last one included.
+TEST(StreamRoundTripReview, UnknownPropertiesArePassedOverWhole)
+{
+    const QStringList tricky{"end", "object X: TFoo", "property P", ")", "' )", "}", "flexbinary", "end\r\nend"};
+    for (bool binary : {false, true}) {
+        TKinds src;
+        src.Str->SetValue(QStringLiteral("end"));
+        src.Lines->SetPropValue(QString(), TVariant(tricky));
+        src.Blob = QByteArray(100, '}');
+        src.Outer->Change(src.Outer->Caption, QStringLiteral("end"));
+        src.Outer->Inner.Title = QStringLiteral("property Q");
+        src.Outer->Change(src.Outer->Data, QByteArray("end"));
+        src.Int->SetValue(-3);
+        auto* tail = new TStrProp(&src.List, "Tail");
+        tail->SetValue(QStringLiteral("last 'one'"));
+        const QByteArray bytes = Save(src, binary);
+
+        TPropList dst;
+        auto* word = new TLongWordProp(&dst, "Word");
+        auto* dstTail = new TStrProp(&dst, "Tail");
+        auto* dstInt = new TIntProp(&dst, "Int");
+        word->SetValue(1);
+        LoadStream(dst, bytes);
+        EXPECT_EQ(dstInt->GetValue(), -3) << FormName(binary);
+        EXPECT_EQ(word->GetValue(), 0u) << FormName(binary);
+        EXPECT_EQ(dstTail->GetValue(), QStringLiteral("last 'one'")) << FormName(binary);
+
+        // a complex property of another shape: its unknown nested block and
+        // sub-properties are passed over, the known ones load
+        TPropList other;
+        auto* inner = new TInnerTestProp(&other, "Outer"); // Size and Title only
+        auto* otherTail = new TStrProp(&other, "Tail");
+        LoadStream(other, bytes);
+        EXPECT_EQ(inner->Title, QString()) << FormName(binary);
+        EXPECT_EQ(inner->Size, 8000) << FormName(binary);
+        EXPECT_EQ(otherTail->GetValue(), QStringLiteral("last 'one'")) << FormName(binary);
+    }
+}
