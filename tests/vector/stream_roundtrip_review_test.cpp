@@ -656,3 +656,51 @@ TEST(StreamRoundTripReview, UnknownPropertiesArePassedOverWhole)
         EXPECT_EQ(otherTail->GetValue(), QStringLiteral("last 'one'")) << FormName(binary);
     }
 }
+
+// One binary stream holding a list saved round after round with new string
+// values, more distinct keys in all than the key table holds: each round loads
+// back with the values it was saved with, across the table's purges.
+TEST(StreamRoundTripReview, ListSavedRepeatedlyAcrossKeyTablePurges)
+{
+    constexpr int kProps = 40;
+    const int rounds = (TFlexBinaryData::KeyTableLimit + 2 * TFlexBinaryData::KeyTablePurgeCount) / kProps;
+    auto value = [](int round, int i) {
+        return i % 5 == 0 ? QStringLiteral("same") : QStringLiteral("r%1 p%2 '%3'").arg(round).arg(i).arg(round * i);
+    };
+    TPropList src;
+    std::vector<TStrProp*> props;
+    for (int i = 0; i < kProps; ++i)
+        props.push_back(new TStrProp(&src, QStringLiteral("P%1").arg(i)));
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        filer.SetBinaryMode(true);
+        for (int round = 0; round < rounds; ++round) {
+            for (int i = 0; i < kProps; ++i)
+                props[static_cast<size_t>(i)]->SetValue(value(round, i));
+            src.SaveToFiler(filer, 0, true);
+        }
+        filer.SetBinaryMode(false);
+    }
+    TMemoryStream in;
+    in.LoadFromBytes(stream.ToByteArray());
+    TFlexFiler filer(in);
+    TPropList dst;
+    std::vector<TStrProp*> got;
+    for (int i = 0; i < kProps; ++i)
+        got.push_back(new TStrProp(&dst, QStringLiteral("P%1").arg(i)));
+    QString line;
+    ASSERT_TRUE(filer.ReadLine(line));
+    ASSERT_EQ(line, QStringLiteral("flexbinary"));
+    dst.BeginLoading();
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < kProps; ++i) {
+            ASSERT_TRUE(filer.ReadLine(line)) << round << " " << i;
+            dst.LoadProperty(filer, line);
+        }
+        for (int i = 0; i < kProps; ++i)
+            ASSERT_EQ(got[static_cast<size_t>(i)]->GetValue(), value(round, i)) << round << " " << i;
+    }
+    dst.EndLoadSave();
+    EXPECT_FALSE(filer.ReadLine(line));
+}
