@@ -491,7 +491,7 @@ TEST(StreamRoundTripReview, TextLinesReencodedAsBinary)
     }
 }
 
-// Random short texts over the characters the text form treats specially
+// Random short texts over the characters that mean something in the text form
 // (quotes, '#', the digits of the escape codes, CR, LF, blanks, brackets).
 TEST(StreamRoundTripReview, RandomTextsOverTheEscapeAlphabet)
 {
