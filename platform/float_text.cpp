@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace varnex {
@@ -104,6 +105,12 @@ std::optional<double> ParseInvariantFloat(const QString& text)
     if (ec == std::errc::result_out_of_range) {
         // Overflow gives infinity, underflow zero, as the usual conversions do.
         value = std::strpbrk(first, "eE") && std::strchr(first, '-') ? 0.0 : HUGE_VAL;
+        // The largest double written with 15 digits ("1.79769313486232E308")
+        // lies just above it; such a text is that double, not infinity.
+        long double wide = 0;
+        const auto [widePtr, wideEc] = std::from_chars(first, last, wide, std::chars_format::general);
+        if (value == HUGE_VAL && wideEc == std::errc() && widePtr == last && wide <= 1.79769313486232E308L)
+            value = std::numeric_limits<double>::max();
     } else if (ec != std::errc()) {
         return std::nullopt;
     }

@@ -68,13 +68,24 @@ inline int WidthBytes(int code)
 
 
 // Key text bytes: plain ASCII widened directly, else UTF-8 / Windows-1251.
+// A text that begins with U+FEFF keeps it: QString::fromUtf8 would take it for
+// a byte order mark and drop it.
 QString DecodeKeyText(const char* p, uint32_t n)
 {
     unsigned char any = 0;
     for (uint32_t i = 0; i < n; ++i)
         any |= static_cast<unsigned char>(p[i]);
-    if (any & 0x80)
-        return DecodeTextLine(QByteArrayView(p, n));
+    if (any & 0x80) {
+        QByteArrayView bytes(p, n);
+        if (!bytes.startsWith("\xEF\xBB\xBF") || !IsValidUtf8(bytes))
+            return DecodeTextLine(bytes);
+        QString out;
+        while (bytes.startsWith("\xEF\xBB\xBF")) {
+            out += QChar(0xFEFF);
+            bytes = bytes.sliced(3);
+        }
+        return out + QString::fromUtf8(bytes);
+    }
     QString out(static_cast<qsizetype>(n), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
     for (uint32_t i = 0; i < n; ++i)
@@ -412,7 +423,7 @@ int TFlexBinaryData::ReadPropValue(TVariant& value)
             pos += 4;
             if (n - pos < len)
                 Malformed();
-            list.append(DecodeTextLine(QByteArrayView(p + pos, len)));
+            list.append(DecodeKeyText(p + pos, len));
             pos += len;
         }
         if (pos != n)

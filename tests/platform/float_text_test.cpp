@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -70,6 +71,13 @@ TEST(InvariantFloat, ParsesWhatItWritesAndCommonVariants)
     EXPECT_DOUBLE_EQ(*ParseInvariantFloat("+3"), 3.0);
     EXPECT_DOUBLE_EQ(*ParseInvariantFloat(".5"), 0.5);
     EXPECT_TRUE(std::isinf(*ParseInvariantFloat("INF")));
+    // The largest double comes back as itself, not as infinity; beyond it is infinity.
+    constexpr double maxDouble = std::numeric_limits<double>::max();
+    EXPECT_EQ(FormatInvariantFloat(maxDouble), "1.79769313486232E308");
+    EXPECT_EQ(*ParseInvariantFloat(FormatInvariantFloat(maxDouble)), maxDouble);
+    EXPECT_EQ(*ParseInvariantFloat(FormatInvariantFloat(-maxDouble)), -maxDouble);
+    EXPECT_TRUE(std::isinf(*ParseInvariantFloat("1.79769313486233E308")));
+    EXPECT_TRUE(std::isinf(*ParseInvariantFloat("1E309")));
     EXPECT_TRUE(std::isnan(*ParseInvariantFloat("NAN")));
     for (const char* bad : {"", "  ", "2,5", "1.5x", "--1", "+-1", "E5", "1e", "абв"})
         EXPECT_FALSE(ParseInvariantFloat(QString::fromUtf8(bad)).has_value()) << bad;

@@ -1,0 +1,1 @@
+varnex_add_fuzz(prop_roundtrip varnex_vector)
