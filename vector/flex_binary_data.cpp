@@ -100,21 +100,39 @@ constexpr QStringView Lit(const char16_t (&text)[N])
     return QStringView(text, static_cast<qsizetype>(N - 1));
 }
 
-// Sets line to the parts joined, in the line's own storage (kept between
-// lines, so that a line costs no allocation once the storage is large enough).
-void SetLine(QString& line, std::initializer_list<QStringView> parts)
+// Copies n UTF-16 units in words of four (the last word overlapping the one
+// before): the texts of a line are short, and a loop per unit, or a library
+// copy, spends more on its branches than on the copying.
+inline void CopyUnits(char16_t* d, const char16_t* s, qsizetype n)
 {
-    qsizetype total = 0;
-    for (QStringView part : parts)
-        total += part.size();
-    line.resize(total);
-    char16_t* d = reinterpret_cast<char16_t*>(line.data());
-    for (QStringView part : parts) {
-        const char16_t* src = part.utf16();
-        for (qsizetype i = 0, n = part.size(); i < n; ++i)
-            d[i] = src[i];
-        d += part.size();
+    if (n >= 4) {
+        const qsizetype last = n - 4;
+        for (qsizetype i = 0; i < last; i += 4)
+            std::memcpy(d + i, s + i, 8);
+        std::memcpy(d + last, s + last, 8);
+    } else if (n >= 2) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 2, s + n - 2, 4);
+    } else if (n == 1) {
+        d[0] = s[0];
     }
+}
+
+// Sets line to the parts joined, in the line's own storage (kept between
+// lines, so that a line costs no allocation once the storage is large enough):
+// one resize, one copy per part.
+template <class... Views>
+inline void SetLineViews(QString& line, Views... parts)
+{
+    line.resize((parts.size() + ...));
+    char16_t* d = reinterpret_cast<char16_t*>(line.data());
+    ((CopyUnits(d, parts.utf16(), parts.size()), d += parts.size()), ...);
+}
+
+template <class... Parts>
+inline void SetLine(QString& line, const Parts&... parts)
+{
+    SetLineViews(line, QStringView(parts)...);
 }
 
 const QString kYes = QStringLiteral("Да");
@@ -489,7 +507,7 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
         }
         out = QStringLiteral("(");
         for (qsizetype i = 0; i < list.size(); ++i)
-            SetLine(QueueLine(), {Lit(u"'"), list[i], i + 1 < list.size() ? Lit(u"'") : Lit(u"' )")});
+            SetLine(QueueLine(), Lit(u"'"), list[i], i + 1 < list.size() ? Lit(u"'") : Lit(u"' )"));
         break;
     }
     case varByteArray: {
@@ -499,7 +517,7 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
             break;
         }
         out = QStringLiteral("{");
-        SetLine(QueueLine(), {QString::fromLatin1(bytes.toHex().toUpper()), Lit(u" }")});
+        SetLine(QueueLine(), QString::fromLatin1(bytes.toHex().toUpper()), Lit(u" }"));
         break;
     }
     default:
@@ -531,13 +549,13 @@ bool TFlexBinaryData::AppendValueText(QString& line)
         const qsizetype len = r.ptr - buf;
         for (qsizetype i = 0; i < len; ++i)
             wide[i] = static_cast<char16_t>(buf[i]);
-        SetLine(line, {name, eq, QStringView(wide, len)});
+        SetLine(line, name, eq, QStringView(wide, len));
         return true;
     }
     case varBoolean:
         if (n != 4)
             Malformed();
-        SetLine(line, {name, eq, Get32(p) ? kYes : kNo});
+        SetLine(line, name, eq, Get32(p) ? kYes : kNo);
         return true;
     case varString: {
         if (n != 4)
@@ -548,9 +566,9 @@ bool TFlexBinaryData::AppendValueText(QString& line)
         const QString& text = KeyRef(static_cast<int>(index));
         const int32_t k = FReadKeys[index];
         if (k >= 0 ? FReadQuoted[static_cast<size_t>(k)] != 0 : ValueNeedsQuotes(text))
-            SetLine(line, {name, eq, Lit(u"'"), text, Lit(u"'")});
+            SetLine(line, name, eq, Lit(u"'"), text, Lit(u"'"));
         else
-            SetLine(line, {name, eq, text});
+            SetLine(line, name, eq, text);
         return true;
     }
     case varStringArray: {
@@ -569,12 +587,12 @@ bool TFlexBinaryData::AppendValueText(QString& line)
             if (n - pos < len)
                 Malformed();
             const QString element = DecodeKeyText(p + pos, len);
-            SetLine(QueueLine(), {Lit(u"'"), element, i + 1 < count ? Lit(u"'") : Lit(u"' )")});
+            SetLine(QueueLine(), Lit(u"'"), element, i + 1 < count ? Lit(u"'") : Lit(u"' )"));
             pos += len;
         }
         if (pos != n)
             Malformed();
-        SetLine(line, {name, eq, count ? Lit(u"(") : Lit(u"( )")});
+        SetLine(line, name, eq, count ? Lit(u"(") : Lit(u"( )"));
         return true;
     }
     default:
@@ -584,54 +602,66 @@ bool TFlexBinaryData::AppendValueText(QString& line)
     const int read = ReadPropValue(v);
     if (read < 0 || !(v.VarType() == read || (read == varByteArray && v.IsEmpty())))
         return false;
-    SetLine(line, {name, eq, ValueText(read, v)});
+    SetLine(line, name, eq, ValueText(read, v));
     return true;
 }
 
 bool TFlexBinaryData::CommandToLine(QString& line)
 {
-    line.resize(0);
-    if (FDirection == 2 || FFinished)
+    if (FDirection == 2 || FFinished) {
+        line.resize(0);
         return false;
-    SetDirection(1);
+    }
+    if (FDirection == 0)
+        SetDirection(1);
     if (FLineQueuePos < FLineQueueCount) {
-        SetLine(line, {FLineQueue[static_cast<size_t>(FLineQueuePos++)]});
+        SetLine(line, FLineQueue[static_cast<size_t>(FLineQueuePos++)]);
         if (FLineQueuePos >= FLineQueueCount) {
             FLineQueueCount = 0;
             FLineQueuePos = 0;
         }
         return true;
     }
-    if (!ReadHeaderRaw(false))
-        return false;
-    static const QString empty;
-    const QString& key0 = FReadKeyCount > 0 ? KeyRef(0) : empty;
-    const QString& key1 = FReadKeyCount > 1 ? KeyRef(1) : empty;
-    switch (FHeader.Command) {
-    case fbcDocument:
-        SetLine(line, {Lit(u"document "), key0});
-        break;
-    case fbcClipboard:
-        SetLine(line, {Lit(u"clipboard")});
-        break;
-    case fbcLibrary:
-        SetLine(line, {Lit(u"library "), key0});
-        break;
-    case fbcObject:
-        SetLine(line, {Lit(u"object "), key0, Lit(u": "), key1});
-        break;
-    case fbcProperty:
-        if (!AppendValueText(line))
+    // Every path sets the line once; malformed data leaves it empty, as when
+    // it was emptied first.
+    try {
+        if (!ReadHeaderRaw(false)) {
             line.resize(0);
-        break;
-    case fbcComplex:
-        SetLine(line, {Lit(u"property "), key0});
-        break;
-    case fbcEnd:
-        SetLine(line, {Lit(u"end")});
-        break;
-    default:
-        break; // 4096 and above: an empty line, the data is skipped
+            return false;
+        }
+        static const QString empty;
+        const QString& key0 = FReadKeyCount > 0 ? KeyRef(0) : empty;
+        const QString& key1 = FReadKeyCount > 1 ? KeyRef(1) : empty;
+        switch (FHeader.Command) {
+        case fbcDocument:
+            SetLine(line, Lit(u"document "), key0);
+            break;
+        case fbcClipboard:
+            SetLine(line, Lit(u"clipboard"));
+            break;
+        case fbcLibrary:
+            SetLine(line, Lit(u"library "), key0);
+            break;
+        case fbcObject:
+            SetLine(line, Lit(u"object "), key0, Lit(u": "), key1);
+            break;
+        case fbcProperty:
+            if (!AppendValueText(line))
+                line.resize(0);
+            break;
+        case fbcComplex:
+            SetLine(line, Lit(u"property "), key0);
+            break;
+        case fbcEnd:
+            SetLine(line, Lit(u"end"));
+            break;
+        default:
+            line.resize(0); // 4096 and above: an empty line, the data is skipped
+            break;
+        }
+    } catch (...) {
+        line.resize(0);
+        throw;
     }
     return true;
 }
