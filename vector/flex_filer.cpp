@@ -427,11 +427,8 @@ void TFlexFiler::SetSaved(int64_t value)
     DoProgress(ppSave);
 }
 
-void TFlexFiler::DoProgress(TFlexFilerProcess process)
+void TFlexFiler::ReportProgress(TFlexFilerProcess process)
 {
-    FProcess = process;
-    if (!OnProgress || FTotal == 0)
-        return;
     const int64_t done =
         process == ppSave ? FSaved : FStreamPosAfterFill - FBufferCount + FBufferPos;
     const int64_t percent = std::clamp<int64_t>(Round(static_cast<double>(done) * 100.0 / static_cast<double>(FTotal)), 0, 100);

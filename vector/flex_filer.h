@@ -148,7 +148,15 @@ private:
     }
     const char* ReadSpanSlow(uint32_t count, QByteArray& scratch);
     bool ReadTextLine(QString& line);
-    void DoProgress(TFlexFilerProcess process);
+    // Reports progress when there is a handler and a total (the test is kept
+    // inline: it runs after every line).
+    void DoProgress(TFlexFilerProcess process)
+    {
+        FProcess = process;
+        if (OnProgress && FTotal != 0)
+            ReportProgress(process);
+    }
+    void ReportProgress(TFlexFilerProcess process);
     void WriteTextLine(const QString& line);
 
     TStream& FStream;
