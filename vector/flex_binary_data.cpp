@@ -252,12 +252,26 @@ void TFlexBinaryData::ParseRecordBody(const char* body, uint32_t length)
         FReadKeyCount = i + 1;
     }
     FDataSize = length - pos;
+    const char* data = body + pos;
     if (FDataSize <= sizeof FSmallData) {
-        for (uint32_t i = 0; i < FDataSize; ++i)
-            FSmallData[i] = body[pos + i];
+        // Two overlapping words instead of a loop per byte.
+        const uint32_t n = FDataSize;
+        if (n >= 8) {
+            std::memcpy(FSmallData, data, 8);
+            std::memcpy(FSmallData + n - 8, data + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(FSmallData, data, 4);
+            std::memcpy(FSmallData + n - 4, data + n - 4, 4);
+        } else {
+            for (uint32_t i = 0; i < n; ++i)
+                FSmallData[i] = data[i];
+        }
         FDataPtr = FSmallData;
     } else {
-        FData = QByteArray(body + pos, FDataSize);
+        // The storage is kept from record to record (never shared: values
+        // read from it are copies).
+        FData.resize(static_cast<qsizetype>(FDataSize));
+        std::memcpy(FData.data(), data, FDataSize);
         FDataPtr = FData.constData();
     }
 }
