@@ -18,6 +18,10 @@ namespace {
 
 constexpr uint32_t kMaxKeyText = 0x3FFFFFFF;
 
+// Key-table entry not yet used as a string value: whether it needs quotes
+// there is not known yet.
+constexpr uint8_t kQuotesUnknown = 2;
+
 inline uint16_t Get16(const char* p)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
@@ -243,7 +247,7 @@ void TFlexBinaryData::ParseRecordBody(const char* body, uint32_t length)
                 FNotKeptKeys.push_back(std::move(text));
                 index = -static_cast<int32_t>(FNotKeptKeys.size());
             } else {
-                FReadQuoted.push_back(ValueNeedsQuotes(text));
+                FReadQuoted.push_back(kQuotesUnknown); // found out when first used as a value
                 FReadTable.push_back(std::move(text));
                 index = static_cast<int32_t>(FReadTable.size() - 1);
             }
@@ -350,12 +354,6 @@ bool TFlexBinaryData::SkipForBlock(int& depth)
     else if (FHeader.Command == fbcEnd)
         --depth;
     return true;
-}
-
-const QString& TFlexBinaryData::KeyRef(int index) const
-{
-    const int32_t k = FReadKeys[static_cast<size_t>(index)];
-    return k >= 0 ? FReadTable[static_cast<size_t>(k)] : FNotKeptKeys[static_cast<size_t>(-k - 1)];
 }
 
 QString TFlexBinaryData::GetKeyText(int index) const
@@ -579,7 +577,16 @@ bool TFlexBinaryData::AppendValueText(QString& line)
             Malformed();
         const QString& text = KeyRef(static_cast<int>(index));
         const int32_t k = FReadKeys[index];
-        if (k >= 0 ? FReadQuoted[static_cast<size_t>(k)] != 0 : ValueNeedsQuotes(text))
+        bool quoted;
+        if (k >= 0) {
+            uint8_t& known = FReadQuoted[static_cast<size_t>(k)];
+            if (known == kQuotesUnknown)
+                known = ValueNeedsQuotes(text) ? 1 : 0;
+            quoted = known != 0;
+        } else {
+            quoted = ValueNeedsQuotes(text);
+        }
+        if (quoted)
             SetLine(line, name, eq, Lit(u"'"), text, Lit(u"'"));
         else
             SetLine(line, name, eq, text);

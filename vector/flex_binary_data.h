@@ -125,7 +125,11 @@ private:
     void ParseRecordBody(const char* body, uint32_t length);
     void Purge(uint32_t count);
     bool AppendValueText(QString& line);
-    const QString& KeyRef(int index) const;
+    const QString& KeyRef(int index) const
+    {
+        const int32_t k = FReadKeys[static_cast<size_t>(index)];
+        return k >= 0 ? FReadTable[static_cast<size_t>(k)] : FNotKeptKeys[static_cast<size_t>(-k - 1)];
+    }
     QString& QueueLine();
     [[noreturn]] void Malformed() const;
     QString ValueText(int typeCode, const TVariant& value);
@@ -148,7 +152,7 @@ private:
 
     // key table: reader's texts by number; writer's numbers by UTF-8 text and texts by number
     std::vector<QString> FReadTable;
-    std::vector<uint8_t> FReadQuoted; // the entry needs quotes as a string value
+    std::vector<uint8_t> FReadQuoted; // the entry needs quotes as a string value (2: not known yet)
     QHash<QByteArray, int32_t> FWriteIndex;
     std::vector<QByteArray> FWriteTable;
 
