@@ -139,6 +139,30 @@ inline void SetLine(QString& line, const Parts&... parts)
     SetLineViews(line, QStringView(parts)...);
 }
 
+// Sets out to "'" + the decoded element + tail; a plain ASCII element is
+// widened straight into out, without a text of its own.
+void SetQuotedElement(QString& out, const char* p, uint32_t n, QStringView tail)
+{
+    unsigned char any = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    if (any & 0x80) {
+        const QString text = DecodeKeyText(p, n);
+        out.resize(1 + text.size() + tail.size());
+        char16_t* d = reinterpret_cast<char16_t*>(out.data());
+        d[0] = u'\'';
+        CopyUnits(d + 1, reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+        CopyUnits(d + 1 + text.size(), tail.utf16(), tail.size());
+        return;
+    }
+    out.resize(static_cast<qsizetype>(n) + 1 + tail.size());
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    d[0] = u'\'';
+    for (uint32_t i = 0; i < n; ++i)
+        d[1 + i] = static_cast<unsigned char>(p[i]);
+    CopyUnits(d + 1 + n, tail.utf16(), tail.size());
+}
+
 const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
 
@@ -607,8 +631,7 @@ bool TFlexBinaryData::AppendValueText(QString& line)
             pos += 4;
             if (n - pos < len)
                 Malformed();
-            const QString element = DecodeKeyText(p + pos, len);
-            SetLine(QueueLine(), Lit(u"'"), element, i + 1 < count ? Lit(u"'") : Lit(u"' )"));
+            SetQuotedElement(QueueLine(), p + pos, len, i + 1 < count ? Lit(u"'") : Lit(u"' )"));
             pos += len;
         }
         if (pos != n)
