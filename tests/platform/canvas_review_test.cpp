@@ -1,0 +1,108 @@
+// Hostile input to the QPainter canvas, regions and bitmaps: coordinates at
+// the ends of the 32-bit range, reversed and empty rectangles, zero-size and
+// huge bitmaps, nonsense colours. Nothing may crash, hang or write outside the
+// image; what lands on the image must still follow the pixel rules.
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+#include "platform/qt_canvas.h"
+#include "platform/region.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+using namespace varnex;
+
+namespace {
+
+class CanvasReviewTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(40, 30); }
+    void Reset(int w, int h, TColor fill = clWhite)
+    {
+        Canvas.reset();
+        Image = QImage(w, h, QImage::Format_RGB32);
+        Image.fill(ColorToQRgb(fill));
+        Canvas = std::make_unique<TQtCanvas>(&Image);
+    }
+    void Done() { Canvas->Finish(); }
+    TColor Px(int x, int y) const { return QColorToColor(Image.pixelColor(x, y)); }
+    int Count(TColor color) const
+    {
+        int n = 0;
+        for (int y = 0; y < Image.height(); ++y)
+            for (int x = 0; x < Image.width(); ++x)
+                n += Px(x, y) == color;
+        return n;
+    }
+
+    QImage Image;
+    std::unique_ptr<TQtCanvas> Canvas;
+};
+
+constexpr int32_t Min = INT32_MIN;
+constexpr int32_t Max = INT32_MAX;
+
+} // namespace
+
+TEST_F(CanvasReviewTest, LinesFromFarOutsideStillHitTheRightPixels)
+{
+    // A horizontal line from far left to far right crosses the whole row.
+    Canvas->MoveTo(Min, 5);
+    Canvas->LineTo(Max, 5);
+    Canvas->MoveTo(10, Min);
+    Canvas->LineTo(10, Max);
+    Done();
+    for (int x = 0; x < 40; ++x)
+        EXPECT_EQ(Px(x, 5), clBlack) << x;
+    for (int y = 0; y < 30; ++y)
+        EXPECT_EQ(Px(10, y), clBlack) << y;
+    EXPECT_EQ(Count(clBlack), 40 + 30 - 1);
+}
+
+TEST_F(CanvasReviewTest, NonsenseColoursAndStylesDoNotCrash)
+{
+    const TColor colours[] = {clNone, clDefault, TColor(0xFFFFFFFF), TColor(0x80000000), TColor(0x800000FF),
+                              TColor(0x7FFFFFFF), TColor(0x02FFFFFF), TColor(0x01000010), TColor(0xFF000000)};
+    for (TColor col : colours) {
+        TCanvas& c = *Canvas;
+        c.Pen().Color = col;
+        c.Brush().Color = col;
+        c.Font().Color = col;
+        c.Pen().Style = TPenStyle(200);
+        c.Pen().Mode = TPenMode(200);
+        c.Brush().Style = TBrushStyle(200);
+        c.Pen().EndCap = TPenEndCap(77);
+        c.Pen().Join = TPenJoin(77);
+        c.Rectangle(1, 1, 20, 20);
+        c.MoveTo(0, 0);
+        c.LineTo(30, 20);
+        c.FillRect({2, 2, 8, 8});
+        c.TextOut(3, 3, QStringLiteral("Ab"));
+        c.SetPixel(1, 1, col);
+        (void)ColorToRGB(col);
+        (void)ColorToQRgb(col);
+        (void)ColorToQColor(col);
+        c.Pen() = TPen();
+        c.Brush() = TBrush();
+    }
+    Done();
+}
+
+TEST(BitmapReviewTest, ResizingToAnImpossibleSizeLeavesAnEmptyBitmap)
+{
+    TBitmap b(4, 4);
+    b.Fill(clRed);
+    b.SetSize(Max, Max);
+    // The pixels could not be had: the bitmap is empty, nothing was written.
+    EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(b.GetPixel(0, 0), clNone);
+    b.SetPixel(Max - 1, Max - 1, clBlue);
+    b.Fill(clBlue);
+    TBitmap c(Max, 2);
+    c.SetPixel(0, 0, clRed);
+    (void)c.TransparentColor();
+}
