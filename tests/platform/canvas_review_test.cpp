@@ -48,6 +48,46 @@ constexpr int32_t Max = INT32_MAX;
 
 } // namespace
 
+TEST_F(CanvasReviewTest, FiguresAtTheEndsOfTheCoordinateRangeDoNotCrash)
+{
+    const TRect rects[] = {
+        {Min, Min, Max, Max}, {Max, Max, Min, Min}, {Min, 0, Min, 10}, {Max - 1, Max - 1, Max, Max},
+        {Min, Min, Min + 1, Min + 1}, {-5, -5, 5, 5}, {10, 10, 10, 10}, {0, 0, Max, 20},
+    };
+    for (int width : {0, 1, 3, 1000}) {
+        for (const TRect& r : rects) {
+            Reset(40, 30);
+            TCanvas& c = *Canvas;
+            c.Pen().Width = width;
+            c.Pen().Color = clBlack;
+            c.Brush().Color = clRed;
+            c.Rectangle(r);
+            c.Ellipse(r);
+            c.RoundRect(r.Left, r.Top, r.Right, r.Bottom, Max, Min);
+            c.Arc(r.Left, r.Top, r.Right, r.Bottom, Min, Max, Max, Min);
+            c.Pie(r.Left, r.Top, r.Right, r.Bottom, 0, 0, 0, 0);
+            c.Chord(r.Left, r.Top, r.Right, r.Bottom, Max, Max, Min, Min);
+            c.ArcTo(r.Left, r.Top, r.Right, r.Bottom, 1, 1, Max, Max);
+            c.FillRect(r);
+            c.FrameRect(r);
+            c.InvertRect(r);
+            c.DrawFocusRect(r);
+            c.MoveTo(r.Left, r.Top);
+            c.LineTo(r.Right, r.Bottom);
+            const TPoint poly[] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
+            c.Polygon(poly, 4);
+            c.Polyline(poly, 4);
+            c.PolyBezier(poly, 4);
+            c.Pen().Style = psInsideFrame;
+            c.Rectangle(r);
+            c.Ellipse(r);
+            c.Pen().Style = psDot;
+            c.Rectangle(r);
+            Done();
+        }
+    }
+}
+
 TEST_F(CanvasReviewTest, LinesFromFarOutsideStillHitTheRightPixels)
 {
     // A horizontal line from far left to far right crosses the whole row.
@@ -61,6 +101,26 @@ TEST_F(CanvasReviewTest, LinesFromFarOutsideStillHitTheRightPixels)
     for (int y = 0; y < 30; ++y)
         EXPECT_EQ(Px(10, y), clBlack) << y;
     EXPECT_EQ(Count(clBlack), 40 + 30 - 1);
+}
+
+TEST_F(CanvasReviewTest, PathsWithHugeFiguresDoNotHang)
+{
+    TCanvas& c = *Canvas;
+    c.BeginPath();
+    c.Rectangle(Min, Min, Max, Max);
+    c.Ellipse(-100000000, -100000000, 100000000, 100000000);
+    c.EndPath();
+    c.FlattenPath();
+    TCanvasPath path = c.GetPath();
+    EXPECT_FALSE(path.Empty());
+    c.BeginPath();
+    c.Rectangle(Min, Min, Max, Max);
+    c.EndPath();
+    c.SelectClipPath(rcCopy);
+    c.Brush().Color = clRed;
+    c.FillRect({0, 0, 40, 30});
+    Done();
+    EXPECT_EQ(Count(clRed), 40 * 30);
 }
 
 TEST_F(CanvasReviewTest, NonsenseColoursAndStylesDoNotCrash)
@@ -92,6 +152,31 @@ TEST_F(CanvasReviewTest, NonsenseColoursAndStylesDoNotCrash)
     Done();
 }
 
+TEST_F(CanvasReviewTest, BitmapsOfZeroAndHugeSizes)
+{
+    TBitmap empty;
+    TBitmap zero(0, 0);
+    TBitmap negative(-5, 10);
+    EXPECT_TRUE(empty.Empty());
+    EXPECT_TRUE(zero.Empty());
+    EXPECT_TRUE(negative.Empty());
+    TBitmap small(4, 4);
+    small.Fill(clRed);
+    for (const TBitmap* b : {&empty, &zero, &negative, &small}) {
+        Canvas->Draw(Min, Min, *b);
+        Canvas->Draw(5, 5, *b);
+        Canvas->StretchDraw({Min, Min, Max, Max}, *b);
+        Canvas->StretchDraw({10, 10, 0, 0}, *b);
+        Canvas->StretchDraw({0, 0, 10, 10}, *b, {Min, Min, Max, Max});
+        Canvas->DrawMasked({0, 0, 10, 10}, *b, {-3, -3, 100, 100}, clRed);
+        Canvas->DrawWithMask({0, 0, 10, 10}, *b, {0, 0, 4, 4}, empty);
+        Canvas->AlphaBlend({0, 0, 10, 10}, b->Image(), {0, 0, 4, 4}, 50);
+        Canvas->AlphaBlend({0, 0, 10, 10}, b->Image(), {0, 0, 4, 4}, Max);
+        Canvas->AlphaBlend({0, 0, 10, 10}, b->Image(), {0, 0, 4, 4}, Min);
+    }
+    Done();
+}
+
 TEST(BitmapReviewTest, ResizingToAnImpossibleSizeLeavesAnEmptyBitmap)
 {
     TBitmap b(4, 4);
@@ -105,4 +190,18 @@ TEST(BitmapReviewTest, ResizingToAnImpossibleSizeLeavesAnEmptyBitmap)
     TBitmap c(Max, 2);
     c.SetPixel(0, 0, clRed);
     (void)c.TransparentColor();
+}
+
+TEST(RegionReviewTest, RectangleRegionsAtTheEndsOfTheRange)
+{
+    const TRect rects[] = {{Min, Min, Max, Max}, {Max, Max, Min, Min}, {0, 0, Max, 1}, {Min, 0, 0, 1}};
+    for (const TRect& r : rects) {
+        TRegion a(r);
+        EXPECT_EQ(a.IsEmpty(), r.Left >= r.Right || r.Top >= r.Bottom);
+        if (!a.IsEmpty())
+            EXPECT_TRUE(a.Contains(r.Left == Min ? -1 : 0, 0));
+        (void)a.GetBox();
+        (void)a.Rects();
+        a.Offset(Max, Max);
+    }
 }
