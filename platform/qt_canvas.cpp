@@ -1215,7 +1215,7 @@ void TQtCanvas::SetWindowOrigin(TPoint origin)
     if (!F->Painter.isActive())
         return;
     F->Painter.resetTransform();
-    F->Painter.translate(-origin.X, -origin.Y);
+    F->Painter.translate(-qreal(origin.X), -qreal(origin.Y));
     F->ClipDirty = true;
 }
 
