@@ -244,7 +244,12 @@ void DrawBitmapPart(TCanvas& canvas, const TRect& dest, const TBitmap& bitmap, c
 void PaintBitmapFill(TCanvas& canvas, const TRect& fillRect, const TRect& clipRect, bool masked, int32_t scale,
                      TBitmapFillCache* cache, TBitmapDisplay display, const TBitmap& bitmap)
 {
-    const TRect area = IntersectRect(fillRect, clipRect);
+    TRect area = IntersectRect(fillRect, clipRect);
+    // Nothing is built for pixels the surface does not have (a caller may pass
+    // the fill rectangle itself as the clip; the tile image would be as large).
+    const TRect device = canvas.DeviceBounds();
+    if (!device.IsEmpty())
+        area = IntersectRect(area, device);
     if (area.IsEmpty() || bitmap.Empty())
         return;
     const TColor maskColor = bitmap.TransparentColor();

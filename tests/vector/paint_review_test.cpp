@@ -173,3 +173,22 @@ TEST_F(PaintReviewTest, AlphaBufferWithHostileRectangles)
     }
     Done();
 }
+
+TEST_F(PaintReviewTest, TiledFillBuildsTilesOnlyForWhatTheCanvasCanShow)
+{
+    // A caller that passes the fill rectangle itself as the clip: the tile
+    // image is made for the 40 x 30 surface, not for 200000 x 200000 pixels.
+    TBitmap bitmap(3, 2);
+    bitmap.Fill(clRed);
+    bitmap.SetPixel(0, 0, clBlue);
+    const TRect fill{-99999, -100000, 100002, 100000}; // corner at a multiple of 3 and 2 left and above
+    TBitmapFillCache cache;
+    PaintBitmapFill(*Canvas, fill, fill, false, 100, &cache, bdTile, bitmap);
+    Done();
+    EXPECT_LE(cache.Tile.width(), 40 + 3);
+    EXPECT_LE(cache.Tile.height(), 30 + 2);
+    EXPECT_EQ(Px(0, 0), clBlue);
+    EXPECT_EQ(Px(3, 2), clBlue);
+    EXPECT_EQ(Px(2, 1), clRed);
+    EXPECT_EQ(Px(39, 29), clRed);
+}
