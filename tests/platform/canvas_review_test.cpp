@@ -205,3 +205,64 @@ TEST(RegionReviewTest, RectangleRegionsAtTheEndsOfTheRange)
         a.Offset(Max, Max);
     }
 }
+
+TEST_F(CanvasReviewTest, XorAndNotTwiceRestoreTheImageForEveryFigureAndPen)
+{
+    // A rubber band is drawn and wiped by drawing it again: every pixel must be
+    // set exactly once per drawing, also where the pen and the brush meet and
+    // where a wide or dashed pen turns a corner.
+    const TPoint poly[] = {{3, 3}, {30, 5}, {20, 25}, {5, 20}, {15, 10}};
+    using Draw = void (*)(TCanvas&, const TPoint*);
+    const Draw figures[] = {
+        [](TCanvas& c, const TPoint*) { c.Rectangle(4, 4, 33, 24); },
+        [](TCanvas& c, const TPoint*) { c.Ellipse(4, 4, 33, 24); },
+        [](TCanvas& c, const TPoint*) { c.RoundRect(4, 4, 33, 24, 9, 7); },
+        [](TCanvas& c, const TPoint* p) { c.Polygon(p, 5); },
+        [](TCanvas& c, const TPoint* p) { c.Polyline(p, 5); },
+        [](TCanvas& c, const TPoint*) { c.Pie(4, 4, 33, 24, 30, 2, 2, 20); },
+        [](TCanvas& c, const TPoint*) { c.Chord(4, 4, 33, 24, 30, 2, 2, 20); },
+        [](TCanvas& c, const TPoint*) { c.Arc(4, 4, 33, 24, 30, 2, 2, 20); },
+        [](TCanvas& c, const TPoint*) {
+            c.MoveTo(2, 28);
+            c.LineTo(37, 1);
+        },
+    };
+    struct PenCase {
+        int32_t width;
+        TPenStyle style;
+        bool geometric;
+    } pens[] = {{1, psSolid, false}, {1, psDot, false}, {3, psSolid, false}, {4, psDash, true},
+                {5, psInsideFrame, false}};
+    int index = 0;
+    for (Draw draw : figures) {
+        for (const PenCase& pen : pens) {
+            for (TBrushStyle brush : {bsSolid, bsClear, bsDiagCross}) {
+                for (TPenMode mode : {pmXor, pmNot}) {
+                    Reset(40, 30);
+                    // A background that is not uniform, so that a doubled pixel shows.
+                    for (int y = 0; y < 30; ++y)
+                        for (int x = 0; x < 40; ++x)
+                            Image.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) & 0xFF));
+                    const QImage before = Image.copy();
+                    Canvas->Pen().Width = pen.width;
+                    Canvas->Pen().Style = pen.style;
+                    Canvas->Pen().Geometric = pen.geometric;
+                    Canvas->Pen().Color = TColor(0x00336699);
+                    Canvas->Pen().Mode = mode;
+                    Canvas->Brush().Style = brush;
+                    Canvas->Brush().Color = TColor(0x00CC5511);
+                    draw(*Canvas, poly);
+                    draw(*Canvas, poly);
+                    Done();
+                    int changed = 0;
+                    for (int y = 0; y < 30; ++y)
+                        for (int x = 0; x < 40; ++x)
+                            changed += Image.pixel(x, y) != before.pixel(x, y);
+                    EXPECT_EQ(changed, 0) << "figure " << index << " pen " << pen.width << "/" << int(pen.style)
+                                          << " brush " << int(brush) << " mode " << int(mode);
+                }
+            }
+        }
+        ++index;
+    }
+}
