@@ -11,6 +11,11 @@ void TBitmap::SetSize(int32_t width, int32_t height)
         return;
     }
     QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        // More pixels than can be had: the bitmap becomes empty.
+        FImage = QImage();
+        return;
+    }
     image.fill(0xFFFFFFFFu);
     if (!FImage.isNull()) {
         int w = std::min(width, FImage.width());

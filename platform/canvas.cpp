@@ -3,6 +3,7 @@
 #include "platform/win_math.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <QStringList>
 
@@ -144,7 +145,9 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { DoRect
 
 void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ellipseWidth, int32_t ellipseHeight)
 {
-    DoRoundRect(Normalized(x1, y1, x2, y2), std::abs(ellipseWidth), std::abs(ellipseHeight));
+    // |INT32_MIN| does not fit: such a corner is as large as the largest one.
+    auto size = [](int32_t v) { return v == INT32_MIN ? INT32_MAX : std::abs(v); };
+    DoRoundRect(Normalized(x1, y1, x2, y2), size(ellipseWidth), size(ellipseHeight));
 }
 
 void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { DoEllipse(Normalized(x1, y1, x2, y2)); }
@@ -159,9 +162,9 @@ void TCanvas::ArcTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, 
     TRect r = Normalized(x1, y1, x2, y2);
     DoArc(TArcKind::ArcTo, r, {x3, y3}, {x4, y4});
     // The pen ends where the ray through (x4, y4) meets the ellipse.
-    double rx = (r.Right - r.Left) / 2.0, ry = (r.Bottom - r.Top) / 2.0;
+    double rx = (double(r.Right) - r.Left) / 2.0, ry = (double(r.Bottom) - r.Top) / 2.0;
     double cx = r.Left + rx, cy = r.Top + ry;
-    double dx = x4 - cx, dy = y4 - cy;
+    double dx = double(x4) - cx, dy = double(y4) - cy;
     if (rx > 0 && ry > 0 && (dx != 0 || dy != 0)) {
         double t = std::atan2(dy / ry, dx / rx);
         FState.PenPos = {int32_t(Round(cx + rx * std::cos(t))), int32_t(Round(cy + ry * std::sin(t)))};

@@ -61,7 +61,11 @@ Qt::BrushStyle HatchOf(TBrushStyle style)
 
 // The ellipse box of a figure given with exclusive right and bottom: its
 // outline passes through the first and the last pixel.
-QRectF FigureBox(const TRect& r) { return QRectF(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1); }
+QRectF FigureBox(const TRect& r)
+{
+    // In floating point: the width of a rectangle spanning the 32-bit range does not fit an int.
+    return QRectF(r.Left, r.Top, double(r.Right) - r.Left - 1, double(r.Bottom) - r.Top - 1);
+}
 
 // Parametric angle (degrees, counter-clockwise) of the ray from the box centre through p.
 qreal RayAngle(const QRectF& box, TPoint p)
@@ -1211,7 +1215,7 @@ void TQtCanvas::SetWindowOrigin(TPoint origin)
     if (!F->Painter.isActive())
         return;
     F->Painter.resetTransform();
-    F->Painter.translate(-origin.X, -origin.Y);
+    F->Painter.translate(-qreal(origin.X), -qreal(origin.Y));
     F->ClipDirty = true;
 }
 

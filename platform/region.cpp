@@ -28,7 +28,16 @@ void AppendOpaqueRuns(const QImage& image, int y, int dx, int dy, QList<QRect>& 
 }
 } // namespace
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+QRect ToQRect(const TRect& r)
+{
+    // Coordinates beyond +-2^30 lie far outside any device: they are brought
+    // in so that the width, the height and QRect's own right and bottom stay
+    // within an int.
+    constexpr int32_t Limit = 0x3FFFFFFF;
+    const int32_t left = std::clamp(r.Left, -Limit, Limit), top = std::clamp(r.Top, -Limit, Limit);
+    const int32_t right = std::clamp(r.Right, -Limit, Limit), bottom = std::clamp(r.Bottom, -Limit, Limit);
+    return QRect(left, top, right - left, bottom - top);
+}
 
 TRect FromQRect(const QRect& r)
 {
@@ -55,7 +64,7 @@ TRegion TRegion::CreateRoundRect(const TRect& rect, int32_t ellipseWidth, int32_
     if (rect.IsEmpty())
         return {};
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()), ellipseWidth / 2.0,
+    path.addRoundedRect(QRectF(rect.Left, rect.Top, double(rect.Right) - rect.Left, double(rect.Bottom) - rect.Top), ellipseWidth / 2.0,
                         ellipseHeight / 2.0);
     return TRegion(QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill));
 }
@@ -101,7 +110,10 @@ TRegion PathFillRegion(const QPainterPath& path, const QRect& limit)
     constexpr int MaxCoordinate = 1 << 24; // far beyond any device
     if (path.isEmpty())
         return {};
-    QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    // Cut to the range in floating point first: the box of a path reaching the
+    // ends of the 32-bit range does not fit a QRect.
+    const QRectF range(QPointF(-MaxCoordinate, -MaxCoordinate), QPointF(MaxCoordinate, MaxCoordinate));
+    QRect box = path.boundingRect().intersected(range).toAlignedRect().adjusted(-1, -1, 1, 1);
     box &= QRect(QPoint(-MaxCoordinate, -MaxCoordinate), QPoint(MaxCoordinate, MaxCoordinate));
     if (limit.isValid())
         box &= limit;

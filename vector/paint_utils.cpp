@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -55,20 +56,26 @@ std::optional<TRegion> BitmapOpaqueRegion(const TBitmap& bitmap, int32_t width, 
         return std::nullopt;
     const QImage& image = bitmap.Image();
     const QRgb key = ColorToQRgb(transparentColor) & 0xFFFFFF;
-    const int32_t destW = destRect.Width(), destH = destRect.Height();
+    // Positions in 64 bits: the destination may reach the ends of the 32-bit
+    // range. Rectangles are kept within +-2^30, beyond any device.
+    const int64_t destW = int64_t(destRect.Right) - destRect.Left, destH = int64_t(destRect.Bottom) - destRect.Top;
     const bool scaled = destW != width || destH != height;
     const double sx = double(destW) / width, sy = double(destH) / height;
+    auto fit = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -0x3FFFFFFF, 0x3FFFFFFF)); };
 
     std::vector<QRect> rects;
     for (int32_t y = 0; y < height; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int32_t top = y, bottom = y + 1;
+        int64_t top = y, bottom = y + 1;
         if (scaled) {
-            top = int32_t(Round(y * sy));
-            bottom = int32_t(Round((y + 1) * sy));
+            top = Round(y * sy);
+            bottom = Round((y + 1) * sy);
             if (bottom <= top)
                 continue; // the row vanishes at this size
         }
+        const int32_t rowTop = fit(top + destRect.Top), rowBottom = fit(bottom + destRect.Top);
+        if (rowBottom <= rowTop)
+            continue;
         const size_t bandStart = rects.size();
         int32_t x = 0;
         while (x < width) {
@@ -79,20 +86,23 @@ std::optional<TRegion> BitmapOpaqueRegion(const TBitmap& bitmap, int32_t width, 
                 ++x;
             if (x <= start)
                 continue;
-            int32_t left = start, right = x;
+            int64_t left = start, right = x;
             if (scaled) {
-                left = int32_t(Round(start * sx));
-                right = int32_t(Round(x * sx));
+                left = Round(start * sx);
+                right = Round(x * sx);
                 if (right <= left)
                     continue;
             }
+            const int32_t runLeft = fit(left + destRect.Left), runRight = fit(right + destRect.Left);
+            if (runRight <= runLeft)
+                continue;
             // Runs that meet after scaling become one rectangle.
-            if (rects.size() > bandStart && rects.back().left() + rects.back().width() >= left + destRect.Left) {
+            if (rects.size() > bandStart && rects.back().left() + rects.back().width() >= runLeft) {
                 QRect& last = rects.back();
-                last.setWidth(std::max(last.left() + last.width(), right + destRect.Left) - last.left());
+                last.setWidth(std::max(last.left() + last.width(), runRight) - last.left());
                 continue;
             }
-            rects.push_back(QRect(left + destRect.Left, top + destRect.Top, right - left, bottom - top));
+            rects.push_back(QRect(runLeft, rowTop, runRight - runLeft, rowBottom - rowTop));
         }
     }
     if (rects.empty())
@@ -113,9 +123,16 @@ void IntersectBitmapMaskRegion(const TBitmap& bitmap, const TRect& destRect, TRe
 
 // ---------------------------------------------------------------- gradient
 
-void FillGradient(TCanvas& canvas, const TRect& rect, TGradientStyle style, TPenMode mode, TColor beginColor,
+void FillGradient(TCanvas& canvas, const TRect& area, TGradientStyle style, TPenMode mode, TColor beginColor,
                   TColor endColor)
 {
+    if (area.IsEmpty())
+        return;
+    // Beyond +-2^30 lies no device: a rectangle reaching further is brought in,
+    // so that its width, height and the shapes' far edges fit an int.
+    constexpr int32_t Limit = 0x3FFFFFFF;
+    const TRect rect{std::clamp(area.Left, -Limit, Limit), std::clamp(area.Top, -Limit, Limit),
+                     std::clamp(area.Right, -Limit, Limit), std::clamp(area.Bottom, -Limit, Limit)};
     if (rect.IsEmpty())
         return;
     const int32_t w = rect.Width(), h = rect.Height(), m = std::max(w, h);
@@ -227,7 +244,12 @@ void DrawBitmapPart(TCanvas& canvas, const TRect& dest, const TBitmap& bitmap, c
 void PaintBitmapFill(TCanvas& canvas, const TRect& fillRect, const TRect& clipRect, bool masked, int32_t scale,
                      TBitmapFillCache* cache, TBitmapDisplay display, const TBitmap& bitmap)
 {
-    const TRect area = IntersectRect(fillRect, clipRect);
+    TRect area = IntersectRect(fillRect, clipRect);
+    // Nothing is built for pixels the surface does not have (a caller may pass
+    // the fill rectangle itself as the clip; the tile image would be as large).
+    const TRect device = canvas.DeviceBounds();
+    if (!device.IsEmpty())
+        area = IntersectRect(area, device);
     if (area.IsEmpty() || bitmap.Empty())
         return;
     const TColor maskColor = bitmap.TransparentColor();
@@ -236,8 +258,8 @@ void PaintBitmapFill(TCanvas& canvas, const TRect& fillRect, const TRect& clipRe
     switch (display) {
     case bdTile: {
         // Tiles anchored at fillRect's top-left corner.
-        const int32_t ox = (area.Left - fillRect.Left) % bw;
-        const int32_t oy = (area.Top - fillRect.Top) % bh;
+        const int32_t ox = int32_t((int64_t(area.Left) - fillRect.Left) % bw);
+        const int32_t oy = int32_t((int64_t(area.Top) - fillRect.Top) % bh);
         const int32_t needW = ox + area.Width(), needH = oy + area.Height();
         const qint64 key = bitmap.Image().cacheKey();
         QImage tile;
@@ -266,9 +288,12 @@ void PaintBitmapFill(TCanvas& canvas, const TRect& fillRect, const TRect& clipRe
             const int32_t w = MulDiv(bw, scale, 100), h = MulDiv(bh, scale, 100);
             if (w <= 0 || h <= 0)
                 return;
-            const int32_t left = fillRect.Left + (fillRect.Width() - w) / 2;
-            const int32_t top = fillRect.Top + (fillRect.Height() - h) / 2;
-            dest = {left, top, left + w, top + h};
+            // In 64 bits: the fill rectangle and the scaled bitmap may reach the
+            // ends of the 32-bit range; the drawing is clipped to the area anyway.
+            auto fit = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+            const int64_t left = fillRect.Left + (int64_t(fillRect.Right) - fillRect.Left - w) / 2;
+            const int64_t top = fillRect.Top + (int64_t(fillRect.Bottom) - fillRect.Top - h) / 2;
+            dest = {fit(left), fit(top), fit(left + w), fit(top + h)};
         }
         canvas.SaveState();
         canvas.IntersectClipRect(area);
@@ -452,14 +477,14 @@ bool TAlphaBuffer::StretchTo(TAlphaBuffer& target, const TRect& destRect, const 
     if (area.IsEmpty())
         return true;
     const int64_t sw = sourceRect.Width(), sh = sourceRect.Height();
-    const int64_t dw = destRect.Width(), dh = destRect.Height();
+    const int64_t dw = int64_t(destRect.Right) - destRect.Left, dh = int64_t(destRect.Bottom) - destRect.Top;
     std::vector<int32_t> columns(size_t(area.Width()));
     for (int32_t x = area.Left; x < area.Right; ++x) {
-        int64_t sx = sourceRect.Left + (x - destRect.Left) * sw / dw;
+        int64_t sx = sourceRect.Left + (int64_t(x) - destRect.Left) * sw / dw;
         columns[size_t(x - area.Left)] = int32_t(std::clamp<int64_t>(sx, 0, FWidth - 1));
     }
     for (int32_t y = area.Top; y < area.Bottom; ++y) {
-        int64_t sy = sourceRect.Top + (y - destRect.Top) * sh / dh;
+        int64_t sy = sourceRect.Top + (int64_t(y) - destRect.Top) * sh / dh;
         sy = std::clamp<int64_t>(sy, 0, FHeight - 1);
         const QRgb* src = reinterpret_cast<const QRgb*>(FImage.constScanLine(int(sy)));
         QRgb* dst = reinterpret_cast<QRgb*>(target.FImage.scanLine(y));
