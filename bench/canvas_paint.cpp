@@ -27,33 +27,6 @@ std::vector<TPoint> RandomPoints(int n)
     return pts;
 }
 
-void BM_CanvasLines(benchmark::State& state)
-{
-    QImage image(W, H, QImage::Format_RGB32);
-    const auto pts = RandomPoints(1001);
-    TQtCanvas canvas(&image);
-    for (auto _ : state) {
-        canvas.MoveTo(pts[0].X, pts[0].Y);
-        for (size_t i = 1; i < pts.size(); ++i)
-            canvas.LineTo(pts[i].X, pts[i].Y);
-    }
-}
-BENCHMARK(BM_CanvasLines)->Unit(benchmark::kMillisecond);
-
-void BM_QPainterLines(benchmark::State& state)
-{
-    QImage image(W, H, QImage::Format_RGB32);
-    const auto pts = RandomPoints(1001);
-    QPainter p(&image);
-    QPen pen(Qt::black, 0);
-    pen.setCapStyle(Qt::FlatCap);
-    p.setPen(pen);
-    for (auto _ : state)
-        for (size_t i = 1; i < pts.size(); ++i)
-            p.drawLine(pts[i - 1].X, pts[i - 1].Y, pts[i].X, pts[i].Y);
-}
-BENCHMARK(BM_QPainterLines)->Unit(benchmark::kMillisecond);
-
 // Scheme drawings are mostly horizontal and vertical lines.
 std::vector<TPoint> Orthogonal(int n)
 {
@@ -67,10 +40,10 @@ std::vector<TPoint> Orthogonal(int n)
     return pts;
 }
 
-void BM_CanvasOrthogonalLines(benchmark::State& state)
+// A polyline of 1000 segments through our canvas ...
+void CanvasLines(benchmark::State& state, const std::vector<TPoint>& pts)
 {
     QImage image(W, H, QImage::Format_RGB32);
-    const auto pts = Orthogonal(1001);
     TQtCanvas canvas(&image);
     for (auto _ : state) {
         canvas.MoveTo(pts[0].X, pts[0].Y);
@@ -78,12 +51,11 @@ void BM_CanvasOrthogonalLines(benchmark::State& state)
             canvas.LineTo(pts[i].X, pts[i].Y);
     }
 }
-BENCHMARK(BM_CanvasOrthogonalLines)->Unit(benchmark::kMillisecond);
 
-void BM_QPainterOrthogonalLines(benchmark::State& state)
+// ... and the same segments through a plain QPainter with a cosmetic pen.
+void QPainterLines(benchmark::State& state, const std::vector<TPoint>& pts)
 {
     QImage image(W, H, QImage::Format_RGB32);
-    const auto pts = Orthogonal(1001);
     QPainter p(&image);
     QPen pen(Qt::black, 0);
     pen.setCapStyle(Qt::FlatCap);
@@ -92,6 +64,17 @@ void BM_QPainterOrthogonalLines(benchmark::State& state)
         for (size_t i = 1; i < pts.size(); ++i)
             p.drawLine(pts[i - 1].X, pts[i - 1].Y, pts[i].X, pts[i].Y);
 }
+
+void BM_CanvasLines(benchmark::State& state) { CanvasLines(state, RandomPoints(1001)); }
+BENCHMARK(BM_CanvasLines)->Unit(benchmark::kMillisecond);
+
+void BM_QPainterLines(benchmark::State& state) { QPainterLines(state, RandomPoints(1001)); }
+BENCHMARK(BM_QPainterLines)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasOrthogonalLines(benchmark::State& state) { CanvasLines(state, Orthogonal(1001)); }
+BENCHMARK(BM_CanvasOrthogonalLines)->Unit(benchmark::kMillisecond);
+
+void BM_QPainterOrthogonalLines(benchmark::State& state) { QPainterLines(state, Orthogonal(1001)); }
 BENCHMARK(BM_QPainterOrthogonalLines)->Unit(benchmark::kMillisecond);
 
 void BM_CanvasEllipses(benchmark::State& state)
