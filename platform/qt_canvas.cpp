@@ -755,12 +755,17 @@ void TQtCanvas::DoLineTo(TPoint p)
     DoPolyline(line, 2);
 }
 
+void TQtCanvas::PathAddRun(const TPoint* points, int count, uint8_t type)
+{
+    F->PathAdd(QPointF(points[0].X, points[0].Y), PT_MOVETO);
+    for (int i = 1; i < count; ++i)
+        F->PathAdd(QPointF(points[i].X, points[i].Y), type);
+}
+
 void TQtCanvas::DoPolyline(const TPoint* points, int count)
 {
     if (PathOpen()) {
-        F->PathAdd(QPointF(points[0].X, points[0].Y), PT_MOVETO);
-        for (int i = 1; i < count; ++i)
-            F->PathAdd(QPointF(points[i].X, points[i].Y), PT_LINETO);
+        PathAddRun(points, count, PT_LINETO);
         return;
     }
     if (!Prepare(true))
@@ -774,9 +779,7 @@ void TQtCanvas::DoPolyline(const TPoint* points, int count)
 void TQtCanvas::DoPolyBezier(const TPoint* points, int count)
 {
     if (PathOpen()) {
-        F->PathAdd(QPointF(points[0].X, points[0].Y), PT_MOVETO);
-        for (int i = 1; i < count; ++i)
-            F->PathAdd(QPointF(points[i].X, points[i].Y), PT_BEZIERTO);
+        PathAddRun(points, count, PT_BEZIERTO);
         return;
     }
     if (!Prepare(true))
@@ -810,9 +813,7 @@ void TQtCanvas::DoPolyPolygon(const TPoint* points, const int* counts, int polyg
     if (PathOpen()) {
         const TPoint* pt = points;
         for (int k = 0; k < polygonCount; ++k) {
-            F->PathAdd(QPointF(pt[0].X, pt[0].Y), PT_MOVETO);
-            for (int i = 1; i < counts[k]; ++i)
-                F->PathAdd(QPointF(pt[i].X, pt[i].Y), PT_LINETO);
+            PathAddRun(pt, counts[k], PT_LINETO);
             F->PathClose();
             pt += counts[k];
         }

@@ -81,6 +81,9 @@ private:
     // Sets clip, brush origin and composition mode; false when the pen mode draws nothing.
     bool Prepare(bool usePenMode);
     void StrokeOutline(const QPainterPath& path);
+    // Adds a figure to the open path: a move to the first point, then the
+    // others as points of the given type (line or Bezier).
+    void PathAddRun(const TPoint* points, int count, uint8_t type);
     void DrawFigure(const QPainterPath& path);
     void DrawFigure(const QPainterPath& path, const QPainterPath& outline);
     static QPainterPath SymmetricEllipse(const QRectF& box);
