@@ -5,7 +5,7 @@
 //   search over the same path;
 // - adaptive flattening of curves, against uniform 64-step sampling of the same
 //   curves (what a fixed subdivision would cost).
-#include "shapes/path_geometry.h"
+#include "vector/path_geometry.h"
 
 #include <benchmark/benchmark.h>
 

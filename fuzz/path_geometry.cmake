@@ -1,1 +1,1 @@
-varnex_add_fuzz(path_geometry varnex_shapes)
+varnex_add_fuzz(path_geometry varnex_vector)

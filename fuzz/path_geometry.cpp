@@ -2,8 +2,8 @@
 // token streams that mostly form well-made paths) go through every geometry
 // and edit routine. A malformed path may only raise EDataError; a well-made one
 // must pass every routine, and every edit must leave a well-made path.
-#include "shapes/path_edit.h"
-#include "shapes/path_geometry.h"
+#include "vector/path_edit.h"
+#include "vector/path_geometry.h"
 
 #include <cmath>
 #include <cstdint>

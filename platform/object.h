@@ -35,6 +35,9 @@ public:
     bool InheritsFrom(TClass base) const { return ClassType()->InheritsFrom(base); }
 };
 
+// The class is base or descends from it; false for no class.
+inline bool ClassInheritsFrom(TClass cls, TClass base) { return cls && base && cls->InheritsFrom(base); }
+
 // Declares StaticClass()/ClassType() for a class derived (directly) from Parent.
 #define VARNEX_CLASS(Name, Parent)                                                   \
 public:                                                                              \

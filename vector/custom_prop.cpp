@@ -2,7 +2,8 @@
 
 #include "platform/exceptions.h"
 #include "platform/float_text.h"
-#include "vector/support.h"
+#include "vector/notify_link.h"
+#include "vector/text_utils.h"
 
 #include <algorithm>
 

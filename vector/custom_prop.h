@@ -8,7 +8,8 @@
 #include "platform/object.h"
 #include "vector/history.h"
 #include "vector/prop_value.h"
-#include "vector/support.h"
+#include "vector/id_pool.h"
+#include "vector/notify_link.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "platform/float_text.h"
 #include "platform/win_math.h"
 #include "vector/flex_filer.h"
-#include "vector/support.h"
+#include "vector/text_utils.h"
 
 #include <charconv>
 #include <initializer_list>

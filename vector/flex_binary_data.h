@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vector/variant.h"
+#include "platform/variant.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
 // Painting helpers of the document core: clip regions, bitmap masks, gradient
-// and bitmap fills, the editor cursors, the geometric pen probe and the
-// off-screen alpha buffer used for transparency and fast picture drawing.
+// and bitmap fills, the geometric pen probe and the off-screen alpha buffer
+// used for transparency and fast picture drawing.
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -79,49 +79,6 @@ struct TBitmapFillCache {
 // the tile image is kept and reused while it is large enough.
 void PaintBitmapFill(TCanvas& canvas, const TRect& fillRect, const TRect& clipRect, bool masked, int32_t scale,
                      TBitmapFillCache* cache, TBitmapDisplay display, const TBitmap& bitmap);
-
-// ---------------------------------------------------------------- cursors
-
-// Screen cursor numbers of the editor cursors.
-enum : int {
-    crShapeCursor = 1,
-    crShapeAddCursor = 2,
-    crShapeDelCursor = 3,
-    crShapeCloseCursor = 4,
-    crShapeMoveCursor = 5,
-    crShapeMoveCurveCursor = 6,
-    crCreateControlCursor = 7,
-    crCreateRectCursor = 8,
-    crCreateEllipseCursor = 9,
-    crCreateTextCursor = 10,
-    crCreatePicCursor = 11,
-    crCreatePolyCursor = 12,
-    crZoomInCursor = 13,
-    crZoomOutCursor = 14,
-    crPanCursor = 15,
-    crPanningCursor = 16,
-    crContinuePolyCursor = 17,
-    crShapeMoveLineCursor = 18,
-};
-
-struct TEditorCursorInfo {
-    int Number;
-    const char* ResourceName;
-    int HotX;
-    int HotY;
-};
-
-// The 18 editor cursors: number, resource name and hot spot.
-const TEditorCursorInfo* EditorCursorTable();
-constexpr int EditorCursorCount = 18;
-
-// The cursor image of a resource name (a null image when there is none).
-QImage EditorCursorImage(const char* resourceName);
-
-// Loads the 18 editor cursors into the screen cursor table (cursor 1 falls
-// back to the system up-arrow cursor when its image is missing). Returns how
-// many images were loaded.
-int LoadEditorCursors();
 
 // ---------------------------------------------------------------- pens
 

@@ -7,7 +7,7 @@
 #include "vector/flex_binary_data.h"
 #include "vector/flex_filer.h"
 #include "vector/prop_value.h"
-#include "vector/support.h"
+#include "vector/text_utils.h"
 
 namespace varnex {
 

@@ -5,7 +5,7 @@
 // decimal, a float to an integer rounded half to even. A failed conversion
 // raises EConvertError; nothing is changed.
 
-#include "vector/variant.h"
+#include "platform/variant.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Clip helpers, bitmap masks, gradient and bitmap fills, editor cursors, the
 // pen probe and the alpha buffer, checked on pixels of QImage canvases.
+#include "vector/editor_cursors.h"
 #include "vector/paint_utils.h"
 
 #include "platform/cursors.h"

@@ -1,5 +1,8 @@
 #include "platform/exceptions.h"
-#include "vector/support.h"
+#include "vector/id_pool.h"
+#include "vector/notify_link.h"
+#include "vector/text_utils.h"
+#include "vector/units.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -4,6 +4,7 @@
 // (tests/data/canvas_test_sheet.png holds the committed copy), else into the
 // temporary folder. The test also checks that the sheet comes out the same
 // twice over.
+#include "vector/editor_cursors.h"
 #include "vector/paint_utils.h"
 
 #include "platform/fonts.h"

@@ -1,5 +1,5 @@
-#include "shapes/path_geometry.h"
-#include "shapes/path_edit.h"
+#include "vector/path_geometry.h"
+#include "vector/path_edit.h"
 
 #include "path_test_util.h"
 #include "platform/qt_canvas.h"

@@ -1,4 +1,4 @@
-#include "vector/variant.h"
+#include "platform/variant.h"
 
 namespace varnex {
 

@@ -1,4 +1,4 @@
-#include "shapes/path_edit.h"
+#include "vector/path_edit.h"
 
 #include "path_test_util.h"
 

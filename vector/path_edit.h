@@ -5,7 +5,7 @@
 // points. The routines change the arrays only; undo and notification are the
 // caller's. Malformed paths raise EDataError, as in path_geometry.h.
 
-#include "shapes/path_geometry.h"
+#include "vector/path_geometry.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 // selection allows: nothing may throw on a well-made path, every edit must
 // leave a well-made path, and flattening, bounds and hit tests must agree.
 // Also paths at the ends of the coordinate range.
-#include "shapes/path_edit.h"
-#include "shapes/path_geometry.h"
+#include "vector/path_edit.h"
+#include "vector/path_geometry.h"
 
 #include "path_test_util.h"
 

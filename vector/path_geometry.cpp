@@ -1,7 +1,7 @@
-#include "shapes/path_geometry.h"
+#include "vector/path_geometry.h"
 
 #include "platform/win_math.h"
-#include "vector/support.h"
+#include "vector/id_pool.h"
 
 #include <algorithm>
 #include <cmath>

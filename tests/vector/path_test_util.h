@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shapes/path_geometry.h"
+#include "vector/path_geometry.h"
 
 #include <ostream>
 #include <string>
