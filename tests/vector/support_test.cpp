@@ -4,9 +4,8 @@
 #include "vector/text_utils.h"
 #include "vector/units.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-#include <clocale>
+#include "comma_locale.h"
+
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -268,19 +267,12 @@ TEST(TextHelpers, HexPairsRoundTripEveryByte)
 
 TEST(TextHelpers, InvariantFloatUnderACommaLocale)
 {
-    QTemporaryDir dir;
-    bool active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    if (!active && QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath("de_DE.UTF-8")}) == 0) {
-        setenv("LOCPATH", dir.path().toLocal8Bit().constData(), 1);
-        active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    }
-    if (!active)
+    test::TCommaLocale locale;
+    if (!locale.Active())
         GTEST_SKIP() << "no locale with a decimal comma";
     EXPECT_EQ(FloatToInvariantText(2.5), "2.5");
     EXPECT_DOUBLE_EQ(InvariantTextToFloat("2.5"), 2.5);
     EXPECT_THROW(InvariantTextToFloat("2,5"), EConvertError);
-    std::setlocale(LC_NUMERIC, "C");
-    unsetenv("LOCPATH");
 }
 
 TEST(ArrayHelpers, IndexOfAndLowerBound)
