@@ -1,0 +1,122 @@
+#pragma once
+
+// Test doubles of the document core: a host that records what the panel asks
+// of the screen, two registered object classes (a box without points and a
+// path with points), and a fixture with a panel on that host.
+
+#include "vector/flex_containers.h"
+#include "vector/flex_control.h"
+#include "vector/flex_history.h"
+#include "vector/flex_panel.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace varnex::testing {
+
+class TRecordingHost : public IFlexPanelHost {
+public:
+    TRect Client{0, 0, 640, 480};
+    bool Window = true;
+    std::vector<TRect> Invalidated;
+    int InvalidatedAll = 0;
+    QByteArray Clipboard;
+
+    TRect ClientRect() override { return Client; }
+    bool HasWindow() override { return Window; }
+    void InvalidateRect(const TRect& rect) override { Invalidated.push_back(rect); }
+    void InvalidateAll() override { ++InvalidatedAll; }
+    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
+    void SetFocus() override {}
+    bool Focused() override { return true; }
+    void SetCursor(int) override {}
+    TPoint CursorPos() override { return {}; }
+    void StartDrag() override {}
+    void SetClipboardData(const QByteArray& ownFormat, const QImage&) override { Clipboard = ownFormat; }
+    QByteArray ClipboardOwnFormat() override { return Clipboard; }
+    void ShowHint(const QString&, const TRect&) override {}
+};
+
+// A visible object without points.
+class TTestBox : public TFlexControl {
+    VARNEX_FLEX_CONTROL(TTestBox, TFlexControl)
+public:
+    static int GetCreateCursor() { return 8; }
+
+protected:
+    using TFlexControl::TFlexControl;
+    void InitControl() override
+    {
+        TFlexControl::InitControl();
+        SetVisible(true);
+    }
+};
+
+// A visible object with a path of its own (relative to its top-left corner).
+class TTestPath : public TFlexControl {
+    VARNEX_FLEX_CONTROL(TTestPath, TFlexControl)
+public:
+    TPointArray Points;
+    TPointTypeArray Types;
+    TPoint GetPoint(int index) override
+    {
+        return index >= 0 && index < GetPointCount() ? Points[static_cast<size_t>(index)] : TPoint{};
+    }
+    void SetPoint(int index, const TPoint& point) override
+    {
+        if (index >= 0 && index < GetPointCount())
+            Points[static_cast<size_t>(index)] = point;
+    }
+    TPointType GetPointType(int index) override
+    {
+        return index >= 0 && index < GetPointCount() ? Types[static_cast<size_t>(index)] : ptNode;
+    }
+    int GetPointCount() override { return static_cast<int>(Points.size()); }
+    void SetPointsEx(const TPointArray& points, const TPointTypeArray& types) override
+    {
+        Points = points;
+        Types = types;
+    }
+    void GetPointsEx(TPointArray& points, TPointTypeArray& types) override
+    {
+        points = Points;
+        types = Types;
+    }
+
+protected:
+    using TFlexControl::TFlexControl;
+    void InitControl() override
+    {
+        TFlexControl::InitControl();
+        SetVisible(true);
+    }
+};
+
+inline void RegisterTestControlClasses()
+{
+    RegisterFlexDocumentClasses();
+    RegisterControlClass(ControlClassOf<TTestBox>());
+    RegisterControlClass(ControlClassOf<TTestPath>());
+}
+
+// A panel on a recording host, with one scheme and one layer.
+class FlexPanelTest : public ::testing::Test {
+protected:
+    FlexPanelTest() { RegisterTestControlClasses(); }
+
+    TRecordingHost Host;
+    TFlexPanel Panel{&Host};
+
+    TFlexCustomScheme* Scheme() { return Panel.ActiveScheme(); }
+    TFlexLayer* Layer() { return Panel.ActiveLayer(); }
+    template <class T = TTestBox>
+    T* NewObject(TFlexControl* parent = nullptr, TRect rect = {0, 0, 10000, 10000})
+    {
+        auto* c = T::Create(&Panel, parent ? parent : Scheme(), Layer());
+        c->SetDocRect(rect);
+        return c;
+    }
+};
+
+} // namespace varnex::testing

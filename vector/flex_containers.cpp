@@ -1,0 +1,452 @@
+#include "vector/flex_containers.h"
+
+#include "vector/flex_panel.h"
+#include "vector/flex_utils.h"
+#include "vector/link_props.h"
+
+namespace varnex {
+
+namespace {
+
+// The name check of layers and schemes: an invalid new name (empty, or not
+// unique among the siblings) is replaced by the previous one.
+void KeepPrevName(TFlexControl* control, TCustomProp* prop, QString& prevName)
+{
+    if (prop == control->NameProp && prevName.isEmpty())
+        prevName = control->GetName();
+}
+
+void CheckNewName(TFlexControl* control, TCustomProp* prop, QString& prevName)
+{
+    if (prop != control->NameProp)
+        return;
+    if (!control->IsValidName(true, true)) {
+        const QString prev = prevName;
+        prevName.clear();
+        // The set below comes back here with prevName empty, which ends it.
+        control->SetName(control->GetName() != prev ? prev : QString());
+    }
+    prevName.clear();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TFlexLayer
+
+void TFlexLayer::CreateProperties()
+{
+    TFlexServiceControl::CreateProperties();
+    MoveableProp = AddProp<TBoolProp>(QStringLiteral("Moveable"));
+    MoveableProp->SetStyle(psVisible | psNoRepaint);
+    ResizableProp = AddProp<TBoolProp>(QStringLiteral("Resizable"));
+    ResizableProp->SetStyle(psVisible | psNoRepaint);
+    ReadOnlyProp = AddProp<TBoolProp>(QStringLiteral("ReadOnly"));
+    ReadOnlyProp->SetStyle(psVisible | psNoRepaint);
+    for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
+                              static_cast<TCustomProp*>(WidthProp), static_cast<TCustomProp*>(HeightProp),
+                              static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(ReferenceProp)})
+        HideProp(prop);
+    VisibleProp->SetStyle(psVisible);
+}
+
+void TFlexLayer::InitControl()
+{
+    SetSelectable(true);
+    SetMoveable(true);
+    SetResizable(true);
+    if (Owner() && !Owner()->IsLoading())
+        SetName(Owner()->MakeUniqueName(this, nullptr, true));
+    TFlexServiceControl::InitControl();
+    SetVisible(true);
+}
+
+void TFlexLayer::NotifyDestroying()
+{
+    if (TFlexPanel* panel = Owner(); panel && panel->Schemes()) {
+        for (TFlexControl* scheme : std::vector<TFlexControl*>(panel->Schemes()->Children()))
+            for (int i = scheme->GetChildCount() - 1; i >= 0; --i)
+                if (TFlexControl* child = scheme->GetChild(i); child && child->Layer() == this)
+                    child->Free();
+        // Objects outside the schemes (parentless ones) keep no pointer to a layer that goes.
+        TPassControlRec rec;
+        for (TFlexControl* root : panel->RootControls())
+            for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
+                if (c->Layer() == this)
+                    c->FLayer = nullptr;
+    }
+    TFlexServiceControl::NotifyDestroying();
+}
+
+void TFlexLayer::PropBeforeChanged(TPropList* props, TCustomProp* prop)
+{
+    KeepPrevName(this, prop, FPrevName);
+    TFlexServiceControl::PropBeforeChanged(props, prop);
+}
+
+void TFlexLayer::PropChanged(TPropList* props, TCustomProp* prop)
+{
+    CheckNewName(this, prop, FPrevName);
+    TFlexServiceControl::PropChanged(props, prop);
+}
+
+void TFlexLayer::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
+{
+    if (prop == MoveableProp)
+        isStored = !GetMoveable();
+    else if (prop == ResizableProp)
+        isStored = !GetResizable();
+    else if (prop == SelectableProp)
+        isStored = !GetSelectable();
+    else if (prop == ReadOnlyProp)
+        isStored = GetReadOnly();
+    else
+        TFlexServiceControl::PropStored(props, prop, subName, isStored);
+}
+
+void TFlexLayer::Invalidate()
+{
+    if (Owner() && UpdateCounter() == 0)
+        Owner()->InvalidateAll();
+}
+
+// ---------------------------------------------------------------------------
+// TFlexLayers
+
+void TFlexLayers::InitControl()
+{
+    NoOwnPaint = true;
+    TFlexServiceControl::InitControl();
+    SetVisible(false);
+    SetName(QStringLiteral("Layers"));
+}
+
+TFlexLayer* TFlexLayers::NewLayer() { return TFlexLayer::Create(Owner(), this, nullptr); }
+
+TFlexLayer* TFlexLayers::GetLayer(int index) const { return static_cast<TFlexLayer*>(GetChild(index)); }
+
+TFlexLayer* TFlexLayers::FindLayer(const QString& name) const
+{
+    return static_cast<TFlexLayer*>(FindChildByName(name));
+}
+
+int TFlexLayers::AddChild(TFlexControl* control)
+{
+    auto* layer = dynamic_cast<TFlexLayer*>(control);
+    if (!layer)
+        return -1;
+    const int index = TFlexServiceControl::AddChild(control);
+    if (index < 0)
+        return index;
+    DoNotify(fnLayers);
+    if (Owner() && !Owner()->ActiveLayer())
+        Owner()->SetActiveLayer(layer);
+    return index;
+}
+
+void TFlexLayers::DeleteChild(int index)
+{
+    TFlexControl* child = GetChild(index);
+    if (!child)
+        return;
+    const bool wasActive = Owner() && Owner()->ActiveLayer() == child;
+    TFlexServiceControl::DeleteChild(index);
+    if (wasActive && Owner()) {
+        TFlexLayer* next = GetLayer(index < GetChildCount() ? index : GetChildCount() - 1);
+        Owner()->SetActiveLayer(next);
+    }
+    DoNotify(fnLayers);
+}
+
+void TFlexLayers::ChangeChildOrder(int curIndex, int newIndex)
+{
+    TFlexServiceControl::ChangeChildOrder(curIndex, newIndex);
+    DoNotify(fnLayers);
+}
+
+// ---------------------------------------------------------------------------
+// TFlexCustomScheme
+
+void TFlexCustomScheme::CreateProperties()
+{
+    TFlexServiceControl::CreateProperties();
+    DefaultProp = AddProp<TBoolProp>(QStringLiteral("Default"));
+    DefaultProp->SetStyle(psVisible | psNoRepaint);
+    for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
+                              static_cast<TCustomProp*>(WidthProp), static_cast<TCustomProp*>(HeightProp),
+                              static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(TransparencyProp)})
+        HideProp(prop);
+    WidthProp->OnGetValue = [this](TIntProp*, int32_t& value) {
+        if (Owner())
+            value = Owner()->DocWidth();
+    };
+    HeightProp->OnGetValue = [this](TIntProp*, int32_t& value) {
+        if (Owner())
+            value = Owner()->DocHeight();
+    };
+}
+
+void TFlexCustomScheme::InitControl()
+{
+    if (Parent() && Parent()->GetChildCount() == 1)
+        DefaultProp->SetValue(true);
+    if (Owner() && !Owner()->IsLoading())
+        SetName(Owner()->MakeUniqueName(this, nullptr, true));
+    AlwaysPaint = true;
+    TFlexServiceControl::InitControl();
+    NoOwnPaint = true;
+    SetVisible(true);
+}
+
+void TFlexCustomScheme::NotifyDestroying()
+{
+    if (TFlexPanel* panel = Owner(); panel && panel->Schemes()) {
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(panel->Schemes(), rec); c; c = NextControlInWalk(rec))
+            if (c->ReferenceProp && c->ReferenceProp->Value() == this)
+                c->SetReference(nullptr);
+    }
+    TFlexServiceControl::NotifyDestroying();
+}
+
+void TFlexCustomScheme::PropChanged(TPropList* props, TCustomProp* prop)
+{
+    if (prop == DefaultProp && Parent()) {
+        if (!GetDefault()) {
+            bool other = false;
+            for (TFlexControl* c : Parent()->Children())
+                if (auto* s = dynamic_cast<TFlexCustomScheme*>(c); s && s != this && s->GetDefault())
+                    other = true;
+            if (!other)
+                DefaultProp->SetValue(true);
+        } else {
+            for (TFlexControl* c : std::vector<TFlexControl*>(Parent()->Children()))
+                if (auto* s = dynamic_cast<TFlexCustomScheme*>(c); s && s != this)
+                    s->SetDefault(false);
+            if (Owner() && !Owner()->ActiveScheme())
+                Owner()->SetActiveScheme(this);
+        }
+    }
+    TFlexServiceControl::PropChanged(props, prop);
+}
+
+void TFlexCustomScheme::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
+{
+    if (prop == DefaultProp)
+        isStored = GetDefault();
+    else
+        TFlexServiceControl::PropStored(props, prop, subName, isStored);
+}
+
+void TFlexCustomScheme::BuildPaintOrder(TPaintOrder& order)
+{
+    order.LayerRef.clear();
+    order.ControlRef.clear();
+    TFlexLayers* layers = Owner() ? Owner()->Layers() : nullptr;
+    if (!layers)
+        return;
+    order.LayerRef.assign(static_cast<size_t>(layers->GetChildCount()), {});
+    order.ControlRef.assign(static_cast<size_t>(GetChildCount()), {});
+    for (int i = 0; i < GetChildCount(); ++i) {
+        TFlexControl* child = GetChild(i);
+        order.ControlRef[static_cast<size_t>(i)].Control = child;
+        const int layerIndex = child->Layer() ? layers->IndexOfChild(child->Layer()) : -1;
+        if (layerIndex < 0)
+            continue;
+        auto& chain = order.LayerRef[static_cast<size_t>(layerIndex)];
+        order.ControlRef[static_cast<size_t>(i)].Prev = chain.Last;
+        if (chain.Last >= 0)
+            order.ControlRef[static_cast<size_t>(chain.Last)].Next = i;
+        else
+            chain.First = i;
+        chain.Last = i;
+    }
+}
+
+void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
+{
+    if (!GetVisible())
+        return;
+    TFlexPanel* panel = Owner();
+    if (!NoOwnPaint && panel && !panel->PaintForExport)
+        Paint(canvas, panel->DocToClientRect({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()}));
+    if (GetChildCount() == 0 || !panel || !panel->Layers())
+        return;
+    TPaintOrder order;
+    BuildPaintOrder(order);
+    for (const auto& layer : order.LayerRef)
+        for (int i = layer.First; i >= 0; i = order.ControlRef[static_cast<size_t>(i)].Next) {
+            TFlexControl* child = order.ControlRef[static_cast<size_t>(i)].Control;
+            child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop());
+        }
+}
+
+TFlexControl* TFlexCustomScheme::FindControlAtPoint(int32_t x, int32_t y)
+{
+    TFlexLayers* layers = Owner() ? Owner()->Layers() : nullptr;
+    if (!layers)
+        return nullptr;
+    TPaintOrder order;
+    BuildPaintOrder(order);
+    for (int l = static_cast<int>(order.LayerRef.size()) - 1; l >= 0; --l) {
+        TFlexLayer* layer = layers->GetLayer(l);
+        if (!layer || !layer->GetSelectable())
+            continue;
+        for (int i = order.LayerRef[static_cast<size_t>(l)].Last; i >= 0;
+             i = order.ControlRef[static_cast<size_t>(i)].Prev) {
+            TFlexControl* child = order.ControlRef[static_cast<size_t>(i)].Control;
+            if (child->GetVisible() && child->IsPointInside(x, y))
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TFlexScheme
+
+void TFlexScheme::PropBeforeChanged(TPropList* props, TCustomProp* prop)
+{
+    KeepPrevName(this, prop, FPrevName);
+    TFlexCustomScheme::PropBeforeChanged(props, prop);
+}
+
+void TFlexScheme::PropChanged(TPropList* props, TCustomProp* prop)
+{
+    CheckNewName(this, prop, FPrevName);
+    TFlexCustomScheme::PropChanged(props, prop);
+}
+
+// ---------------------------------------------------------------------------
+// TFlexSchemes
+
+void TFlexSchemes::CreateProperties()
+{
+    TFlexServiceControl::CreateProperties();
+    VersionProp = AddProp<TIntProp>(QStringLiteral("Version"));
+    VersionProp->SetValue(170);
+    VersionProp->SetStyle(psReadOnly | psNoRepaint);
+    ConnectorsMinGapProp = AddProp<TIntProp>(QStringLiteral("ConnectorsMinGap"));
+    ConnectorsMinGapProp->SetStyle(psVisible | psNoRepaint | psScaled);
+    ConnectorLinkToPointProp = AddProp<TBoolProp>(QStringLiteral("ConnectorLinkToPoint"));
+    ConnectorLinkToPointProp->SetStyle(psVisible | psNoRepaint);
+    for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
+                              static_cast<TCustomProp*>(VisibleProp), static_cast<TCustomProp*>(LayerProp),
+                              static_cast<TCustomProp*>(ReferenceProp),
+                              static_cast<TCustomProp*>(TransparencyProp)})
+        HideProp(prop);
+}
+
+void TFlexSchemes::InitControl()
+{
+    AlwaysPaint = true;
+    SetName(QStringLiteral("Document"));
+    {
+        // The root always holds ID 1 and never takes one from the pool.
+        const bool noUndo = IDProp->NoUndo;
+        IDProp->NoUndo = true;
+        IDProp->SetValue(1);
+        IDProp->NoUndo = noUndo;
+    }
+    VisibleProp->SetStyle(VisibleProp->Style() & ~psReadOnly);
+    SetVisible(true);
+    VisibleProp->SetStyle(psReadOnly | psDontStore | psNoRepaint);
+    SetShowHint(true);
+    SetSelectable(true);
+    ConnectorsMinGapProp->SetValue(8000);
+    DoNotify(fnCreated);
+}
+
+TFlexCustomScheme* TFlexSchemes::GetScheme(int index) const
+{
+    return static_cast<TFlexCustomScheme*>(GetChild(index));
+}
+
+int TFlexSchemes::AddChild(TFlexControl* control)
+{
+    auto* scheme = dynamic_cast<TFlexCustomScheme*>(control);
+    if (!scheme)
+        return -1;
+    const int index = TFlexServiceControl::AddChild(control);
+    if (index < 0)
+        return index;
+    DoNotify(fnSchemes);
+    if (Owner() && !Owner()->ActiveScheme())
+        Owner()->SetActiveScheme(scheme);
+    return index;
+}
+
+void TFlexSchemes::DeleteChild(int index)
+{
+    TFlexControl* child = GetChild(index);
+    if (!child)
+        return;
+    const bool wasActive = Owner() && Owner()->ActiveScheme() == child;
+    TFlexServiceControl::DeleteChild(index);
+    if (wasActive && Owner())
+        Owner()->SetActiveScheme(GetScheme(index < GetChildCount() ? index : GetChildCount() - 1));
+    DoNotify(fnSchemes);
+}
+
+void TFlexSchemes::ChangeChildOrder(int curIndex, int newIndex)
+{
+    TFlexServiceControl::ChangeChildOrder(curIndex, newIndex);
+    DoNotify(fnSchemes);
+}
+
+void TFlexSchemes::PropChanged(TPropList* props, TCustomProp* prop)
+{
+    TFlexServiceControl::PropChanged(props, prop);
+    TFlexPanel* panel = Owner();
+    if (!panel)
+        return;
+    if (prop == WidthProp && GetWidth() != panel->DocWidth())
+        panel->SetDocWidth(GetWidth());
+    else if (prop == HeightProp && GetHeight() != panel->DocHeight())
+        panel->SetDocHeight(GetHeight());
+    else if (prop == ConnectorsMinGapProp && ConnectorsMinGapProp->GetValue() != panel->ConnectorsMinGap()) {
+        if (ConnectorsMinGapProp->GetValue() > 0)
+            panel->SetConnectorsMinGap(ConnectorsMinGapProp->GetValue());
+        else
+            ConnectorsMinGapProp->SetValue(1);
+    }
+}
+
+void TFlexSchemes::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
+{
+    if (prop == WidthProp || prop == HeightProp)
+        isStored = true;
+    else if (prop == ConnectorsMinGapProp)
+        isStored = ConnectorsMinGapProp->GetValue() != 8000;
+    else if (prop == ConnectorLinkToPointProp)
+        isStored = ConnectorLinkToPointProp->GetValue();
+    else
+        TFlexServiceControl::PropStored(props, prop, subName, isStored);
+}
+
+} // namespace varnex
+
+#include "vector/flex_history.h"
+
+namespace varnex {
+
+void RegisterFlexDocumentClasses()
+{
+    RegisterControlClass(ControlClassOf<TFlexLayer>());
+    RegisterControlClass(ControlClassOf<TFlexScheme>());
+    RegisterControlClass(ControlClassOf<TFlexControl>());
+    RegisterControlClass(ControlClassOf<TFlexServiceControl>());
+    for (THistoryActionClass cls :
+         {ActionClassOf<TDocRectHistoryAction>(), ActionClassOf<TOrderHistoryAction>(),
+          ActionClassOf<TPointsHistoryAction>(), ActionClassOf<TControlCreateHistoryGroup>(),
+          ActionClassOf<TControlDestroyHistoryGroup>(), ActionClassOf<TPanelSizeMoveHistoryGroup>(),
+          ActionClassOf<TPanelAlignHistoryGroup>(), ActionClassOf<TPanelCreateControlsHistoryGroup>(),
+          ActionClassOf<TPanelDestroyControlsHistoryGroup>(), ActionClassOf<TPanelUngroupControlsHistoryGroup>(),
+          ActionClassOf<TPanelDuplicateHistoryGroup>(), ActionClassOf<TPanelCloneHistoryGroup>(),
+          ActionClassOf<TPanelOrderHistoryGroup>(), ActionClassOf<TPanelPointsHistoryGroup>(),
+          ActionClassOf<TPanelRerouteHistoryGroup>(), ActionClassOf<TPanelColorHistoryGroup>(),
+          ActionClassOf<TPanelPropsHistoryGroup>()})
+        RegisterHistoryActionClass(cls);
+}
+
+} // namespace varnex

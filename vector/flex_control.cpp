@@ -1,0 +1,1293 @@
+#include "vector/flex_control.h"
+
+#include "platform/exceptions.h"
+#include "platform/scope_guard.h"
+#include "platform/win_math.h"
+#include "vector/flex_binary_data.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_filer.h"
+#include "vector/flex_history.h"
+#include "vector/flex_panel.h"
+#include "vector/flex_utils.h"
+#include "vector/link_props.h"
+#include "vector/paint_utils.h"
+#include "vector/units.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnex {
+
+namespace {
+
+std::vector<TFlexControlClass>& ControlClassList()
+{
+    static std::vector<TFlexControlClass> list;
+    return list;
+}
+
+bool IsPositionProp(const TFlexControl* c, const TCustomProp* prop)
+{
+    return prop == c->LeftProp || prop == c->TopProp || prop == c->WidthProp || prop == c->HeightProp;
+}
+
+// 1 for a root object.
+int LevelOf(const TFlexControl* control)
+{
+    int level = 0;
+    for (const TFlexControl* c = control; c; c = c->Parent())
+        ++level;
+    return level;
+}
+
+// 1 for an object without children.
+int SubtreeHeight(TFlexControl* control)
+{
+    if (control->GetChildCount() == 0)
+        return 1;
+    const int base = LevelOf(control);
+    int deepest = base;
+    TPassControlRec rec;
+    for (TFlexControl* c = BeginControlWalk(control, rec); c; c = NextControlInWalk(rec))
+        deepest = std::max(deepest, base + static_cast<int>(rec.Indexes.size()) - 1);
+    return deepest - base + 1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Registry
+
+int RegisterControlClass(TFlexControlClass cls)
+{
+    auto& list = ControlClassList();
+    if (!cls)
+        return -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == cls || list[i]->Class == cls->Class)
+            return static_cast<int>(i);
+    list.push_back(cls);
+    return static_cast<int>(list.size()) - 1;
+}
+
+const std::vector<TFlexControlClass>& FlexControlClasses() { return ControlClassList(); }
+
+TFlexControlClass FindControlClass(const QString& className)
+{
+    for (TFlexControlClass cls : ControlClassList())
+        if (className.compare(QLatin1String(cls->ClassName()), Qt::CaseInsensitive) == 0)
+            return cls;
+    return nullptr;
+}
+
+bool IsControlClassRegistered(TFlexControlClass cls)
+{
+    const auto& list = ControlClassList();
+    return cls && std::find(list.begin(), list.end(), cls) != list.end();
+}
+
+TFlexControl* CreateControl(TFlexControlClass cls, TFlexPanel* owner, TFlexControl* parent, TFlexLayer* layer)
+{
+    if (!cls)
+        throw EInvalidOperation(QStringLiteral("No control class"));
+    TFlexControl* control = cls->New(owner);
+    try {
+        control->Construct(parent, layer);
+    } catch (...) {
+        control->Free();
+        throw;
+    }
+    return control;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+TFlexControl::TFlexControl(TFlexPanel* owner) : FOwner(owner) {}
+
+TFlexControl::~TFlexControl() = default;
+
+TFlexControlClass TFlexControl::ControlClass() const { return ControlClassOf<TFlexControl>(); }
+
+TFlexControl* TFlexControl::Create(TFlexPanel* owner, TFlexControl* parent, TFlexLayer* layer)
+{
+    return CreateControl(ControlClassOf<TFlexControl>(), owner, parent, layer);
+}
+
+void TFlexControl::Free()
+{
+    if (HasState(fsDestroying))
+        return;
+    SetStateBits(fsDestroying);
+    try {
+        Teardown();
+    } catch (...) {
+        delete this;
+        throw;
+    }
+    delete this;
+}
+
+void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
+{
+    TFlexPanel* const constructorOwner = FOwner;
+    PaintMode = 0;
+    FProps = std::make_unique<TPropList>(this);
+    FProps->OnPropChanged = [this](TPropList* sender, TCustomProp* prop) { PropChanged(sender, prop); };
+    FProps->OnPropBeforeChanged = [this](TPropList* sender, TCustomProp* prop) {
+        PropBeforeChanged(sender, prop);
+    };
+    FProps->OnPropStored = [this](TPropList* sender, TCustomProp* prop, const QString& name, bool& stored) {
+        PropStored(sender, prop, name, stored);
+    };
+    FProps->OnPropReadOnly = [this](TPropList* sender, TCustomProp* prop, bool& readOnly) {
+        PropReadOnly(sender, prop, readOnly);
+    };
+    if (ControlClass()->HasPropHistoryActionHook)
+        FProps->OnPropHistoryAction = [this](TPropList* sender, TCustomProp* prop, THistoryActionClass& cls) {
+            PropHistoryAction(sender, prop, cls);
+        };
+    CreateProperties();
+    AnchorEnabled = true;
+    SetParent(parent);
+    if (!FParent && FOwner)
+        FOwner->AddRootControl(this);
+    FLayer = layer;
+    InitControl();
+    ClearStateBits(fsCreating);
+    if (FOwner)
+        FProps->SetHistory(FOwner->History());
+    if (HasState(fsHistoryGroup) && FOwner == constructorOwner) {
+        ClearStateBits(fsHistoryGroup);
+        if (THistory* history = OwnerHistory())
+            history->EndAction();
+    }
+}
+
+void TFlexControl::Teardown()
+{
+    if (!HasState(fsDestroying))
+        return;
+    FNotifyLink.reset(); // tells every linked object that this one goes
+    NotifyDestroying();
+    ClearChildren();
+    SetParent(nullptr);
+    if (FOwner) {
+        if (IDProp && GetID() != 0)
+            FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
+        FOwner->RemoveRootControl(this);
+        FOwner->ForgetControl(this);
+    }
+    if (HasState(fsHistoryGroup)) {
+        ClearStateBits(fsHistoryGroup);
+        if (THistory* history = OwnerHistory())
+            history->EndAction();
+    }
+    // Link ends still attached point into properties of objects that stay:
+    // they are only forgotten here.
+    FLinks.reset();
+    FProps.reset();
+    FChildren.clear();
+}
+
+void TFlexControl::CreateProperties()
+{
+    IDProp = AddProp<TLongWordProp>(QStringLiteral("ID"));
+    IDProp->SetStyle(psVisible | psNoRepaint);
+    TagProp = AddProp<TIntProp>(QStringLiteral("Tag"));
+    TagProp->SetStyle(psVisible | psNoRepaint);
+    NameProp = AddProp<TStrProp>(QStringLiteral("Name"));
+    NameProp->SetStyle(psVisible | psDontStore | psNoRepaint);
+    LeftProp = AddProp<TIntProp>(QStringLiteral("Left"));
+    LeftProp->SetStyle(psVisible | psScaled);
+    TopProp = AddProp<TIntProp>(QStringLiteral("Top"));
+    TopProp->SetStyle(psVisible | psScaled);
+    WidthProp = AddProp<TIntProp>(QStringLiteral("Width"));
+    WidthProp->SetStyle(psVisible | psScaled);
+    HeightProp = AddProp<TIntProp>(QStringLiteral("Height"));
+    HeightProp->SetStyle(psVisible | psScaled);
+    VisibleProp = AddProp<TBoolProp>(QStringLiteral("Visible"));
+    VisibleProp->SetStyle(psDontStore);
+    HintProp = AddProp<TStrListProp>(QStringLiteral("Hint"));
+    HintProp->SetStyle(psVisible | psNoRepaint);
+    ShowHintProp = AddProp<TBoolProp>(QStringLiteral("ShowHint"));
+    ShowHintProp->SetStyle(psVisible | psNoRepaint);
+    LayerProp = AddProp<TLayerProp>(QStringLiteral("Layer"));
+    LayerProp->SetStyle(psVisible | psReference);
+    ReferenceProp = AddProp<TSchemeRefProp>(QStringLiteral("Reference"));
+    ReferenceProp->SetStyle(psVisible | psNoRepaint | psReference);
+    UserDataProp = AddProp<TUserDataProp>(QStringLiteral("UserData"));
+    UserDataProp->SetStyle(psVisible);
+    TransparencyProp = AddProp<TIntProp>(QStringLiteral("Transparency"));
+    TransparencyProp->SetStyle(psVisible);
+    SelectableProp = AddProp<TBoolProp>(QStringLiteral("Selectable"));
+    SelectableProp->SetStyle(psNoRepaint);
+}
+
+void TFlexControl::HideProp(TCustomProp* prop) { prop->SetStyle(psReadOnly | psDontStore | psNoRepaint); }
+
+void TFlexControl::InitControl()
+{
+    if (FOwner) {
+        if (!FOwner->IsLoading()) {
+            FOwner->AssignControlID(this);
+            if (FOwner->AutoNames && GetName().isEmpty())
+                SetName(FOwner->MakeUniqueName(this, nullptr, FOwner->AutoNameNumbs));
+        }
+        if (THistory* history = OwnerHistory())
+            if (history->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
+                FState = fsHistoryGroup;
+    }
+    SetShowHint(true);
+    SetSelectable(true);
+    DoNotify(fnCreated);
+}
+
+void TFlexControl::NotifyDestroying()
+{
+    if (THistory* history = OwnerHistory())
+        if (history->BeginAction(ActionClassOf<TControlDestroyHistoryGroup>(), this, true))
+            SetStateBits(fsHistoryGroup);
+    DoNotify(fnDestroyed);
+}
+
+THistory* TFlexControl::OwnerHistory() const { return FOwner ? FOwner->History() : nullptr; }
+
+// ---------------------------------------------------------------------------
+// Tree
+
+bool TFlexControl::IsSelfOrAncestorOf(const TFlexControl* control) const
+{
+    for (const TFlexControl* c = control; c; c = c->FParent)
+        if (c == this)
+            return true;
+    return false;
+}
+
+void TFlexControl::SetParent(TFlexControl* newParent)
+{
+    if (newParent == FParent)
+        return;
+    if (newParent)
+        newParent->AddChild(this);
+    else if (FParent)
+        FParent->ExtractChild(this);
+}
+
+int TFlexControl::IndexOfChild(const TFlexControl* control) const
+{
+    for (size_t i = 0; i < FChildren.size(); ++i)
+        if (FChildren[i] == control)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TFlexControl* TFlexControl::GetChild(int index) const
+{
+    if (index < 0 || index >= GetChildCount())
+        return nullptr;
+    return FChildren[static_cast<size_t>(index)];
+}
+
+int TFlexControl::RemoveChild(TFlexControl* control)
+{
+    const int index = IndexOfChild(control);
+    if (index >= 0)
+        DeleteChild(index);
+    return index;
+}
+
+TFlexControl* TFlexControl::FindChildByName(const QString& name) const
+{
+    for (TFlexControl* child : FChildren)
+        if (child->GetName().compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+    return nullptr;
+}
+
+TFlexControl* TFlexControl::FindByID(uint32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    TPassControlRec rec;
+    for (TFlexControl* c = BeginControlWalk(this, rec); c; c = NextControlInWalk(rec))
+        if (c->IDProp && c->GetID() == id)
+            return c;
+    return nullptr;
+}
+
+int TFlexControl::AddChild(TFlexControl* control)
+{
+    if (!control || control->HasState(fsDestroying))
+        return -1;
+    if (control->FParent == this)
+        return IndexOfChild(control);
+    // A tree never holds a cycle: neither self nor an ancestor goes below self.
+    if (control->IsSelfOrAncestorOf(this))
+        return -1;
+    if (LevelOf(this) + SubtreeHeight(control) > MaxControlDepth)
+        return -1;
+
+    TFlexPanel* const oldOwner = control->FOwner;
+    const bool crossPanel = oldOwner != FOwner;
+    THistory* const ownHistory = OwnerHistory();
+    THistory* destroyHistory = nullptr;
+    THistory* orderHistory = nullptr;
+    THistory* createHistory = nullptr;
+    bool recordingDisabled = false;
+    TScopeGuard endActions([&] {
+        if (recordingDisabled)
+            ownHistory->EnableRecording();
+        if (createHistory)
+            createHistory->EndAction();
+        if (orderHistory)
+            orderHistory->EndAction();
+        if (destroyHistory)
+            destroyHistory->EndAction();
+        control->ClearStateBits(fsInserting);
+    });
+
+    if (crossPanel) {
+        if (oldOwner && oldOwner->History() &&
+            oldOwner->History()->BeginAction(ActionClassOf<TControlDestroyHistoryGroup>(), control, true))
+            destroyHistory = oldOwner->History();
+        if (ownHistory) {
+            ownHistory->DisableRecording();
+            recordingDisabled = true;
+        }
+    } else if (ownHistory && ownHistory->BeginAction(ActionClassOf<TOrderHistoryAction>(), control, true)) {
+        orderHistory = ownHistory;
+    }
+
+    control->SetStateBits(fsInserting);
+    if (control->FParent)
+        control->FParent->ExtractChild(control);
+    if (crossPanel)
+        control->SetOwner(FOwner);
+    FChildren.push_back(control);
+    const int index = static_cast<int>(FChildren.size()) - 1;
+    if (FOwner)
+        FOwner->RemoveRootControl(control);
+    control->FParent = this;
+    control->ClearStateBits(fsInserting);
+
+    if (FLayer && FLayer != control->FLayer)
+        control->SetLayer(FLayer);
+    else
+        control->Invalidate();
+
+    if (crossPanel && ownHistory) {
+        recordingDisabled = false;
+        ownHistory->EnableRecording();
+        if (ownHistory->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), control, true))
+            createHistory = ownHistory;
+    }
+    endActions.Dismiss();
+    if (createHistory)
+        createHistory->EndAction();
+    if (orderHistory)
+        orderHistory->EndAction();
+    if (destroyHistory)
+        destroyHistory->EndAction();
+
+    control->DoNotify(fnParent);
+    DoNotify(fnOrder);
+    if (index < GetChildCount() && FChildren[static_cast<size_t>(index)] == control)
+        return index;
+    return IndexOfChild(control);
+}
+
+void TFlexControl::DeleteChild(int index)
+{
+    TFlexControl* child = GetChild(index);
+    if (!child)
+        return;
+    if (!child->HasState(fsDestroying) && !HasState(fsExtracting)) {
+        child->Free(); // its teardown detaches it through SetParent(nullptr)
+        return;
+    }
+    child->FParent = nullptr;
+    if (!child->HasState(fsDestroying) && child->FOwner)
+        child->FOwner->AddRootControl(child);
+    if (child->FOwner)
+        child->FOwner->Unselect(child);
+    const int current = IndexOfChild(child);
+    if (current >= 0)
+        FChildren.erase(FChildren.begin() + current);
+    if (!child->HasState(fsInserting)) {
+        child->DoNotify(fnParent);
+        DoNotify(fnOrder);
+    }
+}
+
+void TFlexControl::ExtractChild(TFlexControl* control)
+{
+    if (!control)
+        return;
+    SetStateBits(fsExtracting);
+    TScopeGuard clear([this] { ClearStateBits(fsExtracting); });
+    if (FOwner)
+        FOwner->Unselect(control);
+    control->Invalidate();
+    RemoveChild(control);
+    if (IndexOfChild(control) < 0) {
+        control->FParent = nullptr;
+        control->FLayer = nullptr;
+    }
+}
+
+void TFlexControl::ClearChildren()
+{
+    for (int i = GetChildCount() - 1; i >= 0; --i)
+        if (i < GetChildCount())
+            DeleteChild(i);
+}
+
+void TFlexControl::ChangeChildOrder(int curIndex, int newIndex)
+{
+    if (curIndex == newIndex)
+        return;
+    TFlexControl* child = GetChild(curIndex);
+    if (!child)
+        return;
+    newIndex = std::clamp(newIndex, 0, GetChildCount() - 1);
+    if (newIndex == curIndex)
+        return;
+    if (THistory* history = OwnerHistory())
+        history->RecordAction(ActionClassOf<TOrderHistoryAction>(), child);
+    FChildren.erase(FChildren.begin() + curIndex);
+    FChildren.insert(FChildren.begin() + newIndex, child);
+    child->Invalidate();
+    DoNotify(fnOrder);
+}
+
+TFlexControl* TFlexControl::FindControlAtPoint(int32_t x, int32_t y)
+{
+    for (int i = GetChildCount() - 1; i >= 0; --i) {
+        TFlexControl* child = FChildren[static_cast<size_t>(i)];
+        if (child->GetVisible() && child->IsSelectable() && child->IsPointInside(x, y))
+            return child;
+    }
+    return nullptr;
+}
+
+bool TFlexControl::IsValidName(bool checkEmpty, bool checkUnique)
+{
+    bool result = checkEmpty ? !GetName().isEmpty() : true;
+    if (result && checkUnique && FParent) {
+        const QString name = GetName();
+        for (TFlexControl* sibling : FParent->FChildren)
+            if (sibling != this && sibling->GetName().compare(name, Qt::CaseInsensitive) == 0)
+                return false;
+    }
+    return result;
+}
+
+bool TFlexControl::IsSelectable()
+{
+    for (TFlexControl* c = this; c; c = c->FParent) {
+        if (!c->GetSelectable())
+            return false;
+        if (c == this && FLayer && !FLayer->GetSelectable())
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Standard properties
+
+uint32_t TFlexControl::GetID() const { return IDProp->GetValue(); }
+void TFlexControl::SetID(uint32_t value) { IDProp->SetValue(value); }
+QString TFlexControl::GetName() const { return NameProp->GetValue(); }
+void TFlexControl::SetName(const QString& value) { NameProp->SetValue(value); }
+int32_t TFlexControl::GetLeft() const { return LeftProp->GetValue(); }
+void TFlexControl::SetLeft(int32_t value) { LeftProp->SetValue(value); }
+int32_t TFlexControl::GetTop() const { return TopProp->GetValue(); }
+void TFlexControl::SetTop(int32_t value) { TopProp->SetValue(value); }
+int32_t TFlexControl::GetWidth() const { return WidthProp->GetValue(); }
+void TFlexControl::SetWidth(int32_t value) { WidthProp->SetValue(value); }
+int32_t TFlexControl::GetHeight() const { return HeightProp->GetValue(); }
+void TFlexControl::SetHeight(int32_t value) { HeightProp->SetValue(value); }
+bool TFlexControl::GetVisible() const { return VisibleProp->GetValue(); }
+void TFlexControl::SetVisible(bool value) { VisibleProp->SetValue(value); }
+QString TFlexControl::GetHint() const { return HintProp->GetText(); }
+void TFlexControl::SetHint(const QString& value)
+{
+    if (value != HintProp->GetText())
+        HintProp->SetText(value);
+}
+bool TFlexControl::GetShowHint() const { return ShowHintProp->GetValue(); }
+void TFlexControl::SetShowHint(bool value) { ShowHintProp->SetValue(value); }
+int32_t TFlexControl::GetTag() const { return TagProp->GetValue(); }
+void TFlexControl::SetTag(int32_t value) { TagProp->SetValue(value); }
+int32_t TFlexControl::GetTransparency() const { return TransparencyProp->GetValue(); }
+void TFlexControl::SetTransparency(int32_t value) { TransparencyProp->SetValue(value); }
+bool TFlexControl::GetSelectable() const { return SelectableProp->GetValue(); }
+void TFlexControl::SetSelectable(bool value) { SelectableProp->SetValue(value); }
+TFlexControl* TFlexControl::GetReference() const { return ReferenceProp->Value(); }
+void TFlexControl::SetReference(TFlexControl* value)
+{
+    ReferenceProp->SetValue(dynamic_cast<TFlexCustomScheme*>(value));
+}
+QString TFlexControl::GetLayerName() const { return FLayer ? FLayer->GetName() : QString(); }
+
+void TFlexControl::SetLayer(TFlexLayer* newLayer)
+{
+    if (newLayer == FLayer || !FOwner)
+        return;
+    if (newLayer && newLayer->Owner() != FOwner)
+        return;
+    if (FProps->IsReadOnly(LayerProp))
+        return;
+    LayerProp->DoBeforeChanged();
+    FLayer = newLayer;
+    LayerProp->DoChanged();
+    if (!IsSelectable())
+        FOwner->Unselect(this);
+    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
+        child->SetLayer(newLayer);
+    Invalidate();
+}
+
+void TFlexControl::SetOwner(TFlexPanel* newOwner)
+{
+    if (newOwner == FOwner)
+        return;
+    Invalidate();
+    THistory* destroyHistory = nullptr;
+    THistory* createHistory = nullptr;
+    TScopeGuard endGroups([&] {
+        if (createHistory)
+            createHistory->EndAction();
+        if (destroyHistory)
+            destroyHistory->EndAction();
+    });
+    if (FOwner) {
+        if (FOwner->History()->BeginAction(ActionClassOf<TControlDestroyHistoryGroup>(), this, true))
+            destroyHistory = FOwner->History();
+        if (!FParent)
+            FOwner->RemoveRootControl(this);
+        else if (FParent->FOwner != newOwner)
+            FParent->ExtractChild(this);
+        if (GetID() != 0)
+            FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
+        FOwner->ForgetControl(this);
+        FProps->SetHistory(nullptr);
+    }
+    FOwner = newOwner;
+    if (FOwner) {
+        if (GetID() == 0 || !FOwner->IdPool().ClaimId(static_cast<int32_t>(GetID()))) {
+            // Taken (or none yet): a fresh one, set without undo or ID checks.
+            const bool noUndo = IDProp->NoUndo;
+            IDProp->NoUndo = true;
+            TScopeGuard restore([&] { IDProp->NoUndo = noUndo; });
+            const uint32_t id = static_cast<uint32_t>(FOwner->IdPool().AllocId());
+            FOldID = id;
+            TValueRestorer<TFlexControl*> guard(FOwner->FAssigningIdControl, this);
+            IDProp->SetValue(id);
+        }
+        FProps->SetHistory(FOwner->History());
+        if (!FParent)
+            FOwner->AddRootControl(this);
+        if (FOwner->History()->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
+            createHistory = FOwner->History();
+    }
+    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
+        child->SetOwner(newOwner);
+    Invalidate();
+}
+
+bool TFlexControl::GetSelected() const { return FOwner && FOwner->IsSelected(this); }
+
+void TFlexControl::SetSelected(bool value)
+{
+    if (!FOwner)
+        return;
+    if (value)
+        FOwner->Select(this);
+    else
+        FOwner->Unselect(this);
+}
+
+TFlexControl* TFlexControl::GetParentScheme() const
+{
+    for (TFlexControl* c = FParent; c; c = c->FParent)
+        if (dynamic_cast<TFlexCustomScheme*>(c))
+            return c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Update brackets and notifications
+
+bool TFlexControl::BeginUpdate()
+{
+    const bool outermost = FUpdateCounter == 0;
+    if (outermost) {
+        Invalidate();
+        FPendingLinkPoints = false;
+        FPendingRect = false;
+        FUpdateRect = GetDocRect();
+        if (!HasState(fsEndUpdating))
+            FLinkRect = FUpdateRect;
+    }
+    ++FUpdateCounter;
+    return outermost;
+}
+
+bool TFlexControl::EndUpdate()
+{
+    if (FUpdateCounter == 0)
+        return false;
+    SetStateBits(fsEndUpdating);
+    TScopeGuard clear([this] { ClearStateBits(fsEndUpdating); });
+    --FUpdateCounter;
+    if (FUpdateCounter != 0)
+        return false;
+    if (FPendingRect) {
+        FPendingRect = false;
+        DoNotify(fnRect);
+    }
+    if (FPendingLinkPoints) {
+        FPendingLinkPoints = false;
+        DoNotify(fnLinkPoints);
+    }
+    Invalidate();
+    return true;
+}
+
+bool TFlexControl::BeginGroupUpdate() { return FGroupUpdateCounter++ == 0; }
+
+bool TFlexControl::EndGroupUpdate()
+{
+    if (FGroupUpdateCounter <= 0)
+        return false;
+    return --FGroupUpdateCounter == 0;
+}
+
+void TFlexControl::DoNotify(TFlexNotify notify)
+{
+    if (notify == fnLinkPoints && FUpdateCounter > 0) {
+        FPendingLinkPoints = true;
+        return;
+    }
+    if (notify == fnRect && FUpdateCounter > 0) {
+        FPendingRect = true;
+        return;
+    }
+    if (notify == fnRect && FOwner)
+        RecordSizeMoveHistory();
+    if (notify == fnRect || notify == fnParent) {
+        const TRect oldRect = FLinkRect;
+        if (FTransformCounter == 0 && GetLinkCount() > 0) {
+            const TRect newRect = GetDocRect();
+            ResizeLinkPoints(oldRect, newRect);
+            FLinkRect = newRect;
+        }
+    }
+    if (FOwner)
+        FOwner->DoNotify(this, notify);
+    if (FNotifyLink)
+        FNotifyLink->ControlNotify(this, notify);
+}
+
+void TFlexControl::RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta)
+{
+    THistory* history = OwnerHistory();
+    const bool parentHasPoints = control->GetPointCount() >= 1;
+    for (TFlexControl* child : std::vector<TFlexControl*>(control->FChildren)) {
+        child->BeginUpdate();
+        TScopeGuard end([child] { child->EndUpdate(); });
+        if (child->GetChildCount() > 0) {
+            RecordChildrenSizeMove(child, delta);
+            continue;
+        }
+        if (!parentHasPoints) {
+            if (auto* action = dynamic_cast<TDocRectHistoryAction*>(
+                    history->BeginAction(ActionClassOf<TDocRectHistoryAction>(), child, true))) {
+                action->OffsetUndoRect(delta.X, delta.Y);
+                history->EndAction();
+            }
+        } else if (auto* action = dynamic_cast<TPointsHistoryAction*>(
+                       history->BeginAction(ActionClassOf<TPointsHistoryAction>(), child, true))) {
+            action->SetUndoRect(child);
+            action->OffsetUndoRect(delta.X, delta.Y);
+            history->EndAction();
+        }
+    }
+}
+
+void TFlexControl::RecordSizeMoveHistory()
+{
+    TFlexPanelHistory* history = FOwner->History();
+    if (!history || !history->CanRecord())
+        return;
+    bool groupOpened = false;
+    TScopeGuard endGroup([&] {
+        if (groupOpened)
+            history->EndPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
+    });
+    if (GetChildCount() > 0) {
+        if (!history->OpenGroup())
+            groupOpened = history->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()) != nullptr;
+        const TRect doc = GetDocRect();
+        RecordChildrenSizeMove(this, {FUpdateRect.Left - doc.Left, FUpdateRect.Top - doc.Top});
+    }
+    if (GetPointCount() < 1) {
+        history->RecordAction(ActionClassOf<TDocRectHistoryAction>(), this);
+    } else if (auto* action = dynamic_cast<TPointsHistoryAction*>(
+                   history->BeginAction(ActionClassOf<TPointsHistoryAction>(), this, true))) {
+        action->SetUndoRect(this);
+        history->EndAction();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Property hooks
+
+void TFlexControl::PropBeforeChanged(TPropList*, TCustomProp* prop)
+{
+    if (IsPositionProp(this, prop) && FUpdateCounter == 0) {
+        FUpdateRect = GetDocRect();
+        if (GetLinkCount() > 0)
+            FLinkRect = FUpdateRect;
+    } else if (prop == IDProp) {
+        FOldID = GetID();
+    }
+    if (!prop->HasStyle(psNoRepaint))
+        Invalidate();
+    if (FOwner)
+        FOwner->DoPropBeforeChanged(this, prop);
+    if (FNotifyLink)
+        FNotifyLink->PropNotify(prop, true);
+}
+
+void TFlexControl::PropChanged(TPropList*, TCustomProp* prop)
+{
+    if (IsPositionProp(this, prop)) {
+        if (prop == WidthProp && GetWidth() <= 0)
+            SetWidth(1);
+        else if (prop == HeightProp && GetHeight() <= 0)
+            SetHeight(1);
+        else
+            DoNotify(fnRect);
+    } else if (prop == NameProp) {
+        DoNotify(fnName);
+    } else if (prop == IDProp) {
+        if (GetID() != FOldID && FOwner && FOwner->ChangeControlID(this, FOldID))
+            DoNotify(fnID);
+    } else if (prop == SelectableProp) {
+        if (!GetSelectable() && FOwner && FOwner->IsSelected(this))
+            FOwner->Unselect(this);
+    }
+    if (!prop->HasStyle(psNoRepaint))
+        Invalidate();
+    if (FOwner)
+        FOwner->DoPropChanged(this, prop);
+    if (FNotifyLink)
+        FNotifyLink->PropNotify(prop, false);
+}
+
+void TFlexControl::PropStored(TPropList*, TCustomProp* prop, const QString& subName, bool& isStored)
+{
+    if (!subName.isEmpty())
+        return;
+    if (prop == TagProp)
+        isStored = GetTag() != 0;
+    else if (prop == NameProp || prop == VisibleProp)
+        isStored = false;
+    else if (prop == HintProp)
+        isStored = HintProp->GetCount() > 0;
+    else if (prop == ShowHintProp)
+        isStored = !GetShowHint();
+    else if (prop == ReferenceProp)
+        isStored = ReferenceProp->Value() != nullptr;
+    else if (prop == UserDataProp)
+        isStored = UserDataProp->GetCount() > 0;
+    else if (prop == TransparencyProp)
+        isStored = GetTransparency() > 0;
+    else if (prop == SelectableProp)
+        isStored = !GetSelectable();
+}
+
+void TFlexControl::PropReadOnly(TPropList*, TCustomProp* prop, bool& isReadOnly)
+{
+    isReadOnly = false;
+    if (!FLayer)
+        return;
+    if (FLayer->GetReadOnly()) {
+        isReadOnly = true;
+        return;
+    }
+    const bool moveable = FLayer->GetMoveable();
+    const bool resizable = FLayer->GetResizable();
+    if (moveable && resizable)
+        return;
+    if (moveable)
+        isReadOnly = prop == WidthProp || prop == HeightProp;
+    else
+        isReadOnly = prop == LeftProp || prop == TopProp;
+}
+
+void TFlexControl::PropHistoryAction(TPropList*, TCustomProp*, THistoryActionClass&) {}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+TRect TFlexControl::GetDocRect() const
+{
+    int32_t left = GetLeft();
+    int32_t top = GetTop();
+    for (const TFlexControl* p = FParent; p; p = p->FParent) {
+        left += p->GetLeft();
+        top += p->GetTop();
+    }
+    return {left, top, left + GetWidth(), top + GetHeight()};
+}
+
+TRect TFlexControl::GetPaintRect() const
+{
+    const TRect doc = GetDocRect();
+    return FOwner ? FOwner->DocToClientRect(doc) : doc;
+}
+
+TPoint TFlexControl::LocalToClient(const TPoint& local) const
+{
+    const TRect doc = GetDocRect();
+    const TPoint p{local.X + doc.Left, local.Y + doc.Top};
+    return FOwner ? FOwner->DocToClient(p) : p;
+}
+
+TPoint TFlexControl::ClientToLocal(const TPoint& client) const
+{
+    const TRect doc = GetDocRect();
+    const TPoint p = FOwner ? FOwner->ClientToDoc(client) : client;
+    return {p.X - doc.Left, p.Y - doc.Top};
+}
+
+void TFlexControl::SetDocRect(const TRect& rect)
+{
+    TRect r = rect;
+    for (const TFlexControl* p = FParent; p; p = p->FParent) {
+        r.Left -= p->GetLeft();
+        r.Top -= p->GetTop();
+        r.Right -= p->GetLeft();
+        r.Bottom -= p->GetTop();
+    }
+    BeginUpdate();
+    TScopeGuard end([this] { EndUpdate(); });
+    SetLeft(r.Left);
+    SetTop(r.Top);
+    SetWidth(r.Right - r.Left);
+    SetHeight(r.Bottom - r.Top);
+}
+
+void TFlexControl::GetScaledPoints(TPointArray& points, int32_t originX, int32_t originY, int32_t scale)
+{
+    const TRect doc = GetDocRect();
+    const int count = GetPointCount();
+    points.resize(static_cast<size_t>(std::max(count, 0)));
+    const int32_t l = MulDiv(doc.Left, scale, 100000);
+    const int32_t t = MulDiv(doc.Top, scale, 100000);
+    for (int i = 0; i < count; ++i) {
+        const TPoint p = GetPoint(i);
+        points[static_cast<size_t>(i)] = {MulDiv(p.X + doc.Left, scale, 100000) - l + originX,
+                                          MulDiv(p.Y + doc.Top, scale, 100000) - t + originY};
+    }
+}
+
+void TFlexControl::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
+{
+    rect = {paintX, paintY, paintX + GetWidth(), paintY + GetHeight()};
+}
+
+bool TFlexControl::IsPointInside(int32_t x, int32_t y) { return GetPaintRect().Contains({x, y}); }
+
+void TFlexControl::GetAnchorPoint(TPoint& point) { point = GetPaintRect().TopLeft(); }
+
+void TFlexControl::Invalidate()
+{
+    if (!FOwner || !FOwner->InvalidateControl(this))
+        return;
+    for (TFlexControl* child : FChildren)
+        child->Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Transforms and resizing
+
+void TFlexControl::Transform(const TTransformInfo& info)
+{
+    BeginTransform();
+    TScopeGuard end([this] { EndTransform(); });
+    SetDocRect(RotateRect(GetDocRect(), info));
+    TransformLinkPoints(info);
+}
+
+void TFlexControl::TransformAll(const TTransformInfo& info)
+{
+    Invalidate();
+    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
+        child->TransformAll(info);
+    Transform(info);
+}
+
+void TFlexControl::TransformLinkPoints(const TTransformInfo& info)
+{
+    if (GetLinkCount() == 0)
+        return;
+    if (THistory* history = OwnerHistory(); history && history->GetInProcessSource() == this)
+        return;
+    BeginUpdate();
+    TScopeGuard end([this] { EndUpdate(); });
+    for (TPoint* p : *FLinks)
+        *p = RotatePoint(*p, info);
+}
+
+void TFlexControl::ResizeLinkPoints(const TRect& oldRect, const TRect& newRect)
+{
+    if (GetLinkCount() == 0 || oldRect == newRect)
+        return;
+    if (THistory* history = OwnerHistory(); history && history->GetInProcessSource() == this)
+        return;
+    BeginUpdate();
+    TScopeGuard end([this] { EndUpdate(); });
+    auto ratio = [](int32_t a, int32_t b) { return b == 0 ? 0.0 : static_cast<double>(a) / b; };
+    if (HasState(fsResizing) && FResizeLinks.size() == FLinks->size()) {
+        const double kx = ratio(newRect.Width(), FResizeRect.Width());
+        const double ky = ratio(newRect.Height(), FResizeRect.Height());
+        for (size_t i = 0; i < FLinks->size(); ++i) {
+            const TPoint& s = FResizeLinks[i];
+            *(*FLinks)[i] = {static_cast<int32_t>(Round((s.X - FResizeRect.Left) * kx)) + newRect.Left,
+                             static_cast<int32_t>(Round((s.Y - FResizeRect.Top) * ky)) + newRect.Top};
+        }
+    } else {
+        const double kx = ratio(newRect.Width(), oldRect.Width());
+        const double ky = ratio(newRect.Height(), oldRect.Height());
+        for (TPoint* p : *FLinks)
+            *p = {static_cast<int32_t>(Round(static_cast<double>(p->X - oldRect.Left) * kx)) + newRect.Left,
+                  static_cast<int32_t>(Round(static_cast<double>(p->Y - oldRect.Top) * ky)) + newRect.Top};
+    }
+}
+
+void TFlexControl::BeginResize(const TPoint& origin)
+{
+    if (HasState(fsResizing))
+        return;
+    SetStateBits(fsResizing);
+    const TRect doc = GetDocRect();
+    FResizeOrigin = origin;
+    FResizeRect = OffsetRect(doc, -origin.X, -origin.Y);
+    FResizeLinks.clear();
+    if (GetLinkCount() > 0)
+        for (const TPoint* p : *FLinks)
+            FResizeLinks.push_back({p->X - origin.X, p->Y - origin.Y});
+    for (TFlexControl* child : FChildren)
+        child->BeginResize(origin);
+}
+
+void TFlexControl::EndResize()
+{
+    if (!HasState(fsResizing))
+        return;
+    FResizeLinks.clear();
+    for (TFlexControl* child : FChildren)
+        child->EndResize();
+    ClearStateBits(fsResizing);
+}
+
+void TFlexControl::MirrorResizeLinks(bool mirrorX, bool mirrorY)
+{
+    if (!HasState(fsResizing))
+        return;
+    for (TPoint& p : FResizeLinks) {
+        if (mirrorX)
+            p.X = FResizeRect.Left + FResizeRect.Right - p.X;
+        if (mirrorY)
+            p.Y = FResizeRect.Top + FResizeRect.Bottom - p.Y;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Attached link ends
+
+int TFlexControl::AddLink(TPoint* pointRef)
+{
+    if (!FLinks)
+        FLinks = std::make_unique<std::vector<TPoint*>>();
+    const int index = IndexOfLink(pointRef);
+    if (index >= 0)
+        return index;
+    FLinks->push_back(pointRef);
+    DoNotify(fnLinkPoints);
+    return static_cast<int>(FLinks->size()) - 1;
+}
+
+int TFlexControl::IndexOfLink(const TPoint* pointRef) const
+{
+    if (!FLinks)
+        return -1;
+    for (size_t i = 0; i < FLinks->size(); ++i)
+        if ((*FLinks)[i] == pointRef)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TFlexControl::DeleteLink(int index)
+{
+    if (!FLinks || index < 0 || index >= static_cast<int>(FLinks->size()))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    FLinks->erase(FLinks->begin() + index);
+    if (FLinks->empty())
+        FLinks.reset();
+    DoNotify(fnLinkPoints);
+}
+
+int TFlexControl::RemoveLink(TPoint* pointRef)
+{
+    const int index = IndexOfLink(pointRef);
+    if (index >= 0)
+        DeleteLink(index);
+    return index;
+}
+
+TPoint TFlexControl::GetLinkPos(int index) const
+{
+    if (!FLinks || index < 0 || index >= static_cast<int>(FLinks->size()))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return *(*FLinks)[static_cast<size_t>(index)];
+}
+
+void TFlexControl::SetLinkPos(int index, const TPoint& point)
+{
+    if (!FLinks || index < 0 || index >= static_cast<int>(FLinks->size()))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    *(*FLinks)[static_cast<size_t>(index)] = point;
+    DoNotify(fnLinkPoints);
+}
+
+TNotifyLink* TFlexControl::GetNotifyLink()
+{
+    if (!FNotifyLink && !HasState(fsDestroying))
+        FNotifyLink = std::make_unique<TNotifyLink>(this);
+    return FNotifyLink.get();
+}
+
+// ---------------------------------------------------------------------------
+// Points: the base object has none.
+
+void TFlexControl::GetEndPointInfo(TFlexEndPointInfo& info)
+{
+    info.CanContinue = false;
+    info.CanEndPoint = false;
+}
+TFlexControl* TFlexControl::CreateCurveControl() { return nullptr; }
+void TFlexControl::GetEditPointGuide(const TPoint& point, TFlexEditPointGuide& guide)
+{
+    guide = TFlexEditPointGuide{};
+    guide.Point = point;
+}
+bool TFlexControl::MoveEditPoint(int, const TPoint&, bool, bool, const std::vector<bool>&) { return false; }
+bool TFlexControl::MoveSegmentPoint(int, int, double, const TPoint&) { return false; }
+TPoint TFlexControl::GetLinkPoint(int) { return {}; }
+int TFlexControl::GetLinkPointCount() { return 0; }
+void TFlexControl::GetLinkProps(TCustomProp*& linkA, TCustomProp*& linkB)
+{
+    linkA = nullptr;
+    linkB = nullptr;
+}
+TPoint TFlexControl::GetPoint(int) { return {}; }
+void TFlexControl::SetPoint(int, const TPoint&) {}
+TPointType TFlexControl::GetPointType(int index)
+{
+    if (index == GetPointCount() - 1)
+        return GetIsSolid() ? ptEndNodeClose : ptEndNode;
+    return ptNode;
+}
+void TFlexControl::SetPointType(int, TPointType) {}
+int TFlexControl::GetPointCount() { return 0; }
+bool TFlexControl::GetIsSolid() { return true; }
+void TFlexControl::SetIsSolid(bool) {}
+const TPathInfo* TFlexControl::GetPathInfo() { return nullptr; }
+void TFlexControl::BeginPointsEdit() { ++FPointsEditCounter; }
+void TFlexControl::EndPointsEdit()
+{
+    if (FPointsEditCounter > 0)
+        --FPointsEditCounter;
+}
+int TFlexControl::PointToNodeIndex(int index)
+{
+    const int count = GetPointCount();
+    if (index < count && index >= 0 && GetPointType(index) == ptControl)
+        return -1;
+    int nodes = 0;
+    for (int i = 0; i < std::min(index, count); ++i)
+        if (GetPointType(i) != ptControl)
+            ++nodes;
+    return nodes;
+}
+int TFlexControl::NodeToPointIndex(int nodeIndex)
+{
+    const int count = GetPointCount();
+    for (int i = 0; i < count; ++i)
+        if (GetPointType(i) != ptControl && nodeIndex-- == 0)
+            return i;
+    return -1;
+}
+int TFlexControl::InsertPoint(int, const TPoint&) { return -1; }
+int TFlexControl::InsertCurvePoint(int, const TPoint&, const TPoint&, const TPoint&) { return -1; }
+void TFlexControl::DeletePoint(int) {}
+int TFlexControl::InsertNearestPoint(const TPoint&) { return -1; }
+void TFlexControl::SetPointsEx(const TPointArray&, const TPointTypeArray&) {}
+void TFlexControl::GetPointsEx(TPointArray&, TPointTypeArray&) {}
+bool TFlexControl::EditPoints(int, const std::vector<bool>&, const void*) { return false; }
+uint32_t TFlexControl::GetEditPointsCaps(const std::vector<bool>&) { return 0; }
+bool TFlexControl::FlattenPoints(int32_t) { return false; }
+bool TFlexControl::FindNearestPoint(const TPoint&, TPoint&) { return false; }
+bool TFlexControl::FindNearestPathSegment(const TPoint&, int&, int&) { return false; }
+
+void TFlexControl::SetPoints(const TPointArray& points)
+{
+    TPointTypeArray types(points.size(), ptNode);
+    if (!types.empty())
+        types.back() = GetIsSolid() ? ptEndNodeClose : ptEndNode;
+    SetPointsEx(points, types);
+}
+
+void TFlexControl::SetLastFigureClosed(bool closed)
+{
+    for (int i = GetPointCount() - 1; i >= 0; --i)
+        if (GetPointType(i) != ptControl) {
+            SetPointType(i, closed ? ptEndNodeClose : ptEndNode);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Selection update, hints, route
+
+void TFlexControl::BeginSelectionUpdate() { FUpdateRect = GetDocRect(); }
+void TFlexControl::EndSelectionUpdate() {}
+void TFlexControl::UpdateRoute() {}
+
+void TFlexControl::GetHintInfo(bool& canShow, TFlexHintInfo& hintInfo)
+{
+    if (canShow && GetShowHint())
+        hintInfo.HintStr = GetHint();
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void TFlexControl::Paint(TCanvas&, const TRect&) {}
+
+void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
+{
+    if (!GetVisible() || (FLayer && !FLayer->GetVisible()))
+        return;
+    TFlexPanel* panel = FOwner;
+    auto toClient = [panel](const TRect& r) { return panel ? panel->DocToClientRect(r) : r; };
+    if (!AlwaysPaint && panel) {
+        TRect refresh;
+        GetRefreshRect(paintX, paintY, refresh);
+        const TRect r = toClient(refresh);
+        const TRect& clip = panel->PaintClipRect;
+        if (r.Right < clip.Left || r.Left > clip.Right || r.Bottom < clip.Top || r.Top > clip.Bottom)
+            return;
+    }
+    FAlphaBuffer = nullptr;
+    int32_t t = GetTransparency();
+    if (FLayer && FLayer->GetTransparency() > 0)
+        t = (100 - FLayer->GetTransparency()) * t / 100 + FLayer->GetTransparency();
+    const bool blend = PaintMode == 1 || (PaintMode == 0 && t >= 1 && !(panel && panel->PaintForExport));
+    std::unique_ptr<TAlphaBuffer> privateBuffer;
+    bool buffered = false;
+    TCanvas* target = &canvas;
+    if (blend) {
+        privateBuffer = std::make_unique<TAlphaBuffer>();
+        FAlphaBuffer = privateBuffer.get();
+        const TRect clip = panel ? panel->PaintClipRect : TRect{0, 0, 0, 0};
+        buffered = FAlphaBuffer->BeginPaint(&canvas, clip);
+        if (buffered)
+            target = FAlphaBuffer->Canvas();
+    }
+    TScopeGuard endPaint([&] {
+        if (buffered)
+            FAlphaBuffer->EndPaint(t);
+        FAlphaBuffer = nullptr;
+    });
+    if (!NoOwnPaint)
+        Paint(*target, toClient({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()}));
+    for (TFlexControl* child : FChildren)
+        child->PaintAll(*target, paintX + child->GetLeft(), paintY + child->GetTop());
+}
+
+// ---------------------------------------------------------------------------
+// The object block
+
+void TFlexControl::SaveToFiler(TFlexFiler& filer, int indent)
+{
+    const QString pad(indent, QLatin1Char(' '));
+    filer.WriteLine(pad + QStringLiteral("object ") + GetName() + QStringLiteral(": ") +
+                    QLatin1String(ClassName()));
+    FProps->SaveToFiler(filer, indent + 2);
+    for (TFlexControl* child : FChildren)
+        child->SaveToFiler(filer, indent + 2);
+    filer.WriteLine(pad + QStringLiteral("end"));
+    filer.SetSaved(filer.Saved() + 1);
+}
+
+void TFlexControl::LoadFromFiler(TFlexFiler& filer)
+{
+    if (FOwner)
+        FOwner->BeginLoading();
+    SetStateBits(fsLoading);
+    TScopeGuard end([this] {
+        ClearStateBits(fsLoading);
+        if (FOwner)
+            FOwner->EndLoading();
+    });
+    DoLoadFromFiler(filer);
+    end.Dismiss();
+    ClearStateBits(fsLoading);
+    if (FOwner)
+        FOwner->EndLoading();
+    DoNotify(fnLoaded);
+}
+
+void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
+{
+    QString line;
+    while (true) {
+        const bool got = filer.ReadLine(line);
+        if (!got && line.isEmpty())
+            break;
+        const QStringView trimmed = QStringView(line).trimmed();
+        if (trimmed.isEmpty()) {
+            if (!got)
+                break;
+            continue; // a blank line inside a block does not end it
+        }
+        if (IsKeywordLine(trimmed, u"end"))
+            break;
+        if (IsKeywordLine(trimmed, u"object")) {
+            if (FOwner)
+                FOwner->CreateControlFromHeader(filer, this, false, trimmed.toString());
+            else
+                filer.SkipBlock();
+        } else if (filer.Binary() && filer.BinaryData() && filer.BinaryData()->Command() != fbcProperty &&
+                   filer.BinaryData()->Command() != fbcComplex) {
+            // Only property records are properties in the binary form.
+            if (filer.BinaryData()->Command() == fbcDocument || filer.BinaryData()->Command() == fbcClipboard ||
+                filer.BinaryData()->Command() == fbcLibrary)
+                filer.SkipBlock();
+        } else {
+            FProps->LoadPropertyWithRefs(filer, trimmed.toString(), FOwner ? FOwner->RefList() : nullptr);
+        }
+        if (!got)
+            break;
+    }
+}
+
+} // namespace varnex

@@ -1,0 +1,409 @@
+#pragma once
+
+// The document object: the base of every shape, container and scheme element.
+// An object belongs to at most one panel, has at most one parent that owns it,
+// at most one layer, owned children in paint order and an owned property list
+// through which all its persistent state is read, written, undone and stored.
+//
+// Objects are made only by CreateControl / T::Create (allocation, then the
+// virtual Construct) and end only through Free() (fsDestroying, the virtual
+// Teardown, then delete): virtual calls are not available inside C++
+// constructors and destructors, and the panel must see every object go.
+
+#include "platform/geometry.h"
+#include "platform/object.h"
+#include "vector/custom_prop.h"
+#include "vector/flex_types.h"
+#include "vector/notify_link.h"
+#include "vector/path_geometry.h"
+#include "vector/value_props.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace varnex {
+
+class TCanvas;
+class TFlexControl;
+class TFlexFiler;
+class TFlexLayer;
+class TFlexPanel;
+class TAlphaBuffer;
+class TLayerProp;
+class TSchemeRefProp;
+struct TFlexControlAccess;
+
+// A class of document objects: its run-time class, how to allocate one, and
+// its class-level answers.
+struct TFlexControlClassInfo {
+    TClass Class;
+    // Allocates an object of the class for the owner (Construct not yet run).
+    TFlexControl* (*New)(TFlexPanel* owner);
+    // The cursor number shown while objects of the class are being created.
+    int (*GetCreateCursor)();
+    // Caption Index of the class for a palette (0 group, 1 item).
+    bool (*GetPaletteCaption)(int index, QString& caption);
+    // The class overrides PropHistoryAction, so the list's hook is attached.
+    bool HasPropHistoryActionHook;
+
+    const char* ClassName() const { return Class->ClassName; }
+};
+using TFlexControlClass = const TFlexControlClassInfo*;
+
+template <class T>
+TFlexControlClass ControlClassOf();
+
+// Declares the run-time class and the control class of a document object class.
+#define VARNEX_FLEX_CONTROL(Name, Parent)                                                          \
+    VARNEX_CLASS(Name, Parent)                                                                     \
+    friend struct ::varnex::TFlexControlAccess;                                                    \
+                                                                                                   \
+public:                                                                                            \
+    ::varnex::TFlexControlClass ControlClass() const override                                      \
+    {                                                                                              \
+        return ::varnex::ControlClassOf<Name>();                                                   \
+    }                                                                                              \
+    static Name* Create(::varnex::TFlexPanel* owner, ::varnex::TFlexControl* parent,               \
+                        ::varnex::TFlexLayer* layer)                                               \
+    {                                                                                              \
+        return static_cast<Name*>(::varnex::CreateControl(::varnex::ControlClassOf<Name>(), owner, \
+                                                          parent, layer));                         \
+    }                                                                                              \
+                                                                                                   \
+private:
+
+// The deepest nesting of objects a document may hold (the root counts as level 1).
+inline constexpr int MaxControlDepth = 1000;
+
+// Makes an object of the class: allocation, then Construct (parent, layer). An
+// exception inside Construct frees what was made and passes on.
+TFlexControl* CreateControl(TFlexControlClass cls, TFlexPanel* owner, TFlexControl* parent, TFlexLayer* layer);
+
+// ---------------------------------------------------------------------------
+class TFlexControl : public TObject {
+    VARNEX_CLASS(TFlexControl, TObject)
+    friend struct TFlexControlAccess;
+    friend class TFlexPanel;
+    friend TFlexControl* CreateControl(TFlexControlClass, TFlexPanel*, TFlexControl*, TFlexLayer*);
+
+public:
+    virtual TFlexControlClass ControlClass() const;
+    static TFlexControl* Create(TFlexPanel* owner, TFlexControl* parent, TFlexLayer* layer);
+
+    // The one way an object ends: children first, then the object.
+    void Free();
+
+    // ---- fields
+    TFlexPanel* Owner() const { return FOwner; }
+    TFlexControl* Parent() const { return FParent; }
+    TFlexLayer* Layer() const { return FLayer; }
+    uint8_t State() const { return FState; }
+    bool HasState(uint8_t bits) const { return (FState & bits) != 0; }
+    TPropList& Props() const { return *FProps; }
+    uint32_t OldID() const { return FOldID; }
+    bool NoOwnPaint = false;
+    bool AlwaysPaint = false;
+    bool AnchorEnabled = true;
+    int32_t PaintMode = 0;
+    int32_t UpdateCounter() const { return FUpdateCounter; }
+    int32_t PointsEditCounter() const { return FPointsEditCounter; }
+    int32_t TransformCounter() const { return FTransformCounter; }
+    int32_t GroupUpdateCounter() const { return FGroupUpdateCounter; }
+    const TRect& UpdateRect() const { return FUpdateRect; }
+    const TRect& LinkRect() const { return FLinkRect; }
+    const TPoint& ResizeOrigin() const { return FResizeOrigin; }
+    const TRect& ResizeRect() const { return FResizeRect; }
+    const std::vector<TPoint>& ResizeLinks() const { return FResizeLinks; }
+    TAlphaBuffer* AlphaBuffer() const { return FAlphaBuffer; }
+
+    // The standard properties (owned by Props()).
+    TStrProp* NameProp = nullptr;
+    TIntProp* LeftProp = nullptr;
+    TIntProp* TopProp = nullptr;
+    TIntProp* WidthProp = nullptr;
+    TIntProp* HeightProp = nullptr;
+    TLongWordProp* IDProp = nullptr;
+    TIntProp* TagProp = nullptr;
+    TBoolProp* VisibleProp = nullptr;
+    TLayerProp* LayerProp = nullptr;
+    TStrListProp* HintProp = nullptr;
+    TBoolProp* ShowHintProp = nullptr;
+    TSchemeRefProp* ReferenceProp = nullptr;
+    TUserDataProp* UserDataProp = nullptr;
+    TIntProp* TransparencyProp = nullptr;
+    TBoolProp* SelectableProp = nullptr;
+
+    // ---- virtual operations, in the order of the original virtual table
+    //  0 Construct, 1 Teardown (protected)
+    //  2 CreateProperties, 3 InitControl, 4 NotifyDestroying (protected)
+    virtual void Transform(const TTransformInfo& info);                                  // 5
+    virtual void BeginSelectionUpdate();                                                 // 6
+    virtual void EndSelectionUpdate();                                                   // 7
+    virtual void MirrorResizeLinks(bool mirrorX, bool mirrorY);                          // 8
+    virtual void UpdateRoute();                                                          // 9
+    virtual void GetEndPointInfo(TFlexEndPointInfo& info);                               // 10
+    virtual TFlexControl* CreateCurveControl();                                          // 11
+    virtual void GetEditPointGuide(const TPoint& point, TFlexEditPointGuide& guide);     // 12
+    virtual bool MoveEditPoint(int index, const TPoint& delta, bool symmetric, bool smooth,
+                               const std::vector<bool>& selected);                       // 13
+    virtual bool MoveSegmentPoint(int index1, int index2, double t, const TPoint& delta); // 14
+    virtual void DoNotify(TFlexNotify notify);                                           // 15
+    virtual void GetHintInfo(bool& canShow, TFlexHintInfo& hintInfo);                    // 16
+    virtual void Paint(TCanvas& canvas, const TRect& paintRect);                         // 17
+    virtual void PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY);              // 18
+    virtual void BeginResize(const TPoint& origin);                                      // 19
+    virtual void EndResize();                                                            // 20
+    virtual void PropBeforeChanged(TPropList* props, TCustomProp* prop);                 // 21
+    virtual void PropChanged(TPropList* props, TCustomProp* prop);                       // 22
+    virtual void PropStored(TPropList* props, TCustomProp* prop, const QString& subName,
+                            bool& isStored);                                             // 23
+    virtual void PropReadOnly(TPropList* props, TCustomProp* prop, bool& isReadOnly);   // 24
+    virtual void PropHistoryAction(TPropList* props, TCustomProp* prop,
+                                   THistoryActionClass& actionClass);                    // 25
+    virtual void GetAnchorPoint(TPoint& point);                                          // 26
+    virtual void GetLinkProps(TCustomProp*& linkA, TCustomProp*& linkB);                 // 27
+    virtual TPoint GetLinkPoint(int index);                                              // 28
+    virtual int GetLinkPointCount();                                                     // 29
+    virtual TPoint GetPoint(int index);                                                  // 30
+    virtual void SetPoint(int index, const TPoint& point);                               // 31
+    virtual TPointType GetPointType(int index);                                          // 32
+    virtual void SetPointType(int index, TPointType type);                               // 33
+    virtual int GetPointCount();                                                         // 34
+    virtual bool GetIsSolid();                                                           // 35
+    virtual void SetIsSolid(bool value);                                                 // 36
+    virtual const TPathInfo* GetPathInfo();                                              // 37
+    virtual void SetDocRect(const TRect& rect);                                          // 38
+    virtual bool IsValidName(bool checkEmpty, bool checkUnique);                         // 39
+    virtual void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect);            // 40
+    virtual TNotifyLink* GetNotifyLink();                                                // 41
+    virtual void TransformLinkPoints(const TTransformInfo& info);                        // 42
+    virtual void ResizeLinkPoints(const TRect& oldRect, const TRect& newRect);           // 43
+    virtual bool IsSelectable();                                                         // 44
+    virtual bool IsGroup() { return false; }                                             // 45
+    //  46 Create (static, per class), 47 GetCreateCursor, 48 GetPaletteCaption (class functions)
+    static int GetCreateCursor() { return 7; }
+    static bool GetPaletteCaption(int index, QString& caption) { return false; }
+    virtual bool IsConnector() { return false; }                                         // 49
+    virtual bool BeginUpdate();                                                          // 50
+    virtual bool EndUpdate();                                                            // 51
+    virtual bool BeginGroupUpdate();                                                     // 52
+    virtual bool EndGroupUpdate();                                                       // 53
+    virtual void Invalidate();                                                           // 54
+    virtual int AddChild(TFlexControl* control);                                         // 55
+    virtual void DeleteChild(int index);                                                 // 56
+    virtual void ExtractChild(TFlexControl* control);                                    // 57
+    virtual void ClearChildren();                                                        // 58
+    virtual void ChangeChildOrder(int curIndex, int newIndex);                           // 59
+    virtual TFlexControl* FindControlAtPoint(int32_t x, int32_t y);                      // 60
+    virtual void BeginPointsEdit();                                                      // 61
+    virtual void EndPointsEdit();                                                        // 62
+    virtual int PointToNodeIndex(int index);                                             // 63
+    virtual int NodeToPointIndex(int nodeIndex);                                         // 64
+    virtual int InsertPoint(int index, const TPoint& point);                             // 65
+    virtual int InsertCurvePoint(int index, const TPoint& point, const TPoint& ctrl1,
+                                 const TPoint& ctrl2);                                   // 66
+    virtual void DeletePoint(int index);                                                 // 67
+    virtual int InsertNearestPoint(const TPoint& point);                                 // 68
+    virtual void SetPointsEx(const TPointArray& points, const TPointTypeArray& types);    // 69
+    virtual void GetPointsEx(TPointArray& points, TPointTypeArray& types);               // 70
+    virtual bool EditPoints(int func, const std::vector<bool>& selected, const void* params); // 71
+    virtual uint32_t GetEditPointsCaps(const std::vector<bool>& selected);               // 72
+    virtual bool FlattenPoints(int32_t curvature);                                       // 73
+    virtual bool FindNearestPoint(const TPoint& point, TPoint& nearest);                 // 74
+    virtual bool FindNearestPathSegment(const TPoint& point, int& first, int& second);   // 75
+    virtual bool IsPointInside(int32_t x, int32_t y);                                    // 76
+    virtual int AddLink(TPoint* pointRef);                                               // 77
+    virtual int IndexOfLink(const TPoint* pointRef) const;                               // 78
+    virtual void DeleteLink(int index);                                                  // 79
+    virtual void TransformAll(const TTransformInfo& info);                               // 80
+    virtual void SaveToFiler(TFlexFiler& filer, int indent);                             // 81
+    virtual void LoadFromFiler(TFlexFiler& filer);                                       // 82
+
+    // ---- tree
+    void SetParent(TFlexControl* newParent);
+    int RemoveChild(TFlexControl* control);
+    int IndexOfChild(const TFlexControl* control) const;
+    TFlexControl* GetChild(int index) const;
+    int GetChildCount() const { return static_cast<int>(FChildren.size()); }
+    const std::vector<TFlexControl*>& Children() const { return FChildren; }
+    TFlexControl* FindChildByName(const QString& name) const;
+    TFlexControl* FindByID(uint32_t id);
+    // Self or an ancestor of self.
+    bool IsSelfOrAncestorOf(const TFlexControl* control) const;
+
+    // ---- standard property accessors (every write goes through the property list)
+    uint32_t GetID() const;
+    void SetID(uint32_t value);
+    QString GetName() const;
+    void SetName(const QString& value);
+    int32_t GetLeft() const;
+    void SetLeft(int32_t value);
+    int32_t GetTop() const;
+    void SetTop(int32_t value);
+    int32_t GetWidth() const;
+    void SetWidth(int32_t value);
+    int32_t GetHeight() const;
+    void SetHeight(int32_t value);
+    bool GetVisible() const;
+    void SetVisible(bool value);
+    QString GetHint() const;
+    void SetHint(const QString& value);
+    bool GetShowHint() const;
+    void SetShowHint(bool value);
+    int32_t GetTag() const;
+    void SetTag(int32_t value);
+    int32_t GetTransparency() const;
+    void SetTransparency(int32_t value);
+    bool GetSelectable() const;
+    void SetSelectable(bool value);
+    TFlexControl* GetReference() const;
+    void SetReference(TFlexControl* value);
+    QString GetLayerName() const;
+
+    void SetLayer(TFlexLayer* newLayer);
+    void SetOwner(TFlexPanel* newOwner);
+    bool GetSelected() const;
+    void SetSelected(bool value);
+    void BeginTransform() { ++FTransformCounter; }
+    void EndTransform()
+    {
+        if (FTransformCounter > 0)
+            --FTransformCounter;
+    }
+    TFlexControl* GetParentScheme() const;
+
+    // ---- geometry
+    TRect GetDocRect() const;
+    TRect GetPaintRect() const;
+    TPoint LocalToClient(const TPoint& local) const;
+    TPoint ClientToLocal(const TPoint& client) const;
+    void GetScaledPoints(TPointArray& points, int32_t originX, int32_t originY, int32_t scale);
+
+    // ---- points (not virtual)
+    void SetPoints(const TPointArray& points);
+    int AddPoint(const TPoint& point) { return InsertPoint(GetPointCount(), point); }
+    int AddCurvePoint(const TPoint& point, const TPoint& ctrl1, const TPoint& ctrl2)
+    {
+        return InsertCurvePoint(GetPointCount(), point, ctrl1, ctrl2);
+    }
+    void SetLastFigureClosed(bool closed);
+    int GetNodeCount() { return PointToNodeIndex(GetPointCount()); }
+    TPoint GetNode(int nodeIndex) { return GetPoint(NodeToPointIndex(nodeIndex)); }
+
+    // ---- attached link ends
+    int GetLinkCount() const { return FLinks ? static_cast<int>(FLinks->size()) : 0; }
+    int RemoveLink(TPoint* pointRef);
+    TPoint GetLinkPos(int index) const;
+    void SetLinkPos(int index, const TPoint& point);
+
+protected:
+    explicit TFlexControl(TFlexPanel* owner);
+    ~TFlexControl() override;
+    TFlexControl(const TFlexControl&) = delete;
+    TFlexControl& operator=(const TFlexControl&) = delete;
+
+    virtual void Construct(TFlexControl* parent, TFlexLayer* layer); // 0
+    virtual void Teardown();                                         // 1
+    virtual void CreateProperties();                                 // 2
+    virtual void InitControl();                                      // 3
+    virtual void NotifyDestroying();                                 // 4
+
+    // Adds a property of kind T to the list (the list owns it).
+    template <class T, class... Args>
+    T* AddProp(const QString& name, Args&&... args)
+    {
+        return FProps->Add<T>(name, std::forward<Args>(args)...);
+    }
+    // Hides a standard property: read-only, not visible, not stored.
+    static void HideProp(TCustomProp* prop);
+
+    void SetStateBits(uint8_t bits) { FState = static_cast<uint8_t>(FState | bits); }
+    void ClearStateBits(uint8_t bits) { FState = static_cast<uint8_t>(FState & ~bits); }
+    bool PendingRect() const { return FPendingRect; }
+    void SetPendingRect(bool value) { FPendingRect = value; }
+    void SetUpdateRect(const TRect& rect) { FUpdateRect = rect; }
+    void SetLinkRect(const TRect& rect) { FLinkRect = rect; }
+
+private:
+    friend class TFlexLayer;
+    friend class TFlexLayers;
+    friend class TFlexSchemes;
+    void RecordSizeMoveHistory();
+    void RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta);
+    // The history of the owner, or none.
+    THistory* OwnerHistory() const;
+    void DoLoadFromFiler(TFlexFiler& filer);
+
+    TFlexPanel* FOwner;
+    TFlexControl* FParent = nullptr;
+    TFlexLayer* FLayer = nullptr;
+    uint8_t FState = fsCreating;
+    std::vector<TFlexControl*> FChildren;
+    std::unique_ptr<TPropList> FProps;
+    uint32_t FOldID = 0;
+    int32_t FUpdateCounter = 0;
+    int32_t FPointsEditCounter = 0;
+    std::unique_ptr<TNotifyLink> FNotifyLink;
+    std::unique_ptr<std::vector<TPoint*>> FLinks;
+    bool FPendingLinkPoints = false;
+    bool FPendingRect = false;
+    int32_t FTransformCounter = 0;
+    TRect FUpdateRect;
+    TRect FLinkRect;
+    TPoint FResizeOrigin;
+    TRect FResizeRect;
+    std::vector<TPoint> FResizeLinks;
+    TAlphaBuffer* FAlphaBuffer = nullptr;
+    int32_t FGroupUpdateCounter = 0;
+};
+
+// Service objects of the document (grid, layers, schemes): no additions.
+class TFlexServiceControl : public TFlexControl {
+    VARNEX_FLEX_CONTROL(TFlexServiceControl, TFlexControl)
+protected:
+    using TFlexControl::TFlexControl;
+};
+
+// Grants the class descriptor access to the protected constructor.
+struct TFlexControlAccess {
+    template <class T>
+    static TFlexControl* New(TFlexPanel* owner)
+    {
+        return new T(owner);
+    }
+};
+
+template <class T>
+TFlexControlClass ControlClassOf()
+{
+    static const TFlexControlClassInfo info{
+        T::StaticClass(), &TFlexControlAccess::New<T>, &T::GetCreateCursor, &T::GetPaletteCaption,
+        !std::is_same_v<decltype(&T::PropHistoryAction), decltype(&TFlexControl::PropHistoryAction)>};
+    return &info;
+}
+
+// Frees a document object through Free(), for owning smart pointers.
+struct TFlexControlFree {
+    void operator()(TFlexControl* control) const
+    {
+        if (control)
+            control->Free();
+    }
+};
+template <class T = TFlexControl>
+using TFlexControlPtr = std::unique_ptr<T, TFlexControlFree>;
+
+// ---------------------------------------------------------------------------
+// The registry of document object classes, in registration order.
+
+// Appends a class not yet registered; returns its index.
+int RegisterControlClass(TFlexControlClass cls);
+const std::vector<TFlexControlClass>& FlexControlClasses();
+// The registered class of that stored name (letter case ignored), or none.
+TFlexControlClass FindControlClass(const QString& className);
+bool IsControlClassRegistered(TFlexControlClass cls);
+
+} // namespace varnex

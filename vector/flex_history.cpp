@@ -1,0 +1,378 @@
+#include "vector/flex_history.h"
+
+#include "platform/scope_guard.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_filer.h"
+#include "vector/flex_panel.h"
+
+namespace varnex {
+
+namespace {
+
+TFlexControl* ControlOfProp(TObject* source)
+{
+    auto* prop = dynamic_cast<TCustomProp*>(source);
+    if (!prop || !prop->Owner())
+        return nullptr;
+    return dynamic_cast<TFlexControl*>(prop->Owner()->Owner());
+}
+
+uint32_t IdOf(const TFlexControl* control) { return control && control->IDProp ? control->GetID() : 0; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TFlexPanelHistory
+
+TFlexPanelHistory::TFlexPanelHistory(TFlexPanel* panel) : THistory(panel), FPanel(panel) {}
+
+TObject* TFlexPanelHistory::GetActionSource(THistoryAction* action, bool& enabled)
+{
+    TObject* source = THistory::GetActionSource(action, enabled);
+    if (source)
+        return source;
+    if (dynamic_cast<TPropHistoryGroup*>(action)) {
+        enabled = true;
+        return nullptr;
+    }
+    if (auto* group = dynamic_cast<TCreateDestroyHistoryGroup*>(action)) {
+        enabled = true;
+        return group->Panel() ? group->Panel()->FindControlByID(group->SourceId()) : nullptr;
+    }
+    if (auto* group = dynamic_cast<TFlexPanelHistoryGroup*>(action)) {
+        enabled = group->Panel != nullptr;
+        return group->Panel;
+    }
+    if (auto* idAction = dynamic_cast<TIdHistoryAction*>(action)) {
+        TFlexControl* control = FPanel->FindControlByID(static_cast<uint32_t>(idAction->SourceId));
+        source = control;
+        if (auto* propAction = dynamic_cast<TPropHistoryAction*>(action))
+            source = control ? control->Props().GetPropByName(propAction->PropName) : nullptr;
+        enabled = source != nullptr;
+        return source;
+    }
+    return nullptr;
+}
+
+void TFlexPanelHistory::SetActionSource(THistoryAction* action, TObject* source)
+{
+    if (auto* idAction = dynamic_cast<TIdHistoryAction*>(action)) {
+        TFlexControl* control = dynamic_cast<TFlexControl*>(source);
+        if (auto* propAction = dynamic_cast<TPropHistoryAction*>(action)) {
+            if (auto* prop = dynamic_cast<TCustomProp*>(source)) {
+                control = ControlOfProp(source);
+                propAction->PropName = prop->Name();
+            }
+        }
+        idAction->SourceId = static_cast<int32_t>(IdOf(control));
+    } else if (auto* group = dynamic_cast<TFlexPanelHistoryGroup*>(action)) {
+        if (auto* panel = dynamic_cast<TFlexPanel*>(source))
+            group->Panel = panel;
+    }
+    THistory::SetActionSource(action, source);
+}
+
+bool TFlexPanelHistory::IsRecordable(THistoryActionClass& actionClass, TObject*& source, THistoryGroup* parent)
+{
+    if (!THistory::IsRecordable(actionClass, source, parent))
+        return false;
+    if (ClassInheritsFrom(actionClass->Class, TIdHistoryAction::StaticClass())) {
+        TFlexControl* control = dynamic_cast<TFlexControl*>(source);
+        if (!control)
+            control = ControlOfProp(source);
+        if (control && control->HasState(fsCreating | fsDestroying))
+            return false;
+    }
+    if (ClassInheritsFrom(actionClass->Class, TPropHistoryAction::StaticClass())) {
+        TFlexControl* control = ControlOfProp(source);
+        if (control && control->HasState(fsLoading))
+            return false;
+        auto* prop = dynamic_cast<TCustomProp*>(source);
+        if (control && control->UpdateCounter() > 0 &&
+            (prop == control->LeftProp || prop == control->TopProp || prop == control->WidthProp ||
+             prop == control->HeightProp))
+            return false;
+    }
+    return true;
+}
+
+bool TFlexPanelHistory::IsSameAction(THistoryAction* action, THistoryActionClass actionClass, TObject* source)
+{
+    if (THistory::IsSameAction(action, actionClass, source))
+        return true;
+    auto* idAction = dynamic_cast<TIdHistoryAction*>(action);
+    if (!idAction || action->ActionClass() != actionClass)
+        return false;
+    TFlexControl* control = dynamic_cast<TFlexControl*>(source);
+    QString propName;
+    if (auto* prop = dynamic_cast<TCustomProp*>(source)) {
+        control = ControlOfProp(source);
+        propName = prop->Name();
+    }
+    if (!control || static_cast<uint32_t>(idAction->SourceId) != IdOf(control))
+        return false;
+    if (auto* propAction = dynamic_cast<TPropHistoryAction*>(action))
+        return propAction->PropName == propName;
+    return true;
+}
+
+THistoryAction* TFlexPanelHistory::BeginPanelGroup(THistoryActionClass groupClass)
+{
+    return BeginAction(groupClass, FPanel, false);
+}
+
+bool TFlexPanelHistory::EndPanelGroup(THistoryActionClass groupClass)
+{
+    if (!OpenGroup() || OpenGroup()->ActionClass() != groupClass)
+        return false;
+    return EndAction();
+}
+
+// ---------------------------------------------------------------------------
+// TDocRectHistoryAction
+
+bool TDocRectHistoryAction::IsRecordable(TObject* source, THistoryGroup* parent)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (!control || !(control->UpdateCounter() > 0 || control->HasState(fsEndUpdating)))
+        return false;
+    if (parent) {
+        const uint32_t id = control->GetID();
+        for (int i = 0; i < parent->GetActionCount(); ++i)
+            if (auto* points = dynamic_cast<TPointsHistoryAction*>(parent->GetAction(i)))
+                if (static_cast<uint32_t>(points->SourceId) == id)
+                    return false;
+    }
+    return true;
+}
+
+void TDocRectHistoryAction::SaveUndoState(TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (!control)
+        return;
+    FUndoRect = control->GetDocRect();
+    FUndoHeld = true;
+    if (FUndoRect.Left == 0 && FUndoRect.Top == 0 && FUndoRect.Right < 2 && FUndoRect.Bottom < 2)
+        SetDrop(true);
+}
+
+void TDocRectHistoryAction::Undo(TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (!control || !FUndoHeld)
+        return;
+    if (!FRedoHeld) {
+        FRedoRect = control->GetDocRect();
+        FRedoHeld = true;
+    }
+    control->SetDocRect(FUndoRect);
+}
+
+void TDocRectHistoryAction::Redo(TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (control && FRedoHeld)
+        control->SetDocRect(FRedoRect);
+}
+
+void TDocRectHistoryAction::OffsetUndoRect(int32_t dx, int32_t dy) { FUndoRect = OffsetRect(FUndoRect, dx, dy); }
+
+// ---------------------------------------------------------------------------
+// TPointsHistoryAction
+
+bool TPointsHistoryAction::IsRecordable(TObject* source, THistoryGroup* parent)
+{
+    return TIdHistoryAction::IsRecordable(source, parent) && dynamic_cast<TFlexControl*>(source);
+}
+
+void TPointsHistoryAction::SaveInfo(TFlexControl* control, TPointsHistoryActionInfo& info)
+{
+    control->GetPointsEx(info.Points, info.Types);
+    if (control->HasState(fsResizing)) {
+        const TRect r = control->ResizeRect();
+        const TPoint o = control->ResizeOrigin();
+        info.DocRect = OffsetRect(r, o.X, o.Y);
+    } else {
+        info.DocRect = control->GetDocRect();
+    }
+    info.Held = true;
+}
+
+void TPointsHistoryAction::RestoreInfo(TFlexControl* control, const TPointsHistoryActionInfo& info)
+{
+    control->SetDocRect(info.DocRect);
+    control->SetPointsEx(info.Points, info.Types);
+}
+
+void TPointsHistoryAction::SaveUndoState(TObject* source)
+{
+    if (auto* control = dynamic_cast<TFlexControl*>(source))
+        SaveInfo(control, FUndo);
+}
+
+void TPointsHistoryAction::Undo(TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (!control || !FUndo.Held)
+        return;
+    SaveInfo(control, FRedo);
+    RestoreInfo(control, FUndo);
+}
+
+void TPointsHistoryAction::Redo(TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (control && FRedo.Held)
+        RestoreInfo(control, FRedo);
+}
+
+void TPointsHistoryAction::OffsetUndoRect(int32_t dx, int32_t dy)
+{
+    FUndo.DocRect = OffsetRect(FUndo.DocRect, dx, dy);
+}
+
+void TPointsHistoryAction::SetUndoRect(TFlexControl* control)
+{
+    if (control && !control->HasState(fsResizing) && FUndo.Held)
+        FUndo.DocRect = control->GetDocRect();
+}
+
+// ---------------------------------------------------------------------------
+// TOrderHistoryAction
+
+void TOrderHistoryAction::SaveOrderInfo(TFlexControl* control, TOrderInfo& info)
+{
+    info.ParentId = IdOf(control->Parent());
+    info.LayerId = IdOf(control->Layer());
+    info.Index = control->Parent() ? control->Parent()->IndexOfChild(control) : -1;
+    info.Held = true;
+}
+
+void TOrderHistoryAction::RestoreOrderInfo(TFlexControl* control, const TOrderInfo& info, int currentIndex)
+{
+    TFlexPanel* panel = control->Owner();
+    if (info.ParentId == 0) {
+        control->SetParent(nullptr);
+    } else if (!control->Parent() || control->Parent()->GetID() != info.ParentId) {
+        if (TFlexControl* parent = panel ? panel->FindControlByID(info.ParentId) : nullptr)
+            parent->AddChild(control);
+    }
+    if (info.LayerId == 0) {
+        control->SetLayer(nullptr);
+    } else if (!control->Layer() || IdOf(control->Layer()) != info.LayerId) {
+        if (panel && panel->Layers())
+            if (auto* layer = dynamic_cast<TFlexLayer*>(panel->FindControlByID(info.LayerId, panel->Layers())))
+                control->SetLayer(layer);
+    }
+    if (TFlexControl* parent = control->Parent()) {
+        if (currentIndex < 0 || parent->GetChild(currentIndex) != control)
+            currentIndex = parent->IndexOfChild(control);
+        if (info.Index >= 0)
+            parent->ChangeChildOrder(currentIndex, info.Index);
+    }
+}
+
+void TOrderHistoryAction::SaveUndoState(TObject* source)
+{
+    if (auto* control = dynamic_cast<TFlexControl*>(source))
+        SaveOrderInfo(control, FUndo);
+}
+
+void TOrderHistoryAction::Undo(TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (!control || !FUndo.Held)
+        return;
+    SaveOrderInfo(control, FRedo);
+    RestoreOrderInfo(control, FUndo, FRedo.Index);
+}
+
+void TOrderHistoryAction::Redo(TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (control && FRedo.Held)
+        RestoreOrderInfo(control, FRedo, FUndo.Index);
+}
+
+// ---------------------------------------------------------------------------
+// Create and destroy groups
+
+bool TCreateDestroyHistoryGroup::IsRecordable(TObject* source, THistoryGroup* parent)
+{
+    if (!dynamic_cast<TFlexControl*>(source))
+        return false;
+    for (THistoryGroup* p = parent; p; p = p->Parent())
+        if (dynamic_cast<TCreateDestroyHistoryGroup*>(p))
+            return false;
+    return THistoryGroup::IsRecordable(source, parent);
+}
+
+void TCreateDestroyHistoryGroup::SavePlace(TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (!control)
+        return;
+    FPanel = control->Owner();
+    FSourceId = IdOf(control);
+    FParentId = IdOf(control->Parent());
+    FIndex = control->Parent() ? control->Parent()->IndexOfChild(control) : -1;
+}
+
+void TCreateDestroyHistoryGroup::StreamControl(TFlexControl* control)
+{
+    if (!FStream)
+        FStream = std::make_unique<TMemoryStream>();
+    FStream->Clear();
+    TFlexFiler filer(*FStream);
+    control->SaveToFiler(filer, 0);
+}
+
+bool TCreateDestroyHistoryGroup::RestoreControl()
+{
+    if (!FStream || !FPanel)
+        return false;
+    FStream->SetPosition(0);
+    TFlexFiler filer(*FStream);
+    TFlexControl* parent = FParentId ? FPanel->FindControlByID(FParentId) : nullptr;
+    QString line;
+    filer.ReadLine(line);
+    TFlexControl* control = FPanel->CreateControlFromHeader(filer, parent, parent == nullptr, line.trimmed());
+    if (!control)
+        return false;
+    if (parent && FIndex >= 0)
+        parent->ChangeChildOrder(parent->IndexOfChild(control), FIndex);
+    return true;
+}
+
+void TCreateDestroyHistoryGroup::FreeSource(TObject* source)
+{
+    if (auto* control = dynamic_cast<TFlexControl*>(source))
+        control->Free();
+}
+
+void TControlCreateHistoryGroup::SaveUndoState(TObject* source) { SavePlace(source); }
+
+void TControlCreateHistoryGroup::Undo(TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (!control)
+        return;
+    StreamControl(control);
+    FreeSource(control);
+}
+
+void TControlCreateHistoryGroup::Redo(TObject*) { RestoreControl(); }
+
+void TControlDestroyHistoryGroup::SaveUndoState(TObject* source)
+{
+    SavePlace(source);
+    if (auto* control = dynamic_cast<TFlexControl*>(source))
+        StreamControl(control);
+}
+
+void TControlDestroyHistoryGroup::Undo(TObject*) { RestoreControl(); }
+
+void TControlDestroyHistoryGroup::Redo(TObject* source) { FreeSource(source); }
+
+} // namespace varnex

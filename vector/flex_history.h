@@ -1,0 +1,198 @@
+#pragma once
+
+// The panel's undo history and the actions that record edits of document
+// objects other than property changes. Actions name their object by its ID,
+// never by pointer, so undo survives the object's destruction and re-creation.
+
+#include "platform/geometry.h"
+#include "platform/streams.h"
+#include "vector/custom_prop.h"
+#include "vector/history.h"
+#include "vector/path_geometry.h"
+
+#include <memory>
+
+namespace varnex {
+
+class TFlexControl;
+class TFlexPanel;
+
+// ---------------------------------------------------------------------------
+class TFlexPanelHistory : public THistory {
+    VARNEX_CLASS(TFlexPanelHistory, THistory)
+public:
+    explicit TFlexPanelHistory(TFlexPanel* panel);
+    TFlexPanel* Panel() const { return FPanel; }
+
+    TObject* GetActionSource(THistoryAction* action, bool& enabled) override;
+    void SetActionSource(THistoryAction* action, TObject* source) override;
+    bool IsRecordable(THistoryActionClass& actionClass, TObject*& source, THistoryGroup* parent) override;
+    bool IsSameAction(THistoryAction* action, THistoryActionClass actionClass, TObject* source) override;
+
+    // A panel group of the class, opened when no group is open yet.
+    THistoryAction* BeginPanelGroup(THistoryActionClass groupClass);
+    bool EndPanelGroup(THistoryActionClass groupClass);
+
+private:
+    TFlexPanel* FPanel;
+};
+
+// ---------------------------------------------------------------------------
+// A panel group remembers the panel; it is dropped when nothing was recorded in it.
+class TFlexPanelHistoryGroup : public THistoryGroup {
+    VARNEX_HISTORY_ACTION(TFlexPanelHistoryGroup, THistoryGroup)
+public:
+    TFlexPanelHistoryGroup(THistory* history, THistoryGroup* parent) : THistoryGroup(history, parent)
+    {
+        DestroyIfEmpty = true;
+    }
+    TFlexPanel* Panel = nullptr;
+};
+
+#define VARNEX_PANEL_GROUP(Name)                                                                   \
+    class Name : public TFlexPanelHistoryGroup {                                                   \
+        VARNEX_HISTORY_ACTION(Name, TFlexPanelHistoryGroup)                                        \
+    public:                                                                                        \
+        using TFlexPanelHistoryGroup::TFlexPanelHistoryGroup;                                      \
+    };
+VARNEX_PANEL_GROUP(TPanelSizeMoveHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelAlignHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelCreateControlsHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelDestroyControlsHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelUngroupControlsHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelDuplicateHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelCloneHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelOrderHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelPointsHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelRerouteHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelColorHistoryGroup)
+VARNEX_PANEL_GROUP(TPanelPropsHistoryGroup)
+#undef VARNEX_PANEL_GROUP
+
+// ---------------------------------------------------------------------------
+// The document rectangle of an object.
+class TDocRectHistoryAction : public TIdHistoryAction {
+    VARNEX_HISTORY_ACTION(TDocRectHistoryAction, TIdHistoryAction)
+public:
+    using TIdHistoryAction::TIdHistoryAction;
+    static bool IsRecordable(TObject* source, THistoryGroup* parent);
+
+    void SaveUndoState(TObject* source) override;
+    void Undo(TObject* source) override;
+    void Redo(TObject* source) override;
+    void OffsetUndoRect(int32_t dx, int32_t dy);
+
+    const TRect& UndoRect() const { return FUndoRect; }
+
+protected:
+    void SaveRestoreState(TStream&, TObject*, bool) override {}
+
+private:
+    TRect FUndoRect;
+    TRect FRedoRect;
+    bool FUndoHeld = false;
+    bool FRedoHeld = false;
+};
+
+// The points and rectangle of an object with a path.
+struct TPointsHistoryActionInfo {
+    bool Held = false;
+    TRect DocRect;
+    TPointArray Points;
+    TPointTypeArray Types;
+};
+
+class TPointsHistoryAction : public TIdHistoryAction {
+    VARNEX_HISTORY_ACTION(TPointsHistoryAction, TIdHistoryAction)
+public:
+    using TIdHistoryAction::TIdHistoryAction;
+    static bool IsRecordable(TObject* source, THistoryGroup* parent);
+
+    void SaveUndoState(TObject* source) override;
+    void Undo(TObject* source) override;
+    void Redo(TObject* source) override;
+    void OffsetUndoRect(int32_t dx, int32_t dy);
+    void SetUndoRect(TFlexControl* control);
+
+protected:
+    void SaveRestoreState(TStream&, TObject*, bool) override {}
+
+private:
+    static void SaveInfo(TFlexControl* control, TPointsHistoryActionInfo& info);
+    static void RestoreInfo(TFlexControl* control, const TPointsHistoryActionInfo& info);
+    TPointsHistoryActionInfo FUndo;
+    TPointsHistoryActionInfo FRedo;
+};
+
+// The place of an object: parent, layer and index in the parent.
+class TOrderHistoryAction : public TIdHistoryAction {
+    VARNEX_HISTORY_ACTION(TOrderHistoryAction, TIdHistoryAction)
+public:
+    using TIdHistoryAction::TIdHistoryAction;
+
+    struct TOrderInfo {
+        bool Held = false;
+        int32_t Index = -1;
+        uint32_t ParentId = 0;
+        uint32_t LayerId = 0;
+    };
+
+    void SaveUndoState(TObject* source) override;
+    void Undo(TObject* source) override;
+    void Redo(TObject* source) override;
+
+protected:
+    void SaveRestoreState(TStream&, TObject*, bool) override {}
+
+private:
+    static void SaveOrderInfo(TFlexControl* control, TOrderInfo& info);
+    static void RestoreOrderInfo(TFlexControl* control, const TOrderInfo& info, int currentIndex);
+    TOrderInfo FUndo;
+    TOrderInfo FRedo;
+};
+
+// ---------------------------------------------------------------------------
+// Creation and destruction of a whole object: its block in the document stream.
+class TCreateDestroyHistoryGroup : public THistoryGroup {
+    VARNEX_CLASS(TCreateDestroyHistoryGroup, THistoryGroup)
+public:
+    using THistoryGroup::THistoryGroup;
+    static bool IsRecordable(TObject* source, THistoryGroup* parent);
+
+    TFlexPanel* Panel() const { return FPanel; }
+    uint32_t SourceId() const { return FSourceId; }
+
+protected:
+    void SavePlace(TObject* source);
+    void StreamControl(TFlexControl* control);
+    // Recreates the object from the kept stream; false when nothing was made.
+    bool RestoreControl();
+    void FreeSource(TObject* source);
+
+private:
+    std::unique_ptr<TMemoryStream> FStream;
+    TFlexPanel* FPanel = nullptr;
+    uint32_t FSourceId = 0;
+    uint32_t FParentId = 0;
+    int32_t FIndex = -1;
+};
+
+class TControlCreateHistoryGroup : public TCreateDestroyHistoryGroup {
+    VARNEX_HISTORY_ACTION(TControlCreateHistoryGroup, TCreateDestroyHistoryGroup)
+public:
+    using TCreateDestroyHistoryGroup::TCreateDestroyHistoryGroup;
+    void SaveUndoState(TObject* source) override;
+    void Undo(TObject* source) override;
+    void Redo(TObject* source) override;
+};
+
+class TControlDestroyHistoryGroup : public TCreateDestroyHistoryGroup {
+    VARNEX_HISTORY_ACTION(TControlDestroyHistoryGroup, TCreateDestroyHistoryGroup)
+public:
+    using TCreateDestroyHistoryGroup::TCreateDestroyHistoryGroup;
+    void SaveUndoState(TObject* source) override;
+    void Undo(TObject* source) override;
+    void Redo(TObject* source) override;
+};
+
+} // namespace varnex

@@ -1,0 +1,192 @@
+#pragma once
+
+// The editor panel's core: the document (schemes root, layers, history, ID
+// pool, selection, pending references) and what document objects ask of it.
+// It has no widget base: whatever it needs of a screen goes through a host
+// (IFlexPanelHost), which a window implements and tests replace by a recorder.
+
+#include "platform/geometry.h"
+#include "platform/object.h"
+#include "vector/custom_prop.h"
+#include "vector/flex_control.h"
+#include "vector/flex_filer.h"
+#include "vector/history.h"
+#include "vector/id_pool.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace varnex {
+
+class TFlexLayer;
+class TFlexLayers;
+class TFlexCustomScheme;
+class TFlexSchemes;
+class TFlexPanelHistory;
+
+// What the panel asks of the screen. Every call may come at any time; a host
+// without a window answers with defaults.
+class IFlexPanelHost {
+public:
+    virtual ~IFlexPanelHost() = default;
+    virtual TRect ClientRect() = 0;
+    virtual bool HasWindow() = 0;
+    virtual void InvalidateRect(const TRect& rect) = 0;
+    virtual void InvalidateAll() = 0;
+    // Scroll bar of one axis (0 horizontal, 1 vertical): range and position.
+    virtual void SetScrollBar(int axis, int32_t min, int32_t max, int32_t page, int32_t pos) = 0;
+    virtual void SetFocus() = 0;
+    virtual bool Focused() = 0;
+    virtual void SetCursor(int cursor) = 0;
+    virtual TPoint CursorPos() = 0;
+    virtual void StartDrag() = 0;
+    virtual void SetClipboardData(const QByteArray& ownFormat, const QImage& picture) = 0;
+    virtual QByteArray ClipboardOwnFormat() = 0;
+    virtual void ShowHint(const QString& text, const TRect& cursorRect) = 0;
+};
+
+using TFlexNotifyEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TFlexNotify Notify)>;
+using TFlexPropEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TCustomProp* Prop)>;
+using TFlexControlCreateEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TRect& Rect)>;
+using TFlexProgressPanelEvent =
+    std::function<void(TFlexPanel* Sender, int Progress, TFlexFilerProcess Process)>;
+
+class TFlexPanel : public TObject {
+    VARNEX_CLASS(TFlexPanel, TObject)
+public:
+    explicit TFlexPanel(IFlexPanelHost* host = nullptr);
+    ~TFlexPanel() override;
+    TFlexPanel(const TFlexPanel&) = delete;
+    TFlexPanel& operator=(const TFlexPanel&) = delete;
+
+    IFlexPanelHost* Host() const { return FHost; }
+    void SetHost(IFlexPanelHost* host) { FHost = host; }
+    // The panel's name (the document-name hook of references).
+    QString Name;
+
+    // ---- document
+    TFlexSchemes* Schemes() const { return FSchemes; }
+    TFlexLayers* Layers() const { return FLayers; }
+    TFlexPanelHistory* History() const { return FHistory.get(); }
+    TFlexLayer* ActiveLayer() const { return FActiveLayer; }
+    void SetActiveLayer(TFlexLayer* layer);
+    TFlexCustomScheme* ActiveScheme() const { return FActiveScheme; }
+    void SetActiveScheme(TFlexCustomScheme* scheme);
+    TIdPool& IdPool() { return FIdPool; }
+    TPropRefList* RefList() const { return FRefList.get(); }
+    int32_t DocWidth() const { return FDocWidth; }
+    int32_t DocHeight() const { return FDocHeight; }
+    void SetDocWidth(int32_t value);
+    void SetDocHeight(int32_t value);
+    int32_t Scale() const { return FScale; }
+    int32_t ConnectorsMinGap() const { return FConnectorsMinGap; }
+    virtual void SetConnectorsMinGap(int32_t value);
+    bool Modified = false;
+    bool AutoNames = true;
+    bool AutoNameNumbs = false;
+    bool DesignMode = false;
+    bool SaveAsBinary = false;
+    int LoadMode = 0;
+
+    void ClearDocument();
+    void NewDocument();
+
+    // ---- names and IDs
+    QString MakeUniqueName(TFlexControl* control, TFlexControl* parent, bool withNumber);
+    void AssignControlID(TFlexControl* control);
+    bool ChangeControlID(TFlexControl* control, uint32_t oldId);
+    TFlexControl* FindControlByID(uint32_t id, TFlexControl* inControl = nullptr) const;
+
+    // ---- parentless objects
+    int AddRootControl(TFlexControl* control);
+    bool RemoveRootControl(TFlexControl* control);
+    const std::vector<TFlexControl*>& RootControls() const { return FRootControls; }
+
+    // ---- selection
+    bool Select(TFlexControl* control);
+    bool Unselect(TFlexControl* control);
+    void UnselectAll();
+    bool IsSelected(const TFlexControl* control) const;
+    TFlexControl* GetSelected(int index) const;
+    int GetSelectedCount() const { return static_cast<int>(FSelected.size()); }
+    TFlexControl* EditPointControl() const { return FEditPointControl; }
+    TFlexControl* MouseControl() const { return FMouseControl; }
+    void SetMouseControl(TFlexControl* control) { FMouseControl = control; }
+    TFlexControl* HintControl() const { return FHintControl; }
+    void SetHintControl(TFlexControl* control) { FHintControl = control; }
+    TFlexControl* LinkTargetControl() const { return FLinkTargetControl; }
+    void SetLinkTargetControl(TFlexControl* control) { FLinkTargetControl = control; }
+
+    // ---- notifications from objects
+    virtual void DoNotify(TFlexControl* control, TFlexNotify notify);
+    virtual void DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop);
+    virtual void DoPropChanged(TFlexControl* control, TCustomProp* prop);
+    // True when the panel repaints the object's area (it has a window).
+    virtual bool InvalidateControl(TFlexControl* control);
+    void InvalidateAll();
+    TNotifyLink* NotifyLink();
+
+    // ---- coordinates
+    TRect DocToClientRect(const TRect& rect) const;
+    TPoint DocToClient(const TPoint& point) const;
+    TPoint ClientToDoc(const TPoint& point) const;
+    bool PaintForExport = false;
+    TRect PaintClipRect;
+
+    // ---- loading and saving
+    virtual void BeginLoading();
+    virtual void EndLoading();
+    bool IsLoading() const { return FLoadingCounter > 0; }
+    virtual TFlexControl* CreateControlFromHeader(TFlexFiler& filer, TFlexControl* parent, bool allowParentless,
+                                                  const QString& header);
+    virtual TFlexControl* CreateControl(TFlexControlClass cls, int32_t left, int32_t top, bool snapIt = false,
+                                        TFlexLayer* layer = nullptr, TFlexCustomScheme* scheme = nullptr,
+                                        int32_t width = 0, int32_t height = 0);
+    // The document (or, in clipboard mode, the selection) into the filer.
+    bool SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childrenOnly = false,
+                     TFlexControl* control = nullptr);
+    virtual void LoadFromFiler(TFlexFiler& filer, int mode);
+
+    // ---- the pointers the panel keeps to objects
+    // Every pointer of the panel to the object is cleared (the object is going).
+    void ForgetControl(TFlexControl* control);
+
+    TFlexNotifyEvent OnNotify;
+    TFlexPropEvent OnPropBeforeChanged;
+    TFlexPropEvent OnPropChanged;
+    TFlexControlCreateEvent OnControlCreate;
+    TFlexProgressPanelEvent OnProgress;
+
+private:
+    friend class TFlexControl;
+    friend class TFlexLayers;
+    friend class TFlexSchemes;
+    IFlexPanelHost* FHost;
+    std::unique_ptr<TFlexPanelHistory> FHistory;
+    TIdPool FIdPool;
+    std::unique_ptr<TPropRefList> FRefList;
+    TFlexLayers* FLayers = nullptr;
+    TFlexSchemes* FSchemes = nullptr;
+    TFlexLayer* FActiveLayer = nullptr;
+    TFlexCustomScheme* FActiveScheme = nullptr;
+    std::vector<TFlexControl*> FRootControls;
+    std::vector<TFlexControl*> FSelected;
+    TFlexControl* FEditPointControl = nullptr;
+    TFlexControl* FMouseControl = nullptr;
+    TFlexControl* FHintControl = nullptr;
+    TFlexControl* FLinkTargetControl = nullptr;
+    TFlexControl* FAssigningIdControl = nullptr;
+    std::unique_ptr<TNotifyLink> FNotifyLink;
+    int32_t FDocWidth = 320 * 1000;
+    int32_t FDocHeight = 240 * 1000;
+    int32_t FScale = 100;
+    TPoint FScrollOrigin;
+    int32_t FConnectorsMinGap = 8000;
+    int FLoadingCounter = 0;
+    bool FDestroying = false;
+};
+
+} // namespace varnex

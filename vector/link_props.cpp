@@ -1,0 +1,363 @@
+#include "vector/link_props.h"
+
+#include "platform/exceptions.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_panel.h"
+#include "vector/flex_utils.h"
+
+namespace varnex {
+
+// ---------------------------------------------------------------------------
+// TLayerProp
+
+TLayerProp::TLayerProp() { Enumeration = true; }
+
+TFlexControl* TLayerProp::OwnerControl() const
+{
+    return Owner() ? dynamic_cast<TFlexControl*>(Owner()->Owner()) : nullptr;
+}
+
+QString TLayerProp::GetValue()
+{
+    if (TFlexControl* control = OwnerControl())
+        return control->GetLayerName();
+    return TStrProp::GetValue();
+}
+
+void TLayerProp::SetValue(const QString& value)
+{
+    TFlexControl* control = OwnerControl();
+    if (!control || !control->Owner()) {
+        TStrProp::SetValue(value);
+        return;
+    }
+    TFlexPanel* panel = control->Owner();
+    if (value.isEmpty()) {
+        control->SetLayer(nullptr);
+        return;
+    }
+    if (TFlexLayer* layer = panel->Layers() ? panel->Layers()->FindLayer(value) : nullptr) {
+        control->SetLayer(layer);
+        return;
+    }
+    // An unknown name puts an object of a scheme on the active layer.
+    if (dynamic_cast<TFlexCustomScheme*>(control->Parent()))
+        control->SetLayer(panel->ActiveLayer());
+}
+
+void TLayerProp::GetEnumList(QStringList& list)
+{
+    list.clear();
+    TFlexControl* control = OwnerControl();
+    if (!control || !control->Owner() || !control->Owner()->Layers())
+        return;
+    for (TFlexControl* layer : control->Owner()->Layers()->Children())
+        list.append(layer->GetName());
+}
+
+// ---------------------------------------------------------------------------
+// TSchemeRefProp
+
+TSchemeRefProp::TSchemeRefProp()
+{
+    Enumeration = true;
+}
+
+TSchemeRefProp::~TSchemeRefProp() = default;
+
+TFlexSchemes* TSchemeRefProp::GetSchemes()
+{
+    TFlexControl* control = Owner() ? dynamic_cast<TFlexControl*>(Owner()->Owner()) : nullptr;
+    return control && control->Owner() ? control->Owner()->Schemes() : nullptr;
+}
+
+void TSchemeRefProp::SchemeFree(TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo& info)
+{
+    if (info.Code == nlcFree)
+        FValue = nullptr; // the scheme goes: nothing to point at
+}
+
+void TSchemeRefProp::SetValue(TFlexCustomScheme* value)
+{
+    if (value == FValue || HasStyle(psReadOnly) || IsReadOnly())
+        return;
+    DoBeforeChanged();
+    if (FLink && FValue)
+        FLink->UnlinkFrom(FValue->GetNotifyLink());
+    FValue = value;
+    if (FValue) {
+        if (!FLink) {
+            FLink = std::make_unique<TNotifyLink>(this);
+            FLink->OnFreeNotify = [this](TNotifyLink* s, TNotifyLink* src, const TNotifyLinkInfo& i) {
+                SchemeFree(s, src, i);
+            };
+        }
+        if (TNotifyLink* target = FValue->GetNotifyLink())
+            target->LinkTo(FLink.get());
+    }
+    DoChanged();
+}
+
+QString TSchemeRefProp::GetDisplayValue() { return FValue ? FValue->GetName() : QString(); }
+
+void TSchemeRefProp::SetDisplayValue(const QString& text)
+{
+    if (text.isEmpty()) {
+        SetValue(nullptr);
+        return;
+    }
+    TFlexSchemes* schemes = GetSchemes();
+    if (!schemes)
+        return;
+    for (TFlexControl* c : schemes->Children())
+        if (c->GetName() == text) {
+            SetValue(dynamic_cast<TFlexCustomScheme*>(c));
+            return;
+        }
+}
+
+void TSchemeRefProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (!name.isEmpty()) {
+        TCustomProp::SetPropValue(name, value);
+        return;
+    }
+    SetDisplayValue(VarToStr(value));
+}
+
+TVariant TSchemeRefProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TCustomProp::GetPropValue(name);
+    return TVariant(GetDisplayValue());
+}
+
+void TSchemeRefProp::GetEnumList(QStringList& list)
+{
+    list.clear();
+    list.append(QString());
+    if (TFlexSchemes* schemes = GetSchemes())
+        for (TFlexControl* c : schemes->Children())
+            list.append(c->GetName());
+}
+
+// ---------------------------------------------------------------------------
+// TLinkProp
+
+TLinkProp::TLinkProp()
+{
+    SetStyle(Style() | psReference);
+    FLink = std::make_unique<TNotifyLink>(this);
+    FLink->OnNotify = [this](TNotifyLink* s, TNotifyLink* src, const TNotifyLinkInfo& i) { LinkNotify(s, src, i); };
+    FLink->OnFreeNotify = [this](TNotifyLink* s, TNotifyLink* src, const TNotifyLinkInfo& i) { LinkFree(s, src, i); };
+}
+
+TLinkProp::~TLinkProp() { Unlink(); }
+
+TFlexControl* TLinkProp::OwnerControl() const
+{
+    return Owner() ? dynamic_cast<TFlexControl*>(Owner()->Owner()) : nullptr;
+}
+
+void TLinkProp::Unlink()
+{
+    if (FTarget && FLink)
+        FTarget->UnlinkFrom(FLink.get());
+    FTarget = nullptr;
+    FLinkedControl = nullptr;
+    FLinkedProp = nullptr;
+}
+
+bool TLinkProp::Link(TFlexControl* control, TCustomProp* prop)
+{
+    if (FTarget)
+        FTarget->UnlinkFrom(FLink.get());
+    FTarget = nullptr;
+    FLinkedControl = control;
+    FLinkedProp = control ? prop : nullptr;
+    if (FLinkedProp)
+        FTarget = FLinkedProp->NotifyLink();
+    else if (FLinkedControl)
+        FTarget = FLinkedControl->GetNotifyLink();
+    if (FTarget)
+        FTarget->LinkTo(FLink.get());
+    TFlexControl* owner = OwnerControl();
+    FWithDocument = control && owner && control->Owner() != owner->Owner();
+    return true;
+}
+
+void TLinkProp::LinkNotify(TNotifyLink* sender, TNotifyLink* source, const TNotifyLinkInfo& info)
+{
+    if (info.Code == nlcControlNotify && info.Notify == fnID)
+        FTextInvalid = true;
+    if (OnLinkNotify)
+        OnLinkNotify(sender, source, info);
+}
+
+void TLinkProp::LinkFree(TNotifyLink* sender, TNotifyLink* source, const TNotifyLinkInfo& info)
+{
+    if (FLinkedControl || FLinkedProp) {
+        DoBeforeChanged();
+        // The target is going: its link is already being taken down.
+        FTarget = nullptr;
+        FLinkedControl = nullptr;
+        FLinkedProp = nullptr;
+        FTextInvalid = true;
+        DoChanged();
+    }
+    if (OnLinkFree)
+        OnLinkFree(sender, source, info);
+}
+
+void TLinkProp::SetLinkedControl(TFlexControl* control)
+{
+    if (control == FLinkedControl && !FLinkedProp)
+        return;
+    if (IsReadOnly())
+        return;
+    DoBeforeChanged();
+    Link(control, nullptr);
+    FTextInvalid = true;
+    DoChanged();
+}
+
+void TLinkProp::SetLinkedProp(TCustomProp* prop)
+{
+    if (prop == FLinkedProp)
+        return;
+    if (IsReadOnly())
+        return;
+    TFlexControl* control = prop && prop->Owner() ? dynamic_cast<TFlexControl*>(prop->Owner()->Owner()) : nullptr;
+    if (!control)
+        control = FLinkedControl;
+    DoBeforeChanged();
+    Link(control, prop);
+    FTextInvalid = true;
+    DoChanged();
+}
+
+QString TLinkProp::GetDisplayValue()
+{
+    if (FTextInvalid) {
+        FText = BuildRefPath(FLinkedControl, FLinkedProp, FWithDocument);
+        FTextInvalid = false;
+    }
+    return FText;
+}
+
+void TLinkProp::SetFromText(const QString& text)
+{
+    TFlexControl* owner = OwnerControl();
+    if (!owner)
+        return;
+    TFlexPanel* panel = owner->Owner();
+    TFlexControl* control = nullptr;
+    TCustomProp* prop = nullptr;
+    TPropRefList* translate = Owner() && Owner()->HasRefList() ? Owner()->RefList() : nullptr;
+    if (!ResolveRefPath(text, panel, control, owner, translate, prop))
+        return; // an unresolved reference keeps the link
+    if (control == FLinkedControl && prop == FLinkedProp)
+        return;
+    if (IsReadOnly())
+        return;
+    DoBeforeChanged();
+    Link(control, prop);
+    FText = text;
+    FTextInvalid = true;
+    DoChanged();
+}
+
+void TLinkProp::SetDisplayValue(const QString& text)
+{
+    // A bare id, or an id with ":" and a name, may be typed without the "\".
+    QString path = text;
+    const int colon = text.indexOf(QLatin1Char(':'));
+    const int slash = text.indexOf(QLatin1Char('\\'));
+    const bool hasPath = colon >= 0 && slash >= 0 && slash < colon;
+    if (!hasPath && !text.isEmpty())
+        path = QLatin1Char('\\') + text;
+    SetFromText(path);
+}
+
+void TLinkProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (!name.isEmpty()) {
+        TCustomProp::SetPropValue(name, value);
+        return;
+    }
+    SetFromText(VarToStr(value));
+}
+
+TVariant TLinkProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TCustomProp::GetPropValue(name);
+    return TVariant(GetDisplayValue());
+}
+
+// ---------------------------------------------------------------------------
+// TLinkPointProp
+
+namespace {
+TFlexControl* CheckedControl(TFlexControl* control)
+{
+    if (!control)
+        throw EInvalidOperation(QStringLiteral("Can't create link prop"));
+    return control;
+}
+} // namespace
+
+TLinkPointProp::TLinkPointProp(TFlexControl* control) : FControl(CheckedControl(control)) {}
+
+TLinkPointProp::~TLinkPointProp()
+{
+    if (LinkedControl())
+        LinkedControl()->RemoveLink(&FLinkPoint);
+}
+
+bool TLinkPointProp::Link(TFlexControl* control, TCustomProp* prop)
+{
+    if (control == FControl)
+        return false;
+    if (TFlexControl* previous = LinkedControl())
+        previous->RemoveLink(&FLinkPoint);
+    FLinkIndex = -1;
+    TLinkProp::Link(control, prop);
+    if (control)
+        FLinkIndex = control->AddLink(&FLinkPoint);
+    return true;
+}
+
+void TLinkPointProp::SetLinkPoint(const TPoint& point)
+{
+    if (point == FLinkPoint || IsReadOnly())
+        return;
+    const bool noUndo = NoUndo;
+    NoUndo = true;
+    DoBeforeChanged();
+    NoUndo = noUndo;
+    FLinkPoint = point;
+    if (TFlexControl* control = LinkedControl()) {
+        control->DoNotify(fnLinkPoints);
+    } else {
+        TNotifyLinkInfo info;
+        info.Code = nlcControlNotify;
+        info.Control = FControl;
+        info.Notify = fnLinkPoints;
+        LinkNotify(OwnLink(), OwnLink(), info);
+    }
+    DoChanged();
+}
+
+void TLinkPointProp::LinkNotify(TNotifyLink* sender, TNotifyLink* source, const TNotifyLinkInfo& info)
+{
+    if (info.Code == nlcControlNotify && info.Notify == fnLinkPoints) {
+        if (FHasNotifiedPoint && FNotifiedPoint == FLinkPoint)
+            return;
+        FNotifiedPoint = FLinkPoint;
+        FHasNotifiedPoint = true;
+    }
+    TLinkProp::LinkNotify(sender, source, info);
+}
+
+} // namespace varnex
