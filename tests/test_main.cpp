@@ -1,5 +1,8 @@
 // Common entry point of the test executables: a QApplication exists (offscreen)
-// so that fonts, images and widgets work in every test.
+// so that fonts, images and widgets work in every test, and the classes of the
+// libraries under test are registered as at the program's start-up.
+#include "library_classes.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    varnex::testing::RegisterLibraryClasses();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -11,25 +11,6 @@ namespace varnex {
 
 namespace {
 
-struct TEditFormEntry {
-    TClass PropClass;
-    TPropEditForm Form;
-};
-
-std::vector<std::unique_ptr<TEditFormEntry>>& EditForms()
-{
-    static std::vector<std::unique_ptr<TEditFormEntry>> forms;
-    return forms;
-}
-
-struct TPropActionsRegistrar {
-    TPropActionsRegistrar()
-    {
-        RegisterHistoryActionClass(ActionClassOf<TPropHistoryAction>());
-        RegisterHistoryActionClass(ActionClassOf<TPropHistoryGroup>());
-    }
-} GPropActionsRegistrar;
-
 const char* const StreamKeywords[] = {"document", "clipboard", "library", "object", "property", "end", "flexbinary"};
 
 [[noreturn]] void InvalidElement(const QString& text)
@@ -82,27 +63,30 @@ QString MaskToSetText(const QStringList& items, int64_t mask)
 // ---------------------------------------------------------------------------
 // Edit forms
 
+// A form is class-level data of the property class in the class registry.
+
 void RegisterPropEditForm(TClass propClass, TPropEditForm form)
 {
     if (!propClass)
         return;
-    for (auto& e : EditForms())
-        if (e->PropClass == propClass) {
-            e->Form = std::move(form);
-            return;
-        }
-    EditForms().push_back(std::make_unique<TEditFormEntry>(TEditFormEntry{propClass, std::move(form)}));
+    ClassRegistry().Register(propClass).SetData(std::move(form));
 }
 
 const TPropEditForm* FindPropEditForm(TClass propClass)
 {
-    for (auto& e : EditForms())
-        if (e->PropClass == propClass)
-            return e->Form ? &e->Form : nullptr;
-    return nullptr;
+    const TRegisteredClass* entry = propClass ? ClassRegistry().Find(propClass) : nullptr;
+    const TPropEditForm* form = entry ? entry->Data<TPropEditForm>() : nullptr;
+    return form && *form ? form : nullptr;
 }
 
-void FreePropEditForms() { EditForms().clear(); }
+void FreePropEditForms()
+{
+    // Emptied in place: a property may hold on to its form's address.
+    ClassRegistry().ForEach([](TRegisteredClass& entry) {
+        if (entry.Data<TPropEditForm>())
+            entry.SetData(TPropEditForm());
+    });
+}
 
 // ---------------------------------------------------------------------------
 // TCustomProp

@@ -1,48 +1,33 @@
 #include "vector/history.h"
 
+#include "platform/scope_guard.h"
+
 #include <algorithm>
 
 namespace varnex {
-
-namespace {
-
-std::vector<THistoryActionClass>& RegisteredClasses()
-{
-    static std::vector<THistoryActionClass> classes;
-    return classes;
-}
-
-// Restores a value when leaving the scope, also on an exception.
-template <class T>
-class TRestore {
-public:
-    TRestore(T& ref, T value) : FRef(ref), FValue(value) {}
-    ~TRestore() { FRef = FValue; }
-
-private:
-    T& FRef;
-    T FValue;
-};
-
-struct THistoryGroupRegistrar {
-    THistoryGroupRegistrar() { RegisterHistoryActionClass(ActionClassOf<THistoryGroup>()); }
-} GHistoryGroupRegistrar;
-
-} // namespace
-
-void RegisterHistoryActionClass(THistoryActionClass actionClass)
-{
-    if (!actionClass || IsHistoryActionClassRegistered(actionClass))
-        return;
-    RegisteredClasses().push_back(actionClass);
-}
 
 bool IsHistoryActionClassRegistered(THistoryActionClass actionClass)
 {
     if (!actionClass)
         return false;
-    const auto& list = RegisteredClasses();
-    return std::find(list.begin(), list.end(), actionClass) != list.end();
+    const TRegisteredClass* entry = ClassRegistry().Find(actionClass->Class);
+    const THistoryActionClass* known = entry ? entry->Data<THistoryActionClass>() : nullptr;
+    return known && *known == actionClass;
+}
+
+THistoryActionClass FindHistoryActionClass(const QString& name)
+{
+    const TRegisteredClass* entry = ClassRegistry().FindByName(name, THistoryAction::StaticClass());
+    const THistoryActionClass* known = entry ? entry->Data<THistoryActionClass>() : nullptr;
+    return known ? *known : nullptr;
+}
+
+std::unique_ptr<THistoryAction> CreateHistoryAction(THistoryActionClass actionClass, THistory* history,
+                                                    THistoryGroup* parent)
+{
+    if (!IsHistoryActionClassRegistered(actionClass))
+        return nullptr;
+    return ClassRegistry().Find(actionClass->Class)->Create<THistoryAction, THistory*, THistoryGroup*>(history, parent);
 }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +129,9 @@ THistoryAction* THistoryGroup::BeginAction(THistoryActionClass actionClass, TObj
     for (const auto& child : FActions)
         if (History()->IsSameAction(child.get(), actionClass, source))
             return nullptr;
-    std::unique_ptr<THistoryAction> action(actionClass->Create(History(), this));
+    std::unique_ptr<THistoryAction> action = CreateHistoryAction(actionClass, History(), this);
+    if (!action)
+        return nullptr;
     action->Data = data;
     FActions.push_back(std::move(action));
     return FActions.back().get();
@@ -365,9 +352,9 @@ THistoryAction* THistory::BeginAction(THistoryActionClass actionClass, TObject* 
         if (!action)
             return nullptr;
     } else {
-        if (!IsHistoryActionClassRegistered(actionClass))
+        std::unique_ptr<THistoryAction> created = CreateHistoryAction(actionClass, this, nullptr);
+        if (!created)
             return nullptr;
-        std::unique_ptr<THistoryAction> created(actionClass->Create(this, nullptr));
         // The redo tail goes: a new step replaces what was undone.
         DeleteActions(FActionIndex + 1, -1);
         created->Data = data;
@@ -498,7 +485,7 @@ bool THistory::PlayAction(int index, THistoryState state)
     THistoryAction* action = GetAction(index);
     bool done = false;
     {
-        TRestore<TObject*> restoreSource(FCurrentSource, nullptr);
+        TValueRestorer<TObject*> restoreSource(FCurrentSource, nullptr);
         struct TIdle {
             THistory* H;
             ~TIdle() { H->SetState(hsIdle); }

@@ -72,14 +72,11 @@ public:
     using TCounterAction::TCounterAction;
 };
 
-struct TRegisterCounterAction {
-    TRegisterCounterAction() { RegisterHistoryActionClass(ActionClassOf<TCounterAction>()); }
-} GRegisterCounterAction;
-
 class HistoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RegisterHistoryActionClass<TCounterAction>();
         GActionLog.clear();
         GFailRestore = false;
         history.SetActive(true);
