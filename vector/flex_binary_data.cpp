@@ -644,7 +644,7 @@ bool TFlexBinaryData::AppendValueText(QString& line)
     }
     TVariant v;
     const int read = ReadPropValue(v);
-    if (read < 0 || !(v.VarType() == read || (read == varByteArray && v.IsEmpty())))
+    if (!IsCarriedValue(read, v))
         return false;
     SetLine(line, name, eq, ValueText(read, v));
     return true;

@@ -306,7 +306,7 @@ void TPropList::LoadProperty(TFlexFiler& filer, const QString& line)
             if (code >= 0)
                 SkipQueuedLines(filer, code, value);
             TCustomProp* prop = GetPropByName(name);
-            if (prop && code >= 0 && (value.VarType() == code || value.IsEmpty()))
+            if (prop && TFlexBinaryData::IsCarriedValue(code, value))
                 SetValue(prop, QString(), value);
             return;
         }
@@ -347,7 +347,7 @@ void TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
             case fbcProperty: {
                 TVariant value;
                 const int code = data.ReadPropValue(value);
-                if (code >= 0 && (value.VarType() == code || value.IsEmpty()))
+                if (TFlexBinaryData::IsCarriedValue(code, value))
                     SetValue(prop, data.GetKeyText(0), value);
                 break;
             }
