@@ -4,6 +4,7 @@
 
 #include "vector/custom_prop.h"
 
+#include "platform/scope_guard.h"
 #include "vector/flex_binary_data.h"
 #include "vector/flex_filer.h"
 #include "vector/prop_value.h"
@@ -455,21 +456,20 @@ void TPropHistoryAction::SaveRestoreState(TStream& stream, TObject* source, bool
     if (!prop || !prop->Owner())
         return;
     TPropList* list = prop->Owner();
-    const THistoryState savedState = list->HistoryState();
+    TScopeGuard restoreState([list, saved = list->HistoryState()] { list->SetHistoryState(saved); });
     list->SetHistoryState(History() ? History()->State() : hsIdle);
-    struct TRestoreState {
-        TPropList* L;
-        THistoryState S;
-        ~TRestoreState() { L->SetHistoryState(S); }
-    } restoreState{list, savedState};
 
+    // The record is the property's image in the binary form, which keeps every
+    // value exactly (a double to its last bit).
     TFlexFiler filer(stream, false);
     if (!restore) {
+        filer.SetBinaryMode(true);
         list->SaveProperty(filer, prop, true, list->GetPropName(list->IndexOf(prop)), 0);
+        filer.SetBinaryMode(false);
     } else {
         QString line;
-        const bool more = filer.ReadLine(line);
-        if (more || !line.isEmpty())
+        filer.ReadLine(line); // "flexbinary"
+        if (filer.Binary() && filer.ReadLine(line))
             list->LoadProperty(filer, line);
     }
 }
