@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/float_text.h"
+#include "platform/scope_guard.h"
 #include "vector/notify_link.h"
 #include "vector/text_utils.h"
 
@@ -335,10 +336,7 @@ void TPropRefList::ResolveAll()
         TPropList* list = ref.Prop->Owner();
         if (list) {
             list->AttachRefList(this);
-            struct TDetach {
-                TPropList* L;
-                ~TDetach() { L->DetachRefList(); }
-            } detach{list};
+            TScopeGuard detach([list] { list->DetachRefList(); });
             ref.Prop->SetPropValue(ref.Name, ref.Value);
         } else {
             ref.Prop->SetPropValue(ref.Name, ref.Value);
@@ -547,13 +545,7 @@ void TPropList::SetValue(TCustomProp* prop, const QString& name, const TVariant&
         FRefList->AddRef(prop, name, value);
         return;
     }
-    const bool wasLoading = FLoadingValue;
-    FLoadingValue = true;
-    struct TRestoreFlag {
-        bool& F;
-        bool V;
-        ~TRestoreFlag() { F = V; }
-    } restore{FLoadingValue, wasLoading};
+    TValueRestorer<bool> loading(FLoadingValue, true);
     prop->SetPropValue(name, value);
 }
 

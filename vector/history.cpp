@@ -90,10 +90,7 @@ void THistoryStreamAction::Undo(TObject* source)
 {
     if (!FUndoStream || !BeginState(hsUndo))
         return;
-    struct TEnd {
-        THistoryAction* A;
-        ~TEnd() { A->EndState(); }
-    } end{this};
+    TScopeGuard end([this] { EndState(); });
     if (!FRedoStream)
         FRedoStream = std::make_unique<TMemoryStream>();
     else
@@ -107,10 +104,7 @@ void THistoryStreamAction::Redo(TObject* source)
 {
     if (!FRedoStream || !BeginState(hsRedo))
         return;
-    struct TEnd {
-        THistoryAction* A;
-        ~TEnd() { A->EndState(); }
-    } end{this};
+    TScopeGuard end([this] { EndState(); });
     FRedoStream->SetPosition(0);
     SaveRestoreState(*FRedoStream, source, true);
 }
@@ -202,15 +196,11 @@ void THistoryGroup::Process(THistoryState state)
 {
     if (!BeginState(state))
         return;
-    struct TEnd {
-        THistoryGroup* G;
-        ~TEnd()
-        {
-            G->FCurrentIndex = -1;
-            G->FCurrentSource = nullptr;
-            G->EndState();
-        }
-    } end{this};
+    TScopeGuard end([this] {
+        FCurrentIndex = -1;
+        FCurrentSource = nullptr;
+        EndState();
+    });
     const int count = GetActionCount();
     for (int k = 0; k < count; ++k) {
         const int i = state == hsUndo ? count - 1 - k : k;
@@ -486,10 +476,7 @@ bool THistory::PlayAction(int index, THistoryState state)
     bool done = false;
     {
         TValueRestorer<TObject*> restoreSource(FCurrentSource, nullptr);
-        struct TIdle {
-            THistory* H;
-            ~TIdle() { H->SetState(hsIdle); }
-        } idle{this};
+        TScopeGuard idle([this] { SetState(hsIdle); });
         SetState(state);
         bool enabled = false;
         FCurrentSource = GetActionSource(action, enabled);

@@ -84,10 +84,7 @@ void SkipQueuedLines(TFlexFiler& filer, int code, const TVariant& value)
 void TPropList::SaveToFiler(TFlexFiler& filer, int indent, bool saveAll)
 {
     BeginSaving();
-    struct TEnd {
-        TPropList* L;
-        ~TEnd() { L->EndLoadSave(); }
-    } end{this};
+    TScopeGuard end([this] { EndLoadSave(); });
     for (int i = 0; i < Count(); ++i)
         SaveProperty(filer, GetProp(i), saveAll, GetPropName(i), indent);
 }
@@ -279,12 +276,7 @@ void TPropList::LoadPropertyWithRefs(TFlexFiler& filer, const QString& line, TPr
         LoadProperty(filer, line);
         return;
     }
-    struct TRestoreRefs {
-        TPropList* L;
-        TPropRefList* R;
-        ~TRestoreRefs() { L->FRefList = R; }
-    } restore{this, FRefList};
-    FRefList = refList;
+    TValueRestorer<TPropRefList*> restore(FRefList, refList);
     LoadProperty(filer, line);
 }
 
