@@ -185,7 +185,8 @@ bool TFlexFiler::ReadTextLine(QString& line)
 {
     line.resize(0);
     // A byte order mark that opens the stream is no part of its first line.
-    bool streamStart = FStreamPosAfterFill - FBufferCount + FBufferPos == 0;
+    bool streamStart = FBufferPos < FBufferCount ? FStreamPosAfterFill - FBufferCount + FBufferPos == 0
+                                                 : FStream.Position() == 0;
     // Leading spaces (not tabs) are indentation, across refills.
     for (;;) {
         if (FBufferPos >= FBufferCount && !FillBuffer())
