@@ -14,7 +14,7 @@ namespace varnex {
 
 // --- TPopupWindow --------------------------------------------------------------------------
 
-TPopupWindow::TPopupWindow(TCustomComboEdit* owner) : QFrame(owner, Qt::Popup), FOwner(owner)
+TPopupWindow::TPopupWindow(TCustomComboEdit* owner) : QFrame(owner, Qt::Popup | Qt::FramelessWindowHint), FOwner(owner)
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
@@ -270,8 +270,8 @@ void TCustomComboEdit::UpdateButtonGlyph()
 {
     switch (FGlyphKind) {
     case gkCustom:
-        FButton->SetGlyph(FGlyph);
-        if (!FGlyph.isNull())
+        FButton->SetGlyph(FGlyph); // a strip of whole cells sets the count
+        if (!FGlyph.isNull() && FGlyph.width() % std::max(1, FGlyph.height()) != 0)
             FButton->SetNumGlyphs(FNumGlyphs);
         break;
     case gkDefault: {
@@ -353,7 +353,7 @@ void TCustomComboEdit::PopupDropDown(bool disableEdit)
 
 void TCustomComboEdit::ShowPopup(const QPoint& origin)
 {
-    FPopup->move(origin);
+    FPopup->setGeometry(QRect(origin, FPopup->size())); // the window's inside, no frame of its own
     FPopup->show();
     FPopup->raise();
 }

@@ -79,7 +79,7 @@ const KeyCase keyCases[] = {
     {"DivisionByZero", "1/0=", "Error", csError, 1},
     {"ErrorIgnoresDigitsAndOperators", "1/0=5+3=", "Error", csError, 1},
     {"ClearLeavesError", "1/0=C", "0", csFirst, 1},
-    {"EscapeDoesNotLeaveError", "1/0=\x1b", "0", csFirst, 1},
+    {"EscapeClearsTheErrorAsC", "1/0=\x1b", "0", csFirst, 1},
     {"ClearLowerCaseThenNumber", "1/0=c7", "7", csValid, 1},
     {"ClearThenNewSum", "9+9C1+1=", "2", csFirst, 0},
     {"Backspace", "123\b", "12", csValid, 0},
