@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOption>
 
 #include <algorithm>
 
@@ -137,27 +136,15 @@ QImage MakeEllipsisGlyph(int buttonWidth)
     return image;
 }
 
-QImage MakeDropDownGlyph(const QWidget* widget)
+QImage MakeDropDownGlyph(const QWidget*)
 {
-    QImage image(9, 6, QImage::Format_RGB32);
+    // The combo-box arrow: a black downward triangle of rows 7, 5, 3 and 1
+    // pixels on magenta, the glyph's transparent colour.
+    QImage image(7, 4, QImage::Format_RGB32);
     image.fill(QColor(255, 0, 255));
-    QPainter p(&image);
-    QStyleOption option;
-    option.initFrom(widget);
-    option.rect = image.rect();
-    option.state = QStyle::State_Enabled;
-    option.palette.setColor(QPalette::ButtonText, Qt::black);
-    option.palette.setColor(QPalette::WindowText, Qt::black);
-    widget->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &p, widget);
-    p.end();
-    // Anti-aliased edges blend with magenta; keep only the dark pixels, so no
-    // pink fringe shows.
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) > 100)
-                image.setPixel(x, y, qRgb(255, 0, 255));
-    // The bottom-left pixel gives the transparent colour.
-    image.setPixel(0, image.height() - 1, qRgb(255, 0, 255));
+    for (int row = 0; row < 4; ++row)
+        for (int x = row; x < 7 - row; ++x)
+            image.setPixel(x, row, qRgb(0, 0, 0));
     return image;
 }
 

@@ -166,6 +166,6 @@ private:
 // 2 x 2 black dots on white, width max(1, buttonWidth - 6), height 4.
 QImage MakeEllipsisGlyph(int buttonWidth);
 // The drop-down arrow glyph of gkDropDown (on magenta, its transparent colour).
-QImage MakeDropDownGlyph(const QWidget* widget);
+QImage MakeDropDownGlyph(const QWidget* widget = nullptr);
 
 } // namespace varnex
