@@ -159,10 +159,14 @@ TCustomComboEdit::TCustomComboEdit(QWidget* parent) : QLineEdit(parent), FButton
 
 TCustomComboEdit::~TCustomComboEdit()
 {
-    // The popup goes with the edit; it must not call back into a half-destroyed edit.
-    if (FPopup)
-        FPopup->OnCloseUp = nullptr;
+    // The popup goes first, while the edit is still whole: being hidden, it
+    // must not call back into an edit that is half destroyed.
     FPopupVisible = false;
+    if (FPopup) {
+        FPopup->DetachOwner();
+        delete FPopup;
+        FPopup = nullptr;
+    }
 }
 
 bool TCustomComboEdit::CanTakeFocus() const

@@ -27,6 +27,12 @@ public:
     explicit TPopupWindow(TCustomComboEdit* owner);
 
     TCustomComboEdit* Owner() const { return FOwner; }
+    // The edit goes: the popup no longer reports to it.
+    void DetachOwner()
+    {
+        FOwner = nullptr;
+        OnCloseUp = nullptr;
+    }
     // Fires the close-up handler (the edit closes the popup).
     virtual void CloseUp(bool accept);
     // The text of the popup's value; empty in the base.

@@ -320,12 +320,24 @@ void TCustomNumEdit::keyPressEvent(QKeyEvent* event)
     TCustomComboEdit::keyPressEvent(event);
 }
 
+namespace {
+// The paste entry of the edit's standard menu: named by newer Qt versions,
+// recognised by its shortcut in the older ones.
+bool IsPasteAction(const QAction* action)
+{
+    if (action->objectName() == QLatin1String("edit-paste"))
+        return true;
+    const QString shortcut = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    return !shortcut.isEmpty() && action->text().endsWith(QLatin1Char('\t') + shortcut);
+}
+} // namespace
+
 void TCustomNumEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();
     const auto actions = menu->actions();
     for (QAction* action : actions)
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        if (IsPasteAction(action)) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, &TCustomNumEdit::PasteChecked);
         }

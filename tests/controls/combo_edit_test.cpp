@@ -277,3 +277,36 @@ TEST(ComboEditDialog, EnterAndEscapeReachTheDialogWithoutPopup)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
 }
+
+TEST_F(ComboEditTest, ReleaseOnThePopupClosesIt)
+{
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(edit->PopupVisible());
+    edit->TextPopup()->Value = "inside";
+    QTest::mouseClick(edit->TextPopup(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(edit->PopupVisible());
+    EXPECT_EQ(edit->text(), "inside") << "a release inside accepts";
+
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    edit->TextPopup()->Value = "dragged out";
+    QTest::mousePress(edit->TextPopup(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(edit->TextPopup(), Qt::LeftButton, {}, QPoint(300, 20));
+    EXPECT_FALSE(edit->PopupVisible());
+    EXPECT_EQ(edit->text(), "inside") << "a release outside does not";
+
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    QTest::mouseRelease(edit->TextPopup(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(edit->PopupVisible()) << "a release without its press (the opening click's) is ignored";
+    QTest::keyClick(edit->TextPopup(), Qt::Key_Escape);
+}
+
+TEST_F(ComboEditTest, EditDestroyedWithItsPopupOpen)
+{
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(edit->PopupVisible());
+    QPointer<TPopupWindow> popup = edit->TextPopup();
+    delete edit;
+    edit = nullptr;
+    EXPECT_TRUE(popup.isNull());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -309,4 +310,37 @@ TEST_F(NumEditTest, ReadOnlyAndDirectInput)
     edit->SetReadOnly(true);
     QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
     EXPECT_FALSE(edit->PopupVisible());
+}
+
+TEST_F(NumEditTest, ContextMenuPasteIsCheckedToo)
+{
+    FeedbackRecorder feedback;
+    Enter();
+    edit->clear();
+    QApplication::clipboard()->setText("not a number");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->objectName() == "edit-paste"
+            || action->text().endsWith("\t" + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+            paste = action;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(feedback.Beeps, 1);
+}
+
+TEST_F(NumEditTest, EditDestroyedWithItsCalculatorOpen)
+{
+    Enter();
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(edit->PopupVisible());
+    QPointer<TPopupCalculator> popup = edit->Calculator();
+    delete edit;
+    edit = nullptr;
+    EXPECT_TRUE(popup.isNull());
 }

@@ -2,6 +2,7 @@
 
 #include "control_test_util.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPainter>
@@ -350,4 +351,30 @@ TEST_F(SpeedButtonTest, AccessKeyAndActionDriveTheButton)
     action.setEnabled(true);
     linked.Click();
     EXPECT_EQ(triggered, 1) << "without OnClick the click runs the action";
+}
+
+TEST_F(SpeedButtonTest, TransparentButtonShowsItsParent)
+{
+    parent.resize(100, 60);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    parent.setPalette(red);
+    parent.setAutoFillBackground(true);
+    TRxSpeedButton button(&parent);
+    button.SetFlat(true);
+    button.move(10, 10);
+    EXPECT_NE(parent.grab().toImage().pixel(20, 20), QColor(Qt::red).rgb()) << "a plain button has its face";
+    button.SetTransparent(true);
+    EXPECT_EQ(parent.grab().toImage().pixel(20, 20), QColor(Qt::red).rgb());
+}
+
+TEST_F(SpeedButtonTest, ModalResultEndsTheDialog)
+{
+    QDialog dialog;
+    TRxSpeedButton button(&dialog);
+    button.SetModalResult(QDialog::Accepted);
+    dialog.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
