@@ -610,6 +610,83 @@ void TRxSpeedButton::paintEvent(QPaintEvent*)
     PaintButton(painter);
 }
 
+TButtonLayoutResult CalcButtonLayout(const QRect& area, QSize glyphSize, const QString& caption,
+                                     const QFontMetrics& fm, TButtonLayout layout, int margin, int spacing,
+                                     bool wordWrap, Qt::Alignment alignment)
+{
+    TButtonLayoutResult result;
+    const bool hasGlyph = !glyphSize.isEmpty();
+    if (!hasGlyph)
+        glyphSize = QSize(0, 0);
+    const bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
+    const bool hasText = !caption.isEmpty();
+    if (!hasText || !hasGlyph)
+        spacing = 0;
+
+    // The caption, fitted to the width left beside or below the glyph.
+    int textRoom = area.width() - (horizontal && hasGlyph ? glyphSize.width() + std::max(spacing, 0) : 0);
+    textRoom = std::max(textRoom, 0);
+    result.TextFlags = Qt::TextShowMnemonic | int(alignment & Qt::AlignHorizontal_Mask);
+    QSize textSize(0, 0);
+    if (hasText) {
+        if (wordWrap) {
+            result.TextFlags |= Qt::TextWordWrap;
+            result.Text = caption;
+            textSize = fm.boundingRect(QRect(0, 0, textRoom, 10000), result.TextFlags, caption).size();
+            textSize.setWidth(std::min(textSize.width(), textRoom));
+        } else {
+            result.Text = EllipsizeText(caption, fm, textRoom);
+            textSize = QSize(std::min(fm.horizontalAdvance(result.Text), textRoom), fm.height());
+        }
+    }
+
+    // Along the layout direction: margin, glyph, spacing, caption.
+    const int along = horizontal ? area.width() : area.height();
+    const int glyphAlong = horizontal ? glyphSize.width() : glyphSize.height();
+    const int textAlong = horizontal ? textSize.width() : textSize.height();
+    if (margin == -1) {
+        if (spacing == -1) {
+            margin = (along - (glyphAlong + textAlong)) / 3;
+            spacing = margin;
+        } else {
+            margin = (along - (glyphAlong + spacing + textAlong) + 1) / 2;
+        }
+    } else if (spacing == -1) {
+        spacing = (along - (margin + glyphAlong) - textAlong) / 2;
+    }
+    // Across it each is centred for itself.
+    QPoint glyphPos;
+    QPoint textPos;
+    if (horizontal) {
+        glyphPos.setY((area.height() - glyphSize.height() + 1) / 2);
+        textPos.setY((area.height() - textSize.height() + 1) / 2);
+    } else {
+        glyphPos.setX((area.width() - glyphSize.width() + 1) / 2);
+        textPos.setX((area.width() - textSize.width() + 1) / 2);
+    }
+    switch (layout) {
+    case blGlyphLeft:
+        glyphPos.setX(margin);
+        textPos.setX(glyphPos.x() + glyphSize.width() + spacing);
+        break;
+    case blGlyphRight:
+        glyphPos.setX(area.width() - margin - glyphSize.width());
+        textPos.setX(glyphPos.x() - spacing - textSize.width());
+        break;
+    case blGlyphTop:
+        glyphPos.setY(margin);
+        textPos.setY(glyphPos.y() + glyphSize.height() + spacing);
+        break;
+    case blGlyphBottom:
+        glyphPos.setY(area.height() - margin - glyphSize.height());
+        textPos.setY(glyphPos.y() - spacing - textSize.height());
+        break;
+    }
+    result.GlyphRect = QRect(glyphPos + area.topLeft(), glyphSize);
+    result.TextRect = QRect(textPos + area.topLeft(), textSize);
+    return result;
+}
+
 void TRxSpeedButton::PaintButton(QPainter& p)
 {
     const QPalette& pal = palette();
@@ -649,78 +726,16 @@ void TRxSpeedButton::PaintButton(QPainter& p)
     if (mark)
         area.setRight(area.right() - 9);
 
-    // The caption, fitted to the width left for it.
-    const QFontMetrics fm(font());
-    const bool horizontal = FLayout == blGlyphLeft || FLayout == blGlyphRight;
-    const bool hasText = !FCaption.isEmpty();
-    int spacing = hasText && glyph ? FSpacing : 0;
-    int textRoom = area.width() - (horizontal && glyph ? glyphSize.width() + std::max(spacing, 0) : 0);
-    textRoom = std::max(textRoom, 0);
-    int textFlags = Qt::TextShowMnemonic | int(FAlignment & Qt::AlignHorizontal_Mask);
-    QString text = FCaption;
-    QSize textSize(0, 0);
-    if (hasText) {
-        if (FWordWrap) {
-            textFlags |= Qt::TextWordWrap;
-            textSize = fm.boundingRect(QRect(0, 0, textRoom, 10000), textFlags, text).size();
-            textSize.setWidth(std::min(textSize.width(), textRoom));
-        } else {
-            text = EllipsizeText(text, fm, textRoom);
-            textSize = QSize(std::min(fm.horizontalAdvance(text), textRoom), fm.height());
-        }
-    }
-
-    // Glyph and caption along the layout direction.
-    const int along = horizontal ? area.width() : area.height();
-    const int glyphAlong = horizontal ? glyphSize.width() : glyphSize.height();
-    const int textAlong = horizontal ? textSize.width() : textSize.height();
-    int margin = FMargin;
-    if (!glyph || !hasText)
-        spacing = 0;
-    if (margin == -1) {
-        if (spacing == -1) {
-            margin = (along - (glyphAlong + textAlong)) / 3;
-            spacing = margin;
-        } else {
-            margin = (along - (glyphAlong + spacing + textAlong) + 1) / 2;
-        }
-    } else if (spacing == -1) {
-        spacing = (along - (margin + glyphAlong) - textAlong) / 2;
-    }
-    QPoint glyphPos;
-    QPoint textPos;
-    if (horizontal) {
-        glyphPos.setY((area.height() - glyphSize.height() + 1) / 2);
-        textPos.setY((area.height() - textSize.height() + 1) / 2);
-    } else {
-        glyphPos.setX((area.width() - glyphSize.width() + 1) / 2);
-        textPos.setX((area.width() - textSize.width() + 1) / 2);
-    }
-    switch (FLayout) {
-    case blGlyphLeft:
-        glyphPos.setX(margin);
-        textPos.setX(glyphPos.x() + glyphSize.width() + spacing);
-        break;
-    case blGlyphRight:
-        glyphPos.setX(area.width() - margin - glyphSize.width());
-        textPos.setX(glyphPos.x() - spacing - textSize.width());
-        break;
-    case blGlyphTop:
-        glyphPos.setY(margin);
-        textPos.setY(glyphPos.y() + glyphSize.height() + spacing);
-        break;
-    case blGlyphBottom:
-        glyphPos.setY(area.height() - margin - glyphSize.height());
-        textPos.setY(glyphPos.y() - spacing - textSize.height());
-        break;
-    }
-    glyphPos += area.topLeft();
-    textPos += area.topLeft();
-
+    const TButtonLayoutResult layout = CalcButtonLayout(area, glyphSize, FCaption, QFontMetrics(font()), FLayout,
+                                                        FMargin, FSpacing, FWordWrap, FAlignment);
+    const bool hasText = !layout.Text.isEmpty();
+    const QPoint glyphPos = layout.GlyphRect.topLeft();
+    const int textFlags = layout.TextFlags;
+    const QString& text = layout.Text;
     if (glyph)
         p.drawImage(glyphPos, *glyph);
     if (hasText) {
-        const QRect textRect(textPos, textSize);
+        const QRect& textRect = layout.TextRect;
         p.setFont(font());
         if (state == bsDisabled) {
             p.setPen(pal.color(QPalette::Light));

@@ -203,6 +203,23 @@ private:
     int FShortcutId = 0;
 };
 
+// Where glyph and caption go inside a button's content area. Along the layout
+// direction: with margin -1 the block of glyph, spacing and caption is
+// centred; with margin and spacing both -1 the free room is split into three
+// equal parts (before, between, after). Spacing counts only when there is both
+// a glyph and a caption. Across the direction each is centred for itself. The
+// caption is fitted to the width beside or below the glyph (word-wrapped, or
+// shortened with "...").
+struct TButtonLayoutResult {
+    QRect GlyphRect;
+    QRect TextRect;
+    QString Text;      // the caption as shown
+    int TextFlags = 0; // for QPainter::drawText
+};
+TButtonLayoutResult CalcButtonLayout(const QRect& area, QSize glyphSize, const QString& caption,
+                                     const QFontMetrics& metrics, TButtonLayout layout, int margin, int spacing,
+                                     bool wordWrap, Qt::Alignment alignment);
+
 // Support routines of the button controls.
 
 // Cell index (row-major) of a grid of columns x rows cells in the source
