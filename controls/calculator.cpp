@@ -292,6 +292,11 @@ void TCalculatorPanel::CalcKeyPress(QChar key)
 
 void TCalculatorPanel::keyPressEvent(QKeyEvent* event)
 {
+    RunGuarded([this, event] { HandleKey(event); });
+}
+
+void TCalculatorPanel::HandleKey(QKeyEvent* event)
+{
     if (event->matches(QKeySequence::Copy)) {
         QApplication::clipboard()->setText(FEngine.DisplayText());
         return;

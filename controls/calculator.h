@@ -77,6 +77,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void HandleKey(QKeyEvent* event);
     void ButtonClicked(TCalcButton* button);
     void TextChanged();
     void UpdateMemoryLabel();

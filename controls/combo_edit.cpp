@@ -1,6 +1,7 @@
 #include "controls/combo_edit.h"
 
 #include "platform/scope_guard.h"
+#include "platform/user_feedback.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -56,7 +57,7 @@ void TPopupWindow::mousePressEvent(QMouseEvent* event)
     TEditButton* button = owner->Button();
     const QPoint onButton = button->mapFromGlobal(event->globalPosition().toPoint());
     const bool pressOnButton = button->isVisible() && button->rect().contains(onButton);
-    owner->ClosePopup(pressOnButton);
+    RunGuarded([owner, pressOnButton] { owner->ClosePopup(pressOnButton); });
 }
 
 void TPopupWindow::mouseReleaseEvent(QMouseEvent* event)
@@ -66,7 +67,8 @@ void TPopupWindow::mouseReleaseEvent(QMouseEvent* event)
     if (!FPressedInside)
         return;
     FPressedInside = false;
-    CloseUp(rect().contains(event->position().toPoint()));
+    const bool inside = rect().contains(event->position().toPoint());
+    RunGuarded([this, inside] { CloseUp(inside); });
 }
 
 void TPopupWindow::hideEvent(QHideEvent* event)
@@ -74,7 +76,7 @@ void TPopupWindow::hideEvent(QHideEvent* event)
     QFrame::hideEvent(event);
     // Closed by the desktop (for example by a click outside): the edit forgets it.
     if (FOwner && FOwner->PopupVisible())
-        FOwner->ClosePopup(false);
+        RunGuarded([this] { FOwner->ClosePopup(false); });
 }
 
 // --- TEditButton ---------------------------------------------------------------------------
@@ -89,7 +91,7 @@ void TEditButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         if (FOwner->PopupVisible()) {
-            FOwner->ClosePopup(true);
+            RunGuarded([this] { FOwner->ClosePopup(true); });
             FNoAction = true;
         } else if (FOwner->isEnabled() && FOwner->focusPolicy() != Qt::NoFocus) {
             FOwner->setFocus(Qt::MouseFocusReason);
@@ -395,6 +397,11 @@ void TCustomComboEdit::EditButtonClick()
 }
 
 void TCustomComboEdit::keyPressEvent(QKeyEvent* event)
+{
+    RunGuarded([this, event] { HandleKey(event); });
+}
+
+void TCustomComboEdit::HandleKey(QKeyEvent* event)
 {
     if (!FClickKey.isEmpty() && QKeySequence(event->keyCombination()) == FClickKey && FButtonWidth > 0) {
         EditButtonClick();

@@ -152,6 +152,7 @@ protected:
 
 private:
     void UpdateButtonGeometry();
+    void HandleKey(QKeyEvent* event);
 
     TEditButton* FButton;
     TPopupWindow* FPopup = nullptr;

@@ -267,6 +267,11 @@ void TCustomNumEdit::PasteChecked()
 
 void TCustomNumEdit::keyPressEvent(QKeyEvent* event)
 {
+    RunGuarded([this, event] { HandleKey(event); });
+}
+
+void TCustomNumEdit::HandleKey(QKeyEvent* event)
+{
     QChar ch;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -365,7 +370,7 @@ void TCustomNumEdit::focusOutEvent(QFocusEvent* event)
         update();
         return;
     }
-    DoExit();
+    RunGuarded([this] { DoExit(); });
 }
 
 void TCustomNumEdit::DoExit()

@@ -87,6 +87,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void HandleKey(QKeyEvent* event);
     void SetEditText(const QString& text);
     void TextEdited();
     void PasteChecked();

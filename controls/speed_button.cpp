@@ -1,6 +1,7 @@
 #include "controls/speed_button.h"
 
 #include "platform/cursors.h"
+#include "platform/user_feedback.h"
 
 #include <QAction>
 #include <QApplication>
@@ -492,7 +493,7 @@ void TRxSpeedButton::RepeatTimerExpired()
 {
     FRepeatTimer->setInterval(FRepeatInterval);
     if (FState == bsDown && FDragging)
-        Click();
+        RunGuarded([this] { Click(); });
 }
 
 void TRxSpeedButton::mousePressEvent(QMouseEvent* event)
@@ -507,7 +508,7 @@ void TRxSpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     if (FDown && OnDblClick)
-        OnDblClick();
+        RunGuarded([this] { OnDblClick(); });
     mousePressEvent(event);
 }
 
@@ -543,7 +544,7 @@ void TRxSpeedButton::mouseReleaseEvent(QMouseEvent* event)
     }
     update();
     if (inside && !FMenuDropped)
-        Click();
+        RunGuarded([this] { Click(); });
 }
 
 void TRxSpeedButton::enterEvent(QEnterEvent* event)
@@ -555,7 +556,7 @@ void TRxSpeedButton::enterEvent(QEnterEvent* event)
     if (FFlat)
         update();
     if (OnMouseEnter)
-        OnMouseEnter();
+        RunGuarded([this] { OnMouseEnter(); });
 }
 
 void TRxSpeedButton::leaveEvent(QEvent* event)
@@ -567,7 +568,7 @@ void TRxSpeedButton::leaveEvent(QEvent* event)
     if (FFlat)
         update();
     if (OnMouseLeave)
-        OnMouseLeave();
+        RunGuarded([this] { OnMouseLeave(); });
 }
 
 void TRxSpeedButton::changeEvent(QEvent* event)
@@ -582,7 +583,7 @@ void TRxSpeedButton::changeEvent(QEvent* event)
             if (FMouseInControl) {
                 FMouseInControl = false;
                 if (OnMouseLeave)
-                    OnMouseLeave();
+                    RunGuarded([this] { OnMouseLeave(); });
             }
         } else if (FState == bsDisabled) {
             FState = FDown && FGroupIndex != 0 ? bsExclusive : bsUp;
@@ -597,7 +598,7 @@ bool TRxSpeedButton::event(QEvent* event)
         auto* shortcut = static_cast<QShortcutEvent*>(event);
         if (shortcut->shortcutId() == FShortcutId) {
             if (isEnabled() && isVisible())
-                Click();
+                RunGuarded([this] { Click(); });
             return true;
         }
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/exceptions.h"
+
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace varnex {
@@ -22,5 +25,21 @@ public:
     static void SetBeepHandler(TBeepHandler handler);
     static void SetErrorHandler(TErrorHandler handler);
 };
+
+// Runs what an event handler does: an exception must not leave a handler of
+// the window system, so one that is raised is shown as an error message.
+template <typename F>
+void RunGuarded(F&& action) noexcept
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        TUserFeedback::ShowError(e.Message());
+    } catch (const std::exception& e) {
+        TUserFeedback::ShowError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        TUserFeedback::ShowError(QStringLiteral("Unknown error"));
+    }
+}
 
 } // namespace varnex

@@ -1,6 +1,7 @@
 #include "controls/speed_button.h"
 
 #include "control_test_util.h"
+#include "platform/exceptions.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -432,4 +433,15 @@ TEST(ButtonLayout, GlyphAndCaptionPlacement)
     EXPECT_GT(wrapped.TextRect.height(), th);
     EXPECT_LE(wrapped.TextRect.width(), 60);
     EXPECT_TRUE(wrapped.TextFlags & Qt::TextWordWrap);
+}
+
+TEST_F(SpeedButtonTest, ExceptionOfAClickHandlerBecomesAMessage)
+{
+    FeedbackRecorder feedback;
+    TRxSpeedButton button(&parent);
+    button.OnClick = [] { throw EConvertError("'x' is not a valid floating point value"); };
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_EQ(feedback.Errors.size(), 1);
+    EXPECT_EQ(feedback.Errors[0], "'x' is not a valid floating point value");
+    EXPECT_EQ(button.State(), bsUp);
 }
