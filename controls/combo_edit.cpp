@@ -403,7 +403,9 @@ void TCustomComboEdit::keyPressEvent(QKeyEvent* event)
 
 void TCustomComboEdit::HandleKey(QKeyEvent* event)
 {
-    if (!FClickKey.isEmpty() && QKeySequence(event->keyCombination()) == FClickKey && FButtonWidth > 0) {
+    // Arrow keys may come flagged as keypad keys; the click key means the key itself.
+    const QKeyCombination pressed(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
+    if (!FClickKey.isEmpty() && QKeySequence(pressed) == FClickKey && FButtonWidth > 0) {
         EditButtonClick();
         event->accept();
         return;

@@ -92,9 +92,17 @@ TEST_F(ComboEditTest, ClickKeyOpensEscapeDiscardsEnterAccepts)
     EXPECT_TRUE(edit->isModified());
     EXPECT_EQ(changes.count(), 1);
 
-    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_TRUE(edit->PopupVisible()) << "an arrow key flagged as a keypad key is the same key";
     QTest::keyClick(edit->TextPopup(), Qt::Key_Down, Qt::AltModifier);
     EXPECT_FALSE(edit->PopupVisible()) << "the click key closes an open popup, accepting";
+
+    edit->SetClickKey(QKeySequence(Qt::Key_F4));
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(edit->PopupVisible());
+    QTest::keyClick(edit, Qt::Key_F4);
+    EXPECT_TRUE(edit->PopupVisible());
+    QTest::keyClick(edit->TextPopup(), Qt::Key_Escape);
 }
 
 TEST_F(ComboEditTest, PopupOpensNextToTheEdit)
