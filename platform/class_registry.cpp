@@ -14,15 +14,14 @@ TRegisteredClass& TClassRegistry::Register(TClass cls, const QString& name)
     if (FindByName(stored))
         throw EFilerError(QStringLiteral("A class named %1 already exists").arg(stored));
     FClasses.push_back(std::make_unique<TRegisteredClass>(cls, stored));
+    FByClass[cls] = FClasses.back().get();
     return *FClasses.back();
 }
 
 const TRegisteredClass* TClassRegistry::Find(TClass cls) const
 {
-    for (const auto& c : FClasses)
-        if (c->Class() == cls)
-            return c.get();
-    return nullptr;
+    const auto it = FByClass.find(cls);
+    return it == FByClass.end() ? nullptr : it->second;
 }
 
 const TRegisteredClass* TClassRegistry::FindByName(const QString& name) const

@@ -22,6 +22,7 @@
 #include <memory>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<TRegisteredClass>> FClasses;
+    // Class look-ups happen for every property made: kept by hash.
+    std::unordered_map<TClass, TRegisteredClass*> FByClass;
 };
 
 // The program's registry.

@@ -436,17 +436,23 @@ void RegisterFlexDocumentClasses()
     RegisterControlClass(ControlClassOf<TFlexScheme>());
     RegisterControlClass(ControlClassOf<TFlexControl>());
     RegisterControlClass(ControlClassOf<TFlexServiceControl>());
-    for (THistoryActionClass cls :
-         {ActionClassOf<TDocRectHistoryAction>(), ActionClassOf<TOrderHistoryAction>(),
-          ActionClassOf<TPointsHistoryAction>(), ActionClassOf<TControlCreateHistoryGroup>(),
-          ActionClassOf<TControlDestroyHistoryGroup>(), ActionClassOf<TPanelSizeMoveHistoryGroup>(),
-          ActionClassOf<TPanelAlignHistoryGroup>(), ActionClassOf<TPanelCreateControlsHistoryGroup>(),
-          ActionClassOf<TPanelDestroyControlsHistoryGroup>(), ActionClassOf<TPanelUngroupControlsHistoryGroup>(),
-          ActionClassOf<TPanelDuplicateHistoryGroup>(), ActionClassOf<TPanelCloneHistoryGroup>(),
-          ActionClassOf<TPanelOrderHistoryGroup>(), ActionClassOf<TPanelPointsHistoryGroup>(),
-          ActionClassOf<TPanelRerouteHistoryGroup>(), ActionClassOf<TPanelColorHistoryGroup>(),
-          ActionClassOf<TPanelPropsHistoryGroup>()})
-        RegisterHistoryActionClass(cls);
+    RegisterHistoryActionClass<TDocRectHistoryAction>();
+    RegisterHistoryActionClass<TOrderHistoryAction>();
+    RegisterHistoryActionClass<TPointsHistoryAction>();
+    RegisterHistoryActionClass<TControlCreateHistoryGroup>();
+    RegisterHistoryActionClass<TControlDestroyHistoryGroup>();
+    RegisterHistoryActionClass<TPanelSizeMoveHistoryGroup>();
+    RegisterHistoryActionClass<TPanelAlignHistoryGroup>();
+    RegisterHistoryActionClass<TPanelCreateControlsHistoryGroup>();
+    RegisterHistoryActionClass<TPanelDestroyControlsHistoryGroup>();
+    RegisterHistoryActionClass<TPanelUngroupControlsHistoryGroup>();
+    RegisterHistoryActionClass<TPanelDuplicateHistoryGroup>();
+    RegisterHistoryActionClass<TPanelCloneHistoryGroup>();
+    RegisterHistoryActionClass<TPanelOrderHistoryGroup>();
+    RegisterHistoryActionClass<TPanelPointsHistoryGroup>();
+    RegisterHistoryActionClass<TPanelRerouteHistoryGroup>();
+    RegisterHistoryActionClass<TPanelColorHistoryGroup>();
+    RegisterHistoryActionClass<TPanelPropsHistoryGroup>();
 }
 
 } // namespace varnex

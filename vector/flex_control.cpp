@@ -1,5 +1,6 @@
 #include "vector/flex_control.h"
 
+#include "platform/class_registry.h"
 #include "platform/exceptions.h"
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
@@ -66,6 +67,7 @@ int RegisterControlClass(TFlexControlClass cls)
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == cls || list[i]->Class == cls->Class)
             return static_cast<int>(i);
+    ClassRegistry().Register(cls->Class).SetData(cls);
     list.push_back(cls);
     return static_cast<int>(list.size()) - 1;
 }
@@ -74,10 +76,9 @@ const std::vector<TFlexControlClass>& FlexControlClasses() { return ControlClass
 
 TFlexControlClass FindControlClass(const QString& className)
 {
-    for (TFlexControlClass cls : ControlClassList())
-        if (className.compare(QLatin1String(cls->ClassName()), Qt::CaseInsensitive) == 0)
-            return cls;
-    return nullptr;
+    const TRegisteredClass* entry = ClassRegistry().FindByName(className, TFlexControl::StaticClass());
+    const TFlexControlClass* cls = entry ? entry->Data<TFlexControlClass>() : nullptr;
+    return cls ? *cls : nullptr;
 }
 
 bool IsControlClassRegistered(TFlexControlClass cls)
@@ -276,7 +277,8 @@ void TFlexControl::SetParent(TFlexControl* newParent)
 
 int TFlexControl::IndexOfChild(const TFlexControl* control) const
 {
-    for (size_t i = 0; i < FChildren.size(); ++i)
+    // From the back: children go last to first when a parent is cleared.
+    for (size_t i = FChildren.size(); i-- > 0;)
         if (FChildren[i] == control)
             return static_cast<int>(i);
     return -1;

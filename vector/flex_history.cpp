@@ -151,7 +151,10 @@ void TDocRectHistoryAction::SaveUndoState(TObject* source)
     auto* control = dynamic_cast<TFlexControl*>(source);
     if (!control)
         return;
-    FUndoRect = control->GetDocRect();
+    // Recorded when the rectangle has already changed (the object's fnRect):
+    // the rectangle before the change is the one its update bracket kept.
+    FUndoRect = control->UpdateCounter() > 0 || control->HasState(fsEndUpdating) ? control->UpdateRect()
+                                                                                   : control->GetDocRect();
     FUndoHeld = true;
     if (FUndoRect.Left == 0 && FUndoRect.Top == 0 && FUndoRect.Right < 2 && FUndoRect.Bottom < 2)
         SetDrop(true);
@@ -193,6 +196,8 @@ void TPointsHistoryAction::SaveInfo(TFlexControl* control, TPointsHistoryActionI
         const TRect r = control->ResizeRect();
         const TPoint o = control->ResizeOrigin();
         info.DocRect = OffsetRect(r, o.X, o.Y);
+    } else if (control->HasState(fsEndUpdating)) {
+        info.DocRect = control->UpdateRect(); // the rectangle before the change now being notified
     } else {
         info.DocRect = control->GetDocRect();
     }

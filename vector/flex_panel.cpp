@@ -213,6 +213,9 @@ void TFlexPanel::AssignControlID(TFlexControl* control)
 
 bool TFlexPanel::ChangeControlID(TFlexControl* control, uint32_t oldId)
 {
+    // The ID being put back after a refusal: nothing to check, nothing to tell.
+    if (FRestoringIdControl == control)
+        return false;
     const uint32_t newId = control->GetID();
     const auto asPoolId = [](uint32_t id) { return static_cast<int32_t>(id); };
     if (newId == 0) {
@@ -220,30 +223,35 @@ bool TFlexPanel::ChangeControlID(TFlexControl* control, uint32_t oldId)
             FIdPool.FreeId(asPoolId(oldId));
         return true;
     }
-    if (FAssigningIdControl == control) {
-        // The ID was taken from the pool for this very change.
-        if (oldId != 0 && oldId != newId)
-            FIdPool.FreeId(asPoolId(oldId));
+    // A fresh ID taken from the pool for this very change (AssignControlID, SetOwner).
+    if (FAssigningIdControl == control)
         return true;
-    }
+    const bool readOnly = control->Props().IsReadOnly(control->IDProp);
     uint32_t held = newId;
-    {
-        TValueRestorer<TFlexControl*> guard(FAssigningIdControl, control);
-        if (newId <= static_cast<uint32_t>(INT32_MAX) && FIdPool.ClaimId(asPoolId(newId))) {
-            if (oldId != 0)
-                FIdPool.FreeId(asPoolId(oldId));
-        } else {
-            // Taken (or outside the pool's range): refused, the old ID (or a fresh one) is put back.
-            held = oldId != 0 ? oldId : static_cast<uint32_t>(FIdPool.AllocId());
-            const bool noUndo = control->IDProp->NoUndo;
-            control->IDProp->NoUndo = true;
-            TScopeGuard restore([&] { control->IDProp->NoUndo = noUndo; });
-            control->IDProp->SetValue(held);
+    bool accepted = true;
+    if (newId <= static_cast<uint32_t>(INT32_MAX) && FIdPool.ClaimId(asPoolId(newId))) {
+        if (oldId != 0)
+            FIdPool.FreeId(asPoolId(oldId));
+    } else {
+        // Taken (or outside the pool's range): the old ID (or a fresh one) is
+        // put back. Two objects never share an ID, whatever the property's style.
+        held = oldId != 0 ? oldId : static_cast<uint32_t>(FIdPool.AllocId());
+        if (oldId == 0) {
+            // The fresh ID is already claimed above.
         }
+        TValueRestorer<TFlexControl*> guard(FRestoringIdControl, control);
+        const bool noUndo = control->IDProp->NoUndo;
+        control->IDProp->NoUndo = true;
+        TScopeGuard restore([&] { control->IDProp->NoUndo = noUndo; });
+        const uint8_t style = control->IDProp->Style();
+        control->IDProp->SetStyle(style & ~psReadOnly);
+        TScopeGuard restyle([&] { control->IDProp->SetStyle(style); });
+        control->IDProp->SetValue(held);
+        accepted = !readOnly;
     }
     if (IsLoading() && newId != 0)
         control->Props().AddIdTranslation(static_cast<int32_t>(newId), static_cast<int32_t>(held));
-    return held == newId;
+    return accepted;
 }
 
 TFlexControl* TFlexPanel::FindControlByID(uint32_t id, TFlexControl* inControl) const

@@ -179,6 +179,7 @@ private:
     TFlexControl* FHintControl = nullptr;
     TFlexControl* FLinkTargetControl = nullptr;
     TFlexControl* FAssigningIdControl = nullptr;
+    TFlexControl* FRestoringIdControl = nullptr;
     std::unique_ptr<TNotifyLink> FNotifyLink;
     int32_t FDocWidth = 320 * 1000;
     int32_t FDocHeight = 240 * 1000;

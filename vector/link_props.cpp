@@ -238,7 +238,9 @@ void TLinkProp::SetLinkedProp(TCustomProp* prop)
 
 QString TLinkProp::GetDisplayValue()
 {
-    if (FTextInvalid) {
+    // A link to a property hears nothing of its object's ID changes: its text
+    // is made anew each time, so a saved reference never names an old ID.
+    if (FTextInvalid || FLinkedProp) {
         FText = BuildRefPath(FLinkedControl, FLinkedProp, FWithDocument);
         FTextInvalid = false;
     }

@@ -1,6 +1,7 @@
 #include "vector/vector_classes.h"
 
 #include "vector/custom_prop.h"
+#include "vector/flex_containers.h"
 #include "vector/history.h"
 
 namespace varnex {
@@ -10,6 +11,7 @@ void RegisterVectorClasses()
     RegisterHistoryActionClass<THistoryGroup>();
     RegisterHistoryActionClass<TPropHistoryAction>();
     RegisterHistoryActionClass<TPropHistoryGroup>();
+    RegisterFlexDocumentClasses();
 }
 
 } // namespace varnex

@@ -112,6 +112,7 @@ TEST_F(FlexControlTest, ObjectWithoutPanelLivesOnItsOwn)
     TFlexControlPtr<TTestBox> loose(TTestBox::Create(nullptr, nullptr, nullptr));
     EXPECT_EQ(loose->GetID(), 0u);
     EXPECT_EQ(loose->GetName(), "");
+    loose->SetWidth(5);
     loose->SetWidth(0);
     EXPECT_EQ(loose->GetWidth(), 1);
     auto* child = TTestBox::Create(nullptr, loose.get(), nullptr);
@@ -384,16 +385,24 @@ TEST_F(FlexControlTest, IdChangesAreCheckedAgainstThePool)
     EXPECT_EQ(Count("a", fnID), 1);
     EXPECT_EQ(Panel.FindControlByID(500), a);
 
-    // A taken ID is refused: the old one comes back.
+    // A taken ID is refused: the old one comes back (the change still counts).
     Notes.clear();
     a->SetID(b->GetID());
     EXPECT_EQ(a->GetID(), 500u);
+    EXPECT_EQ(Count("a", fnID), 1);
+    EXPECT_EQ(Panel.FindControlByID(b->GetID()), b);
+    EXPECT_EQ(Panel.FindControlByID(500), a);
+
+    // A read-only ID changed by a load (a restored value): a free one is
+    // taken, a taken one refused without a notification.
+    a->IDProp->SetStyle(a->IDProp->Style() | psReadOnly);
+    Notes.clear();
+    a->Props().BeginLoading();
+    a->IDProp->SetPropValue("", TVariant(static_cast<int32_t>(b->GetID())));
+    a->Props().EndLoadSave();
+    EXPECT_EQ(a->GetID(), 500u);
     EXPECT_EQ(Count("a", fnID), 0);
     EXPECT_EQ(Panel.FindControlByID(b->GetID()), b);
-
-    // Also when the ID property is read-only (two objects never share an ID).
-    a->IDProp->SetStyle(a->IDProp->Style() | psReadOnly);
-    EXPECT_EQ(a->GetID(), 500u);
 }
 
 TEST_F(FlexControlTest, DestroyIsUndoneWithTheSameIdParentAndIndex)
@@ -484,6 +493,10 @@ TEST_F(FlexControlTest, NotificationOrderOfChangeMoveReparentAndDestroy)
     watcher.OnNotify = [&](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo& info) {
         order.push_back(QString("link %1").arg(info.Code));
     };
+    watcher.OnFreeNotify = [&](TNotifyLink*, TNotifyLink* source, const TNotifyLinkInfo&) {
+        if (source)
+            order.push_back("link freed");
+    };
 
     box->SetTag(3);
     EXPECT_EQ(order, (std::vector<QString>{"before b.Tag", "link 2", "after b.Tag", "link 3"}));
@@ -503,7 +516,7 @@ TEST_F(FlexControlTest, NotificationOrderOfChangeMoveReparentAndDestroy)
     Panel.History()->DisableRecording();
     box->Free();
     ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.front(), QString("link 1")); // the links hear first that it goes
+    EXPECT_EQ(order.front(), QString("link freed")); // the links hear first that it goes
     EXPECT_NE(std::find(order.begin(), order.end(), QString("notify b %1").arg(fnDestroyed)), order.end());
 }
 

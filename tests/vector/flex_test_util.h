@@ -13,6 +13,16 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// Readable failure messages for the types these tests compare.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+namespace varnex {
+inline void PrintTo(const TRect& r, std::ostream* os)
+{
+    *os << "(" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << ")";
+}
+inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << "," << p.Y << ")"; }
+} // namespace varnex
+
 namespace varnex::testing {
 
 class TRecordingHost : public IFlexPanelHost {
