@@ -128,20 +128,12 @@ bool TVirtMash::Run(IVirtMashScheme* APanel, TVirtMashParams& AParams)
 
 void TVirtMash::FreeRecords()
 {
-    for (TVirtBranch* b : Branches)
-        FreeVirtBranch(b, false);
-    for (TVirtBranch* b : FDroppedBranches)
-        FreeVirtBranch(b, false);
-    for (TVirtNode* n : Nodes)
-        FreeVirtNode(n, false);
-    for (TVirtNode* n : FDroppedNodes)
-        FreeVirtNode(n, false);
+    Sources.clear();
+    FaultSources.clear();
     Branches.clear();
     FDroppedBranches.clear();
     Nodes.clear();
     FDroppedNodes.clear();
-    Sources.clear();
-    FaultSources.clear();
 }
 
 void TVirtMash::Clear()
@@ -228,28 +220,15 @@ void TVirtMash::DropBranch(TVirtBranch* B)
 {
     if (B->Owner)
         B->Owner->DetachBranch(B);
-    // As FreeVirtBranch with detach, but the record itself lives until the next Clear.
-    for (TVirtNode* end : {B->Node1, B->Node2}) {
-        if (!end || IsGroundNode(end))
-            continue;
-        auto& list = end->Branches;
-        list.erase(std::remove(list.begin(), list.end(), B), list.end());
-    }
-    FDroppedBranches.push_back(B);
+    // The record leaves its ends' lists; it is freed with the others at the next Clear.
+    DetachVirtBranch(B);
 }
 
 void TVirtMash::DropNode(TVirtNode* N)
 {
     if (N->Owner)
         N->Owner->DetachNode(N);
-    for (TVirtBranch* b : N->Branches) {
-        if (b->Node1 == N)
-            b->Node1 = nullptr;
-        else if (b->Node2 == N)
-            b->Node2 = nullptr;
-    }
-    N->Branches.clear();
-    FDroppedNodes.push_back(N);
+    DetachVirtNode(N);
 }
 
 bool TVirtMash::CheckTopology()
@@ -262,30 +241,26 @@ bool TVirtMash::CheckTopology()
     for (const TVirtSource& s : Sources)
         PropagateVoltage(s.Node, s.Branch);
     // 3. Drop dead branches.
-    TVirtBranchList live;
-    live.reserve(Branches.size());
-    for (TVirtBranch* b : Branches) {
-        const bool dead = !b->Node1 || b->Node1->U <= 0 ||
-                          (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->U <= 0);
-        if (dead)
-            DropBranch(b);
-        else
-            live.push_back(b);
-    }
-    Branches.swap(live);
+    Branches.MoveIf(
+        [this](TVirtBranch* b) {
+            const bool dead = !b->Node1 || b->Node1->U <= 0 || (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->U <= 0);
+            if (dead)
+                DropBranch(b);
+            return dead;
+        },
+        FDroppedBranches);
     // 4. Number the branches.
     for (size_t i = 0; i < Branches.size(); ++i)
         Branches[i]->Index = static_cast<int32_t>(i + 1);
     // 5. Drop dead nodes.
-    TVirtNodeList liveNodes;
-    liveNodes.reserve(Nodes.size());
-    for (TVirtNode* n : Nodes) {
-        if (n->Branches.empty() || n->U <= 0)
-            DropNode(n);
-        else
-            liveNodes.push_back(n);
-    }
-    Nodes.swap(liveNodes);
+    Nodes.MoveIf(
+        [this](TVirtNode* n) {
+            const bool dead = n->Branches.empty() || n->U <= 0;
+            if (dead)
+                DropNode(n);
+            return dead;
+        },
+        FDroppedNodes);
     // 6. Number the nodes and reduce to the base voltage.
     for (size_t i = 0; i < Nodes.size(); ++i) {
         Nodes[i]->Index = static_cast<int32_t>(i + 1);

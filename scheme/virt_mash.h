@@ -44,7 +44,7 @@ public:
     virtual void ClearElements() = 0;
     // Every element with an attached line, then every line: CheckParams and, when
     // it reports nothing, BuildCircuit into Branches and Nodes.
-    virtual void BuildElements(TVirtMashParams& Params, TVirtBranchList& Branches, TVirtNodeList& Nodes,
+    virtual void BuildElements(TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes,
                                TVirtNode* GroundRef) = 0;
     // UpdateBranchText of every element of the data layer.
     virtual void UpdateBranchTexts() = 0;
@@ -118,8 +118,8 @@ public:
     TVirtMashParams* Params = nullptr;
     TVirtNode Ground;
     TVirtNode* GroundRef = &Ground;
-    TVirtBranchList Branches;
-    TVirtNodeList Nodes;
+    TVirtBranchStore Branches; // the records of the run, owned here
+    TVirtNodeStore Nodes;
     TVirtSourceList* ActiveSources = &Sources;
     TVirtSourceList Sources;
     TVirtSourceList FaultSources;
@@ -136,8 +136,8 @@ private:
 
     // Records dropped during the run: unlinked at once, freed with the others at
     // the next Clear, so that no element can be left with a freed record.
-    TVirtBranchList FDroppedBranches;
-    TVirtNodeList FDroppedNodes;
+    TVirtBranchStore FDroppedBranches;
+    TVirtNodeStore FDroppedNodes;
     // States (node, branch, zone) already walked in the current source walk.
     std::set<std::tuple<const TVirtNode*, const TVirtBranch*, const TVirtBranch*>> FWalked;
 };

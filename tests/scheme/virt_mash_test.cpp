@@ -384,9 +384,9 @@ TEST_F(MashFixture, BranchThatLostItsFirstEndIsDropped)
     TTestOwner* a = Net.Coupling("A");
     Net.Cable("W1", g, 0, a, 0, 100, 0.2, 0.08);
     TTestOwner* x = Net.Custom("X", [a](TTestNet::TBuild& b, TTestOwner* o) {
-        TVirtNode* gone = NewVirtNode(o, nullptr);
-        TTestNet::MakeBranch(b, o, gone, a->Node(), bfPassThrough, CMake(0.1, 0.1));
-        FreeVirtNode(gone, true);
+        std::unique_ptr<TVirtNode> gone = NewVirtNode(o, nullptr);
+        TTestNet::MakeBranch(b, o, gone.get(), a->Node(), bfPassThrough, CMake(0.1, 0.1));
+        FreeVirtNode(std::move(gone), true);
     }, true);
     ASSERT_TRUE(Run());
     EXPECT_EQ(x->DetachBranchCount, 1);

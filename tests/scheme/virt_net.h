@@ -79,8 +79,8 @@ inline TVxPointKZ* FakePoint(int n)
 class TTestNet : public IVirtMashScheme {
 public:
     struct TBuild {
-        TVirtBranchList* Branches;
-        TVirtNodeList* Nodes;
+        TVirtBranchStore* Branches;
+        TVirtNodeStore* Nodes;
         TVirtNode* Ground;
     };
     using TRecipe = std::function<void(TBuild&)>;
@@ -101,7 +101,7 @@ public:
             o->ClearCalcLinks();
         }
     }
-    void BuildElements(TVirtMashParams&, TVirtBranchList& Branches, TVirtNodeList& Nodes, TVirtNode* GroundRef) override
+    void BuildElements(TVirtMashParams&, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override
     {
         TBuild b{&Branches, &Nodes, GroundRef};
         for (auto& r : Elements)
@@ -120,19 +120,17 @@ public:
     // --- element models ---
     static TVirtNode* MakeNode(TBuild& b, TTestOwner* o, uint32_t flags, double unom, TVxPointKZ* point = nullptr)
     {
-        TVirtNode* n = NewVirtNode(o, point);
+        TVirtNode* n = b.Nodes->Add(NewVirtNode(o, point));
         n->Flags = flags;
         n->UNom = unom;
-        b.Nodes->push_back(n);
         o->NodeRefs.push_back(n);
         return n;
     }
     static TVirtBranch* MakeBranch(TBuild& b, TTestOwner* o, TVirtNode* n1, TVirtNode* n2, uint32_t flags, TComplex z)
     {
-        TVirtBranch* br = NewVirtBranch(o, n1, n2);
+        TVirtBranch* br = b.Branches->Add(NewVirtBranch(o, n1, n2));
         br->Flags = flags;
         br->Z = z;
-        b.Branches->push_back(br);
         o->BranchRefs.push_back(br);
         return br;
     }
