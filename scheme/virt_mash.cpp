@@ -1,10 +1,7 @@
 #include "scheme/virt_mash.h"
 
 #include "platform/float_text.h"
-#include "platform/object.h"
 
-#include <QObject>
-#include <QVariant>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -91,18 +88,17 @@ TVirtMash::~TVirtMash()
     FreeRecords();
 }
 
-void TVirtMash::AddMessage(TStringList& List, const QString& Text, IVxElement* Owner)
+void TVirtMash::AddMessage(TVirtMessageList& List, const QString& Text, IVxElement* Owner)
 {
-    List.AddObject(Text, dynamic_cast<TObject*>(Owner));
+    List.Add(Text, Owner ? Owner->GetID() : 0);
 }
 
 bool TVirtMash::Run(IVirtMashScheme* APanel, TVirtMashParams& AParams)
 {
     Panel = APanel;
     Params = &AParams;
-    if (Params->CaptionControl && Panel)
-        Params->CaptionControl->setProperty(
-            "text", QString::fromUtf8("Результаты расчета        ") + Panel->GetDocumentCaption());
+    if (Params->OnCaption && Panel)
+        Params->OnCaption(QString::fromUtf8("Результаты расчета        ") + Panel->GetDocumentCaption());
     Params->UUpFactor = Params->UUp / 100.0;
     Params->UDownFactor = Params->UDown / 100.0;
     Clear();
@@ -138,16 +134,35 @@ void TVirtMash::FreeRecords()
 
 void TVirtMash::Clear()
 {
-    Y.Fill(ComplexZero);
-    FreeRecords();
+    // The elements forget their records and zero their results before any record
+    // is freed. The elements of a scheme calculated before keep their results.
+    if (FRecordsScheme && FRecordsScheme != Panel)
+        FRecordsScheme->ForgetRecords();
+    FRecordsScheme = nullptr;
     if (Panel)
         Panel->ClearElements();
+    Y.Fill(ComplexZero);
+    FreeRecords();
+}
+
+void TVirtMash::ReleaseScheme(IVirtMashScheme* Scheme)
+{
+    if (!Scheme || (Scheme != FRecordsScheme && Scheme != Panel))
+        return;
+    if (Scheme == FRecordsScheme) {
+        FreeRecords();
+        FRecordsScheme = nullptr;
+    }
+    if (Scheme == Panel)
+        Panel = nullptr;
 }
 
 bool TVirtMash::BuildNetwork()
 {
-    if (Panel)
+    if (Panel) {
+        FRecordsScheme = Panel;
         Panel->BuildElements(*Params, Branches, Nodes, GroundRef);
+    }
     for (TVirtBranch* b : Branches)
         if (HasFlag(b->Flags, bfSource))
             Sources.push_back(TVirtSource{ComplexZero, b, b->Node1, 0});

@@ -1,9 +1,8 @@
 #include "scheme/virt_net.h"
 
-#include <QObject>
-#include <QVariant>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -117,16 +116,54 @@ TEST_F(N1, TwoParallelCables)
 TEST_F(N1, CaptionAndRepeatedRunsGiveTheSameNumbers)
 {
     Build();
-    QObject caption;
-    Params.CaptionControl = &caption;
+    QStringList captions;
+    Params.OnCaption = [&](const QString& text) { captions.append(text); };
     ASSERT_TRUE(Run());
-    EXPECT_EQ(caption.property("text").toString(), QString::fromUtf8("Результаты расчета        Схема 1"));
+    EXPECT_EQ(captions, QStringList{QString::fromUtf8("Результаты расчета        Схема 1")});
     const double first = M->Node()->I3;
     ASSERT_TRUE(Run());
     EXPECT_EQ(M->Node()->I3, first);
     EXPECT_EQ(Net.ClearCount, 2);
     EXPECT_EQ(Net.Owners[0]->ClearResultsCount, 2);
     EXPECT_EQ(Net.Owners[0]->ClearLinksCount, 2);
+}
+
+TEST(VirtMashSchemes, ElementsForgetTheirRecordsBeforeTheyAreFreed)
+{
+    // One machine calculates two documents in turn, then the second one closes.
+    auto build = [](TTestNet& net) {
+        TTestOwner* g = net.Source("G", 6300, 100);
+        TTestOwner* m = net.Coupling("M");
+        net.Cable("W1", g, 0, m, 0, 1000, 0.2, 0.08);
+    };
+    TVirtMash mash;
+    TVirtMashParams params;
+    TTestNet a;
+    build(a);
+    ASSERT_TRUE(mash.Run(&a, params));
+    const double i3 = a.Owners[1]->Node()->I3;
+    {
+        TTestNet b;
+        build(b);
+        ASSERT_TRUE(mash.Run(&b, params));
+        // A's elements were told to forget the records (now freed), not to lose their results.
+        EXPECT_EQ(a.ForgetCount, 1);
+        EXPECT_EQ(a.ClearCount, 1);
+        for (auto& o : a.Owners) {
+            EXPECT_EQ(o->ClearResultsCount, 1);
+            EXPECT_EQ(o->ClearLinksCount, 2);
+            EXPECT_TRUE(std::all_of(o->NodeRefs.begin(), o->NodeRefs.end(), [](auto* n) { return !n; }));
+            EXPECT_TRUE(std::all_of(o->BranchRefs.begin(), o->BranchRefs.end(), [](auto* r) { return !r; }));
+        }
+        EXPECT_EQ(b.ForgetCount, 0);
+        mash.ReleaseScheme(&b);
+        EXPECT_TRUE(mash.Nodes.empty());
+        EXPECT_TRUE(mash.Branches.empty());
+    }
+    // The closed document is never reached again (ASan would report it).
+    ASSERT_TRUE(mash.Run(&a, params));
+    EXPECT_EQ(a.Owners[1]->Node()->I3, i3);
+    EXPECT_EQ(a.ForgetCount, 1);
 }
 
 // ---------------------------------------------------------------- N2, N3
@@ -238,7 +275,7 @@ TEST_F(N2, LowVoltageMotorOnTheWrongLevel)
     EXPECT_FALSE(Run());
     EXPECT_EQ(Errors(), QStringList{QString::fromUtf8(
                             "e00К элементу M1 подведено недопустимое напряжение Uном=400 В  Uвх=690 В  ")});
-    EXPECT_EQ(Params.Errors.Objects(0), static_cast<TObject*>(D));
+    EXPECT_EQ(Params.Errors.ElementIDs(0), D->ID);
     EXPECT_EQ(D->WriteCount, 0);
 }
 
@@ -425,7 +462,7 @@ TEST_P(OverVoltage, OneSidedTenPerCent)
                                  QString::number(c.unom) + QString::fromUtf8(" В  Uвх=") + QString::number(c.u) +
                                  QString::fromUtf8(" В  ");
         EXPECT_EQ(Params.Errors.Strings(0), expected);
-        EXPECT_EQ(Params.Errors.Objects(0), static_cast<TObject*>(m));
+        EXPECT_EQ(Params.Errors.ElementIDs(0), m->ID);
     } else {
         EXPECT_TRUE(ok) << Errors().join("|").toStdString();
     }
@@ -477,7 +514,7 @@ TEST_P(CableLevels, BothEndsAtOneLevel)
         EXPECT_FALSE(ok);
         EXPECT_EQ(Errors(), QStringList{QString::fromUtf8(c.text)});
         ASSERT_EQ(Params.Errors.Count(), 1);
-        EXPECT_EQ(Params.Errors.Objects(0), static_cast<TObject*>(w));
+        EXPECT_EQ(Params.Errors.ElementIDs(0), w->ID);
     } else {
         EXPECT_TRUE(ok) << Errors().join("|").toStdString();
     }
@@ -496,13 +533,13 @@ TEST_F(MashFixture, EmptySchemeMessages)
     EXPECT_FALSE(Run());
     EXPECT_EQ(Errors(), (QStringList{QString::fromUtf8("e00Схема не содержит источников "),
                                      QString::fromUtf8("e00Схема не содержит элементов ")}));
-    EXPECT_EQ(Params.Errors.Objects(0), nullptr);
+    EXPECT_EQ(Params.Errors.ElementIDs(0), 0);
 }
 
 TEST_F(MashFixture, NoSourceMessageOnlyWithoutEarlierErrors)
 {
     Net.Custom("X", [this](TTestNet::TBuild&, TTestOwner* o) {
-        Params.Errors.AddObject(QString::fromUtf8("e00Не указано U ист"), o);
+        TVirtMash::AddMessage(Params.Errors, QString::fromUtf8("e00Не указано U ист"), o);
     });
     EXPECT_FALSE(Run());
     EXPECT_EQ(Errors(), QStringList{QString::fromUtf8("e00Не указано U ист")});

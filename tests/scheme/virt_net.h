@@ -20,9 +20,19 @@ namespace varnex::test {
 // counts the calls it gets.
 class TTestOwner : public TObject, public IVxElement {
 public:
-    explicit TTestOwner(QString name) : Name(std::move(name)) {}
+    TTestOwner(QString name, int32_t id) : Name(std::move(name)), ID(id) {}
 
-    void ClearResults() override { ++ClearResultsCount; }
+    // An element zeroes its results through its records: they must still be alive.
+    void ClearResults() override
+    {
+        ++ClearResultsCount;
+        for (TVirtNode* n : NodeRefs)
+            if (n)
+                n->I3 = n->I2 = 0;
+        for (TVirtBranch* b : BranchRefs)
+            if (b)
+                b->IKZ3 = b->IKZ2 = 0;
+    }
     void ClearCalcLinks() override
     {
         ++ClearLinksCount;
@@ -49,6 +59,7 @@ public:
     }
     void UpdateBranchText() override { ++UpdateTextCount; }
     QString GetName() const override { return Name; }
+    int32_t GetID() const override { return ID; }
     QString GetCaption() const override { return QStringLiteral("Test"); }
     QString GetTypeText() const override { return {}; }
     QString GetDesignation() const override { return {}; }
@@ -62,6 +73,7 @@ public:
     TVirtBranch* Branch(int i = 0) const { return BranchRefs.at(i); }
 
     QString Name;
+    int32_t ID;
     std::vector<TVirtNode*> NodeRefs;
     std::vector<TVirtBranch*> BranchRefs;
     int ClearResultsCount = 0, ClearLinksCount = 0, DetachBranchCount = 0, DetachNodeCount = 0;
@@ -87,7 +99,7 @@ public:
 
     TTestOwner* AddOwner(const QString& name)
     {
-        Owners.push_back(std::make_unique<TTestOwner>(name));
+        Owners.push_back(std::make_unique<TTestOwner>(name, static_cast<int32_t>(Owners.size()) + 1));
         return Owners.back().get();
     }
 
@@ -100,6 +112,12 @@ public:
             o->ClearResults();
             o->ClearCalcLinks();
         }
+    }
+    void ForgetRecords() override
+    {
+        ++ForgetCount;
+        for (auto& o : Owners)
+            o->ClearCalcLinks();
     }
     void BuildElements(TVirtMashParams&, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override
     {
@@ -272,147 +290,157 @@ public:
     std::vector<std::unique_ptr<TTestOwner>> Owners;
     std::vector<TRecipe> Elements, Lines;
     std::map<TVxPointKZ*, std::pair<double, double>> PointResults;
-    int ClearCount = 0;
+    int ClearCount = 0, ForgetCount = 0;
 };
 
-// The fault calculation as first designed: for every node a copy of Y with the
-// fault shunt, inverted in full, voltages summed from it.
-inline void LiteralCalcShortCircuits(TVirtMash& m)
-{
-    const int n = static_cast<int>(m.Nodes.size());
-    const double c = VirtTwoPhaseRatio;
-    const TComplex e = CFromReal(VirtBaseEmf);
-    TCMatrix zf;
-    for (int i = 1; i <= n; ++i) {
-        TVirtNode* node = m.NodeByIndex(i);
-        if (HasFlag(node->Flags, nfNoFault))
-            continue;
-        zf.Assign(m.Y);
-        zf.Put(i, i, CAdd(zf.Get(i, i), CFromReal(VirtFaultAdmittance)));
-        zf.Invert();
-        auto voltage = [&](int k) {
-            TComplex s = ComplexZero;
-            if (k < 1 || k > n)
+// Reaches the machine's steps where a test runs them one by one.
+struct TVirtMashAccess {
+    // The fault calculation as first designed: for every node a copy of Y with the
+    // fault shunt, inverted in full, voltages summed from it.
+    static void LiteralCalcShortCircuits(TVirtMash& m)
+    {
+        const int n = static_cast<int>(m.Nodes.size());
+        const double c = VirtTwoPhaseRatio;
+        const TComplex e = CFromReal(VirtBaseEmf);
+        TCMatrix zf;
+        for (int i = 1; i <= n; ++i) {
+            TVirtNode* node = m.NodeByIndex(i);
+            if (HasFlag(node->Flags, nfNoFault))
+                continue;
+            zf.Assign(m.Y);
+            zf.Put(i, i, CAdd(zf.Get(i, i), CFromReal(VirtFaultAdmittance)));
+            zf.Invert();
+            auto voltage = [&](int k) {
+                TComplex s = ComplexZero;
+                if (k < 1 || k > n)
+                    return s;
+                for (const TVirtSource& src : m.Sources)
+                    s = CAdd(s, CMul(zf.Get(k, src.Node->Index), src.J));
                 return s;
-            for (const TVirtSource& src : m.Sources)
-                s = CAdd(s, CMul(zf.Get(k, src.Node->Index), src.J));
-            return s;
-        };
-        const TComplex uf = voltage(i);
-        double i3 = CAbs(CMul(uf, CFromReal(VirtFaultAdmittance)));
-        TVirtBranchList touched;
-        for (TVirtBranch* b : node->Branches) {
-            if (HasFlag(b->Flags, bfNoFault))
-                continue;
-            if (HasFlag(b->Flags, bfSource)) {
-                if (b->IKZMin <= 0)
-                    b->IKZMin = CAbs(CMul(CSub(e, uf), b->YBase));
-                continue;
+            };
+            const TComplex uf = voltage(i);
+            double i3 = CAbs(CMul(uf, CFromReal(VirtFaultAdmittance)));
+            TVirtBranchList touched;
+            for (TVirtBranch* b : node->Branches) {
+                if (HasFlag(b->Flags, bfNoFault))
+                    continue;
+                if (HasFlag(b->Flags, bfSource)) {
+                    if (b->IKZMin <= 0)
+                        b->IKZMin = CAbs(CMul(CSub(e, uf), b->YBase));
+                    continue;
+                }
+                TVirtNode* o = TVirtMash::OtherNode(node, b);
+                if (!o)
+                    continue;
+                const TComplex uo = voltage(o->Index);
+                if (CAbs(uo) < 1e-4)
+                    continue;
+                const double ib = CAbs(CMul(CSub(uo, uf), b->YBase));
+                if (b->IKZMin <= 1e-4 || b->IKZMin >= ib) {
+                    b->IKZMin = ib;
+                    touched.push_back(b);
+                }
             }
-            TVirtNode* o = TVirtMash::OtherNode(node, b);
-            if (!o)
-                continue;
-            const TComplex uo = voltage(o->Index);
-            if (CAbs(uo) < 1e-4)
-                continue;
-            const double ib = CAbs(CMul(CSub(uo, uf), b->YBase));
-            if (b->IKZMin <= 1e-4 || b->IKZMin >= ib) {
-                b->IKZMin = ib;
-                touched.push_back(b);
+            if (!m.Params->UseMotor) {
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    t->IKZ3 = i3;
+                    t->IKZ2 = c * i3;
+                }
+            } else {
+                TCMatrix u;
+                zf.Multiply(m.FaultJ, u);
+                const TComplex ufm = u.Get(i, 1);
+                i3 = CAbs(CMul(ufm, CFromReal(VirtFaultAdmittance)));
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    const TVirtNode* o = TVirtMash::OtherNode(node, t);
+                    const TComplex uo = HasFlag(t->Flags, bfSource) ? e : u.Get(o->Index, 1);
+                    const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
+                    t->IKZ3 = it;
+                    t->IKZ2 = c * it;
+                }
             }
+            if (node->PointKZ && m.Panel)
+                m.Panel->SetPointKZResults(node->PointKZ, node->K * i3, node->K * i3 * c);
         }
-        if (!m.Params->UseMotor) {
-            node->I3 = i3;
-            node->I2 = c * i3;
-            for (TVirtBranch* t : touched) {
-                t->IKZ3 = i3;
-                t->IKZ2 = c * i3;
-            }
-        } else {
-            TCMatrix u;
-            zf.Multiply(m.FaultJ, u);
-            const TComplex ufm = u.Get(i, 1);
-            i3 = CAbs(CMul(ufm, CFromReal(VirtFaultAdmittance)));
-            node->I3 = i3;
-            node->I2 = c * i3;
-            for (TVirtBranch* t : touched) {
-                const TVirtNode* o = TVirtMash::OtherNode(node, t);
-                const TComplex uo = HasFlag(t->Flags, bfSource) ? e : u.Get(o->Index, 1);
-                const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
-                t->IKZ3 = it;
-                t->IKZ2 = c * it;
-            }
-        }
-        if (node->PointKZ && m.Panel)
-            m.Panel->SetPointKZResults(node->PointKZ, node->K * i3, node->K * i3 * c);
     }
-}
 
-// The protection-zone walk as first designed: exact "not above" and no memory of
-// what was walked. It may not end (a mesh at one level); it gives up after Budget
-// steps and returns false then.
-inline bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000)
-{
-    long steps = 0;
-    // A path longer than twice the branches has gone round a loop: it never ends.
-    const size_t maxDepth = 2 * m.Branches.size() + 2;
-    std::function<bool(TVirtNode*, TVirtBranch*, TVirtBranch*, size_t)> walk = [&](TVirtNode* n, TVirtBranch* b,
-                                                                                   TVirtBranch* p, size_t depth) {
-        if (++steps > Budget || depth > maxDepth)
-            return false;
-        if (HasFlag(b->Flags, bfSource) && b == p)
-            TVirtMash::UpdateZoneMinimum(b, p);
-        else if (HasFlag(b->Flags, bfProtective)) {
-            TVirtMash::UpdateZoneMinimum(b, b);
-            p = b;
-        } else
-            TVirtMash::UpdateZoneMinimum(b, p);
-        for (TVirtBranch* c : n->Branches) {
-            if (c == b)
-                continue;
-            TVirtNode* o = TVirtMash::OtherNode(n, c);
-            if (!o || o->UBaseAbs > n->UBaseAbs)
-                continue;
-            if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
-                continue;
-            if (HasFlag(c->Flags, bfProtective) && HasFlag(n->Flags, nfOutput))
-                continue;
-            if (!walk(o, c, p, depth + 1))
+    // The protection-zone walk as first designed: exact "not above" and no memory of
+    // what was walked. It may not end (a mesh at one level); it gives up after Budget
+    // steps and returns false then.
+    static bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000)
+    {
+        long steps = 0;
+        // A path longer than twice the branches has gone round a loop: it never ends.
+        const size_t maxDepth = 2 * m.Branches.size() + 2;
+        std::function<bool(TVirtNode*, TVirtBranch*, TVirtBranch*, size_t)> walk = [&](TVirtNode* n, TVirtBranch* b,
+                                                                                       TVirtBranch* p, size_t depth) {
+            if (++steps > Budget || depth > maxDepth)
                 return false;
-        }
+            if (HasFlag(b->Flags, bfSource) && b == p)
+                TVirtMash::UpdateZoneMinimum(b, p);
+            else if (HasFlag(b->Flags, bfProtective)) {
+                TVirtMash::UpdateZoneMinimum(b, b);
+                p = b;
+            } else
+                TVirtMash::UpdateZoneMinimum(b, p);
+            for (TVirtBranch* c : n->Branches) {
+                if (c == b)
+                    continue;
+                TVirtNode* o = TVirtMash::OtherNode(n, c);
+                if (!o || o->UBaseAbs > n->UBaseAbs)
+                    continue;
+                if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
+                    continue;
+                if (HasFlag(c->Flags, bfProtective) && HasFlag(n->Flags, nfOutput))
+                    continue;
+                if (!walk(o, c, p, depth + 1))
+                    return false;
+            }
+            return true;
+        };
+        for (TVirtBranch* b : m.Branches)
+            b->IZoneMin = -1;
+        for (const TVirtSource& s : m.Sources)
+            if (!walk(s.Node, s.Branch, s.Branch, 0))
+                return false;
         return true;
-    };
-    for (TVirtBranch* b : m.Branches)
-        b->IZoneMin = -1;
-    for (const TVirtSource& s : m.Sources)
-        if (!walk(s.Node, s.Branch, s.Branch, 0))
-            return false;
-    return true;
-}
+    }
 
-// A whole run with the reference fault calculation in place of the machine's.
+    // A whole run with the reference fault calculation in place of the machine's.
+    static bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
+    {
+        m.Panel = scheme;
+        m.Params = &p;
+        p.UUpFactor = p.UUp / 100.0;
+        p.UDownFactor = p.UDown / 100.0;
+        m.Clear();
+        p.Errors.Clear();
+        p.Protections.Clear();
+        p.Losses.Clear();
+        if (!m.BuildNetwork() || !m.CheckTopology())
+            return false;
+        scheme->UpdateBranchTexts();
+        m.ReduceToBase();
+        m.BuildAdmittance();
+        m.SolveNormalMode();
+        LiteralCalcShortCircuits(m);
+        m.ScaleToNominal();
+        m.CalcProtectionZones();
+        m.WriteResults();
+        m.CheckResults();
+        return true;
+    }
+};
+
+inline void LiteralCalcShortCircuits(TVirtMash& m) { TVirtMashAccess::LiteralCalcShortCircuits(m); }
+inline bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000) { return TVirtMashAccess::LiteralWalkZones(m, Budget); }
 inline bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
 {
-    m.Panel = scheme;
-    m.Params = &p;
-    p.UUpFactor = p.UUp / 100.0;
-    p.UDownFactor = p.UDown / 100.0;
-    m.Clear();
-    p.Errors.Clear();
-    p.Protections.Clear();
-    p.Losses.Clear();
-    if (!m.BuildNetwork() || !m.CheckTopology())
-        return false;
-    scheme->UpdateBranchTexts();
-    m.ReduceToBase();
-    m.BuildAdmittance();
-    m.SolveNormalMode();
-    LiteralCalcShortCircuits(m);
-    m.ScaleToNominal();
-    m.CalcProtectionZones();
-    m.WriteResults();
-    m.CheckResults();
-    return true;
+    return TVirtMashAccess::LiteralRun(m, scheme, p);
 }
 
 // A random network (meshed unless asked otherwise): sources, couplings joined by a tree of cables and
