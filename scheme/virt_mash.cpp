@@ -4,10 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <unordered_set>
 
 namespace varnex {
@@ -16,59 +12,8 @@ namespace {
 
 const double Sqrt3 = std::sqrt(3.0);
 
-// The number as the format "0.#" shows it: at least one integer digit, at most
-// one decimal, trailing zero dropped, "." as separator. Rounds half away from zero
-// on the 15-digit decimal value.
-QString FormatOneDecimal(double v)
-{
-    if (!std::isfinite(v))
-        return FormatInvariantFloat(v);
-    const int decimals = 1;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
-    std::string digits;
-    digits += buf[0];
-    digits.append(buf + 2, 14);
-    int e10 = std::atoi(std::strchr(buf, 'e') + 1) + 1; // value = 0.<digits> x 10^e10
-    if (std::fabs(v) == 0.0)
-        e10 = 1;
-    const int keep = e10 + decimals;
-    std::string kept;
-    if (keep >= 0) {
-        kept = keep <= 15 ? digits.substr(0, keep) : digits + std::string(keep - 15, '0');
-        if (keep < 15 && digits[keep] >= '5') {
-            int pos = keep - 1;
-            while (pos >= 0 && kept[pos] == '9')
-                kept[pos--] = '0';
-            if (pos >= 0)
-                ++kept[pos];
-            else {
-                kept.insert(kept.begin(), '1');
-                ++e10;
-            }
-        }
-    }
-    // kept holds the digits down to the kept decimal; e10 integer digits.
-    std::string intPart, fracPart;
-    if (e10 > 0) {
-        intPart = kept.substr(0, std::min<size_t>(e10, kept.size()));
-        fracPart = kept.size() > static_cast<size_t>(e10) ? kept.substr(e10) : std::string();
-    } else {
-        intPart = "0";
-        fracPart = std::string(-e10, '0') + kept;
-        fracPart = fracPart.substr(0, decimals);
-    }
-    while (!fracPart.empty() && fracPart.back() == '0')
-        fracPart.pop_back();
-    const size_t nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
-    std::string text = intPart;
-    if (!fracPart.empty())
-        text += "." + fracPart;
-    if (v < 0 && text != "0")
-        text.insert(text.begin(), '-');
-    return QString::fromStdString(text);
-}
+// The number as the format "0.#" shows it.
+QString FormatOneDecimal(double v) { return FormatFloatDecimals(v, 1); }
 
 bool IsFinite(TComplex a) { return std::isfinite(a.Re) && std::isfinite(a.Im); }
 
