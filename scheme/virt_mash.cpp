@@ -1,6 +1,7 @@
 #include "scheme/virt_mash.h"
 
 #include "platform/float_text.h"
+#include "platform/scope_guard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -569,11 +570,11 @@ void TVirtMash::UpdateZoneMinimum(TVirtBranch* B, TVirtBranch* P)
 
 void TVirtMash::CalcProtectionZones()
 {
+    TScopeGuard forget([this] { FWalked.clear(); });
     for (const TVirtSource& s : Sources) {
         FWalked.clear();
         WalkProtectionZone(s.Node, s.Branch, s.Branch);
     }
-    FWalked.clear();
 }
 
 void TVirtMash::WalkProtectionZone(TVirtNode* N, TVirtBranch* B, TVirtBranch* P)
