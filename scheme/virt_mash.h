@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scheme/complex_matrix.h"
+#include "scheme/sparse_lu.h"
 #include "scheme/virt_mash_type.h"
 #include "scheme/vx_element_intf.h"
 
@@ -109,6 +110,15 @@ inline constexpr double VirtZeroImpedanceAdmittance = 1000000.0;
 inline constexpr double VirtFaultAdmittance = 1e12;
 inline constexpr double VirtTwoPhaseRatio = 0.7835467939002064;
 inline constexpr double VirtVoltageThreshold = 1e-4;
+// The network is numerically singular when one step of refinement moves a normal
+// voltage by more than this share of the base EMF.
+inline constexpr double VirtSingularChange = 1e-2;
+// A difference between a neighbour's faulted voltage and the fault's below this share
+// of the neighbour's normal voltage lost that many digits to cancellation: the
+// fault's voltages are then refined once.
+inline constexpr double VirtRefineRatio = 1e-7;
+// So is a fault whose current is below this, in amperes of the base.
+inline constexpr double VirtRefineCurrent = 1.0;
 // Relative tolerance of "not above" in the protection-zone walk.
 inline constexpr double VirtZoneLevelTolerance = 1e-9;
 
@@ -146,11 +156,9 @@ public:
     TVirtNode* GroundRef = &Ground;
     TVirtBranchStore Branches; // the records of the run, owned here
     TVirtNodeStore Nodes;
-    TVirtSourceList* ActiveSources = &Sources;
     TVirtSourceList Sources;
     TVirtSourceList FaultSources;
-    TCMatrix* ActiveJ = &FaultJ;
-    TCMatrix J, FaultJ, Y, Z, U;
+    TCMatrix J, FaultJ, U; // columns of n: source currents, with motors, normal voltages
 
 private:
     friend struct test::TVirtMashAccess;
@@ -162,10 +170,8 @@ private:
     void PropagateVoltage(TVirtNode* Node, TVirtBranch* FromBranch);
     void ReduceToBase();
     void BuildAdmittance();
-    static void StampBranch(TCMatrix& AY, const TVirtBranch* B);
     void SolveNormalMode();
-    // Sum over ActiveSources of Z[i][S.Node.Index] * S.J; 0 for an index outside 1..n.
-    TComplex NodeVoltage(int32_t i) const;
+    // The node with index i (1-based); the ground node for any other i.
     TVirtNode* NodeByIndex(int32_t i);
     void CalcShortCircuits();
     void ScaleToNominal();
@@ -182,6 +188,11 @@ private:
     void FreeRecords();
     std::vector<IVxElement*> OwnersOnce() const;
 
+    // The admittance matrix as branch contributions, its factorisation, the
+    // sources' injections (0-based by node index) and the normal-mode voltages.
+    std::vector<TSparseEntry> FAdmittance;
+    TSparseLU FFactor;
+    std::vector<TComplex> FSourceInjection, FNormal;
     // The scheme whose elements refer to the records (the one last built).
     IVirtMashScheme* FRecordsScheme = nullptr;
     // Records dropped during the run: unlinked at once, freed with the others at

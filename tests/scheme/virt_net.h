@@ -295,6 +295,169 @@ public:
 
 // Reaches the machine's steps where a test runs them one by one.
 struct TVirtMashAccess {
+    // The admittance matrix in full, stamped from the branches.
+    static TCMatrix DenseAdmittance(TVirtMash& m)
+    {
+        const int32_t n = static_cast<int32_t>(m.Nodes.size());
+        TCMatrix y(n, n);
+        for (const TVirtBranch* b : m.Branches) {
+            if (b->Node1 == b->Node2)
+                continue;
+            const int32_t i = b->Node1->Index;
+            y.Put(i, i, CAdd(y.Get(i, i), b->YBase));
+            if (b->Node2 && !IsGroundNode(b->Node2)) {
+                const int32_t j = b->Node2->Index;
+                y.Put(j, j, CAdd(y.Get(j, j), b->YBase));
+                y.Put(i, j, CSub(y.Get(i, j), b->YBase));
+                y.Put(j, i, y.Get(i, j));
+            }
+        }
+        return y;
+    }
+
+    // The fault calculation on one dense inverse of the admittance matrix (the
+    // rank-one update with one step of refinement at every fault), as the machine
+    // did before it factorised the sparse matrix.
+    static void DenseCalcShortCircuits(TVirtMash& m)
+    {
+        const int32_t n = static_cast<int32_t>(m.Nodes.size());
+            const TCMatrix Y = DenseAdmittance(m);
+            TCMatrix Z;
+            Y.InvertTo(Z);
+            auto voltage = [&](int32_t i) {
+                TComplex sum = ComplexZero;
+                for (const TVirtSource& s : m.Sources)
+                    sum = CAdd(sum, CMul(Z.Get(i, s.Node->Index), s.J));
+                return sum;
+            };
+        const bool useMotor = m.Params && m.Params->UseMotor;
+        const TComplex yf = CFromReal(VirtFaultAdmittance);
+        const double c = VirtTwoPhaseRatio;
+
+        // Injections as the voltage sums see them: every source record, and the FaultJ column.
+        std::vector<TComplex> bSource(n + 1, ComplexZero), bMotor(n + 1, ComplexZero);
+        for (const TVirtSource& s : m.Sources)
+            bSource[s.Node->Index] = CAdd(bSource[s.Node->Index], s.J);
+        std::vector<TComplex> u0(n + 1, ComplexZero), v0(n + 1, ComplexZero);
+        for (int32_t r = 1; r <= n; ++r)
+            u0[r] = voltage(r);
+        if (useMotor) {
+            TCMatrix v;
+            Z.Multiply(m.FaultJ, v);
+            for (int32_t r = 1; r <= n; ++r) {
+                v0[r] = v.Get(r, 1);
+                bMotor[r] = m.FaultJ.Get(r, 1);
+            }
+        }
+        // The non-zero entries of Y by rows, for the residuals.
+        std::vector<std::vector<std::pair<int32_t, TComplex>>> yRows(n + 1);
+        for (int32_t r = 1; r <= n; ++r) {
+            const TComplex* y = Y.RowData(r - 1);
+            for (int32_t k = 0; k < n; ++k)
+                if (!CIsZero(y[k]))
+                    yRows[r].push_back({k + 1, y[k]});
+        }
+
+        std::vector<int32_t> near; // neighbours' indexes of the faulted node
+        std::vector<TComplex> res(n + 1, ComplexZero), w;
+        auto zRowTimes = [&](int32_t r, const std::vector<TComplex>& vec) {
+            const TComplex* z = Z.RowData(r - 1);
+            double re = 0, im = 0;
+            for (int32_t k = 1; k <= n; ++k) {
+                re += z[k - 1].Re * vec[k].Re - z[k - 1].Im * vec[k].Im;
+                im += z[k - 1].Re * vec[k].Im + z[k - 1].Im * vec[k].Re;
+            }
+            return CMake(re, im);
+        };
+        // Faulted voltages for injections b (normal voltages v) into x: all nodes by the
+        // update, node i and its neighbours refined.
+        auto solveFault = [&](int32_t i, TComplex denom, const std::vector<TComplex>& b, const std::vector<TComplex>& v,
+                              std::vector<TComplex>& x) {
+            x.assign(n + 1, ComplexZero);
+            const TComplex xi = CDiv(v[i], denom);
+            const TComplex ifault = CMul(yf, xi);
+            for (int32_t r = 1; r <= n; ++r)
+                x[r] = CSub(v[r], CMul(Z.Get(r, i), ifault));
+            x[i] = xi;
+            for (int32_t k = 1; k <= n; ++k) {
+                TComplex s = b[k];
+                for (const auto& [col, y] : yRows[k])
+                    s = CSub(s, CMul(y, x[col]));
+                res[k] = s;
+            }
+            res[i] = CSub(res[i], CMul(yf, x[i]));
+            const TComplex dxi = CDiv(zRowTimes(i, res), denom);
+            w.assign(near.size(), ComplexZero);
+            for (size_t m = 0; m < near.size(); ++m)
+                w[m] = CSub(zRowTimes(near[m], res), CMul(Z.Get(near[m], i), CMul(yf, dxi)));
+            for (size_t m = 0; m < near.size(); ++m)
+                x[near[m]] = CAdd(x[near[m]], w[m]);
+            x[i] = CAdd(xi, dxi);
+        };
+
+        struct PointResult {
+            TVxPointKZ* Point;
+            double I3, I2;
+        };
+        std::vector<PointResult> points;
+        std::vector<TComplex> faulted, faultedMotor;
+        TVirtBranchList touched;
+
+        for (int32_t i = 1; i <= n; ++i) {
+            TVirtNode* node = m.NodeByIndex(i);
+            if (HasFlag(node->Flags, nfNoFault))
+                continue;
+            near.clear();
+            for (TVirtBranch* b : node->Branches) {
+                const TVirtNode* o = TVirtMash::OtherNode(node, b);
+                if (o && o->Index >= 1 && o->Index <= n && o->Index != i &&
+                    std::find(near.begin(), near.end(), o->Index) == near.end())
+                    near.push_back(o->Index);
+            }
+            const TComplex denom = CAdd(CFromReal(1.0), CMul(yf, Z.Get(i, i)));
+            // Sources only: the fault voltage and the neighbours' voltages.
+            solveFault(i, denom, bSource, u0, faulted);
+            const TComplex uf = faulted[i];
+            double i3 = CAbs(CMul(uf, yf));
+            m.DistributeFaultCurrent(node, uf, faulted, touched);
+
+            if (!useMotor) {
+                if (!std::isfinite(i3))
+                    throw EMatrix(QString::fromUtf8(SMatrixSingular));
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    t->IKZ3 = i3;
+                    t->IKZ2 = c * i3;
+                }
+            } else {
+                solveFault(i, denom, bMotor, v0, faultedMotor);
+                const TComplex ufm = faultedMotor[i];
+                i3 = CAbs(CMul(ufm, yf));
+                if (!std::isfinite(i3))
+                    throw EMatrix(QString::fromUtf8(SMatrixSingular));
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    TComplex uo = ComplexZero;
+                    if (HasFlag(t->Flags, bfSource))
+                        uo = CFromReal(VirtBaseEmf);
+                    else if (const TVirtNode* o = TVirtMash::OtherNode(node, t); o && o->Index >= 1 && o->Index <= n)
+                        uo = faultedMotor[o->Index];
+                    const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
+                    t->IKZ3 = it;
+                    t->IKZ2 = c * it;
+                }
+            }
+            if (node->PointKZ)
+                points.push_back(PointResult{node->PointKZ, node->K * i3, node->K * i3 * c});
+        }
+        // The points are told only once every node has its currents.
+        if (m.Panel)
+            for (const PointResult& p : points)
+                m.Panel->SetPointKZResults(p.Point, p.I3, p.I2);
+    }
+
     // The fault calculation as first designed: for every node a copy of Y with the
     // fault shunt, inverted in full, voltages summed from it.
     static void LiteralCalcShortCircuits(TVirtMash& m)
@@ -302,12 +465,13 @@ struct TVirtMashAccess {
         const int n = static_cast<int>(m.Nodes.size());
         const double c = VirtTwoPhaseRatio;
         const TComplex e = CFromReal(VirtBaseEmf);
+        const TCMatrix y = DenseAdmittance(m);
         TCMatrix zf;
         for (int i = 1; i <= n; ++i) {
             TVirtNode* node = m.NodeByIndex(i);
             if (HasFlag(node->Flags, nfNoFault))
                 continue;
-            zf.Assign(m.Y);
+            zf.Assign(y);
             zf.Put(i, i, CAdd(zf.Get(i, i), CFromReal(VirtFaultAdmittance)));
             zf.Invert();
             auto voltage = [&](int k) {
@@ -410,8 +574,22 @@ struct TVirtMashAccess {
         return true;
     }
 
+    // The steps of a run up to the impedances in the base: the records are ready
+    // for the network solution. False when building or checking failed.
+    static bool Prepare(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
+    {
+        m.Panel = scheme;
+        m.Params = &p;
+        m.Clear();
+        p.Errors.Clear();
+        if (!m.BuildNetwork() || !m.CheckTopology())
+            return false;
+        m.ReduceToBase();
+        return true;
+    }
+
     // A whole run with the reference fault calculation in place of the machine's.
-    static bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
+    static bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p, bool dense = false)
     {
         m.Panel = scheme;
         m.Params = &p;
@@ -427,7 +605,10 @@ struct TVirtMashAccess {
         m.ReduceToBase();
         m.BuildAdmittance();
         m.SolveNormalMode();
-        LiteralCalcShortCircuits(m);
+        if (dense)
+            DenseCalcShortCircuits(m);
+        else
+            LiteralCalcShortCircuits(m);
         m.ScaleToNominal();
         m.CalcProtectionZones();
         m.WriteResults();
@@ -438,9 +619,18 @@ struct TVirtMashAccess {
 
 inline void LiteralCalcShortCircuits(TVirtMash& m) { TVirtMashAccess::LiteralCalcShortCircuits(m); }
 inline bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000) { return TVirtMashAccess::LiteralWalkZones(m, Budget); }
+inline bool PrepareNetwork(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
+{
+    return TVirtMashAccess::Prepare(m, scheme, p);
+}
 inline bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
 {
     return TVirtMashAccess::LiteralRun(m, scheme, p);
+}
+// A whole run with the dense inverse and rank-one update in place of the sparse solution.
+inline bool DenseRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
+{
+    return TVirtMashAccess::LiteralRun(m, scheme, p, true);
 }
 
 // A random network (meshed unless asked otherwise): sources, couplings joined by a tree of cables and
