@@ -113,10 +113,12 @@ inline constexpr double VirtVoltageThreshold = 1e-4;
 // The network is numerically singular when one step of refinement moves a normal
 // voltage by more than this share of the base EMF.
 inline constexpr double VirtSingularChange = 1e-2;
-// A difference between a neighbour's faulted voltage and the fault's below this share
-// of the neighbour's normal voltage lost that many digits to cancellation: the
-// fault's voltages are then refined once.
-inline constexpr double VirtRefineRatio = 1e-7;
+// The faulted voltages from one solve carry errors of up to about 1e-11 of the
+// normal voltages in networks of a thousand nodes. A difference between a
+// neighbour's faulted voltage and the fault's below this share of the neighbour's
+// normal voltage would keep fewer than 9 good digits: the fault's voltages are then
+// refined once.
+inline constexpr double VirtRefineRatio = 1e-2;
 // So is a fault whose current is below this, in amperes of the base.
 inline constexpr double VirtRefineCurrent = 1.0;
 // Relative tolerance of "not above" in the protection-zone walk.
