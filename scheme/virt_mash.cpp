@@ -356,11 +356,16 @@ void TVirtMash::SolveNormalMode()
     for (int32_t r = 0; r < n; ++r)
         correction[r] = CSub(FSourceInjection[r], correction[r]);
     FFactor.Solve(correction);
+    // Where the arithmetic of a small part happens to be exact, the step moves nothing
+    // however near singular the part is; its voltages then show it, as the sources
+    // divided by what is left of its determinant.
     for (int32_t r = 0; r < n; ++r) {
         const double change = CAbs(correction[r]);
         if (!std::isfinite(change) || !IsFinite(FNormal[r]) || change > VirtSingularChange * VirtBaseEmf)
             throw EMatrix(QString::fromUtf8(SMatrixSingular));
         FNormal[r] = CAdd(FNormal[r], correction[r]);
+        if (!(CAbs(FNormal[r]) <= VirtSingularVoltage * VirtBaseEmf))
+            throw EMatrix(QString::fromUtf8(SMatrixSingular));
     }
     U.SetSize(n, 1);
     for (int32_t i = 1; i <= n; ++i) {

@@ -113,6 +113,9 @@ inline constexpr double VirtVoltageThreshold = 1e-4;
 // The network is numerically singular when one step of refinement moves a normal
 // voltage by more than this share of the base EMF.
 inline constexpr double VirtSingularChange = 1e-2;
+// So is one whose normal voltage exceeds the base EMF this many times: a part of it is
+// tuned to resonance within a millionth.
+inline constexpr double VirtSingularVoltage = 1e6;
 // The faulted voltages from one solve carry errors of up to about 1e-11 of the
 // normal voltages in networks of a thousand nodes. A difference between a
 // neighbour's faulted voltage and the fault's below this share of the neighbour's

@@ -877,3 +877,132 @@ TEST(VirtMashReferenceTest, RandomMeshedNetworksAgree)
 
 } // namespace
 } // namespace varnex
+
+namespace varnex {
+namespace {
+
+// ---------------------------------------------------------------- the sparse solution at size
+
+// Every node and branch result of the machine equals the dense solution's (one
+// inverse of the admittance matrix, the rank-one update refined at every fault).
+TEST(VirtMashLargeNetworks, AgreeWithTheDenseSolution)
+{
+    for (int size : {200, 800})
+        for (bool meshed : {false, true}) {
+            SCOPED_TRACE("size " + std::to_string(size) + (meshed ? " meshed" : " radial"));
+            TTestNet a, b;
+            test::RandomNetwork(a, 7, size, meshed);
+            test::RandomNetwork(b, 7, size, meshed);
+            TVirtMash ma, mb;
+            TVirtMashParams pa, pb;
+            ASSERT_TRUE(ma.Run(&a, pa));
+            ASSERT_TRUE(test::DenseRun(mb, &b, pb));
+            ASSERT_EQ(ma.Nodes.size(), mb.Nodes.size());
+            ASSERT_EQ(ma.Branches.size(), mb.Branches.size());
+            EXPECT_GE(ma.Nodes.size(), static_cast<size_t>(size) * 9 / 10);
+            for (size_t i = 0; i < ma.Nodes.size(); ++i) {
+                EXPECT_TRUE(Rel(ma.Nodes[i]->I3, mb.Nodes[i]->I3, 1e-9)) << "node " << i + 1;
+                EXPECT_TRUE(Rel(CAbs(ma.Nodes[i]->ULine), CAbs(mb.Nodes[i]->ULine), 1e-9)) << "node " << i + 1;
+            }
+            for (size_t i = 0; i < ma.Branches.size(); ++i) {
+                const TVirtBranch *x = ma.Branches[i], *y = mb.Branches[i];
+                const std::string name = x->Owner->GetName().toStdString();
+                EXPECT_TRUE(Rel(x->IKZ3, y->IKZ3, 1e-9)) << name;
+                EXPECT_TRUE(Rel(x->IKZMin, y->IKZMin, 1e-9)) << name;
+                EXPECT_TRUE(Rel(x->IZoneMin, y->IZoneMin, 1e-9)) << name;
+            }
+            ASSERT_EQ(a.PointResults.size(), b.PointResults.size());
+            for (const auto& [point, value] : a.PointResults)
+                EXPECT_TRUE(Rel(value.first, b.PointResults[point].first, 1e-9));
+        }
+}
+
+// A block of two nodes whose admittance matrix is singular up to Detuning, beside an
+// unrelated radial network; Size nodes in all.
+struct SingularBlockCase {
+    const char* name;
+    double detuning;
+    bool singular;
+};
+
+void PrintTo(const SingularBlockCase& c, std::ostream* os) { *os << c.name; }
+
+class SingularBlock : public ::testing::TestWithParam<SingularBlockCase> {};
+
+TEST_P(SingularBlock, VerdictDoesNotDependOnTheRestOfTheNetwork)
+{
+    const SingularBlockCase c = GetParam();
+    for (int size : {18, 19, 20, 2000}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        auto build = [&](TTestNet& net) {
+            // The block: a source of reactance 1 at a, a reactance 1 from a to b and a
+            // capacitor at b tuned against both (Y = [[-2j, j], [j, -j + j/2/(1+d)]], det = -d).
+            TTestOwner* a = net.Custom("A", [](TTestNet::TBuild& b, TTestOwner* o) {
+                TVirtNode* n = TTestNet::MakeNode(b, o, nfSource | nfOutput, 6300, test::FakePoint(1));
+                n->U = 6300;
+                TTestNet::MakeBranch(b, o, n, nullptr, bfSource, CMake(0, 1));
+                n->J = CFromReal(100);
+            });
+            net.Custom("B", [&c, a](TTestNet::TBuild& b, TTestOwner* o) {
+                TVirtNode* n = TTestNet::MakeNode(b, o, nfBus, -1, test::FakePoint(2));
+                TTestNet::MakeBranch(b, o, a->Node(), n, bfPassThrough, CMake(0, 1));
+                TTestNet::MakeBranch(b, o, n, b.Ground, bfLoad | bfNoFault, CMake(0, -2 * (1 + c.detuning)));
+            });
+            // The rest: a source and a chain of couplings.
+            TTestOwner* prev = net.Source("G", 6300, 100, test::FakePoint(3));
+            for (int k = 2; k < size - 1; ++k) {
+                TTestOwner* next = net.Coupling(QString("K%1").arg(k), test::FakePoint(3 + k % 250));
+                net.Cable(QString("W%1").arg(k), prev, 0, next, 0, 100, 0.2, 0.08);
+                prev = next;
+            }
+        };
+        TTestNet net;
+        build(net);
+        if (c.detuning == 8.3e-15 && (size == 18 || size == 19)) {
+            // The dense inverse of the same matrix, for comparison.
+            TTestNet same;
+            build(same);
+            TVirtMash dense;
+            TVirtMashParams denseParams;
+            ASSERT_TRUE(test::PrepareNetwork(dense, &same, denseParams));
+            const TCMatrix y = test::TVirtMashAccess::DenseAdmittance(dense);
+            TCMatrix z;
+            if (size == 18)
+                EXPECT_NO_THROW(y.InvertTo(z));
+            else
+                EXPECT_THROW(y.InvertTo(z), EMatrix);
+        }
+        TVirtMash mash;
+        TVirtMashParams params;
+        if (c.singular) {
+            try {
+                mash.Run(&net, params);
+                ADD_FAILURE() << "no EMatrix";
+            } catch (const EMatrix& e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8("Size matrix - Матрица вырожденная"));
+            }
+            // Nothing is written, not even for the sound part.
+            EXPECT_TRUE(net.PointResults.empty());
+            for (auto& o : net.Owners)
+                EXPECT_EQ(o->WriteCount, 0) << o->Name.toStdString();
+        } else {
+            EXPECT_TRUE(mash.Run(&net, params));
+            EXPECT_EQ(mash.Nodes.size(), static_cast<size_t>(size));
+            // Every point got its currents (points repeat beyond 250 nodes).
+            EXPECT_EQ(net.PointResults.size(), static_cast<size_t>(std::min(size, 252)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detunings, SingularBlock,
+    ::testing::Values(SingularBlockCase{"Exact", 0.0, true},
+                      // Where the dense inverse's tolerance, which grows with the node
+                      // count, passes the block at 18 nodes and refuses it at 19.
+                      SingularBlockCase{"WhereTheDenseVerdictFlips", 8.3e-15, true},
+                      SingularBlockCase{"OneIn1e13", 1e-13, true},
+                      SingularBlockCase{"OneIn1e3", 1e-3, false}),
+    [](const ::testing::TestParamInfo<SingularBlockCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace varnex
