@@ -772,7 +772,7 @@ size_t CompareWithReference(const NetMaker& make, bool useMotor, double rel = 1e
         EXPECT_TRUE(Rel(x->IKZMin, y->IKZMin, rel));
         EXPECT_TRUE(Rel(x->IZoneMin, y->IZoneMin, rel));
     }
-    // Where the first design's zone walk ends, every zone minimum is the same or,
+    // Where the plain zone walk ends, every zone minimum is the same or,
     // where the walk went on over a level equal up to rounding, lower.
     if (test::LiteralWalkZones(mb)) {
         ++LiteralWalksEnded;
@@ -871,7 +871,7 @@ TEST(VirtMashReferenceTest, RandomMeshedNetworksAgree)
         }
     }
     EXPECT_GE(largest, 50u);
-    // Most networks let the first design's walk end, so the comparison above ran.
+    // Most networks let the plain walk end, so the comparison above ran.
     EXPECT_GE(LiteralWalksEnded, 40);
 }
 

@@ -316,8 +316,7 @@ struct TVirtMashAccess {
     }
 
     // The fault calculation on one dense inverse of the admittance matrix (the
-    // rank-one update with one step of refinement at every fault), as the machine
-    // did before it factorised the sparse matrix.
+    // rank-one update with one step of refinement at every fault).
     static void DenseCalcShortCircuits(TVirtMash& m)
     {
         const int32_t n = static_cast<int32_t>(m.Nodes.size());
@@ -458,7 +457,7 @@ struct TVirtMashAccess {
                 m.Panel->SetPointKZResults(p.Point, p.I3, p.I2);
     }
 
-    // The fault calculation as first designed: for every node a copy of Y with the
+    // The fault calculation node by node: for every node a copy of Y with the
     // fault shunt, inverted in full, voltages summed from it.
     static void LiteralCalcShortCircuits(TVirtMash& m)
     {
@@ -532,7 +531,7 @@ struct TVirtMashAccess {
         }
     }
 
-    // The protection-zone walk as first designed: exact "not above" and no memory of
+    // The plain protection-zone walk: exact "not above" and no memory of
     // what was walked. It may not end (a mesh at one level); it gives up after Budget
     // steps and returns false then.
     static bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000)
