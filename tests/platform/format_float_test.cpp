@@ -123,7 +123,8 @@ TEST(ParseUserFloat, AcceptsPointOrComma)
         SCOPED_TRACE(c.text);
         const std::optional<double> v = ParseUserFloat(QString::fromUtf8(c.text));
         ASSERT_EQ(v.has_value(), c.value.has_value());
-        if (v)
+        if (v) {
             EXPECT_EQ(*v, *c.value);
+        }
     }
 }
