@@ -3,6 +3,7 @@
 // Saving a property list to the document stream, in the text or the binary
 // form, and loading it back, as documents and undo records do.
 
+#include "platform/scope_guard.h"
 #include "platform/streams.h"
 #include "vector/custom_prop.h"
 #include "vector/flex_filer.h"
@@ -39,6 +40,7 @@ inline void LoadPropStream(TPropList& list, const QByteArray& bytes)
     stream.LoadFromBytes(bytes);
     TFlexFiler filer(stream);
     list.BeginLoading();
+    TScopeGuard end([&] { list.EndLoadSave(); });
     QString line;
     for (;;) {
         const bool more = filer.ReadLine(line);
@@ -47,7 +49,6 @@ inline void LoadPropStream(TPropList& list, const QByteArray& bytes)
         if (!more)
             break;
     }
-    list.EndLoadSave();
 }
 
 } // namespace varnex::testing
