@@ -937,7 +937,8 @@ TRect TCustomGridView::GetTextRect(const QFont& font, const TRect& rect, const Q
     const int32_t rightIndent = FTextLeftRight.Y;
     int32_t width = 0;
     int32_t height = 0;
-    if (!wordWrap && !wantReturns && !FEndEllipsis) {
+    if (!wordWrap && !wantReturns) {
+        // One line: its advance and the line height (with or without an ellipsis).
         width = metrics.horizontalAdvance(text) + leftIndent + rightIndent;
         height = metrics.height();
     } else {
@@ -946,8 +947,6 @@ TRect TCustomGridView::GetTextRect(const QFont& font, const TRect& rect, const Q
             flags |= Qt::AlignRight;
         else if (alignment == taCenter)
             flags |= Qt::AlignHCenter;
-        if (!wordWrap && !wantReturns)
-            flags |= Qt::TextSingleLine | Qt::AlignVCenter;
         if (wordWrap)
             flags |= Qt::TextWordWrap;
         const int32_t available = wordWrap ? std::max(1, rect.Width() - leftIndent - rightIndent) : 1 << 20;
