@@ -336,3 +336,29 @@ TEST(GridPaint, Screenshot)
     EXPECT_EQ(image.pixel(34 + 2 + 7, 34 + 1 + 7), qRgb(220, 60, 40));
     EXPECT_EQ(image.pixel(34 + 2 + 7, 51 + 1 + 7), qRgb(40, 120, 220));
 }
+
+TEST(GridPaint, RaisedHeaderAndFixedPart)
+{
+    TTestGrid grid;
+    grid.Place(260, 120);
+    grid.SetColumnWidths({40, 80, 80});
+    grid.Header().SetFullSynchronizing(true);
+    grid.Columns()[1].SetCaption("First");
+    grid.Columns()[2].SetCaption("Second");
+    grid.Header().SetSynchronized(true);
+    grid.Fixed().SetCount(1);
+    grid.Fixed().SetFlat(false);
+    grid.Rows().SetCount(4);
+    grid.OnGetCellText = [](TCustomGridView*, TGridCell cell, QString& v) { v = QString::number(cell.Row + 1); };
+    EXPECT_FALSE(grid.Header().Flat());
+    const QImage image = grid.Render();
+    EXPECT_TRUE(image.save(ScreenshotPath("grid_view_raised.png"), "PNG"));
+    // Raised frames: highlight outside at the top left, dark shadow outside and
+    // shadow inside at the bottom right.
+    EXPECT_EQ(image.pixel(40, 5), Rgb(clBtnHighlight)) << "section's light edge";
+    EXPECT_EQ(image.pixel(119, 10), Rgb(cl3DDkShadow)) << "section's outer dark edge";
+    EXPECT_EQ(image.pixel(118, 10), Rgb(clBtnShadow)) << "section's inner dark edge";
+    EXPECT_EQ(image.pixel(5, 17), Rgb(clBtnHighlight)) << "fixed cell's light edge";
+    EXPECT_EQ(image.pixel(39, 25), Rgb(cl3DDkShadow)) << "fixed cell's outer dark edge";
+    EXPECT_EQ(image.pixel(250, 5), Rgb(clBtnFace)) << "the rest of the header";
+}
