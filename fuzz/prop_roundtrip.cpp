@@ -26,7 +26,7 @@ namespace {
 class TInnerProp : public TCustomProp {
     VARNEX_CLASS(TInnerProp, TCustomProp)
 public:
-    TInnerProp() : TCustomProp(nullptr, QString()) { SetPropType(ptComplex); }
+    TInnerProp()  { SetPropType(ptComplex); }
     const TPublishedProps* Published() const override
     {
         static const TPublishedProps table = [] {
@@ -45,7 +45,7 @@ public:
 class TOuterProp : public TCustomProp {
     VARNEX_CLASS(TOuterProp, TCustomProp)
 public:
-    TOuterProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) { SetPropType(ptComplex); }
+    TOuterProp() { SetPropType(ptComplex); }
     const TPublishedProps* Published() const override
     {
         static const TPublishedProps table = [] {
@@ -80,17 +80,17 @@ public:
 
 struct TKinds {
     TPropList List;
-    TStrProp* Str = new TStrProp(&List, "Str");
-    TStrListProp* Lines = new TStrListProp(&List, "Lines");
-    TIntProp* Int = new TIntProp(&List, "Int");
-    TLongWordProp* Word = new TLongWordProp(&List, "Word");
-    TDoubleProp* Dbl = new TDoubleProp(&List, "Dbl");
-    TBoolProp* Bool = new TBoolProp(&List, "Bool");
-    TOuterProp* Outer = new TOuterProp(&List, "Outer");
+    TStrProp* Str = List.Add<TStrProp>("Str");
+    TStrListProp* Lines = List.Add<TStrListProp>("Lines");
+    TIntProp* Int = List.Add<TIntProp>("Int");
+    TLongWordProp* Word = List.Add<TLongWordProp>("Word");
+    TDoubleProp* Dbl = List.Add<TDoubleProp>("Dbl");
+    TBoolProp* Bool = List.Add<TBoolProp>("Bool");
+    TOuterProp* Outer = List.Add<TOuterProp>("Outer");
     QByteArray Blob;
     TKinds()
     {
-        auto* data = new TDataProp(&List, "Blob");
+        auto* data = List.Add<TDataProp>("Blob");
         data->OnGetData = [this](TDataProp*, TVariant& v) { v = TVariant(Blob); };
         data->OnSetData = [this](TDataProp*, const TVariant& v) { Blob = v.AsByteArray(); };
     }

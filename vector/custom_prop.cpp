@@ -107,17 +107,7 @@ void FreePropEditForms() { EditForms().clear(); }
 // ---------------------------------------------------------------------------
 // TCustomProp
 
-TCustomProp::TCustomProp(TPropList* owner, const QString& name)
-{
-    if (owner)
-        owner->Add(this, name);
-}
-
-TCustomProp::~TCustomProp()
-{
-    if (FOwner)
-        FOwner->Detach(this);
-}
+TCustomProp::~TCustomProp() = default;
 
 QString TCustomProp::Name() const
 {
@@ -391,38 +381,30 @@ TPropList::~TPropList()
     Clear();
 }
 
-void TPropList::Add(TCustomProp* prop, const QString& name)
+void TPropList::CheckNewName(const QString& name) const
 {
-    if (!prop)
-        return;
     bool refused = false;
     for (const char* kw : StreamKeywords)
         if (name == QLatin1String(kw))
             refused = true;
-    if (refused || IndexOfName(name) >= 0 || IndexOf(prop) >= 0)
+    if (refused || IndexOfName(name) >= 0)
         throw EListError(QStringLiteral("Property %1 already exist").arg(name));
-    if (prop->FOwner && prop->FOwner != this)
-        prop->FOwner->Detach(prop);
-    FProps.push_back({name, prop});
-    prop->FOwner = this;
 }
 
-void TPropList::Detach(TCustomProp* prop)
+void TPropList::Insert(std::unique_ptr<TCustomProp> prop, const QString& name)
 {
-    const int i = IndexOf(prop);
-    if (i >= 0)
-        FProps.erase(FProps.begin() + i);
-    prop->FOwner = nullptr;
+    prop->FOwner = this;
+    FProps.push_back({name, std::move(prop)});
 }
 
 void TPropList::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    TCustomProp* prop = FProps[static_cast<size_t>(index)].Prop;
+    // Out of the list first: the property's destructor sees a consistent list.
+    std::unique_ptr<TCustomProp> prop = std::move(FProps[static_cast<size_t>(index)].Prop);
     FProps.erase(FProps.begin() + index);
     prop->FOwner = nullptr;
-    delete prop;
 }
 
 void TPropList::Clear()
@@ -434,7 +416,7 @@ void TPropList::Clear()
 int TPropList::IndexOf(const TCustomProp* prop) const
 {
     for (size_t i = 0; i < FProps.size(); ++i)
-        if (FProps[i].Prop == prop)
+        if (FProps[i].Prop.get() == prop)
             return static_cast<int>(i);
     return -1;
 }
@@ -451,7 +433,7 @@ TCustomProp* TPropList::GetProp(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
-    return FProps[static_cast<size_t>(index)].Prop;
+    return FProps[static_cast<size_t>(index)].Prop.get();
 }
 
 QString TPropList::GetPropName(int index) const
@@ -476,7 +458,7 @@ TCustomProp* TPropList::GetVisibleProp(int index) const
 {
     for (const auto& e : FProps)
         if (e.Prop->HasStyle(psVisible) && index-- == 0)
-            return e.Prop;
+            return e.Prop.get();
     return nullptr;
 }
 

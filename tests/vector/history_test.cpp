@@ -17,11 +17,11 @@ public:
     explicit TFakeObject(int32_t id) : Id(id) {}
     int32_t Id;
     TPropList Props{this};
-    TIntProp* Width = new TIntProp(&Props, "Width");
-    TStrListProp* Lines = new TStrListProp(&Props, "Lines");
-    TBoolProp* Locked = new TBoolProp(&Props, "Locked");
-    TOuterTestProp* Brush = new TOuterTestProp(&Props, "Brush");
-    TDataProp* Blob = new TDataProp(&Props, "Blob");
+    TIntProp* Width = Props.Add<TIntProp>("Width");
+    TStrListProp* Lines = Props.Add<TStrListProp>("Lines");
+    TBoolProp* Locked = Props.Add<TBoolProp>("Locked");
+    TOuterTestProp* Brush = Props.Add<TOuterTestProp>("Brush");
+    TDataProp* Blob = Props.Add<TDataProp>("Blob");
     QByteArray BlobBytes;
     TFakeObject* Self() { return this; }
 };
