@@ -97,6 +97,13 @@ void TCustomGridView::Paint()
     // 6. Their grid lines.
     if (FGridLines)
         PaintGridLines();
+    // 7. The resize line of a column being resized (not with a full drag).
+    if (FColResizing && !FColumnsFullDrag && FColResizeCount > 0) {
+        p.setClipRegion(QRegion(ToQRect(ClientRect())));
+        p.setCompositionMode(QPainter::CompositionMode_Difference);
+        p.fillRect(QRect(FColResizePos, FColResizeTop, 1, FColResizeBottom - FColResizeTop), Qt::white);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
 }
 
 void TCustomGridView::PaintFreeField()

@@ -1,7 +1,9 @@
 #include "controls/grid_view.h"
 
 #include "controls/grid_edit.h"
+#include "controls/grid_tips.h"
 #include "platform/scope_guard.h"
+#include "platform/ui_hooks.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -35,7 +37,49 @@ TCustomGridView::TCustomGridView(QWidget* parent) : QAbstractScrollArea(parent)
     SetBorderStyle(bsSingle);
     FBorderStyle = bsSingle;
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    viewport()->setMouseTracking(true);
     resize(185, 105);
+    // The window bars report actions; the grid's bars decide the position.
+    for (QScrollBar* window : {horizontalScrollBar(), verticalScrollBar()}) {
+        const bool horizontal = window == horizontalScrollBar();
+        connect(window, &QScrollBar::actionTriggered, this, [this, window, horizontal](int action) {
+            Guarded([&] {
+                if (!FHorzScrollBar)
+                    return;
+                TGridScrollBar& bar = horizontal ? HorzScrollBar() : VertScrollBar();
+                TScrollCode code = scEndScroll;
+                switch (action) {
+                case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
+                case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
+                case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
+                case QAbstractSlider::SliderPageStepSub: code = scPageUp; break;
+                case QAbstractSlider::SliderToMinimum: code = scTop; break;
+                case QAbstractSlider::SliderToMaximum: code = scBottom; break;
+                case QAbstractSlider::SliderMove: code = scTrack; break;
+                default: break;
+                }
+                const int thumb = window->sliderPosition();
+                {
+                    TValueRestorer<bool> pushing(FInWindowScroll, true);
+                    ScrollMessage(bar, code, thumb);
+                }
+                if (code != scTrack || bar.Tracking()) {
+                    // The window bar shows what the grid's bar took.
+                    TValueRestorer<bool> pushing(FInWindowScroll, true);
+                    window->setSliderPosition(bar.ScrollPosToScaled(bar.Position()));
+                }
+            });
+        });
+        connect(window, &QScrollBar::sliderReleased, this, [this, window, horizontal] {
+            Guarded([&] {
+                if (!FHorzScrollBar)
+                    return;
+                TGridScrollBar& bar = horizontal ? HorzScrollBar() : VertScrollBar();
+                TValueRestorer<bool> pushing(FInWindowScroll, true);
+                ScrollMessage(bar, scPosition, window->sliderPosition());
+            });
+        });
+    }
 }
 
 TCustomGridView::~TCustomGridView()
@@ -43,6 +87,7 @@ TCustomGridView::~TCustomGridView()
     QObject::disconnect(FImagesLink);
     // The editor goes first: it is a child window that may still ask the grid.
     FEdit.reset();
+    FTipsWindow.reset();
     FUpdateLock = 1; // no reports while the parts go
     FHeader.reset();
     FColumns.reset();
@@ -184,6 +229,7 @@ void TCustomGridView::VertScrollChange() { HorzScrollChange(); }
 
 void TCustomGridView::ScrollBarScrolled(TGridScrollBar& bar, int32_t oldPosition, int32_t newPosition)
 {
+    CancelCellTips();
     if (FFocusOnScroll && !hasFocus() && isVisible())
         setFocus();
     // Painting is state driven: the moved area is simply painted again.
@@ -267,23 +313,54 @@ void TCustomGridView::changeEvent(QEvent* event)
 void TCustomGridView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    if (!FColumns)
-        return;
-    InvalidateFocus();
-    if (FAlwaysEdit)
-        UpdateEdit(true);
+    Guarded([&] {
+        if (!FColumns)
+            return;
+        InvalidateFocus();
+        if (FAlwaysEdit && !(FEdit && FEdit->HandingFocusBack()))
+            UpdateEdit(true);
+    });
 }
 
 void TCustomGridView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    if (!FColumns)
+    Guarded([&] {
+        if (!FColumns)
+            return;
+        InvalidateFocus();
+        if (event->reason() != Qt::PopupFocusReason)
+            CheckExit();
+    });
+}
+
+void TCustomGridView::CheckExit()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus)))
         return;
-    InvalidateFocus();
+    if (FEdit && FEdit->ListVisible())
+        return;
+    ResetClickPos();
+    CancelCellTips();
+    if (FCancelOnExit && Editing())
+        SetEditing(false);
 }
 
 bool TCustomGridView::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        bool shown = false;
+        Guarded([&] {
+            const QPoint p = static_cast<QHelpEvent*>(event)->pos();
+            shown = ShowCellTipsAt(p.x(), p.y());
+        });
+        if (!shown)
+            CancelCellTips();
+        return true;
+    }
+    if (event->type() == QEvent::Leave)
+        CancelCellTips();
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -1206,7 +1283,18 @@ void TCustomGridView::GetSortImage(TGridHeaderSection& section, QImage& sortImag
 
 TRect TCustomGridView::GetTipsRect(const TGridCell& cell)
 {
-    TRect r = GetCellTextBounds(cell);
+    TRect r = GetEditRect(cell);
+    if (IsCellValid(cell, true, false)) {
+        TGridCanvas canvas;
+        GetCellColors(cell, canvas);
+        const TCustomGridColumn& column = Columns()[cell.Col];
+        const TPoint indent = GetCellTextIndent(cell);
+        r = GetTextRect(canvas.Font, r, GetTipsText(cell), column.WordWrap(), column.WantReturns(),
+                        column.Alignment(), indent.Y, indent.X);
+        if (r.Height() > Rows().Height())
+            r.Bottom += 2 * indent.Y;
+        r = InflateRect(r, 1, 1);
+    }
     if (OnGetTipsRect)
         OnGetTipsRect(this, cell, r);
     return r;
@@ -1246,8 +1334,6 @@ bool TCustomGridView::IsHeaderHasImage(TGridHeaderSection& section)
 {
     return Header().Images() && GetHeaderImage(section) != -1;
 }
-
-bool TCustomGridView::IsHeaderPressed(TGridHeaderSection& /*section*/) { return false; }
 
 // ---------------------------------------------------------------- events
 
@@ -1380,12 +1466,10 @@ void TCustomGridView::EditChange(const TGridCell& cell)
         OnEditChange(this, cell);
 }
 
-bool TCustomGridView::EditCloseUp(const TGridCell& cell, int32_t itemIndex)
+void TCustomGridView::EditCloseUp(const TGridCell& cell, int32_t itemIndex, bool& accept)
 {
-    bool accept = true;
     if (OnEditCloseUp)
         OnEditCloseUp(this, cell, itemIndex, accept);
-    return accept;
 }
 
 void TCustomGridView::EditSelectNext(const TGridCell& cell, QString& value)
@@ -1557,6 +1641,8 @@ void TCustomGridView::SetCursor(TGridCell cell, bool selected, bool show)
         return;
     }
     Changing(cell, selected);
+    // The owner may have redirected the move or changed the grid meanwhile.
+    UpdateSelection(cell, selected);
     if (!IsCellEqual(cell, FCellFocused)) {
         if (Editing())
             SetEditing(false);
@@ -1650,6 +1736,7 @@ void TCustomGridView::HideEdit()
 {
     if (!FEdit)
         return;
+    FEdit->CloseUp(false);
     const bool wasEditing = FEditing;
     FEditCell = TGridCell{};
     FEditing = false;
@@ -1667,12 +1754,16 @@ void TCustomGridView::UpdateEdit(bool activate)
         HideEdit();
         return;
     }
+    if (FEdit && FEditing && !IsCellEqual(FEditCell, FCellFocused))
+        HideEdit();
     if (!FEdit)
         FEdit = CreateEdit();
     if (!FEditing || !IsCellEqual(FEditCell, FCellFocused)) {
         FEditCell = FCellFocused;
         FEditing = true;
         FEdit->UpdateContents();
+        FEdit->UpdateStyle();
+        FEdit->selectAll();
         InvalidateCell(FEditCell);
     }
     FEdit->Show();

@@ -16,6 +16,7 @@ class QPainter;
 namespace varnex {
 
 class TCustomGridEdit;
+class TGridTipsWindow;
 
 enum TGridCheckStyle { csFlat, cs3D, csWin95 };
 
@@ -341,6 +342,28 @@ public:
     // Paints the whole client area (or the part in region) with painter.
     void PaintTo(QPainter& painter, const QRegion& region);
 
+    // ---- input (also called by the editor for the keys it passes on)
+    // Answers true when the key was used.
+    virtual bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    virtual bool KeyPress(QChar key);
+    // Starts editing with a typed character.
+    virtual void ShowEditChar(const QString& text);
+    // The section whose resize zone holds the point, or null.
+    TGridHeaderSection* GetResizeSectionAt(int32_t x, int32_t y);
+    // The section under a point of the header, or null.
+    TGridHeaderSection* GetSectionAt(int32_t x, int32_t y);
+    bool ColResizing() const { return FColResizing; }
+    bool HeaderClickingNow() const { return FHeaderClicking; }
+    // Auto-sizes a column as a double click on its header border does.
+    void AutoSizeColumn(int32_t column);
+    TGridTipsWindow* TipsWindow() const { return FTipsWindow.get(); }
+    const TGridCell& TipsCell() const { return FTipsCell; }
+    void CancelCellTips();
+    // The time of the last left press, for the editor's double clicks.
+    int64_t LastClickTime() const { return FLastClickTime; }
+    // A scroll-bar message as the window bar gives it.
+    void ScrollMessage(TGridScrollBar& bar, TScrollCode code, int32_t thumbPosition);
+
 protected:
     // ---- events
     virtual void CellClick(const TGridCell& cell, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
@@ -365,7 +388,7 @@ public:
     virtual bool EditCanShow(const TGridCell& cell);
     virtual bool EditCanUndo(const TGridCell& cell);
     virtual void EditChange(const TGridCell& cell);
-    virtual bool EditCloseUp(const TGridCell& cell, int32_t itemIndex);
+    virtual void EditCloseUp(const TGridCell& cell, int32_t itemIndex, bool& accept);
     virtual void EditSelectNext(const TGridCell& cell, QString& value);
 
 protected:
@@ -405,6 +428,30 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
+
+    // Mouse handling of the Parts' order, without Qt's event types.
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick);
+    virtual void MouseMove(Qt::MouseButtons buttons, int32_t x, int32_t y);
+    virtual void MouseUp(Qt::MouseButton button, int32_t x, int32_t y);
+    virtual bool ShowCellTipsAt(int32_t x, int32_t y);
+    void StartColResize(TGridHeaderSection& section, int32_t x, int32_t y);
+    void StepColResize(int32_t x, int32_t y);
+    void StopColResize(bool abort);
+    void StartHeaderClick(TGridHeaderSection& section, int32_t x, int32_t y);
+    void StepHeaderClick(int32_t x, int32_t y);
+    void StopHeaderClick(bool abort);
+    void UpdateCursorShape(int32_t x, int32_t y);
+    // The focus left the grid and its editor: end what leaving ends.
+    void CheckExit();
+    friend class TCustomGridEdit;
 
     // The painter of the paint in progress, with the colours of the cell or
     // section being drawn.
@@ -489,6 +536,30 @@ protected:
     TColor FPatternField = clNone;
     int32_t FPatternParity = -1;
     bool FInWindowScroll = false;
+
+    // resizing
+    bool FColResizing = false;
+    TGridHeaderSection* FColResizeSection = nullptr;
+    int32_t FColResizeIndex = -1;
+    int32_t FColResizeOffset = 0;
+    int32_t FColResizePos = 0;
+    int32_t FColResizeMinWidth = 0;
+    int32_t FColResizeMaxWidth = 10000;
+    int32_t FColResizeTop = 0;
+    int32_t FColResizeBottom = 0;
+    int32_t FColResizeCount = 0;
+    bool FColumnsSizing = true;
+    // header clicking
+    bool FHeaderClicking = false;
+    bool FHeaderClickState = false;
+    TGridHeaderSection* FHeaderClickSection = nullptr;
+    TRect FHeaderClickRect;
+    // tips and clicks
+    std::unique_ptr<TGridTipsWindow> FTipsWindow;
+    TGridCell FTipsCell;
+    QString FTipsText;
+    TRect FTipsCursorRect;
+    int64_t FLastClickTime = -1000000;
 };
 
 class TGridView : public TCustomGridView {

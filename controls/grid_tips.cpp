@@ -1,0 +1,57 @@
+#include "controls/grid_tips.h"
+
+#include "controls/grid_view.h"
+#include "platform/ui_hooks.h"
+
+#include <QPainter>
+
+namespace varnex {
+
+TGridTipsWindow::TGridTipsWindow(TCustomGridView* grid)
+    : QWidget(grid, Qt::ToolTip | Qt::FramelessWindowHint), FGrid(grid)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TGridTipsWindow::ActivateTips(const TRect& rect, const QString& text, const TGridCell& cell)
+{
+    FText = text;
+    FCell = cell;
+    FRect = rect;
+    const QPoint topLeft = FGrid->viewport()->mapToGlobal(QPoint(rect.Left, rect.Top));
+    setGeometry(topLeft.x(), topLeft.y(), std::max(1, rect.Width()), std::max(1, rect.Height()));
+    show();
+    raise();
+    update();
+}
+
+void TGridTipsWindow::paintEvent(QPaintEvent* /*event*/)
+{
+    Guarded([&] {
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(r, ColorToQColor(clInfoBk));
+        p.setPen(ColorToQColor(clBlack));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        if (!FGrid->IsCellValid(FCell, true, false))
+            return;
+        TGridCanvas canvas;
+        FGrid->GetCellColors(FCell, canvas);
+        const TCustomGridColumn& column = FGrid->Columns()[FCell.Col];
+        const TPoint indent = FGrid->GetCellTextIndent(FCell);
+        int flags = Qt::AlignTop;
+        flags |= column.Alignment() == taRightJustify ? Qt::AlignRight
+                 : column.Alignment() == taCenter     ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft;
+        if (column.WordWrap())
+            flags |= Qt::TextWordWrap;
+        else if (!column.WantReturns())
+            flags |= Qt::TextSingleLine;
+        p.setFont(canvas.Font);
+        p.setPen(ColorToQColor(clInfoText));
+        p.drawText(r.adjusted(1 + indent.X, 1 + indent.Y, -1 - 6, -1), flags, FText);
+    });
+}
+
+} // namespace varnex
