@@ -190,7 +190,7 @@ void PaintEllipsisButton(QPainter& painter, const TRect& rect, bool pressed)
     const int shift = pressed ? 1 : 0;
     const int cx = rect.Left + rect.Width() / 2 - 1 + shift;
     const int cy = rect.Top + rect.Height() / 2 - 1 + shift;
-    for (int dx : {-5, 0, 5})
+    for (int dx : {-3, 0, 3})
         FillRect(painter, Bounds(cx + dx, cy, 2, 2), clBlack);
 }
 

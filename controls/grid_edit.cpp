@@ -161,8 +161,7 @@ void TCustomGridEdit::UpdateBounds(bool scrollCaret)
     const TPoint indent = FGrid->IsCellValid(cell) ? FGrid->GetCellTextIndent(cell) : TPoint{6, 2};
     const int right = ButtonVisible() ? ButtonWidth() + 1 : 4;
     setTextMargins(std::max(0, indent.X - 2), 0, right, 0);
-    if (scrollCaret)
-        end(false);
+    // QLineEdit keeps its caret in view by itself; the selection stays.
 }
 
 void TCustomGridEdit::UpdateColors()
@@ -518,6 +517,7 @@ void TCustomGridEdit::HandleKey(QKeyEvent* event)
         }
     }
     QLineEdit::keyPressEvent(event);
+    event->accept(); // what the editor keeps does not reach the grid behind it
 }
 
 void TCustomGridEdit::focusOutEvent(QFocusEvent* event)

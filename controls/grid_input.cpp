@@ -114,7 +114,7 @@ bool TCustomGridView::KeyPress(QChar key)
         }
         return true;
     }
-    if (FAllowEdit && !Editing() && (key.unicode() >= 32 || key == QChar(0x08)) && key.unicode() != 0x7F) {
+    if (FAllowEdit && (key.unicode() >= 32 || key == QChar(0x08)) && key.unicode() != 0x7F) {
         ShowEditChar(QString(key));
         return true;
     }
@@ -252,9 +252,12 @@ void TCustomGridView::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     // 2. Cells.
     const bool selectButton = button == Qt::LeftButton || (button == Qt::RightButton && FRightClickSelect);
     if (selectButton && (FCursorKeys & gkMouse) && PtInRect(GetGridRect(), point)) {
-        const TGridCell cell = GetCellAt(x, y);
+        TGridCell cell = GetCellAt(x, y);
         const TGridCell clickCell = FClickCell;
         ResetClickPos();
+        // A cell that takes no cursor gives way to the nearest one that does.
+        if (!IsCellEmpty(cell))
+            cell = GetCursorCell(cell, 10);
         if (IsCellEmpty(cell)) {
             if (Editing())
                 SetEditing(false);
@@ -292,7 +295,9 @@ void TCustomGridView::MouseMove(Qt::MouseButtons buttons, int32_t x, int32_t y)
         CancelCellTips();
     const bool selecting = (buttons & Qt::LeftButton) || ((buttons & Qt::RightButton) && FRightClickSelect);
     if (selecting && (FCursorKeys & gkMouseMove) && PtInRect(GetGridRect(), {x, y})) {
-        const TGridCell cell = GetCellAt(x, y);
+        TGridCell cell = GetCellAt(x, y);
+        if (!IsCellEmpty(cell))
+            cell = GetCursorCell(cell, 10);
         if (!IsCellEmpty(cell) && !IsCellEqual(cell, FCellFocused)) {
             SetCursor(cell, true, true);
             if (FAlwaysEdit)
@@ -356,9 +361,9 @@ TGridHeaderSection* TCustomGridView::GetResizeSectionAt(int32_t x, int32_t y)
                 if (TGridHeaderSection* inner = find(s.Sections()))
                     return inner;
             const TRect r = GetHeaderSectionRect(s);
-            if (y < r.Top || y >= r.Bottom)
-                continue;
             const int32_t w = s.Width();
+            if (y < r.Top || y >= r.Bottom || w <= 0)
+                continue;
             int32_t a = zone(w);
             a = a ? a : 7;
             const int32_t next = s.ColumnIndex() + 1;

@@ -443,7 +443,11 @@ public:
     int32_t LineSize() const { return FLineSize; }
     void SetLineSize(int32_t value) { FLineSize = value; }
     bool Tracking() const { return FTracking; }
-    void SetTracking(bool value) { FTracking = value; }
+    void SetTracking(bool value)
+    {
+        FTracking = value;
+        Update();
+    }
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);
     // The largest position: Max - PageStep, never below Min.

@@ -269,6 +269,7 @@ void TCustomGridView::PushScrollBar(TGridScrollBar& bar)
         window->setRange(0, 0);
     }
     window->setEnabled(scrolls && isEnabled());
+    window->setTracking(bar.Tracking());
 }
 
 void TCustomGridView::scrollContentsBy(int dx, int dy)
@@ -277,11 +278,11 @@ void TCustomGridView::scrollContentsBy(int dx, int dy)
         return;
     if (dx != 0) {
         TGridScrollBar& bar = HorzScrollBar();
-        bar.SetPositionEx(bar.ScaledToScrollPos(horizontalScrollBar()->value()), scTrack);
+        bar.SetPositionEx(bar.ScaledToScrollPos(horizontalScrollBar()->value()), scPosition);
     }
     if (dy != 0) {
         TGridScrollBar& bar = VertScrollBar();
-        bar.SetPositionEx(bar.ScaledToScrollPos(verticalScrollBar()->value()), scTrack);
+        bar.SetPositionEx(bar.ScaledToScrollPos(verticalScrollBar()->value()), scPosition);
     }
 }
 
@@ -1644,8 +1645,11 @@ void TCustomGridView::SetCursor(TGridCell cell, bool selected, bool show)
     // The owner may have redirected the move or changed the grid meanwhile.
     UpdateSelection(cell, selected);
     if (!IsCellEqual(cell, FCellFocused)) {
-        if (Editing())
+        if (Editing()) {
             SetEditing(false);
+            // Storing the text went through the owner, who may have changed the rows.
+            UpdateSelection(cell, selected);
+        }
         HideCursor();
         FCellFocused = cell;
         FCellSelected = selected;
