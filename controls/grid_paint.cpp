@@ -6,6 +6,7 @@
 #include "controls/grid_view.h"
 #include "platform/frame_edges.h"
 #include "platform/scope_guard.h"
+#include "platform/ui_hooks.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -22,7 +23,7 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 void TCustomGridView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    PaintTo(painter, event->region());
+    Guarded([&] { PaintTo(painter, event->region()); });
 }
 
 void TCustomGridView::PaintTo(QPainter& painter, const QRegion& region)

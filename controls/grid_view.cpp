@@ -276,6 +276,11 @@ void TCustomGridView::scrollContentsBy(int dx, int dy)
 {
     if (FInWindowScroll || !FHorzScrollBar)
         return;
+    Guarded([&] { WindowBarMoved(dx, dy); });
+}
+
+void TCustomGridView::WindowBarMoved(int dx, int dy)
+{
     if (dx != 0) {
         TGridScrollBar& bar = HorzScrollBar();
         bar.SetPositionEx(bar.ScaledToScrollPos(horizontalScrollBar()->value()), scPosition);
@@ -291,10 +296,12 @@ void TCustomGridView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     if (!FColumns)
         return;
-    UpdateScrollBars();
-    UpdateVisOriginSize();
-    Header().UpdateSections();
-    UpdateEdit(false);
+    Guarded([&] {
+        UpdateScrollBars();
+        UpdateVisOriginSize();
+        Header().UpdateSections();
+        UpdateEdit(false);
+    });
 }
 
 void TCustomGridView::changeEvent(QEvent* event)
@@ -302,13 +309,15 @@ void TCustomGridView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (!FColumns)
         return;
-    if (event->type() == QEvent::FontChange)
-        UpdateFonts();
-    else if (event->type() == QEvent::EnabledChange) {
-        FHorzScrollBar->Update();
-        FVertScrollBar->Update();
-        viewport()->update();
-    }
+    Guarded([&] {
+        if (event->type() == QEvent::FontChange) {
+            UpdateFonts();
+        } else if (event->type() == QEvent::EnabledChange) {
+            FHorzScrollBar->Update();
+            FVertScrollBar->Update();
+            viewport()->update();
+        }
+    });
 }
 
 void TCustomGridView::focusInEvent(QFocusEvent* event)

@@ -1,6 +1,8 @@
 #include "controls/grid_edit.h"
 #include "controls/grid_tips.h"
 #include "grid_test_util.h"
+#include "platform/exceptions.h"
+#include "platform/scope_guard.h"
 #include "platform/ui_hooks.h"
 
 #include <QHelpEvent>
@@ -509,6 +511,29 @@ TEST(GridMouse, ColumnResizeByDragAndAutoSize)
     EXPECT_EQ(grid.Columns()[1].Width(), widest);
 }
 
+TEST(GridMouse, ResizeLineAndFullDrag)
+{
+    TInputGrid grid;
+    QWidget* viewport = grid.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(289, 8));
+    QTest::mouseMove(viewport, QPoint(329, 8));
+    // The line is drawn inverted over what lies under it, until the release.
+    QImage image = grid.Render();
+    EXPECT_EQ(image.pixel(330, 100), qRgb(0, 0, 0)) << "over the white free field";
+    EXPECT_EQ(image.pixel(331, 100), Rgb(clWindow));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(329, 8));
+    image = grid.Render();
+    EXPECT_EQ(image.pixel(329, 100), Rgb(clSilver)) << "now the column's own line";
+    EXPECT_EQ(image.pixel(330, 100), Rgb(clWindow));
+
+    grid.SetColumnsFullDrag(true);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(329, 8));
+    QTest::mouseMove(viewport, QPoint(349, 8));
+    EXPECT_EQ(grid.Columns()[6].Width(), 140) << "a full drag resizes at once";
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(349, 8));
+    EXPECT_EQ(grid.Columns()[6].Width(), 140);
+}
+
 TEST(GridMouse, SectionBeyondTheColumnsResizes)
 {
     TInputGrid grid;
@@ -754,4 +779,25 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
     EXPECT_GT(lists, 5);
     EXPECT_GT(resizes, 5);
     EXPECT_GT(emptied, 5);
+}
+
+TEST(GridEvents, NoExceptionLeavesAnEventHandler)
+{
+    std::vector<QString> reported;
+    SetExceptionReporter([&](const QString& message) { reported.push_back(message); });
+    TScopeGuard reset([] { SetExceptionReporter(nullptr); });
+    TInputGrid grid;
+    grid.SetCursor({1, 3}, true, true);
+    grid.OnChange = [](TCustomGridView*, TGridCell, bool) { throw EInvalidOperation("owner failed"); };
+    QTest::keyClick(&grid, Qt::Key_Down);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], "owner failed");
+    EXPECT_EQ(grid.CellFocused(), (TGridCell{1, 4})) << "the move itself was made";
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellCenter({4, 6}));
+    EXPECT_EQ(reported.size(), 2u);
+    grid.OnChange = nullptr;
+    grid.OnGetCellText = [](TCustomGridView*, TGridCell, QString&) { throw std::runtime_error("no text"); };
+    grid.repaint();
+    EXPECT_GE(reported.size(), 3u);
+    EXPECT_EQ(reported.back(), "no text");
 }
