@@ -5,6 +5,7 @@
 #include "platform/scope_guard.h"
 #include "platform/ui_hooks.h"
 
+#include <QDir>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -800,4 +801,32 @@ TEST(GridEvents, NoExceptionLeavesAnEventHandler)
     grid.repaint();
     EXPECT_GE(reported.size(), 3u);
     EXPECT_EQ(reported.back(), "no text");
+}
+
+TEST(GridEditing, ScreenshotOfAnOpenEditor)
+{
+    TInputGrid grid;
+    grid.SetAllowEdit(true);
+    grid.Columns()[6].SetEditStyle(gePickList);
+    grid.Columns()[4].SetReadOnly(false);
+    grid.Columns()[4].SetEditStyle(geEllipsis);
+    grid.SetCursor({6, 2}, true, true);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    ASSERT_TRUE(grid.Editing());
+    const QImage first = grid.grab().toImage();
+    grid.SetCursor({4, 4}, true, true);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    ASSERT_TRUE(grid.Editing());
+    const QImage second = grid.grab().toImage();
+    QImage both(first.width(), first.height() * 2, QImage::Format_RGB32);
+    QPainter p(&both);
+    p.drawImage(0, 0, first);
+    p.drawImage(0, first.height(), second);
+    p.end();
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(both.save(dir + "/grid_editor.png", "PNG"));
+    // The editor lies inside the cell, less the grid lines.
+    const TRect edit = grid.GetEditRect({4, 4});
+    EXPECT_EQ(grid.Edit()->geometry(), QRect(edit.Left, edit.Top, edit.Width(), edit.Height()));
 }
