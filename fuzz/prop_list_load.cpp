@@ -7,6 +7,7 @@
 #include "vector/custom_prop.h"
 #include "vector/flex_filer.h"
 #include "vector/value_props.h"
+#include "vector/vector_classes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -70,6 +71,12 @@ public:
 };
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RegisterVectorClasses();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,6 +8,7 @@
 #include "platform/streams.h"
 #include "vector/custom_prop.h"
 #include "vector/flex_filer.h"
+#include "vector/prop_binder.h"
 #include "vector/value_props.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -26,17 +27,10 @@ namespace {
 class TInnerProp : public TCustomProp {
     VARNEX_CLASS(TInnerProp, TCustomProp)
 public:
-    TInnerProp()  { SetPropType(ptComplex); }
+    TInnerProp() { SetPropType(ptComplex); }
     const TPublishedProps* Published() const override
     {
-        static const TPublishedProps table = [] {
-            TPublishedProp p;
-            p.Name = "Title";
-            p.Kind = pkString;
-            p.Get = [](const TCustomProp& c) { return TVariant(static_cast<const TInnerProp&>(c).Title); };
-            p.Set = [](TCustomProp& c, const TVariant& v) { static_cast<TInnerProp&>(c).Title = v.AsString(); };
-            return TPublishedProps{p};
-        }();
+        static const TPublishedProps table{PublishField("Title", pkString, &TInnerProp::Title)};
         return &table;
     }
     QString Title;
@@ -48,29 +42,9 @@ public:
     TOuterProp() { SetPropType(ptComplex); }
     const TPublishedProps* Published() const override
     {
-        static const TPublishedProps table = [] {
-            TPublishedProps t;
-            TPublishedProp caption;
-            caption.Name = "Caption";
-            caption.Kind = pkString;
-            caption.Get = [](const TCustomProp& c) { return TVariant(static_cast<const TOuterProp&>(c).Caption); };
-            caption.Set = [](TCustomProp& c, const TVariant& v) { static_cast<TOuterProp&>(c).Caption = v.AsString(); };
-            t.push_back(caption);
-            TPublishedProp data;
-            data.Name = "Data";
-            data.Kind = pkData;
-            data.Get = [](const TCustomProp& c) { return TVariant(static_cast<const TOuterProp&>(c).Data); };
-            data.Set = [](TCustomProp& c, const TVariant& v) { static_cast<TOuterProp&>(c).Data = v.AsByteArray(); };
-            t.push_back(data);
-            TPublishedProp inner;
-            inner.Name = "Inner";
-            inner.Kind = pkComplex;
-            inner.Object = [](const TCustomProp& c) -> TCustomProp* {
-                return const_cast<TInnerProp*>(&static_cast<const TOuterProp&>(c).Inner);
-            };
-            t.push_back(inner);
-            return t;
-        }();
+        static const TPublishedProps table{PublishField("Caption", pkString, &TOuterProp::Caption),
+                                           PublishField("Data", pkData, &TOuterProp::Data),
+                                           PublishObject("Inner", &TOuterProp::Inner)};
         return &table;
     }
     QString Caption;

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/float_text.h"
+#include "platform/scope_guard.h"
 #include "vector/notify_link.h"
 #include "vector/text_utils.h"
 
@@ -10,25 +11,6 @@
 namespace varnex {
 
 namespace {
-
-struct TEditFormEntry {
-    TClass PropClass;
-    TPropEditForm Form;
-};
-
-std::vector<std::unique_ptr<TEditFormEntry>>& EditForms()
-{
-    static std::vector<std::unique_ptr<TEditFormEntry>> forms;
-    return forms;
-}
-
-struct TPropActionsRegistrar {
-    TPropActionsRegistrar()
-    {
-        RegisterHistoryActionClass(ActionClassOf<TPropHistoryAction>());
-        RegisterHistoryActionClass(ActionClassOf<TPropHistoryGroup>());
-    }
-} GPropActionsRegistrar;
 
 const char* const StreamKeywords[] = {"document", "clipboard", "library", "object", "property", "end", "flexbinary"};
 
@@ -82,27 +64,30 @@ QString MaskToSetText(const QStringList& items, int64_t mask)
 // ---------------------------------------------------------------------------
 // Edit forms
 
+// A form is class-level data of the property class in the class registry.
+
 void RegisterPropEditForm(TClass propClass, TPropEditForm form)
 {
     if (!propClass)
         return;
-    for (auto& e : EditForms())
-        if (e->PropClass == propClass) {
-            e->Form = std::move(form);
-            return;
-        }
-    EditForms().push_back(std::make_unique<TEditFormEntry>(TEditFormEntry{propClass, std::move(form)}));
+    ClassRegistry().Register(propClass).SetData(std::move(form));
 }
 
 const TPropEditForm* FindPropEditForm(TClass propClass)
 {
-    for (auto& e : EditForms())
-        if (e->PropClass == propClass)
-            return e->Form ? &e->Form : nullptr;
-    return nullptr;
+    const TRegisteredClass* entry = propClass ? ClassRegistry().Find(propClass) : nullptr;
+    const TPropEditForm* form = entry ? entry->Data<TPropEditForm>() : nullptr;
+    return form && *form ? form : nullptr;
 }
 
-void FreePropEditForms() { EditForms().clear(); }
+void FreePropEditForms()
+{
+    // Emptied in place: a property may hold on to its form's address.
+    ClassRegistry().ForEach([](TRegisteredClass& entry) {
+        if (entry.Data<TPropEditForm>())
+            entry.SetData(TPropEditForm());
+    });
+}
 
 // ---------------------------------------------------------------------------
 // TCustomProp
@@ -351,10 +336,7 @@ void TPropRefList::ResolveAll()
         TPropList* list = ref.Prop->Owner();
         if (list) {
             list->AttachRefList(this);
-            struct TDetach {
-                TPropList* L;
-                ~TDetach() { L->DetachRefList(); }
-            } detach{list};
+            TScopeGuard detach([list] { list->DetachRefList(); });
             ref.Prop->SetPropValue(ref.Name, ref.Value);
         } else {
             ref.Prop->SetPropValue(ref.Name, ref.Value);
@@ -563,13 +545,7 @@ void TPropList::SetValue(TCustomProp* prop, const QString& name, const TVariant&
         FRefList->AddRef(prop, name, value);
         return;
     }
-    const bool wasLoading = FLoadingValue;
-    FLoadingValue = true;
-    struct TRestoreFlag {
-        bool& F;
-        bool V;
-        ~TRestoreFlag() { F = V; }
-    } restore{FLoadingValue, wasLoading};
+    TValueRestorer<bool> loading(FLoadingValue, true);
     prop->SetPropValue(name, value);
 }
 

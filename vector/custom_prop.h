@@ -299,7 +299,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Undo of a property change: the property's stream image before and after.
+// Undo of a property change: the property's binary stream image before and
+// after (exact for every value).
 class TPropHistoryAction : public TIdHistoryAction {
     VARNEX_HISTORY_ACTION(TPropHistoryAction, TIdHistoryAction)
 public:

@@ -39,26 +39,37 @@ bool ChangePropField(TCustomProp& prop, T& field, const T& value)
     return true;
 }
 
-// A member's value as the generic code reads it.
+// A member's value in the form of its kind, as the generic code reads it: the
+// kind decides the stored form (an unsigned colour published as an integer is
+// written as the signed 32-bit number).
 template <class M>
-TVariant PublishedToVariant(const M& value)
+TVariant PublishedToVariant(TPublishedKind kind, const M& value)
 {
-    if constexpr (std::is_same_v<M, bool>)
+    if constexpr (std::is_same_v<M, QString> || std::is_same_v<M, QByteArray>) {
         return TVariant(value);
-    else if constexpr (std::is_enum_v<M>)
-        return TVariant(static_cast<int32_t>(value));
-    else if constexpr (std::is_same_v<M, int64_t> || std::is_same_v<M, uint64_t>)
-        return TVariant::Int64(static_cast<int64_t>(value));
-    else if constexpr (std::is_same_v<M, uint32_t>)
-        return TVariant::LongWord(value);
-    else if constexpr (std::is_integral_v<M>)
-        return TVariant(static_cast<int32_t>(value));
-    else if constexpr (std::is_floating_point_v<M>)
+    } else if constexpr (std::is_floating_point_v<M>) {
         return TVariant(static_cast<double>(value));
-    else if constexpr (std::is_same_v<M, QString> || std::is_same_v<M, QByteArray>)
-        return TVariant(value);
-    else
+    } else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>) {
+        int64_t n;
+        if constexpr (std::is_enum_v<M>)
+            n = static_cast<int64_t>(static_cast<std::underlying_type_t<M>>(value));
+        else
+            n = static_cast<int64_t>(value);
+        switch (kind) {
+        case pkBoolean:
+            return TVariant(n != 0);
+        case pkLongWord:
+            return TVariant::LongWord(static_cast<uint32_t>(n));
+        case pkSet:
+            return TVariant::Int64(n);
+        case pkFloat:
+            return TVariant(static_cast<double>(n));
+        default: // integer, enumeration index
+            return TVariant(static_cast<int32_t>(n));
+        }
+    } else {
         static_assert(sizeof(M) == 0, "no published form for this member type");
+    }
 }
 
 // A value of the generic code as a member's type.
@@ -66,11 +77,11 @@ template <class M>
 M PublishedFromVariant(const TVariant& v)
 {
     if constexpr (std::is_same_v<M, bool>)
-        return v.AsBoolean() || v.AsInt64().value_or(0) != 0;
+        return v.AsInt64().value_or(0) != 0;
     else if constexpr (std::is_enum_v<M>)
         return static_cast<M>(v.AsInt64().value_or(0));
     else if constexpr (std::is_integral_v<M>)
-        return static_cast<M>(v.AsInt64().value_or(0));
+        return static_cast<M>(v.AsInt64().value_or(0)); // a 32-bit pattern into an unsigned member
     else if constexpr (std::is_floating_point_v<M>)
         return static_cast<M>(v.AsDouble().value_or(0));
     else if constexpr (std::is_same_v<M, QString>)
@@ -89,7 +100,9 @@ TPublishedProp PublishField(const QString& name, TPublishedKind kind, M C::*fiel
     TPublishedProp p;
     p.Name = name;
     p.Kind = kind;
-    p.Get = [field](const TCustomProp& prop) { return PublishedToVariant(static_cast<const C&>(prop).*field); };
+    p.Get = [kind, field](const TCustomProp& prop) {
+        return PublishedToVariant(kind, static_cast<const C&>(prop).*field);
+    };
     p.Set = [field](TCustomProp& prop, const TVariant& v) {
         auto& self = static_cast<C&>(prop);
         ChangePropField(prop, self.*field, PublishedFromVariant<M>(v));
@@ -107,7 +120,9 @@ TPublishedProp PublishAccessors(const QString& name, TPublishedKind kind, G (C::
     TPublishedProp p;
     p.Name = name;
     p.Kind = kind;
-    p.Get = [get](const TCustomProp& prop) { return PublishedToVariant<TValue>((static_cast<const C&>(prop).*get)()); };
+    p.Get = [kind, get](const TCustomProp& prop) {
+        return PublishedToVariant<TValue>(kind, (static_cast<const C&>(prop).*get)());
+    };
     p.Set = [set](TCustomProp& prop, const TVariant& v) {
         (static_cast<C&>(prop).*set)(PublishedFromVariant<std::remove_cvref_t<S>>(v));
     };

@@ -1,6 +1,11 @@
 #include "platform/exceptions.h"
 #include "vector/notify_link.h"
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -115,4 +120,139 @@ TEST(NotifyLink, DestructionTellsOwnThenLinkedFreeHandlersLastFirst)
     EXPECT_EQ(order, (std::vector<std::string>{"a", "c", "b"}));
     EXPECT_EQ(b.GetLinkCount(), 0);
     EXPECT_EQ(c.GetLinkCount(), 0);
+}
+
+namespace {
+
+// A document object with its own link, freed as a whole by a handler.
+struct TLinkedObject : TObject {
+    TNotifyLink Link{this};
+};
+
+// A notifier and three linked objects a, b, c, each on the heap; the handlers
+// write who was told and who heard of a free, and one handler frees something.
+class NotifyLinkFreeing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Objects["source"] = std::make_unique<TLinkedObject>();
+        for (const char* name : {"a", "b", "c"}) {
+            Objects[name] = std::make_unique<TLinkedObject>();
+            TNotifyLink& link = Objects[name]->Link;
+            // The handler goes on with its own state after the action, even
+            // when the action freed the link that holds it.
+            link.OnNotify = [this, name](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo&) {
+                Told += name;
+                if (auto it = Actions.find(name); it != Actions.end())
+                    it->second();
+                Returned += name;
+            };
+            link.OnFreeNotify = [this, name](TNotifyLink*, TNotifyLink* source, const TNotifyLinkInfo&) {
+                if (source)
+                    Freed += name;
+            };
+            Source().LinkTo(&link);
+        }
+    }
+    TNotifyLink& Source() { return Objects["source"]->Link; }
+    void Free(const std::string& name) { Objects.erase(name); }
+
+    std::map<std::string, std::unique_ptr<TLinkedObject>> Objects;
+    std::map<std::string, std::function<void()>> Actions;
+    std::string Told;  // the names told, in order
+    std::string Returned; // the names whose handler returned, in order
+    std::string Freed; // the names told that a linked object went
+};
+
+} // namespace
+
+TEST_F(NotifyLinkFreeing, HandlerFreesTheNotifiersOwner)
+{
+    Actions["a"] = [this] { Free("source"); };
+    EXPECT_EQ(Source().PropNotify(nullptr, false), 1);
+    EXPECT_EQ(Told, "a");
+    EXPECT_EQ(Freed, "cba"); // the source told every linked object that it went
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(Objects[name]->Link.GetLinkCount(), 0) << name;
+}
+
+TEST_F(NotifyLinkFreeing, HandlerFreesAnObjectNotYetTold)
+{
+    Actions["a"] = [this] { Free("b"); };
+    EXPECT_EQ(Source().PropNotify(nullptr, false), 2);
+    EXPECT_EQ(Told, "ac");
+    EXPECT_EQ(Source().GetLinkCount(), 2);
+}
+
+TEST_F(NotifyLinkFreeing, HandlerFreesTheObjectBeingTold)
+{
+    Actions["b"] = [this] { Free("b"); };
+    EXPECT_EQ(Source().PropNotify(nullptr, false), 3);
+    EXPECT_EQ(Told, "abc");
+    EXPECT_EQ(Returned, "abc");
+    EXPECT_EQ(Source().GetLinkCount(), 2);
+}
+
+TEST_F(NotifyLinkFreeing, HandlerFreesEveryObject)
+{
+    Actions["a"] = [this] {
+        Free("c");
+        Free("b");
+        Free("a");
+        Free("source");
+    };
+    EXPECT_EQ(Source().PropNotify(nullptr, false), 1);
+    EXPECT_EQ(Told, "a");
+    EXPECT_TRUE(Objects.empty());
+}
+
+// A handler notifies again; inside, a handler frees the notifier: both the
+// inner and the outer notification stop there.
+TEST_F(NotifyLinkFreeing, NestedNotificationFreesTheNotifier)
+{
+    bool nested = false;
+    Actions["a"] = [this, &nested] {
+        if (!std::exchange(nested, true)) {
+            EXPECT_EQ(Source().PropNotify(nullptr, true), 2);
+        }
+    };
+    Actions["b"] = [this] { Free("source"); };
+    Source().PropNotify(nullptr, false);
+    EXPECT_EQ(Told, "aab");
+    EXPECT_EQ(Objects.count("source"), 0u);
+}
+
+// A handler that links a new object during a notification: only the objects
+// linked when it began are told.
+TEST_F(NotifyLinkFreeing, ObjectLinkedDuringNotificationIsNotTold)
+{
+    Actions["a"] = [this] {
+        if (Objects.count("d"))
+            return;
+        Free("b");
+        Objects["d"] = std::make_unique<TLinkedObject>();
+        Objects["d"]->Link.OnNotify = [this](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo&) { Told += "d"; };
+        Source().LinkTo(&Objects["d"]->Link);
+    };
+    EXPECT_EQ(Source().PropNotify(nullptr, false), 2);
+    EXPECT_EQ(Told, "ac");
+    EXPECT_EQ(Source().PropNotify(nullptr, false), 3);
+    EXPECT_EQ(Told, "acacd");
+}
+
+// While a link goes, the free handler of a linked object frees that object,
+// or another one still to be told.
+TEST_F(NotifyLinkFreeing, FreeHandlerFreesLinkedObjects)
+{
+    Objects["c"]->Link.OnFreeNotify = [this](TNotifyLink*, TNotifyLink* source, const TNotifyLinkInfo&) {
+        if (source) {
+            Freed += "c";
+            Free("c");
+            Free("a");
+        }
+    };
+    Free("source");
+    EXPECT_EQ(Freed, "cb");
+    EXPECT_EQ(Objects.size(), 1u);
+    EXPECT_EQ(Objects["b"]->Link.GetLinkCount(), 0);
 }

@@ -1,6 +1,7 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "prop_test_util.h"
+#include "vector/flex_binary_data.h"
 
 #include <gtest/gtest.h>
 
@@ -425,4 +426,55 @@ TEST(PropList, VisibleProperties)
     EXPECT_EQ(c->GetPropType(QString()), ptSimple);
     EXPECT_EQ((list.Add<TOuterTestProp>("Brush"))->GetPropType("data"), ptHexData);
     EXPECT_EQ(TCustomProp().GetDisplayValue(), "(TCustomProp)");
+}
+
+namespace {
+
+// A binary stream of property records whose values carry typeCode (with four
+// bytes of payload): Int, Dbl and L at the top, and Width and Ratio inside the
+// block Brush.
+QByteArray RecordsWithTypeCode(int32_t typeCode)
+{
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        filer.SetBinaryMode(true);
+        TFlexBinaryData& data = *filer.BinaryData();
+        QByteArray value(8, '\0');
+        for (int i = 0; i < 4; ++i)
+            value[i] = static_cast<char>((static_cast<uint32_t>(typeCode) >> (8 * i)) & 0xFF);
+        value[4] = 9;
+        for (const char* name : {"Int", "Dbl", "L"})
+            data.WriteCommandWithData(fbcProperty, 1, name, QString(), value.constData(), value.size());
+        data.WriteCommand(fbcComplex, 1, "Brush");
+        for (const char* name : {"Width", "Ratio"})
+            data.WriteCommandWithData(fbcProperty, 1, name, QString(), value.constData(), value.size());
+        data.WriteCommand(fbcEnd);
+        filer.SetBinaryMode(false);
+    }
+    return stream.ToByteArray();
+}
+
+} // namespace
+
+// A value record whose type code the stream does not carry sets nothing, at the
+// top and inside a block, as an unreadable value line of the text form.
+TEST(PropList, BinaryRecordOfUnknownTypeCodeSetsNothing)
+{
+    for (const int32_t code : {int32_t(varEmpty), int32_t(varNull), 8, 9, 14, 21, 257, 514, -5, 0x7FFFFFFF}) {
+        SCOPED_TRACE(code);
+        TPropList list;
+        list.Add<TIntProp>("Int")->SetValue(5);
+        list.Add<TDoubleProp>("Dbl")->SetValue(2.5);
+        list.Add<TStrListProp>("L")->SetText("a\r\nb");
+        auto* brush = list.Add<TOuterTestProp>("Brush");
+        brush->SetPropValue("Width", TVariant(2000));
+        brush->SetPropValue("Ratio", TVariant(0.5));
+        EXPECT_NO_THROW(LoadStream(list, RecordsWithTypeCode(code)));
+        EXPECT_EQ(static_cast<TIntProp*>(list.GetPropByName("Int"))->GetValue(), 5);
+        EXPECT_EQ(static_cast<TDoubleProp*>(list.GetPropByName("Dbl"))->GetValue(), 2.5);
+        EXPECT_EQ(static_cast<TStrListProp*>(list.GetPropByName("L"))->GetText(), "a\r\nb");
+        EXPECT_EQ(brush->Width, 2000);
+        EXPECT_EQ(brush->Ratio, 0.5);
+    }
 }

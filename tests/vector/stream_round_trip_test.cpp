@@ -605,7 +605,6 @@ TEST(StreamRoundTripReview, UndoAndRedoRestoreValuesExactly)
         ASSERT_TRUE(o.History.Redo());
         EXPECT_EQ(k.Word->GetValue(), v);
     }
-    // (the undo record is text, which keeps 15 significant digits of a double)
     for (double v : {2.5, -1e300, 1e-300, std::numeric_limits<double>::max(), 0.0}) {
         const double before = k.Dbl->GetValue();
         k.Dbl->SetValue(v);
@@ -613,6 +612,40 @@ TEST(StreamRoundTripReview, UndoAndRedoRestoreValuesExactly)
         EXPECT_EQ(k.Dbl->GetValue(), before);
         ASSERT_TRUE(o.History.Redo());
         EXPECT_EQ(k.Dbl->GetValue(), v);
+    }
+}
+
+// The undo record keeps every bit of a double, at the top and inside a block,
+// so that undo then redo leaves the document's saved bytes as they were.
+TEST(StreamRoundTripReview, UndoAndRedoKeepDoublesToTheLastBit)
+{
+    const double values[] = {0.1 + 0.2, 1.0 / 3.0, 5e-324, std::nextafter(1.0, 2.0), 123456.78901234567,
+                             -2.2250738585072014e-308, 0.0};
+    auto bits = [](double d) {
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    TUndoOwner o;
+    TKinds& k = o.Kinds;
+    for (const double v : values) {
+        SCOPED_TRACE(QString::number(v, 'g', 17).toStdString());
+        const double before = k.Dbl->GetValue();
+        const double outerBefore = k.Outer->Ratio;
+        const QByteArray savedBefore = Save(k, true);
+        k.Dbl->SetValue(v);
+        k.Outer->SetPropValue("Ratio", TVariant(v));
+        const QByteArray savedAfter = Save(k, true);
+        ASSERT_TRUE(o.History.Undo());
+        ASSERT_TRUE(o.History.Undo());
+        EXPECT_EQ(bits(k.Dbl->GetValue()), bits(before));
+        EXPECT_EQ(bits(k.Outer->Ratio), bits(outerBefore));
+        EXPECT_EQ(Save(k, true), savedBefore);
+        ASSERT_TRUE(o.History.Redo());
+        ASSERT_TRUE(o.History.Redo());
+        EXPECT_EQ(bits(k.Dbl->GetValue()), bits(v));
+        EXPECT_EQ(bits(k.Outer->Ratio), bits(v));
+        EXPECT_EQ(Save(k, true), savedAfter);
     }
 }
 
