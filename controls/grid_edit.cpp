@@ -3,7 +3,8 @@
 #include "controls/grid_draw.h"
 #include "controls/grid_view.h"
 #include "platform/scope_guard.h"
-#include "platform/ui_hooks.h"
+#include "platform/tick_count.h"
+#include "platform/user_feedback.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -41,7 +42,7 @@ bool TGridListBox::SelectString(const QString& text)
 void TGridListBox::keyPressEvent(QKeyEvent* event)
 {
     bool used = true;
-    Guarded([&] {
+    RunGuarded([&] {
         const int key = event->key();
         const bool alt = event->modifiers() & Qt::AltModifier;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -83,7 +84,7 @@ void TGridListBox::mousePressEvent(QMouseEvent* event)
 void TGridListBox::mouseReleaseEvent(QMouseEvent* event)
 {
     QListWidget::mouseReleaseEvent(event);
-    Guarded([&] {
+    RunGuarded([&] {
         const bool inside = viewport()->geometry().contains(event->position().toPoint());
         if (inside) {
             if (QListWidgetItem* item = itemAt(viewport()->mapFrom(this, event->position().toPoint())))
@@ -99,7 +100,7 @@ void TGridListBox::hideEvent(QHideEvent* event)
 {
     QListWidget::hideEvent(event);
     // Closed from outside (a click elsewhere, the focus gone): nothing accepted.
-    Guarded([&] {
+    RunGuarded([&] {
         if (FEdit->ListVisible() && FEdit->ActiveList() == this)
             FEdit->CloseUp(false);
     });
@@ -113,7 +114,7 @@ TCustomGridEdit::TCustomGridEdit(TCustomGridView* grid) : QLineEdit(grid->viewpo
     setMouseTracking(true);
     QWidget::hide();
     connect(this, &QLineEdit::textChanged, this, [this] {
-        Guarded([&] {
+        RunGuarded([&] {
             if (!FLoading && FGrid->Editing())
                 FGrid->EditChange(FGrid->EditCell());
         });
@@ -352,7 +353,7 @@ void TCustomGridEdit::paintEvent(QPaintEvent* event)
     QLineEdit::paintEvent(event);
     if (!ButtonVisible())
         return;
-    Guarded([&] {
+    RunGuarded([&] {
         QPainter painter(this);
         PaintButton(painter, ButtonRect(), FButtonTracking && FButtonPressed);
     });
@@ -361,7 +362,7 @@ void TCustomGridEdit::paintEvent(QPaintEvent* event)
 void TCustomGridEdit::mousePressEvent(QMouseEvent* event)
 {
     bool used = false;
-    Guarded([&] {
+    RunGuarded([&] {
         const QPoint p = event->position().toPoint();
         if (event->button() != Qt::LeftButton)
             return;
@@ -409,7 +410,7 @@ void TCustomGridEdit::mouseReleaseEvent(QMouseEvent* event)
         QLineEdit::mouseReleaseEvent(event);
         return;
     }
-    Guarded([&] {
+    RunGuarded([&] {
         const bool pressed = FButtonPressed;
         FButtonTracking = false;
         FButtonPressed = false;
@@ -424,7 +425,7 @@ void TCustomGridEdit::mouseDoubleClickEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (ButtonVisible() && PtInRect(ButtonRect(), {p.x(), p.y()}))
         return; // a double click on the button is ignored
-    Guarded([&] { DoubleClick(); });
+    RunGuarded([&] { DoubleClick(); });
 }
 
 void TCustomGridEdit::DoubleClick()
@@ -437,7 +438,7 @@ void TCustomGridEdit::DoubleClick()
 
 void TCustomGridEdit::keyPressEvent(QKeyEvent* event)
 {
-    Guarded([&] { HandleKey(event); });
+    RunGuarded([&] { HandleKey(event); });
 }
 
 void TCustomGridEdit::HandleKey(QKeyEvent* event)
@@ -507,7 +508,7 @@ void TCustomGridEdit::HandleKey(QKeyEvent* event)
             return;
         if (c.unicode() >= 32 && c.unicode() != 0x7F) {
             if (!FGrid->EditCanAcceptKey(cell, c)) {
-                MessageBeep();
+                TUserFeedback::Beep();
                 return;
             }
             if (!canModify)
@@ -525,7 +526,7 @@ void TCustomGridEdit::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason || FHandingFocusBack)
         return;
-    Guarded([&] { FGrid->CheckExit(); });
+    RunGuarded([&] { FGrid->CheckExit(); });
 }
 
 void TCustomGridEdit::contextMenuEvent(QContextMenuEvent* event)

@@ -1,11 +1,12 @@
 // Keyboard, mouse, wheel, scroll-bar and cell-tip handling of the grid.
-// Every Qt handler runs its body through Guarded: no exception leaves it.
+// Every Qt handler runs its body through RunGuarded: no exception leaves it.
 
 #include "controls/grid_edit.h"
 #include "controls/grid_tips.h"
 #include "controls/grid_view.h"
 #include "platform/scope_guard.h"
-#include "platform/ui_hooks.h"
+#include "platform/tick_count.h"
+#include "platform/user_feedback.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -134,7 +135,7 @@ void TCustomGridView::ShowEditChar(const QString& text)
 void TCustomGridView::keyPressEvent(QKeyEvent* event)
 {
     bool used = false;
-    Guarded([&] {
+    RunGuarded([&] {
         if (KeyDown(event->key(), event->modifiers())) {
             used = true;
             return;
@@ -164,7 +165,7 @@ bool TCustomGridView::focusNextPrevChild(bool next)
 
 void TCustomGridView::mousePressEvent(QMouseEvent* event)
 {
-    Guarded([&] {
+    RunGuarded([&] {
         const QPoint p = event->position().toPoint();
         MouseDown(event->button(), event->modifiers(), p.x(), p.y(), false);
     });
@@ -172,7 +173,7 @@ void TCustomGridView::mousePressEvent(QMouseEvent* event)
 
 void TCustomGridView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    Guarded([&] {
+    RunGuarded([&] {
         const QPoint p = event->position().toPoint();
         MouseDown(event->button(), event->modifiers(), p.x(), p.y(), true);
     });
@@ -180,7 +181,7 @@ void TCustomGridView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TCustomGridView::mouseMoveEvent(QMouseEvent* event)
 {
-    Guarded([&] {
+    RunGuarded([&] {
         const QPoint p = event->position().toPoint();
         MouseMove(event->buttons(), p.x(), p.y());
     });
@@ -188,7 +189,7 @@ void TCustomGridView::mouseMoveEvent(QMouseEvent* event)
 
 void TCustomGridView::mouseReleaseEvent(QMouseEvent* event)
 {
-    Guarded([&] {
+    RunGuarded([&] {
         const QPoint p = event->position().toPoint();
         MouseUp(event->button(), p.x(), p.y());
     });
@@ -197,7 +198,7 @@ void TCustomGridView::mouseReleaseEvent(QMouseEvent* event)
 void TCustomGridView::wheelEvent(QWheelEvent* event)
 {
     bool used = false;
-    Guarded([&] {
+    RunGuarded([&] {
         if (!(FCursorKeys & gkMouseWheel))
             return;
         const int delta = event->angleDelta().y();

@@ -6,7 +6,8 @@
 #include "controls/grid_view.h"
 #include "platform/frame_edges.h"
 #include "platform/scope_guard.h"
-#include "platform/ui_hooks.h"
+#include "platform/tick_count.h"
+#include "platform/user_feedback.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -23,7 +24,7 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 void TCustomGridView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    Guarded([&] { PaintTo(painter, event->region()); });
+    RunGuarded([&] { PaintTo(painter, event->region()); });
 }
 
 void TCustomGridView::PaintTo(QPainter& painter, const QRegion& region)

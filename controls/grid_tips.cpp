@@ -1,7 +1,8 @@
 #include "controls/grid_tips.h"
 
 #include "controls/grid_view.h"
-#include "platform/ui_hooks.h"
+#include "platform/tick_count.h"
+#include "platform/user_feedback.h"
 
 #include <QPainter>
 
@@ -28,7 +29,7 @@ void TGridTipsWindow::ActivateTips(const TRect& rect, const QString& text, const
 
 void TGridTipsWindow::paintEvent(QPaintEvent* /*event*/)
 {
-    Guarded([&] {
+    RunGuarded([&] {
         QPainter p(this);
         const QRect r = rect();
         p.fillRect(r, ColorToQColor(clInfoBk));

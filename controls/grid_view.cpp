@@ -3,7 +3,8 @@
 #include "controls/grid_edit.h"
 #include "controls/grid_tips.h"
 #include "platform/scope_guard.h"
-#include "platform/ui_hooks.h"
+#include "platform/tick_count.h"
+#include "platform/user_feedback.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -43,7 +44,7 @@ TCustomGridView::TCustomGridView(QWidget* parent) : QAbstractScrollArea(parent)
     for (QScrollBar* window : {horizontalScrollBar(), verticalScrollBar()}) {
         const bool horizontal = window == horizontalScrollBar();
         connect(window, &QScrollBar::actionTriggered, this, [this, window, horizontal](int action) {
-            Guarded([&] {
+            RunGuarded([&] {
                 if (!FHorzScrollBar)
                     return;
                 TGridScrollBar& bar = horizontal ? HorzScrollBar() : VertScrollBar();
@@ -71,7 +72,7 @@ TCustomGridView::TCustomGridView(QWidget* parent) : QAbstractScrollArea(parent)
             });
         });
         connect(window, &QScrollBar::sliderReleased, this, [this, window, horizontal] {
-            Guarded([&] {
+            RunGuarded([&] {
                 if (!FHorzScrollBar)
                     return;
                 TGridScrollBar& bar = horizontal ? HorzScrollBar() : VertScrollBar();
@@ -276,7 +277,7 @@ void TCustomGridView::scrollContentsBy(int dx, int dy)
 {
     if (FInWindowScroll || !FHorzScrollBar)
         return;
-    Guarded([&] { WindowBarMoved(dx, dy); });
+    RunGuarded([&] { WindowBarMoved(dx, dy); });
 }
 
 void TCustomGridView::WindowBarMoved(int dx, int dy)
@@ -296,7 +297,7 @@ void TCustomGridView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     if (!FColumns)
         return;
-    Guarded([&] {
+    RunGuarded([&] {
         UpdateScrollBars();
         UpdateVisOriginSize();
         Header().UpdateSections();
@@ -309,7 +310,7 @@ void TCustomGridView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (!FColumns)
         return;
-    Guarded([&] {
+    RunGuarded([&] {
         if (event->type() == QEvent::FontChange) {
             UpdateFonts();
         } else if (event->type() == QEvent::EnabledChange) {
@@ -323,7 +324,7 @@ void TCustomGridView::changeEvent(QEvent* event)
 void TCustomGridView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    Guarded([&] {
+    RunGuarded([&] {
         if (!FColumns)
             return;
         InvalidateFocus();
@@ -335,7 +336,7 @@ void TCustomGridView::focusInEvent(QFocusEvent* event)
 void TCustomGridView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    Guarded([&] {
+    RunGuarded([&] {
         if (!FColumns)
             return;
         InvalidateFocus();
@@ -361,7 +362,7 @@ bool TCustomGridView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         bool shown = false;
-        Guarded([&] {
+        RunGuarded([&] {
             const QPoint p = static_cast<QHelpEvent*>(event)->pos();
             shown = ShowCellTipsAt(p.x(), p.y());
         });

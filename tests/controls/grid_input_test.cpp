@@ -3,7 +3,8 @@
 #include "grid_test_util.h"
 #include "platform/exceptions.h"
 #include "platform/scope_guard.h"
-#include "platform/ui_hooks.h"
+#include "platform/tick_count.h"
+#include "platform/user_feedback.h"
 
 #include <QDir>
 #include <QHelpEvent>
@@ -52,8 +53,8 @@ struct TInputGrid : TTestGrid {
 
 // Counts beeps while it lives.
 struct TBeepCounter {
-    TBeepCounter() { SetMessageBeepHandler([this] { ++Count; }); }
-    ~TBeepCounter() { SetMessageBeepHandler(nullptr); }
+    TBeepCounter() { TUserFeedback::SetBeepHandler([this] { ++Count; }); }
+    ~TBeepCounter() { TUserFeedback::SetBeepHandler(nullptr); }
     int Count = 0;
 };
 
@@ -785,8 +786,8 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
 TEST(GridEvents, NoExceptionLeavesAnEventHandler)
 {
     std::vector<QString> reported;
-    SetExceptionReporter([&](const QString& message) { reported.push_back(message); });
-    TScopeGuard reset([] { SetExceptionReporter(nullptr); });
+    TUserFeedback::SetErrorHandler([&](const QString& message) { reported.push_back(message); });
+    TScopeGuard reset([] { TUserFeedback::SetErrorHandler(nullptr); });
     TInputGrid grid;
     grid.SetCursor({1, 3}, true, true);
     grid.OnChange = [](TCustomGridView*, TGridCell, bool) { throw EInvalidOperation("owner failed"); };
