@@ -529,6 +529,13 @@ void TCustomGridEdit::focusOutEvent(QFocusEvent* event)
     RunGuarded([&] { FGrid->CheckExit(); });
 }
 
+bool TCustomGridEdit::focusNextPrevChild(bool next)
+{
+    if (FGrid->CursorKeys() & gkTabs)
+        return false; // Tab moves the grid's cursor
+    return FGrid->FocusOutside(next);
+}
+
 void TCustomGridEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!FGrid->DefaultEditMenu()) {

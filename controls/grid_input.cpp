@@ -158,7 +158,26 @@ bool TCustomGridView::focusNextPrevChild(bool next)
 {
     if ((FCursorKeys & gkTabs) && !FRowSelect)
         return false; // Tab moves the cursor instead
-    return QAbstractScrollArea::focusNextPrevChild(next);
+    return FocusOutside(next);
+}
+
+bool TCustomGridView::FocusOutside(bool next)
+{
+    // The editor is a part of the grid: Tab leaves both.
+    QWidget* w = this;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == this)
+            break;
+        if (isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window()) && w->isEnabled() &&
+            w->window() == window()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != this);
+    return true; // nothing else takes the focus: it stays
 }
 
 // ---------------------------------------------------------------- mouse

@@ -359,6 +359,9 @@ public:
     TGridTipsWindow* TipsWindow() const { return FTipsWindow.get(); }
     const TGridCell& TipsCell() const { return FTipsCell; }
     void CancelCellTips();
+    // Moves the input focus to the next (or previous) control outside the grid
+    // and its editor; false when there is none.
+    bool FocusOutside(bool next);
     // The time of the last left press, for the editor's double clicks.
     int64_t LastClickTime() const { return FLastClickTime; }
     // A scroll-bar message as the window bar gives it.

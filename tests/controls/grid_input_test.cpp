@@ -239,6 +239,36 @@ TEST(GridEditing, TypingEnterAndEscape)
     EXPECT_EQ(grid.CellFocused(), (TGridCell{6, 5})) << "a wrapping editor keeps Up and Down";
 }
 
+TEST(GridEditing, TabInTheEditor)
+{
+    TInputGrid grid;
+    // The grid and another control in one window.
+    QWidget window;
+    QLineEdit other(&window);
+    grid.setParent(&window);
+    TScopeGuard detach([&] { grid.setParent(nullptr); });
+    grid.move(0, 30);
+    window.resize(420, 240);
+    window.show();
+    grid.show();
+    grid.SetCursorKeys(gkArrows | gkMouse | gkTabs);
+    FocusGrid(grid);
+    grid.SetAlwaysEdit(true);
+    grid.SetCursor({1, 3}, true, true);
+    ASSERT_TRUE(grid.Editing());
+    ASSERT_TRUE(grid.Edit()->hasFocus());
+    QTest::keyClicks(grid.Edit(), "new");
+    QTest::keyClick(grid.Edit(), Qt::Key_Tab);
+    EXPECT_EQ(grid.CellFocused(), (TGridCell{4, 3})) << "Tab moves the cursor";
+    EXPECT_EQ((grid.Texts[{1, 3}]), "new");
+    EXPECT_EQ(grid.EditCell(), (TGridCell{4, 3}));
+    grid.SetCursorKeys(gkArrows | gkMouse);
+    QTest::keyClick(grid.Edit(), Qt::Key_Tab);
+    EXPECT_EQ(grid.CellFocused(), (TGridCell{4, 3})) << "without gkTabs Tab leaves the grid";
+    EXPECT_TRUE(other.hasFocus());
+    EXPECT_EQ(grid.Texts.count({4, 3}), 0u) << "read-only: nothing stored";
+}
+
 TEST(GridEditing, ReadOnlyCellAndRefusedKeys)
 {
     TInputGrid grid;
