@@ -725,7 +725,9 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
     grid.Columns()[6].SetPickList({"a", "b", "c"});
     grid.SetCheckBoxes(true);
     grid.Columns()[1].SetCheckKind(gcCheckBox);
-    std::mt19937 rng(27);
+    // GRID_RANDOM_SEED runs another sequence.
+    std::mt19937 rng(qEnvironmentVariableIsSet("GRID_RANDOM_SEED") ? qEnvironmentVariableIntValue("GRID_RANDOM_SEED")
+                                                                     : 27);
     auto chance = [&](int percent) { return int(rng() % 100) < percent; };
     // The owner changes the row count from inside its events.
     grid.OnChange = [&](TCustomGridView* g, TGridCell, bool) {
@@ -738,6 +740,13 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
     };
     grid.OnCheckClick = [&](TCustomGridView* g, TGridCell) { g->Rows().SetCount(int(rng() % 3)); };
     grid.OnHeaderClick = [&](TCustomGridView* g, TGridHeaderSection*) { g->Rows().SetCount(int(rng() % 60)); };
+    // ... and the columns while one is being resized.
+    grid.OnColumnResizing = [&](TCustomGridView* g, int32_t, int32_t&) {
+        if (chance(3))
+            g->Columns().Delete(g->Columns().Count() - 1);
+        else if (chance(3) && g->Columns().Count() < 9)
+            g->Columns().Add().SetWidth(int(rng() % 90));
+    };
 
     int editing = 0, lists = 0, resizes = 0, emptied = 0;
     grid.OnColumnResize = [&](TCustomGridView*, int32_t, int32_t&) { ++resizes; };
@@ -787,12 +796,14 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
             break;
         }
         }
-        if (grid.Rows().Count() > 0) {
+        // Whenever some cell can take the cursor, the cursor is on such a cell.
+        const bool anyCell = grid.IsCellAcceptCursor(grid.GetCursorCell(grid.CellFocused(), 11));
+        if (anyCell) {
             ASSERT_TRUE(grid.IsCellValid(grid.CellFocused()))
                 << "event " << i << ": cell " << grid.CellFocused().Col << "," << grid.CellFocused().Row << " of "
                 << grid.Rows().Count() << " rows";
             ASSERT_TRUE(grid.IsCellAcceptCursor(grid.CellFocused())) << "event " << i;
-        } else {
+        } else if (grid.Rows().Count() == 0) {
             ASSERT_FALSE(grid.CellSelected()) << "event " << i;
         }
         if (grid.Editing()) {
@@ -805,8 +816,12 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
             grid.Render();
         if (grid.Rows().Count() == 0 && chance(30))
             grid.Rows().SetCount(30);
+        if (grid.Columns().Count() < 4)
+            grid.Columns().Add().SetWidth(60);
     }
     // The run went through editing, open lists, resizing and an empty grid.
+    if (qEnvironmentVariableIsSet("GRID_RANDOM_SEED"))
+        return;
     EXPECT_GT(editing, 100);
     EXPECT_GT(lists, 5);
     EXPECT_GT(resizes, 5);
