@@ -629,9 +629,4 @@ void TCustomGridView::CancelCellTips()
         FTipsWindow->hide();
 }
 
-bool TCustomGridView::event(QEvent* event)
-{
-    return QAbstractScrollArea::event(event);
-}
-
 } // namespace varnex

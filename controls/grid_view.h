@@ -186,7 +186,6 @@ public:
     bool IsColumnVisible(int32_t column) const;
     bool IsRowVisible(int32_t row) const;
     bool IsFocusAllowed() const;
-    int32_t GetCellAtX(int32_t x) const { return GetColumnAt(x, 0); }
 
     // ---- operations
     virtual void ApplyEdit();
@@ -439,7 +438,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    bool event(QEvent* event) override;
 
     // Mouse handling of the Parts' order, without Qt's event types.
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick);
