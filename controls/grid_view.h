@@ -439,7 +439,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
-    // Mouse handling of the Parts' order, without Qt's event types.
+    // Mouse handling in the grid's own terms, without Qt's event types.
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick);
     virtual void MouseMove(Qt::MouseButtons buttons, int32_t x, int32_t y);
     virtual void MouseUp(Qt::MouseButton button, int32_t x, int32_t y);
