@@ -42,6 +42,15 @@ void TCustomGridView::PaintTo(QPainter& painter, const QRegion& region)
         Paint();
 }
 
+void TCustomGridView::PaintCellText(QPainter& painter, const TGridCanvas& canvas, const TRect& rect,
+                                    const QString& text, bool wordWrap, bool wantReturns, TAlignment alignment,
+                                    int32_t topIndent, int32_t leftIndent)
+{
+    TValueRestorer<QPainter*> painterScope(FPainter, &painter);
+    TValueRestorer<TGridCanvas> canvasScope(FCanvas, canvas);
+    PaintText(rect, text, wordWrap, wantReturns, alignment, topIndent, leftIndent);
+}
+
 void TCustomGridView::ExcludeClipRect(const TRect& rect)
 {
     if (rect.IsEmpty())

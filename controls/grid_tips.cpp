@@ -37,21 +37,15 @@ void TGridTipsWindow::paintEvent(QPaintEvent* /*event*/)
         p.drawRect(r.adjusted(0, 0, -1, -1));
         if (!FGrid->IsCellValid(FCell, true, false))
             return;
+        // The cell's font, in the tips colours, placed as the cell places it.
         TGridCanvas canvas;
         FGrid->GetCellColors(FCell, canvas);
+        canvas.BrushColor = clInfoBk;
+        canvas.FontColor = clInfoText;
         const TCustomGridColumn& column = FGrid->Columns()[FCell.Col];
         const TPoint indent = FGrid->GetCellTextIndent(FCell);
-        int flags = Qt::AlignTop;
-        flags |= column.Alignment() == taRightJustify ? Qt::AlignRight
-                 : column.Alignment() == taCenter     ? Qt::AlignHCenter
-                                                      : Qt::AlignLeft;
-        if (column.WordWrap())
-            flags |= Qt::TextWordWrap;
-        else if (!column.WantReturns())
-            flags |= Qt::TextSingleLine;
-        p.setFont(canvas.Font);
-        p.setPen(ColorToQColor(clInfoText));
-        p.drawText(r.adjusted(1 + indent.X, 1 + indent.Y, -1 - 6, -1), flags, FText);
+        FGrid->PaintCellText(p, canvas, Rect(1, 1, r.width() - 1, r.height() - 1), FText, column.WordWrap(),
+                             column.WantReturns(), column.Alignment(), indent.Y, indent.X);
     });
 }
 

@@ -340,6 +340,9 @@ public:
 
     // Paints the whole client area (or the part in region) with painter.
     void PaintTo(QPainter& painter, const QRegion& region);
+    // Draws a text as the cells do, with the font and colour of canvas.
+    void PaintCellText(QPainter& painter, const TGridCanvas& canvas, const TRect& rect, const QString& text,
+                       bool wordWrap, bool wantReturns, TAlignment alignment, int32_t topIndent, int32_t leftIndent);
 
     // ---- input (also called by the editor for the keys it passes on)
     // Answers true when the key was used.

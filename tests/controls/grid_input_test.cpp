@@ -706,6 +706,16 @@ TEST(GridTips, ShownOnlyForCutTexts)
     EXPECT_GT(tips.TipsRect().Width(), grid.GetCellRect({6, 2}).Width());
     EXPECT_EQ(tips.geometry().topLeft(),
               grid.viewport()->mapToGlobal(QPoint(tips.TipsRect().Left, tips.TipsRect().Top)));
+    // A black frame around the info colour, the text inside.
+    const QImage shot = tips.grab().toImage();
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(shot.width() - 1, shot.height() - 1), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(1, 1), Rgb(clInfoBk));
+    int dark = 0;
+    for (int x = 2; x < shot.width() - 2; ++x)
+        for (int y = 2; y < shot.height() - 2; ++y)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 50);
     QTest::mouseMove(grid.viewport(), QPoint(5, 190));
     EXPECT_FALSE(tips.isVisible()) << "leaving the cell hides the tips";
     grid.OnCellTips = [](TCustomGridView*, TGridCell, bool& allow) { allow = false; };
