@@ -198,8 +198,9 @@ TEST(RegionReviewTest, RectangleRegionsAtTheEndsOfTheRange)
     for (const TRect& r : rects) {
         TRegion a(r);
         EXPECT_EQ(a.IsEmpty(), r.Left >= r.Right || r.Top >= r.Bottom);
-        if (!a.IsEmpty())
+        if (!a.IsEmpty()) {
             EXPECT_TRUE(a.Contains(r.Left == Min ? -1 : 0, 0));
+        }
         (void)a.GetBox();
         (void)a.Rects();
         a.Offset(Max, Max);

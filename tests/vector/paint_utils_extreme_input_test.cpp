@@ -67,9 +67,10 @@ TEST_F(PaintReviewTest, GradientsStayInsideTheirRectangleAndCoverIt)
             Done();
             // The outermost ellipse reaches past the corners (half-axes of the
             // width and height / 1.4): the caller clips it to the figure.
-            if (style != gsElliptic)
+            if (style != gsElliptic) {
                 EXPECT_EQ(Outside(r), 0) << "style " << int(style) << " rect " << r.Left << "," << r.Top << ","
                                          << r.Right << "," << r.Bottom;
+            }
             EXPECT_EQ(Inside(r, clWhite), 0) << "style " << int(style) << " leaves pixels unpainted";
         }
     }

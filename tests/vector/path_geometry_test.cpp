@@ -753,10 +753,12 @@ TEST(FlattenPath, CurvesEndExactlyAtTheirNodes)
         ASSERT_TRUE(FlattenPath(p, t, nullptr, 1));
         ASSERT_TRUE(GetPathBounds(p, t, after));
         EXPECT_EQ(before, after) << c.types;
-        if (t.back() == ptEndNode)
+        if (t.back() == ptEndNode) {
             EXPECT_EQ(p.back(), c.p.back()) << c.types;
-        if (std::string(c.types) == "NCCNE")
+        }
+        if (std::string(c.types) == "NCCNE") {
             EXPECT_NE(std::find(p.begin(), p.end(), c.p[3]), p.end());
+        }
     }
 }
 
