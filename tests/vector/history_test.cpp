@@ -6,7 +6,7 @@
 #include <set>
 
 using namespace varnex;
-using namespace varnex::testing;
+using namespace varnex::test;
 
 namespace {
 

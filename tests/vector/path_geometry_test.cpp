@@ -15,6 +15,7 @@
 #include <string>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace {
 
