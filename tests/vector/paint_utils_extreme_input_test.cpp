@@ -181,6 +181,10 @@ TEST_F(PaintReviewTest, AlphaBufferWithHostileRectangles)
         (void)source.StretchTo(target, d, {Min, Min, Max, Max});
     }
     Done();
+    // Only the buffer that reaches into the image lands on it, and only inside its rectangle.
+    EXPECT_NE(Px(0, 0), clWhite);
+    EXPECT_NE(Px(4, 4), clWhite);
+    EXPECT_EQ(Outside({-5, -5, 5, 5}), 0);
 }
 
 TEST_F(PaintReviewTest, TiledFillBuildsTilesOnlyForWhatTheCanvasCanShow)
