@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QStringList>
 
-namespace varnex::testing {
+namespace varnex::test {
 
 inline QByteArray SavePropStream(TPropList& list, bool binary)
 {
@@ -51,4 +51,4 @@ inline void LoadPropStream(TPropList& list, const QByteArray& bytes)
     }
 }
 
-} // namespace varnex::testing
+} // namespace varnex::test

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
+#include <string>
 
 namespace varnex {
 namespace {
@@ -432,11 +434,22 @@ TEST_F(MashFixture, BranchThatLostItsFirstEndIsDropped)
     EXPECT_EQ(Mash.Branches.size(), 2u);
 }
 
+// A voltage as a part of a test name: 359.96 -> "359_96".
+std::string VoltsName(double volts)
+{
+    return QString::number(volts).replace(u'.', u'_').toStdString();
+}
+
 // A source at any level and a consumer terminal of nominal voltage unom fed by it.
 struct VoltageCase {
     double u, unom;
     bool reported;
 };
+
+void PrintTo(const VoltageCase& c, std::ostream* os)
+{
+    *os << "U=" << c.u << " Unom=" << c.unom << (c.reported ? " reported" : " accepted");
+}
 
 class OverVoltage : public MashFixture, public ::testing::WithParamInterface<VoltageCase> {};
 
@@ -471,7 +484,12 @@ TEST_P(OverVoltage, OneSidedTenPerCent)
 INSTANTIATE_TEST_SUITE_P(Thresholds, OverVoltage,
                          ::testing::Values(VoltageCase{420, 380, true}, VoltageCase{410, 380, false},
                                            VoltageCase{300, 380, false}, VoltageCase{690, 400, true},
-                                           VoltageCase{418, 380, false}));
+                                           VoltageCase{418, 380, false}),
+                         [](const ::testing::TestParamInfo<VoltageCase>& info) {
+                             const VoltageCase& c = info.param;
+                             return "U" + VoltsName(c.u) + "_Unom" + VoltsName(c.unom) +
+                                    (c.reported ? "_Reported" : "_Accepted");
+                         });
 
 TEST_F(MashFixture, OverVoltageOnTheOutputSide)
 {
@@ -492,6 +510,11 @@ struct CableCase {
     double u1, u2;
     const char* text; // empty when not reported
 };
+
+void PrintTo(const CableCase& c, std::ostream* os)
+{
+    *os << "U1=" << c.u1 << " U2=" << c.u2 << (*c.text ? " reported" : " accepted");
+}
 
 class CableLevels : public MashFixture, public ::testing::WithParamInterface<CableCase> {};
 
@@ -526,7 +549,11 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, CableLevels,
                                            CableCase{400, 359, "e00Неверно подключен кабель U = 400 \\ 359 ВW1"},
                                            CableCase{400, 359.96, "e00Неверно подключен кабель U = 400 \\ 360 ВW1"},
                                            CableCase{400, 358.95, "e00Неверно подключен кабель U = 400 \\ 359 ВW1"},
-                                           CableCase{400, 358.94, "e00Неверно подключен кабель U = 400 \\ 358.9 ВW1"}));
+                                           CableCase{400, 358.94, "e00Неверно подключен кабель U = 400 \\ 358.9 ВW1"}),
+                         [](const ::testing::TestParamInfo<CableCase>& info) {
+                             const CableCase& c = info.param;
+                             return "U" + VoltsName(c.u1) + "_U" + VoltsName(c.u2) + (*c.text ? "_Reported" : "_Accepted");
+                         });
 
 TEST_F(MashFixture, EmptySchemeMessages)
 {
