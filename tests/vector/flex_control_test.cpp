@@ -7,7 +7,7 @@
 #include <map>
 
 using namespace varnex;
-using namespace varnex::testing;
+using namespace varnex::test;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 
 using namespace varnex;
-using namespace varnex::testing;
+using namespace varnex::test;
 
 namespace {
 
@@ -219,9 +219,11 @@ TEST_F(FlexDocumentTest, RandomOperationsLeaveNoDanglingPointer)
             break;
         }
         // Every pointer the panel keeps names a live object of the panel.
-        for (TFlexControl* p : {Panel.MouseControl(), Panel.HintControl(), Panel.EditPointControl()})
-            if (p)
+        for (TFlexControl* p : {Panel.MouseControl(), Panel.HintControl(), Panel.EditPointControl()}) {
+            if (p) {
                 ASSERT_EQ(Panel.FindControlByID(p->GetID()), p) << step;
+            }
+        }
         for (int i = 0; i < Panel.GetSelectedCount(); ++i)
             ASSERT_EQ(Panel.FindControlByID(Panel.GetSelected(i)->GetID()), Panel.GetSelected(i)) << step;
         ASSERT_EQ(Panel.History()->State(), hsIdle) << step;

@@ -23,7 +23,7 @@ inline void PrintTo(const TRect& r, std::ostream* os)
 inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << "," << p.Y << ")"; }
 } // namespace varnex
 
-namespace varnex::testing {
+namespace varnex::test {
 
 class TRecordingHost : public IFlexPanelHost {
 public:
@@ -129,4 +129,4 @@ protected:
     }
 };
 
-} // namespace varnex::testing
+} // namespace varnex::test
