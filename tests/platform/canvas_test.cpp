@@ -5,6 +5,7 @@
 #include "platform/canvas.h"
 #include "platform/fonts.h"
 #include "platform/qt_canvas.h"
+#include "platform/recording_canvas_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -521,12 +522,17 @@ TEST_F(CanvasTest, ClearBrushAndNoneColourFillNothing)
 
 TEST_F(CanvasTest, BitmapBrushTilesFromTheBrushOrigin)
 {
-    TBitmap pattern(2, 2);
-    pattern.Fill(clWhite);
-    pattern.SetPixel(0, 0, clRed);
-    TBrush brush;
-    brush.Bitmap = &pattern;
-    Canvas->SetBrush(brush);
+    {
+        // The brush keeps its own copy: the bitmap it was made from is gone
+        // before the brush is used.
+        TBitmap pattern(2, 2);
+        pattern.Fill(clWhite);
+        pattern.SetPixel(0, 0, clRed);
+        TBrush brush;
+        brush.Bitmap = pattern;
+        Canvas->SetBrush(brush);
+        pattern.Fill(clBlue);
+    }
     Canvas->FillRect(Rect(0, 0, 8, 8));
     Canvas->SetBrushOrigin(Point(1, 0));
     Canvas->FillRect(Rect(10, 0, 18, 8));
@@ -790,6 +796,38 @@ TEST_F(CanvasTest, PathReadBackOfARectangleAndLines)
     EXPECT_EQ(path.Types, types);
     Done();
     EXPECT_EQ(Count(clBlack), 0) << "a path draws nothing by itself";
+}
+
+TEST_F(CanvasTest, EveryCanvasBuildsTheSamePathItself)
+{
+    // A canvas that records instead of painting gets the finished path, the
+    // same points as the painting canvas, and no figure calls while it is open.
+    varnex::testing::TRecordingCanvas recorder;
+    auto figures = [](TCanvas& c) {
+        c.BeginPath();
+        c.Rectangle(2, 3, 12, 9);
+        c.Ellipse(14, 2, 30, 12);
+        c.MoveTo(2, 20);
+        c.ArcTo(10, 14, 20, 28, 20, 14, 10, 21);
+        const TPoint curve[] = {{22, 14}, {28, 28}, {36, 20}};
+        c.PolyBezierTo(curve, 3);
+        c.CloseFigure();
+        c.Chord(30, 2, 38, 10, 38, 2, 30, 2);
+        c.TextOut(2, 22, "Ab");
+        c.EndPath();
+    };
+    figures(*Canvas);
+    figures(recorder);
+    const TCanvasPath painted = Canvas->GetPath();
+    const TCanvasPath recorded = recorder.GetPath();
+    ASSERT_GT(painted.Points.size(), 20u);
+    EXPECT_EQ(recorded.Points, painted.Points);
+    EXPECT_EQ(recorded.Types, painted.Types);
+    EXPECT_TRUE(recorder.Calls.filter("path ").isEmpty()) << recorder.Calls.join("\n").toStdString();
+    recorder.StrokeAndFillPath();
+    ASSERT_EQ(recorder.Calls.size(), 1);
+    EXPECT_EQ(recorder.Calls[0], QStringLiteral("DrawPath 2 %1 points").arg(painted.Points.size()));
+    EXPECT_FALSE(recorder.HasPath());
 }
 
 TEST_F(CanvasTest, FlattenPathTurnsCurvesIntoLines)

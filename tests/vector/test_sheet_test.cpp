@@ -243,7 +243,7 @@ void DrawSheet(TCanvas& c)
             c.Brush().Color = clBlue;
             Label(c, x, y, brushNames[b]);
         } else {
-            c.Brush().Bitmap = &pattern;
+            c.Brush().Bitmap = pattern;
             Label(c, x, y, "bitmap 8 x 8");
         }
         c.Rectangle(x + 6, y + 20, x + 94, y + 54);
