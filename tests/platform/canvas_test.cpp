@@ -4,6 +4,7 @@
 // hatches, clipping, paths, text, bitmaps).
 #include "platform/canvas.h"
 #include "platform/fonts.h"
+#include "platform/canvas_fixture.h"
 #include "platform/qt_canvas.h"
 #include "platform/recording_canvas_fixture.h"
 
@@ -22,65 +23,7 @@ using namespace varnex;
 
 namespace {
 
-class CanvasTest : public ::testing::Test {
-protected:
-    void SetUp() override { Reset(40, 30); }
-
-    void Reset(int w, int h, TColor fill = clWhite)
-    {
-        Canvas.reset();
-        Image = QImage(w, h, QImage::Format_RGB32);
-        Image.fill(ColorToQRgb(fill));
-        Canvas = std::make_unique<TQtCanvas>(&Image);
-    }
-    // Ends painting so that the pixels are final.
-    const QImage& Done()
-    {
-        Canvas->Finish();
-        return Image;
-    }
-    TColor Px(int x, int y) const { return QColorToColor(Image.pixelColor(x, y)); }
-    // Columns set to a colour on one row, as a string ("." for others).
-    std::string Row(int y, TColor color = clBlack) const
-    {
-        std::string s;
-        for (int x = 0; x < Image.width(); ++x)
-            s += Px(x, y) == color ? '#' : '.';
-        return s;
-    }
-    std::string Column(int x, TColor color = clBlack) const
-    {
-        std::string s;
-        for (int y = 0; y < Image.height(); ++y)
-            s += Px(x, y) == color ? '#' : '.';
-        return s;
-    }
-    int Count(TColor color) const
-    {
-        int n = 0;
-        for (int y = 0; y < Image.height(); ++y)
-            for (int x = 0; x < Image.width(); ++x)
-                n += Px(x, y) == color;
-        return n;
-    }
-    // Bounding box of the pixels of a colour (exclusive right and bottom).
-    TRect BoxOf(TColor color) const
-    {
-        TRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (int y = 0; y < Image.height(); ++y)
-            for (int x = 0; x < Image.width(); ++x)
-                if (Px(x, y) == color) {
-                    r.Left = std::min(r.Left, x);
-                    r.Top = std::min(r.Top, y);
-                    r.Right = std::max(r.Right, x + 1);
-                    r.Bottom = std::max(r.Bottom, y + 1);
-                }
-        return r.Left == INT32_MAX ? TRect{} : r;
-    }
-
-    QImage Image;
-    std::unique_ptr<TQtCanvas> Canvas;
-};
+using CanvasTest = varnex::testing::TCanvasFixture;
 
 } // namespace
 
