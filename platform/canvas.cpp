@@ -648,6 +648,29 @@ std::vector<int32_t> TCanvas::CharAdvances(const QFont& font, const QString& tex
     return result;
 }
 
+TSize TCanvas::FontTextExtent(const QFont& font, const QString& text)
+{
+    QFontMetrics m(font);
+    int32_t width = 0;
+    for (int32_t a : CharAdvances(font, text))
+        width += a;
+    return {width, m.ascent() + m.descent()};
+}
+
+TTextMetric TCanvas::FontTextMetrics(const QFont& font)
+{
+    QFontMetrics m(font);
+    TTextMetric tm;
+    tm.Ascent = m.ascent();
+    tm.Descent = m.descent();
+    tm.Height = tm.Ascent + tm.Descent;
+    tm.InternalLeading = std::max(0, tm.Height - font.pixelSize());
+    tm.ExternalLeading = std::max(0, m.leading());
+    tm.AveCharWidth = int32_t(std::lround(QFontMetricsF(font).averageCharWidth()));
+    tm.MaxCharWidth = m.maxWidth();
+    return tm;
+}
+
 QPainterPath TCanvas::TextPath(int32_t x, int32_t y, const QString& text, const int32_t* dx) const
 {
     const TFont& tfont = FState.Font;

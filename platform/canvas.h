@@ -478,6 +478,9 @@ protected:
     // The advance of every character in whole pixels, each rounded by itself
     // (the second half of a surrogate pair gets 0).
     static std::vector<int32_t> CharAdvances(const QFont& font, const QString& text);
+    // Text extent and metrics of a font (the sum of CharAdvances; ascent plus descent).
+    static TSize FontTextExtent(const QFont& font, const QString& text);
+    static TTextMetric FontTextMetrics(const QFont& font);
     // The text's outline as a path: (x, y) the TextAlign reference point.
     QPainterPath TextPath(int32_t x, int32_t y, const QString& text, const int32_t* dx) const;
 

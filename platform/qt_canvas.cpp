@@ -856,30 +856,9 @@ void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color)
 
 // ---------------------------------------------------------------- text
 
-TSize TQtCanvas::TextExtent(const QString& text) const
-{
-    const QFont& font = F->FontOf(State().Font);
-    QFontMetrics m(font);
-    int32_t width = 0;
-    for (int32_t a : CharAdvances(font, text))
-        width += a;
-    return {width, m.ascent() + m.descent()};
-}
+TSize TQtCanvas::TextExtent(const QString& text) const { return FontTextExtent(F->FontOf(State().Font), text); }
 
-TTextMetric TQtCanvas::GetTextMetrics() const
-{
-    const QFont& font = F->FontOf(State().Font);
-    QFontMetrics m(font);
-    TTextMetric tm;
-    tm.Ascent = m.ascent();
-    tm.Descent = m.descent();
-    tm.Height = tm.Ascent + tm.Descent;
-    tm.InternalLeading = std::max(0, tm.Height - font.pixelSize());
-    tm.ExternalLeading = std::max(0, m.leading());
-    tm.AveCharWidth = int32_t(std::lround(QFontMetricsF(font).averageCharWidth()));
-    tm.MaxCharWidth = m.maxWidth();
-    return tm;
-}
+TTextMetric TQtCanvas::GetTextMetrics() const { return FontTextMetrics(F->FontOf(State().Font)); }
 
 void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
                           uint32_t options)
