@@ -1161,9 +1161,11 @@ private:
 
 // ---------------------------------------------------------------- WMF
 
+// Windows-1251 for the Russian and the default character set (the program's
+// own), Latin-1 for the others.
 QString DecodeAnsi(const QByteArray& bytes, uint8_t charset)
 {
-    if (charset == RUSSIAN_CHARSET)
+    if (charset == RUSSIAN_CHARSET || charset == DEFAULT_CHARSET)
         return DecodeCp1251(bytes);
     return QString::fromLatin1(bytes);
 }

@@ -3,6 +3,7 @@
 // records of damaged files are refused with a read error.
 #include "platform/canvas_fixture.h"
 #include "platform/exceptions.h"
+#include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_player.h"
 
@@ -208,4 +209,19 @@ TEST(Metafile, RecordedEmfPlaysBackToTheSamePixels)
     EXPECT_EQ(info.Height, H);
     EXPECT_EQ(info.Frame, QRectF(0, 0, W, H));
     EXPECT_EQ(Differences(Direct(), Played(emf), "metafile_emf"), 0);
+}
+
+TEST(Metafile, OldStyleFromTheSameRecordingIsCloseToTheDrawing)
+{
+    TMetafile picture;
+    picture.LoadFromBytes(Recorded());
+    const QByteArray wmf = picture.WmfBytes();
+    const TMetafileInfo info = ReadMetafileInfo(wmf);
+    EXPECT_FALSE(info.Enhanced);
+    EXPECT_TRUE(info.Placeable);
+    EXPECT_EQ(info.Width, W);
+    EXPECT_EQ(info.Height, H);
+    // Curves become polylines, geometric pens lose their flat caps and a
+    // picture blended at 40 % is left out: at most 0.5 % of the pixels differ.
+    EXPECT_LT(Differences(Direct(), Played(wmf), "metafile_wmf"), W * H / 200);
 }
