@@ -8,6 +8,7 @@
 #include "platform/metafile_player.h"
 
 #include <QDir>
+#include <cstring>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -224,4 +225,289 @@ TEST(Metafile, OldStyleFromTheSameRecordingIsCloseToTheDrawing)
     // Curves become polylines, geometric pens lose their flat caps and a
     // picture blended at 40 % is left out: at most 0.5 % of the pixels differ.
     EXPECT_LT(Differences(Direct(), Played(wmf), "metafile_wmf"), W * H / 200);
+}
+
+namespace {
+
+uint32_t U32At(const QByteArray& b, qsizetype at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
+    return v;
+}
+
+void PutU32(QByteArray& b, qsizetype at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char(uint8_t(v >> (8 * i)));
+}
+
+void PutU16(QByteArray& b, qsizetype at, uint16_t v)
+{
+    b[at] = char(uint8_t(v));
+    b[at + 1] = char(uint8_t(v >> 8));
+}
+
+// Offset of the first EMF record of a type (-1 when there is none).
+qsizetype EmfRecord(const QByteArray& emf, uint32_t type)
+{
+    qsizetype pos = U32At(emf, 4);
+    while (pos + 8 <= emf.size()) {
+        if (U32At(emf, pos) == type)
+            return pos;
+        pos += U32At(emf, pos + 4);
+    }
+    return -1;
+}
+
+QByteArray SmallEmf()
+{
+    TMetafileCanvas recorder(40, 30);
+    recorder.Brush().Color = clRed;
+    recorder.Rectangle(2, 2, 20, 20);
+    recorder.Polygon({{20, 2}, {38, 2}, {30, 28}});
+    TBitmap bitmap(3, 3);
+    recorder.Draw(1, 24, bitmap);
+    return recorder.EmfBytes();
+}
+
+// Old-style records: size in words, function, parameters.
+void WmfRecord(QByteArray& b, uint16_t function, std::initializer_list<int16_t> params)
+{
+    const uint32_t words = uint32_t(3 + params.size());
+    for (int i = 0; i < 4; ++i)
+        b.append(char(uint8_t(words >> (8 * i))));
+    b.append(char(uint8_t(function)));
+    b.append(char(uint8_t(function >> 8)));
+    for (int16_t p : params) {
+        b.append(char(uint8_t(p)));
+        b.append(char(uint8_t(uint16_t(p) >> 8)));
+    }
+}
+
+// A plain (not placeable) WMF whose window is 200 x 100 from (100, 50): a
+// red brush, and a rectangle over the right half of the window.
+QByteArray PlainWmf()
+{
+    QByteArray b;
+    WmfRecord(b, 0, {}); // stands for the header, replaced below
+    b.clear();
+    const int16_t header[] = {1, 9, 0x0300, 0, 0, 1, 0, 0, 0};
+    for (int16_t h : header) {
+        b.append(char(uint8_t(h)));
+        b.append(char(uint8_t(uint16_t(h) >> 8)));
+    }
+    WmfRecord(b, 0x020B, {50, 100});        // SETWINDOWORG y, x
+    WmfRecord(b, 0x020C, {100, 200});       // SETWINDOWEXT y, x
+    WmfRecord(b, 0x02FC, {0, 0x00FF, 0, 0}); // CREATEBRUSHINDIRECT solid, 0x000000FF (red), hatch
+    WmfRecord(b, 0x012D, {0});              // SELECTOBJECT 0
+    WmfRecord(b, 0x041B, {150, 301, 50, 200}); // RECTANGLE bottom, right, top, left
+    WmfRecord(b, 0, {});
+    return b;
+}
+
+} // namespace
+
+TEST(Metafile, PictureRoundTripsInBothKinds)
+{
+    TMetafile picture;
+    picture.Record(W, H, Scene);
+    EXPECT_TRUE(picture.Enhanced());
+    EXPECT_EQ(picture.Width(), W);
+    EXPECT_EQ(picture.MMWidth(), 13229); // 500 px at 96 per inch in 0.01 mm
+    const QImage emfPicture = Played(picture.SaveToBytes());
+
+    TMetafile again;
+    again.LoadFromBytes(picture.SaveToBytes());
+    EXPECT_EQ(again.SaveToBytes(), picture.SaveToBytes());
+    EXPECT_EQ(Differences(emfPicture, Played(again.EmfBytes()), "metafile_emf_again"), 0);
+
+    // Old-style: saved, loaded, saved again unchanged; enhanced from it plays the same.
+    picture.SetEnhanced(false);
+    const QByteArray wmf = picture.SaveToBytes();
+    TMetafile old;
+    old.LoadFromBytes(wmf);
+    EXPECT_FALSE(old.Enhanced());
+    EXPECT_EQ(old.Width(), W);
+    EXPECT_EQ(old.Height(), H);
+    EXPECT_EQ(old.SaveToBytes(), wmf);
+    EXPECT_EQ(Differences(Played(wmf), Played(old.EmfBytes()), "metafile_wmf_to_emf"), 0);
+}
+
+TEST(Metafile, DrawScalesTheFrameIntoTheRectangleWithinTheCanvasClip)
+{
+    TMetafile picture;
+    picture.Record(40, 30, [](TCanvas& c) {
+        c.Pen().Style = psClear;
+        c.Brush().Color = clRed;
+        c.Rectangle(0, 0, 21, 31); // the left half (a figure without pen is one pixel smaller)
+    });
+    QImage image(100, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TQtCanvas canvas(&image);
+        canvas.IntersectClipRect(Rect(0, 0, 100, 70));
+        canvas.Pen().Color = clBlue;
+        picture.Draw(canvas, Rect(10, 10, 90, 70)); // twice the size
+        EXPECT_EQ(canvas.Pen().Color, clBlue) << "the canvas's state is kept";
+        EXPECT_EQ(canvas.ClipRect(), Rect(0, 0, 100, 70));
+    }
+    EXPECT_EQ(QColorToColor(image.pixelColor(10, 10)), clRed);
+    EXPECT_EQ(QColorToColor(image.pixelColor(49, 69)), clRed);
+    EXPECT_EQ(QColorToColor(image.pixelColor(52, 40)), clWhite);
+    EXPECT_EQ(QColorToColor(image.pixelColor(40, 70)), clWhite) << "the canvas clip holds";
+    EXPECT_EQ(QColorToColor(image.pixelColor(9, 40)), clWhite);
+}
+
+TEST(Metafile, PlainOldStyleFileIsSizedByItsWindow)
+{
+    TMetafile picture;
+    picture.LoadFromBytes(PlainWmf());
+    EXPECT_FALSE(picture.Enhanced());
+    EXPECT_EQ(picture.Width(), 200);
+    EXPECT_EQ(picture.Height(), 100);
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TQtCanvas canvas(&image);
+        picture.Draw(canvas, Rect(0, 0, 100, 50)); // half the size
+    }
+    EXPECT_EQ(QColorToColor(image.pixelColor(25, 25)), clWhite);
+    EXPECT_EQ(QColorToColor(image.pixelColor(75, 25)), clRed);
+    EXPECT_EQ(QColorToColor(image.pixelColor(50, 0)), clBlack) << "the pen's outline";
+    // Saved old-style it gains the placeable header.
+    TMetafile placeable;
+    placeable.LoadFromBytes(picture.WmfBytes());
+    EXPECT_TRUE(ReadMetafileInfo(picture.WmfBytes()).Placeable);
+    EXPECT_EQ(placeable.Width(), 200);
+}
+
+TEST(Metafile, WorldTransformTurnsFiguresAndMappingModesScale)
+{
+    // Recorded with a plain rectangle, then given a world transform that
+    // turns it by 90 degrees around (20, 20) in front of the rectangle.
+    TMetafileCanvas recorder(40, 40);
+    recorder.Pen().Style = psClear;
+    recorder.Brush().Color = clGreen;
+    recorder.Rectangle(20, 10, 36, 16); // right of the centre, a flat bar
+    QByteArray emf = recorder.EmfBytes();
+    const qsizetype at = EmfRecord(emf, 43 /* rectangle */);
+    ASSERT_GT(at, 0);
+    QByteArray transform;
+    auto add32 = [&transform](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            transform.append(char(uint8_t(v >> (8 * i))));
+    };
+    auto addF = [&](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        add32(v);
+    };
+    add32(35); // SETWORLDTRANSFORM
+    add32(32);
+    // x' = -y + 40, y' = x: a quarter turn about (20, 20)
+    addF(0);
+    addF(1);
+    addF(-1);
+    addF(0);
+    addF(40);
+    addF(0);
+    emf.insert(at, transform);
+    PutU32(emf, 48, U32At(emf, 48) + 32);
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TQtCanvas canvas(&image);
+        EXPECT_TRUE(PlayMetafile(emf, canvas, Rect(0, 0, 40, 40)));
+    }
+    image.save(QDir::current().filePath("metafile_turned.png"));
+    EXPECT_EQ(QColorToColor(image.pixelColor(27, 30)), clGreen) << "the bar now stands below the centre";
+    EXPECT_EQ(QColorToColor(image.pixelColor(30, 13)), clWhite);
+}
+
+TEST(Metafile, DamagedFilesRaiseReadErrors)
+{
+    const QByteArray emf = SmallEmf();
+    const QByteArray wmf = [] {
+        TMetafile m;
+        m.LoadFromBytes(SmallEmf());
+        return m.WmfBytes();
+    }();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", QByteArray()},
+        {"a few bytes", QByteArray("\x01\x00\x00\x00", 4)},
+        {"EMF cut in its header", emf.left(60)},
+        {"EMF cut in a record", emf.left(emf.size() - 30)},
+        {"EMF without its end record", emf.left(emf.size() - 20)},
+        {"WMF cut in a record", wmf.left(wmf.size() - 20)},
+        {"WMF without its end record", wmf.left(wmf.size() - 6)},
+        {"plain WMF without a window", [] {
+             QByteArray b = PlainWmf();
+             b.remove(18, 20); // the window origin and extent
+             return b;
+         }()},
+    };
+    auto patched = [&cases](const char* name, QByteArray b, auto patch) {
+        patch(b);
+        cases.push_back({name, b});
+    };
+    patched("EMF signature", emf, [](QByteArray& b) { PutU32(b, 40, 0x12345678); });
+    patched("EMF size beyond the data", emf, [](QByteArray& b) { PutU32(b, 48, uint32_t(b.size() + 4)); });
+    patched("EMF record of size 0", emf, [](QByteArray& b) { PutU32(b, U32At(b, 4) + 4, 0); });
+    patched("EMF record size not a multiple of 4", emf, [](QByteArray& b) { PutU32(b, U32At(b, 4) + 4, 13); });
+    patched("EMF record reaching past the end", emf, [](QByteArray& b) { PutU32(b, U32At(b, 4) + 4, 0x7FFFFFF0); });
+    patched("WMF header size", wmf, [](QByteArray& b) { PutU16(b, 22 + 2, 7); });
+    patched("WMF record of size 0", wmf, [](QByteArray& b) { PutU32(b, 22 + 18, 0); });
+    patched("WMF record reaching past the end", wmf, [](QByteArray& b) { PutU32(b, 22 + 18, 0x7FFFFFF0); });
+    patched("placeable WMF without units per inch", wmf, [](QByteArray& b) { PutU16(b, 14, 0); });
+
+    for (const Case& c : cases) {
+        TMetafile picture;
+        picture.Record(5, 5, [](TCanvas& canvas) { canvas.Rectangle(0, 0, 5, 5); });
+        const QByteArray before = picture.SaveToBytes();
+        EXPECT_THROW(picture.LoadFromBytes(c.bytes), EReadError) << c.name;
+        EXPECT_EQ(picture.SaveToBytes(), before) << c.name << ": the picture is kept";
+        // Playing the damaged bytes draws nothing and reports it.
+        QImage image(10, 10, QImage::Format_RGB32);
+        TQtCanvas canvas(&image);
+        EXPECT_FALSE(PlayMetafile(c.bytes, canvas, Rect(0, 0, 10, 10))) << c.name;
+    }
+    try {
+        TMetafile().LoadFromBytes(emf.left(60));
+    } catch (const EReadError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Invalid metafile")) << e.Message().toStdString();
+    }
+}
+
+TEST(Metafile, RecordsThatDoNotFitStopThePlayingAndKeepWhatWasDrawn)
+{
+    struct Case {
+        const char* name;
+        uint32_t type;
+        qsizetype field; // offset in the record
+        uint32_t value;
+    } cases[] = {
+        {"polygon count beyond the record", 86, 24, 0x7FFFFFFF},
+        {"bitmap info beyond the record", 81, 48, 0x7FFFFF00},
+        {"bitmap claims a huge size", 81, 80 + 4, 0x40000000},
+        {"object index beyond the table", 37, 8, 500},
+    };
+    for (const Case& c : cases) {
+        QByteArray emf = SmallEmf();
+        const qsizetype at = EmfRecord(emf, c.type);
+        ASSERT_GT(at, 0) << c.name;
+        PutU32(emf, at + c.field, c.value);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            TQtCanvas canvas(&image);
+            PlayMetafile(emf, canvas, Rect(0, 0, 40, 30));
+        }
+        EXPECT_EQ(QColorToColor(image.pixelColor(10, 10)), clRed) << c.name << ": the rectangle before it stays";
+    }
 }
