@@ -102,8 +102,21 @@ TMetafileCanvas::~TMetafileCanvas() = default;
 TRect TMetafileCanvas::DeviceBounds() const
 {
     if (FWidth > 0 && FHeight > 0)
-        return {0, 0, FWidth, FHeight};
+        return OffsetRect({0, 0, FWidth, FHeight}, WindowOrigin().X, WindowOrigin().Y);
     return {};
+}
+
+// The records keep the drawing coordinates; the window origin maps them onto
+// the picture. Clip regions and the brush origin are written in the picture's
+// own pixels.
+void TMetafileCanvas::WindowOriginChanged()
+{
+    TByteWriter w;
+    w.I32(WindowOrigin().X);
+    w.I32(WindowOrigin().Y);
+    Emit(EMR_SETWINDOWORGEX, w.Bytes);
+    R->Clip.reset();
+    R->BrushOrigin.reset();
 }
 
 const QFont& TMetafileCanvas::QtFont() const
@@ -300,8 +313,8 @@ void TMetafileCanvas::SyncBrush()
     }
     if (R->BrushOrigin != State().BrushOrigin) {
         TByteWriter w;
-        w.I32(State().BrushOrigin.X);
-        w.I32(State().BrushOrigin.Y);
+        w.I32(State().BrushOrigin.X - WindowOrigin().X);
+        w.I32(State().BrushOrigin.Y - WindowOrigin().Y);
         Emit(EMR_SETBRUSHORGEX, w.Bytes);
         R->BrushOrigin = State().BrushOrigin;
     }
@@ -354,7 +367,7 @@ void TMetafileCanvas::SyncClip()
         w.U32(0);
         w.U32(RGN_COPY);
     } else {
-        const QByteArray data = RegionData(*clip);
+        const QByteArray data = RegionData(clip->Offsetted(-WindowOrigin().X, -WindowOrigin().Y));
         w.U32(uint32_t(data.size()));
         w.U32(RGN_COPY);
         w.Append(data);

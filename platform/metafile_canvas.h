@@ -52,6 +52,7 @@ protected:
     void DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent) override;
     QImage GrabImage(const TRect&) const override { return QImage(); }
     void DoDrawPath(const TFloatPath& path, TPathDraw what) override;
+    void WindowOriginChanged() override;
 
 private:
     struct TRecorded; // what the player's state is at this point of the recording

@@ -330,8 +330,13 @@ public:
                 page = QTransform(sx, 0, 0, sy, FrameRect.left() - Dc.WinOrg.x() * sx,
                                   FrameRect.top() - Dc.WinOrg.y() * sy);
             }
-        } else if (Dc.MapMode == MM_ANISOTROPIC || Dc.MapMode == MM_ISOTROPIC) {
-            double sx = Dc.VpExt.x() / Dc.WinExt.x(), sy = Dc.VpExt.y() / Dc.WinExt.y();
+        } else {
+            // The origins count in every mapping mode; the extents only in the scalable ones.
+            double sx = 1, sy = 1;
+            if (Dc.MapMode == MM_ANISOTROPIC || Dc.MapMode == MM_ISOTROPIC) {
+                sx = Dc.VpExt.x() / Dc.WinExt.x();
+                sy = Dc.VpExt.y() / Dc.WinExt.y();
+            }
             if (Dc.MapMode == MM_ISOTROPIC) {
                 const double s = std::min(std::abs(sx), std::abs(sy));
                 sx = std::copysign(s, sx);

@@ -100,6 +100,15 @@ TWmfCanvas::TWmfCanvas(int32_t width, int32_t height)
 
 TWmfCanvas::~TWmfCanvas() = default;
 
+// The records keep the drawing coordinates; the window's origin maps them onto the picture.
+void TWmfCanvas::WindowOriginChanged()
+{
+    TByteWriter o;
+    o.I16(C16(WindowOrigin().Y));
+    o.I16(C16(WindowOrigin().X));
+    Emit(META_SETWINDOWORG, o.Bytes);
+}
+
 const QFont& TWmfCanvas::QtFont() const
 {
     if (!R->CachedFont || !(*R->CachedFont == State().Font)) {

@@ -24,7 +24,10 @@ public:
     // The placeable WMF file of everything drawn so far.
     QByteArray WmfBytes() const;
 
-    TRect DeviceBounds() const override { return {0, 0, FWidth, FHeight}; }
+    TRect DeviceBounds() const override
+    {
+        return {WindowOrigin().X, WindowOrigin().Y, WindowOrigin().X + FWidth, WindowOrigin().Y + FHeight};
+    }
     TColor GetPixel(int32_t, int32_t) const override { return clNone; }
     void SetPixel(int32_t x, int32_t y, TColor color) override;
     TSize TextExtent(const QString& text) const override;
@@ -52,6 +55,7 @@ protected:
     void DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent) override;
     QImage GrabImage(const TRect&) const override { return QImage(); }
     void DoDrawPath(const TFloatPath& path, TPathDraw what) override;
+    void WindowOriginChanged() override;
 
 private:
     struct TRecorded;

@@ -511,3 +511,32 @@ TEST(Metafile, RecordsThatDoNotFitStopThePlayingAndKeepWhatWasDrawn)
         EXPECT_EQ(QColorToColor(image.pixelColor(10, 10)), clRed) << c.name << ": the rectangle before it stays";
     }
 }
+
+TEST(Metafile, WindowOriginOfTheRecordingCanvasIsKept)
+{
+    // Drawing coordinates from (100, 50) on: the picture starts there.
+    auto paint = [](TCanvas& c) {
+        c.SetWindowOrigin(Point(100, 50));
+        c.IntersectClipRect(Rect(105, 55, 150, 90));
+        c.Brush().Bitmap = Checker(3, 3);
+        c.Rectangle(102, 52, 140, 80);
+        c.Brush() = TBrush();
+        c.Brush().Color = clLime;
+        c.Ellipse(120, 60, 160, 100);
+    };
+    QImage direct(60, 40, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    {
+        TQtCanvas canvas(&direct);
+        paint(canvas);
+    }
+    for (bool enhanced : {true, false}) {
+        TMetafile picture;
+        picture.Record(60, 40, paint);
+        picture.SetEnhanced(enhanced);
+        EXPECT_EQ(Differences(direct, Played(picture.SaveToBytes(), 60, 40),
+                              enhanced ? "metafile_origin_emf" : "metafile_origin_wmf"),
+                  0)
+            << (enhanced ? "EMF" : "WMF");
+    }
+}
