@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The font configuration library keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace varnex::fuzz {
 
 inline void InitQt(int* argc, char*** argv)

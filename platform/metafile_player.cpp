@@ -26,12 +26,22 @@ namespace {
 constexpr int64_t MaxPoints = int64_t(1) << 24;
 constexpr int MaxSaveDepth = 1024;
 
+constexpr double MaxCoordinate = 4194304.0;
+// Device coordinates are kept within this margin around the canvas's device
+// (or the picture's rectangle on an unbounded canvas): a figure reaching
+// further only comes from a damaged file, and curves of millions of pixels
+// would take the canvas seconds to draw.
+constexpr int32_t DeviceMargin = 65536;
+// Pens and fonts of a damaged file are kept to sizes that draw in reasonable time.
+constexpr int32_t MaxPenWidth = 4096;
+constexpr int32_t MaxFontHeight = 4096;
+
 int32_t RoundToInt(double v)
 {
     if (!std::isfinite(v))
         return 0;
     v = std::floor(v + 0.5);
-    return int32_t(std::clamp(v, -1073741824.0, 1073741823.0));
+    return int32_t(std::clamp(v, -MaxCoordinate, MaxCoordinate));
 }
 
 // ---------------------------------------------------------------- header
@@ -286,6 +296,11 @@ public:
         const double sx = frame.width() > 0 ? dest.Width() / frame.width() : 1;
         const double sy = frame.height() > 0 ? dest.Height() / frame.height() : 1;
         Frame = QTransform(sx, 0, 0, sy, dest.Left - frame.left() * sx, dest.Top - frame.top() * sy);
+        TRect area = C.DeviceBounds();
+        if (area.IsEmpty())
+            area = dest;
+        Limit = QRectF(QPointF(double(area.Left) - DeviceMargin, double(area.Top) - DeviceMargin),
+                       QPointF(double(area.Right) + DeviceMargin, double(area.Bottom) + DeviceMargin));
         BaseClip = C.GetClipRegion();
         SavedLevel = C.SaveState();
         C.SetPen(TPen());
@@ -315,6 +330,7 @@ public:
     std::vector<TObject> Objects;
     QTransform Frame;
     QTransform T; // logical to device
+    QRectF Limit; // device coordinates are kept inside
     bool Simple = true;
     double Scale = 1;
     std::optional<TRegion> BaseClip;
@@ -353,7 +369,12 @@ public:
     TPoint Map(double x, double y) const
     {
         const QPointF p = T.map(QPointF(x, y));
-        return {RoundToInt(p.x()), RoundToInt(p.y())};
+        return Clamped(p.x(), p.y());
+    }
+    TPoint Clamped(double x, double y) const
+    {
+        return {RoundToInt(std::clamp(x, Limit.left(), Limit.right())),
+                RoundToInt(std::clamp(y, Limit.top(), Limit.bottom()))};
     }
     TRect MapRect(double l, double t, double r, double b) const
     {
@@ -378,7 +399,7 @@ public:
     {
         TPen pen = Dc.Pen;
         if (pen.Width > 1)
-            pen.Width = std::max(1, RoundToInt(pen.Width * Scale));
+            pen.Width = std::clamp(RoundToInt(pen.Width * Scale), 1, MaxPenWidth);
         pen.Mode = Dc.Rop;
         C.SetPen(pen);
         C.SetBrush(Dc.Brush);
@@ -387,7 +408,8 @@ public:
     void ApplyText()
     {
         TFont font = Dc.Font;
-        font.Height = RoundToInt(font.Height * std::abs(T.m22() != 0 ? T.m22() : Scale));
+        font.Height = std::clamp(RoundToInt(font.Height * std::abs(T.m22() != 0 ? T.m22() : Scale)), -MaxFontHeight,
+                                 MaxFontHeight);
         if (font.Height == 0)
             font.Height = -1;
         font.Color = Dc.TextColor;
@@ -509,7 +531,7 @@ public:
         std::vector<TPoint> bezier;
         for (int i = 0; i < path.elementCount(); ++i) {
             const QPainterPath::Element e = path.elementAt(i);
-            const TPoint p{RoundToInt(e.x), RoundToInt(e.y)};
+            const TPoint p = Clamped(e.x, e.y);
             if (e.isMoveTo()) {
                 if (i > 0 && fill)
                     C.CloseFigure();
@@ -518,7 +540,7 @@ public:
                 C.LineTo(p.X, p.Y);
             } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
                 const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
-                const TPoint pts[3] = {p, {RoundToInt(c2.x), RoundToInt(c2.y)}, {RoundToInt(end.x), RoundToInt(end.y)}};
+                const TPoint pts[3] = {p, Clamped(c2.x, c2.y), Clamped(end.x, end.y)};
                 C.PolyBezierTo(pts, 3);
                 i += 2;
             }
@@ -639,16 +661,25 @@ public:
     // ---- bitmaps
     void Bitmap(const TRect& dest, const QImage& image, const QRect& source, bool alpha, int opacityPercent)
     {
-        if (image.isNull() || dest.IsEmpty())
+        if (image.isNull() || dest.IsEmpty() || source.width() <= 0 || source.height() <= 0)
             return;
-        const TRect src{source.left(), source.top(), source.left() + source.width(), source.top() + source.height()};
-        if (src.IsEmpty())
+        // Only the part of the source inside the bitmap, into the matching part of dest.
+        const QRect inside = source.intersected(image.rect());
+        if (inside.isEmpty())
             return;
+        const double sx = double(dest.Width()) / source.width(), sy = double(dest.Height()) / source.height();
+        const TRect part{RoundToInt(dest.Left + (inside.left() - source.left()) * sx),
+                         RoundToInt(dest.Top + (inside.top() - source.top()) * sy),
+                         RoundToInt(dest.Left + (inside.left() + inside.width() - source.left()) * sx),
+                         RoundToInt(dest.Top + (inside.top() + inside.height() - source.top()) * sy)};
+        if (part.IsEmpty())
+            return;
+        const TRect src{inside.left(), inside.top(), inside.left() + inside.width(), inside.top() + inside.height()};
         if (alpha) {
-            C.AlphaBlend(dest, image, src, opacityPercent);
+            C.AlphaBlend(part, image, src, opacityPercent);
             return;
         }
-        C.StretchDraw(dest, TBitmap(image), src);
+        C.StretchDraw(part, TBitmap(image), src);
     }
     TRect MapBox(double x, double y, double w, double h) const
     {

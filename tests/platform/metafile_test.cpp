@@ -540,3 +540,38 @@ TEST(Metafile, WindowOriginOfTheRecordingCanvasIsKept)
             << (enhanced ? "EMF" : "WMF");
     }
 }
+
+TEST(Metafile, BitmapSourceReachingOutsideItsBitmapDrawsOnlyWhatIsInside)
+{
+    // A 4 x 2 bitmap whose source rectangle is made twice as wide (EMF) or
+    // 32767 pixels a side (WMF, found by the fuzzer: the player copied a
+    // picture of four gigabytes).
+    TMetafile picture;
+    picture.Record(80, 20, [](TCanvas& c) {
+        TBitmap bitmap(4, 2);
+        bitmap.Fill(clBlue);
+        c.StretchDraw(Rect(0, 0, 80, 20), bitmap);
+    });
+    QByteArray emf = picture.EmfBytes();
+    const qsizetype at = EmfRecord(emf, 81 /* stretched DIB */);
+    ASSERT_GT(at, 0);
+    PutU32(emf, at + 40, 8); // source width
+    picture.SetEnhanced(false);
+    QByteArray wmf = picture.WmfBytes();
+    const qsizetype stretch = wmf.indexOf(QByteArray("\x43\x0F", 2)); // the record's function
+    ASSERT_GT(stretch, 0);
+    PutU16(wmf, stretch + 2 + 6, 32767); // source height
+    PutU16(wmf, stretch + 2 + 8, 32767); // source width
+
+    const QImage wide = Played(emf, 80, 20);
+    EXPECT_EQ(QColorToColor(wide.pixelColor(20, 10)), clBlue);
+    EXPECT_EQ(QColorToColor(wide.pixelColor(39, 10)), clBlue);
+    EXPECT_EQ(QColorToColor(wide.pixelColor(41, 10)), clWhite) << "outside the bitmap nothing is drawn";
+    // The 4 x 2 pixels of a 32767-pixel source shrink to less than a pixel.
+    const QImage huge = Played(wmf, 80, 20);
+    EXPECT_EQ(huge.copy(0, 0, 80, 20), [] {
+        QImage white(80, 20, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    }());
+}
