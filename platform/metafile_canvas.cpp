@@ -243,19 +243,28 @@ void TMetafileCanvas::SyncPen()
         w.U32(slot);
         const bool none = pen.Style == psClear || pen.Color == clNone || pen.Color == clDefault;
         const uint32_t style = none ? PS_NULL : uint32_t(pen.Style);
-        if (pen.Geometric && !none) {
+        // A plain pen wider than a pixel draws solid with round ends and
+        // joins: a geometric pen of that kind, which every reader draws wide.
+        const bool wide = !none && (pen.Geometric || pen.Width > 1);
+        if (wide) {
             w.U32(0); // no brush bitmap
             w.U32(0);
             w.U32(0);
             w.U32(0);
-            uint32_t cap = pen.EndCap == pecFlat ? PS_ENDCAP_FLAT : pen.EndCap == pecSquare ? PS_ENDCAP_SQUARE : PS_ENDCAP_ROUND;
-            uint32_t join = pen.Join == pjBevel ? PS_JOIN_BEVEL : pen.Join == pjMiter ? PS_JOIN_MITER : PS_JOIN_ROUND;
-            w.U32(PS_GEOMETRIC | style | cap | join);
+            uint32_t cap = PS_ENDCAP_ROUND, join = PS_JOIN_ROUND, kind = style;
+            if (pen.Geometric) {
+                cap = pen.EndCap == pecFlat ? PS_ENDCAP_FLAT : pen.EndCap == pecSquare ? PS_ENDCAP_SQUARE : PS_ENDCAP_ROUND;
+                join = pen.Join == pjBevel ? PS_JOIN_BEVEL : pen.Join == pjMiter ? PS_JOIN_MITER : PS_JOIN_ROUND;
+            } else if (kind != PS_INSIDEFRAME) {
+                kind = PS_SOLID;
+            }
+            w.U32(PS_GEOMETRIC | kind | cap | join);
             w.U32(uint32_t(std::max(1, pen.Width)));
             w.U32(BS_SOLID);
             w.U32(Rgb(pen.Color));
             w.U32(0); // hatch
             w.U32(0); // no own dashes
+            w.U32(0); // the one dash entry the structure always has
             Emit(EMR_EXTCREATEPEN, w.Bytes);
         } else {
             w.U32(style);
