@@ -16,10 +16,12 @@
 //   to the path instead of drawing.
 //
 // TCanvas keeps the drawing state itself (pen, brush, font, clip region, pen
-// position, fill mode, text alignment, brush origin and their saved copies);
-// an implementation draws the virtual operations with the state current at the
-// call. TQtCanvas (qt_canvas.h) paints through QPainter; a metafile recorder
-// records the same operations.
+// position, fill mode, text alignment, brush origin and their saved copies,
+// the window origin, and the path in the making with its flattening); an
+// implementation draws the virtual operations with the state current at the
+// call and receives finished paths. TQtCanvas (qt_canvas.h) paints through
+// QPainter; TMetafileCanvas (metafile_canvas.h) records the same operations as
+// an enhanced metafile, TWmfCanvas (wmf_canvas.h) as an old-style one.
 
 #include "platform/bitmap.h"
 #include "platform/colors.h"
