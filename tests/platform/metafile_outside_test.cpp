@@ -124,18 +124,21 @@ TEST_P(MetafileOutsideReader, GivesTheSameShapesAsOurPlayer)
         ASSERT_TRUE(RunTool(converter, {"-i", file, "-o", svg}, error)) << error.toStdString();
     else
         ASSERT_TRUE(RunTool(converter, {"--inline", "-o", svg, file}, error)) << error.toStdString();
+    QString text = QString::fromUtf8(ReadFileBytes(svg));
+    // Both converters leave SVG's default for images, which keeps their aspect
+    // and smooths them; a metafile stretches its bitmaps pixel by pixel.
+    text.replace("<image ", "<image preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" ");
     if (!reader.enhanced) {
         // Three faults of wmf2svg's SVG, not of the metafile: inline images
         // without their namespace, polylines without "fill:none" (SVG fills
         // them black) and images scaled twice (a size and a scaling transform).
-        QString text = QString::fromUtf8(ReadFileBytes(svg));
         text.replace("<svg ", "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" ");
         static const QRegularExpression polyline(R"((<polyline[^>]*style="))");
         text.replace(polyline, "\\1fill:none; ");
         static const QRegularExpression imageTransform(R"((<image[^>]*)\stransform="[^"]*")");
         text.replace(imageTransform, "\\1");
-        WriteFileBytes(svg, text.toUtf8());
     }
+    WriteFileBytes(svg, text.toUtf8());
     ASSERT_TRUE(RunTool("rsvg-convert", {"-w", QString::number(W), "-h", QString::number(H), "-b", "white", "-o", png, svg},
                     error))
         << error.toStdString();
@@ -147,8 +150,9 @@ TEST_P(MetafileOutsideReader, GivesTheSameShapesAsOurPlayer)
     int interior = 0;
     const double mismatch = Mismatch(ours, theirs, interior);
     EXPECT_GT(interior, W * H / 2);
-    // Tolerance: at most 2 % of the pixels inside shapes differ in colour.
-    EXPECT_LT(mismatch, 0.02) << converter.toStdString();
+    // Tolerance: at most 0.5 % of the pixels inside shapes differ in colour
+    // (measured: 0.08 % through emf2svg-conv, 0.13 % through wmf2svg).
+    EXPECT_LT(mismatch, 0.005) << converter.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, MetafileOutsideReader,
