@@ -233,6 +233,7 @@ struct TDc {
     uint32_t TextAlign = 0;
     TPenMode Rop = pmCopy;
     TPolyFillMode FillMode = pfmAlternate;
+    bool ArcClockwise = false;
     std::optional<TRegion> Clip; // device pixels; none: only the canvas's own clip
 };
 
@@ -287,6 +288,15 @@ TFont MakeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, 
     }
     font.Orientation = escapement;
     return font;
+}
+
+// Windows-1251 for the Russian and the default character set (the program's
+// own), Latin-1 for the others.
+QString DecodeAnsi(const QByteArray& bytes, uint8_t charset)
+{
+    if (charset == RUSSIAN_CHARSET || charset == DEFAULT_CHARSET)
+        return DecodeCp1251(bytes);
+    return QString::fromLatin1(bytes);
 }
 
 class TPlayer {
@@ -594,6 +604,11 @@ public:
              double ye)
     {
         ApplyDrawing();
+        if (Dc.ArcClockwise && kind != TArc::ArcTo) {
+            // The same arc the other way round.
+            std::swap(xs, xe);
+            std::swap(ys, ye);
+        }
         const TRect box = MapRect(l, t, r, b);
         const TPoint s = Map(xs, ys), e = Map(xe, ye);
         if (!Simple) {
@@ -859,6 +874,7 @@ private:
             P.Store(index, brush);
             break;
         }
+        case EMR_CREATEMONOBRUSH:
         case EMR_CREATEDIBPATTERNBRUSHPT: {
             const uint32_t index = r.U32();
             r.U32(); // usage
@@ -1101,19 +1117,107 @@ private:
             C.FillRegion(region, brush);
             break;
         }
+        case EMR_SETARCDIRECTION: P.Dc.ArcClockwise = r.U32() == 2; break;
+        case EMR_SCALEVIEWPORTEXTEX:
+        case EMR_SCALEWINDOWEXTEX: {
+            const int32_t xNum = r.I32(), xDenom = r.I32(), yNum = r.I32(), yDenom = r.I32();
+            if (r.Failed() || xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0)
+                break;
+            QPointF& ext = type == EMR_SCALEWINDOWEXTEX ? P.Dc.WinExt : P.Dc.VpExt;
+            ext = QPointF(ext.x() * xNum / xDenom, ext.y() * yNum / yDenom);
+            P.Recompute();
+            break;
+        }
+        case EMR_OFFSETCLIPRGN: {
+            const int32_t dx = r.I32(), dy = r.I32();
+            if (P.Dc.Clip) {
+                P.Dc.Clip->Offset(RoundToInt(dx * P.T.m11()), RoundToInt(dy * P.T.m22()));
+                P.ApplyClip();
+            }
+            break;
+        }
+        case EMR_PAINTRGN:
+        case EMR_FRAMERGN: {
+            r.Skip(16);
+            const uint32_t size = r.U32();
+            uint32_t brushIndex = 0;
+            int32_t w = 1, h = 1;
+            if (type == EMR_FRAMERGN) {
+                brushIndex = r.U32();
+                w = r.I32();
+                h = r.I32();
+            }
+            std::vector<TRect> rects;
+            if (r.Failed() || !ReadRegion(r, size, rects))
+                return false;
+            const TRegion region = P.MapRegion(rects, P.T);
+            if (type == EMR_PAINTRGN) {
+                C.FillRegion(region, P.Dc.Brush);
+            } else if (P.ValidIndex(brushIndex)) {
+                if (auto* brush = std::get_if<TBrush>(&P.Objects[brushIndex]))
+                    C.FrameRegion(region, *brush, std::clamp(RoundToInt(w * P.T.m11()), 1, 4096),
+                                  std::clamp(RoundToInt(h * P.T.m22()), 1, 4096));
+            }
+            break;
+        }
+        case EMR_POLYDRAW:
+        case EMR_POLYDRAW16: {
+            r.Skip(16);
+            const uint32_t count = r.U32();
+            std::vector<QPointF> logical;
+            if (!ReadPoints(r, count, type == EMR_POLYDRAW16, logical) || !r.Has(count))
+                return false;
+            const std::vector<TPoint> pts = P.MapPoints(logical);
+            P.ApplyDrawing();
+            TPoint start = C.PenPos();
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint8_t kind = r.U8();
+                if ((kind & ~PT_CLOSEFIGURE) == PT_MOVETO) {
+                    C.MoveTo(pts[i].X, pts[i].Y);
+                    start = pts[i];
+                    continue;
+                }
+                if ((kind & ~PT_CLOSEFIGURE) == PT_BEZIERTO) {
+                    if (i + 2 >= count)
+                        break;
+                    C.PolyBezierTo(pts.data() + i, 3);
+                    i += 2;
+                    r.Skip(2);
+                } else {
+                    C.LineTo(pts[i].X, pts[i].Y);
+                }
+                if (kind & PT_CLOSEFIGURE) {
+                    if (C.PathOpen())
+                        C.CloseFigure();
+                    else
+                        C.LineTo(start.X, start.Y);
+                }
+            }
+            break;
+        }
         // ---- text
+        case EMR_EXTTEXTOUTA:
         case EMR_EXTTEXTOUTW: {
             r.Skip(16 + 4 + 8);
             const int32_t x = r.I32(), y = r.I32();
             const uint32_t chars = r.U32(), offString = r.U32(), options = r.U32();
             const int32_t l = r.I32(), t = r.I32(), rt = r.I32(), b = r.I32();
             const uint32_t offDx = r.U32();
-            if (r.Failed() || int64_t(offString) + int64_t(chars) * 2 > r.Size())
+            const int64_t charSize = type == EMR_EXTTEXTOUTW ? 2 : 1;
+            if (r.Failed() || int64_t(offString) + int64_t(chars) * charSize > r.Size())
                 return false;
-            QString text(qsizetype(chars), Qt::Uninitialized);
-            TByteReader s(r.Data() + offString, int64_t(chars) * 2);
-            for (uint32_t i = 0; i < chars; ++i)
-                text[i] = QChar(s.U16());
+            QString text;
+            if (type == EMR_EXTTEXTOUTW) {
+                text = QString(qsizetype(chars), Qt::Uninitialized);
+                TByteReader s(r.Data() + offString, int64_t(chars) * 2);
+                for (uint32_t i = 0; i < chars; ++i)
+                    text[i] = QChar(s.U16());
+            } else {
+                // Eight-bit text in the code page of the font's character set.
+                text = DecodeAnsi(QByteArray(r.Data() + offString, qsizetype(chars)), P.Dc.Font.Charset);
+                if (text.size() != qsizetype(chars))
+                    break;
+            }
             std::vector<double> dx;
             if (offDx != 0 && int64_t(offDx) + int64_t(chars) * 4 <= r.Size()) {
                 TByteReader d(r.Data() + offDx, int64_t(chars) * 4);
@@ -1153,6 +1257,7 @@ private:
         }
         case EMR_BITBLT:
         case EMR_STRETCHBLT:
+        case EMR_MASKBLT: // drawn without its mask
         case EMR_ALPHABLEND: {
             r.Skip(16);
             const int32_t xd = r.I32(), yd = r.I32(), cxd = r.I32(), cyd = r.I32();
@@ -1161,7 +1266,7 @@ private:
             r.Skip(24 + 4 + 4); // source transform, background colour, usage
             const uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
             int32_t cxs = cxd, cys = cyd;
-            if (type != EMR_BITBLT) {
+            if (type == EMR_STRETCHBLT || type == EMR_ALPHABLEND) {
                 cxs = r.I32();
                 cys = r.I32();
             }
@@ -1170,7 +1275,7 @@ private:
             const TRect dest = P.MapBox(xd, yd, cxd, cyd);
             if (cbBmi == 0) {
                 // No source: a pattern fill of the destination.
-                if (type == EMR_BITBLT || type == EMR_STRETCHBLT) {
+                if (type != EMR_ALPHABLEND) {
                     TBrush brush = P.Dc.Brush;
                     if (rop == 0x00000042) // BLACKNESS
                         brush = TBrush{clBlack, bsSolid, {}};
@@ -1196,15 +1301,6 @@ private:
 };
 
 // ---------------------------------------------------------------- WMF
-
-// Windows-1251 for the Russian and the default character set (the program's
-// own), Latin-1 for the others.
-QString DecodeAnsi(const QByteArray& bytes, uint8_t charset)
-{
-    if (charset == RUSSIAN_CHARSET || charset == DEFAULT_CHARSET)
-        return DecodeCp1251(bytes);
-    return QString::fromLatin1(bytes);
-}
 
 class TWmfPlayer {
 public:

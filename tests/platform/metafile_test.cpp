@@ -575,3 +575,84 @@ TEST(Metafile, BitmapSourceReachingOutsideItsBitmapDrawsOnlyWhatIsInside)
         return white;
     }());
 }
+
+namespace {
+
+// An EMF of 40 x 30 pixels holding the given records (type, body).
+QByteArray EmfWith(const std::vector<std::pair<uint32_t, QByteArray>>& records)
+{
+    QByteArray emf = TMetafileCanvas(40, 30).EmfBytes();
+    QByteArray body;
+    for (const auto& [type, data] : records) {
+        QByteArray r(8, '\0');
+        PutU32(r, 0, type);
+        PutU32(r, 4, uint32_t(8 + data.size()));
+        body += r + data;
+    }
+    emf.insert(emf.size() - 20, body);
+    PutU32(emf, 48, uint32_t(emf.size()));
+    PutU32(emf, 52, U32At(emf, 52) + uint32_t(records.size()));
+    return emf;
+}
+
+QByteArray Ints(std::initializer_list<int32_t> values)
+{
+    QByteArray b;
+    for (int32_t v : values) {
+        QByteArray four(4, '\0');
+        PutU32(four, 0, uint32_t(v));
+        b += four;
+    }
+    return b;
+}
+
+// A text record at (2, 2) without advances: wide (UTF-16) or eight-bit.
+QByteArray TextRecord(const QByteArray& chars, int count)
+{
+    QByteArray b = Ints({0, 0, 0, 0, 1, 0x3F800000, 0x3F800000, 2, 2, count, 76, 0, 0, 0, 0, 0, 0});
+    b += chars;
+    while (b.size() % 4)
+        b += '\0';
+    return b;
+}
+
+QImage PlayedSmall(const QByteArray& emf)
+{
+    return Played(emf, 40, 30);
+}
+
+} // namespace
+
+TEST(Metafile, RecordsOfOtherWritersPlay)
+{
+    // Arcs drawn clockwise: from the right end to the left end under the centre.
+    const QImage clockwise = PlayedSmall(EmfWith({{57, Ints({2})}, {45, Ints({0, 0, 40, 30, 40, 15, 0, 15})}}));
+    EXPECT_EQ(QColorToColor(clockwise.pixelColor(20, 29)), clBlack);
+    EXPECT_EQ(QColorToColor(clockwise.pixelColor(20, 0)), clWhite);
+    const QImage counter = PlayedSmall(EmfWith({{45, Ints({0, 0, 40, 30, 40, 15, 0, 15})}}));
+    EXPECT_EQ(QColorToColor(counter.pixelColor(20, 0)), clBlack);
+
+    // Eight-bit text in the code page of the default character set draws as
+    // the same text in UTF-16.
+    const QByteArray wide = EmfWith({{84, TextRecord(QByteArray("\x16\x04\x41\x00", 4), 2)}});
+    const QByteArray narrow = EmfWith({{83, TextRecord(QByteArray("\xC6" "A", 2), 2)}});
+    const QImage w = PlayedSmall(wide), n = PlayedSmall(narrow);
+    EXPECT_EQ(Differences(w, n, "metafile_text_a"), 0);
+    int dark = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            dark += qGray(w.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 10);
+
+    // A poly-draw figure: a move, two lines, and the closing line back to its start.
+    QByteArray draw = Ints({0, 0, 0, 0, 3});
+    for (int16_t v : {2, 2, 30, 2, 30, 20}) {
+        draw += char(uint8_t(v));
+        draw += char(uint8_t(uint16_t(v) >> 8));
+    }
+    draw += QByteArray("\x06\x02\x03\x00", 4);
+    const QImage figure = PlayedSmall(EmfWith({{92, draw}}));
+    EXPECT_EQ(QColorToColor(figure.pixelColor(16, 2)), clBlack);
+    EXPECT_EQ(QColorToColor(figure.pixelColor(30, 10)), clBlack);
+    EXPECT_EQ(QColorToColor(figure.pixelColor(16, 11)), clBlack) << "the closing line";
+}
