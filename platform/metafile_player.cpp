@@ -26,12 +26,13 @@ namespace {
 constexpr int64_t MaxPoints = int64_t(1) << 24;
 constexpr int MaxSaveDepth = 1024;
 
+// Device coordinates stay within 2^22 pixels; the boxes of curved figures
+// (ellipses, arcs, rounded corners) within this margin around the canvas's
+// device (or the picture's rectangle on an unbounded canvas): curves of
+// millions of pixels only come from damaged files and would take the canvas
+// seconds to draw.
 constexpr double MaxCoordinate = 4194304.0;
-// Device coordinates are kept within this margin around the canvas's device
-// (or the picture's rectangle on an unbounded canvas): a figure reaching
-// further only comes from a damaged file, and curves of millions of pixels
-// would take the canvas seconds to draw.
-constexpr int32_t DeviceMargin = 65536;
+constexpr int32_t DeviceMargin = 262144;
 // Pens and fonts of a damaged file are kept to sizes that draw in reasonable time.
 constexpr int32_t MaxPenWidth = 4096;
 constexpr int32_t MaxFontHeight = 4096;
@@ -379,16 +380,19 @@ public:
     TPoint Map(double x, double y) const
     {
         const QPointF p = T.map(QPointF(x, y));
-        return Clamped(p.x(), p.y());
+        return {RoundToInt(p.x()), RoundToInt(p.y())};
     }
+    // A point of a curved figure: kept near the device.
     TPoint Clamped(double x, double y) const
     {
         return {RoundToInt(std::clamp(x, Limit.left(), Limit.right())),
                 RoundToInt(std::clamp(y, Limit.top(), Limit.bottom()))};
     }
-    TRect MapRect(double l, double t, double r, double b) const
+    TRect MapRect(double l, double t, double r, double b, bool curved = false) const
     {
-        const TPoint a = Map(l, t), c = Map(r, b);
+        const QPointF pa = T.map(QPointF(l, t)), pc = T.map(QPointF(r, b));
+        const TPoint a = curved ? Clamped(pa.x(), pa.y()) : TPoint{RoundToInt(pa.x()), RoundToInt(pa.y())};
+        const TPoint c = curved ? Clamped(pc.x(), pc.y()) : TPoint{RoundToInt(pc.x()), RoundToInt(pc.y())};
         return {std::min(a.X, c.X), std::min(a.Y, c.Y), std::max(a.X, c.X), std::max(a.Y, c.Y)};
     }
     TRegion MapRegion(const std::vector<TRect>& rects, const QTransform& t) const
@@ -581,7 +585,7 @@ public:
     {
         ApplyDrawing();
         if (Simple) {
-            C.Ellipse(MapRect(l, t, r, b));
+            C.Ellipse(MapRect(l, t, r, b, true));
             return;
         }
         QPainterPath p;
@@ -592,7 +596,7 @@ public:
     {
         ApplyDrawing();
         if (Simple) {
-            const TRect box = MapRect(l, t, r, b);
+            const TRect box = MapRect(l, t, r, b, true);
             C.RoundRect(box.Left, box.Top, box.Right, box.Bottom, RoundToInt(w * T.m11()), RoundToInt(h * T.m22()));
             return;
         }
@@ -609,7 +613,7 @@ public:
             std::swap(xs, xe);
             std::swap(ys, ye);
         }
-        const TRect box = MapRect(l, t, r, b);
+        const TRect box = MapRect(l, t, r, b, true);
         const TPoint s = Map(xs, ys), e = Map(xe, ye);
         if (!Simple) {
             QPainterPath p;
