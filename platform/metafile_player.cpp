@@ -8,6 +8,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <variant>
 
@@ -338,7 +339,10 @@ public:
     QRectF FrameRect;
     TDc Dc;
     std::vector<TDc> Stack;
-    std::vector<TObject> Objects;
+    // The object table: as many slots as the header says, holding only the
+    // objects the records create.
+    std::map<uint32_t, TObject> Objects;
+    uint32_t HandleCount = 1;
     QTransform Frame;
     QTransform T; // logical to device
     QRectF Limit; // device coordinates are kept inside
@@ -461,7 +465,7 @@ public:
     }
 
     // ---- objects
-    bool ValidIndex(uint32_t index) const { return index < Objects.size(); }
+    bool ValidIndex(uint32_t index) const { return index < HandleCount; }
     void Store(uint32_t index, TObject object)
     {
         if (ValidIndex(index))
@@ -470,11 +474,19 @@ public:
     // The lowest free slot (old-style metafiles).
     void StoreFree(TObject object)
     {
-        for (TObject& slot : Objects)
-            if (std::holds_alternative<std::monostate>(slot)) {
-                slot = std::move(object);
-                return;
-            }
+        uint32_t slot = 0;
+        for (const auto& [index, o] : Objects) {
+            if (index != slot)
+                break;
+            ++slot;
+        }
+        Store(slot, std::move(object));
+    }
+    // The object in a slot (nullptr for an empty or invalid one).
+    const TObject* At(uint32_t index) const
+    {
+        const auto it = Objects.find(index);
+        return it == Objects.end() ? nullptr : &it->second;
     }
     void Select(uint32_t index)
     {
@@ -496,9 +508,10 @@ public:
             }
             return;
         }
-        if (!ValidIndex(index))
+        const TObject* found = At(index);
+        if (!found)
             return;
-        const TObject& o = Objects[index];
+        const TObject& o = *found;
         if (auto* pen = std::get_if<TPen>(&o))
             Dc.Pen = *pen;
         else if (auto* brush = std::get_if<TBrush>(&o))
@@ -508,11 +521,7 @@ public:
         else if (auto* region = std::get_if<TRegionObject>(&o))
             CombineClip(MapRegion(region->Region.Rects(), T), RGN_COPY);
     }
-    void Delete(uint32_t index)
-    {
-        if (ValidIndex(index))
-            Objects[index] = std::monostate();
-    }
+    void Delete(uint32_t index) { Objects.erase(index); }
 
     // ---- save and restore
     void Save()
@@ -715,7 +724,7 @@ public:
 
     bool Play(int64_t headerSize, int64_t end, int handles)
     {
-        P.Objects.assign(size_t(std::max(handles, 1)), std::monostate());
+        P.HandleCount = uint32_t(std::max(handles, 1));
         int64_t pos = headerSize;
         while (pos + 8 <= end) {
             TByteReader head(Bytes.constData() + pos, end - pos);
@@ -1111,7 +1120,7 @@ private:
                 brush = P.Dc.Brush;
                 P.Dc.Brush = saved;
             } else if (P.ValidIndex(brushIndex)) {
-                if (auto* b = std::get_if<TBrush>(&P.Objects[brushIndex]))
+                if (auto* b = P.At(brushIndex) ? std::get_if<TBrush>(P.At(brushIndex)) : nullptr)
                     brush = *b;
                 else
                     break;
@@ -1158,7 +1167,7 @@ private:
             if (type == EMR_PAINTRGN) {
                 C.FillRegion(region, P.Dc.Brush);
             } else if (P.ValidIndex(brushIndex)) {
-                if (auto* brush = std::get_if<TBrush>(&P.Objects[brushIndex]))
+                if (auto* brush = P.At(brushIndex) ? std::get_if<TBrush>(P.At(brushIndex)) : nullptr)
                     C.FrameRegion(region, *brush, std::clamp(RoundToInt(w * P.T.m11()), 1, 4096),
                                   std::clamp(RoundToInt(h * P.T.m22()), 1, 4096));
             }
@@ -1312,7 +1321,7 @@ public:
 
     bool Play(int64_t start, int objects)
     {
-        P.Objects.assign(size_t(std::max(objects, 1)), std::monostate());
+        P.HandleCount = uint32_t(std::max(objects, 1));
         int64_t pos = start;
         while (pos + 6 <= Bytes.size()) {
             TByteReader head(Bytes.constData() + pos, Bytes.size() - pos);
@@ -1483,7 +1492,7 @@ private:
         case META_SELECTOBJECT: P.Select(r.U16()); break;
         case META_SELECTCLIPREGION: {
             const uint16_t index = r.U16();
-            if (P.ValidIndex(index) && std::holds_alternative<TRegionObject>(P.Objects[index]))
+            if (P.At(index) && std::holds_alternative<TRegionObject>(*P.At(index)))
                 P.Select(index);
             break;
         }
@@ -1589,7 +1598,7 @@ private:
             const uint16_t brushIndex = function == META_FILLREGION ? r.U16() : 0;
             if (r.Failed() || !P.ValidIndex(regionIndex))
                 break;
-            auto* region = std::get_if<TRegionObject>(&P.Objects[regionIndex]);
+            auto* region = P.At(regionIndex) ? std::get_if<TRegionObject>(P.At(regionIndex)) : nullptr;
             if (!region)
                 break;
             const TRegion mapped = P.MapRegion(region->Region.Rects(), P.T);
@@ -1598,7 +1607,7 @@ private:
             } else if (function == 0x012B) {
                 C.FillRegion(mapped, P.Dc.Brush);
             } else if (P.ValidIndex(brushIndex)) {
-                if (auto* brush = std::get_if<TBrush>(&P.Objects[brushIndex]))
+                if (auto* brush = P.At(brushIndex) ? std::get_if<TBrush>(P.At(brushIndex)) : nullptr)
                     C.FillRegion(mapped, *brush);
             }
             break;
