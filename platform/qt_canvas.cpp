@@ -748,8 +748,12 @@ void TQtCanvas::DoEllipse(const TRect& r)
     path.addEllipse(box);
     if (r.IsEmpty() || !Prepare(true))
         return;
-    if (FImage && IsCosmetic(State().Pen))
-        DrawFigure(path, SymmetricEllipse(box)); // a one-pixel outline, the same on all four sides
+    // A one-pixel outline, the same on all four sides, pixel by pixel; an
+    // ellipse far larger than any device (a picture zoomed far in, a damaged
+    // file) by its curves, which costs the same at any size.
+    constexpr qreal MaxSymmetricSize = 16384;
+    if (FImage && IsCosmetic(State().Pen) && box.width() <= MaxSymmetricSize && box.height() <= MaxSymmetricSize)
+        DrawFigure(path, SymmetricEllipse(box));
     else
         DrawFigure(path);
 }

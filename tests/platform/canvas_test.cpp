@@ -255,6 +255,20 @@ TEST_F(CanvasTest, EllipseTouchesItsRectangleInside)
     EXPECT_EQ(Px(5, 4), clWhite) << "corner outside the ellipse";
 }
 
+TEST_F(CanvasTest, HugeEllipseDrawsItsVisiblePart)
+{
+    // Far larger than the device (a picture zoomed far in): its left end
+    // crosses the image as an almost upright line at x = 10.
+    Canvas->Brush().Color = clRed;
+    Canvas->Ellipse(10, -5000000, 10000010, 5000015);
+    Done();
+    for (int y = 5; y < 25; y += 5) {
+        EXPECT_EQ(Px(10, y), clBlack) << y;
+        EXPECT_EQ(Px(9, y), clWhite) << y;
+        EXPECT_EQ(Px(12, y), clRed) << y;
+    }
+}
+
 TEST_F(CanvasTest, EllipseOutlineIsSymmetricAndHoldsItsFill)
 {
     for (TRect r : {Rect(2, 2, 22, 16), Rect(5, 3, 36, 28), Rect(0, 0, 40, 30), Rect(10, 10, 17, 13), Rect(3, 1, 24, 22),
