@@ -634,23 +634,26 @@ void TWmfCanvas::Image(const TRect& dest, const QImage& image, const std::option
 
 namespace {
 
-// The destination pixels whose source pixel is at least half opaque.
-TRegion OpaqueRegion(const TRect& dest, const QImage& image)
+// The destination pixels inside visible whose source pixel is at least half opaque.
+TRegion OpaqueRegion(const TRect& dest, const QImage& image, const TRect& visible)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     QRegion region;
-    const int w = dest.Width(), h = dest.Height();
-    for (int y = 0; y < h; ++y) {
-        const int sy = int(int64_t(y) * argb.height() / h);
+    const int64_t w = dest.Width(), h = dest.Height();
+    const TRect area = IntersectRect(dest, visible);
+    if (area.IsEmpty() || w <= 0 || h <= 0)
+        return {};
+    for (int32_t y = area.Top; y < area.Bottom; ++y) {
+        const int sy = int((int64_t(y) - dest.Top) * argb.height() / h);
         const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(sy));
-        int runStart = -1;
-        for (int x = 0; x <= w; ++x) {
-            const bool on = x < w && qAlpha(line[int64_t(x) * argb.width() / w]) >= 128;
-            if (on && runStart < 0)
+        int32_t runStart = INT32_MIN;
+        for (int32_t x = area.Left; x <= area.Right; ++x) {
+            const bool on = x < area.Right && qAlpha(line[(int64_t(x) - dest.Left) * argb.width() / w]) >= 128;
+            if (on && runStart == INT32_MIN)
                 runStart = x;
-            if (!on && runStart >= 0) {
-                region += QRect(dest.Left + runStart, dest.Top + y, x - runStart, 1);
-                runStart = -1;
+            if (!on && runStart != INT32_MIN) {
+                region += QRect(runStart, y, x - runStart, 1);
+                runStart = INT32_MIN;
             }
         }
     }
@@ -682,7 +685,7 @@ void TWmfCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const
                 line[x] = 0;
         }
     }
-    Image(dest, part, OpaqueRegion(dest, argb));
+    Image(dest, part, OpaqueRegion(dest, argb, DeviceBounds()));
 }
 
 void TWmfCanvas::DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent)
@@ -692,7 +695,7 @@ void TWmfCanvas::DoAlphaBlend(const TRect& dest, const QImage& image, const TRec
         return;
     const QImage part = image.copy(ToQRect(source));
     if (part.hasAlphaChannel())
-        Image(dest, part.convertToFormat(QImage::Format_RGB32), OpaqueRegion(dest, part));
+        Image(dest, part.convertToFormat(QImage::Format_RGB32), OpaqueRegion(dest, part, DeviceBounds()));
     else
         Image(dest, part, std::nullopt);
 }

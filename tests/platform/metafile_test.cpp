@@ -656,3 +656,18 @@ TEST(Metafile, RecordsOfOtherWritersPlay)
     EXPECT_EQ(QColorToColor(figure.pixelColor(30, 10)), clBlack);
     EXPECT_EQ(QColorToColor(figure.pixelColor(16, 11)), clBlack) << "the closing line";
 }
+
+TEST(Metafile, OldStyleBitmapReachingFarOffThePictureKeepsItsVisiblePart)
+{
+    // Found by the fuzzer: the opaque pixels of a 50-million-pixel-high
+    // destination were gathered row by row, though only 30 rows show.
+    QImage half(2, 2, QImage::Format_ARGB32);
+    half.fill(qRgba(0, 0, 0, 0));
+    half.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    half.setPixel(0, 1, qRgba(255, 0, 0, 255));
+    TMetafile picture;
+    picture.Record(40, 30, [&half](TCanvas& c) { c.AlphaBlend(Rect(0, 0, 40, 50000000), half, Rect(0, 0, 2, 2), 100); });
+    const QImage played = Played(picture.WmfBytes(), 40, 30);
+    EXPECT_EQ(QColorToColor(played.pixelColor(5, 5)), clRed);
+    EXPECT_EQ(QColorToColor(played.pixelColor(30, 25)), clWhite);
+}
