@@ -212,6 +212,15 @@ TMetafileInfo ReadWmfInfo(const QByteArray& bytes)
 
 // ---------------------------------------------------------------- player
 
+// A bitmap's source rectangle from a file's values, kept where a QRect can
+// hold it (nothing beyond 2^24 can lie inside a bitmap anyway).
+QRect SourceRect(int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    constexpr int64_t Far = int64_t(1) << 24;
+    return QRect(int(std::clamp(x, -Far, Far)), int(std::clamp(y, -Far, Far)), int(std::clamp<int64_t>(w, 0, Far)),
+                 int(std::clamp<int64_t>(h, 0, Far)));
+}
+
 enum class TArc { Arc, ArcTo, Pie, Chord };
 
 struct TRegionObject {
@@ -848,7 +857,7 @@ private:
         case EMR_SETPOLYFILLMODE: P.Dc.FillMode = r.U32() == 2 ? pfmWinding : pfmAlternate; break;
         case EMR_SETBRUSHORGEX: {
             const int32_t x = r.I32(), y = r.I32();
-            C.SetBrushOrigin({RoundToInt(P.Frame.dx()) + x, RoundToInt(P.Frame.dy()) + y});
+            C.SetBrushOrigin({RoundToInt(P.Frame.dx() + x), RoundToInt(P.Frame.dy() + y)});
             break;
         }
         case EMR_SAVEDC: P.Save(); break;
@@ -1264,8 +1273,8 @@ private:
                                            h.Skip(8);
                                            return h.I32() < 0;
                                        }();
-            const int top = topDown ? ys : image.height() - ys - cys;
-            P.Bitmap(P.MapBox(xd, yd, cxd, cyd), image, QRect(xs, top, cxs, cys), false, 100);
+            const int64_t top = topDown ? ys : int64_t(image.height()) - ys - cys;
+            P.Bitmap(P.MapBox(xd, yd, cxd, cyd), image, SourceRect(xs, top, cxs, cys), false, 100);
             break;
         }
         case EMR_BITBLT:
@@ -1304,7 +1313,7 @@ private:
             if (image.isNull())
                 break;
             const int percent = alpha ? int(std::lround(constantAlpha * 100.0 / 255.0)) : 100;
-            P.Bitmap(dest, image, QRect(xs, ys, cxs, cys), alpha, percent);
+            P.Bitmap(dest, image, SourceRect(xs, ys, cxs, cys), alpha, percent);
             break;
         }
         default: break; // not needed for pictures: skipped
@@ -1671,8 +1680,8 @@ private:
             if (image.isNull())
                 break;
             // Bottom-up DIBs count the source from their bottom row.
-            const int top = function == META_STRETCHDIB ? image.height() - ys - sh : ys;
-            P.Bitmap(P.MapBox(xd, yd, dw, dh), image, QRect(xs, top, sw, sh), false, 100);
+            const int64_t top = function == META_STRETCHDIB ? int64_t(image.height()) - ys - sh : ys;
+            P.Bitmap(P.MapBox(xd, yd, dw, dh), image, SourceRect(xs, top, sw, sh), false, 100);
             break;
         }
         default: break;

@@ -655,6 +655,15 @@ TEST(Metafile, RecordsOfOtherWritersPlay)
     EXPECT_EQ(QColorToColor(figure.pixelColor(16, 2)), clBlack);
     EXPECT_EQ(QColorToColor(figure.pixelColor(30, 10)), clBlack);
     EXPECT_EQ(QColorToColor(figure.pixelColor(16, 11)), clBlack) << "the closing line";
+
+    // Values at the ends of the 32-bit range (found by the fuzzer: the brush
+    // origin overflowed when the picture's offset was added).
+    const QImage extremes = PlayedSmall(EmfWith({{13, Ints({INT32_MIN, INT32_MIN})},
+                                                 {81, Ints({0, 0, 0, 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX,
+                                                            80, 40, 120, 4, 0, 0xCC0020, 10, 10}) +
+                                                          Ints({40, 1, 1, (24 << 16) | 1, 0, 4, 0, 0, 0, 0, 0xFF})},
+                                                 {43, Ints({2, 2, 20, 20})}}));
+    EXPECT_EQ(QColorToColor(extremes.pixelColor(2, 10)), clBlack) << "the rectangle after them";
 }
 
 TEST(Metafile, OldStyleBitmapReachingFarOffThePictureKeepsItsVisiblePart)
