@@ -1,11 +1,15 @@
 #include "platform/canvas.h"
 
+#include "platform/fonts.h"
 #include "platform/win_math.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <QFontMetrics>
+#include <QLineF>
 #include <QStringList>
+#include <QTransform>
 
 namespace varnex {
 
@@ -88,15 +92,31 @@ TRect TCanvas::ClipRect() const
 
 // ---------------------------------------------------------------- lines
 
+void TCanvas::SetWindowOrigin(TPoint origin)
+{
+    if (origin == FWindowOrigin)
+        return;
+    FWindowOrigin = origin;
+    WindowOriginChanged();
+}
+
 void TCanvas::MoveTo(int32_t x, int32_t y)
 {
-    DoMoveTo({x, y});
+    if (FPathOpen)
+        PathAdd(QPointF(x, y), PT_MOVETO);
+    else
+        DoMoveTo({x, y});
     FState.PenPos = {x, y};
 }
 
 void TCanvas::LineTo(int32_t x, int32_t y)
 {
-    DoLineTo({x, y});
+    if (FPathOpen) {
+        PathContinueFrom(QPointF(FState.PenPos.X, FState.PenPos.Y));
+        PathAdd(QPointF(x, y), PT_LINETO);
+    } else {
+        DoLineTo({x, y});
+    }
     FState.PenPos = {x, y};
 }
 
@@ -104,21 +124,33 @@ void TCanvas::Polyline(const TPoint* points, int count)
 {
     if (!points || count < 2)
         return;
-    DoPolyline(points, count);
+    if (FPathOpen)
+        PathAddRun(points, count, PT_LINETO);
+    else
+        DoPolyline(points, count);
 }
 
 void TCanvas::PolyBezier(const TPoint* points, int count)
 {
     if (!points || count < 4 || (count - 1) % 3 != 0)
         return;
-    DoPolyBezier(points, count);
+    if (FPathOpen)
+        PathAddRun(points, count, PT_BEZIERTO);
+    else
+        DoPolyBezier(points, count);
 }
 
 void TCanvas::PolyBezierTo(const TPoint* points, int count)
 {
     if (!points || count < 3 || count % 3 != 0)
         return;
-    DoPolyBezierTo(points, count);
+    if (FPathOpen) {
+        PathContinueFrom(QPointF(FState.PenPos.X, FState.PenPos.Y));
+        for (int i = 0; i < count; ++i)
+            PathAdd(QPointF(points[i].X, points[i].Y), PT_BEZIERTO);
+    } else {
+        DoPolyBezierTo(points, count);
+    }
     FState.PenPos = points[count - 1];
 }
 
@@ -128,7 +160,7 @@ void TCanvas::Polygon(const TPoint* points, int count)
 {
     if (!points || count < 2)
         return;
-    DoPolyPolygon(points, &count, 1);
+    PolyPolygon(points, &count, 1);
 }
 
 void TCanvas::PolyPolygon(const TPoint* points, const int* counts, int polygonCount)
@@ -138,29 +170,82 @@ void TCanvas::PolyPolygon(const TPoint* points, const int* counts, int polygonCo
     for (int i = 0; i < polygonCount; ++i)
         if (counts[i] < 2)
             return;
+    if (FPathOpen) {
+        const TPoint* pt = points;
+        for (int k = 0; k < polygonCount; ++k) {
+            PathAddRun(pt, counts[k], PT_LINETO);
+            PathClose();
+            pt += counts[k];
+        }
+        return;
+    }
     DoPolyPolygon(points, counts, polygonCount);
 }
 
-void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { DoRectangle(Normalized(x1, y1, x2, y2)); }
+void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const TRect r = Normalized(x1, y1, x2, y2);
+    if (!FPathOpen) {
+        DoRectangle(r);
+        return;
+    }
+    // Counter-clockwise from the top-right corner.
+    const QRectF box = FigureBox(r);
+    PathAdd(box.topRight(), PT_MOVETO);
+    PathAdd(box.topLeft(), PT_LINETO);
+    PathAdd(box.bottomLeft(), PT_LINETO);
+    PathAdd(box.bottomRight(), PT_LINETO);
+    PathClose();
+}
 
 void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ellipseWidth, int32_t ellipseHeight)
 {
     // |INT32_MIN| does not fit: such a corner is as large as the largest one.
     auto size = [](int32_t v) { return v == INT32_MIN ? INT32_MAX : std::abs(v); };
-    DoRoundRect(Normalized(x1, y1, x2, y2), size(ellipseWidth), size(ellipseHeight));
+    const TRect r = Normalized(x1, y1, x2, y2);
+    if (!FPathOpen) {
+        DoRoundRect(r, size(ellipseWidth), size(ellipseHeight));
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(FigureBox(r), size(ellipseWidth) / 2.0, size(ellipseHeight) / 2.0);
+    PathAppend(path, false);
+    PathClose();
 }
 
-void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { DoEllipse(Normalized(x1, y1, x2, y2)); }
+void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const TRect r = Normalized(x1, y1, x2, y2);
+    if (!FPathOpen) {
+        DoEllipse(r);
+        return;
+    }
+    QPainterPath path;
+    path.addEllipse(FigureBox(r));
+    PathAppend(path, false);
+    PathClose();
+}
+
+void TCanvas::AddArc(TArcKind kind, const TRect& r, TPoint start, TPoint end)
+{
+    if (!FPathOpen) {
+        DoArc(kind, r, start, end);
+        return;
+    }
+    PathAppend(ArcPath(kind, FigureBox(r), start, end, FState.PenPos), kind == TArcKind::ArcTo);
+    if (kind == TArcKind::Pie || kind == TArcKind::Chord)
+        PathClose();
+}
 
 void TCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4)
 {
-    DoArc(TArcKind::Arc, Normalized(x1, y1, x2, y2), {x3, y3}, {x4, y4});
+    AddArc(TArcKind::Arc, Normalized(x1, y1, x2, y2), {x3, y3}, {x4, y4});
 }
 
 void TCanvas::ArcTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4)
 {
     TRect r = Normalized(x1, y1, x2, y2);
-    DoArc(TArcKind::ArcTo, r, {x3, y3}, {x4, y4});
+    AddArc(TArcKind::ArcTo, r, {x3, y3}, {x4, y4});
     // The pen ends where the ray through (x4, y4) meets the ellipse.
     double rx = (double(r.Right) - r.Left) / 2.0, ry = (double(r.Bottom) - r.Top) / 2.0;
     double cx = r.Left + rx, cy = r.Top + ry;
@@ -173,12 +258,12 @@ void TCanvas::ArcTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, 
 
 void TCanvas::Pie(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4)
 {
-    DoArc(TArcKind::Pie, Normalized(x1, y1, x2, y2), {x3, y3}, {x4, y4});
+    AddArc(TArcKind::Pie, Normalized(x1, y1, x2, y2), {x3, y3}, {x4, y4});
 }
 
 void TCanvas::Chord(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4)
 {
-    DoArc(TArcKind::Chord, Normalized(x1, y1, x2, y2), {x3, y3}, {x4, y4});
+    AddArc(TArcKind::Chord, Normalized(x1, y1, x2, y2), {x3, y3}, {x4, y4});
 }
 
 // ---------------------------------------------------------------- areas
@@ -238,7 +323,18 @@ void TCanvas::InvertRegion(const TRegion& region)
 void TCanvas::TextOut(int32_t x, int32_t y, const QString& text)
 {
     if (!text.isEmpty())
-        DoTextOut(x, y, text, nullptr, nullptr, 0);
+        AddText(x, y, text, nullptr, nullptr, 0);
+}
+
+void TCanvas::AddText(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
+                      uint32_t options)
+{
+    if (!FPathOpen) {
+        DoTextOut(x, y, text, dx, rect, options);
+        return;
+    }
+    PathAppend(TextPath(x, y, text, dx), false);
+    FFigureOpen = false;
 }
 
 void TCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, const QString& text)
@@ -246,7 +342,7 @@ void TCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, const QString& t
     uint32_t options = ETO_CLIPPED;
     if (FState.Brush.Style != bsClear)
         options |= ETO_OPAQUE;
-    DoTextOut(x, y, text, nullptr, &rect, options);
+    AddText(x, y, text, nullptr, &rect, options);
 }
 
 int32_t TCanvas::DrawText(const QString& text, TRect& rect, uint32_t flags) { return LayoutText(text, rect, flags); }
@@ -258,7 +354,7 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* re
         options &= ~(ETO_OPAQUE | ETO_CLIPPED);
     if (text.isEmpty() && !(options & ETO_OPAQUE))
         return;
-    DoTextOut(x, y, text, dx, rect, options);
+    AddText(x, y, text, dx, rect, options);
 }
 
 namespace {
@@ -439,7 +535,7 @@ int32_t TCanvas::LayoutText(const QString& source, TRect& rect, uint32_t flags)
         else if (flags & DT_RIGHT)
             x = rect.Right - widths[size_t(i)];
         if (!lines[i].isEmpty())
-            DoTextOut(x, y, lines[i], nullptr, (flags & DT_NOCLIP) ? nullptr : &rect, options);
+            AddText(x, y, lines[i], nullptr, (flags & DT_NOCLIP) ? nullptr : &rect, options);
         y += lineHeight;
     }
     FState.TextAlign = savedAlign;
@@ -500,13 +596,230 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
     DoStretchBitmap(dest, bitmap, bitmap.BoundsRect(), clNone, nullptr);
 }
 
+// ---------------------------------------------------------------- figure geometry
+
+QRectF TCanvas::FigureBox(const TRect& r)
+{
+    // In floating point: the width of a rectangle spanning the 32-bit range does not fit an int.
+    return QRectF(r.Left, r.Top, double(r.Right) - r.Left - 1, double(r.Bottom) - r.Top - 1);
+}
+
+qreal TCanvas::RayAngle(const QRectF& box, TPoint p)
+{
+    qreal rx = box.width() / 2, ry = box.height() / 2;
+    qreal dx = p.X - box.center().x(), dy = p.Y - box.center().y();
+    if (rx <= 0 || ry <= 0 || (dx == 0 && dy == 0))
+        return 0;
+    return std::atan2(-dy / ry, dx / rx) * 180.0 / M_PI;
+}
+
+QPainterPath TCanvas::ArcPath(TArcKind kind, const QRectF& box, TPoint start, TPoint end, TPoint from)
+{
+    const qreal a1 = RayAngle(box, start);
+    const qreal a2 = RayAngle(box, end);
+    qreal sweep = a2 - a1;
+    while (sweep <= 0)
+        sweep += 360;
+    QPainterPath path;
+    switch (kind) {
+    case TArcKind::Arc:
+    case TArcKind::Chord: path.arcMoveTo(box, a1); break;
+    case TArcKind::ArcTo: path.moveTo(from.X, from.Y); break;
+    case TArcKind::Pie: path.moveTo(box.center()); break;
+    }
+    path.arcTo(box, a1, sweep);
+    if (kind == TArcKind::Pie || kind == TArcKind::Chord)
+        path.closeSubpath();
+    return path;
+}
+
+std::vector<int32_t> TCanvas::CharAdvances(const QFont& font, const QString& text)
+{
+    QFontMetricsF m(font);
+    std::vector<int32_t> result(size_t(text.size()), 0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            result[size_t(i)] = int32_t(std::lround(m.horizontalAdvance(text.mid(i, 2))));
+            ++i;
+            continue;
+        }
+        result[size_t(i)] = int32_t(std::lround(m.horizontalAdvance(text[i])));
+    }
+    return result;
+}
+
+TSize TCanvas::FontTextExtent(const QFont& font, const QString& text)
+{
+    QFontMetrics m(font);
+    int32_t width = 0;
+    for (int32_t a : CharAdvances(font, text))
+        width += a;
+    return {width, m.ascent() + m.descent()};
+}
+
+TTextMetric TCanvas::FontTextMetrics(const QFont& font)
+{
+    QFontMetrics m(font);
+    TTextMetric tm;
+    tm.Ascent = m.ascent();
+    tm.Descent = m.descent();
+    tm.Height = tm.Ascent + tm.Descent;
+    tm.InternalLeading = std::max(0, tm.Height - font.pixelSize());
+    tm.ExternalLeading = std::max(0, m.leading());
+    tm.AveCharWidth = int32_t(std::lround(QFontMetricsF(font).averageCharWidth()));
+    tm.MaxCharWidth = m.maxWidth();
+    return tm;
+}
+
+QPainterPath TCanvas::TextPath(int32_t x, int32_t y, const QString& text, const int32_t* dx) const
+{
+    const TFont& tfont = FState.Font;
+    const QFont font = MakeQFont(tfont);
+    QFontMetrics m(font);
+    std::vector<int32_t> advances = dx ? std::vector<int32_t>(dx, dx + text.size()) : CharAdvances(font, text);
+    int32_t width = 0;
+    for (int32_t a : advances)
+        width += a;
+    uint32_t align = FState.TextAlign;
+    qreal ox = 0, oy = m.ascent();
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        oy = 0;
+    else if (align & TA_BOTTOM)
+        oy = -m.descent();
+    if ((align & TA_CENTER) == TA_CENTER)
+        ox = -(width / 2);
+    else if (align & TA_RIGHT)
+        ox = -width;
+    QPainterPath path;
+    qreal cx = ox;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        path.addText(cx, oy, font, QString(text[i]));
+        cx += advances[size_t(i)];
+    }
+    QTransform t;
+    t.translate(x, y);
+    if (tfont.Orientation != 0)
+        t.rotate(-tfont.Orientation / 10.0);
+    return t.map(path);
+}
+
+// ---------------------------------------------------------------- the path in the making
+
+QPainterPath TFloatPath::ToPainterPath(TPolyFillMode mode) const
+{
+    QPainterPath path;
+    path.setFillRule(mode == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    const size_t n = std::min(Points.size(), Types.size());
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t kind = Types[i] & ~PT_CLOSEFIGURE;
+        if (kind == PT_MOVETO) {
+            path.moveTo(Points[i]);
+        } else if (kind == PT_LINETO) {
+            path.lineTo(Points[i]);
+        } else if (kind == PT_BEZIERTO && i + 2 < n) {
+            path.cubicTo(Points[i], Points[i + 1], Points[i + 2]);
+            i += 2;
+        }
+        if (Types[i] & PT_CLOSEFIGURE)
+            path.closeSubpath();
+    }
+    return path;
+}
+
+TFloatPath TFloatPath::Flattened() const
+{
+    TFloatPath out;
+    // Each Bezier run replaced by its polygon; a closed figure keeps its close mark.
+    const size_t n = std::min(Points.size(), Types.size());
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t kind = Types[i] & ~PT_CLOSEFIGURE;
+        if (kind == PT_MOVETO || kind == PT_LINETO) {
+            out.Points.push_back(Points[i]);
+            out.Types.push_back(kind);
+        } else if (kind == PT_BEZIERTO && i + 2 < n && !out.Points.empty()) {
+            QPainterPath curve(out.Points.back());
+            curve.cubicTo(Points[i], Points[i + 1], Points[i + 2]);
+            QPolygonF poly = curve.toSubpathPolygons().value(0);
+            for (int k = 1; k < poly.size(); ++k) {
+                out.Points.push_back(poly[k]);
+                out.Types.push_back(PT_LINETO);
+            }
+            i += 2;
+        }
+        if ((Types[i] & PT_CLOSEFIGURE) && !out.Types.empty())
+            out.Types.back() |= PT_CLOSEFIGURE;
+    }
+    return out;
+}
+
+void TCanvas::PathClear()
+{
+    FPath.Points.clear();
+    FPath.Types.clear();
+    FFigureOpen = false;
+}
+
+void TCanvas::PathAdd(QPointF p, uint8_t type)
+{
+    FPath.Points.push_back(p);
+    FPath.Types.push_back(type);
+    FFigureOpen = true;
+}
+
+// Starts a figure at p unless the open figure already ends there.
+void TCanvas::PathContinueFrom(QPointF p)
+{
+    if (!FFigureOpen || FPath.Points.empty() || FPath.Points.back() != p)
+        PathAdd(p, PT_MOVETO);
+}
+
+void TCanvas::PathClose()
+{
+    if (!FPath.Types.empty() && FFigureOpen)
+        FPath.Types.back() |= PT_CLOSEFIGURE;
+    FFigureOpen = false;
+}
+
+// A figure: a move to the first point, then the others as points of the type.
+void TCanvas::PathAddRun(const TPoint* points, int count, uint8_t type)
+{
+    PathAdd(QPointF(points[0].X, points[0].Y), PT_MOVETO);
+    for (int i = 1; i < count; ++i)
+        PathAdd(QPointF(points[i].X, points[i].Y), type);
+}
+
+// Appends a Qt path (already in GDI point order); continueFigure joins its
+// first point to the open figure.
+void TCanvas::PathAppend(const QPainterPath& path, bool continueFigure)
+{
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+        QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            if (continueFigure && i == 0 && FFigureOpen)
+                PathAdd(QPointF(e.x, e.y), PT_LINETO);
+            else
+                PathAdd(QPointF(e.x, e.y), PT_MOVETO);
+        } else if (e.isLineTo()) {
+            PathAdd(QPointF(e.x, e.y), PT_LINETO);
+        } else if (e.isCurveTo() && i + 2 < n) {
+            PathAdd(QPointF(e.x, e.y), PT_BEZIERTO);
+            QPainterPath::Element c2 = path.elementAt(i + 1);
+            QPainterPath::Element p = path.elementAt(i + 2);
+            PathAdd(QPointF(c2.x, c2.y), PT_BEZIERTO);
+            PathAdd(QPointF(p.x, p.y), PT_BEZIERTO);
+            i += 2;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- paths
 
 void TCanvas::BeginPath()
 {
+    PathClear();
     FPathOpen = true;
     FPathReady = false;
-    DoPathOp(TPathOp::Begin, rcCopy);
 }
 
 void TCanvas::EndPath()
@@ -515,52 +828,47 @@ void TCanvas::EndPath()
         return;
     FPathOpen = false;
     FPathReady = true;
-    DoPathOp(TPathOp::End, rcCopy);
+    FFigureOpen = false;
 }
 
 void TCanvas::AbortPath()
 {
     FPathOpen = false;
     FPathReady = false;
-    DoPathOp(TPathOp::Abort, rcCopy);
+    PathClear();
 }
 
 void TCanvas::CloseFigure()
 {
     if (FPathOpen)
-        DoPathOp(TPathOp::CloseFigure, rcCopy);
+        PathClose();
 }
 
-void TCanvas::StrokePath()
+void TCanvas::UsePath(TPathDraw what)
 {
     if (!FPathReady)
         return;
-    DoPathOp(TPathOp::Stroke, rcCopy);
+    TFloatPath path = std::move(FPath);
+    PathClear();
     FPathReady = false;
+    DoDrawPath(path, what);
 }
 
-void TCanvas::FillPath()
-{
-    if (!FPathReady)
-        return;
-    DoPathOp(TPathOp::Fill, rcCopy);
-    FPathReady = false;
-}
+void TCanvas::StrokePath() { UsePath(TPathDraw::Stroke); }
 
-void TCanvas::StrokeAndFillPath()
-{
-    if (!FPathReady)
-        return;
-    DoPathOp(TPathOp::StrokeAndFill, rcCopy);
-    FPathReady = false;
-}
+void TCanvas::FillPath() { UsePath(TPathDraw::Fill); }
+
+void TCanvas::StrokeAndFillPath() { UsePath(TPathDraw::StrokeAndFill); }
 
 void TCanvas::SelectClipPath(TRegionCombine mode)
 {
     if (!FPathReady)
         return;
-    TRegion region = DoPathClipRegion();
-    DoPathOp(TPathOp::SelectClip, mode);
+    // Pixels far outside the device cannot be painted: they are left out.
+    const TRect bounds = DeviceBounds();
+    const QRect limit = bounds.IsEmpty() ? QRect() : ToQRect(InflateRect(bounds, 2, 2));
+    TRegion region = PathFillRegion(FPath.ToPainterPath(FState.FillMode), limit);
+    PathClear();
     FPathReady = false;
     if (mode == rcCopy)
         SelectClipRegion(&region);
@@ -571,22 +879,27 @@ void TCanvas::SelectClipPath(TRegionCombine mode)
 void TCanvas::FlattenPath()
 {
     if (FPathReady)
-        DoPathOp(TPathOp::Flatten, rcCopy);
+        FPath = FPath.Flattened();
 }
 
 TCanvasPath TCanvas::GetPath() const
 {
     if (!FPathReady)
         return {};
-    return DoGetPath();
+    TCanvasPath result;
+    result.Points.reserve(FPath.Points.size());
+    for (const QPointF& pt : FPath.Points)
+        result.Points.push_back({int32_t(std::lround(pt.x())), int32_t(std::lround(pt.y()))});
+    result.Types = FPath.Types;
+    return result;
 }
 
 TRegion TCanvas::PathToRegion()
 {
     if (!FPathReady)
         return {};
-    TRegion region = DoPathToRegion();
-    DoPathOp(TPathOp::Abort, rcCopy);
+    TRegion region = PathFillRegion(FPath.ToPainterPath(FState.FillMode));
+    PathClear();
     FPathReady = false;
     return region;
 }

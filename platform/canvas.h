@@ -16,17 +16,22 @@
 //   to the path instead of drawing.
 //
 // TCanvas keeps the drawing state itself (pen, brush, font, clip region, pen
-// position, fill mode, text alignment, brush origin and their saved copies);
-// an implementation draws the virtual operations with the state current at the
-// call. TQtCanvas (qt_canvas.h) paints through QPainter; a metafile recorder
-// records the same operations.
+// position, fill mode, text alignment, brush origin and their saved copies,
+// the window origin, and the path in the making with its flattening); an
+// implementation draws the virtual operations with the state current at the
+// call and receives finished paths. TQtCanvas (qt_canvas.h) paints through
+// QPainter; TMetafileCanvas (metafile_canvas.h) records the same operations as
+// an enhanced metafile, TWmfCanvas (wmf_canvas.h) as an old-style one.
 
 #include "platform/bitmap.h"
 #include "platform/colors.h"
 #include "platform/geometry.h"
 #include "platform/region.h"
 
+#include <QFont>
 #include <QImage>
+#include <QPainterPath>
+#include <QPointF>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -89,10 +94,17 @@ enum TBrushStyle : uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiag
 struct TBrush {
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
-    // A pattern brush: the bitmap is tiled from the brush origin, and the
-    // colour and style are not used. Not owned: it must outlive its use.
-    const TBitmap* Bitmap = nullptr;
-    friend bool operator==(const TBrush&, const TBrush&) = default;
+    // A pattern brush when not empty: the bitmap is tiled from the brush
+    // origin, and the colour and style are not used. A copy of the pixels
+    // (shared until either side changes), so it lives as long as the brush.
+    TBitmap Bitmap;
+    bool HasPattern() const { return !Bitmap.Empty(); }
+    friend bool operator==(const TBrush& a, const TBrush& b)
+    {
+        return a.Color == b.Color && a.Style == b.Style && a.Bitmap.Image() == b.Bitmap.Image() &&
+               a.Bitmap.Transparent() == b.Bitmap.Transparent() &&
+               a.Bitmap.RawTransparentColor() == b.Bitmap.RawTransparentColor();
+    }
 };
 
 // ---------------------------------------------------------------- font
@@ -190,6 +202,19 @@ struct TCanvasPath {
     bool Empty() const { return Points.empty(); }
 };
 
+// A path as the canvas builds it: the same points and kinds in drawing
+// coordinates before rounding (ellipses and arcs are Bezier curves whose
+// points fall between pixels).
+struct TFloatPath {
+    std::vector<QPointF> Points;
+    std::vector<uint8_t> Types; // TPathPointKind per point
+    bool Empty() const { return Points.empty(); }
+    // The path for painting, under the fill rule of the fill mode.
+    QPainterPath ToPainterPath(TPolyFillMode mode) const;
+    // The same figures with every curve replaced by line segments.
+    TFloatPath Flattened() const;
+};
+
 // ---------------------------------------------------------------- canvas
 
 class TCanvas {
@@ -223,7 +248,13 @@ public:
 
     // Text and dashed lines fill their background with the brush colour when
     // the brush is solid, and leave it alone otherwise.
-    bool OpaqueBackground() const { return FState.Brush.Style == bsSolid && FState.Brush.Bitmap == nullptr; }
+    bool OpaqueBackground() const { return FState.Brush.Style == bsSolid && !FState.Brush.HasPattern(); }
+
+    // The drawing coordinate that lands on the device's top-left pixel (0, 0
+    // at first). Clip regions, pixels and bounds are in drawing coordinates.
+    // Not part of the saved state.
+    void SetWindowOrigin(TPoint origin);
+    TPoint WindowOrigin() const { return FWindowOrigin; }
 
     // Saves the whole state (pen, brush, font, clip, pen position, modes);
     // returns the new save depth (1 for the first save).
@@ -387,14 +418,15 @@ protected:
     };
     const TState& State() const { return FState; }
 
-    enum class TPathOp { Begin, End, Abort, CloseFigure, Stroke, Fill, StrokeAndFill, SelectClip, Flatten };
+    enum class TPathDraw { Stroke, Fill, StrokeAndFill };
     enum class TArcKind { Arc, ArcTo, Pie, Chord };
 
     // ---- what an implementation draws or records, with the pen, brush, font,
-    // clip and modes of State(). While PathOpen(), the figure and line calls
-    // add to the implementation's path instead of drawing (GDI rules: MoveTo,
-    // Polyline, PolyBezier and the closed figures start new figures; LineTo,
-    // PolyBezierTo and ArcTo continue the current one).
+    // clip and modes of State(). While PathOpen() the canvas itself adds the
+    // figure, line and text calls to its path and calls none of these (GDI
+    // rules: MoveTo, Polyline, PolyBezier and the closed figures start new
+    // figures; LineTo, PolyBezierTo and ArcTo continue the current one); an
+    // implementation receives the finished path in DoDrawPath.
     virtual void DoMoveTo(TPoint p) = 0;
     // A line from the pen position (State().PenPos) to p.
     virtual void DoLineTo(TPoint p) = 0;
@@ -428,23 +460,53 @@ protected:
     // The pixels under rect as an image (a null image when this canvas cannot
     // be read).
     virtual QImage GrabImage(const TRect& rect) const = 0;
-    // Path brackets and uses; clipMode for SelectClip.
-    virtual void DoPathOp(TPathOp op, TRegionCombine clipMode) = 0;
-    virtual TCanvasPath DoGetPath() const = 0;
-    virtual TRegion DoPathToRegion() const = 0;
-    // The region SelectClipPath selects; an implementation may leave out what
-    // lies outside its device.
-    virtual TRegion DoPathClipRegion() const { return DoPathToRegion(); }
+    // Strokes and/or fills a finished path (StrokePath, FillPath,
+    // StrokeAndFillPath), under PolyFillMode().
+    virtual void DoDrawPath(const TFloatPath& path, TPathDraw what) = 0;
     // Called after the clip in State() changed (also by RestoreState).
     virtual void ClipChanged() {}
+    // Called after the window origin changed.
+    virtual void WindowOriginChanged() {}
+
+    // ---- figure geometry shared by the implementations
+    // The ellipse box of a figure given with exclusive right and bottom: its
+    // outline passes through the first and the last pixel.
+    static QRectF FigureBox(const TRect& r);
+    // Parametric angle (degrees, counter-clockwise) of the ray from the box
+    // centre through p.
+    static qreal RayAngle(const QRectF& box, TPoint p);
+    // The outline of an arc figure in the box (ArcTo starts at from).
+    static QPainterPath ArcPath(TArcKind kind, const QRectF& box, TPoint start, TPoint end, TPoint from);
+    // The advance of every character in whole pixels, each rounded by itself
+    // (the second half of a surrogate pair gets 0).
+    static std::vector<int32_t> CharAdvances(const QFont& font, const QString& text);
+    // Text extent and metrics of a font (the sum of CharAdvances; ascent plus descent).
+    static TSize FontTextExtent(const QFont& font, const QString& text);
+    static TTextMetric FontTextMetrics(const QFont& font);
+    // The text's outline as a path: (x, y) the TextAlign reference point.
+    QPainterPath TextPath(int32_t x, int32_t y, const QString& text, const int32_t* dx) const;
 
     // DrawText's line breaking and placement, on TextExtent: the same for
     // every implementation. Draws through DoTextOut unless DT_CALCRECT.
     int32_t LayoutText(const QString& text, TRect& rect, uint32_t flags);
 
 private:
+    void AddArc(TArcKind kind, const TRect& r, TPoint start, TPoint end);
+    void AddText(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options);
+    void UsePath(TPathDraw what);
+    // The path in the making.
+    void PathAdd(QPointF p, uint8_t type);
+    void PathContinueFrom(QPointF p);
+    void PathClose();
+    void PathClear();
+    void PathAddRun(const TPoint* points, int count, uint8_t type);
+    void PathAppend(const QPainterPath& path, bool continueFigure);
+
     TState FState;
     std::vector<TState> FSaved;
+    TPoint FWindowOrigin;
+    TFloatPath FPath;
+    bool FFigureOpen = false;
     bool FPathOpen = false;
     bool FPathReady = false;
 };

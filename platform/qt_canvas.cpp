@@ -59,24 +59,6 @@ Qt::BrushStyle HatchOf(TBrushStyle style)
     }
 }
 
-// The ellipse box of a figure given with exclusive right and bottom: its
-// outline passes through the first and the last pixel.
-QRectF FigureBox(const TRect& r)
-{
-    // In floating point: the width of a rectangle spanning the 32-bit range does not fit an int.
-    return QRectF(r.Left, r.Top, double(r.Right) - r.Left - 1, double(r.Bottom) - r.Top - 1);
-}
-
-// Parametric angle (degrees, counter-clockwise) of the ray from the box centre through p.
-qreal RayAngle(const QRectF& box, TPoint p)
-{
-    qreal rx = box.width() / 2, ry = box.height() / 2;
-    qreal dx = p.X - box.center().x(), dy = p.Y - box.center().y();
-    if (rx <= 0 || ry <= 0 || (dx == 0 && dy == 0))
-        return 0;
-    return std::atan2(-dy / ry, dx / rx) * 180.0 / M_PI;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- state
@@ -85,10 +67,6 @@ struct TQtCanvas::TImpl {
     QPainter Painter;
     bool RasterOps = false;
     bool ClipDirty = true;
-    // Path in the making: GDI-style points and kinds (PT_*).
-    std::vector<QPointF> PathPoints;
-    std::vector<uint8_t> PathTypes;
-    bool FigureOpen = false;
     // Font cache.
     TFont CachedFont;
     QFont QtFont;
@@ -104,74 +82,6 @@ struct TQtCanvas::TImpl {
         return QtFont;
     }
 
-    void PathClear()
-    {
-        PathPoints.clear();
-        PathTypes.clear();
-        FigureOpen = false;
-    }
-    void PathAdd(QPointF p, uint8_t type)
-    {
-        PathPoints.push_back(p);
-        PathTypes.push_back(type);
-        FigureOpen = true;
-    }
-    // Starts a figure at p unless the open figure already ends there.
-    void PathContinueFrom(QPointF p)
-    {
-        if (!FigureOpen || PathPoints.empty() || PathPoints.back() != p)
-            PathAdd(p, PT_MOVETO);
-    }
-    void PathClose()
-    {
-        if (!PathTypes.empty() && FigureOpen)
-            PathTypes.back() |= PT_CLOSEFIGURE;
-        FigureOpen = false;
-    }
-    // Appends a Qt path (already in GDI point order); continueFigure joins
-    // its first point to the open figure.
-    void PathAppend(const QPainterPath& path, bool continueFigure)
-    {
-        int n = path.elementCount();
-        for (int i = 0; i < n; ++i) {
-            QPainterPath::Element e = path.elementAt(i);
-            if (e.isMoveTo()) {
-                if (continueFigure && i == 0 && FigureOpen)
-                    PathAdd(QPointF(e.x, e.y), PT_LINETO);
-                else
-                    PathAdd(QPointF(e.x, e.y), PT_MOVETO);
-            } else if (e.isLineTo()) {
-                PathAdd(QPointF(e.x, e.y), PT_LINETO);
-            } else if (e.isCurveTo() && i + 2 < n) {
-                PathAdd(QPointF(e.x, e.y), PT_BEZIERTO);
-                QPainterPath::Element c2 = path.elementAt(i + 1);
-                QPainterPath::Element p = path.elementAt(i + 2);
-                PathAdd(QPointF(c2.x, c2.y), PT_BEZIERTO);
-                PathAdd(QPointF(p.x, p.y), PT_BEZIERTO);
-                i += 2;
-            }
-        }
-    }
-    QPainterPath BuildPath(Qt::FillRule rule) const
-    {
-        QPainterPath path;
-        path.setFillRule(rule);
-        size_t n = PathPoints.size();
-        for (size_t i = 0; i < n; ++i) {
-            uint8_t kind = PathTypes[i] & ~PT_CLOSEFIGURE;
-            if (kind == PT_MOVETO) {
-                path.moveTo(PathPoints[i]);
-            } else if (kind == PT_LINETO) {
-                path.lineTo(PathPoints[i]);
-            } else if (kind == PT_BEZIERTO && i + 2 < n) {
-                path.cubicTo(PathPoints[i], PathPoints[i + 1], PathPoints[i + 2]);
-                i += 2;
-            }
-            if (PathTypes[i] & PT_CLOSEFIGURE)
-                path.closeSubpath();
-        }
-        return path;
-    }
 };
 
 TQtCanvas::TQtCanvas(QImage* image) : F(std::make_unique<TImpl>()), FDevice(image), FImage(image)
@@ -208,7 +118,7 @@ TRect TQtCanvas::DeviceBounds() const
 {
     if (!FDevice)
         return {};
-    return {FOrigin.X, FOrigin.Y, FOrigin.X + FDevice->width(), FOrigin.Y + FDevice->height()};
+    return {WindowOrigin().X, WindowOrigin().Y, WindowOrigin().X + FDevice->width(), WindowOrigin().Y + FDevice->height()};
 }
 
 void TQtCanvas::ClipChanged() { F->ClipDirty = true; }
@@ -251,8 +161,8 @@ void SetupStroker(QPainterPathStroker& s, const TPen& pen)
 
 QBrush MakeBrush(const TBrush& brush)
 {
-    if (brush.Bitmap && !brush.Bitmap->Empty())
-        return QBrush(brush.Bitmap->Image());
+    if (brush.HasPattern())
+        return QBrush(brush.Bitmap.Image());
     if (brush.Style == bsClear || brush.Color == clNone || brush.Color == clDefault)
         return QBrush(Qt::NoBrush);
     return QBrush(ColorToQColor(brush.Color), HatchOf(brush.Style));
@@ -464,7 +374,7 @@ QRect TQtCanvas::PixelLimit() const
 {
     if (!FDevice)
         return QRect();
-    return QRect(FOrigin.X - 2, FOrigin.Y - 2, FDevice->width() + 4, FDevice->height() + 4);
+    return QRect(WindowOrigin().X - 2, WindowOrigin().Y - 2, FDevice->width() + 4, FDevice->height() + 4);
 }
 
 namespace {
@@ -504,7 +414,7 @@ bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& col
         return false;
     const std::optional<TRegion>& clip = State().Clip;
     const bool simpleClip = !clip || clip->RectCount() <= 1;
-    const QRect device(FOrigin.X, FOrigin.Y, FImage->width(), FImage->height());
+    const QRect device(WindowOrigin().X, WindowOrigin().Y, FImage->width(), FImage->height());
     const QRect bounds = clip ? device.intersected(clip->Qt().boundingRect()) : device;
     if (bounds.isEmpty())
         return true;
@@ -515,7 +425,7 @@ bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& col
     for (const QPoint& pt : pixels) {
         if (!bounds.contains(pt) || (!simpleClip && !clip->Qt().contains(pt)))
             continue;
-        QRgb* px = reinterpret_cast<QRgb*>(bits + (pt.y() - FOrigin.Y) * stride) + (pt.x() - FOrigin.X);
+        QRgb* px = reinterpret_cast<QRgb*>(bits + (pt.y() - WindowOrigin().Y) * stride) + (pt.x() - WindowOrigin().X);
         *px = 0xFF000000u | (ApplyPenMode(mode, pen, *px & 0xFFFFFF) & 0xFFFFFF);
     }
     return true;
@@ -737,37 +647,17 @@ void TQtCanvas::DrawFigure(const QPainterPath& path, const QPainterPath& outline
 
 // ---------------------------------------------------------------- lines
 
-void TQtCanvas::DoMoveTo(TPoint p)
-{
-    if (PathOpen())
-        F->PathAdd(QPointF(p.X, p.Y), PT_MOVETO);
-}
+void TQtCanvas::DoMoveTo(TPoint) {}
 
 void TQtCanvas::DoLineTo(TPoint p)
 {
     TPoint from = State().PenPos;
-    if (PathOpen()) {
-        F->PathContinueFrom(QPointF(from.X, from.Y));
-        F->PathAdd(QPointF(p.X, p.Y), PT_LINETO);
-        return;
-    }
     const TPoint line[2] = {from, p};
     DoPolyline(line, 2);
 }
 
-void TQtCanvas::PathAddRun(const TPoint* points, int count, uint8_t type)
-{
-    F->PathAdd(QPointF(points[0].X, points[0].Y), PT_MOVETO);
-    for (int i = 1; i < count; ++i)
-        F->PathAdd(QPointF(points[i].X, points[i].Y), type);
-}
-
 void TQtCanvas::DoPolyline(const TPoint* points, int count)
 {
-    if (PathOpen()) {
-        PathAddRun(points, count, PT_LINETO);
-        return;
-    }
     if (!Prepare(true))
         return;
     QPainterPath path(QPointF(points[0].X, points[0].Y));
@@ -778,10 +668,6 @@ void TQtCanvas::DoPolyline(const TPoint* points, int count)
 
 void TQtCanvas::DoPolyBezier(const TPoint* points, int count)
 {
-    if (PathOpen()) {
-        PathAddRun(points, count, PT_BEZIERTO);
-        return;
-    }
     if (!Prepare(true))
         return;
     QPainterPath path(QPointF(points[0].X, points[0].Y));
@@ -793,12 +679,6 @@ void TQtCanvas::DoPolyBezier(const TPoint* points, int count)
 void TQtCanvas::DoPolyBezierTo(const TPoint* points, int count)
 {
     TPoint from = State().PenPos;
-    if (PathOpen()) {
-        F->PathContinueFrom(QPointF(from.X, from.Y));
-        for (int i = 0; i < count; ++i)
-            F->PathAdd(QPointF(points[i].X, points[i].Y), PT_BEZIERTO);
-        return;
-    }
     std::vector<TPoint> all;
     all.reserve(size_t(count) + 1);
     all.push_back(from);
@@ -810,15 +690,6 @@ void TQtCanvas::DoPolyBezierTo(const TPoint* points, int count)
 
 void TQtCanvas::DoPolyPolygon(const TPoint* points, const int* counts, int polygonCount)
 {
-    if (PathOpen()) {
-        const TPoint* pt = points;
-        for (int k = 0; k < polygonCount; ++k) {
-            PathAddRun(pt, counts[k], PT_LINETO);
-            F->PathClose();
-            pt += counts[k];
-        }
-        return;
-    }
     if (!Prepare(true))
         return;
     QPainterPath path;
@@ -835,7 +706,7 @@ void TQtCanvas::DoPolyPolygon(const TPoint* points, const int* counts, int polyg
 }
 
 // The figure box shrunk so that a wide inside-frame pen stays inside the rectangle.
-static QRectF InsideBox(const TRect& r, const TPen& pen)
+QRectF TQtCanvas::InsideBox(const TRect& r, const TPen& pen)
 {
     QRectF box = FigureBox(r);
     int w = InsideFrameWidth(pen);
@@ -848,15 +719,6 @@ static QRectF InsideBox(const TRect& r, const TPen& pen)
 
 void TQtCanvas::DoRectangle(const TRect& r)
 {
-    if (PathOpen()) {
-        QRectF box = FigureBox(r);
-        F->PathAdd(box.topRight(), PT_MOVETO);
-        F->PathAdd(box.topLeft(), PT_LINETO);
-        F->PathAdd(box.bottomLeft(), PT_LINETO);
-        F->PathAdd(box.bottomRight(), PT_LINETO);
-        F->PathClose();
-        return;
-    }
     if (r.IsEmpty() || !Prepare(true))
         return;
     QRectF box = InsideBox(r, State().Pen);
@@ -871,14 +733,9 @@ void TQtCanvas::DoRectangle(const TRect& r)
 
 void TQtCanvas::DoRoundRect(const TRect& r, int32_t ellipseWidth, int32_t ellipseHeight)
 {
-    QRectF box = PathOpen() ? FigureBox(r) : InsideBox(r, State().Pen);
+    QRectF box = InsideBox(r, State().Pen);
     QPainterPath path;
     path.addRoundedRect(box, ellipseWidth / 2.0, ellipseHeight / 2.0);
-    if (PathOpen()) {
-        F->PathAppend(path, false);
-        F->PathClose();
-        return;
-    }
     if (r.IsEmpty() || !Prepare(true))
         return;
     DrawFigure(path);
@@ -886,18 +743,17 @@ void TQtCanvas::DoRoundRect(const TRect& r, int32_t ellipseWidth, int32_t ellips
 
 void TQtCanvas::DoEllipse(const TRect& r)
 {
-    QRectF box = PathOpen() ? FigureBox(r) : InsideBox(r, State().Pen);
+    QRectF box = InsideBox(r, State().Pen);
     QPainterPath path;
     path.addEllipse(box);
-    if (PathOpen()) {
-        F->PathAppend(path, false);
-        F->PathClose();
-        return;
-    }
     if (r.IsEmpty() || !Prepare(true))
         return;
-    if (FImage && IsCosmetic(State().Pen))
-        DrawFigure(path, SymmetricEllipse(box)); // a one-pixel outline, the same on all four sides
+    // A one-pixel outline, the same on all four sides, pixel by pixel; an
+    // ellipse far larger than any device (a picture zoomed far in, a damaged
+    // file) by its curves, which costs the same at any size.
+    constexpr qreal MaxSymmetricSize = 16384;
+    if (FImage && IsCosmetic(State().Pen) && box.width() <= MaxSymmetricSize && box.height() <= MaxSymmetricSize)
+        DrawFigure(path, SymmetricEllipse(box));
     else
         DrawFigure(path);
 }
@@ -905,29 +761,8 @@ void TQtCanvas::DoEllipse(const TRect& r)
 void TQtCanvas::DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end)
 {
     bool closed = kind == TArcKind::Pie || kind == TArcKind::Chord;
-    QRectF box = (PathOpen() || !closed) ? FigureBox(r) : InsideBox(r, State().Pen);
-    qreal a1 = RayAngle(box, start);
-    qreal a2 = RayAngle(box, end);
-    qreal sweep = a2 - a1;
-    while (sweep <= 0)
-        sweep += 360;
-    QPainterPath path;
-    switch (kind) {
-    case TArcKind::Arc:
-    case TArcKind::Chord: path.arcMoveTo(box, a1); break;
-    case TArcKind::ArcTo: path.moveTo(State().PenPos.X, State().PenPos.Y); break;
-    case TArcKind::Pie: path.moveTo(box.center()); break;
-    }
-    path.arcTo(box, a1, sweep);
-    if (closed)
-        path.closeSubpath();
-
-    if (PathOpen()) {
-        F->PathAppend(path, kind == TArcKind::ArcTo);
-        if (closed)
-            F->PathClose();
-        return;
-    }
+    QRectF box = closed ? InsideBox(r, State().Pen) : FigureBox(r);
+    QPainterPath path = ArcPath(kind, box, start, end, State().PenPos);
     if (r.IsEmpty() || !Prepare(true))
         return;
     if (closed)
@@ -1006,8 +841,8 @@ void TQtCanvas::DoDrawFocusRect(const TRect& rect)
 
 TColor TQtCanvas::GetPixel(int32_t x, int32_t y) const
 {
-    x -= FOrigin.X;
-    y -= FOrigin.Y;
+    x -= WindowOrigin().X;
+    y -= WindowOrigin().Y;
     if (!FImage || x < 0 || y < 0 || x >= FImage->width() || y >= FImage->height())
         return clNone;
     return QColorToColor(FImage->pixelColor(x, y));
@@ -1025,51 +860,9 @@ void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color)
 
 // ---------------------------------------------------------------- text
 
-namespace {
+TSize TQtCanvas::TextExtent(const QString& text) const { return FontTextExtent(F->FontOf(State().Font), text); }
 
-// Advances of the characters in whole pixels, each rounded by itself, so that
-// a text is as wide as the sum of its characters at every position.
-std::vector<int32_t> Advances(const QFont& font, const QString& text)
-{
-    QFontMetricsF m(font);
-    std::vector<int32_t> result(size_t(text.size()), 0);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            result[size_t(i)] = int32_t(std::lround(m.horizontalAdvance(text.mid(i, 2))));
-            ++i;
-            continue;
-        }
-        result[size_t(i)] = int32_t(std::lround(m.horizontalAdvance(text[i])));
-    }
-    return result;
-}
-
-} // namespace
-
-TSize TQtCanvas::TextExtent(const QString& text) const
-{
-    const QFont& font = F->FontOf(State().Font);
-    QFontMetrics m(font);
-    int32_t width = 0;
-    for (int32_t a : Advances(font, text))
-        width += a;
-    return {width, m.ascent() + m.descent()};
-}
-
-TTextMetric TQtCanvas::GetTextMetrics() const
-{
-    const QFont& font = F->FontOf(State().Font);
-    QFontMetrics m(font);
-    TTextMetric tm;
-    tm.Ascent = m.ascent();
-    tm.Descent = m.descent();
-    tm.Height = tm.Ascent + tm.Descent;
-    tm.InternalLeading = std::max(0, tm.Height - font.pixelSize());
-    tm.ExternalLeading = std::max(0, m.leading());
-    tm.AveCharWidth = int32_t(std::lround(QFontMetricsF(font).averageCharWidth()));
-    tm.MaxCharWidth = m.maxWidth();
-    return tm;
-}
+TTextMetric TQtCanvas::GetTextMetrics() const { return FontTextMetrics(F->FontOf(State().Font)); }
 
 void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
                           uint32_t options)
@@ -1077,7 +870,7 @@ void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32
     const TFont& tfont = State().Font;
     const QFont& font = F->FontOf(tfont);
     QFontMetrics m(font);
-    std::vector<int32_t> advances = dx ? std::vector<int32_t>(dx, dx + text.size()) : Advances(font, text);
+    std::vector<int32_t> advances = dx ? std::vector<int32_t>(dx, dx + text.size()) : CharAdvances(font, text);
     int32_t width = 0;
     for (int32_t a : advances)
         width += a;
@@ -1094,22 +887,6 @@ void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32
         ox = -(width / 2);
     else if (align & TA_RIGHT)
         ox = -width;
-
-    if (PathOpen()) {
-        QPainterPath path;
-        qreal cx = ox;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            path.addText(cx, oy, font, QString(text[i]));
-            cx += advances[size_t(i)];
-        }
-        QTransform t;
-        t.translate(x, y);
-        if (tfont.Orientation != 0)
-            t.rotate(-tfont.Orientation / 10.0);
-        F->PathAppend(t.map(path), false);
-        F->FigureOpen = false;
-        return;
-    }
 
     QPainter& p = F->Painter;
     if (!Prepare(false))
@@ -1205,106 +982,38 @@ QImage TQtCanvas::GrabImage(const TRect& rect) const
 {
     if (!FImage)
         return QImage();
-    return FImage->copy(ToQRect(OffsetRect(rect, -FOrigin.X, -FOrigin.Y)));
+    return FImage->copy(ToQRect(OffsetRect(rect, -WindowOrigin().X, -WindowOrigin().Y)));
 }
 
-void TQtCanvas::SetWindowOrigin(TPoint origin)
+void TQtCanvas::WindowOriginChanged()
 {
-    if (origin == FOrigin)
-        return;
-    FOrigin = origin;
     if (!F->Painter.isActive())
         return;
     F->Painter.resetTransform();
-    F->Painter.translate(-qreal(origin.X), -qreal(origin.Y));
+    F->Painter.translate(-qreal(WindowOrigin().X), -qreal(WindowOrigin().Y));
     F->ClipDirty = true;
 }
 
 // ---------------------------------------------------------------- paths
 
-void TQtCanvas::DoPathOp(TPathOp op, TRegionCombine)
+void TQtCanvas::DoDrawPath(const TFloatPath& floatPath, TPathDraw what)
 {
     QPainter& p = F->Painter;
-    Qt::FillRule rule = PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill;
-    switch (op) {
-    case TPathOp::Begin:
-    case TPathOp::Abort:
-    case TPathOp::SelectClip: F->PathClear(); break;
-    case TPathOp::End: F->FigureOpen = false; break;
-    case TPathOp::CloseFigure: F->PathClose(); break;
-    case TPathOp::Flatten: {
-        std::vector<QPointF> points;
-        std::vector<uint8_t> types;
-        // Each subpath as a polygon; a closed figure keeps its close mark.
-        // Walk the GDI points, replacing each Bezier run by its flattened polygon.
-        for (size_t i = 0; i < F->PathPoints.size(); ++i) {
-            uint8_t kind = F->PathTypes[i] & ~PT_CLOSEFIGURE;
-            if (kind == PT_MOVETO) {
-                points.push_back(F->PathPoints[i]);
-                types.push_back(PT_MOVETO);
-            } else if (kind == PT_LINETO) {
-                points.push_back(F->PathPoints[i]);
-                types.push_back(PT_LINETO);
-            } else if (kind == PT_BEZIERTO && i + 2 < F->PathPoints.size() && !points.empty()) {
-                QPainterPath curve(points.back());
-                curve.cubicTo(F->PathPoints[i], F->PathPoints[i + 1], F->PathPoints[i + 2]);
-                QPolygonF poly = curve.toSubpathPolygons().value(0);
-                for (int k = 1; k < poly.size(); ++k) {
-                    points.push_back(poly[k]);
-                    types.push_back(PT_LINETO);
-                }
-                i += 2;
-            }
-            if ((F->PathTypes[i] & PT_CLOSEFIGURE) && !types.empty())
-                types.back() |= PT_CLOSEFIGURE;
-        }
-        F->PathPoints = std::move(points);
-        F->PathTypes = std::move(types);
-        break;
-    }
-    case TPathOp::Stroke:
-    case TPathOp::Fill:
-    case TPathOp::StrokeAndFill: {
-        QPainterPath path = F->BuildPath(rule);
-        F->PathClear();
-        if (!Prepare(true))
-            break;
-        if (op == TPathOp::Stroke) {
-            StrokeOutline(path);
-        } else if (op == TPathOp::Fill) {
-            QBrush b = MakeBrush(State().Brush);
-            if (b.style() != Qt::NoBrush) {
-                p.setPen(Qt::NoPen);
-                p.fillPath(path, b);
-            }
-        } else {
-            DrawFigure(path);
+    const QPainterPath path = floatPath.ToPainterPath(PolyFillMode());
+    if (!Prepare(true))
+        return;
+    switch (what) {
+    case TPathDraw::Stroke: StrokeOutline(path); break;
+    case TPathDraw::Fill: {
+        QBrush b = MakeBrush(State().Brush);
+        if (b.style() != Qt::NoBrush) {
+            p.setPen(Qt::NoPen);
+            p.fillPath(path, b);
         }
         break;
     }
+    case TPathDraw::StrokeAndFill: DrawFigure(path); break;
     }
-}
-
-TCanvasPath TQtCanvas::DoGetPath() const
-{
-    TCanvasPath result;
-    result.Points.reserve(F->PathPoints.size());
-    for (const QPointF& pt : F->PathPoints)
-        result.Points.push_back({int32_t(std::lround(pt.x())), int32_t(std::lround(pt.y()))});
-    result.Types = F->PathTypes;
-    return result;
-}
-
-TRegion TQtCanvas::DoPathToRegion() const
-{
-    Qt::FillRule rule = PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill;
-    return PathFillRegion(F->BuildPath(rule));
-}
-
-TRegion TQtCanvas::DoPathClipRegion() const
-{
-    Qt::FillRule rule = PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill;
-    return PathFillRegion(F->BuildPath(rule), PixelLimit());
 }
 
 } // namespace varnex

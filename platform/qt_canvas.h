@@ -38,10 +38,6 @@ public:
 
     QPaintDevice* Device() const { return FDevice; }
 
-    // The drawing coordinate that lands on the device's top-left pixel (0, 0 at
-    // first). Clip regions, pixels and bounds are in drawing coordinates.
-    void SetWindowOrigin(TPoint origin);
-    TPoint WindowOrigin() const { return FOrigin; }
     QImage* Image() const { return FImage; }
 
     TRect DeviceBounds() const override;
@@ -71,22 +67,19 @@ protected:
                          const TBitmap* mask) override;
     void DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent) override;
     QImage GrabImage(const TRect& rect) const override;
-    void DoPathOp(TPathOp op, TRegionCombine clipMode) override;
-    TCanvasPath DoGetPath() const override;
-    TRegion DoPathToRegion() const override;
-    TRegion DoPathClipRegion() const override;
+    void DoDrawPath(const TFloatPath& path, TPathDraw what) override;
     void ClipChanged() override;
+    void WindowOriginChanged() override;
 
 private:
     // Sets clip, brush origin and composition mode; false when the pen mode draws nothing.
     bool Prepare(bool usePenMode);
     void StrokeOutline(const QPainterPath& path);
-    // Adds a figure to the open path: a move to the first point, then the
-    // others as points of the given type (line or Bezier).
-    void PathAddRun(const TPoint* points, int count, uint8_t type);
     void DrawFigure(const QPainterPath& path);
     void DrawFigure(const QPainterPath& path, const QPainterPath& outline);
     static QPainterPath SymmetricEllipse(const QRectF& box);
+    // The figure box shrunk so that a wide inside-frame pen stays inside the rectangle.
+    static QRectF InsideBox(const TRect& r, const TPen& pen);
     QRegion OutlineRegion(const QPainterPath& path) const;
     void SetPixels(const std::vector<QPoint>& pixels, const QColor& color);
     bool WritePixels(const std::vector<QPoint>& pixels, const QColor& color);
@@ -96,7 +89,6 @@ private:
     std::unique_ptr<TImpl> F;
     QPaintDevice* FDevice = nullptr;
     QImage* FImage = nullptr;
-    TPoint FOrigin;
 };
 
 } // namespace varnex

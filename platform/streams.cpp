@@ -119,6 +119,11 @@ TFileStream::TFileStream(const QString& fileName, TFileMode mode) : FFileName(fi
         qmode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
         break;
     }
+    // A stream that writes is unbuffered, so that every write reaches the
+    // file at once and a failure (a full disk) is reported by that write, not
+    // lost when a buffer is flushed as the stream is closed.
+    if (mode != TFileMode::fmOpenRead)
+        qmode |= QIODevice::Unbuffered;
     if (!FFile.open(qmode)) {
         const char* what = mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file";
         throw EFOpenError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), fileName, FFile.errorString()));

@@ -144,7 +144,7 @@ void FillGradient(TCanvas& canvas, const TRect& area, TGradientStyle style, TPen
     canvas.Pen().Style = psClear;
     canvas.Pen().Mode = mode;
     canvas.Brush().Style = bsSolid;
-    canvas.Brush().Bitmap = nullptr;
+    canvas.Brush().Bitmap = TBitmap();
     for (int32_t i = 0; i < n; ++i) {
         int r = r1, g = g1, b = b1;
         if (n > 1) {

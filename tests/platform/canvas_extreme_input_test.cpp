@@ -5,6 +5,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
+#include "platform/canvas_fixture.h"
 #include "platform/qt_canvas.h"
 #include "platform/region.h"
 
@@ -19,30 +20,7 @@ using namespace varnex;
 
 namespace {
 
-class CanvasReviewTest : public ::testing::Test {
-protected:
-    void SetUp() override { Reset(40, 30); }
-    void Reset(int w, int h, TColor fill = clWhite)
-    {
-        Canvas.reset();
-        Image = QImage(w, h, QImage::Format_RGB32);
-        Image.fill(ColorToQRgb(fill));
-        Canvas = std::make_unique<TQtCanvas>(&Image);
-    }
-    void Done() { Canvas->Finish(); }
-    TColor Px(int x, int y) const { return QColorToColor(Image.pixelColor(x, y)); }
-    int Count(TColor color) const
-    {
-        int n = 0;
-        for (int y = 0; y < Image.height(); ++y)
-            for (int x = 0; x < Image.width(); ++x)
-                n += Px(x, y) == color;
-        return n;
-    }
-
-    QImage Image;
-    std::unique_ptr<TQtCanvas> Canvas;
-};
+using CanvasReviewTest = varnex::testing::TCanvasFixture;
 
 constexpr int32_t Min = INT32_MIN;
 constexpr int32_t Max = INT32_MAX;

@@ -4,7 +4,9 @@
 // hatches, clipping, paths, text, bitmaps).
 #include "platform/canvas.h"
 #include "platform/fonts.h"
+#include "platform/canvas_fixture.h"
 #include "platform/qt_canvas.h"
+#include "platform/recording_canvas_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,65 +23,7 @@ using namespace varnex;
 
 namespace {
 
-class CanvasTest : public ::testing::Test {
-protected:
-    void SetUp() override { Reset(40, 30); }
-
-    void Reset(int w, int h, TColor fill = clWhite)
-    {
-        Canvas.reset();
-        Image = QImage(w, h, QImage::Format_RGB32);
-        Image.fill(ColorToQRgb(fill));
-        Canvas = std::make_unique<TQtCanvas>(&Image);
-    }
-    // Ends painting so that the pixels are final.
-    const QImage& Done()
-    {
-        Canvas->Finish();
-        return Image;
-    }
-    TColor Px(int x, int y) const { return QColorToColor(Image.pixelColor(x, y)); }
-    // Columns set to a colour on one row, as a string ("." for others).
-    std::string Row(int y, TColor color = clBlack) const
-    {
-        std::string s;
-        for (int x = 0; x < Image.width(); ++x)
-            s += Px(x, y) == color ? '#' : '.';
-        return s;
-    }
-    std::string Column(int x, TColor color = clBlack) const
-    {
-        std::string s;
-        for (int y = 0; y < Image.height(); ++y)
-            s += Px(x, y) == color ? '#' : '.';
-        return s;
-    }
-    int Count(TColor color) const
-    {
-        int n = 0;
-        for (int y = 0; y < Image.height(); ++y)
-            for (int x = 0; x < Image.width(); ++x)
-                n += Px(x, y) == color;
-        return n;
-    }
-    // Bounding box of the pixels of a colour (exclusive right and bottom).
-    TRect BoxOf(TColor color) const
-    {
-        TRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (int y = 0; y < Image.height(); ++y)
-            for (int x = 0; x < Image.width(); ++x)
-                if (Px(x, y) == color) {
-                    r.Left = std::min(r.Left, x);
-                    r.Top = std::min(r.Top, y);
-                    r.Right = std::max(r.Right, x + 1);
-                    r.Bottom = std::max(r.Bottom, y + 1);
-                }
-        return r.Left == INT32_MAX ? TRect{} : r;
-    }
-
-    QImage Image;
-    std::unique_ptr<TQtCanvas> Canvas;
-};
+using CanvasTest = varnex::testing::TCanvasFixture;
 
 } // namespace
 
@@ -311,6 +255,20 @@ TEST_F(CanvasTest, EllipseTouchesItsRectangleInside)
     EXPECT_EQ(Px(5, 4), clWhite) << "corner outside the ellipse";
 }
 
+TEST_F(CanvasTest, HugeEllipseDrawsItsVisiblePart)
+{
+    // Far larger than the device (a picture zoomed far in): its left end
+    // crosses the image as an almost upright line at x = 10.
+    Canvas->Brush().Color = clRed;
+    Canvas->Ellipse(10, -5000000, 10000010, 5000015);
+    Done();
+    for (int y = 5; y < 25; y += 5) {
+        EXPECT_EQ(Px(10, y), clBlack) << y;
+        EXPECT_EQ(Px(9, y), clWhite) << y;
+        EXPECT_EQ(Px(12, y), clRed) << y;
+    }
+}
+
 TEST_F(CanvasTest, EllipseOutlineIsSymmetricAndHoldsItsFill)
 {
     for (TRect r : {Rect(2, 2, 22, 16), Rect(5, 3, 36, 28), Rect(0, 0, 40, 30), Rect(10, 10, 17, 13), Rect(3, 1, 24, 22),
@@ -521,12 +479,17 @@ TEST_F(CanvasTest, ClearBrushAndNoneColourFillNothing)
 
 TEST_F(CanvasTest, BitmapBrushTilesFromTheBrushOrigin)
 {
-    TBitmap pattern(2, 2);
-    pattern.Fill(clWhite);
-    pattern.SetPixel(0, 0, clRed);
-    TBrush brush;
-    brush.Bitmap = &pattern;
-    Canvas->SetBrush(brush);
+    {
+        // The brush keeps its own copy: the bitmap it was made from is gone
+        // before the brush is used.
+        TBitmap pattern(2, 2);
+        pattern.Fill(clWhite);
+        pattern.SetPixel(0, 0, clRed);
+        TBrush brush;
+        brush.Bitmap = pattern;
+        Canvas->SetBrush(brush);
+        pattern.Fill(clBlue);
+    }
     Canvas->FillRect(Rect(0, 0, 8, 8));
     Canvas->SetBrushOrigin(Point(1, 0));
     Canvas->FillRect(Rect(10, 0, 18, 8));
@@ -790,6 +753,38 @@ TEST_F(CanvasTest, PathReadBackOfARectangleAndLines)
     EXPECT_EQ(path.Types, types);
     Done();
     EXPECT_EQ(Count(clBlack), 0) << "a path draws nothing by itself";
+}
+
+TEST_F(CanvasTest, EveryCanvasBuildsTheSamePathItself)
+{
+    // A canvas that records instead of painting gets the finished path, the
+    // same points as the painting canvas, and no figure calls while it is open.
+    varnex::testing::TRecordingCanvas recorder;
+    auto figures = [](TCanvas& c) {
+        c.BeginPath();
+        c.Rectangle(2, 3, 12, 9);
+        c.Ellipse(14, 2, 30, 12);
+        c.MoveTo(2, 20);
+        c.ArcTo(10, 14, 20, 28, 20, 14, 10, 21);
+        const TPoint curve[] = {{22, 14}, {28, 28}, {36, 20}};
+        c.PolyBezierTo(curve, 3);
+        c.CloseFigure();
+        c.Chord(30, 2, 38, 10, 38, 2, 30, 2);
+        c.TextOut(2, 22, "Ab");
+        c.EndPath();
+    };
+    figures(*Canvas);
+    figures(recorder);
+    const TCanvasPath painted = Canvas->GetPath();
+    const TCanvasPath recorded = recorder.GetPath();
+    ASSERT_GT(painted.Points.size(), 20u);
+    EXPECT_EQ(recorded.Points, painted.Points);
+    EXPECT_EQ(recorded.Types, painted.Types);
+    EXPECT_TRUE(recorder.Calls.filter("path ").isEmpty()) << recorder.Calls.join("\n").toStdString();
+    recorder.StrokeAndFillPath();
+    ASSERT_EQ(recorder.Calls.size(), 1);
+    EXPECT_EQ(recorder.Calls[0], QStringLiteral("DrawPath 2 %1 points").arg(painted.Points.size()));
+    EXPECT_FALSE(recorder.HasPath());
 }
 
 TEST_F(CanvasTest, FlattenPathTurnsCurvesIntoLines)

@@ -89,9 +89,10 @@ protected:
         Add(QStringLiteral("AlphaBlend %1 %2").arg(R(dest)).arg(opacity));
     }
     QImage GrabImage(const TRect&) const override { return QImage(); }
-    void DoPathOp(TPathOp op, TRegionCombine mode) override { Add(QStringLiteral("PathOp %1 %2").arg(int(op)).arg(int(mode))); }
-    TCanvasPath DoGetPath() const override { return {}; }
-    TRegion DoPathToRegion() const override { return TRegion(Rect(0, 0, 10, 10)); }
+    void DoDrawPath(const TFloatPath& path, TPathDraw what) override
+    {
+        Add(QStringLiteral("DrawPath %1 %2 points").arg(int(what)).arg(path.Points.size()));
+    }
     void ClipChanged() override { Add(QStringLiteral("Clip %1").arg(HasClip() ? R(ClipRegion()->GetBox()) : QStringLiteral("none"))); }
 };
 

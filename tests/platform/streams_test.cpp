@@ -57,6 +57,19 @@ TEST(FileStream, RoundTripAndOpenErrors)
     EXPECT_THROW(TFileStream(dir.filePath("missing"), TFileMode::fmOpenRead), EFOpenError);
 }
 
+TEST(FileStream, WriteOntoAFullDeviceRaises)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    // A few bytes, far less than any buffer: the failure must show at the
+    // write, not be lost in a buffer that is flushed when the stream goes.
+    for (TFileMode mode : {TFileMode::fmOpenWrite, TFileMode::fmOpenReadWrite}) {
+        TFileStream f("/dev/full", mode);
+        EXPECT_THROW(f.WriteBuffer("abc", 3), EWriteError) << int(mode);
+        EXPECT_EQ(f.Write("abc", 3), 0) << int(mode);
+    }
+}
+
 TEST(FileWrite, FailedSaveKeepsTheOldFile)
 {
     QTemporaryDir dir;

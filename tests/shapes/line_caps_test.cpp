@@ -136,18 +136,24 @@ TEST(LineCapData, ZeroLengthEndSegment)
 
 namespace {
 
-// Writes the pen and brush each path operation was drawn with.
+// Writes the pen and brush each path was drawn with.
 class TCapRecordingCanvas : public varnex::test::TRecordingCanvas {
 protected:
-    void DoPathOp(TPathOp op, TRegionCombine mode) override
+    void DoDrawPath(const TFloatPath& path, TPathDraw what) override
     {
-        varnex::test::TRecordingCanvas::DoPathOp(op, mode);
+        varnex::test::TRecordingCanvas::DoDrawPath(path, what);
         Calls.last() += QStringLiteral(" ") + StateText();
+        if (!path.Points.empty())
+            FirstPoints.append(QStringLiteral("%1 %2").arg(path.Points.front().x()).arg(path.Points.front().y()));
     }
+
+public:
+    // The first point of every drawn path.
+    QStringList FirstPoints;
 };
 
-// How the recording canvas writes a stroked and filled path.
-const QString StrokeAndFill = QStringLiteral("PathOp %1 ").arg(6);
+// How the recording canvas writes a stroked and filled path (the third kind of drawing).
+const QString StrokeAndFill = QStringLiteral("DrawPath 2 ");
 
 TLineCapInfo Cap(int32_t style, TColor outline, TColor fill, int32_t size)
 {
@@ -193,7 +199,7 @@ TEST(CurveCaps, OnlyOpenFiguresOfTwoNodesOrMore)
     EXPECT_EQ(begins, 2);
     EXPECT_EQ(ends, 2);
     // The begin cap of the curve points back along its first control point.
-    EXPECT_TRUE(dc.Calls.contains(QStringLiteral("path MoveTo 0 200"))) << dc.Calls.join('\n').toStdString();
+    EXPECT_TRUE(dc.FirstPoints.contains(QStringLiteral("0 200"))) << dc.FirstPoints.join('\n').toStdString();
     EXPECT_EQ(dc.Pen(), pen);
     EXPECT_EQ(dc.Brush(), brush);
 }

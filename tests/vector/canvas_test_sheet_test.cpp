@@ -1,9 +1,9 @@
 // Draws the canvas test sheet: every pen, pen mode, brush, gradient, figure,
 // font, bitmap fill, alpha blend and editor cursor on one picture, for a reader
 // to look at. The sheet is written to the file named by VARNEX_TEST_SHEET
-// (tests/data/canvas_test_sheet.png holds the committed copy), else into the
-// temporary folder. The test also checks that the sheet comes out the same
-// twice over.
+// (to renew tests/data/canvas_test_sheet.png, the committed copy), else beside
+// the test and compared with the committed copy. The test also checks that the
+// sheet comes out the same twice over.
 #include "vector/editor_cursors.h"
 #include "vector/paint_utils.h"
 
@@ -243,7 +243,7 @@ void DrawSheet(TCanvas& c)
             c.Brush().Color = clBlue;
             Label(c, x, y, brushNames[b]);
         } else {
-            c.Brush().Bitmap = &pattern;
+            c.Brush().Bitmap = pattern;
             Label(c, x, y, "bitmap 8 x 8");
         }
         c.Rectangle(x + 6, y + 20, x + 94, y + 54);
@@ -421,7 +421,7 @@ void DrawSheet(TCanvas& c)
 
 } // namespace
 
-TEST(TestSheet, DrawsTheSameSheetEveryTime)
+TEST(TestSheet, DrawsTheSameSheetEveryTimeAndMatchesTheCommittedOne)
 {
     QImage first(SheetWidth, SheetHeight, QImage::Format_RGB32);
     {
@@ -435,8 +435,44 @@ TEST(TestSheet, DrawsTheSameSheetEveryTime)
     }
     EXPECT_EQ(first, second) << "no antialiasing, no randomness: painting is repeatable";
 
-    QString path = qEnvironmentVariable("VARNEX_TEST_SHEET");
-    if (path.isEmpty())
-        path = QDir::temp().filePath(QStringLiteral("varnex_canvas_test_sheet.png"));
-    EXPECT_TRUE(first.save(path, "PNG")) << path.toStdString();
+    // VARNEX_TEST_SHEET=<file> writes the sheet there (to renew the committed
+    // copy); otherwise it is written beside the test for a person to look at
+    // and compared with the committed copy.
+    const QString target = qEnvironmentVariable("VARNEX_TEST_SHEET");
+    if (!target.isEmpty()) {
+        EXPECT_TRUE(first.save(target, "PNG")) << target.toStdString();
+        return;
+    }
+    const QString shot = QDir::current().filePath(QStringLiteral("canvas_test_sheet.png"));
+    EXPECT_TRUE(first.save(shot, "PNG")) << shot.toStdString();
+
+    const QString committedPath = QStringLiteral(VARNEX_TEST_DATA "/canvas_test_sheet.png");
+    const QImage committed = QImage(committedPath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(committed.isNull()) << committedPath.toStdString();
+    ASSERT_EQ(committed.size(), first.size());
+    // Tolerance: a pixel differs when a channel is off by more than 24; at
+    // most 1 pixel in 5000 may differ (about 280 of the sheet's 1.42 million),
+    // room for a glyph hinted one pixel over, none for a missing figure.
+    constexpr int ChannelTolerance = 24;
+    const int64_t allowed = int64_t(first.width()) * first.height() / 5000;
+    int64_t differing = 0;
+    QImage diff(first.size(), QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    for (int y = 0; y < first.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(committed.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            if (std::abs(qRed(a[x]) - qRed(b[x])) > ChannelTolerance ||
+                std::abs(qGreen(a[x]) - qGreen(b[x])) > ChannelTolerance ||
+                std::abs(qBlue(a[x]) - qBlue(b[x])) > ChannelTolerance) {
+                ++differing;
+                diff.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    }
+    if (differing > 0)
+        diff.save(QDir::current().filePath(QStringLiteral("canvas_test_sheet_diff.png")), "PNG");
+    EXPECT_LE(differing, allowed) << "pixels unlike the committed sheet (red in canvas_test_sheet_diff.png beside "
+                                     "the test); renew it with VARNEX_TEST_SHEET=tests/data/canvas_test_sheet.png "
+                                     "when the change is meant";
 }

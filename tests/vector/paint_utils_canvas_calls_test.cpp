@@ -70,6 +70,6 @@ TEST(PaintCalls, SelectClipPathRegionUsesThePathAsClip)
     canvas.EndPath();
     std::optional<TRegion> previous = SelectClipPathRegion(canvas);
     EXPECT_FALSE(previous.has_value());
-    EXPECT_EQ(canvas.ClipRect(), Rect(0, 0, 10, 10)) << "the recorder's path region";
-    EXPECT_TRUE(canvas.Calls.contains("path Rectangle 0 0 5 5 pen=0/1/0/mode4 brush=16777215/0"));
+    EXPECT_EQ(canvas.ClipRect(), Rect(0, 0, 4, 4)) << "the area of the figure without its pen";
+    EXPECT_EQ(canvas.Calls.filter("Rectangle").size(), 0) << "the figure went into the path, not to the recorder";
 }

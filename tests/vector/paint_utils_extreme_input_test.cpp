@@ -4,6 +4,8 @@
 // keep (nothing painted outside the rectangle, right and bottom exclusive).
 #include "vector/paint_utils.h"
 
+#include "platform/canvas_fixture.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -17,18 +19,8 @@ namespace {
 constexpr int32_t Min = INT32_MIN;
 constexpr int32_t Max = INT32_MAX;
 
-class PaintReviewTest : public ::testing::Test {
+class PaintReviewTest : public varnex::testing::TCanvasFixture {
 protected:
-    void SetUp() override { Reset(40, 30); }
-    void Reset(int w, int h, TColor fill = clWhite)
-    {
-        Canvas.reset();
-        Image = QImage(w, h, QImage::Format_RGB32);
-        Image.fill(ColorToQRgb(fill));
-        Canvas = std::make_unique<TQtCanvas>(&Image);
-    }
-    void Done() { Canvas->Finish(); }
-    TColor Px(int x, int y) const { return QColorToColor(Image.pixelColor(x, y)); }
     // Pixels outside r that are not white.
     int Outside(const TRect& r) const
     {
@@ -47,9 +39,6 @@ protected:
                 n += Px(x, y) == c;
         return n;
     }
-
-    QImage Image;
-    std::unique_ptr<TQtCanvas> Canvas;
 };
 
 const TGradientStyle AllStyles[] = {gsHorizontal, gsVertical, gsSquare, gsElliptic,

@@ -3,6 +3,7 @@
 #include "vector/editor_cursors.h"
 #include "vector/paint_utils.h"
 
+#include "platform/canvas_fixture.h"
 #include "platform/cursors.h"
 
 #include <QImage>
@@ -15,26 +16,8 @@ using namespace varnex;
 
 namespace {
 
-class PaintTest : public ::testing::Test {
+class PaintTest : public varnex::testing::TCanvasFixture {
 protected:
-    void SetUp() override { Reset(40, 30); }
-    void Reset(int w, int h, TColor fill = clWhite)
-    {
-        Canvas.reset();
-        Image = QImage(w, h, QImage::Format_RGB32);
-        Image.fill(ColorToQRgb(fill));
-        Canvas = std::make_unique<TQtCanvas>(&Image);
-    }
-    void Done() { Canvas->Finish(); }
-    TColor Px(int x, int y) const { return QColorToColor(Image.pixelColor(x, y)); }
-    int Count(TColor color, const TRect& r) const
-    {
-        int n = 0;
-        for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x)
-                n += Px(x, y) == color;
-        return n;
-    }
     std::set<TColor> Colours(const TRect& r) const
     {
         std::set<TColor> s;
@@ -43,9 +26,6 @@ protected:
                 s.insert(Px(x, y));
         return s;
     }
-
-    QImage Image;
-    std::unique_ptr<TQtCanvas> Canvas;
 };
 
 } // namespace

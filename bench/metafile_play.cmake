@@ -1,0 +1,1 @@
+varnex_add_bench(metafile_play varnex_platform)

@@ -1,0 +1,1 @@
+varnex_add_fuzz(metafile_emf varnex_platform)
