@@ -449,6 +449,12 @@ void RleRow(QByteArray& out, const std::vector<uint8_t>& idx, bool four)
                 break;
             ++lit;
         }
+        if (lit < 3 && four) { // too short for absolute mode: a run of the two
+            out.append(char(lit));
+            out.append(char(idx[x] << 4 | (lit > 1 ? idx[x + 1] : 0)));
+            x += lit;
+            continue;
+        }
         if (lit < 3) { // too short for absolute mode: single-pixel runs
             for (size_t k = 0; k < lit; ++k) {
                 out.append(char(1));

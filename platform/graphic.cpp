@@ -34,6 +34,20 @@ void TGraphic::LoadFromFile(const QString& fileName)
     LoadFromStream(stream);
 }
 
+void TGraphic::LoadFromBytes(QByteArrayView file)
+{
+    TMemoryStream stream;
+    stream.LoadFromBytes(file.toByteArray());
+    LoadFromStream(stream);
+}
+
+QByteArray TGraphic::SaveToBytes() const
+{
+    TMemoryStream stream;
+    SaveToStream(stream);
+    return stream.ToByteArray();
+}
+
 void TGraphic::SaveToFile(const QString& fileName) const
 {
     TMemoryStream stream;

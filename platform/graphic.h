@@ -10,6 +10,7 @@
 #include "platform/object.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,8 @@ public:
     virtual void LoadFromStream(TStream& stream) = 0;
     virtual void SaveToStream(TStream& stream) const = 0;
     void LoadFromFile(const QString& fileName);
+    void LoadFromBytes(QByteArrayView file);
+    QByteArray SaveToBytes() const;
     // Written beside the old file and renamed when complete.
     void SaveToFile(const QString& fileName) const;
 

@@ -23,7 +23,7 @@ void TIcon::Draw(TCanvas& canvas, const TRect& rect) const
         canvas.AlphaBlend(rect, FImage, Rect(0, 0, Width(), Height()), 100);
 }
 
-void TIcon::LoadFromBytes(const QByteArray& file)
+void TIcon::LoadFile(const QByteArray& file)
 {
     QImage image = ReadIco(file);
     FData = file;
@@ -31,7 +31,7 @@ void TIcon::LoadFromBytes(const QByteArray& file)
     Changed();
 }
 
-void TIcon::LoadFromStream(TStream& stream) { LoadFromBytes(ReadStreamRest(stream)); }
+void TIcon::LoadFromStream(TStream& stream) { LoadFile(ReadStreamRest(stream)); }
 
 void TIcon::SaveToStream(TStream& stream) const
 {
@@ -58,7 +58,7 @@ void TIcon::ReadData(TStream& stream)
     QByteArray file = head;
     file.resize(qsizetype(extent));
     stream.ReadBuffer(file.data() + head.size(), extent - head.size());
-    LoadFromBytes(file);
+    LoadFile(file);
 }
 
 void TIcon::WriteData(TStream& stream) const { SaveToStream(stream); }

@@ -32,12 +32,13 @@ public:
 
     // Makes the icon a one-image icon of the picture (ARGB).
     void Assign(const QImage& image);
-    void LoadFromBytes(const QByteArray& file);
     const QByteArray& Data() const { return FData; }
     // The image shown, ARGB32.
     const QImage& Image() const { return FImage; }
 
 private:
+    void LoadFile(const QByteArray& file);
+
     QByteArray FData;
     QImage FImage;
 };

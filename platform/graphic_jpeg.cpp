@@ -20,7 +20,7 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const
         canvas.StretchDraw(rect, FBitmap);
 }
 
-void TJPEGImage::LoadFromBytes(const QByteArray& file)
+void TJPEGImage::LoadFile(const QByteArray& file)
 {
     QImage image = DecodeJpeg(file);
     FData = file;
@@ -28,7 +28,7 @@ void TJPEGImage::LoadFromBytes(const QByteArray& file)
     Changed();
 }
 
-void TJPEGImage::LoadFromStream(TStream& stream) { LoadFromBytes(ReadStreamRest(stream)); }
+void TJPEGImage::LoadFromStream(TStream& stream) { LoadFile(ReadStreamRest(stream)); }
 
 void TJPEGImage::SaveToStream(TStream& stream) const
 {
@@ -43,7 +43,7 @@ void TJPEGImage::Assign(const QImage& image)
         Clear();
         return;
     }
-    LoadFromBytes(EncodeJpeg(image, FQuality));
+    LoadFile(EncodeJpeg(image, FQuality));
 }
 
 } // namespace varnex

@@ -32,12 +32,13 @@ public:
     // Compresses the pixels into a new JPEG file.
     void Assign(const QImage& image);
     void Assign(const TBitmap& bitmap) { Assign(bitmap.Image()); }
-    void LoadFromBytes(const QByteArray& file);
     const QByteArray& Data() const { return FData; }
     // The decoded pixels.
     const TBitmap& Bitmap() const { return FBitmap; }
 
 private:
+    void LoadFile(const QByteArray& file);
+
     QByteArray FData;
     TBitmap FBitmap;
     int FQuality = DefaultJpegQuality;
