@@ -93,6 +93,14 @@ std::vector<TIcoEntry> ReadIcoDirectory(QByteArrayView file)
             entry.Height = int32_t(std::min<uint32_t>(U32BE(data, 20), INT32_MAX));
             entry.BitsPerPixel = 32;
             CheckGraphicSize(entry.Width, entry.Height, "Invalid icon");
+            // Deflate packs at most 1032 bytes into one; a PNG's smallest
+            // pixels take a bit. More pixels than that cannot be in the data.
+            if (int64_t(entry.Width) * entry.Height > int64_t(entry.Size) * 1032 * 8)
+                Fail(QStringLiteral("image %1: %2 x %3 pixels cannot be in %4 bytes")
+                         .arg(i + 1)
+                         .arg(entry.Width)
+                         .arg(entry.Height)
+                         .arg(entry.Size));
         } else {
             const TDibHeader h = ReadDibHeader(data, true);
             if (h.Compression != BI_RGB && h.Compression != BI_BITFIELDS)

@@ -177,6 +177,15 @@ QImage DecodeJpeg(QByteArrayView data)
     if (!StartDecoder(d.get(), reinterpret_cast<const unsigned char*>(data.data()), (unsigned long)data.size()))
         FailRead(d->Error.Message);
     CheckGraphicSize(d->Info.image_width, d->Info.image_height, "Invalid JPEG data");
+    // Huffman coding spends at least one bit on every 8 x 8 block of the
+    // first scan: more pixels than 512 a byte cannot be in the data.
+    // (Arithmetic coding can go below that; such files have only the limit.)
+    if (!d->Info.arith_code &&
+        int64_t(d->Info.image_width) * d->Info.image_height > int64_t(data.size()) * 512 + 64 * 64)
+        throw EReadError(QStringLiteral("Invalid JPEG data: %1 x %2 pixels cannot be in %3 bytes")
+                             .arg(d->Info.image_width)
+                             .arg(d->Info.image_height)
+                             .arg(data.size()));
     QImage image(int(d->Info.image_width), int(d->Info.image_height), QImage::Format_RGB32);
     if (image.isNull())
         FailRead("no memory for the pixels");

@@ -104,6 +104,24 @@ TEST(JpegCodec, HugeAnnouncedSizeIsRefusedBeforeDecoding)
     }
 }
 
+TEST(JpegCodec, MorePixelsThanTheDataCanHoldAreRefused)
+{
+    // 6000 x 6000 in a file of a few hundred bytes: under the picture limit,
+    // but Huffman data that small cannot hold that many blocks.
+    QByteArray file = EncodeJpeg(SmoothImage(16, 16), 50);
+    const qsizetype sof = file.indexOf(QByteArray("\xFF\xC0", 2));
+    file[sof + 5] = char(6000 >> 8);
+    file[sof + 6] = char(6000 & 0xFF);
+    file[sof + 7] = char(6000 >> 8);
+    file[sof + 8] = char(6000 & 0xFF);
+    try {
+        DecodeJpeg(file);
+        FAIL() << "decoded";
+    } catch (const EReadError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("cannot be in"))) << e.what();
+    }
+}
+
 TEST(JpegCodec, EmptyPictureIsNotWritten)
 {
     EXPECT_THROW(EncodeJpeg(QImage()), EWriteError);
