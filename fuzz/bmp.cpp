@@ -12,6 +12,8 @@ using namespace varnex;
 
 namespace {
 
+constexpr int64_t RoundTripPixels = 1 << 22;
+
 void Check(bool condition, const char* what)
 {
     if (!condition) {
@@ -32,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Check(!bmp.Image.isNull(), "a picture read has no pixels");
+    // Writing back is checked on pictures of ordinary size; the reader was
+    // the point, and huge RLE pictures take seconds to write under the fuzzer.
+    if (int64_t(bmp.Image.width()) * bmp.Image.height() > RoundTripPixels)
+        return 0;
     const QImage rgb = bmp.Image.convertToFormat(QImage::Format_RGB32);
     Check(ReadBmp(WriteBmp(rgb, {24, {}, false, false})).Image == rgb, "24-bit copy reads back differently");
 

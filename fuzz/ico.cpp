@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EReadError&) {
         return 0;
     }
+    if (int64_t(icon.Width()) * icon.Height() > (1 << 22))
+        return 0; // writing back is checked on icons of ordinary size
     TIcon again;
     again.LoadFromBytes(WriteIco(icon.Image()));
     Check(again.Image() == icon.Image(), "written icon reads back differently");

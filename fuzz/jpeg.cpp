@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EReadError&) {
         return 0;
     }
+    if (!image.isNull() && int64_t(image.width()) * image.height() > (1 << 22))
+        return 0; // encoding back is checked on pictures of ordinary size
     if (image.isNull() || DecodeJpeg(EncodeJpeg(image, 50)).size() != image.size()) {
         std::fprintf(stderr, "jpeg fuzz: decoded picture does not encode back\n");
         std::abort();

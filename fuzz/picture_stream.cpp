@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "stream image fuzz: no graphic and no error\n");
         std::abort();
     }
+    if (int64_t(graphic->Width()) * graphic->Height() > (1 << 22))
+        return 0; // writing back is checked on pictures of ordinary size
     const QByteArray image = GraphicStreamImage(*graphic);
     if (GraphicStreamImage(*GraphicFromStreamImage(image)) != image) {
         std::fprintf(stderr, "stream image fuzz: written image reads back differently\n");

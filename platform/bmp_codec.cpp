@@ -373,20 +373,45 @@ namespace {
     throw EWriteError(QStringLiteral("Bitmap cannot be written: %1").arg(reason));
 }
 
+// Colour to palette index, with the last colour found kept aside: pictures
+// run in long stretches of one colour.
+class TPaletteLookup {
+public:
+    void Add(QRgb c, int index) { FMap.insert(c | 0xFF000000u, index); }
+    // -1 when the colour has no entry.
+    int Find(QRgb c)
+    {
+        c |= 0xFF000000u;
+        if (FLastIndex >= 0 && c == FLastColour)
+            return FLastIndex;
+        auto it = FMap.constFind(c);
+        if (it == FMap.cend())
+            return -1;
+        FLastColour = c;
+        FLastIndex = *it;
+        return FLastIndex;
+    }
+
+private:
+    QHash<QRgb, int> FMap;
+    QRgb FLastColour = 0;
+    int FLastIndex = -1;
+};
+
 QList<QRgb> MakePalette(const QImage& image, int bits)
 {
     const int max = 1 << bits;
     QList<QRgb> palette;
-    QHash<QRgb, int> seen;
+    TPaletteLookup seen;
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb c = row[x] | 0xFF000000u;
-            if (seen.contains(c))
+            if (seen.Find(c) >= 0)
                 continue;
             if (palette.size() == max)
                 FailWrite(QStringLiteral("more than %1 colours for %2 bits per pixel").arg(max).arg(bits));
-            seen.insert(c, int(palette.size()));
+            seen.Add(c, int(palette.size()));
             palette.append(c);
         }
     }
@@ -396,15 +421,15 @@ QList<QRgb> MakePalette(const QImage& image, int bits)
 }
 
 // Row indices into the palette.
-std::vector<uint8_t> Indices(const QImage& image, int y, const QHash<QRgb, int>& lookup)
+std::vector<uint8_t> Indices(const QImage& image, int y, TPaletteLookup& lookup)
 {
     std::vector<uint8_t> out(size_t(image.width()));
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-        auto it = lookup.constFind(row[x] | 0xFF000000u);
-        if (it == lookup.cend())
+        const int index = lookup.Find(row[x]);
+        if (index < 0)
             FailWrite(QStringLiteral("a colour without a palette entry"));
-        out[size_t(x)] = uint8_t(*it);
+        out[size_t(x)] = uint8_t(index);
     }
     return out;
 }
@@ -484,13 +509,13 @@ void RleRow(QByteArray& out, const std::vector<uint8_t>& idx, bool four)
 bool ImageFitsPalette(const QImage& source, const QList<QRgb>& palette)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> lookup;
+    TPaletteLookup lookup;
     for (int i = 0; i < palette.size(); ++i)
-        lookup.insert(palette[i] | 0xFF000000u, i);
+        lookup.Add(palette[i], i);
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (!lookup.contains(row[x] | 0xFF000000u))
+            if (lookup.Find(row[x]) < 0)
                 return false;
     }
     return true;
@@ -520,13 +545,13 @@ QByteArray WritePackedDib(const QImage& source, const TBmpWriteOptions& options)
     const int w = image.width(), h = image.height();
 
     QList<QRgb> palette;
-    QHash<QRgb, int> lookup;
+    TPaletteLookup lookup;
     if (bits <= 8) {
         palette = options.Palette.isEmpty() ? MakePalette(image, bits) : options.Palette;
         if (palette.size() > (1 << bits))
             FailWrite(QStringLiteral("%1 colours for %2 bits per pixel").arg(palette.size()).arg(bits));
         for (int i = int(palette.size()) - 1; i >= 0; --i)
-            lookup.insert(palette[i] | 0xFF000000u, i);
+            lookup.Add(palette[i], i);
     }
 
     QByteArray pixels;
