@@ -128,3 +128,54 @@ TEST(JpegCodec, EmptyPictureIsNotWritten)
 }
 
 } // namespace
+
+#include <jpeglib.h>
+
+namespace {
+
+// A CMYK file as print software writes it: Adobe marker, ink stored inverted
+// (255 = no ink). libjpeg itself writes what it is given.
+QByteArray CmykJpeg(int width, int height, const std::function<void(int, int, uint8_t*)>& pixel)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixel(x, y, &row[size_t(x) * 4]);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+TEST(JpegCodec, CmykFilesDecodeAsQtDecodesThem)
+{
+    const QByteArray file = CmykJpeg(32, 16, [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(255 - x * 8); // cyan ink grows to the right
+        p[1] = uint8_t(255 - y * 16);
+        p[2] = 255;
+        p[3] = uint8_t(x < 16 ? 255 : 128); // black ink on the right half
+    });
+    const QImage ours = DecodeJpeg(file);
+    EXPECT_EQ(ImageDifference(ours, QtRead(file), 1), "");
+    EXPECT_EQ(ours.pixel(0, 0), qRgb(255, 255, 255)); // no ink is white
+}
+
+} // namespace
