@@ -31,7 +31,7 @@ const TFiles& Files()
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 if ((x / 40 + y / 30) % 7 == 0 || x % 97 == 0 || y % 61 == 0)
-                    image.setPixel(x, y, qRgb((x / 40) * 37 % 256, (y / 30) * 53 % 256, 90));
+                    image.setPixel(x, y, qRgb((x / 40) % 8 * 32, (y / 30) % 8 * 32, 90)); // 64 colours
         TFiles f;
         f.Bmp24 = WriteBmp(image, {24, {}, false, false});
         f.Rle8 = WriteBmp(image, {8, {}, true, false});

@@ -226,6 +226,9 @@ QImage ReadUncompressed(const TDibHeader& h, QByteArrayView bits)
     const bool alpha = h.BitsPerPixel >= 16 && h.Masks[3] != 0;
     QImage image = NewImage(h, alpha);
     const TChannel r(h.Masks[0]), g(h.Masks[1]), b(h.Masks[2]), a(h.Masks[3]);
+    QRgb colours[256];
+    for (uint32_t i = 0; i < 256; ++i)
+        colours[i] = PaletteColor(h, i);
     const auto* src = reinterpret_cast<const uint8_t*>(bits.data());
     for (int y = 0; y < h.Height; ++y) {
         const uint8_t* row = src + stride * (h.TopDown ? y : h.Height - 1 - y);
@@ -233,15 +236,15 @@ QImage ReadUncompressed(const TDibHeader& h, QByteArrayView bits)
         switch (h.BitsPerPixel) {
         case 1:
             for (int x = 0; x < h.Width; ++x)
-                out[x] = PaletteColor(h, (row[x >> 3] >> (7 - (x & 7))) & 1);
+                out[x] = colours[(row[x >> 3] >> (7 - (x & 7))) & 1];
             break;
         case 4:
             for (int x = 0; x < h.Width; ++x)
-                out[x] = PaletteColor(h, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+                out[x] = colours[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
             break;
         case 8:
             for (int x = 0; x < h.Width; ++x)
-                out[x] = PaletteColor(h, row[x]);
+                out[x] = colours[row[x]];
             break;
         case 16:
             for (int x = 0; x < h.Width; ++x) {
@@ -268,34 +271,49 @@ QImage ReadUncompressed(const TDibHeader& h, QByteArrayView bits)
 QImage ReadRle(const TDibHeader& h, QByteArrayView bits)
 {
     const bool four = h.Compression == BI_RLE4;
+    QRgb colours[256];
+    for (uint32_t i = 0; i < 256; ++i)
+        colours[i] = PaletteColor(h, i);
     // Pixels the data never sets keep the first colour of the table.
     QImage image = NewImage(h, false);
-    image.fill(PaletteColor(h, 0));
+    image.fill(colours[0]);
+    uchar* const first = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
     const auto* d = reinterpret_cast<const uint8_t*>(bits.data());
     const int64_t n = bits.size();
+    const int64_t width = h.Width;
     int64_t i = 0;
     int64_t x = 0, y = 0; // y counts rows as stored (bottom-up unless TopDown)
-    auto put = [&](uint32_t index) {
-        if (x < h.Width && y < h.Height) {
-            const int row = int(h.TopDown ? y : h.Height - 1 - y);
-            reinterpret_cast<QRgb*>(image.scanLine(row))[x] = PaletteColor(h, index);
-        }
-        ++x;
+    auto row = [&]() {
+        const int64_t r = h.TopDown ? y : h.Height - 1 - y;
+        return reinterpret_cast<QRgb*>(first + bytesPerLine * r);
     };
+    QRgb* out = row();
     while (y < h.Height) {
         if (i + 2 > n)
             Fail(QStringLiteral("RLE data cut short"));
         const uint8_t count = d[i], value = d[i + 1];
         i += 2;
         if (count > 0) {
-            for (int k = 0; k < count && x < h.Width; ++k)
-                put(four ? ((k & 1) ? value & 0xF : value >> 4) : value);
+            // count pixels of one value (RLE4: of two values in turn); what
+            // lies beyond the row is dropped.
+            const int64_t k = std::min<int64_t>(count, std::max<int64_t>(0, width - x));
+            if (!four) {
+                std::fill_n(out + x, k, colours[value]);
+            } else {
+                const QRgb pair[2] = {colours[value >> 4], colours[value & 0xF]};
+                for (int64_t m = 0; m < k; ++m)
+                    out[x + m] = pair[m & 1];
+            }
+            x += k;
             continue;
         }
         switch (value) {
         case 0: // end of line
             x = 0;
             ++y;
+            if (y < h.Height)
+                out = row();
             break;
         case 1: // end of bitmap
             return image;
@@ -305,13 +323,17 @@ QImage ReadRle(const TDibHeader& h, QByteArrayView bits)
             x += d[i];
             y += d[i + 1];
             i += 2;
+            if (y < h.Height)
+                out = row();
             break;
         default: { // value pixels as they are, padded to a 16-bit boundary
             const int64_t bytes = four ? (value + 1) / 2 : value;
             if (i + bytes > n)
                 Fail(QStringLiteral("RLE data cut short"));
-            for (int k = 0; k < value && x < h.Width; ++k)
-                put(four ? ((k & 1) ? d[i + k / 2] & 0xF : d[i + k / 2] >> 4) : d[i + k]);
+            const int64_t k = std::min<int64_t>(value, std::max<int64_t>(0, width - x));
+            for (int64_t m = 0; m < k; ++m)
+                out[x + m] = colours[four ? ((m & 1) ? d[i + m / 2] & 0xF : d[i + m / 2] >> 4) : d[i + m]];
+            x += k;
             i += bytes + (bytes & 1);
             break;
         }

@@ -137,13 +137,13 @@ QImage ReadIcoImage(QByteArrayView file, const TIcoEntry& entry)
         QImage image = reader.read();
         if (image.isNull())
             Fail(QStringLiteral("PNG image: %1").arg(reader.errorString()));
-        return image.convertToFormat(QImage::Format_ARGB32);
+        return std::move(image).convertToFormat(QImage::Format_ARGB32);
     }
     TDibHeader h = ReadDibHeader(data, true);
     if (h.BitsPerPixel == 32 && h.Compression == BI_RGB)
         h.Masks[3] = 0xFF000000u; // icons keep alpha in the fourth byte
     const QByteArrayView rest = data.sliced(h.InfoSize);
-    QImage image = ReadDibBits(h, rest).convertToFormat(QImage::Format_ARGB32);
+    QImage image = ReadDibBits(h, rest).convertToFormat(QImage::Format_ARGB32); // a new image: converted in place
     bool alpha = false;
     if (h.BitsPerPixel == 32) {
         for (int y = 0; y < image.height() && !alpha; ++y) {
