@@ -57,7 +57,14 @@ void TGraphic::SaveToFile(const QString& fileName) const
 
 void TGraphic::ReadData(TStream& stream)
 {
-    const uint32_t size = ReadUInt32LE(stream);
+    uint32_t size = ReadUInt32LE(stream);
+    if (DataSizeCountsItself() && size != 0) {
+        if (size < 4)
+            throw EReadError(QStringLiteral("%1 data: size %2 is less than its own 4 bytes")
+                                 .arg(QLatin1String(ClassName()))
+                                 .arg(size));
+        size -= 4;
+    }
     const int64_t left = stream.Size() - stream.Position();
     if (int64_t(size) > left)
         throw EReadError(QStringLiteral("%1 data: %2 bytes announced, %3 left in the stream")
@@ -76,15 +83,16 @@ void TGraphic::ReadData(TStream& stream)
 
 void TGraphic::WriteData(TStream& stream) const
 {
+    const uint32_t own = DataSizeCountsItself() ? 4 : 0;
     if (Empty()) {
-        WriteUInt32LE(stream, 0);
+        WriteUInt32LE(stream, own);
         return;
     }
     TMemoryStream data;
     SaveToStream(data);
-    if (data.Size() > int64_t(UINT32_MAX))
+    if (data.Size() > int64_t(UINT32_MAX) - own)
         throw EWriteError(QStringLiteral("%1 data too large to store").arg(QLatin1String(ClassName())));
-    WriteUInt32LE(stream, uint32_t(data.Size()));
+    WriteUInt32LE(stream, uint32_t(data.Size()) + own);
     stream.WriteBuffer(data.Memory(), data.Size());
 }
 

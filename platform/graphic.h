@@ -77,10 +77,13 @@ public:
     void SaveToFile(const QString& fileName) const;
 
     // The graphic's data inside a picture's stream image: by default a 4-byte
-    // little-endian size followed by the file (SaveToStream). ReadData reads
-    // exactly what WriteData wrote and leaves the stream after it.
+    // little-endian size followed by the file (SaveToStream); the size counts
+    // its own 4 bytes too when DataSizeCountsItself() (metafiles). An empty
+    // graphic is the size alone. ReadData reads exactly what WriteData wrote
+    // and leaves the stream after it.
     virtual void ReadData(TStream& stream);
     virtual void WriteData(TStream& stream) const;
+    virtual bool DataSizeCountsItself() const { return false; }
 
 protected:
     // Notifies OnChange.

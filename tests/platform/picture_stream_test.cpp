@@ -140,4 +140,38 @@ TEST(PictureStreamImage, ClassesRegisteredLaterReadByName)
     EXPECT_EQ(static_cast<TTestPicture&>(*back).FValue, 0x01020304u);
 }
 
+// A class whose data size counts its own four bytes, as the metafile's does,
+// through the default data layout.
+class TSizedPicture : public TGraphic {
+    VARNEX_CLASS(TSizedPicture, TGraphic)
+public:
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TSizedPicture>(*this); }
+    bool Empty() const override { return FBytes.isEmpty(); }
+    void Clear() override { FBytes.clear(); }
+    int32_t Width() const override { return 1; }
+    int32_t Height() const override { return 1; }
+    void Draw(TCanvas&, const TRect&) const override {}
+    void LoadFromStream(TStream& stream) override { FBytes = ReadStreamRest(stream); }
+    void SaveToStream(TStream& stream) const override { stream.WriteBuffer(FBytes.constData(), FBytes.size()); }
+    bool DataSizeCountsItself() const override { return true; }
+    QByteArray FBytes;
+};
+
+TEST(PictureStreamImage, DataSizeThatCountsItself)
+{
+    RegisterGraphicClass(QStringLiteral("TSizedPicture"), [] { return std::make_unique<TSizedPicture>(); });
+    TSizedPicture picture;
+    picture.FBytes = "abc";
+    const QByteArray image = GraphicStreamImage(picture);
+    EXPECT_EQ(image, QByteArray("\x0DTSizedPicture\x07\x00\x00\x00" "abc", 21));
+    const auto back = GraphicFromStreamImage(image + "more");
+    ASSERT_TRUE(dynamic_cast<TSizedPicture*>(back.get()));
+    EXPECT_EQ(static_cast<TSizedPicture&>(*back).FBytes, QByteArray("abc"));
+
+    EXPECT_EQ(GraphicStreamImage(TSizedPicture()), QByteArray("\x0DTSizedPicture\x04\x00\x00\x00", 18));
+    EXPECT_TRUE(GraphicFromStreamImage(QByteArray("\x0DTSizedPicture\x04\x00\x00\x00", 18))->Empty());
+    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x0DTSizedPicture\x03\x00\x00\x00", 18)), EReadError);
+    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x0DTSizedPicture\x08\x00\x00\x00" "abc", 21)), EReadError);
+}
+
 } // namespace
