@@ -1,6 +1,6 @@
 // Path routines on drawing-sized paths, each against a reference in the same run:
-// - the array check every routine makes first, against the walk it guards
-//   (bounds of a long polyline);
+// - the well-made check every edit makes first, against a walk over the same
+//   path (bounds of a long polyline);
 // - a stroke hit test that stops at its first hit, against the full nearest-point
 //   search over the same path;
 // - adaptive flattening of curves, against uniform 64-step sampling of the same
@@ -45,7 +45,7 @@ void BM_CheckPathArrays(benchmark::State& state)
     TPointTypeArray t;
     Polyline(int(state.range(0)), p, t);
     for (auto _ : state)
-        CheckPathArrays(p, t);
+        benchmark::DoNotOptimize(IsPathWellMade(p, t));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CheckPathArrays)->Arg(10000);

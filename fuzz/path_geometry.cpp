@@ -1,7 +1,10 @@
 // Fuzz target of the path routines: arbitrary points and types (raw bytes, or
 // token streams that mostly form well-made paths) go through every geometry
-// and edit routine. A malformed path may only raise EDataError; a well-made one
-// must pass every routine, and every edit must leave a well-made path.
+// and edit routine. Nothing may raise (an exception ends the run as a crash)
+// or read outside the arrays (the sanitizers watch). A path the walker must
+// refuse makes every geometry routine return false and leaves the arrays as
+// they were; any other path is walked; the edits take only well-made paths and
+// leave well-made paths.
 #include "vector/path_edit.h"
 #include "vector/path_geometry.h"
 
@@ -16,10 +19,20 @@ using namespace varnex;
 
 namespace {
 
+// The path of the current input, written out when a check fails.
+const TPointArray* GPoints = nullptr;
+const TPointTypeArray* GTypes = nullptr;
+
 void Check(bool condition, const char* what)
 {
     if (!condition) {
         std::fprintf(stderr, "path fuzz: %s\n", what);
+        if (GPoints && GTypes) {
+            std::fprintf(stderr, "%zu points, types:", GPoints->size());
+            for (TPointType t : *GTypes)
+                std::fprintf(stderr, " %d", int(t));
+            std::fprintf(stderr, "\n");
+        }
         std::abort();
     }
 }
@@ -123,14 +136,42 @@ void ReadPath(TReader& in, TPointArray& points, TPointTypeArray& types)
         points.pop_back(); // lengths that differ
 }
 
-bool WellMade(const TPointArray& p, const TPointTypeArray& t)
+bool WellMade(const TPointArray& p, const TPointTypeArray& t) { return IsPathWellMade(p, t); }
+
+// Whether the walker may go through the whole path, from the figure index and
+// the grammar of the types: equal lengths, known types, and in every figure
+// that has an end node no segment starting at a control point and no Bezier
+// segment without two control points and an end node. A figure without end
+// node has no segments.
+bool Walkable(const TPointArray& p, const TPointTypeArray& t)
 {
-    try {
-        CheckPathArrays(p, t);
-        return true;
-    } catch (const EDataError&) {
+    if (p.size() != t.size())
         return false;
+    for (TPointType type : t)
+        if (type > ptControl)
+            return false;
+    const size_t n = t.size();
+    TPathInfo info;
+    GetPathInfo(p, t, info);
+    for (const TPathFigureInfo& fig : info.Figures) {
+        if (fig.LastNode < 0)
+            continue;
+        const size_t first = size_t(fig.FirstNode), last = size_t(fig.LastNode);
+        size_t i = first;
+        while (fig.IsClosed ? i <= last : i < last) {
+            if (t[i] == ptControl)
+                return false;
+            if (i + 2 < n && t[i + 1] == ptControl) {
+                const size_t to = t[i] == ptEndNodeClose ? first : i + 3;
+                if (t[i + 2] != ptControl || to >= n || t[to] == ptControl)
+                    return false;
+                i += 3;
+            } else {
+                i += 1;
+            }
+        }
     }
+    return true;
 }
 
 float ReadFlatness(TReader& in)
@@ -227,7 +268,7 @@ void Exercise(TReader& in, const TPointArray& points, const TPointTypeArray& typ
 }
 
 // A path info made up from the input: any counts and indexes. The routines may
-// refuse it (false or EDataError) but never read outside the arrays.
+// refuse it but never read outside the arrays.
 void ExerciseForeignInfo(TReader& in, const TPointArray& points, const TPointTypeArray& types)
 {
     const int32_t n = static_cast<int32_t>(points.size());
@@ -245,31 +286,77 @@ void ExerciseForeignInfo(TReader& in, const TPointArray& points, const TPointTyp
         f.IsCurve = flags & 2;
         info.Figures.push_back(f);
     }
-    auto guarded = [](auto&& call) {
-        try {
-            call();
-        } catch (const EDataError&) {
-        }
-    };
     TRect r;
-    guarded([&] { GetPathBounds(points, types, r, &info); });
+    GetPathBounds(points, types, r, &info);
     TNearestPointInfo nearest;
-    guarded([&] { PointOnPath(points, types, in.Point(), &info, &nearest, 10, true, true); });
+    PointOnPath(points, types, in.Point(), &info, &nearest, 10, true, true);
     Check(nearest.Index < n, "nearest index with a foreign info");
     TCountingSink sink;
     bool complete;
-    guarded([&] { CreatePath(sink, points, types, &info, in.Byte() & 1, complete); });
+    CreatePath(sink, points, types, &info, in.Byte() & 1, complete);
     Check(sink.Open == 0, "path left open with a foreign info");
     TPointArray p = points;
     TPointTypeArray t = types;
-    guarded([&] { FlattenPath(p, t, &info, 1); });
+    FlattenPath(p, t, &info, 1);
     p = points;
     t = types;
-    int32_t r1 = -1;
-    guarded([&] { r1 = InsertPathPoint(p, t, in.Byte() % (n + 1), &info, 5, in.Point(), in.Byte() % (n + 2) - 1); });
+    const int32_t r1 = InsertPathPoint(p, t, in.Byte() % (n + 1), &info, 5, in.Point(), in.Byte() % (n + 2) - 1);
     Check(r1 < 0 ? (p == points && t == types) : WellMade(p, t), "insertion with a foreign info");
     int32_t i1, i2;
-    guarded([&] { FindNearestPathSegment(points, types, in.Point(), true, &info, nullptr, i1, i2); });
+    FindNearestPathSegment(points, types, in.Point(), true, &info, nullptr, i1, i2);
+}
+
+// Every path, well made or not: the walker's result follows the grammar, a
+// refused walk changes nothing, and the edits refuse what is not well made.
+void ExerciseAnyPath(const TPointArray& points, const TPointTypeArray& types)
+{
+    const bool walkable = Walkable(points, types);
+    const size_t n = points.size();
+    TPathInfo info;
+    GetPathInfo(points, types, info);
+    if (n != types.size())
+        Check(info.Figures.empty(), "figures of arrays of unequal length");
+
+    TRect r;
+    Check(GetPathBounds(points, types, r) == (walkable && n > 0), "bounds follow the grammar");
+    TCountingSink sink;
+    bool complete = true;
+    const bool created = CreatePath(sink, points, types, nullptr, true, complete);
+    Check(created == (walkable && !info.Figures.empty()), "path follows the grammar");
+    Check(sink.Open == 0, "path left open");
+    Check(complete == created, "complete path");
+    TNearestPointInfo nearest;
+    const bool hit = PointOnPath(points, types, {0, 0}, nullptr, &nearest, 5, true, true);
+    Check(walkable || !hit, "hit on a refused path");
+    Check(nearest.Index < int32_t(n), "nearest index");
+
+    TPointArray p = points;
+    TPointTypeArray t = types;
+    const bool flattened = FlattenPath(p, t, nullptr, 1);
+    Check(flattened == walkable, "flattening follows the grammar");
+    if (flattened) {
+        for (TPointType type : t)
+            Check(type == ptNode || type == ptEndNode || type == ptEndNodeClose, "flattened types");
+    } else {
+        Check(p == points && t == types, "refused flattening changed the path");
+    }
+
+    if (WellMade(points, types))
+        return;
+    p = points;
+    t = types;
+    int32_t i1 = 0, i2 = 0;
+    Check(!FindNearestPathSegment(points, types, {0, 0}, true, nullptr, nullptr, i1, i2), "nearest segment");
+    Check(InsertNearestPoint(p, t, {0, 0}, nullptr, 5) < 0, "nearest insertion");
+    Check(InsertPathPoint(p, t, 0, nullptr, 5, {0, 0}, 1) < 0, "insertion");
+    const TPointSelection all(n, true);
+    Check(GetEditPathCaps(p, t, all) == 0, "caps of a path that is not well made");
+    const TPointsOffset offset{1, 1, true};
+    for (int code = 0; code <= 5; ++code)
+        Check(!EditPath(p, t, all, static_cast<TPathEditCode>(code), &offset), "edit of a path that is not well made");
+    Check(p == points && t == types, "a path that is not well made changed");
+    if (n != types.size())
+        Check(!ChangePathCount(p, t, 0, 1), "array surgery on unequal lengths");
 }
 
 } // namespace
@@ -280,27 +367,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TPointArray points;
     TPointTypeArray types;
     ReadPath(in, points, types);
-    if (!WellMade(points, types)) {
-        // Every routine refuses it the same way.
-        TPathInfo info;
-        TRect r;
-        bool complete;
-        TCountingSink sink;
-        int raised = 0;
-        try { GetPathInfo(points, types, info); } catch (const EDataError&) { ++raised; }
-        try { GetPathBounds(points, types, r); } catch (const EDataError&) { ++raised; }
-        try { CreatePath(sink, points, types, nullptr, true, complete); } catch (const EDataError&) { ++raised; }
-        try { PointOnPath(points, types, {0, 0}, nullptr, nullptr, 5, true, true); } catch (const EDataError&) { ++raised; }
-        TPointArray p = points;
-        TPointTypeArray t = types;
-        try { InsertNearestPoint(p, t, {0, 0}, nullptr, 5); } catch (const EDataError&) { ++raised; }
-        try { EditPath(p, t, TPointSelection(p.size(), true), ecBreakAtNodes, nullptr); } catch (const EDataError&) { ++raised; }
-        Check(raised == 6, "a malformed path was not refused everywhere");
-        Check(sink.Open == 0, "path left open");
-        Check(p == points && t == types, "malformed path changed");
-        return 0;
-    }
-    Exercise(in, points, types);
+    GPoints = &points;
+    GTypes = &types;
+    ExerciseAnyPath(points, types);
+    if (WellMade(points, types))
+        Exercise(in, points, types);
     ExerciseForeignInfo(in, points, types);
     return 0;
 }

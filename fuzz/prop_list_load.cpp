@@ -7,6 +7,7 @@
 #include "vector/custom_prop.h"
 #include "vector/flex_filer.h"
 #include "vector/value_props.h"
+#include "vector/vector_classes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +19,7 @@ namespace {
 class TInnerProp : public TCustomProp {
     VARNEX_CLASS(TInnerProp, TCustomProp)
 public:
-    TInnerProp() : TCustomProp(nullptr, QString()) { SetPropType(ptComplex); }
+    TInnerProp()  { SetPropType(ptComplex); }
     const TPublishedProps* Published() const override
     {
         static const TPublishedProps table = [] {
@@ -38,7 +39,7 @@ public:
 class TOuterProp : public TCustomProp {
     VARNEX_CLASS(TOuterProp, TCustomProp)
 public:
-    TOuterProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) { SetPropType(ptComplex); }
+    TOuterProp() { SetPropType(ptComplex); }
     const TPublishedProps* Published() const override
     {
         static const TPublishedProps table = [] {
@@ -71,6 +72,12 @@ public:
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RegisterVectorClasses();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     THistory history;
@@ -81,20 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     TPropList list;
     list.SetHistory(&history);
-    new TIntProp(&list, "Int");
-    new TLongWordProp(&list, "Word");
-    new TDoubleProp(&list, "Dbl");
-    new TBoolProp(&list, "Bool");
-    auto* e = new TEnumProp(&list, "Enum");
+    list.Add<TIntProp>("Int");
+    list.Add<TLongWordProp>("Word");
+    list.Add<TDoubleProp>("Dbl");
+    list.Add<TBoolProp>("Bool");
+    auto* e = list.Add<TEnumProp>("Enum");
     e->AddItem("a");
-    new TStrProp(&list, "Str");
-    new TStrListProp(&list, "List");
+    list.Add<TStrProp>("Str");
+    list.Add<TStrListProp>("List");
     QByteArray blob;
-    auto* d = new TDataProp(&list, "Data");
+    auto* d = list.Add<TDataProp>("Data");
     d->OnGetData = [&](TDataProp*, TVariant& v) { v = TVariant(blob); };
     d->OnSetData = [&](TDataProp*, const TVariant& v) { blob = v.AsByteArray(); };
-    new TOuterProp(&list, "Brush");
-    auto* ref = new TIntProp(&list, "Ref");
+    list.Add<TOuterProp>("Brush");
+    auto* ref = list.Add<TIntProp>("Ref");
     ref->SetStyle(ref->Style() | psReference);
 
     TMemoryStream stream;

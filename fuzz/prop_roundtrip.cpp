@@ -8,6 +8,7 @@
 #include "platform/streams.h"
 #include "vector/custom_prop.h"
 #include "vector/flex_filer.h"
+#include "vector/prop_binder.h"
 #include "vector/value_props.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -26,17 +27,10 @@ namespace {
 class TInnerProp : public TCustomProp {
     VARNEX_CLASS(TInnerProp, TCustomProp)
 public:
-    TInnerProp() : TCustomProp(nullptr, QString()) { SetPropType(ptComplex); }
+    TInnerProp() { SetPropType(ptComplex); }
     const TPublishedProps* Published() const override
     {
-        static const TPublishedProps table = [] {
-            TPublishedProp p;
-            p.Name = "Title";
-            p.Kind = pkString;
-            p.Get = [](const TCustomProp& c) { return TVariant(static_cast<const TInnerProp&>(c).Title); };
-            p.Set = [](TCustomProp& c, const TVariant& v) { static_cast<TInnerProp&>(c).Title = v.AsString(); };
-            return TPublishedProps{p};
-        }();
+        static const TPublishedProps table{PublishField("Title", pkString, &TInnerProp::Title)};
         return &table;
     }
     QString Title;
@@ -45,32 +39,12 @@ public:
 class TOuterProp : public TCustomProp {
     VARNEX_CLASS(TOuterProp, TCustomProp)
 public:
-    TOuterProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) { SetPropType(ptComplex); }
+    TOuterProp() { SetPropType(ptComplex); }
     const TPublishedProps* Published() const override
     {
-        static const TPublishedProps table = [] {
-            TPublishedProps t;
-            TPublishedProp caption;
-            caption.Name = "Caption";
-            caption.Kind = pkString;
-            caption.Get = [](const TCustomProp& c) { return TVariant(static_cast<const TOuterProp&>(c).Caption); };
-            caption.Set = [](TCustomProp& c, const TVariant& v) { static_cast<TOuterProp&>(c).Caption = v.AsString(); };
-            t.push_back(caption);
-            TPublishedProp data;
-            data.Name = "Data";
-            data.Kind = pkData;
-            data.Get = [](const TCustomProp& c) { return TVariant(static_cast<const TOuterProp&>(c).Data); };
-            data.Set = [](TCustomProp& c, const TVariant& v) { static_cast<TOuterProp&>(c).Data = v.AsByteArray(); };
-            t.push_back(data);
-            TPublishedProp inner;
-            inner.Name = "Inner";
-            inner.Kind = pkComplex;
-            inner.Object = [](const TCustomProp& c) -> TCustomProp* {
-                return const_cast<TInnerProp*>(&static_cast<const TOuterProp&>(c).Inner);
-            };
-            t.push_back(inner);
-            return t;
-        }();
+        static const TPublishedProps table{PublishField("Caption", pkString, &TOuterProp::Caption),
+                                           PublishField("Data", pkData, &TOuterProp::Data),
+                                           PublishObject("Inner", &TOuterProp::Inner)};
         return &table;
     }
     QString Caption;
@@ -80,17 +54,17 @@ public:
 
 struct TKinds {
     TPropList List;
-    TStrProp* Str = new TStrProp(&List, "Str");
-    TStrListProp* Lines = new TStrListProp(&List, "Lines");
-    TIntProp* Int = new TIntProp(&List, "Int");
-    TLongWordProp* Word = new TLongWordProp(&List, "Word");
-    TDoubleProp* Dbl = new TDoubleProp(&List, "Dbl");
-    TBoolProp* Bool = new TBoolProp(&List, "Bool");
-    TOuterProp* Outer = new TOuterProp(&List, "Outer");
+    TStrProp* Str = List.Add<TStrProp>("Str");
+    TStrListProp* Lines = List.Add<TStrListProp>("Lines");
+    TIntProp* Int = List.Add<TIntProp>("Int");
+    TLongWordProp* Word = List.Add<TLongWordProp>("Word");
+    TDoubleProp* Dbl = List.Add<TDoubleProp>("Dbl");
+    TBoolProp* Bool = List.Add<TBoolProp>("Bool");
+    TOuterProp* Outer = List.Add<TOuterProp>("Outer");
     QByteArray Blob;
     TKinds()
     {
-        auto* data = new TDataProp(&List, "Blob");
+        auto* data = List.Add<TDataProp>("Blob");
         data->OnGetData = [this](TDataProp*, TVariant& v) { v = TVariant(Blob); };
         data->OnSetData = [this](TDataProp*, const TVariant& v) { Blob = v.AsByteArray(); };
     }

@@ -1,5 +1,7 @@
 #include "platform/codec.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace varnex {
@@ -102,9 +104,11 @@ bool IsValidUtf8(QByteArrayView bytes)
 
 QString DecodeTextLine(QByteArrayView line)
 {
-    if (IsValidUtf8(line))
-        return QString::fromUtf8(line);
-    return DecodeCp1251(line);
+    if (!IsValidUtf8(line))
+        return DecodeCp1251(line);
+    // QString::fromUtf8 would drop a leading U+FEFF: here it is the line's own.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(line);
 }
 
 QString DecodeText(QByteArrayView text)

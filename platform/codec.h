@@ -18,7 +18,8 @@ QByteArray EncodeCp1251(const QString& text);
 bool IsValidUtf8(QByteArrayView bytes);
 
 // The reading rule for text files: a line is UTF-8 when it is valid UTF-8,
-// otherwise Windows-1251 (files written by the Windows program).
+// otherwise Windows-1251 (files written by the Windows program). Every
+// character is kept, a leading U+FEFF included.
 QString DecodeTextLine(QByteArrayView line);
 
 // Decodes a whole text, line by line by the rule above. Line ends are kept; a

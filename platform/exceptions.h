@@ -30,6 +30,8 @@ VARNEX_DECLARE_EXCEPTION(EStreamError, Exception);
 VARNEX_DECLARE_EXCEPTION(EReadError, EStreamError);
 VARNEX_DECLARE_EXCEPTION(EWriteError, EStreamError);
 VARNEX_DECLARE_EXCEPTION(EFOpenError, EStreamError);
+// Class registration and stored class names.
+VARNEX_DECLARE_EXCEPTION(EFilerError, EStreamError);
 // Text to value conversion failed.
 VARNEX_DECLARE_EXCEPTION(EConvertError, Exception);
 // List index or list content error.

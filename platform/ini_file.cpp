@@ -105,8 +105,8 @@ void TIniFile::LoadFromBytes(QByteArrayView bytes)
         qsizetype end = start;
         while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
-        // The UTF-8 decoder drops one byte order mark at the start of a line;
-        // drop them all, so that a saved line reads back the same.
+        // Byte order marks that begin a line are dropped, all of them, so
+        // that a saved line reads back the same.
         QString text = DecodeTextLine(bytes.sliced(start, end - start));
         qsizetype marks = 0;
         while (marks < text.size() && text[marks] == QChar(0xFEFF))

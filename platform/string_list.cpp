@@ -4,105 +4,127 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 
+#include <utility>
+
 namespace varnex {
 
-TStringList::~TStringList()
+namespace {
+TObject* Raw(TObject* p) { return p; }
+TObject* Raw(const std::unique_ptr<TObject>& p) { return p.get(); }
+} // namespace
+
+template <class TPtr>
+TBasicStringList<TPtr>::~TBasicStringList()
 {
     OnChange = nullptr;
     Clear();
 }
 
-void TStringList::CheckIndex(int index) const
+template <class TPtr>
+void TBasicStringList<TPtr>::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-void TStringList::Changed()
+template <class TPtr>
+void TBasicStringList<TPtr>::Changed()
 {
     if (OnChange)
         OnChange();
 }
 
-bool TStringList::SameText(const QString& a, const QString& b) const
+template <class TPtr>
+bool TBasicStringList<TPtr>::SameText(const QString& a, const QString& b) const
 {
     return a.compare(b, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
-const QString& TStringList::Strings(int index) const
+template <class TPtr>
+const QString& TBasicStringList<TPtr>::Strings(int index) const
 {
     CheckIndex(index);
     return FItems[static_cast<size_t>(index)].String;
 }
 
-void TStringList::SetStrings(int index, const QString& s)
+template <class TPtr>
+void TBasicStringList<TPtr>::SetStrings(int index, const QString& s)
 {
     CheckIndex(index);
     FItems[static_cast<size_t>(index)].String = s;
     Changed();
 }
 
-TObject* TStringList::Objects(int index) const
+template <class TPtr>
+TObject* TBasicStringList<TPtr>::Objects(int index) const
 {
     CheckIndex(index);
-    return FItems[static_cast<size_t>(index)].Object;
+    return Raw(FItems[static_cast<size_t>(index)].Object);
 }
 
-void TStringList::SetObjects(int index, TObject* obj)
+template <class TPtr>
+void TBasicStringList<TPtr>::SetObjects(int index, TPtr obj)
 {
     CheckIndex(index);
-    auto& item = FItems[static_cast<size_t>(index)];
-    if (OwnsObjects && item.Object != obj)
-        delete item.Object;
-    item.Object = obj;
+    // An owned object that is replaced is freed here, before the change is told.
+    std::swap(FItems[static_cast<size_t>(index)].Object, obj);
+    obj = TPtr{};
     Changed();
 }
 
-int TStringList::AddObject(const QString& s, TObject* obj)
+template <class TPtr>
+int TBasicStringList<TPtr>::AddObject(const QString& s, TPtr obj)
 {
-    FItems.push_back({s, obj});
+    FItems.push_back({s, std::move(obj)});
     Changed();
     return Count() - 1;
 }
 
-void TStringList::Insert(int index, const QString& s, TObject* obj)
+template <class TPtr>
+void TBasicStringList<TPtr>::Insert(int index, const QString& s, TPtr obj)
 {
     if (index < 0 || index > Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    FItems.insert(FItems.begin() + index, {s, obj});
+    FItems.insert(FItems.begin() + index, TItem{s, std::move(obj)});
     Changed();
 }
 
-void TStringList::Delete(int index)
+template <class TPtr>
+void TBasicStringList<TPtr>::Delete(int index)
 {
     CheckIndex(index);
-    TObject* obj = FItems[static_cast<size_t>(index)].Object;
-    FItems.erase(FItems.begin() + index);
-    if (OwnsObjects)
-        delete obj;
+    {
+        // Out of the list before an owned object is freed.
+        TItem item = std::move(FItems[static_cast<size_t>(index)]);
+        FItems.erase(FItems.begin() + index);
+    }
     Changed();
 }
 
-void TStringList::Clear()
+template <class TPtr>
+void TBasicStringList<TPtr>::Clear()
 {
     if (FItems.empty())
         return;
-    if (OwnsObjects)
-        for (auto& item : FItems)
-            delete item.Object;
-    FItems.clear();
+    {
+        std::vector<TItem> items = std::move(FItems);
+        FItems.clear();
+        while (!items.empty())
+            items.pop_back(); // last to first
+    }
     Changed();
 }
 
-void TStringList::Move(int from, int to)
+template <class TPtr>
+void TBasicStringList<TPtr>::Move(int from, int to)
 {
     CheckIndex(from);
     CheckIndex(to);
     if (from == to)
         return;
-    TItem item = FItems[static_cast<size_t>(from)];
+    TItem item = std::move(FItems[static_cast<size_t>(from)]);
     FItems.erase(FItems.begin() + from);
-    FItems.insert(FItems.begin() + to, item);
+    FItems.insert(FItems.begin() + to, std::move(item));
     Changed();
 }
 
@@ -110,15 +132,12 @@ void TStringList::Assign(const TStringList& other)
 {
     if (&other == this)
         return;
-    if (OwnsObjects)
-        for (auto& item : FItems)
-            delete item.Object;
     FItems = other.FItems;
-    OwnsObjects = false;
     Changed();
 }
 
-int TStringList::IndexOf(const QString& s) const
+template <class TPtr>
+int TBasicStringList<TPtr>::IndexOf(const QString& s) const
 {
     for (int i = 0; i < Count(); ++i)
         if (SameText(FItems[static_cast<size_t>(i)].String, s))
@@ -126,29 +145,33 @@ int TStringList::IndexOf(const QString& s) const
     return -1;
 }
 
-int TStringList::IndexOfObject(const TObject* obj) const
+template <class TPtr>
+int TBasicStringList<TPtr>::IndexOfObject(const TObject* obj) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (FItems[static_cast<size_t>(i)].Object == obj)
+        if (Raw(FItems[static_cast<size_t>(i)].Object) == obj)
             return i;
     return -1;
 }
 
-QString TStringList::Names(int index) const
+template <class TPtr>
+QString TBasicStringList<TPtr>::Names(int index) const
 {
     const QString& s = Strings(index);
     const qsizetype eq = s.indexOf(QLatin1Char('='));
     return eq < 0 ? QString() : s.left(eq);
 }
 
-QString TStringList::ValueFromIndex(int index) const
+template <class TPtr>
+QString TBasicStringList<TPtr>::ValueFromIndex(int index) const
 {
     const QString& s = Strings(index);
     const qsizetype eq = s.indexOf(QLatin1Char('='));
     return eq < 0 ? QString() : s.mid(eq + 1);
 }
 
-int TStringList::IndexOfName(const QString& name) const
+template <class TPtr>
+int TBasicStringList<TPtr>::IndexOfName(const QString& name) const
 {
     for (int i = 0; i < Count(); ++i) {
         const QString& s = FItems[static_cast<size_t>(i)].String;
@@ -159,13 +182,15 @@ int TStringList::IndexOfName(const QString& name) const
     return -1;
 }
 
-QString TStringList::Values(const QString& name) const
+template <class TPtr>
+QString TBasicStringList<TPtr>::Values(const QString& name) const
 {
     const int i = IndexOfName(name);
     return i < 0 ? QString() : ValueFromIndex(i);
 }
 
-void TStringList::SetValues(const QString& name, const QString& value)
+template <class TPtr>
+void TBasicStringList<TPtr>::SetValues(const QString& name, const QString& value)
 {
     const int i = IndexOfName(name);
     if (value.isEmpty()) {
@@ -179,7 +204,8 @@ void TStringList::SetValues(const QString& name, const QString& value)
         Add(name + QLatin1Char('=') + value);
 }
 
-QString TStringList::Text() const
+template <class TPtr>
+QString TBasicStringList<TPtr>::Text() const
 {
     QString out;
     for (const auto& item : FItems) {
@@ -189,7 +215,8 @@ QString TStringList::Text() const
     return out;
 }
 
-void TStringList::SetText(const QString& text)
+template <class TPtr>
+void TBasicStringList<TPtr>::SetText(const QString& text)
 {
     auto saved = std::move(OnChange);
     Clear();
@@ -199,7 +226,7 @@ void TStringList::SetText(const QString& text)
         qsizetype end = start;
         while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
             ++end;
-        FItems.push_back({text.mid(start, end - start), nullptr});
+        FItems.push_back(TItem{text.mid(start, end - start), TPtr{}});
         if (end < n && text[end] == QLatin1Char('\r'))
             ++end;
         if (end < n && text[end] == QLatin1Char('\n'))
@@ -210,7 +237,8 @@ void TStringList::SetText(const QString& text)
     Changed();
 }
 
-QStringList TStringList::ToStringList() const
+template <class TPtr>
+QStringList TBasicStringList<TPtr>::ToStringList() const
 {
     QStringList out;
     out.reserve(Count());
@@ -219,8 +247,13 @@ QStringList TStringList::ToStringList() const
     return out;
 }
 
-void TStringList::LoadFromFile(const QString& fileName) { SetText(DecodeText(ReadFileBytes(fileName))); }
+template <class TPtr>
+void TBasicStringList<TPtr>::LoadFromFile(const QString& fileName) { SetText(DecodeText(ReadFileBytes(fileName))); }
 
-void TStringList::SaveToFile(const QString& fileName) const { WriteFileBytes(fileName, Text().toUtf8()); }
+template <class TPtr>
+void TBasicStringList<TPtr>::SaveToFile(const QString& fileName) const { WriteFileBytes(fileName, Text().toUtf8()); }
+
+template class TBasicStringList<TObject*>;
+template class TBasicStringList<std::unique_ptr<TObject>>;
 
 } // namespace varnex

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/float_text.h"
+#include "platform/scope_guard.h"
 #include "vector/notify_link.h"
 #include "vector/text_utils.h"
 
@@ -10,25 +11,6 @@
 namespace varnex {
 
 namespace {
-
-struct TEditFormEntry {
-    TClass PropClass;
-    TPropEditForm Form;
-};
-
-std::vector<std::unique_ptr<TEditFormEntry>>& EditForms()
-{
-    static std::vector<std::unique_ptr<TEditFormEntry>> forms;
-    return forms;
-}
-
-struct TPropActionsRegistrar {
-    TPropActionsRegistrar()
-    {
-        RegisterHistoryActionClass(ActionClassOf<TPropHistoryAction>());
-        RegisterHistoryActionClass(ActionClassOf<TPropHistoryGroup>());
-    }
-} GPropActionsRegistrar;
 
 const char* const StreamKeywords[] = {"document", "clipboard", "library", "object", "property", "end", "flexbinary"};
 
@@ -82,42 +64,35 @@ QString MaskToSetText(const QStringList& items, int64_t mask)
 // ---------------------------------------------------------------------------
 // Edit forms
 
+// A form is class-level data of the property class in the class registry.
+
 void RegisterPropEditForm(TClass propClass, TPropEditForm form)
 {
     if (!propClass)
         return;
-    for (auto& e : EditForms())
-        if (e->PropClass == propClass) {
-            e->Form = std::move(form);
-            return;
-        }
-    EditForms().push_back(std::make_unique<TEditFormEntry>(TEditFormEntry{propClass, std::move(form)}));
+    ClassRegistry().Register(propClass).SetData(std::move(form));
 }
 
 const TPropEditForm* FindPropEditForm(TClass propClass)
 {
-    for (auto& e : EditForms())
-        if (e->PropClass == propClass)
-            return e->Form ? &e->Form : nullptr;
-    return nullptr;
+    const TRegisteredClass* entry = propClass ? ClassRegistry().Find(propClass) : nullptr;
+    const TPropEditForm* form = entry ? entry->Data<TPropEditForm>() : nullptr;
+    return form && *form ? form : nullptr;
 }
 
-void FreePropEditForms() { EditForms().clear(); }
+void FreePropEditForms()
+{
+    // Emptied in place: a property may hold on to its form's address.
+    ClassRegistry().ForEach([](TRegisteredClass& entry) {
+        if (entry.Data<TPropEditForm>())
+            entry.SetData(TPropEditForm());
+    });
+}
 
 // ---------------------------------------------------------------------------
 // TCustomProp
 
-TCustomProp::TCustomProp(TPropList* owner, const QString& name)
-{
-    if (owner)
-        owner->Add(this, name);
-}
-
-TCustomProp::~TCustomProp()
-{
-    if (FOwner)
-        FOwner->Detach(this);
-}
+TCustomProp::~TCustomProp() = default;
 
 QString TCustomProp::Name() const
 {
@@ -361,10 +336,7 @@ void TPropRefList::ResolveAll()
         TPropList* list = ref.Prop->Owner();
         if (list) {
             list->AttachRefList(this);
-            struct TDetach {
-                TPropList* L;
-                ~TDetach() { L->DetachRefList(); }
-            } detach{list};
+            TScopeGuard detach([list] { list->DetachRefList(); });
             ref.Prop->SetPropValue(ref.Name, ref.Value);
         } else {
             ref.Prop->SetPropValue(ref.Name, ref.Value);
@@ -391,38 +363,30 @@ TPropList::~TPropList()
     Clear();
 }
 
-void TPropList::Add(TCustomProp* prop, const QString& name)
+void TPropList::CheckNewName(const QString& name) const
 {
-    if (!prop)
-        return;
     bool refused = false;
     for (const char* kw : StreamKeywords)
         if (name == QLatin1String(kw))
             refused = true;
-    if (refused || IndexOfName(name) >= 0 || IndexOf(prop) >= 0)
+    if (refused || IndexOfName(name) >= 0)
         throw EListError(QStringLiteral("Property %1 already exist").arg(name));
-    if (prop->FOwner && prop->FOwner != this)
-        prop->FOwner->Detach(prop);
-    FProps.push_back({name, prop});
-    prop->FOwner = this;
 }
 
-void TPropList::Detach(TCustomProp* prop)
+void TPropList::Insert(std::unique_ptr<TCustomProp> prop, const QString& name)
 {
-    const int i = IndexOf(prop);
-    if (i >= 0)
-        FProps.erase(FProps.begin() + i);
-    prop->FOwner = nullptr;
+    prop->FOwner = this;
+    FProps.push_back({name, std::move(prop)});
 }
 
 void TPropList::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    TCustomProp* prop = FProps[static_cast<size_t>(index)].Prop;
+    // Out of the list first: the property's destructor sees a consistent list.
+    std::unique_ptr<TCustomProp> prop = std::move(FProps[static_cast<size_t>(index)].Prop);
     FProps.erase(FProps.begin() + index);
     prop->FOwner = nullptr;
-    delete prop;
 }
 
 void TPropList::Clear()
@@ -434,7 +398,7 @@ void TPropList::Clear()
 int TPropList::IndexOf(const TCustomProp* prop) const
 {
     for (size_t i = 0; i < FProps.size(); ++i)
-        if (FProps[i].Prop == prop)
+        if (FProps[i].Prop.get() == prop)
             return static_cast<int>(i);
     return -1;
 }
@@ -451,7 +415,7 @@ TCustomProp* TPropList::GetProp(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
-    return FProps[static_cast<size_t>(index)].Prop;
+    return FProps[static_cast<size_t>(index)].Prop.get();
 }
 
 QString TPropList::GetPropName(int index) const
@@ -476,7 +440,7 @@ TCustomProp* TPropList::GetVisibleProp(int index) const
 {
     for (const auto& e : FProps)
         if (e.Prop->HasStyle(psVisible) && index-- == 0)
-            return e.Prop;
+            return e.Prop.get();
     return nullptr;
 }
 
@@ -581,13 +545,7 @@ void TPropList::SetValue(TCustomProp* prop, const QString& name, const TVariant&
         FRefList->AddRef(prop, name, value);
         return;
     }
-    const bool wasLoading = FLoadingValue;
-    FLoadingValue = true;
-    struct TRestoreFlag {
-        bool& F;
-        bool V;
-        ~TRestoreFlag() { F = V; }
-    } restore{FLoadingValue, wasLoading};
+    TValueRestorer<bool> loading(FLoadingValue, true);
     prop->SetPropValue(name, value);
 }
 

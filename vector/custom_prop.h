@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace varnex {
@@ -77,11 +79,12 @@ struct TPublishedProp {
 using TPublishedProps = std::vector<TPublishedProp>;
 
 // ---------------------------------------------------------------------------
+// A property. Properties are created by their list (TPropList::Add<T>), which
+// owns them; a complex property may also hold others as members (no owner).
 class TCustomProp : public TObject {
     VARNEX_CLASS(TCustomProp, TObject)
 public:
-    // Adds itself to owner (when given) under name.
-    TCustomProp(TPropList* owner, const QString& name);
+    TCustomProp() = default;
     ~TCustomProp() override;
     TCustomProp(const TCustomProp&) = delete;
     TCustomProp& operator=(const TCustomProp&) = delete;
@@ -200,10 +203,19 @@ public:
     TObject* Owner() const { return FOwner; }
     int Count() const { return static_cast<int>(FProps.size()); }
 
-    // Takes the property into the list (the list frees it). Raises
-    // "Property %s already exist" for a stream keyword, a name already present
-    // (letter case ignored) or a property already in the list.
-    void Add(TCustomProp* prop, const QString& name);
+    // Creates a property of class T from args under name and returns it; the
+    // list owns it. Raises "Property %s already exist" for a stream keyword or
+    // a name already present (letter case ignored), creating nothing.
+    template <class T, class... Args>
+    T* Add(const QString& name, Args&&... args)
+    {
+        static_assert(std::is_base_of_v<TCustomProp, T>, "a property list holds properties");
+        CheckNewName(name);
+        auto prop = std::make_unique<T>(std::forward<Args>(args)...);
+        T* result = prop.get();
+        Insert(std::move(prop), name);
+        return result;
+    }
     void Delete(int index); // frees the property
     void Clear();           // last to first
     int IndexOf(const TCustomProp* prop) const;
@@ -260,9 +272,10 @@ private:
     friend class TPropRefList;
     struct TEntry {
         QString Name;
-        TCustomProp* Prop;
+        std::unique_ptr<TCustomProp> Prop;
     };
-    void Detach(TCustomProp* prop); // the property is being freed
+    void CheckNewName(const QString& name) const;
+    void Insert(std::unique_ptr<TCustomProp> prop, const QString& name);
     void SetValue(TCustomProp* prop, const QString& name, const TVariant& value);
 
     // stream helpers (prop_list_stream.cpp)
@@ -286,7 +299,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Undo of a property change: the property's stream image before and after.
+// Undo of a property change: the property's binary stream image before and
+// after (exact for every value).
 class TPropHistoryAction : public TIdHistoryAction {
     VARNEX_HISTORY_ACTION(TPropHistoryAction, TIdHistoryAction)
 public:

@@ -71,25 +71,15 @@ inline int WidthBytes(int code)
 
 
 
-// Key text bytes: plain ASCII widened directly, else UTF-8 / Windows-1251.
-// A text that begins with U+FEFF keeps it: QString::fromUtf8 would take it for
-// a byte order mark and drop it.
+// Key text bytes: plain ASCII widened directly, else UTF-8 / Windows-1251
+// (a leading U+FEFF kept, as every character).
 QString DecodeKeyText(const char* p, uint32_t n)
 {
     unsigned char any = 0;
     for (uint32_t i = 0; i < n; ++i)
         any |= static_cast<unsigned char>(p[i]);
-    if (any & 0x80) {
-        QByteArrayView bytes(p, n);
-        if (!bytes.startsWith("\xEF\xBB\xBF") || !IsValidUtf8(bytes))
-            return DecodeTextLine(bytes);
-        QString out;
-        while (bytes.startsWith("\xEF\xBB\xBF")) {
-            out += QChar(0xFEFF);
-            bytes = bytes.sliced(3);
-        }
-        return out + QString::fromUtf8(bytes);
-    }
+    if (any & 0x80)
+        return DecodeTextLine(QByteArrayView(p, n));
     QString out(static_cast<qsizetype>(n), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
     for (uint32_t i = 0; i < n; ++i)
@@ -644,7 +634,7 @@ bool TFlexBinaryData::AppendValueText(QString& line)
     }
     TVariant v;
     const int read = ReadPropValue(v);
-    if (read < 0 || !(v.VarType() == read || (read == varByteArray && v.IsEmpty())))
+    if (!IsCarriedValue(read, v))
         return false;
     SetLine(line, name, eq, ValueText(read, v));
     return true;

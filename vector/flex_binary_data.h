@@ -82,6 +82,15 @@ public:
     // unknown type code is returned with value unchanged. May be called again
     // for the same record.
     int ReadPropValue(TVariant& value);
+    // True when ReadPropValue's result is a value the stream carries: value is
+    // of typeCode, or typeCode is data and value empty (no bytes). An unknown
+    // type code (empty and null included) carries none, and sets nothing.
+    static bool IsCarriedValue(int typeCode, const TVariant& value)
+    {
+        if (typeCode == varByteArray && value.IsEmpty())
+            return true;
+        return typeCode > varNull && value.VarType() == typeCode;
+    }
 
     // One record with up to two keys (and data).
     void WriteCommand(int command, int keyCount = 0, const QString& key1 = QString(),

@@ -184,10 +184,20 @@ bool TFlexFiler::FillBuffer()
 bool TFlexFiler::ReadTextLine(QString& line)
 {
     line.resize(0);
+    // A byte order mark that opens the stream is no part of its first line.
+    bool streamStart = FBufferPos < FBufferCount ? FStreamPosAfterFill - FBufferCount + FBufferPos == 0
+                                                 : FStream.Position() == 0;
     // Leading spaces (not tabs) are indentation, across refills.
     for (;;) {
         if (FBufferPos >= FBufferCount && !FillBuffer())
             return false;
+        if (streamStart) {
+            streamStart = false;
+            if (FBufferCount - FBufferPos >= 3 && std::memcmp(FBuffer.get() + FBufferPos, "\xEF\xBB\xBF", 3) == 0)
+                FBufferPos += 3;
+            if (FBufferPos >= FBufferCount)
+                continue;
+        }
         const char* p = FBuffer.get() + FBufferPos;
         const char* end = FBuffer.get() + FBufferCount;
         while (p < end && *p == ' ')

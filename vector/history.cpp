@@ -1,48 +1,33 @@
 #include "vector/history.h"
 
+#include "platform/scope_guard.h"
+
 #include <algorithm>
 
 namespace varnex {
-
-namespace {
-
-std::vector<THistoryActionClass>& RegisteredClasses()
-{
-    static std::vector<THistoryActionClass> classes;
-    return classes;
-}
-
-// Restores a value when leaving the scope, also on an exception.
-template <class T>
-class TRestore {
-public:
-    TRestore(T& ref, T value) : FRef(ref), FValue(value) {}
-    ~TRestore() { FRef = FValue; }
-
-private:
-    T& FRef;
-    T FValue;
-};
-
-struct THistoryGroupRegistrar {
-    THistoryGroupRegistrar() { RegisterHistoryActionClass(ActionClassOf<THistoryGroup>()); }
-} GHistoryGroupRegistrar;
-
-} // namespace
-
-void RegisterHistoryActionClass(THistoryActionClass actionClass)
-{
-    if (!actionClass || IsHistoryActionClassRegistered(actionClass))
-        return;
-    RegisteredClasses().push_back(actionClass);
-}
 
 bool IsHistoryActionClassRegistered(THistoryActionClass actionClass)
 {
     if (!actionClass)
         return false;
-    const auto& list = RegisteredClasses();
-    return std::find(list.begin(), list.end(), actionClass) != list.end();
+    const TRegisteredClass* entry = ClassRegistry().Find(actionClass->Class);
+    const THistoryActionClass* known = entry ? entry->Data<THistoryActionClass>() : nullptr;
+    return known && *known == actionClass;
+}
+
+THistoryActionClass FindHistoryActionClass(const QString& name)
+{
+    const TRegisteredClass* entry = ClassRegistry().FindByName(name, THistoryAction::StaticClass());
+    const THistoryActionClass* known = entry ? entry->Data<THistoryActionClass>() : nullptr;
+    return known ? *known : nullptr;
+}
+
+std::unique_ptr<THistoryAction> CreateHistoryAction(THistoryActionClass actionClass, THistory* history,
+                                                    THistoryGroup* parent)
+{
+    if (!IsHistoryActionClassRegistered(actionClass))
+        return nullptr;
+    return ClassRegistry().Find(actionClass->Class)->Create<THistoryAction, THistory*, THistoryGroup*>(history, parent);
 }
 
 // ---------------------------------------------------------------------------
@@ -105,10 +90,7 @@ void THistoryStreamAction::Undo(TObject* source)
 {
     if (!FUndoStream || !BeginState(hsUndo))
         return;
-    struct TEnd {
-        THistoryAction* A;
-        ~TEnd() { A->EndState(); }
-    } end{this};
+    TScopeGuard end([this] { EndState(); });
     if (!FRedoStream)
         FRedoStream = std::make_unique<TMemoryStream>();
     else
@@ -122,10 +104,7 @@ void THistoryStreamAction::Redo(TObject* source)
 {
     if (!FRedoStream || !BeginState(hsRedo))
         return;
-    struct TEnd {
-        THistoryAction* A;
-        ~TEnd() { A->EndState(); }
-    } end{this};
+    TScopeGuard end([this] { EndState(); });
     FRedoStream->SetPosition(0);
     SaveRestoreState(*FRedoStream, source, true);
 }
@@ -144,7 +123,9 @@ THistoryAction* THistoryGroup::BeginAction(THistoryActionClass actionClass, TObj
     for (const auto& child : FActions)
         if (History()->IsSameAction(child.get(), actionClass, source))
             return nullptr;
-    std::unique_ptr<THistoryAction> action(actionClass->Create(History(), this));
+    std::unique_ptr<THistoryAction> action = CreateHistoryAction(actionClass, History(), this);
+    if (!action)
+        return nullptr;
     action->Data = data;
     FActions.push_back(std::move(action));
     return FActions.back().get();
@@ -215,15 +196,11 @@ void THistoryGroup::Process(THistoryState state)
 {
     if (!BeginState(state))
         return;
-    struct TEnd {
-        THistoryGroup* G;
-        ~TEnd()
-        {
-            G->FCurrentIndex = -1;
-            G->FCurrentSource = nullptr;
-            G->EndState();
-        }
-    } end{this};
+    TScopeGuard end([this] {
+        FCurrentIndex = -1;
+        FCurrentSource = nullptr;
+        EndState();
+    });
     const int count = GetActionCount();
     for (int k = 0; k < count; ++k) {
         const int i = state == hsUndo ? count - 1 - k : k;
@@ -365,9 +342,9 @@ THistoryAction* THistory::BeginAction(THistoryActionClass actionClass, TObject* 
         if (!action)
             return nullptr;
     } else {
-        if (!IsHistoryActionClassRegistered(actionClass))
+        std::unique_ptr<THistoryAction> created = CreateHistoryAction(actionClass, this, nullptr);
+        if (!created)
             return nullptr;
-        std::unique_ptr<THistoryAction> created(actionClass->Create(this, nullptr));
         // The redo tail goes: a new step replaces what was undone.
         DeleteActions(FActionIndex + 1, -1);
         created->Data = data;
@@ -498,11 +475,8 @@ bool THistory::PlayAction(int index, THistoryState state)
     THistoryAction* action = GetAction(index);
     bool done = false;
     {
-        TRestore<TObject*> restoreSource(FCurrentSource, nullptr);
-        struct TIdle {
-            THistory* H;
-            ~TIdle() { H->SetState(hsIdle); }
-        } idle{this};
+        TValueRestorer<TObject*> restoreSource(FCurrentSource, nullptr);
+        TScopeGuard idle([this] { SetState(hsIdle); });
         SetState(state);
         bool enabled = false;
         FCurrentSource = GetActionSource(action, enabled);

@@ -4,6 +4,7 @@
 // state to undo itself and, when undone, the state to redo it. Actions nest in
 // groups so that one user operation is one step.
 
+#include "platform/class_registry.h"
 #include "platform/object.h"
 #include "platform/streams.h"
 
@@ -28,11 +29,11 @@ enum THistoryState : uint8_t {
     hsRedo = 3,
 };
 
-// A class of history actions: its run-time class, how to create one and whether
-// one may be recorded for a source (the class-level question).
+// A class of history actions: its run-time class and whether one may be
+// recorded for a source (the class-level question). Actions are created through
+// the class registry, so only registered classes are ever recorded.
 struct THistoryActionClassInfo {
     TClass Class;
-    THistoryAction* (*Create)(THistory* history, THistoryGroup* parent);
     bool (*IsRecordable)(TObject* source, THistoryGroup* parent);
 };
 using THistoryActionClass = const THistoryActionClassInfo*;
@@ -45,9 +46,7 @@ THistoryActionClass ActionClassOf()
         return nullptr;
     } else {
         static const THistoryActionClassInfo info{
-            T::StaticClass(),
-            [](THistory* history, THistoryGroup* parent) -> THistoryAction* { return new T(history, parent); },
-            [](TObject* source, THistoryGroup* parent) { return T::IsRecordable(source, parent); }};
+            T::StaticClass(), [](TObject* source, THistoryGroup* parent) { return T::IsRecordable(source, parent); }};
         return &info;
     }
 }
@@ -63,9 +62,24 @@ public:                                                                         
                                                                                                    \
 private:
 
-// Only registered action classes are ever recorded. None and repeats are ignored.
-void RegisterHistoryActionClass(THistoryActionClass actionClass);
+// Registers action class T under its class name with its factory and class
+// reference; registering it again is harmless.
+template <class T>
+void RegisterHistoryActionClass()
+{
+    TRegisteredClass& entry = ClassRegistry().Register<T>();
+    entry.SetData(ActionClassOf<T>());
+    entry.SetFactory<THistoryAction, THistory*, THistoryGroup*>(
+        [](THistory* history, THistoryGroup* parent) -> std::unique_ptr<THistoryAction> {
+            return std::make_unique<T>(history, parent);
+        });
+}
 bool IsHistoryActionClassRegistered(THistoryActionClass actionClass);
+// The registered action class of a stored class name; none when unknown.
+THistoryActionClass FindHistoryActionClass(const QString& name);
+// A new action of a registered class; none for a class not registered.
+std::unique_ptr<THistoryAction> CreateHistoryAction(THistoryActionClass actionClass, THistory* history,
+                                                    THistoryGroup* parent);
 
 // ---------------------------------------------------------------------------
 class THistoryAction : public TObject {

@@ -3,16 +3,28 @@
 #include "platform/exceptions.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace varnex {
 
-TNotifyLink::TNotifyLink(TObject* owner) : FOwner(owner)
+namespace {
+std::atomic<uint64_t> LinkSerials{0};
+}
+
+TNotifyLink::TNotifyLink(TObject* owner) : FOwner(owner), FSerial(++LinkSerials)
 {
     if (!owner)
         throw EInvalidOperation(QStringLiteral("Owner must exist"));
 }
 
-TNotifyLink::~TNotifyLink() { DestroyNotify(); }
+TNotifyLink::~TNotifyLink()
+{
+    DestroyNotify();
+    // Calls in progress on this link (a notification whose handler freed it)
+    // learn that it is gone.
+    for (TLiveFrame* frame = FFrames; frame; frame = frame->Prev)
+        frame->Link = nullptr;
+}
 
 int TNotifyLink::IndexOfLink(const TNotifyLink* other) const
 {
@@ -79,22 +91,32 @@ int TNotifyLink::Notify(const TNotifyLinkInfo& info)
 {
     if (FDestroying)
         return 0;
-    // Handlers may link or unlink: walk a snapshot and re-check each target.
-    std::vector<TNotifyLink*> targets;
+    // Handlers may link, unlink or free: walk a snapshot and re-check each
+    // target. A target still paired with this link is alive (a freed link leaves
+    // its pairs), and its serial tells it from a new link at a freed one's address.
+    struct TTarget {
+        TNotifyLink* Link;
+        uint64_t Serial;
+    };
+    std::vector<TTarget> targets;
     targets.reserve(FLinks.size());
     for (const auto& pair : FLinks)
         if (pair.Count >= 1)
-            targets.push_back(pair.Link);
+            targets.push_back({pair.Link, pair.Link->FSerial});
+    TLiveFrame self(*this);
     int told = 0;
-    for (TNotifyLink* target : targets) {
-        const int i = IndexOfLink(target);
-        if (i < 0 || FLinks[static_cast<size_t>(i)].Count < 1)
+    for (const TTarget& target : targets) {
+        const int i = IndexOfLink(target.Link);
+        if (i < 0 || FLinks[static_cast<size_t>(i)].Count < 1 || target.Link->FSerial != target.Serial)
             continue;
-        if (!target->OnNotify || target->FDestroying)
+        if (!target.Link->OnNotify || target.Link->FDestroying)
             continue;
-        target->OnNotify(target, this, info);
+        // The handler runs from a copy: it may free the link that holds it.
+        const TNotifyLinkEvent handler = target.Link->OnNotify;
+        handler(target.Link, this, info);
         ++told;
-        if (FDestroying)
+        // Freed by the handler, or being freed: nothing more is told.
+        if (!self.Link || FDestroying)
             break;
     }
     return told;
@@ -126,13 +148,19 @@ void TNotifyLink::DestroyNotify()
     info.Code = nlcFree;
     if (OnFreeNotify)
         OnFreeNotify(this, nullptr, info);
+    // A link in the list is alive: one that is freed meanwhile (by a free
+    // handler) leaves this list too.
     while (!FLinks.empty()) {
         TNotifyLink* other = FLinks.back().Link;
         FLinks.pop_back();
         if (other->IndexOfLink(this) >= 0) {
-            if (other->OnFreeNotify && !other->FDestroying)
-                other->OnFreeNotify(other, this, info);
-            other->RemovePair(this);
+            TLiveFrame frame(*other);
+            if (other->OnFreeNotify && !other->FDestroying) {
+                const TNotifyLinkEvent handler = other->OnFreeNotify;
+                handler(other, this, info);
+            }
+            if (frame.Link)
+                other->RemovePair(this);
         }
     }
 }

@@ -34,6 +34,11 @@ using TNotifyLinkEvent = std::function<void(TNotifyLink* Sender, TNotifyLink* So
 
 // A two-way counted link between objects. A link to another link makes this one
 // notify the other; the other knows who links to it (a pair with count 0).
+//
+// A handler may free anything during a notification or a free notice: the
+// sending link, its owner, the link being told or another linked object. A
+// freed link leaves every pair at once, so only linked objects that are still
+// there are told, and a call in progress stops touching a link once it is gone.
 class TNotifyLink {
 public:
     // Raises EInvalidOperation "Owner must exist" without an owner.
@@ -67,12 +72,29 @@ private:
         int Count;
         TNotifyLink* Link;
     };
+    // Marks a call in progress on a link; Link becomes null when the link is
+    // freed during the call. Frames of one link nest like the calls that make them.
+    struct TLiveFrame {
+        explicit TLiveFrame(TNotifyLink& link) : Link(&link), Prev(link.FFrames) { link.FFrames = this; }
+        ~TLiveFrame()
+        {
+            if (Link)
+                Link->FFrames = Prev;
+        }
+        TLiveFrame(const TLiveFrame&) = delete;
+        TLiveFrame& operator=(const TLiveFrame&) = delete;
+        TNotifyLink* Link;
+        TLiveFrame* Prev;
+    };
     void DestroyNotify();
     void RemovePair(const TNotifyLink* other);
 
     TObject* FOwner;
     std::vector<TPair> FLinks;
     bool FDestroying = false;
+    TLiveFrame* FFrames = nullptr;
+    // Unique for the run: a link made at the address of a freed one differs.
+    uint64_t FSerial;
 };
 
 } // namespace varnex

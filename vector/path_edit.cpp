@@ -28,22 +28,17 @@ TPoint MidPoint(TPoint s, TPoint e)
     return {Saturate(s.X + (int64_t(e.X) - s.X) / 2), Saturate(s.Y + (int64_t(e.Y) - s.Y) / 2)};
 }
 
-// The info to use: the caller's (checked against the points) or a fresh one.
-// Null when the caller's was built for another point count.
+// The info to use for a well-made path: the caller's or a fresh one. Null when
+// the caller's does not describe these points: the edits write where the info
+// says the figures are, so such an info is refused before anything changes.
 const TPathInfo* UseInfo(const TPointArray& points, const TPointTypeArray& types, const TPathInfo* given,
                          TPathInfo& temporary)
 {
-    if (!given) {
-        GetPathInfo(points, types, temporary);
-        return &temporary;
-    }
-    if (given->PointCount != static_cast<int32_t>(points.size()))
-        return nullptr;
-    // The edits write where the info says the figures are: an info that does not
-    // describe these points is refused before anything changes.
     GetPathInfo(points, types, temporary);
-    if (temporary.Figures != given->Figures)
-        throw EDataError(QStringLiteral("Path info does not match the points"));
+    if (!given)
+        return &temporary;
+    if (given->PointCount != static_cast<int32_t>(points.size()) || temporary.Figures != given->Figures)
+        return nullptr;
     return given;
 }
 
@@ -285,7 +280,8 @@ void MovePoints(TPointArray& p, const TPointTypeArray& t, const TPointSelection&
 int32_t InsertPathPoint(TPointArray& points, TPointTypeArray& types, int32_t index1, const TPathInfo* pathInfo,
                         int32_t tolerance, TPoint point, int32_t index2)
 {
-    CheckPathArrays(points, types);
+    if (!IsPathWellMade(points, types))
+        return -1;
     const int32_t n = static_cast<int32_t>(points.size());
     int32_t a = index1, b = index2;
     if (a == b || a < 0 || a > n - 1 || b < -1 || b > n)
@@ -395,13 +391,14 @@ int32_t InsertPathPoint(TPointArray& points, TPointTypeArray& types, int32_t ind
 bool FindNearestPathSegment(const TPointArray& points, const TPointTypeArray& types, TPoint point, bool allowExtend,
                             const TPathInfo* pathInfo, TNearestPointInfo* nearest, int32_t& index1, int32_t& index2)
 {
-    CheckPathArrays(points, types);
     index1 = -1;
     index2 = -1;
     TNearestPointInfo local;
     TNearestPointInfo* nr = nearest ? nearest : &local;
     *nr = TNearestPointInfo{};
     nr->Index = -1;
+    if (!IsPathWellMade(points, types))
+        return false;
     TPathInfo temporary;
     const TPathInfo* info = UseInfo(points, types, pathInfo, temporary);
     if (!info)
@@ -440,10 +437,9 @@ int32_t InsertNearestPoint(TPointArray& points, TPointTypeArray& types, TPoint p
 TPathEditCodes GetEditPathCaps(const TPointArray& points, const TPointTypeArray& types,
                                const TPointSelection& selected)
 {
-    CheckPathArrays(points, types);
-    const int32_t n = static_cast<int32_t>(points.size());
-    if (selected.size() != points.size())
+    if (selected.size() != points.size() || !IsPathWellMade(points, types))
         return 0;
+    const int32_t n = static_cast<int32_t>(points.size());
     TPathEditCodes caps = 0;
     int32_t count = 0;
     int32_t chosen[2] = {-1, -1};
@@ -496,7 +492,6 @@ TPathEditCodes GetEditPathCaps(const TPointArray& points, const TPointTypeArray&
 bool EditPath(TPointArray& points, TPointTypeArray& types, const TPointSelection& selected, TPathEditCode code,
               const TPointsOffset* params)
 {
-    CheckPathArrays(points, types);
     if (selected.size() != points.size())
         return false;
     if (!HasPathEditCode(GetEditPathCaps(points, types, selected), code))
@@ -526,8 +521,10 @@ bool EditPath(TPointArray& points, TPointTypeArray& types, const TPointSelection
     }
     if (p == points && t == types)
         return false;
-    // Every edit keeps the path well made; a fault here must not reach the document.
-    CheckPathArrays(p, t);
+    // Every edit keeps the path well made; should one not, the document keeps
+    // the path it had.
+    if (!IsPathWellMade(p, t))
+        return false;
     points.swap(p);
     types.swap(t);
     return true;

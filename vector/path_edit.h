@@ -3,7 +3,9 @@
 // Node editing on paths (see path_geometry.h for the model): insert a node on
 // the segment nearest to a point, and apply one of six edit codes to selected
 // points. The routines change the arrays only; undo and notification are the
-// caller's. Malformed paths raise EDataError, as in path_geometry.h.
+// caller's. They take well-made paths only (IsPathWellMade): any other path,
+// or a path info that does not describe it, is refused (-1, false or no codes)
+// and left as it was. Nothing here raises.
 
 #include "vector/path_geometry.h"
 

@@ -1,5 +1,7 @@
 #include "vector/path_geometry.h"
 
+#include "platform/exceptions.h"
+#include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "vector/id_pool.h"
 
@@ -38,9 +40,36 @@ TPoint RoundPoint(TFloatPoint p) { return {RoundToInt32(p.X), RoundToInt32(p.Y)}
 
 TFloatPoint ToFloat(TPoint p) { return {static_cast<float>(p.X), static_cast<float>(p.Y)}; }
 
-[[noreturn]] void RaiseMalformed(const QString& what)
+bool KnownTypes(const TPointTypeArray& types)
 {
-    throw EDataError(QStringLiteral("Malformed path: %1").arg(what));
+    for (const TPointType t : types)
+        if (t > ptControl)
+            return false;
+    return true;
+}
+
+// The arrays can be walked at all: equal lengths that fit 32-bit indexes.
+bool SameLength(const TPointArray& points, const TPointTypeArray& types)
+{
+    return points.size() == types.size() && points.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max());
+}
+
+// The info describes figures that lie inside a path of pointCount points
+// (indexes ordered and in range). An info that passes this but was built for
+// other types still cannot make the walker read outside the arrays: every
+// index the walk derives from it is checked again.
+bool InfoFits(const TPathInfo& info, int32_t pointCount)
+{
+    if (info.PointCount != pointCount)
+        return false;
+    for (const TPathFigureInfo& fig : info.Figures) {
+        const bool noEnd = fig.LastNode == -1 && fig.LastPoint == -1;
+        const bool ordered = fig.FirstNode <= fig.LastNode && fig.LastNode <= fig.LastPoint &&
+                             fig.LastPoint < pointCount;
+        if (fig.FirstNode < 0 || fig.FirstNode >= pointCount || !(noEnd || ordered))
+            return false;
+    }
+    return true;
 }
 
 int32_t LowerBound(int32_t value, const std::vector<int32_t>& list)
@@ -64,17 +93,20 @@ public:
     {
     }
 
-    void Run()
+    // False when a segment is malformed; the walk ends there.
+    bool Run()
     {
         for (const TPathFigureInfo& fig : Info.Figures) {
             if (Stopped())
-                return;
+                return true;
             if (fig.IsClosed ? !Prm.ProcessClosed : !Prm.ProcessOpen) {
                 Prm.Complete = false;
                 continue;
             }
-            WalkFigure(fig);
+            if (!WalkFigure(fig))
+                return false;
         }
+        return true;
     }
 
 private:
@@ -90,20 +122,12 @@ private:
 
     bool Stopped() const { return Prm.Mode == TPathProcessMode::pmHitTest && Prm.Found && !Prm.Nearest; }
 
-    const TPoint& At(int32_t i) const
-    {
-        if (i < 0 || i >= N)
-            throw EDataError(QStringLiteral("Path info does not match the points"));
-        return P[static_cast<size_t>(i)];
-    }
-    TPointType TypeAt(int32_t i) const
-    {
-        if (i < 0 || i >= N)
-            throw EDataError(QStringLiteral("Path info does not match the points"));
-        return T[static_cast<size_t>(i)];
-    }
+    const TPoint& At(int32_t i) const { return P[static_cast<size_t>(i)]; }
+    TPointType TypeAt(int32_t i) const { return T[static_cast<size_t>(i)]; }
 
-    void WalkFigure(const TPathFigureInfo& fig)
+    // The info was checked by InfoFits: FirstNode and LastNode lie inside the
+    // arrays, so every segment start does; segment ends are checked here.
+    bool WalkFigure(const TPathFigureInfo& fig)
     {
         Prm.CurPoint = At(fig.FirstNode);
         Prm.FigureCount++;
@@ -127,23 +151,29 @@ private:
         int32_t i = fig.FirstNode;
         while (fig.LastNode >= 0 && i <= lastStart) {
             if (Stopped())
-                return;
+                return true;
             const TPointType type = TypeAt(i);
             if (type == ptControl)
-                RaiseMalformed(QStringLiteral("a segment starts at control point %1").arg(i));
+                return false;
             if (Prm.Nearest)
                 Prm.Nearest->Index0 = i;
             const bool closing = type == ptEndNodeClose;
-            if (i < N - 2 && T[static_cast<size_t>(i) + 1] == ptControl) {
+            if (i < N - 2 && TypeAt(i + 1) == ptControl) {
+                // A Bezier segment needs its second control point and an end
+                // node: the next point, or the first node for a closing one.
                 const int32_t end = closing ? fig.FirstNode : i + 3;
-                if (TypeAt(i + 2) != ptControl || TypeAt(end) == ptControl)
-                    RaiseMalformed(QStringLiteral("incomplete curve segment at point %1").arg(i));
+                if (TypeAt(i + 2) != ptControl || end >= N || TypeAt(end) == ptControl)
+                    return false;
                 if (Prm.Nearest)
                     Prm.Nearest->Index1 = end;
                 CurveSegment(At(i), At(i + 1), At(i + 2), At(end));
                 i += 3;
             } else {
+                // Past the end only for an info whose closed figure does not end
+                // in a closing node.
                 const int32_t end = closing ? fig.FirstNode : i + 1;
+                if (end >= N)
+                    return false;
                 if (Prm.Nearest)
                     Prm.Nearest->Index1 = end;
                 Prm.NextPoint = At(end);
@@ -162,6 +192,7 @@ private:
         } else if (Prm.Mode == TPathProcessMode::pmGdiPath && fig.IsClosed) {
             Sink()->CloseFigure();
         }
+        return true;
     }
 
     void CurveSegment(TPoint p0, TPoint p1, TPoint p2, TPoint p3)
@@ -287,32 +318,26 @@ private:
     TPathSink* Sink() const { return *std::get_if<TPathSink*>(&Prm.Target); }
 };
 
-void CheckTarget(const TPathProcessParams& params)
+// The params name a known mode and hold the target it writes to.
+bool TargetFits(const TPathProcessParams& params)
 {
-    bool ok = true;
     switch (params.Mode) {
     case TPathProcessMode::pmFlatten: {
         auto* p = std::get_if<TPointList*>(&params.Target);
-        ok = p && *p;
-        break;
+        return p && *p;
     }
     case TPathProcessMode::pmBounds: {
         auto* p = std::get_if<TRect*>(&params.Target);
-        ok = p && *p;
-        break;
+        return p && *p;
     }
     case TPathProcessMode::pmGdiPath: {
         auto* p = std::get_if<TPathSink*>(&params.Target);
-        ok = p && *p;
-        break;
+        return p && *p;
     }
     case TPathProcessMode::pmHitTest:
-        break;
-    default:
-        throw EInvalidOperation(QStringLiteral("Unknown path walk mode %1").arg(static_cast<int>(params.Mode)));
+        return true;
     }
-    if (!ok)
-        throw EInvalidOperation(QStringLiteral("The path walk has no target for its mode"));
+    return false;
 }
 
 } // namespace
@@ -353,49 +378,33 @@ void TPointList::DeleteLast()
 
 // ---------------------------------------------------------------------------
 
-void CheckPathArrays(const TPointArray& points, const TPointTypeArray& types)
+bool IsPathWellMade(const TPointArray& points, const TPointTypeArray& types)
 {
-    if (points.size() != types.size())
-        RaiseMalformed(QStringLiteral("%1 points but %2 point types").arg(points.size()).arg(types.size()));
-    if (points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        RaiseMalformed(QStringLiteral("too many points (%1)").arg(points.size()));
+    if (!SameLength(points, types) || !KnownTypes(types))
+        return false;
     const size_t n = types.size();
-    for (size_t i = 0; i < n; ++i)
-        if (types[i] > ptControl)
-            RaiseMalformed(QStringLiteral("unknown point type %1 at point %2").arg(int(types[i])).arg(i));
     size_t i = 0;
     while (i < n) {
         const TPointType type = types[i];
         if (type == ptControl)
-            RaiseMalformed(QStringLiteral("control point %1 does not follow a node").arg(i));
+            return false; // a control point that does not follow a node
         if (i + 1 < n && types[i + 1] == ptControl) {
             if (i + 2 >= n || types[i + 2] != ptControl)
-                RaiseMalformed(QStringLiteral("incomplete curve segment at point %1").arg(i));
+                return false;
             if (type == ptNode && (i + 3 >= n || types[i + 3] == ptControl))
-                RaiseMalformed(QStringLiteral("incomplete curve segment at point %1").arg(i));
+                return false;
             i += 3;
         } else {
             i += 1;
         }
     }
-}
-
-void CheckPathInfo(const TPathInfo& info, int32_t pointCount)
-{
-    for (const TPathFigureInfo& fig : info.Figures) {
-        const bool noEnd = fig.LastNode == -1 && fig.LastPoint == -1;
-        const bool ordered = fig.FirstNode <= fig.LastNode && fig.LastNode <= fig.LastPoint &&
-                             fig.LastPoint < pointCount;
-        if (fig.FirstNode < 0 || fig.FirstNode >= pointCount || !(noEnd || ordered))
-            throw EDataError(QStringLiteral("Path info does not match the points"));
-    }
+    return true;
 }
 
 void GetPathInfo(const TPointArray& points, const TPointTypeArray& types, TPathInfo& info)
 {
-    CheckPathArrays(points, types);
     info.IsCurve = false;
-    if (points.empty()) {
+    if (points.empty() || !SameLength(points, types) || !KnownTypes(types)) {
         info.Figures.clear();
         return;
     }
@@ -439,29 +448,27 @@ int32_t GetFigureIndex(const TPathInfo& info, int32_t pointIndex)
 
 bool ProcessPath(const TPointArray& points, const TPointTypeArray& types, TPathProcessParams& params)
 {
-    CheckPathArrays(points, types);
-    CheckTarget(params);
     params.FigureCount = 0;
+    if (!SameLength(points, types) || !TargetFits(params))
+        return false;
     if (points.empty() || (!params.ProcessClosed && !params.ProcessOpen))
         return true;
+    if (!KnownTypes(types))
+        return false;
     const int32_t n = static_cast<int32_t>(points.size());
     TPathInfo temporary;
     const TPathInfo* info = params.PathInfo;
     if (!info) {
         GetPathInfo(points, types, temporary);
         info = &temporary;
-    } else {
-        if (info->PointCount != n)
-            return false;
-        CheckPathInfo(*info, n);
+    } else if (!InfoFits(*info, n)) {
+        return false;
     }
-    TPathWalker(points, types, params, *info).Run();
-    return true;
+    return TPathWalker(points, types, params, *info).Run();
 }
 
 bool GetPathBounds(const TPointArray& points, const TPointTypeArray& types, TRect& rect, const TPathInfo* pathInfo)
 {
-    CheckPathArrays(points, types);
     if (points.empty()) {
         rect = TRect{};
         return false;
@@ -481,7 +488,6 @@ bool CreatePath(TPathSink& dc, const TPointArray& points, const TPointTypeArray&
                 bool useBezier, bool& complete, bool processOpen, bool processClosed)
 {
     complete = false;
-    CheckPathArrays(points, types);
     TPathProcessParams params;
     params.ProcessClosed = processClosed;
     params.ProcessOpen = processOpen;
@@ -493,17 +499,16 @@ bool CreatePath(TPathSink& dc, const TPointArray& points, const TPointTypeArray&
     params.Complete = true;
     if (!dc.BeginPath())
         return false;
+    // The path is ended only when the walk went through; a refused walk, no
+    // figure or an exception from the device abort it.
     bool result = false;
-    try {
-        result = ProcessPath(points, types, params) && params.FigureCount > 0;
-    } catch (...) {
-        dc.AbortPath();
-        throw;
-    }
-    if (result)
-        dc.EndPath();
-    else
-        dc.AbortPath();
+    TScopeGuard close([&] {
+        if (result)
+            dc.EndPath();
+        else
+            dc.AbortPath();
+    });
+    result = ProcessPath(points, types, params) && params.FigureCount > 0;
     complete = result && params.Complete;
     return result;
 }
@@ -546,7 +551,6 @@ bool CreatePath(TCanvas& dc, const TPointArray& points, const TPointTypeArray& t
 bool PointOnPath(const TPointArray& points, const TPointTypeArray& types, TPoint point, const TPathInfo* pathInfo,
                  TNearestPointInfo* nearest, int32_t delta, bool fill, bool stroke)
 {
-    CheckPathArrays(points, types);
     if (nearest) {
         *nearest = TNearestPointInfo{};
         nearest->Index = -1;
@@ -579,7 +583,6 @@ bool PointOnPath(const TPointArray& points, const TPointTypeArray& types, TPoint
 
 bool FlattenPath(TPointArray& points, TPointTypeArray& types, const TPathInfo* pathInfo, float flatness)
 {
-    CheckPathArrays(points, types);
     TPointList list(32);
     TPathProcessParams params;
     params.ProcessClosed = true;
@@ -667,7 +670,8 @@ bool PointOnLine(TPoint point, TPoint a, TPoint b, TNearestPointInfo* nearest, s
 
 bool ChangePathCount(TPointArray& points, TPointTypeArray& types, int32_t index, int32_t delta)
 {
-    CheckPathArrays(points, types);
+    if (!SameLength(points, types))
+        return false;
     const int64_t n = static_cast<int64_t>(points.size());
     if (index < 0 || index > n)
         return false;

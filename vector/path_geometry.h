@@ -4,13 +4,15 @@
 // in document units with a parallel array of point types, the figure index, and
 // the one walker that flattens, hit-tests, measures and builds platform paths.
 //
-// Paths come from files. Every routine here checks its arrays first (equal
-// lengths, known type values, every Bezier segment complete inside its figure,
-// a path info that fits the points) and raises EDataError for a malformed path
-// instead of reading outside the arrays.
+// Paths come from files, so no routine here trusts its arrays and none raises.
+// Arrays of unequal length, a type value outside 0..3, a control point where a
+// segment must start, an incomplete Bezier segment or a path info that does not
+// fit the points make a routine return false (or leave its result alone) without
+// reading outside the arrays. A figure without an end node (for instance a
+// control point left after the last figure's end) is still a figure; it has no
+// segments.
 
 #include "platform/canvas.h"
-#include "platform/exceptions.h"
 #include "platform/geometry.h"
 
 #include <cstdint>
@@ -19,7 +21,8 @@
 
 namespace varnex {
 
-// One byte per point. Values outside 0..3 may arrive from files; they are refused.
+// One byte per point. Values outside 0..3 may arrive from files; a path holding
+// one is refused.
 enum TPointType : uint8_t {
     ptNode = 0,
     ptEndNode = 1,
@@ -128,30 +131,30 @@ struct TPathProcessParams {
     bool Found = false;
 };
 
-// Raises EDataError unless the points and types form a well-made path: equal
-// lengths (at most INT32_MAX points), types 0..3, figures that start at a node,
-// control points only in pairs after a node, and a Bezier after an ordinary node
-// that ends at a node of the same figure.
-void CheckPathArrays(const TPointArray& points, const TPointTypeArray& types);
+// True when the points and types form a well-made path, the kind every edit
+// takes and leaves: equal lengths (at most INT32_MAX points), types 0..3, figures
+// that start at a node, control points only in pairs after a node, and a Bezier
+// after an ordinary node that ends at a node of the same figure. The walker and
+// its wrappers accept more (figures without an end node, whatever their points).
+bool IsPathWellMade(const TPointArray& points, const TPointTypeArray& types);
 
-// Raises EDataError unless the info describes figures that lie inside a path of
-// pointCount points (indexes ordered and in range). A foreign info that passes
-// this still cannot make the walker read outside the arrays.
-void CheckPathInfo(const TPathInfo& info, int32_t pointCount);
-
-// Fills info from the types. No points: only the figures are emptied and
-// IsCurve cleared (PointCount keeps its value).
+// Fills info from the types. No points, types of another length or a type
+// outside 0..3: only the figures are emptied and IsCurve cleared (PointCount
+// keeps its value).
 void GetPathInfo(const TPointArray& points, const TPointTypeArray& types, TPathInfo& info);
 
 // The first figure with FirstNode <= pointIndex <= LastPoint, or -1.
 int32_t GetFigureIndex(const TPathInfo& info, int32_t pointIndex);
 
-// Walks every segment of every selected figure in the params' mode. False when
-// the given path info was built for another point count.
+// Walks every segment of every selected figure in the params' mode. False, at
+// once, for arrays of unequal length, an unknown type, a path info that does not
+// fit the points or a target that does not suit the mode; false, with what was
+// emitted so far left in place, at a segment that starts at a control point or a
+// Bezier segment without two control points and an end node.
 bool ProcessPath(const TPointArray& points, const TPointTypeArray& types, TPathProcessParams& params);
 
 // Inclusive bounds of the outline (Right/Bottom are the largest coordinates).
-// No points: an empty rectangle and false.
+// No points: an empty rectangle and false. A refused walk gives false.
 bool GetPathBounds(const TPointArray& points, const TPointTypeArray& types, TRect& rect,
                    const TPathInfo* pathInfo = nullptr);
 
@@ -160,7 +163,8 @@ bool CreatePath(TPathSink& dc, const TPointArray& points, const TPointTypeArray&
                 bool processClosed = true);
 
 // Builds the path in the canvas's current path (BeginPath .. EndPath, or
-// AbortPath when no figure was walked). The points go to the canvas as they are.
+// AbortPath when the walk was refused or no figure was walked). The points go to
+// the canvas as they are.
 bool CreatePath(TCanvas& dc, const TPointArray& points, const TPointTypeArray& types, const TPathInfo* pathInfo,
                 bool useBezier, bool& complete, bool processOpen = true, bool processClosed = true);
 
@@ -168,14 +172,17 @@ bool PointOnPath(const TPointArray& points, const TPointTypeArray& types, TPoint
                  const TPathInfo* pathInfo, TNearestPointInfo* nearest, int32_t delta, bool fill,
                  bool stroke);
 
+// Replaces every Bezier segment by line points; a refused walk leaves both
+// arrays as they were and gives false.
 bool FlattenPath(TPointArray& points, TPointTypeArray& types, const TPathInfo* pathInfo, float flatness);
 
 bool PointOnLine(TPoint point, TPoint a, TPoint b, TNearestPointInfo* nearest, std::vector<int32_t>* crossings,
                  int32_t delta);
 
 // Inserts (delta > 0) or deletes (delta < 0) a run of points in both arrays.
-// False, with nothing changed, when index is outside 0..n, a deletion reaches
-// past the end or the grown path would not fit in 32-bit indexes.
+// False, with nothing changed, when the arrays differ in length, index is outside
+// 0..n, a deletion reaches past the end or the grown path would not fit in
+// 32-bit indexes. The types are moved, not read.
 bool ChangePathCount(TPointArray& points, TPointTypeArray& types, int32_t index, int32_t delta);
 
 float QuadBezierValue(float t, float a, float b, float c);

@@ -4,6 +4,7 @@
 
 #include "vector/custom_prop.h"
 
+#include "platform/scope_guard.h"
 #include "vector/flex_binary_data.h"
 #include "vector/flex_filer.h"
 #include "vector/prop_value.h"
@@ -83,10 +84,7 @@ void SkipQueuedLines(TFlexFiler& filer, int code, const TVariant& value)
 void TPropList::SaveToFiler(TFlexFiler& filer, int indent, bool saveAll)
 {
     BeginSaving();
-    struct TEnd {
-        TPropList* L;
-        ~TEnd() { L->EndLoadSave(); }
-    } end{this};
+    TScopeGuard end([this] { EndLoadSave(); });
     for (int i = 0; i < Count(); ++i)
         SaveProperty(filer, GetProp(i), saveAll, GetPropName(i), indent);
 }
@@ -278,12 +276,7 @@ void TPropList::LoadPropertyWithRefs(TFlexFiler& filer, const QString& line, TPr
         LoadProperty(filer, line);
         return;
     }
-    struct TRestoreRefs {
-        TPropList* L;
-        TPropRefList* R;
-        ~TRestoreRefs() { L->FRefList = R; }
-    } restore{this, FRefList};
-    FRefList = refList;
+    TValueRestorer<TPropRefList*> restore(FRefList, refList);
     LoadProperty(filer, line);
 }
 
@@ -306,7 +299,7 @@ void TPropList::LoadProperty(TFlexFiler& filer, const QString& line)
             if (code >= 0)
                 SkipQueuedLines(filer, code, value);
             TCustomProp* prop = GetPropByName(name);
-            if (prop && code >= 0 && (value.VarType() == code || value.IsEmpty()))
+            if (prop && TFlexBinaryData::IsCarriedValue(code, value))
                 SetValue(prop, QString(), value);
             return;
         }
@@ -347,7 +340,7 @@ void TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
             case fbcProperty: {
                 TVariant value;
                 const int code = data.ReadPropValue(value);
-                if (code >= 0 && (value.VarType() == code || value.IsEmpty()))
+                if (TFlexBinaryData::IsCarriedValue(code, value))
                     SetValue(prop, data.GetKeyText(0), value);
                 break;
             }
@@ -455,21 +448,20 @@ void TPropHistoryAction::SaveRestoreState(TStream& stream, TObject* source, bool
     if (!prop || !prop->Owner())
         return;
     TPropList* list = prop->Owner();
-    const THistoryState savedState = list->HistoryState();
+    TScopeGuard restoreState([list, saved = list->HistoryState()] { list->SetHistoryState(saved); });
     list->SetHistoryState(History() ? History()->State() : hsIdle);
-    struct TRestoreState {
-        TPropList* L;
-        THistoryState S;
-        ~TRestoreState() { L->SetHistoryState(S); }
-    } restoreState{list, savedState};
 
+    // The record is the property's image in the binary form, which keeps every
+    // value exactly (a double to its last bit).
     TFlexFiler filer(stream, false);
     if (!restore) {
+        filer.SetBinaryMode(true);
         list->SaveProperty(filer, prop, true, list->GetPropName(list->IndexOf(prop)), 0);
+        filer.SetBinaryMode(false);
     } else {
         QString line;
-        const bool more = filer.ReadLine(line);
-        if (more || !line.isEmpty())
+        filer.ReadLine(line); // "flexbinary"
+        if (filer.Binary() && filer.ReadLine(line))
             list->LoadProperty(filer, line);
     }
 }

@@ -29,7 +29,7 @@ int64_t ThousandthsToInt(const QString& text, int64_t low, int64_t high)
 // ---------------------------------------------------------------------------
 // TEnumProp
 
-TEnumProp::TEnumProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) { Enumeration = true; }
+TEnumProp::TEnumProp() { Enumeration = true; }
 
 void TEnumProp::SetEnumIndex(int32_t index)
 {
@@ -75,7 +75,7 @@ void TEnumProp::GetEnumList(QStringList& list) { list = FItems; }
 // ---------------------------------------------------------------------------
 // TBoolProp
 
-TBoolProp::TBoolProp(TPropList* owner, const QString& name) : TEnumProp(owner, name)
+TBoolProp::TBoolProp()
 {
     AddItem(QStringLiteral("Нет"));
     AddItem(QStringLiteral("Да"));
@@ -99,7 +99,7 @@ TVariant TBoolProp::GetPropValue(const QString& name)
 // ---------------------------------------------------------------------------
 // TIntProp
 
-TIntProp::TIntProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) {}
+TIntProp::TIntProp() {}
 
 int32_t TIntProp::GetValue()
 {
@@ -160,7 +160,7 @@ TVariant TIntProp::GetPropValue(const QString& name)
 // ---------------------------------------------------------------------------
 // TLongWordProp
 
-TLongWordProp::TLongWordProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) {}
+TLongWordProp::TLongWordProp() {}
 
 void TLongWordProp::SetValue(uint32_t value)
 {
@@ -207,7 +207,7 @@ TVariant TLongWordProp::GetPropValue(const QString& name)
 // ---------------------------------------------------------------------------
 // TDoubleProp
 
-TDoubleProp::TDoubleProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) {}
+TDoubleProp::TDoubleProp() {}
 
 void TDoubleProp::SetValue(double value)
 {
@@ -247,7 +247,7 @@ TVariant TDoubleProp::GetPropValue(const QString& name)
 // ---------------------------------------------------------------------------
 // TStrProp
 
-TStrProp::TStrProp(TPropList* owner, const QString& name) : TCustomProp(owner, name) {}
+TStrProp::TStrProp() {}
 
 void TStrProp::SetValue(const QString& value)
 {
@@ -289,7 +289,7 @@ TVariant TStrProp::GetPropValue(const QString& name)
 // ---------------------------------------------------------------------------
 // TStrListProp
 
-TStrListProp::TStrListProp(TPropList* owner, const QString& name) : TCustomProp(owner, name)
+TStrListProp::TStrListProp()
 {
     SetPropType(ptStrList);
 }
@@ -358,7 +358,7 @@ TVariant TStrListProp::GetPropValue(const QString& name)
 // ---------------------------------------------------------------------------
 // TDataProp
 
-TDataProp::TDataProp(TPropList* owner, const QString& name) : TCustomProp(owner, name)
+TDataProp::TDataProp()
 {
     SetPropType(ptHexData);
     ExcludeStyle(psVisible);

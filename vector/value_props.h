@@ -14,7 +14,7 @@ namespace varnex {
 class TEnumProp : public TCustomProp {
     VARNEX_CLASS(TEnumProp, TCustomProp)
 public:
-    TEnumProp(TPropList* owner, const QString& name);
+    TEnumProp();
 
     int32_t EnumIndex() const { return FEnumIndex; }
     virtual void SetEnumIndex(int32_t index); // not range-checked
@@ -36,7 +36,7 @@ private:
 class TBoolProp : public TEnumProp {
     VARNEX_CLASS(TBoolProp, TEnumProp)
 public:
-    TBoolProp(TPropList* owner, const QString& name);
+    TBoolProp();
 
     bool GetValue() const { return EnumIndex() != 0; }
     void SetValue(bool value) { SetEnumIndex(value ? 1 : 0); }
@@ -48,7 +48,7 @@ public:
 class TIntProp : public TCustomProp {
     VARNEX_CLASS(TIntProp, TCustomProp)
 public:
-    TIntProp(TPropList* owner, const QString& name);
+    TIntProp();
 
     int32_t GetValue();
     void SetValue(int32_t value);
@@ -68,7 +68,7 @@ private:
 class TLongWordProp : public TCustomProp {
     VARNEX_CLASS(TLongWordProp, TCustomProp)
 public:
-    TLongWordProp(TPropList* owner, const QString& name);
+    TLongWordProp();
 
     uint32_t GetValue() const { return FValue; }
     virtual void SetValue(uint32_t value);
@@ -85,7 +85,7 @@ private:
 class TDoubleProp : public TCustomProp {
     VARNEX_CLASS(TDoubleProp, TCustomProp)
 public:
-    TDoubleProp(TPropList* owner, const QString& name);
+    TDoubleProp();
 
     double GetValue() const { return FValue; }
     void SetValue(double value);
@@ -102,7 +102,7 @@ private:
 class TStrProp : public TCustomProp {
     VARNEX_CLASS(TStrProp, TCustomProp)
 public:
-    TStrProp(TPropList* owner, const QString& name);
+    TStrProp();
 
     virtual void SetValue(const QString& value);
     virtual QString GetValue();
@@ -122,7 +122,7 @@ private:
 class TStrListProp : public TCustomProp {
     VARNEX_CLASS(TStrListProp, TCustomProp)
 public:
-    TStrListProp(TPropList* owner, const QString& name);
+    TStrListProp();
 
     int GetCount() const { return static_cast<int>(FLines.size()); }
     const QStringList& Lines() const { return FLines; }
@@ -143,14 +143,13 @@ private:
 class TUserDataProp : public TStrListProp {
     VARNEX_CLASS(TUserDataProp, TStrListProp)
 public:
-    using TStrListProp::TStrListProp;
 };
 
 // Binary data kept by the owner, reached through the two events.
 class TDataProp : public TCustomProp {
     VARNEX_CLASS(TDataProp, TCustomProp)
 public:
-    TDataProp(TPropList* owner, const QString& name);
+    TDataProp();
 
     std::function<void(TDataProp* Sender, TVariant& Value)> OnGetData;
     std::function<void(TDataProp* Sender, const TVariant& Value)> OnSetData;

@@ -48,6 +48,18 @@ TEST(TextLineDecoding, MixedFileDecodesPerLine)
     EXPECT_EQ(DecodeText(QByteArray("\xEF\xBB\xBFx")), QStringLiteral("x"));
 }
 
+// U+FEFF at the start of a line is a character of that line: only a whole
+// text's leading byte order mark is dropped.
+TEST(TextLineDecoding, LeadingFeffOfALineIsKept)
+{
+    const QChar bom(0xFEFF);
+    EXPECT_EQ(DecodeTextLine("\xEF\xBB\xBF"), QString(bom));
+    EXPECT_EQ(DecodeTextLine("\xEF\xBB\xBFx"), bom + QStringLiteral("x"));
+    EXPECT_EQ(DecodeTextLine("\xEF\xBB\xBF\xEF\xBB\xBF\xD0\x96"), QString(2, bom) + QString(QChar(0x0416)));
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF\xD0\x96"),
+              bom + QStringLiteral("a\r\n") + bom + QString(QChar(0x0416)));
+}
+
 TEST(Utf8Validation, RejectsMalformedSequences)
 {
     struct Case {

@@ -1,40 +1,14 @@
 #include "platform/exceptions.h"
 #include "platform/float_text.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-#include <clocale>
-#include <cstdlib>
+#include "comma_locale.h"
+
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <gtest/gtest.h>
 
 using namespace varnex;
-
-namespace {
-// Switches the C locale to one with a decimal comma for the life of the object.
-// When the machine has none compiled, one is compiled into a temporary folder.
-struct CommaLocale {
-    CommaLocale()
-    {
-        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-            active = true;
-            return;
-        }
-        if (QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath("de_DE.UTF-8")}) != 0)
-            return;
-        setenv("LOCPATH", dir.path().toLocal8Bit().constData(), 1);
-        active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    }
-    ~CommaLocale()
-    {
-        std::setlocale(LC_NUMERIC, "C");
-        unsetenv("LOCPATH");
-    }
-    QTemporaryDir dir;
-    bool active = false;
-};
-} // namespace
 
 TEST(InvariantFloat, FormatsInTheGeneralForm)
 {
@@ -86,8 +60,8 @@ TEST(InvariantFloat, ParsesWhatItWritesAndCommonVariants)
 
 TEST(InvariantFloat, IndependentOfTheProcessLocale)
 {
-    CommaLocale locale;
-    if (!locale.active)
+    test::TCommaLocale locale;
+    if (!locale.Active())
         GTEST_SKIP() << "no locale with a decimal comma installed";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 2.5);

@@ -84,18 +84,23 @@ TEST(StringList, ObjectsTextAndValues)
 {
     int alive = 0;
     {
-        TStringList list;
-        list.OwnsObjects = true;
-        list.AddObject("Кабель", new Counted(&alive));
-        list.AddObject("b", new Counted(&alive));
+        TOwningStringList list;
+        list.AddObject("Кабель", std::make_unique<Counted>(&alive));
+        list.AddObject("b", std::make_unique<Counted>(&alive));
         list.Add("Key=Value=2");
         EXPECT_EQ(alive, 2);
         EXPECT_EQ(list.IndexOf("КАБЕЛЬ"), 0); // case-insensitive, Cyrillic too
         EXPECT_EQ(list.Values("key"), "Value=2");
         list.Delete(1);
         EXPECT_EQ(alive, 1);
+        list.SetObjects(0, std::make_unique<Counted>(&alive)); // the replaced one is freed
+        EXPECT_EQ(alive, 1);
+        list.Insert(0, "c", std::make_unique<Counted>(&alive));
+        list.Move(0, 2);
+        EXPECT_EQ(list.Strings(2), "c");
+        EXPECT_EQ(alive, 2);
         EXPECT_THROW(list.Strings(5), EListError);
-        EXPECT_EQ(list.Text(), QStringLiteral("Кабель\r\nKey=Value=2\r\n"));
+        EXPECT_EQ(list.Text(), QStringLiteral("Кабель\r\nKey=Value=2\r\nc\r\n"));
     }
     EXPECT_EQ(alive, 0);
 

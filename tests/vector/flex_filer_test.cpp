@@ -154,6 +154,39 @@ TEST(FlexFiler, TextIsUtf8WithWindows1251Fallback)
     EXPECT_EQ(Bytes(out), text.toUtf8() + "\r\n\r\n");
 }
 
+// A byte order mark opening the stream is dropped; U+FEFF that begins any
+// other line is part of it, in both forms.
+TEST(FlexFiler, FeffKeptAtTheStartOfEveryLineButTheStreamsFirst)
+{
+    const QChar bom(0xFEFF);
+    EXPECT_EQ(ReadAll("\xEF\xBB\xBF" "document X\r\n\xEF\xBB\xBF" "a = 1\r\n\xEF\xBB\xBF\xD0\x96"),
+              (TLines{{"document X", true}, {bom + QStringLiteral("a = 1"), true}, {bom + QString(QChar(0x0416)), false}}));
+    EXPECT_EQ(ReadAll("\xEF\xBB\xBF\xEF\xBB\xBF\r\n"), (TLines{{QString(bom), true}, {"", false}}));
+
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const QStringList lines{"document X", bom + QStringLiteral("x = 1"), QString(2, bom) + QStringLiteral(" = 2"),
+                                QStringLiteral("end")};
+        TMemoryStream stream;
+        {
+            TFlexFiler filer(stream);
+            filer.WriteLine(lines[0]);
+            filer.SetBinaryMode(binary);
+            for (int i = 1; i < lines.size(); ++i)
+                filer.WriteLine(lines[i]);
+            filer.SetBinaryMode(false);
+        }
+        stream.SetPosition(0);
+        TFlexFiler filer(stream);
+        QStringList back;
+        QString line;
+        while (filer.ReadLine(line) || !line.isEmpty())
+            if (line != QStringLiteral("flexbinary"))
+                back << line;
+        EXPECT_EQ(back, lines);
+    }
+}
+
 TEST(FlexFiler, KeywordTestIsWholeWord)
 {
     struct TCase {

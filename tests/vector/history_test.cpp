@@ -17,11 +17,11 @@ public:
     explicit TFakeObject(int32_t id) : Id(id) {}
     int32_t Id;
     TPropList Props{this};
-    TIntProp* Width = new TIntProp(&Props, "Width");
-    TStrListProp* Lines = new TStrListProp(&Props, "Lines");
-    TBoolProp* Locked = new TBoolProp(&Props, "Locked");
-    TOuterTestProp* Brush = new TOuterTestProp(&Props, "Brush");
-    TDataProp* Blob = new TDataProp(&Props, "Blob");
+    TIntProp* Width = Props.Add<TIntProp>("Width");
+    TStrListProp* Lines = Props.Add<TStrListProp>("Lines");
+    TBoolProp* Locked = Props.Add<TBoolProp>("Locked");
+    TOuterTestProp* Brush = Props.Add<TOuterTestProp>("Brush");
+    TDataProp* Blob = Props.Add<TDataProp>("Blob");
     QByteArray BlobBytes;
     TFakeObject* Self() { return this; }
 };
@@ -72,14 +72,11 @@ public:
     using TCounterAction::TCounterAction;
 };
 
-struct TRegisterCounterAction {
-    TRegisterCounterAction() { RegisterHistoryActionClass(ActionClassOf<TCounterAction>()); }
-} GRegisterCounterAction;
-
 class HistoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RegisterHistoryActionClass<TCounterAction>();
         GActionLog.clear();
         GFailRestore = false;
         history.SetActive(true);
@@ -184,7 +181,13 @@ TEST_F(HistoryTest, PropertyChangeUndoneAndRedone)
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->PropName, "Width");
     EXPECT_EQ(action->SourceId, 1);
-    EXPECT_EQ(action->UndoStream()->ToByteArray(), "Width = 5\r\n"); // the state before the change
+    // The state before the change, as the property's binary stream image.
+    const QByteArray record = action->UndoStream()->ToByteArray();
+    EXPECT_TRUE(record.startsWith("flexbinary\r\n"));
+    TPropList copy;
+    copy.Add<TIntProp>("Width");
+    LoadStream(copy, record);
+    EXPECT_EQ(copy.GetPropByName("Width")->GetPropValue(QString()), TVariant(5));
 
     EXPECT_TRUE(history.Undo());
     EXPECT_EQ(o.Width->GetValue(), 5);

@@ -276,9 +276,9 @@ TEST(InsertPoint, InfoOfOtherFiguresIsRefused)
     TPointTypeArray t = Types("NNNE");
     TPathInfo closed;
     GetPathInfo(p, Types("NNNZ"), closed);
-    EXPECT_THROW(InsertPathPoint(p, t, 3, &closed, 5, {50, 50}, 0), EDataError);
+    EXPECT_EQ(InsertPathPoint(p, t, 3, &closed, 5, {50, 50}, 0), -1);
     int32_t i1, i2;
-    EXPECT_THROW(FindNearestPathSegment(p, t, {50, 50}, true, &closed, nullptr, i1, i2), EDataError);
+    EXPECT_FALSE(FindNearestPathSegment(p, t, {50, 50}, true, &closed, nullptr, i1, i2));
     EXPECT_EQ(TypeText(t), "NNNE");
     TPathInfo own;
     GetPathInfo(p, t, own);

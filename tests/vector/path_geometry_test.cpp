@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -145,55 +146,202 @@ TEST(PathInfo, FigureIndex)
 
 // ---------------------------------------------------------------- malformed paths
 
-TEST(PathChecks, MalformedPathsAreRefusedByEveryRoutine)
+namespace {
+
+// A path as it may come from a file, with what makes it malformed.
+struct TMalformedCase {
+    TPointTypeArray Types;
+    size_t PointCount;
+    const char* Why;
+    // The figure index still comes out (only the walk meets the fault).
+    bool HasFigures;
+};
+
+std::vector<TMalformedCase> MalformedCases()
+{
+    return {
+        {Types("NNE"), 2, "fewer points than types", false},
+        {Types("NE"), 3, "more points than types", false},
+        {{}, 2, "points without types", false},
+        {{ptNode, TPointType(7), ptEndNode}, 3, "unknown type", false},
+        {{ptNode, ptNode, TPointType(255)}, 3, "unknown type as the end", false},
+        {Types("NCE"), 3, "one control point, then the end node", true},
+        {Types("NCNE"), 4, "single control point", true},
+        {Types("NCCCNE"), 6, "three control points", true},
+        {Types("NNCCCE"), 6, "curve ending at a control point", true},
+        {Types("CNE"), 3, "figure starting with a control point", true},
+        {Types("NZCCCNE"), 7, "figure after a closing curve starts with a control point", true},
+        {Types("NZCN"), 4, "closing curve with a node for its second control point", true},
+        {Types("NNE NNNZ NCNE"), 11, "a good start, the fault in the last figure", true},
+    };
+}
+
+void PrintTo(const TMalformedCase& c, std::ostream* os) { *os << c.Why; }
+
+// The rectangle bounds leave after a refused walk: its first point, or the
+// empty rectangle when the walk never began.
+class MalformedPath : public ::testing::TestWithParam<TMalformedCase> {
+protected:
+    void SetUp() override
+    {
+        P = AnyPoints(GetParam().PointCount);
+        T = GetParam().Types;
+        P0 = P;
+        T0 = T;
+    }
+    void ExpectUnchanged()
+    {
+        EXPECT_EQ(P, P0);
+        EXPECT_EQ(T, T0);
+    }
+    TPointArray P, P0;
+    TPointTypeArray T, T0;
+};
+
+} // namespace
+
+TEST_P(MalformedPath, GeometryRoutinesReturnFalse)
+{
+    TPathInfo info;
+    info.PointCount = 99;
+    GetPathInfo(P, T, info);
+    if (!GetParam().HasFigures) {
+        EXPECT_TRUE(info.Figures.empty());
+        EXPECT_EQ(info.PointCount, 99);
+    }
+
+    for (const TPathInfo* given : {static_cast<const TPathInfo*>(nullptr), static_cast<const TPathInfo*>(&info)}) {
+        SCOPED_TRACE(given ? "own path info" : "no path info");
+        TRect r{1, 2, 3, 4};
+        EXPECT_FALSE(GetPathBounds(P, T, r, given));
+
+        TRecordingSink sink;
+        bool complete = true;
+        EXPECT_FALSE(CreatePath(sink, P, T, given, true, complete));
+        EXPECT_FALSE(complete);
+        ASSERT_FALSE(sink.Log.empty());
+        EXPECT_EQ(sink.Log.back(), 'A') << sink.Log; // the begun path is aborted
+
+        TNearestPointInfo nearest;
+        EXPECT_FALSE(PointOnPath(P, T, {1000, 1000}, given, &nearest, 5, true, true));
+        EXPECT_FALSE(PointOnPath(P, T, {1000, 1000}, given, nullptr, 5, true, false));
+        EXPECT_LT(nearest.Index, int32_t(P.size()));
+
+        EXPECT_FALSE(FlattenPath(P, T, given, 1));
+        ExpectUnchanged();
+
+        for (const TPathProcessMode mode : {TPathProcessMode::pmFlatten, TPathProcessMode::pmHitTest,
+                                            TPathProcessMode::pmBounds, TPathProcessMode::pmGdiPath}) {
+            TPointList list;
+            TRecordingSink walkSink;
+            TRect bounds;
+            TPathProcessParams params;
+            params.PathInfo = given;
+            params.Mode = mode;
+            params.Nearest = &nearest;
+            if (mode == TPathProcessMode::pmFlatten)
+                params.Target = &list;
+            else if (mode == TPathProcessMode::pmBounds)
+                params.Target = &bounds;
+            else if (mode == TPathProcessMode::pmGdiPath)
+                params.Target = static_cast<TPathSink*>(&walkSink);
+            EXPECT_FALSE(ProcessPath(P, T, params)) << int(mode);
+        }
+    }
+}
+
+TEST_P(MalformedPath, EditRoutinesDoNothing)
+{
+    int32_t i1 = 5, i2 = 5;
+    EXPECT_FALSE(FindNearestPathSegment(P, T, {1, 1}, true, nullptr, nullptr, i1, i2));
+    EXPECT_EQ(i1, -1);
+    EXPECT_EQ(i2, -1);
+    EXPECT_EQ(InsertNearestPoint(P, T, {1, 1}, nullptr, 5), -1);
+    for (int32_t a = 0; a < int32_t(P.size()); ++a)
+        EXPECT_EQ(InsertPathPoint(P, T, a, nullptr, 5, {1, 1}, a + 1), -1) << a;
+    const TPointSelection all(P.size(), true), first = [&] {
+        TPointSelection s(P.size());
+        if (!s.empty())
+            s[0] = true;
+        return s;
+    }();
+    EXPECT_EQ(GetEditPathCaps(P, T, all), 0);
+    EXPECT_EQ(GetEditPathCaps(P, T, first), 0);
+    const TPointsOffset offset{10, 10, true};
+    for (int code = 0; code <= 5; ++code) {
+        EXPECT_FALSE(EditPath(P, T, all, TPathEditCode(code), &offset)) << code;
+        EXPECT_FALSE(EditPath(P, T, first, TPathEditCode(code), &offset)) << code;
+    }
+    ExpectUnchanged();
+    // Array surgery reads no types: only unequal lengths stop it.
+    if (P.size() != T.size()) {
+        EXPECT_FALSE(ChangePathCount(P, T, 0, 1));
+        EXPECT_FALSE(ChangePathCount(P, T, 0, -1));
+        ExpectUnchanged();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PathChecks, MalformedPath, ::testing::ValuesIn(MalformedCases()),
+                         [](const ::testing::TestParamInfo<TMalformedCase>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.Why))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// What the walk emitted before it met a control point where a segment starts stays.
+TEST(PathChecks, RefusedWalkKeepsWhatItEmitted)
+{
+    const TPointArray p = Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}});
+    const TPointTypeArray t = Types("NNCNE");
+    TRecordingSink sink;
+    TPathProcessParams params;
+    params.Mode = TPathProcessMode::pmGdiPath;
+    params.Target = static_cast<TPathSink*>(&sink);
+    EXPECT_FALSE(ProcessPath(p, t, params));
+    EXPECT_EQ(sink.Log, "M0,0; L10,0; ");
+    EXPECT_EQ(params.FigureCount, 1);
+
+    // A hit found before the fault ends the walk there, as every first hit does.
+    EXPECT_TRUE(PointOnPath(p, t, {5, 0}, nullptr, nullptr, 1, false, true));
+    TNearestPointInfo nearest;
+    EXPECT_FALSE(PointOnPath(p, t, {5, 0}, nullptr, &nearest, 1, false, true));
+}
+
+// Figures without an end node have no segments; the walk passes them by, and
+// only the edits, which take well-made paths, refuse a stray control point.
+TEST(PathChecks, FiguresWithoutEndNodeHaveNoSegments)
 {
     struct Case {
-        TPointTypeArray types;
-        size_t pointCount;
-        const char* why;
+        const char* types;
+        bool wellMade;
+        const char* flattened;
+        TRect bounds;
+        bool hitAtFirstPoint;
     } cases[] = {
-        {Types("NNE"), 2, "fewer points than types"},
-        {Types("NE"), 3, "more points than types"},
-        {{ptNode, TPointType(7), ptEndNode}, 3, "unknown type"},
-        {{ptNode, TPointType(255), ptEndNode}, 3, "unknown type 255"},
-        {Types("NCE"), 3, "one control point reaching past the end"},
-        {Types("NCNE"), 4, "single control point"},
-        {Types("NCCCNE"), 6, "three control points"},
-        {Types("NCC"), 3, "curve without its end node"},
-        {Types("NNCCCE"), 6, "curve ending at a control point"},
-        {Types("CNE"), 3, "figure starting with a control point"},
-        {Types("NEC"), 3, "one control point after an end node"},
-        {Types("NZCCCNE"), 7, "figure after a closing curve starts with a control point"},
-        {Types("NZC"), 3, "closing curve with one control point"},
+        {"NEC", false, "NEE", {0, 0, 20, 7}, true},       // a control point after the last end node
+        {"NZC", false, "NZE", {0, 0, 20, 7}, true},       // the same after a closing end: a straight closing segment
+        {"NCC", false, "E", {0, 0, 0, 0}, false},         // a curve that never reaches an end node
+        {"NNE NCC", false, "NNEE", {0, 0, 30, 8}, true},  // the same after a good figure
+        {"NNE NN", true, "NNEE", {0, 0, 30, 8}, true},
     };
-    const TPointSelection sel;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        TPointArray p = AnyPoints(c.pointCount);
-        TPointTypeArray t = c.types;
-        const TPointArray p0 = p;
-        const TPointTypeArray t0 = t;
-        TPathInfo info;
+        SCOPED_TRACE(c.types);
+        TPointArray p = AnyPoints(Types(c.types).size());
+        TPointTypeArray t = Types(c.types);
+        EXPECT_EQ(IsPathWellMade(p, t), c.wellMade);
         TRect r;
-        bool complete = true;
-        TRecordingSink sink;
+        EXPECT_TRUE(GetPathBounds(p, t, r));
+        EXPECT_EQ(r, c.bounds);
         TNearestPointInfo nearest;
-        int32_t i1 = 0, i2 = 0;
-        EXPECT_THROW(CheckPathArrays(p, t), EDataError);
-        EXPECT_THROW(GetPathInfo(p, t, info), EDataError);
-        EXPECT_THROW(GetPathBounds(p, t, r), EDataError);
-        EXPECT_THROW(PointOnPath(p, t, {1, 1}, nullptr, &nearest, 5, true, true), EDataError);
-        EXPECT_THROW(FlattenPath(p, t, nullptr, 1), EDataError);
-        EXPECT_THROW(CreatePath(sink, p, t, nullptr, true, complete, true, true), EDataError);
-        EXPECT_FALSE(complete);
-        EXPECT_THROW(ChangePathCount(p, t, 0, 1), EDataError);
-        EXPECT_THROW(FindNearestPathSegment(p, t, {1, 1}, true, nullptr, nullptr, i1, i2), EDataError);
-        EXPECT_THROW(InsertNearestPoint(p, t, {1, 1}, nullptr, 5), EDataError);
-        EXPECT_THROW(InsertPathPoint(p, t, 0, nullptr, 5, {1, 1}, 1), EDataError);
-        EXPECT_THROW(GetEditPathCaps(p, t, TPointSelection(p.size(), true)), EDataError);
-        EXPECT_THROW(EditPath(p, t, TPointSelection(p.size(), true), ecMovePoints, nullptr), EDataError);
-        EXPECT_EQ(p, p0);
-        EXPECT_EQ(t, t0);
+        EXPECT_EQ(PointOnPath(p, t, p[0], nullptr, &nearest, 1, true, true), c.hitAtFirstPoint);
+        bool complete = false;
+        TRecordingSink sink;
+        EXPECT_TRUE(CreatePath(sink, p, t, nullptr, true, complete));
+        EXPECT_TRUE(complete);
+        EXPECT_EQ(GetEditPathCaps(p, t, TPointSelection(p.size(), true)) != 0, c.wellMade);
+        EXPECT_TRUE(FlattenPath(p, t, nullptr, 1));
+        EXPECT_EQ(TypeText(t), c.flattened);
     }
 }
 
@@ -202,8 +350,30 @@ TEST(PathChecks, WellMadePathsPass)
     for (const char* s : {"", "E", "Z", "NE", "NZ", "NCCE", "NCCZ", "NZCC", "NECC", "NCCNCCZCC", "NNE NN", "NNE NCCN",
                           "NECC NZ"}) {
         const TPointTypeArray t = Types(s);
-        EXPECT_NO_THROW(CheckPathArrays(AnyPoints(t.size()), t)) << s;
+        EXPECT_TRUE(IsPathWellMade(AnyPoints(t.size()), t)) << s;
     }
+    for (const TMalformedCase& c : MalformedCases())
+        EXPECT_FALSE(IsPathWellMade(AnyPoints(c.PointCount), c.Types)) << c.Why;
+}
+
+// A walk without the target its mode writes to is refused, not run.
+TEST(PathChecks, WalkWithoutItsTarget)
+{
+    const TPointArray p = Pts({{0, 0}, {10, 0}});
+    const TPointTypeArray t = Types("NE");
+    TRect r;
+    for (const TPathProcessMode mode :
+         {TPathProcessMode::pmFlatten, TPathProcessMode::pmBounds, TPathProcessMode::pmGdiPath}) {
+        TPathProcessParams params;
+        params.Mode = mode;
+        EXPECT_FALSE(ProcessPath(p, t, params)) << int(mode);
+        params.Target = mode == TPathProcessMode::pmBounds ? decltype(params.Target)() : decltype(params.Target)(&r);
+        EXPECT_FALSE(ProcessPath(p, t, params)) << int(mode);
+    }
+    TPathProcessParams unknown;
+    unknown.Mode = static_cast<TPathProcessMode>(9);
+    unknown.Target = &r;
+    EXPECT_FALSE(ProcessPath(p, t, unknown));
 }
 
 TEST(PathChecks, ForeignPathInfo)
@@ -222,12 +392,19 @@ TEST(PathChecks, ForeignPathInfo)
     // Right count, indexes outside the points.
     TPathInfo bad;
     bad.PointCount = 4;
-    bad.Figures = {{0, 3, 9, true, false}};
-    EXPECT_THROW(GetPathBounds(p, t, r, &bad), EDataError);
-    bad.Figures = {{-1, 3, 3, true, false}};
-    EXPECT_THROW(GetPathBounds(p, t, r, &bad), EDataError);
-    bad.Figures = {{2, 1, 3, true, false}};
-    EXPECT_THROW(GetPathBounds(p, t, r, &bad), EDataError);
+    for (const TPathFigureInfo& figure : {TPathFigureInfo{0, 3, 9, true, false}, TPathFigureInfo{-1, 3, 3, true, false},
+                                          TPathFigureInfo{2, 1, 3, true, false}, TPathFigureInfo{0, -1, 3, false, false},
+                                          TPathFigureInfo{4, -1, -1, false, false}}) {
+        bad.Figures = {figure};
+        EXPECT_FALSE(GetPathBounds(p, t, r, &bad)) << figure.FirstNode << " " << figure.LastNode;
+        EXPECT_FALSE(PointOnPath(p, t, {5, 5}, &bad, &nearest, 1, true, true));
+    }
+
+    // A closed figure whose end is not a closing node: its last segment would
+    // run past the points.
+    bad.Figures = {{0, 3, 3, true, false}};
+    const TPointTypeArray open = Types("NNNE");
+    EXPECT_FALSE(GetPathBounds(p, open, r, &bad));
 
     // Right count and in range but describing other figures: no read outside.
     bad.Figures = {{1, 2, 2, true, false}, {3, 3, 3, false, false}};
@@ -660,12 +837,12 @@ TEST(CreatePath, NothingToWalkOrRefusedDevice)
     EXPECT_FALSE(CreatePath(refusing, Pts({{0, 0}, {1, 1}}), Types("NE"), nullptr, true, complete));
     EXPECT_EQ(refusing.Log, "B ");
 
-    // A malformed path aborts the begun path before the error leaves.
+    // An info that does not fit the points aborts the begun path.
     TRecordingSink aborted;
     TPathInfo wrong;
     wrong.PointCount = 2;
     wrong.Figures = {{0, 1, 5, false, false}};
-    EXPECT_THROW(CreatePath(aborted, Pts({{0, 0}, {1, 1}}), Types("NE"), &wrong, true, complete), EDataError);
+    EXPECT_FALSE(CreatePath(aborted, Pts({{0, 0}, {1, 1}}), Types("NE"), &wrong, true, complete));
     EXPECT_EQ(aborted.Log, "B A");
 }
 
@@ -753,10 +930,12 @@ TEST(FlattenPath, CurvesEndExactlyAtTheirNodes)
         ASSERT_TRUE(FlattenPath(p, t, nullptr, 1));
         ASSERT_TRUE(GetPathBounds(p, t, after));
         EXPECT_EQ(before, after) << c.types;
-        if (t.back() == ptEndNode)
+        if (t.back() == ptEndNode) {
             EXPECT_EQ(p.back(), c.p.back()) << c.types;
-        if (std::string(c.types) == "NCCNE")
+        }
+        if (std::string(c.types) == "NCCNE") {
             EXPECT_NE(std::find(p.begin(), p.end(), c.p[3]), p.end());
+        }
     }
 }
 

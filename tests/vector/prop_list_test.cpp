@@ -1,6 +1,7 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "prop_test_util.h"
+#include "vector/flex_binary_data.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 QString AddError(TPropList& list, const QString& name)
 {
     try {
-        new TIntProp(&list, name);
+        list.Add<TIntProp>(name);
     } catch (const Exception& e) {
         return e.Message();
     }
@@ -53,8 +54,8 @@ void ExpectFilled(const TOuterTestProp& p)
 TEST(PropList, RefusesStreamKeywordsAndDuplicateNames)
 {
     TPropList list;
-    new TIntProp(&list, "Name");
-    new TIntProp(&list, "U ист");
+    list.Add<TIntProp>("Name");
+    list.Add<TIntProp>("U ист");
     for (const char* kw : {"document", "clipboard", "library", "object", "property", "end", "flexbinary"})
         EXPECT_EQ(AddError(list, QString::fromLatin1(kw)), QStringLiteral("Property %1 already exist").arg(kw));
     EXPECT_EQ(AddError(list, "NAME"), "Property NAME already exist");
@@ -63,18 +64,17 @@ TEST(PropList, RefusesStreamKeywordsAndDuplicateNames)
     EXPECT_EQ(AddError(list, "End"), "");
     EXPECT_EQ(AddError(list, "endpoint"), "");
     TCustomProp* p = list.GetPropByName("name");
-    EXPECT_THROW(list.Add(p, "Other"), EListError);
     EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(p->Owner(), &list);
     EXPECT_EQ(p->Name(), "Name");
 }
 
-TEST(PropList, FreeingAPropertyTakesItOutOfItsList)
+TEST(PropList, DeletingAPropertyFreesItAndTakesItOut)
 {
     TPropList list;
-    auto* a = new TIntProp(&list, "A");
-    new TIntProp(&list, "B");
-    delete a;
+    auto* a = list.Add<TIntProp>("A");
+    list.Add<TIntProp>("B");
+    list.Delete(list.IndexOf(a));
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetPropName(0), "B");
     list.Delete(0);
@@ -91,7 +91,7 @@ TEST(PropList, ChangeProtocolOrder)
     THistory history;
     history.SetActive(true);
     list.SetHistory(&history);
-    auto* p = new TIntProp(&list, "Width");
+    auto* p = list.Add<TIntProp>("Width");
     QStringList log;
     history.OnSetActionSource = [&](THistory*, THistoryAction* a, TObject*) {
         if (auto* id = dynamic_cast<TIdHistoryAction*>(a))
@@ -136,7 +136,7 @@ TEST(PropList, HistoryActionClassCanBeClearedOrReplaced)
         if (auto* id = dynamic_cast<TIdHistoryAction*>(a))
             id->SourceId = 1;
     };
-    auto* p = new TIntProp(&list, "Width");
+    auto* p = list.Add<TIntProp>("Width");
     list.OnPropHistoryAction = [](TPropList*, TCustomProp*, THistoryActionClass& c) { c = nullptr; };
     p->SetValue(1);
     EXPECT_EQ(history.GetActionCount(), 0);
@@ -180,11 +180,11 @@ TEST(PropList, LoadingAndSavingModesDoNotMix)
 TEST(PropList, StoredRules)
 {
     TPropList list;
-    (new TIntProp(&list, "A"))->SetValue(1);
-    auto* b = new TIntProp(&list, "B");
+    (list.Add<TIntProp>("A"))->SetValue(1);
+    auto* b = list.Add<TIntProp>("B");
     b->SetValue(2);
     b->SetStyle(b->Style() | psDontStore);
-    (new TIntProp(&list, "C"))->SetValue(3);
+    (list.Add<TIntProp>("C"))->SetValue(3);
     list.OnPropStored = [](TPropList* l, TCustomProp* p, const QString&, bool& stored) {
         if (l->GetPropName(l->IndexOf(p)) == "C")
             stored = false;
@@ -196,7 +196,7 @@ TEST(PropList, StoredRules)
 TEST(PropList, ComplexBlockWithNestedBlock)
 {
     TPropList list;
-    auto* brush = new TOuterTestProp(&list, "Brush");
+    auto* brush = list.Add<TOuterTestProp>("Brush");
     // All at their defaults: no block at all.
     EXPECT_TRUE(SaveTextLines(list).isEmpty());
     Fill(*brush);
@@ -220,14 +220,14 @@ TEST(PropList, ComplexBlockWithNestedBlock)
 
     // Only a nested sub-property differs from its default: both headers.
     TPropList other;
-    auto* o = new TOuterTestProp(&other, "Brush");
+    auto* o = other.Add<TOuterTestProp>("Brush");
     o->Inner.SetPropValue("Title", TVariant("T"));
     EXPECT_EQ(SaveTextLines(other), (QStringList{"property Brush", "  property Inner", "    Title = T", "  end", "end"}));
 
     for (const bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "text");
         TPropList target;
-        auto* t = new TOuterTestProp(&target, "Brush");
+        auto* t = target.Add<TOuterTestProp>("Brush");
         LoadStream(target, SaveStream(list, binary));
         ExpectFilled(*t);
     }
@@ -238,7 +238,7 @@ TEST(PropList, ComplexBlockWithNestedBlock)
 TEST(PropList, SaveAllWritesEveryPublishedSubProperty)
 {
     TPropList list;
-    new TOuterTestProp(&list, "Brush");
+    list.Add<TOuterTestProp>("Brush");
     const QStringList lines = SaveTextLines(list, true);
     EXPECT_EQ(lines, (QStringList{"property Brush", "  Width = 1000", "  Visible = Да", "  Method = bmHatch",
                                   "  Options = []", "  Mask = 0", "  Ratio = 0", "  Caption = ", "  Data = { }",
@@ -246,7 +246,7 @@ TEST(PropList, SaveAllWritesEveryPublishedSubProperty)
     // Loading those lines over a filled property gives the defaults back.
     for (const bool binary : {false, true}) {
         TPropList target;
-        auto* t = new TOuterTestProp(&target, "Brush");
+        auto* t = target.Add<TOuterTestProp>("Brush");
         Fill(*t);
         LoadStream(target, SaveStream(list, binary, true));
         EXPECT_EQ(t->Width, 1000);
@@ -261,10 +261,10 @@ TEST(PropList, SaveAllWritesEveryPublishedSubProperty)
 TEST(PropList, LoadingTolerantText)
 {
     TPropList list;
-    auto* brush = new TOuterTestProp(&list, "Brush");
-    auto* spaced = new TOuterTestProp(&list, "Fill Style");
-    auto* text = new TStrProp(&list, "Text");
-    auto* after = new TIntProp(&list, "After");
+    auto* brush = list.Add<TOuterTestProp>("Brush");
+    auto* spaced = list.Add<TOuterTestProp>("Fill Style");
+    auto* text = list.Add<TStrProp>("Text");
+    auto* after = list.Add<TIntProp>("After");
     LoadStream(list, Text({
                          "property Unknown",
                          "  A = 1",
@@ -309,7 +309,7 @@ TEST(PropList, LoadingTolerantText)
 TEST(PropList, UnknownEnumerationIdentifierIsAnError)
 {
     TPropList list;
-    auto* brush = new TOuterTestProp(&list, "Brush");
+    auto* brush = list.Add<TOuterTestProp>("Brush");
     try {
         brush->SetPropValue("Method", TVariant("bmNone"));
         ADD_FAILURE();
@@ -324,22 +324,22 @@ TEST(PropList, UnknownEnumerationIdentifierIsAnError)
 TEST(PropList, SameValuesInTextAndBinary)
 {
     TPropList source;
-    Fill(*new TOuterTestProp(&source, "Brush"));
-    (new TIntProp(&source, "I"))->SetValue(-5);
-    (new TStrProp(&source, "S"))->SetValue("x\r\ny 'z'");
-    (new TStrListProp(&source, "L"))->SetText("a\r\n(b)");
-    (new TBoolProp(&source, "B"))->SetValue(true);
+    Fill(*source.Add<TOuterTestProp>("Brush"));
+    (source.Add<TIntProp>("I"))->SetValue(-5);
+    (source.Add<TStrProp>("S"))->SetValue("x\r\ny 'z'");
+    (source.Add<TStrListProp>("L"))->SetText("a\r\n(b)");
+    (source.Add<TBoolProp>("B"))->SetValue(true);
     const QByteArray text = SaveStream(source, false);
     const QByteArray binary = SaveStream(source, true);
     EXPECT_NE(text, binary);
     EXPECT_TRUE(binary.startsWith("flexbinary\r\n"));
     TPropList a, b;
     for (TPropList* l : {&a, &b}) {
-        new TOuterTestProp(l, "Brush");
-        new TIntProp(l, "I");
-        new TStrProp(l, "S");
-        new TStrListProp(l, "L");
-        new TBoolProp(l, "B");
+        l->Add<TOuterTestProp>("Brush");
+        l->Add<TIntProp>("I");
+        l->Add<TStrProp>("S");
+        l->Add<TStrListProp>("L");
+        l->Add<TBoolProp>("B");
     }
     LoadStream(a, text);
     LoadStream(b, binary);
@@ -350,10 +350,10 @@ TEST(PropList, SameValuesInTextAndBinary)
 TEST(PropList, DeferredReferences)
 {
     TPropList list;
-    auto* ref = new TIntProp(&list, "Link");
+    auto* ref = list.Add<TIntProp>("Link");
     ref->SetStyle(ref->Style() | psReference);
-    auto* plain = new TIntProp(&list, "Plain");
-    auto* ref2 = new TIntProp(&list, "Link2");
+    auto* plain = list.Add<TIntProp>("Plain");
+    auto* ref2 = list.Add<TIntProp>("Link2");
     ref2->SetStyle(ref2->Style() | psReference);
     QStringList order;
     list.OnPropChanged = [&](TPropList* l, TCustomProp* p) {
@@ -401,9 +401,9 @@ TEST(PropList, EditForms)
         return true;
     });
     TPropList list;
-    auto* withForm = new TStrListProp(&list, "Lines");
-    auto* without = new TIntProp(&list, "I");
-    auto* derived = new TUserDataProp(&list, "User"); // a form belongs to its class only
+    auto* withForm = list.Add<TStrListProp>("Lines");
+    auto* without = list.Add<TIntProp>("I");
+    auto* derived = list.Add<TUserDataProp>("User"); // a form belongs to its class only
     EXPECT_TRUE(withForm->HasStyle(psHasEditForm));
     EXPECT_FALSE(without->HasStyle(psHasEditForm));
     EXPECT_FALSE(derived->HasStyle(psHasEditForm));
@@ -417,13 +417,64 @@ TEST(PropList, EditForms)
 TEST(PropList, VisibleProperties)
 {
     TPropList list;
-    new TIntProp(&list, "A");
-    new TDataProp(&list, "Hidden");
-    auto* c = new TIntProp(&list, "C");
+    list.Add<TIntProp>("A");
+    list.Add<TDataProp>("Hidden");
+    auto* c = list.Add<TIntProp>("C");
     EXPECT_EQ(list.GetVisibleCount(), 2);
     EXPECT_EQ(list.GetVisibleProp(1), c);
     EXPECT_EQ(list.GetVisibleProp(2), nullptr);
     EXPECT_EQ(c->GetPropType(QString()), ptSimple);
-    EXPECT_EQ((new TOuterTestProp(&list, "Brush"))->GetPropType("data"), ptHexData);
-    EXPECT_EQ(TCustomProp(nullptr, "x").GetDisplayValue(), "(TCustomProp)");
+    EXPECT_EQ((list.Add<TOuterTestProp>("Brush"))->GetPropType("data"), ptHexData);
+    EXPECT_EQ(TCustomProp().GetDisplayValue(), "(TCustomProp)");
+}
+
+namespace {
+
+// A binary stream of property records whose values carry typeCode (with four
+// bytes of payload): Int, Dbl and L at the top, and Width and Ratio inside the
+// block Brush.
+QByteArray RecordsWithTypeCode(int32_t typeCode)
+{
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        filer.SetBinaryMode(true);
+        TFlexBinaryData& data = *filer.BinaryData();
+        QByteArray value(8, '\0');
+        for (int i = 0; i < 4; ++i)
+            value[i] = static_cast<char>((static_cast<uint32_t>(typeCode) >> (8 * i)) & 0xFF);
+        value[4] = 9;
+        for (const char* name : {"Int", "Dbl", "L"})
+            data.WriteCommandWithData(fbcProperty, 1, name, QString(), value.constData(), value.size());
+        data.WriteCommand(fbcComplex, 1, "Brush");
+        for (const char* name : {"Width", "Ratio"})
+            data.WriteCommandWithData(fbcProperty, 1, name, QString(), value.constData(), value.size());
+        data.WriteCommand(fbcEnd);
+        filer.SetBinaryMode(false);
+    }
+    return stream.ToByteArray();
+}
+
+} // namespace
+
+// A value record whose type code the stream does not carry sets nothing, at the
+// top and inside a block, as an unreadable value line of the text form.
+TEST(PropList, BinaryRecordOfUnknownTypeCodeSetsNothing)
+{
+    for (const int32_t code : {int32_t(varEmpty), int32_t(varNull), 8, 9, 14, 21, 257, 514, -5, 0x7FFFFFFF}) {
+        SCOPED_TRACE(code);
+        TPropList list;
+        list.Add<TIntProp>("Int")->SetValue(5);
+        list.Add<TDoubleProp>("Dbl")->SetValue(2.5);
+        list.Add<TStrListProp>("L")->SetText("a\r\nb");
+        auto* brush = list.Add<TOuterTestProp>("Brush");
+        brush->SetPropValue("Width", TVariant(2000));
+        brush->SetPropValue("Ratio", TVariant(0.5));
+        EXPECT_NO_THROW(LoadStream(list, RecordsWithTypeCode(code)));
+        EXPECT_EQ(static_cast<TIntProp*>(list.GetPropByName("Int"))->GetValue(), 5);
+        EXPECT_EQ(static_cast<TDoubleProp*>(list.GetPropByName("Dbl"))->GetValue(), 2.5);
+        EXPECT_EQ(static_cast<TStrListProp*>(list.GetPropByName("L"))->GetText(), "a\r\nb");
+        EXPECT_EQ(brush->Width, 2000);
+        EXPECT_EQ(brush->Ratio, 0.5);
+    }
 }

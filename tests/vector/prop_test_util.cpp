@@ -48,127 +48,56 @@ void LoadStream(TPropList& list, const QByteArray& bytes)
     list.EndLoadSave();
 }
 
-TInnerTestProp::TInnerTestProp(TPropList* owner, const QString& name) : TCustomProp(owner, name)
-{
-    SetPropType(ptComplex);
-}
+TInnerTestProp::TInnerTestProp() { SetPropType(ptComplex); }
 
 const TPublishedProps* TInnerTestProp::Published() const
 {
     static const TPublishedProps table = [] {
         TPublishedProps t;
-        TPublishedProp size;
-        size.Name = "Size";
-        size.Kind = pkInteger;
+        auto size = PublishAccessors("Size", pkInteger, &TInnerTestProp::GetSize, &TInnerTestProp::SetSize);
         size.Default = 8000;
-        size.Get = [](const TCustomProp& p) { return TVariant(static_cast<const TInnerTestProp&>(p).Size); };
-        size.Set = [](TCustomProp& p, const TVariant& v) {
-            auto& self = static_cast<TInnerTestProp&>(p);
-            if (self.Size == v.AsInt64().value_or(0) || self.IsReadOnly())
-                return;
-            self.DoBeforeChanged();
-            self.Size = static_cast<int32_t>(*v.AsInt64());
-            self.DoChanged();
-        };
         t.push_back(size);
-        TPublishedProp title;
-        title.Name = "Title";
-        title.Kind = pkString;
+        auto title = PublishField("Title", pkString, &TInnerTestProp::Title);
         title.Stored = [](const TCustomProp& p) { return !static_cast<const TInnerTestProp&>(p).Title.isEmpty(); };
-        title.Get = [](const TCustomProp& p) { return TVariant(static_cast<const TInnerTestProp&>(p).Title); };
-        title.Set = [](TCustomProp& p, const TVariant& v) {
-            auto& self = static_cast<TInnerTestProp&>(p);
-            if (self.Title == v.AsString() || self.IsReadOnly())
-                return;
-            self.DoBeforeChanged();
-            self.Title = v.AsString();
-            self.DoChanged();
-        };
         t.push_back(title);
         return t;
     }();
     return &table;
 }
 
-TOuterTestProp::TOuterTestProp(TPropList* owner, const QString& name) : TCustomProp(owner, name)
-{
-    SetPropType(ptComplex);
-}
-
-namespace {
-template <class F>
-TPublishedProp Sub(const char* name, TPublishedKind kind, F field)
-{
-    TPublishedProp p;
-    p.Name = QString::fromLatin1(name);
-    p.Kind = kind;
-    p.Get = [field](const TCustomProp& prop) {
-        const auto& self = static_cast<const TOuterTestProp&>(prop);
-        using T = std::decay_t<decltype(self.*field)>;
-        if constexpr (std::is_same_v<T, int64_t>)
-            return TVariant::Int64(self.*field);
-        else if constexpr (std::is_same_v<T, uint32_t>)
-            return TVariant::LongWord(self.*field);
-        else
-            return TVariant(self.*field);
-    };
-    p.Set = [field](TCustomProp& prop, const TVariant& v) {
-        auto& self = static_cast<TOuterTestProp&>(prop);
-        using T = std::decay_t<decltype(self.*field)>;
-        T value{};
-        if constexpr (std::is_same_v<T, bool>)
-            value = v.AsBoolean();
-        else if constexpr (std::is_integral_v<T>)
-            value = static_cast<T>(v.AsInt64().value_or(0));
-        else if constexpr (std::is_same_v<T, double>)
-            value = v.AsDouble().value_or(0);
-        else if constexpr (std::is_same_v<T, QString>)
-            value = v.AsString();
-        else
-            value = v.AsByteArray();
-        self.Change(self.*field, value);
-    };
-    return p;
-}
-} // namespace
+TOuterTestProp::TOuterTestProp() { SetPropType(ptComplex); }
 
 const TPublishedProps* TOuterTestProp::Published() const
 {
     static const TPublishedProps table = [] {
         TPublishedProps t;
-        auto width = Sub("Width", pkInteger, &TOuterTestProp::Width);
+        auto width = PublishField("Width", pkInteger, &TOuterTestProp::Width);
         width.Default = 1000;
         t.push_back(width);
-        auto visible = Sub("Visible", pkBoolean, &TOuterTestProp::Visible);
+        auto visible = PublishField("Visible", pkBoolean, &TOuterTestProp::Visible);
         visible.Default = 1;
         t.push_back(visible);
-        auto method = Sub("Method", pkEnum, &TOuterTestProp::Method);
+        auto method = PublishField("Method", pkEnum, &TOuterTestProp::Method);
         method.Items = QStringList{"bmHatch", "bmGradient", "bmBitmap"};
         method.Default = 0;
         t.push_back(method);
-        auto options = Sub("Options", pkSet, &TOuterTestProp::Options);
+        auto options = PublishField("Options", pkSet, &TOuterTestProp::Options);
         options.Items = QStringList{"fsBold", "fsItalic", "fsUnderline"};
         options.Default = 0;
         t.push_back(options);
-        auto mask = Sub("Mask", pkLongWord, &TOuterTestProp::Mask);
+        auto mask = PublishField("Mask", pkLongWord, &TOuterTestProp::Mask);
         mask.Default = 0;
         t.push_back(mask);
-        auto ratio = Sub("Ratio", pkFloat, &TOuterTestProp::Ratio);
+        auto ratio = PublishField("Ratio", pkFloat, &TOuterTestProp::Ratio);
         ratio.Stored = [](const TCustomProp& p) { return static_cast<const TOuterTestProp&>(p).Ratio != 0; };
         t.push_back(ratio);
-        auto caption = Sub("Caption", pkString, &TOuterTestProp::Caption);
+        auto caption = PublishField("Caption", pkString, &TOuterTestProp::Caption);
         caption.Stored = [](const TCustomProp& p) { return !static_cast<const TOuterTestProp&>(p).Caption.isEmpty(); };
         t.push_back(caption);
-        auto data = Sub("Data", pkData, &TOuterTestProp::Data);
+        auto data = PublishField("Data", pkData, &TOuterTestProp::Data);
         data.Stored = [](const TCustomProp& p) { return !static_cast<const TOuterTestProp&>(p).Data.isEmpty(); };
         t.push_back(data);
-        TPublishedProp inner;
-        inner.Name = "Inner";
-        inner.Kind = pkComplex;
-        inner.Object = [](const TCustomProp& p) -> TCustomProp* {
-            return const_cast<TInnerTestProp*>(&static_cast<const TOuterTestProp&>(p).Inner);
-        };
-        t.push_back(inner);
+        t.push_back(PublishObject("Inner", &TOuterTestProp::Inner));
         return t;
     }();
     return &table;

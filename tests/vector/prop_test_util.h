@@ -5,6 +5,7 @@
 
 #include "vector/custom_prop.h"
 #include "vector/flex_filer.h"
+#include "vector/prop_binder.h"
 #include "vector/value_props.h"
 
 #include <QString>
@@ -21,12 +22,14 @@ QByteArray SaveStream(TPropList& list, bool binary, bool saveAll = false);
 // Loads every line of the stream into the list.
 void LoadStream(TPropList& list, const QByteArray& bytes);
 
-// A nested complex property: Size (default 8000) and Title.
+// A nested complex property: Size (default 8000, through accessors) and Title.
 class TInnerTestProp : public TCustomProp {
     VARNEX_CLASS(TInnerTestProp, TCustomProp)
 public:
-    TInnerTestProp(TPropList* owner, const QString& name);
+    TInnerTestProp();
     const TPublishedProps* Published() const override;
+    int32_t GetSize() const { return Size; }
+    void SetSize(int32_t value) { ChangePropField(*this, Size, value); }
     int32_t Size = 8000;
     QString Title;
 };
@@ -35,7 +38,7 @@ public:
 class TOuterTestProp : public TCustomProp {
     VARNEX_CLASS(TOuterTestProp, TCustomProp)
 public:
-    TOuterTestProp(TPropList* owner, const QString& name);
+    TOuterTestProp();
     const TPublishedProps* Published() const override;
 
     int32_t Width = 1000;       // default 1000
@@ -46,18 +49,7 @@ public:
     double Ratio = 0;           // float, always stored
     QString Caption;            // string, stored when not empty
     QByteArray Data;            // data, stored when not empty
-    TInnerTestProp Inner{nullptr, QString()};
-
-    // Sets one field through the change protocol.
-    template <class T>
-    void Change(T& field, const T& value)
-    {
-        if (field == value || IsReadOnly())
-            return;
-        DoBeforeChanged();
-        field = value;
-        DoChanged();
-    }
+    TInnerTestProp Inner;
 };
 
 } // namespace varnex::testing

@@ -43,33 +43,33 @@ struct TKindCase {
 std::vector<TKindCase> KindCases()
 {
     return {
-        {"int", [](TPropList& l, TDataHolder&) { return new TIntProp(&l, "P"); },
+        {"int", [](TPropList& l, TDataHolder&) { return l.Add<TIntProp>("P"); },
          {TVariant(-7), TVariant(1), TVariant(INT32_MAX), TVariant(INT32_MIN), TVariant(123456)}},
-        {"longword", [](TPropList& l, TDataHolder&) { return new TLongWordProp(&l, "P"); },
+        {"longword", [](TPropList& l, TDataHolder&) { return l.Add<TLongWordProp>("P"); },
          {TVariant::LongWord(4294967295u), TVariant::LongWord(2147483648u), TVariant::LongWord(5)}},
-        {"double", [](TPropList& l, TDataHolder&) { return new TDoubleProp(&l, "P"); },
+        {"double", [](TPropList& l, TDataHolder&) { return l.Add<TDoubleProp>("P"); },
          {TVariant(2.5), TVariant(-0.1), TVariant(1e-7), TVariant(1e20), TVariant(123456.789)}},
-        {"bool", [](TPropList& l, TDataHolder&) { return new TBoolProp(&l, "P"); }, {TVariant(true)}},
+        {"bool", [](TPropList& l, TDataHolder&) { return l.Add<TBoolProp>("P"); }, {TVariant(true)}},
         {"enum",
          [](TPropList& l, TDataHolder&) {
-             auto* p = new TEnumProp(&l, "P");
+             auto* p = l.Add<TEnumProp>("P");
              p->AddItem("Медь");
              p->AddItem("Алюминий");
              p->AddItem("(special) item");
              return p;
          },
          {TVariant("Алюминий"), TVariant("(special) item")}},
-        {"string", [](TPropList& l, TDataHolder&) { return new TStrProp(&l, "P"); },
+        {"string", [](TPropList& l, TDataHolder&) { return l.Add<TStrProp>("P"); },
          {TVariant("plain"), TVariant("(x"), TVariant("{x"), TVariant("a b"), TVariant("a'b"), TVariant("'"),
           TVariant("Кириллица и пробел"), TVariant(" lead"), TVariant("tail "), TVariant("tab\there"),
           TVariant("line1\r\nline2"), TVariant("a\nb\rc"), TVariant("x = y"), TVariant("end"),
           TVariant("property X"), TVariant("15"), TVariant("Да")}},
-        {"strlist", [](TPropList& l, TDataHolder&) { return new TStrListProp(&l, "P"); },
+        {"strlist", [](TPropList& l, TDataHolder&) { return l.Add<TStrListProp>("P"); },
          {TVariant(QStringList{"a"}), TVariant(QStringList{"a b", "(c)", "'q'", " x )", "", "Юникод"}),
           TVariant(QStringList{"a\nb", "c\r\nd )"})}},
         {"data",
          [](TPropList& l, TDataHolder& h) {
-             auto* p = new TDataProp(&l, "P");
+             auto* p = l.Add<TDataProp>("P");
              h.Attach(p);
              return p;
          },
@@ -111,18 +111,18 @@ TEST(ValueProps, TextFormOfEachKind)
 {
     TPropList list;
     TDataHolder data;
-    (new TIntProp(&list, "I"))->SetValue(-12);
-    (new TLongWordProp(&list, "U"))->SetValue(4294967295u);
-    (new TDoubleProp(&list, "D"))->SetValue(2.5);
-    (new TBoolProp(&list, "B"))->SetValue(true);
-    (new TBoolProp(&list, "B0"))->SetValue(false);
-    (new TStrProp(&list, "S"))->SetValue("(x");
-    new TStrProp(&list, "Empty");
-    (new TStrProp(&list, "Ru"))->SetValue("Медь");
-    auto* lines = new TStrListProp(&list, "L");
+    (list.Add<TIntProp>("I"))->SetValue(-12);
+    (list.Add<TLongWordProp>("U"))->SetValue(4294967295u);
+    (list.Add<TDoubleProp>("D"))->SetValue(2.5);
+    (list.Add<TBoolProp>("B"))->SetValue(true);
+    (list.Add<TBoolProp>("B0"))->SetValue(false);
+    (list.Add<TStrProp>("S"))->SetValue("(x");
+    list.Add<TStrProp>("Empty");
+    (list.Add<TStrProp>("Ru"))->SetValue("Медь");
+    auto* lines = list.Add<TStrListProp>("L");
     lines->SetText("one\r\ntwo");
-    new TStrListProp(&list, "L0");
-    auto* d = new TDataProp(&list, "H");
+    list.Add<TStrListProp>("L0");
+    auto* d = list.Add<TDataProp>("H");
     data.Attach(d);
     QByteArray bytes;
     for (int i = 0; i < 33; ++i)
@@ -153,7 +153,7 @@ TEST(ValueProps, ScaledIntegerDisplayAndEntry)
 {
     TPropList list;
     TEventLog log(list);
-    auto* p = new TIntProp(&list, "Left");
+    auto* p = list.Add<TIntProp>("Left");
     p->SetStyle(p->Style() | psScaled);
     p->SetValue(1500);
     EXPECT_EQ(p->GetDisplayValue(), "1.500");
@@ -178,7 +178,7 @@ TEST(ValueProps, ScaledIntegerDisplayAndEntry)
 TEST(ValueProps, IntegerLinkedAndComputed)
 {
     TPropList list;
-    auto* p = new TIntProp(&list, "X");
+    auto* p = list.Add<TIntProp>("X");
     int32_t outside = 5;
     p->LinkedValue = &outside;
     EXPECT_EQ(p->GetValue(), 5);
@@ -199,7 +199,7 @@ TEST(ValueProps, DoubleTakesTextWithDotAndRefusesNaN)
 {
     TPropList list;
     TEventLog log(list);
-    auto* p = new TDoubleProp(&list, "R");
+    auto* p = list.Add<TDoubleProp>("R");
     p->SetDisplayValue("2.5");
     EXPECT_EQ(p->GetValue(), 2.5);
     p->SetPropValue(QString(), TVariant::Currency(12500));
@@ -219,7 +219,7 @@ TEST(ValueProps, EnumerationByNameAndIndex)
 {
     TPropList list;
     TEventLog log(list);
-    auto* p = new TEnumProp(&list, "Material");
+    auto* p = list.Add<TEnumProp>("Material");
     p->AddItem("Медь");
     p->AddItem("Алюминий");
     EXPECT_TRUE(p->Enumeration);
@@ -238,9 +238,9 @@ TEST(ValueProps, EnumerationByNameAndIndex)
 TEST(ValueProps, EnumerationIndexOutOfRangeKeepsTheDocumentSavable)
 {
     TPropList list;
-    auto* p = new TEnumProp(&list, "Material");
+    auto* p = list.Add<TEnumProp>("Material");
     p->AddItem("Медь");
-    (new TIntProp(&list, "After"))->SetValue(3);
+    (list.Add<TIntProp>("After"))->SetValue(3);
     p->SetEnumIndex(5);
     EXPECT_EQ(p->GetDisplayValue(), "");
     EXPECT_TRUE(p->GetPropValue(QString()).IsEmpty());
@@ -252,7 +252,7 @@ TEST(ValueProps, EnumerationIndexOutOfRangeKeepsTheDocumentSavable)
 TEST(ValueProps, BooleanFromWordsAndValues)
 {
     TPropList list;
-    auto* p = new TBoolProp(&list, "Visible");
+    auto* p = list.Add<TBoolProp>("Visible");
     p->SetPropValue(QString(), TVariant("Да"));
     EXPECT_TRUE(p->GetValue());
     p->SetPropValue(QString(), TVariant(false));
@@ -267,7 +267,7 @@ TEST(ValueProps, StringIsCaseSensitiveAndComputed)
 {
     TPropList list;
     TEventLog log(list);
-    auto* p = new TStrProp(&list, "Name");
+    auto* p = list.Add<TStrProp>("Name");
     p->SetValue("abc");
     p->SetValue("abc");
     p->SetValue("ABC");
@@ -280,7 +280,7 @@ TEST(ValueProps, StringListChanges)
 {
     TPropList list;
     TEventLog log(list);
-    auto* p = new TStrListProp(&list, "Hint");
+    auto* p = list.Add<TStrListProp>("Hint");
     EXPECT_TRUE(p->GetPropValue(QString()).IsEmpty());
     p->SetPropValue(QString(), TVariant(QStringList{"a", "b", "c"}));
     EXPECT_EQ(log.Before, 1);
@@ -296,13 +296,13 @@ TEST(ValueProps, StringListChanges)
     p->SetText("x\r\ny"); // the same text still counts as a change
     EXPECT_EQ(log.After, 4);
     EXPECT_EQ(p->GetDisplayValue(), "----->");
-    EXPECT_EQ((new TUserDataProp(&list, "User"))->PropType(), ptStrList);
+    EXPECT_EQ((list.Add<TUserDataProp>("User"))->PropType(), ptStrList);
 }
 
 TEST(ValueProps, DataWithoutHandlersIsEmptyAndHidden)
 {
     TPropList list;
-    auto* p = new TDataProp(&list, "Blob");
+    auto* p = list.Add<TDataProp>("Blob");
     EXPECT_FALSE(p->HasStyle(psVisible));
     EXPECT_EQ(list.GetVisibleCount(), 0);
     p->SetPropValue(QString(), TVariant(QByteArray("abc")));
@@ -315,9 +315,9 @@ TEST(ValueProps, ReadOnlyRefusesChanges)
 {
     TPropList list;
     TEventLog log(list);
-    auto* i = new TIntProp(&list, "I");
-    auto* s = new TStrProp(&list, "S");
-    auto* l = new TStrListProp(&list, "L");
+    auto* i = list.Add<TIntProp>("I");
+    auto* s = list.Add<TStrProp>("S");
+    auto* l = list.Add<TStrListProp>("L");
     for (TCustomProp* p : std::initializer_list<TCustomProp*>{i, s, l})
         p->SetStyle(p->Style() | psReadOnly);
     i->SetValue(5);
@@ -340,30 +340,30 @@ TEST(ValueProps, DisplayAfterEntry)
         const char* Entered;
         const char* Shown;
     } cases[] = {
-        {"int", [](TPropList& l) { return new TIntProp(&l, "P"); }, "  42 ", "42"},
-        {"int", [](TPropList& l) { return new TIntProp(&l, "P"); }, "-2147483648", "-2147483648"},
-        {"longword", [](TPropList& l) { return new TLongWordProp(&l, "P"); }, "4294967295", "4294967295"},
-        {"longword", [](TPropList& l) { return new TLongWordProp(&l, "P"); }, "-1", "4294967295"},
+        {"int", [](TPropList& l) { return l.Add<TIntProp>("P"); }, "  42 ", "42"},
+        {"int", [](TPropList& l) { return l.Add<TIntProp>("P"); }, "-2147483648", "-2147483648"},
+        {"longword", [](TPropList& l) { return l.Add<TLongWordProp>("P"); }, "4294967295", "4294967295"},
+        {"longword", [](TPropList& l) { return l.Add<TLongWordProp>("P"); }, "-1", "4294967295"},
         {"longword scaled",
          [](TPropList& l) {
-             auto* p = new TLongWordProp(&l, "P");
+             auto* p = l.Add<TLongWordProp>("P");
              p->SetStyle(p->Style() | psScaled);
              return p;
          },
          "4294967.295", "4294967.295"},
-        {"double", [](TPropList& l) { return new TDoubleProp(&l, "P"); }, "1E-7", "1E-7"},
-        {"double", [](TPropList& l) { return new TDoubleProp(&l, "P"); }, " -0.5 ", "-0.5"},
-        {"double", [](TPropList& l) { return new TDoubleProp(&l, "P"); }, "100", "100"},
-        {"bool", [](TPropList& l) { return new TBoolProp(&l, "P"); }, "да", "Да"},
+        {"double", [](TPropList& l) { return l.Add<TDoubleProp>("P"); }, "1E-7", "1E-7"},
+        {"double", [](TPropList& l) { return l.Add<TDoubleProp>("P"); }, " -0.5 ", "-0.5"},
+        {"double", [](TPropList& l) { return l.Add<TDoubleProp>("P"); }, "100", "100"},
+        {"bool", [](TPropList& l) { return l.Add<TBoolProp>("P"); }, "да", "Да"},
         {"enum",
          [](TPropList& l) {
-             auto* p = new TEnumProp(&l, "P");
+             auto* p = l.Add<TEnumProp>("P");
              p->AddItem("Медь");
              p->AddItem("Алюминий");
              return p;
          },
          "алюминий", "Алюминий"},
-        {"string", [](TPropList& l) { return new TStrProp(&l, "P"); }, " x ", " x "},
+        {"string", [](TPropList& l) { return l.Add<TStrProp>("P"); }, " x ", " x "},
     };
     for (const auto& c : cases) {
         TPropList list;

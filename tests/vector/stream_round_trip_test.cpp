@@ -46,22 +46,22 @@ struct TKinds {
 
     TKinds()
     {
-        Str = new TStrProp(&List, "Str");
-        Lines = new TStrListProp(&List, "Lines");
-        Int = new TIntProp(&List, "Int");
-        Word = new TLongWordProp(&List, "Word");
-        Dbl = new TDoubleProp(&List, "Dbl");
-        Bool = new TBoolProp(&List, "Bool");
-        Enum = new TEnumProp(&List, "Enum");
+        Str = List.Add<TStrProp>("Str");
+        Lines = List.Add<TStrListProp>("Lines");
+        Int = List.Add<TIntProp>("Int");
+        Word = List.Add<TLongWordProp>("Word");
+        Dbl = List.Add<TDoubleProp>("Dbl");
+        Bool = List.Add<TBoolProp>("Bool");
+        Enum = List.Add<TEnumProp>("Enum");
         for (const char* item : {"Медь", "Алюминий", "end", "a b", "'q'"})
             Enum->AddItem(QString::fromUtf8(item));
-        Data = new TDataProp(&List, "Data");
+        Data = List.Add<TDataProp>("Data");
         Data->OnGetData = [this](TDataProp*, TVariant& v) {
             if (!Blob.isEmpty())
                 v = TVariant(Blob);
         };
         Data->OnSetData = [this](TDataProp*, const TVariant& v) { Blob = v.AsByteArray(); };
-        Outer = new TOuterTestProp(&List, "Outer");
+        Outer = List.Add<TOuterTestProp>("Outer");
     }
 };
 
@@ -130,7 +130,7 @@ TEST(StreamRoundTripReview, StringsComeBackExactly)
             TKinds src;
             src.Str->SetValue(s);
             src.Lines->SetPropValue(QString(), TVariant(QStringList{s, QStringLiteral("x"), s}));
-            src.Outer->Change(src.Outer->Caption, s);
+            ChangePropField(*src.Outer, src.Outer->Caption, s);
             src.Outer->Inner.Title = s;
             src.Outer->Inner.Size = 7;
             const QByteArray bytes = Save(src, binary);
@@ -176,7 +176,7 @@ TEST(StreamRoundTripReview, LongStringsAcrossTheBuffer)
             src.Str->SetValue(a);
             src.Lines->SetPropValue(QString(), TVariant(QStringList{b, a, QString(), b}));
             src.Int->SetValue(-42);
-            src.Outer->Change(src.Outer->Caption, b);
+            ChangePropField(*src.Outer, src.Outer->Caption, b);
             TKinds dst;
             Load(dst, Save(src, binary));
             EXPECT_TRUE(dst.Str->GetValue() == a);
@@ -217,9 +217,9 @@ TEST(StreamRoundTripReview, NumberEdges)
             src.Int->SetValue(ints[i]);
             src.Word->SetValue(words[i % std::size(words)]);
             src.Dbl->SetValue(doubles[i % std::size(doubles)]);
-            src.Outer->Change(src.Outer->Width, ints[i]);
-            src.Outer->Change(src.Outer->Mask, words[i % std::size(words)]);
-            src.Outer->Change(src.Outer->Ratio, doubles[i % std::size(doubles)]);
+            ChangePropField(*src.Outer, src.Outer->Width, ints[i]);
+            ChangePropField(*src.Outer, src.Outer->Mask, words[i % std::size(words)]);
+            ChangePropField(*src.Outer, src.Outer->Ratio, doubles[i % std::size(doubles)]);
             TKinds dst;
             dst.Int->SetValue(12345);
             dst.Word->SetValue(12345);
@@ -231,7 +231,7 @@ TEST(StreamRoundTripReview, NumberEdges)
         for (uint32_t w : words) {
             TKinds src;
             src.Word->SetValue(w);
-            src.Outer->Change(src.Outer->Mask, w);
+            ChangePropField(*src.Outer, src.Outer->Mask, w);
             TKinds dst;
             dst.Word->SetValue(12345);
             Load(dst, Save(src, binary));
@@ -241,7 +241,7 @@ TEST(StreamRoundTripReview, NumberEdges)
         for (double d : doubles) {
             TKinds src;
             src.Dbl->SetValue(d);
-            src.Outer->Change(src.Outer->Ratio, d);
+            ChangePropField(*src.Outer, src.Outer->Ratio, d);
             TKinds dst;
             dst.Dbl->SetValue(12345);
             Load(dst, Save(src, binary));
@@ -284,9 +284,9 @@ TEST(StreamRoundTripReview, BooleansAndEnumerations)
             TKinds src;
             src.Bool->SetValue(index % 2 == 1);
             src.Enum->SetEnumIndex(index);
-            src.Outer->Change(src.Outer->Visible, index % 2 == 0);
-            src.Outer->Change(src.Outer->Method, index % 3);
-            src.Outer->Change(src.Outer->Options, int64_t{index});
+            ChangePropField(*src.Outer, src.Outer->Visible, index % 2 == 0);
+            ChangePropField(*src.Outer, src.Outer->Method, index % 3);
+            ChangePropField(*src.Outer, src.Outer->Options, int64_t{index});
             TKinds dst;
             dst.Bool->SetValue(index % 2 == 0);
             dst.Enum->SetEnumIndex(4 - index == index ? 0 : 4 - index);
@@ -316,7 +316,7 @@ TEST(StreamRoundTripReview, DataBlobs)
             SCOPED_TRACE(::testing::Message() << FormName(binary) << " size " << blob.size());
             TKinds src;
             src.Blob = blob;
-            src.Outer->Change(src.Outer->Data, blob);
+            ChangePropField(*src.Outer, src.Outer->Data, blob);
             src.Int->SetValue(99); // after the data: the data must end where it should
             TKinds dst;
             dst.Blob = "old";
@@ -403,7 +403,7 @@ TEST(StreamRoundTripReview, MixedTextAndBinaryParts)
         src.Int->SetValue(round * 1000 - 7);
         src.Lines->SetPropValue(QString(), TVariant(strings.mid(round, 5)));
         src.Blob = QByteArray(round * 17 + 1, static_cast<char>(round));
-        src.Outer->Change(src.Outer->Caption, strings[(round * 11 + 3) % strings.size()]);
+        ChangePropField(*src.Outer, src.Outer->Caption, strings[(round * 11 + 3) % strings.size()]);
     };
     {
         TFlexFiler filer(stream);
@@ -460,7 +460,7 @@ TEST(StreamRoundTripReview, TextLinesReencodedAsBinary)
         TKinds src;
         src.Str->SetValue(s);
         src.Lines->SetPropValue(QString(), TVariant(QStringList{s, s}));
-        src.Outer->Change(src.Outer->Caption, s);
+        ChangePropField(*src.Outer, src.Outer->Caption, s);
         src.Int->SetValue(-15);
         src.Blob = QByteArray("\x01\x02\xFE", 3);
         const QByteArray text = Save(src, false);
@@ -516,7 +516,7 @@ TEST(StreamRoundTripReview, RandomTextsOverTheEscapeAlphabet)
         for (int i = 0; i < 400; ++i) {
             TKinds one;
             one.Str->SetValue(texts[i]);
-            one.Outer->Change(one.Outer->Caption, texts[i]);
+            ChangePropField(*one.Outer, one.Outer->Caption, texts[i]);
             TKinds back;
             back.Str->SetValue(QStringLiteral("old"));
             Load(back, Save(one, binary));
@@ -605,7 +605,6 @@ TEST(StreamRoundTripReview, UndoAndRedoRestoreValuesExactly)
         ASSERT_TRUE(o.History.Redo());
         EXPECT_EQ(k.Word->GetValue(), v);
     }
-    // (the undo record is text, which keeps 15 significant digits of a double)
     for (double v : {2.5, -1e300, 1e-300, std::numeric_limits<double>::max(), 0.0}) {
         const double before = k.Dbl->GetValue();
         k.Dbl->SetValue(v);
@@ -613,6 +612,40 @@ TEST(StreamRoundTripReview, UndoAndRedoRestoreValuesExactly)
         EXPECT_EQ(k.Dbl->GetValue(), before);
         ASSERT_TRUE(o.History.Redo());
         EXPECT_EQ(k.Dbl->GetValue(), v);
+    }
+}
+
+// The undo record keeps every bit of a double, at the top and inside a block,
+// so that undo then redo leaves the document's saved bytes as they were.
+TEST(StreamRoundTripReview, UndoAndRedoKeepDoublesToTheLastBit)
+{
+    const double values[] = {0.1 + 0.2, 1.0 / 3.0, 5e-324, std::nextafter(1.0, 2.0), 123456.78901234567,
+                             -2.2250738585072014e-308, 0.0};
+    auto bits = [](double d) {
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    TUndoOwner o;
+    TKinds& k = o.Kinds;
+    for (const double v : values) {
+        SCOPED_TRACE(QString::number(v, 'g', 17).toStdString());
+        const double before = k.Dbl->GetValue();
+        const double outerBefore = k.Outer->Ratio;
+        const QByteArray savedBefore = Save(k, true);
+        k.Dbl->SetValue(v);
+        k.Outer->SetPropValue("Ratio", TVariant(v));
+        const QByteArray savedAfter = Save(k, true);
+        ASSERT_TRUE(o.History.Undo());
+        ASSERT_TRUE(o.History.Undo());
+        EXPECT_EQ(bits(k.Dbl->GetValue()), bits(before));
+        EXPECT_EQ(bits(k.Outer->Ratio), bits(outerBefore));
+        EXPECT_EQ(Save(k, true), savedBefore);
+        ASSERT_TRUE(o.History.Redo());
+        ASSERT_TRUE(o.History.Redo());
+        EXPECT_EQ(bits(k.Dbl->GetValue()), bits(v));
+        EXPECT_EQ(bits(k.Outer->Ratio), bits(v));
+        EXPECT_EQ(Save(k, true), savedAfter);
     }
 }
 
@@ -627,18 +660,18 @@ TEST(StreamRoundTripReview, UnknownPropertiesArePassedOverWhole)
         src.Str->SetValue(QStringLiteral("end"));
         src.Lines->SetPropValue(QString(), TVariant(tricky));
         src.Blob = QByteArray(100, '}');
-        src.Outer->Change(src.Outer->Caption, QStringLiteral("end"));
+        ChangePropField(*src.Outer, src.Outer->Caption, QStringLiteral("end"));
         src.Outer->Inner.Title = QStringLiteral("property Q");
-        src.Outer->Change(src.Outer->Data, QByteArray("end"));
+        ChangePropField(*src.Outer, src.Outer->Data, QByteArray("end"));
         src.Int->SetValue(-3);
-        auto* tail = new TStrProp(&src.List, "Tail");
+        auto* tail = src.List.Add<TStrProp>("Tail");
         tail->SetValue(QStringLiteral("last 'one'"));
         const QByteArray bytes = Save(src, binary);
 
         TPropList dst;
-        auto* word = new TLongWordProp(&dst, "Word");
-        auto* dstTail = new TStrProp(&dst, "Tail");
-        auto* dstInt = new TIntProp(&dst, "Int");
+        auto* word = dst.Add<TLongWordProp>("Word");
+        auto* dstTail = dst.Add<TStrProp>("Tail");
+        auto* dstInt = dst.Add<TIntProp>("Int");
         word->SetValue(1);
         LoadStream(dst, bytes);
         EXPECT_EQ(dstInt->GetValue(), -3) << FormName(binary);
@@ -648,8 +681,8 @@ TEST(StreamRoundTripReview, UnknownPropertiesArePassedOverWhole)
         // a complex property of another shape: its unknown nested block and
         // sub-properties are passed over, the known ones load
         TPropList other;
-        auto* inner = new TInnerTestProp(&other, "Outer"); // Size and Title only
-        auto* otherTail = new TStrProp(&other, "Tail");
+        auto* inner = other.Add<TInnerTestProp>("Outer"); // Size and Title only
+        auto* otherTail = other.Add<TStrProp>("Tail");
         LoadStream(other, bytes);
         EXPECT_EQ(inner->Title, QString()) << FormName(binary);
         EXPECT_EQ(inner->Size, 8000) << FormName(binary);
@@ -670,7 +703,7 @@ TEST(StreamRoundTripReview, ListSavedRepeatedlyAcrossKeyTablePurges)
     TPropList src;
     std::vector<TStrProp*> props;
     for (int i = 0; i < kProps; ++i)
-        props.push_back(new TStrProp(&src, QStringLiteral("P%1").arg(i)));
+        props.push_back(src.Add<TStrProp>(QStringLiteral("P%1").arg(i)));
     TMemoryStream stream;
     {
         TFlexFiler filer(stream);
@@ -688,7 +721,7 @@ TEST(StreamRoundTripReview, ListSavedRepeatedlyAcrossKeyTablePurges)
     TPropList dst;
     std::vector<TStrProp*> got;
     for (int i = 0; i < kProps; ++i)
-        got.push_back(new TStrProp(&dst, QStringLiteral("P%1").arg(i)));
+        got.push_back(dst.Add<TStrProp>(QStringLiteral("P%1").arg(i)));
     QString line;
     ASSERT_TRUE(filer.ReadLine(line));
     ASSERT_EQ(line, QStringLiteral("flexbinary"));

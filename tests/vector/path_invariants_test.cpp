@@ -1,5 +1,5 @@
 // Random well-made paths through every geometry routine and every edit the
-// selection allows: nothing may throw on a well-made path, every edit must
+// selection allows: every routine accepts a well-made path, every edit must
 // leave a well-made path, and flattening, bounds and hit tests must agree.
 // Also paths at the ends of the coordinate range.
 #include "vector/path_edit.h"
@@ -51,7 +51,7 @@ TRandomPath MakeRandomPath(std::mt19937& rng, int32_t range, int minNodes = 1)
 
 void ExpectWellMade(const TPointArray& p, const TPointTypeArray& t, const std::string& what)
 {
-    EXPECT_NO_THROW(CheckPathArrays(p, t)) << what << ": " << TypeText(t);
+    EXPECT_TRUE(IsPathWellMade(p, t)) << what << ": " << TypeText(t);
 }
 
 const TPathEditCode AllCodes[] = {ecMovePoints, ecMergeEnds, ecBreakAtNodes, ecConnectEnds, ecCurveToLine,
@@ -77,12 +77,7 @@ TEST(PathReviewTest, EveryAllowedEditOfARandomPathLeavesAWellMadePath)
             TPointTypeArray t = path.Types;
             const TPointsOffset offset{7, -3, true};
             const std::string what = "code " + std::to_string(int(code)) + " on " + TypeText(path.Types);
-            try {
-                edits[code] += EditPath(p, t, selected, code, &offset);
-            } catch (const Exception& e) {
-                ADD_FAILURE() << what << ": " << e.Message().toStdString();
-                continue;
-            }
+            edits[code] += EditPath(p, t, selected, code, &offset);
             ExpectWellMade(p, t, what);
         }
     }
@@ -99,13 +94,7 @@ TEST(PathReviewTest, InsertingNearARandomPointLeavesAWellMadePath)
         TRandomPath path = MakeRandomPath(rng, 1000);
         const TPoint click{coord(rng), coord(rng)};
         const size_t before = path.Points.size();
-        int32_t index = -1;
-        try {
-            index = InsertNearestPoint(path.Points, path.Types, click, nullptr, 5);
-        } catch (const Exception& e) {
-            ADD_FAILURE() << TypeText(path.Types) << ": " << e.Message().toStdString();
-            continue;
-        }
+        const int32_t index = InsertNearestPoint(path.Points, path.Types, click, nullptr, 5);
         ExpectWellMade(path.Points, path.Types, "insert");
         if (index < 0)
             EXPECT_EQ(path.Points.size(), before);

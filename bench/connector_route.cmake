@@ -1,0 +1,1 @@
+varnex_add_bench(connector_route varnex_shapes)
