@@ -2,9 +2,9 @@
 
 #include "platform/graphic_classes.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 // The controls register no classes of their own yet.
 void RegisterLibraryClasses() { RegisterGraphicClasses(); }
 
-} // namespace varnex::testing
+} // namespace varnex::test

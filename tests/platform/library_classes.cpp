@@ -2,8 +2,8 @@
 
 #include "platform/graphic_classes.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 void RegisterLibraryClasses() { RegisterGraphicClasses(); }
 
-} // namespace varnex::testing
+} // namespace varnex::test

@@ -3,7 +3,7 @@
 #include "platform/graphic_classes.h"
 #include "vector/vector_classes.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 void RegisterLibraryClasses()
 {
@@ -11,4 +11,4 @@ void RegisterLibraryClasses()
     RegisterVectorClasses();
 }
 
-} // namespace varnex::testing
+} // namespace varnex::test

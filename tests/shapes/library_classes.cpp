@@ -3,7 +3,7 @@
 #include "platform/graphic_classes.h"
 #include "vector/vector_classes.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 // The shapes library has no classes of its own to register yet.
 void RegisterLibraryClasses()
@@ -12,4 +12,4 @@ void RegisterLibraryClasses()
     RegisterVectorClasses();
 }
 
-} // namespace varnex::testing
+} // namespace varnex::test
