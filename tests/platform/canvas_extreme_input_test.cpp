@@ -20,7 +20,7 @@ using namespace varnex;
 
 namespace {
 
-using CanvasReviewTest = varnex::testing::TCanvasFixture;
+using CanvasReviewTest = varnex::test::TCanvasFixture;
 
 constexpr int32_t Min = INT32_MIN;
 constexpr int32_t Max = INT32_MAX;

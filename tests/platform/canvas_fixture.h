@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace varnex::testing {
+namespace varnex::test {
 
 class TCanvasFixture : public ::testing::Test {
 protected:
@@ -77,4 +77,4 @@ protected:
     std::unique_ptr<TQtCanvas> Canvas;
 };
 
-} // namespace varnex::testing
+} // namespace varnex::test

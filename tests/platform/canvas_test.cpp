@@ -23,7 +23,7 @@ using namespace varnex;
 
 namespace {
 
-using CanvasTest = varnex::testing::TCanvasFixture;
+using CanvasTest = varnex::test::TCanvasFixture;
 
 } // namespace
 
@@ -759,7 +759,7 @@ TEST_F(CanvasTest, EveryCanvasBuildsTheSamePathItself)
 {
     // A canvas that records instead of painting gets the finished path, the
     // same points as the painting canvas, and no figure calls while it is open.
-    varnex::testing::TRecordingCanvas recorder;
+    varnex::test::TRecordingCanvas recorder;
     auto figures = [](TCanvas& c) {
         c.BeginPath();
         c.Rectangle(2, 3, 12, 9);

@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t Min = INT32_MIN;
 constexpr int32_t Max = INT32_MAX;
 
-class PaintReviewTest : public varnex::testing::TCanvasFixture {
+class PaintReviewTest : public varnex::test::TCanvasFixture {
 protected:
     // Pixels outside r that are not white.
     int Outside(const TRect& r) const

@@ -16,7 +16,7 @@ using namespace varnex;
 
 namespace {
 
-class PaintTest : public varnex::testing::TCanvasFixture {
+class PaintTest : public varnex::test::TCanvasFixture {
 protected:
     std::set<TColor> Colours(const TRect& r) const
     {
