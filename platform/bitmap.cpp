@@ -8,12 +8,14 @@ void TBitmap::SetSize(int32_t width, int32_t height)
         return;
     if (width <= 0 || height <= 0) {
         FImage = QImage();
+        Changed();
         return;
     }
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) {
         // More pixels than can be had: the bitmap becomes empty.
         FImage = QImage();
+        Changed();
         return;
     }
     image.fill(0xFFFFFFFFu);
@@ -25,15 +27,32 @@ void TBitmap::SetSize(int32_t width, int32_t height)
                         reinterpret_cast<QRgb*>(image.scanLine(y)));
     }
     FImage = image;
+    Changed();
 }
 
 void TBitmap::Assign(const QImage& image)
 {
     if (image.isNull()) {
         FImage = QImage();
+        Changed();
         return;
     }
     FImage = image.convertToFormat(QImage::Format_RGB32);
+    Changed();
+}
+
+void TBitmap::Clear()
+{
+    FImage = QImage();
+    Changed();
+}
+
+void TBitmap::SetTransparentColor(TColor value)
+{
+    if (value == FTransparentColor)
+        return;
+    FTransparentColor = value;
+    Changed();
 }
 
 TColor TBitmap::TransparentColor() const
@@ -58,12 +77,15 @@ void TBitmap::SetPixel(int32_t x, int32_t y, TColor color)
     if (x < 0 || y < 0 || x >= Width() || y >= Height() || color == clNone)
         return;
     reinterpret_cast<QRgb*>(FImage.scanLine(y))[x] = ColorToQRgb(color);
+    Changed();
 }
 
 void TBitmap::Fill(TColor color)
 {
-    if (!Empty() && color != clNone)
+    if (!Empty() && color != clNone) {
         FImage.fill(ColorToQRgb(color));
+        Changed();
+    }
 }
 
 } // namespace varnex

@@ -1,0 +1,1 @@
+varnex_add_bench(picture_read varnex_platform)

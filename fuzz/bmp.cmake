@@ -1,0 +1,1 @@
+varnex_add_fuzz(bmp varnex_platform)

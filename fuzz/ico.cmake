@@ -1,0 +1,1 @@
+varnex_add_fuzz(ico varnex_platform)

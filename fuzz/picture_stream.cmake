@@ -1,0 +1,1 @@
+varnex_add_fuzz(picture_stream varnex_platform)
