@@ -269,6 +269,16 @@ void TBrushProp::Transform(int32_t rotation, bool mirror)
 
 QString TBrushProp::GetDisplayValue() { return QStringLiteral("(Brush)"); }
 
+void TBrushProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (name.compare(QLatin1String("Bitmap"), Qt::CaseInsensitive) == 0 && !value.IsEmptyOrNull() &&
+        value.VarType() != varByteArray) {
+        SetBitmapData(QByteArray());
+        return;
+    }
+    TCustomProp::SetPropValue(name, value);
+}
+
 const TPublishedProps* TBrushProp::Published() const
 {
     using C = TBrushProp;

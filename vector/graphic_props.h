@@ -78,6 +78,8 @@ public:
     virtual void Transform(int32_t rotation, bool mirror);
 
     QString GetDisplayValue() override;
+    // "Bitmap" takes bytes; any other value leaves no bitmap.
+    void SetPropValue(const QString& name, const TVariant& value) override;
     const TPublishedProps* Published() const override;
 
 protected:
