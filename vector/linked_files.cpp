@@ -37,7 +37,9 @@ QString ResolveLinkedFileName(const QString& linkName, const QString& baseFolder
     if (name.startsWith(u'/')) {
         start = QStringLiteral("/");
     } else {
-        start = baseFolder.isEmpty() ? QCoreApplication::applicationDirPath() : baseFolder;
+        start = baseFolder;
+        if (start.isEmpty() && QCoreApplication::instance())
+            start = QCoreApplication::applicationDirPath();
         if (start.isEmpty())
             start = QDir::currentPath();
     }
