@@ -1,9 +1,14 @@
 #include "app/program_classes.h"
 
+#include "platform/graphic_classes.h"
 #include "vector/vector_classes.h"
 
 namespace varnex {
 
-void RegisterProgramClasses() { RegisterVectorClasses(); }
+void RegisterProgramClasses()
+{
+    RegisterGraphicClasses();
+    RegisterVectorClasses();
+}
 
 } // namespace varnex

@@ -1,6 +1,7 @@
 // Fuzz target of the picture stream image: any bytes give a graphic or raise
 // EReadError; a graphic read writes a stream image that reads back to the
 // same stream image.
+#include "platform/graphic_classes.h"
 #include "platform/picture_stream.h"
 
 #include <cstdint>
@@ -8,6 +9,12 @@
 #include <cstdlib>
 
 using namespace varnex;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RegisterGraphicClasses();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

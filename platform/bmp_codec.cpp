@@ -443,17 +443,17 @@ QList<QRgb> MakePalette(const QImage& image, int bits)
 }
 
 // Row indices into the palette.
-std::vector<uint8_t> Indices(const QImage& image, int y, TPaletteLookup& lookup)
+// Row y as indices into the palette, in idx (one per pixel).
+void Indices(const QImage& image, int y, TPaletteLookup& lookup, std::vector<uint8_t>& idx)
 {
-    std::vector<uint8_t> out(size_t(image.width()));
+    idx.resize(size_t(image.width()));
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) {
         const int index = lookup.Find(row[x]);
         if (index < 0)
             FailWrite(QStringLiteral("a colour without a palette entry"));
-        out[size_t(x)] = uint8_t(index);
+        idx[size_t(x)] = uint8_t(index);
     }
-    return out;
 }
 
 uint16_t To555(QRgb c)
@@ -577,10 +577,12 @@ QByteArray WritePackedDib(const QImage& source, const TBmpWriteOptions& options)
     }
 
     QByteArray pixels;
+    std::vector<uint8_t> idx;
     const int64_t stride = ((int64_t(w) * bits + 31) / 32) * 4;
     if (rle) {
         for (int row = 0; row < h; ++row) {
-            RleRow(pixels, Indices(image, h - 1 - row, lookup), bits == 4);
+            Indices(image, h - 1 - row, lookup, idx);
+            RleRow(pixels, idx, bits == 4);
             pixels.append(char(0));
             pixels.append(char(row + 1 < h ? 0 : 1)); // end of line; end of bitmap after the last
         }
@@ -591,7 +593,7 @@ QByteArray WritePackedDib(const QImage& source, const TBmpWriteOptions& options)
             auto* out = reinterpret_cast<uint8_t*>(pixels.data()) + stride * row;
             const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             if (bits <= 8) {
-                const std::vector<uint8_t> idx = Indices(image, y, lookup);
+                Indices(image, y, lookup, idx);
                 for (int x = 0; x < w; ++x) {
                     if (bits == 8)
                         out[x] = idx[size_t(x)];

@@ -42,6 +42,24 @@ const char PngSignature[] = "\x89PNG\r\n\x1a\n";
 
 bool IsPng(QByteArrayView d) { return d.size() >= 8 && d.first(8) == QByteArrayView(PngSignature, 8); }
 
+// Every chunk of a PNG file lies inside the data, up to its end chunk. The
+// PNG library allocates a chunk's announced length before it reads it.
+void CheckPngChunks(QByteArrayView png, int image)
+{
+    int64_t at = 8;
+    for (;;) {
+        if (at + 12 > png.size())
+            Fail(QStringLiteral("image %1: PNG data cut short").arg(image));
+        const int64_t length = U32BE(png, at);
+        if (length > png.size() - at - 12)
+            Fail(QStringLiteral("image %1: PNG chunk of %2 bytes beyond the end of the image").arg(image).arg(length));
+        const bool end = png.sliced(at + 4, 4) == QByteArrayView("IEND");
+        at += 12 + length;
+        if (end)
+            return;
+    }
+}
+
 int DirectoryCount(QByteArrayView file)
 {
     if (file.size() < 6)
@@ -93,6 +111,7 @@ std::vector<TIcoEntry> ReadIcoDirectory(QByteArrayView file)
             entry.Height = int32_t(std::min<uint32_t>(U32BE(data, 20), INT32_MAX));
             entry.BitsPerPixel = 32;
             CheckGraphicSize(entry.Width, entry.Height, "Invalid icon");
+            CheckPngChunks(data, i + 1);
             // Deflate packs at most 1032 bytes into one; a PNG's smallest
             // pixels take a bit. More pixels than that cannot be in the data.
             if (int64_t(entry.Width) * entry.Height > int64_t(entry.Size) * 1032 * 8)

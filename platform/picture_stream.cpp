@@ -1,86 +1,30 @@
 #include "platform/picture_stream.h"
 
-#include "platform/bitmap.h"
-#include "platform/graphic_icon.h"
-#include "platform/graphic_jpeg.h"
 #include "platform/streams.h"
-
-#include <mutex>
-#include <vector>
 
 namespace varnex {
 
-namespace {
-
-struct TGraphicClassEntry {
-    QString Name;
-    TGraphicFactory Factory;
-};
-
-struct TGraphicClassTable {
-    std::mutex Lock;
-    std::vector<TGraphicClassEntry> Entries;
-};
-
-template <class T> TGraphicFactory FactoryOf()
-{
-    return [] { return std::unique_ptr<TGraphic>(std::make_unique<T>()); };
-}
-
-TGraphicClassTable& Table()
-{
-    static TGraphicClassTable table{
-        {},
-        {
-            {QStringLiteral("TBitmap"), FactoryOf<TBitmap>()},
-            {QStringLiteral("TJPEGImage"), FactoryOf<TJPEGImage>()},
-            {QStringLiteral("TIcon"), FactoryOf<TIcon>()},
-        }};
-    return table;
-}
-
-} // namespace
-
-void RegisterGraphicClass(const QString& className, TGraphicFactory factory)
-{
-    TGraphicClassTable& table = Table();
-    std::lock_guard guard(table.Lock);
-    for (TGraphicClassEntry& e : table.Entries)
-        if (e.Name == className) {
-            e.Factory = std::move(factory);
-            return;
-        }
-    table.Entries.push_back({className, std::move(factory)});
-}
-
 std::unique_ptr<TGraphic> CreateGraphic(const QString& className)
 {
-    TGraphicFactory factory;
-    {
-        TGraphicClassTable& table = Table();
-        std::lock_guard guard(table.Lock);
-        for (const TGraphicClassEntry& e : table.Entries)
-            if (e.Name == className) {
-                factory = e.Factory;
-                break;
-            }
-    }
-    return factory ? factory() : nullptr;
+    const TRegisteredClass* entry = ClassRegistry().FindByName(className, TGraphic::StaticClass());
+    return entry ? entry->Create<TGraphic>() : nullptr;
 }
 
 QStringList GraphicClassNames()
 {
-    TGraphicClassTable& table = Table();
-    std::lock_guard guard(table.Lock);
     QStringList names;
-    for (const TGraphicClassEntry& e : table.Entries)
-        names.append(e.Name);
+    for (const TRegisteredClass* entry : ClassRegistry().ClassesOf(TGraphic::StaticClass()))
+        if (const auto* factory = entry->Data<TClassFactory<TGraphic>>(); factory && *factory)
+            names.append(entry->Name());
     return names;
 }
 
 void WriteGraphicStreamImage(TStream& stream, const TGraphic& graphic)
 {
-    const QByteArray name(graphic.ClassName());
+    // The name the class is registered under, which is its class name unless
+    // it was registered under another.
+    const TRegisteredClass* entry = ClassRegistry().Find(graphic.ClassType());
+    const QByteArray name = entry ? entry->Name().toLatin1() : QByteArray(graphic.ClassName());
     if (name.isEmpty() || name.size() > 255)
         throw EWriteError(QStringLiteral("Picture class name \"%1\" cannot be stored").arg(QLatin1String(name)));
     const uint8_t length = uint8_t(name.size());

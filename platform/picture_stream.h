@@ -9,31 +9,35 @@
 // little-endian size and the file; metafile: a 4-byte size that counts itself
 // and the file; icon: the ICO file).
 
+#include "platform/class_registry.h"
 #include "platform/graphic.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 namespace varnex {
 
-using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
-
-// Adds (or replaces) the class of that stored name. TBitmap, TJPEGImage and
-// TIcon are there from the start.
-void RegisterGraphicClass(const QString& className, TGraphicFactory factory);
-// A new empty graphic of the named class; nullptr for a name not registered.
+// Registers a graphic class in the class registry under its class name, with
+// its factory of the TGraphic family (ClassRegistry().FindByName(name)->
+// Create<TGraphic>()). RegisterGraphicClasses() does it for this library's.
+template <class T>
+void RegisterGraphicClass()
+{
+    ClassRegistry().Register<T>().template SetFactory<TGraphic>([] { return std::make_unique<T>(); });
+}
+// A new empty graphic of the registered graphic class of that stored name;
+// nullptr for a name no graphic class is registered under.
 std::unique_ptr<TGraphic> CreateGraphic(const QString& className);
-// The registered names in the order of registration.
+// The stored names of the registered graphic classes, in registration order.
 QStringList GraphicClassNames();
 
 // Writes the stream image of the graphic (its class must be registered).
 void WriteGraphicStreamImage(TStream& stream, const TGraphic& graphic);
-// Reads a stream image and leaves the stream after it. EReadError for an
-// unknown class name or malformed data.
+// Reads a stream image and leaves the stream after it. EReadError for a
+// class name no graphic class is registered under, or malformed data.
 std::unique_ptr<TGraphic> ReadGraphicStreamImage(TStream& stream);
 
 QByteArray GraphicStreamImage(const TGraphic& graphic);

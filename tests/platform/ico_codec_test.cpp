@@ -126,6 +126,19 @@ TEST(IcoCodec, PngImagesInsideAnIconRead)
     ASSERT_TRUE(QImageWriter(&buffer, "png").write(image));
     const QByteArray file = IconFile({IconDib(FixtureImage(2, 16, 16), 1, 0), png}, {{16, 16}, {40, 30}});
     EXPECT_EQ(ImageDifference(ReadIco(file), image), "");
+
+    // A chunk announcing more bytes than the image has is refused before the
+    // PNG library allocates them (it asked for 1.5 GB for a 1 KB icon). Cut
+    // the PNG inside its image data, or cut off its end chunk: refused too.
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    QByteArray bad = png;
+    bad[idat] = char(0x5D);
+    const QByteArray cuts[] = {bad, png.first(idat + 20), png.first(png.size() - 12)};
+    for (const QByteArray& cut : cuts) {
+        const QByteArray badFile = IconFile({cut}, {{40, 30}});
+        EXPECT_THROW(ReadIcoDirectory(badFile), EReadError);
+        EXPECT_THROW(ReadIco(badFile), EReadError);
+    }
 }
 
 TEST(IcoCodec, BadFilesRaiseReadError)

@@ -1,8 +1,9 @@
 #include "library_classes.h"
 
+#include "platform/graphic_classes.h"
+
 namespace varnex::testing {
 
-// platform/ registers no classes of its own; its tests register what they use.
-void RegisterLibraryClasses() {}
+void RegisterLibraryClasses() { RegisterGraphicClasses(); }
 
 } // namespace varnex::testing

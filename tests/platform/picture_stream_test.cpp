@@ -127,7 +127,7 @@ public:
 TEST(PictureStreamImage, ClassesRegisteredLaterReadByName)
 {
     EXPECT_EQ(CreateGraphic(QStringLiteral("TTestPicture")), nullptr);
-    RegisterGraphicClass(QStringLiteral("TTestPicture"), [] { return std::make_unique<TTestPicture>(); });
+    RegisterGraphicClass<TTestPicture>();
     EXPECT_TRUE(GraphicClassNames().contains(QStringLiteral("TTestPicture")));
     EXPECT_EQ(GraphicClassNames().mid(0, 3),
               QStringList({QStringLiteral("TBitmap"), QStringLiteral("TJPEGImage"), QStringLiteral("TIcon")}));
@@ -159,7 +159,7 @@ public:
 
 TEST(PictureStreamImage, DataSizeThatCountsItself)
 {
-    RegisterGraphicClass(QStringLiteral("TSizedPicture"), [] { return std::make_unique<TSizedPicture>(); });
+    RegisterGraphicClass<TSizedPicture>();
     TSizedPicture picture;
     picture.FBytes = "abc";
     const QByteArray image = GraphicStreamImage(picture);
