@@ -6,6 +6,7 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "vector/custom_prop.h"
+#include "platform/graphic_classes.h"
 #include "platform/qt_canvas.h"
 #include "vector/flex_filer.h"
 #include "vector/graphic_props.h"
@@ -77,6 +78,7 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    RegisterGraphicClasses();
     RegisterVectorClasses();
     return 0;
 }
