@@ -1,11 +1,15 @@
 // Loads arbitrary bytes as the properties of one object, in text or binary
-// form: every value kind, a complex property with a nested block, deferred
-// references, then saves the result in both forms and restores it from an
-// undo record.
+// form: every value kind, a complex property with a nested block, the graphic
+// properties (brush, line cap, pen, font, picture, background options),
+// deferred references, then saves the result in both forms, paints with the
+// graphic properties and restores everything from undo records.
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "vector/custom_prop.h"
+#include "platform/graphic_classes.h"
+#include "platform/qt_canvas.h"
 #include "vector/flex_filer.h"
+#include "vector/graphic_props.h"
 #include "vector/value_props.h"
 #include "vector/vector_classes.h"
 
@@ -74,6 +78,7 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    RegisterGraphicClasses();
     RegisterVectorClasses();
     return 0;
 }
@@ -100,7 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* d = list.Add<TDataProp>("Data");
     d->OnGetData = [&](TDataProp*, TVariant& v) { v = TVariant(blob); };
     d->OnSetData = [&](TDataProp*, const TVariant& v) { blob = v.AsByteArray(); };
-    list.Add<TOuterProp>("Brush");
+    list.Add<TOuterProp>("Outer");
+    auto* brush = list.Add<TBrushProp>("Brush");
+    list.Add<TLineCapProp>("Cap");
+    auto* pen = list.Add<TPenProp>("Pen");
+    auto* font = list.Add<TFontProp>("Font");
+    auto* picture = list.Add<TPictureProp>("Picture");
+    auto* background = list.Add<TBackgroundOptionsProp>("Background");
     auto* ref = list.Add<TIntProp>("Ref");
     ref->SetStyle(ref->Style() | psReference);
 
@@ -126,6 +137,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         filer.SetBinaryMode(binary);
         list.SaveToFiler(filer, 0, binary);
         filer.SetBinaryMode(false);
+    }
+    // Painting with what was loaded, on a small picture (large sizes are clipped;
+    // no text: the font library's caches would count as leaks).
+    try {
+        QImage image(64, 48, QImage::Format_RGB32);
+        TQtCanvas canvas(&image);
+        background->Draw(canvas, {0, 0, 64, 48}, 100, brush, picture);
+        pen->Setup(&canvas, 100);
+        font->Setup(&canvas, 100);
+        canvas.Rectangle(4, 4, 60, 44);
+        brush->Transform(90, true);
+        picture->Draw(canvas, true, {2, 2, 30, 30}, nullptr, true, 3);
+    } catch (const Exception&) {
     }
     // An undo record of every property, restored.
     try {
