@@ -171,7 +171,7 @@ void TBrushProp::Setup(TCanvas* canvas, int32_t)
     if (!canvas)
         return;
     TBrush brush = FBrush;
-    brush.Bitmap = nullptr;
+    brush.Bitmap = TBitmap(); // the pattern bitmap is painted by the fill helpers, not the brush
     if (FMethod != bmHatch || FBrush.Color == clNone)
         brush.Style = bsClear;
     canvas->SetBrush(brush);
