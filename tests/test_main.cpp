@@ -7,6 +7,29 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool GTestsDone = false;
+
+// A test that ends the process (code under test calling exit(0)) would end the
+// run with success and leave the tests after it in the shard unrun: that is a
+// failure, reported with the test's name.
+void RefuseEarlyExit()
+{
+    if (GTestsDone)
+        return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "\n[  FAILED  ] %s.%s ended the process before the tests were done\n",
+                 test ? test->test_suite_name() : "(no test)", test ? test->name() : "(between tests)");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -19,5 +42,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     varnex::testing::RegisterLibraryClasses();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    std::atexit(RefuseEarlyExit);
+    const int result = RUN_ALL_TESTS();
+    GTestsDone = true;
+    return result;
 }
