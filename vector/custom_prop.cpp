@@ -142,19 +142,22 @@ QString TCustomProp::GetDisplayValue() { return QStringLiteral("(%1)").arg(QStri
 
 void TCustomProp::SetDisplayValue(const QString& text) { SetPropValue(QString(), TVariant(text)); }
 
+// A handler told by the owner list may free this property (with its object).
 void TCustomProp::DoBeforeChanged()
 {
+    TLiveGuard alive(FLive);
     if (FOwner)
         FOwner->PropBeforeChanged(this);
-    if (FNotifyLink)
+    if (alive && FNotifyLink)
         FNotifyLink->PropNotify(this, true);
 }
 
 void TCustomProp::DoChanged()
 {
+    TLiveGuard alive(FLive);
     if (FOwner)
         FOwner->PropChanged(this);
-    if (FNotifyLink)
+    if (alive && FNotifyLink)
         FNotifyLink->PropNotify(this, false);
 }
 
@@ -472,17 +475,20 @@ void TPropList::PropBeforeChanged(TCustomProp* prop)
         if (actionClass)
             FHistory->RecordAction(actionClass, prop);
     }
+    // The event's handler may free this list (with its object).
+    TLiveGuard alive(FLive);
     if (OnPropBeforeChanged)
         OnPropBeforeChanged(this, prop);
-    if (FNotifyLink)
+    if (alive && FNotifyLink)
         FNotifyLink->PropNotify(prop, true);
 }
 
 void TPropList::PropChanged(TCustomProp* prop)
 {
+    TLiveGuard alive(FLive);
     if (OnPropChanged)
         OnPropChanged(this, prop);
-    if (FNotifyLink)
+    if (alive && FNotifyLink)
         FNotifyLink->PropNotify(prop, false);
 }
 

@@ -5,6 +5,7 @@
 // notifications, store, "after" notifications), and the property encoding of
 // the document stream.
 
+#include "platform/live_guard.h"
 #include "platform/object.h"
 #include "vector/history.h"
 #include "vector/prop_value.h"
@@ -110,6 +111,21 @@ public:
     virtual void SetDisplayValue(const QString& text);
     virtual void DoBeforeChanged();
     virtual void DoChanged();
+    // The change protocol around store: "before" notifications, store, "after"
+    // notifications. A handler may free this property (with the object that
+    // owns it) during a notification; then nothing further is done, and the
+    // result is false.
+    template <class F>
+    bool ApplyChange(F&& store)
+    {
+        TLiveGuard alive(FLive);
+        DoBeforeChanged();
+        if (!alive)
+            return false;
+        store();
+        DoChanged();
+        return static_cast<bool>(alive);
+    }
     virtual void SetPropValue(const QString& name, const TVariant& value);
     virtual TVariant GetPropValue(const QString& name);
     virtual int GetPropType(const QString& name);
@@ -135,6 +151,7 @@ private:
     friend class TPropList;
     void ResolveEditForm() const;
 
+    TLiveTracker FLive;
     TPropList* FOwner = nullptr;
     mutable uint8_t FStyle = psVisible;
     mutable bool FEditFormResolved = false;
@@ -286,6 +303,7 @@ private:
     void LoadBlock(TFlexFiler& filer, TCustomProp* prop);
     void LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent);
 
+    TLiveTracker FLive;
     TObject* FOwner;
     std::vector<TEntry> FProps;
     TPropRefList* FRefList = nullptr;
