@@ -544,15 +544,25 @@ TNotifyLink* TPropList::NotifyLink()
     return FNotifyLink.get();
 }
 
-void TPropList::SetValue(TCustomProp* prop, const QString& name, const TVariant& value)
+bool TPropList::SetValue(TCustomProp* prop, const QString& name, const TVariant& value)
 {
     // Deferred while a reference list is current for one load call only.
     if (FRefList && FRefListAttachCount == 0 && prop->HasStyle(psReference)) {
         FRefList->AddRef(prop, name, value);
-        return;
+        return true;
     }
-    TValueRestorer<bool> loading(FLoadingValue, true);
-    prop->SetPropValue(name, value);
+    TLiveGuard listAlive(FLive);
+    TLiveGuard propAlive(prop->FLive);
+    const bool wasLoading = FLoadingValue;
+    FLoadingValue = true;
+    {
+        TScopeGuard restore([&] {
+            if (listAlive)
+                FLoadingValue = wasLoading;
+        });
+        prop->SetPropValue(name, value);
+    }
+    return listAlive && propAlive;
 }
 
 } // namespace varnex

@@ -287,21 +287,26 @@ public:
 private:
     friend class TCustomProp;
     friend class TPropRefList;
+    friend class TPropHistoryAction;
     struct TEntry {
         QString Name;
         std::unique_ptr<TCustomProp> Prop;
     };
     void CheckNewName(const QString& name) const;
     void Insert(std::unique_ptr<TCustomProp> prop, const QString& name);
-    void SetValue(TCustomProp* prop, const QString& name, const TVariant& value);
+    // Sets a loaded value. False when a handler told of the change freed the
+    // property or this list (then nothing of either may be touched).
+    bool SetValue(TCustomProp* prop, const QString& name, const TVariant& value);
 
     // stream helpers (prop_list_stream.cpp)
     void SaveSimple(TFlexFiler& filer, const QString& name, const TVariant& value, bool isSet, int indent);
     void SaveStrList(TFlexFiler& filer, const QString& name, const QStringList& lines, int indent);
     void SaveData(TFlexFiler& filer, const QString& name, const QByteArray& data, int indent);
     void SaveComplex(TFlexFiler& filer, TCustomProp* prop, bool saveAll, const QString& name, int indent);
-    void LoadBlock(TFlexFiler& filer, TCustomProp* prop);
-    void LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent);
+    // Both false when the property (or this list) was freed by a handler; a
+    // block is then read past to its end.
+    bool LoadBlock(TFlexFiler& filer, TCustomProp* prop);
+    bool LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent);
 
     TLiveTracker FLive;
     TObject* FOwner;

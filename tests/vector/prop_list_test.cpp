@@ -558,3 +558,79 @@ TEST(PropList, HandlerMayFreeThePropertysObjectDuringAChange)
         }
     }
 }
+
+namespace {
+
+// The lines "property Brush" (two values) "end", "Int = 3", in either form.
+QByteArray BrushThenInt(bool binary)
+{
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        filer.SetBinaryMode(binary);
+        for (const char* line : {"property Brush", "  Width = 7", "  Caption = 'x'", "end", "Int = 3"})
+            filer.WriteLine(line);
+        filer.SetBinaryMode(false);
+    }
+    return stream.ToByteArray();
+}
+
+} // namespace
+
+// The same while a value is loaded or restored by undo: the load stops
+// touching the freed list and reads past the rest of the block, so the next
+// line is the one after it.
+TEST(PropList, HandlerMayFreeThePropertysObjectWhileAValueIsLoadedOrRestored)
+{
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        auto* object = new TFreeableObject;
+        auto freeObject = [&] {
+            delete object;
+            object = nullptr;
+        };
+        object->List.OnPropChanged = [&](TPropList*, TCustomProp*) { freeObject(); };
+        TMemoryStream stream;
+        stream.LoadFromBytes(BrushThenInt(binary));
+        TFlexFiler filer(stream);
+        QString line;
+        while (filer.ReadLine(line) && !line.startsWith("property")) {
+        }
+        object->List.LoadProperty(filer, line);
+        EXPECT_EQ(object, nullptr);
+        ASSERT_TRUE(filer.ReadLine(line));
+        EXPECT_EQ(line, "Int = 3");
+        delete object;
+    }
+
+    for (const bool complex : {false, true}) {
+        SCOPED_TRACE(complex ? "undo of a sub-property" : "undo of a value");
+        THistory history;
+        history.SetActive(true);
+        auto* object = new TFreeableObject;
+        object->List.SetHistory(&history);
+        history.OnSetActionSource = [](THistory*, THistoryAction* action, TObject*) {
+            static_cast<TIdHistoryAction*>(action)->SourceId = 1;
+        };
+        TCustomProp* changed = complex ? static_cast<TCustomProp*>(object->Brush) : object->Int;
+        history.OnGetActionSource = [&](THistory*, THistoryAction*, bool& enabled, TObject*& source) {
+            source = object ? changed : nullptr;
+            enabled = source != nullptr;
+        };
+        if (complex)
+            object->Brush->SetPropValue("Width", TVariant(7));
+        else
+            object->Int->SetValue(7);
+        ASSERT_EQ(history.GetActionCount(), 1);
+        auto freeObject = [&] {
+            delete object;
+            object = nullptr;
+        };
+        object->List.OnPropChanged = [&](TPropList*, TCustomProp*) { freeObject(); };
+        EXPECT_TRUE(history.Undo());
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(history.State(), hsIdle);
+        EXPECT_FALSE(history.Redo()); // the source is gone
+        delete object;
+    }
+}
