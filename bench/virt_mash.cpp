@@ -1,9 +1,18 @@
 // The whole calculation of a network (checks, energising, normal mode, faults at
-// every node, scaling, protection zones) against the per-node copy-and-invert
-// fault calculation on the same networks, in the same run.
+// every node, scaling, protection zones) on radial and meshed networks from 100
+// to 3200 nodes, against plain sparse programs on the same networks in the same
+// run: the admittance matrix factorised once (KLU, and Eigen's SparseLU), the
+// normal mode and one solve per faulted node, nothing else. The per-node
+// copy-and-invert fault calculation of the tests runs at 100 nodes as well.
+// virt_mash_fit.py fits the growth exponents to the JSON output.
 #include "tests/scheme/virt_net.h"
 
+#include <Eigen/SparseLU>
 #include <benchmark/benchmark.h>
+#include <klu.h>
+
+#include <complex>
+#include <stdexcept>
 
 namespace {
 
@@ -20,10 +29,11 @@ struct Network {
     }
 };
 
-void Counters(benchmark::State& state, const Network& n)
+void Counters(benchmark::State& state, const TVirtMash& m)
 {
-    state.counters["nodes"] = static_cast<double>(n.Mash.Nodes.size());
-    state.counters["branches"] = static_cast<double>(n.Mash.Branches.size());
+    state.counters["nodes"] = static_cast<double>(m.Nodes.size());
+    state.counters["branches"] = static_cast<double>(m.Branches.size());
+    state.SetComplexityN(static_cast<int64_t>(m.Nodes.size()));
 }
 
 // Args: nodes, meshed, UseMotor.
@@ -32,7 +42,7 @@ void BM_VirtMashRun(benchmark::State& state)
     Network n(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(n.Mash.Run(&n.Net, n.Params));
-    Counters(state, n);
+    Counters(state, n.Mash);
 }
 
 void BM_LiteralRun(benchmark::State& state)
@@ -40,22 +50,150 @@ void BM_LiteralRun(benchmark::State& state)
     Network n(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(test::LiteralRun(n.Mash, &n.Net, n.Params));
-    Counters(state, n);
+    Counters(state, n.Mash);
 }
 
-void Sizes(benchmark::internal::Benchmark* b, bool withLarge)
+// The network's admittance entries (0-based), sources' injections and the faulted
+// nodes, taken from the machine's records once they are in the base.
+struct PlainNetwork {
+    int n = 0;
+    std::vector<int> rows, cols;
+    std::vector<std::complex<double>> values;
+    std::vector<std::complex<double>> injections;
+    std::vector<int> faulted;
+    explicit PlainNetwork(TVirtMash& m)
+    {
+        n = static_cast<int>(m.Nodes.size());
+        auto add = [&](int r, int c, std::complex<double> v) {
+            rows.push_back(r);
+            cols.push_back(c);
+            values.push_back(v);
+        };
+        for (const TVirtBranch* b : m.Branches) {
+            if (b->Node1 == b->Node2)
+                continue;
+            const std::complex<double> y(b->YBase.Re, b->YBase.Im);
+            const int i = b->Node1->Index - 1;
+            add(i, i, y);
+            if (b->Node2 && !IsGroundNode(b->Node2)) {
+                const int j = b->Node2->Index - 1;
+                add(j, j, y);
+                add(i, j, -y);
+                add(j, i, -y);
+            }
+        }
+        injections.assign(static_cast<size_t>(n), 0.0);
+        for (const TVirtSource& s : m.Sources)
+            injections[static_cast<size_t>(s.Node->Index - 1)] +=
+                std::complex<double>(s.Node->J.Re, s.Node->J.Im) / s.Node->K;
+        for (const TVirtNode* node : m.Nodes)
+            if (!HasFlag(node->Flags, nfNoFault))
+                faulted.push_back(node->Index - 1);
+    }
+};
+
+std::unique_ptr<PlainNetwork> PreparePlain(benchmark::State& state, Network& net)
 {
-    for (int motor : {0, 1}) {
-        b->Args({50, 0, motor})->Args({200, 0, motor});
-        if (withLarge)
-            b->Args({800, 0, motor});
-        b->Args({200, 1, motor});
+    if (!test::PrepareNetwork(net.Mash, &net.Net, net.Params))
+        throw std::runtime_error("the network does not build");
+    Counters(state, net.Mash);
+    return std::make_unique<PlainNetwork>(net.Mash);
+}
+
+void BM_PlainSparseEigen(benchmark::State& state)
+{
+    Network net(static_cast<int>(state.range(0)), state.range(1) != 0, false);
+    const auto p = PreparePlain(state, *&net);
+    using Mat = Eigen::SparseMatrix<std::complex<double>>;
+    using Vec = Eigen::VectorXcd;
+    const double yf = VirtFaultAdmittance;
+    for (auto _ : state) {
+        std::vector<Eigen::Triplet<std::complex<double>>> t;
+        t.reserve(p->values.size());
+        for (size_t k = 0; k < p->values.size(); ++k)
+            t.emplace_back(p->rows[k], p->cols[k], p->values[k]);
+        Mat y(p->n, p->n);
+        y.setFromTriplets(t.begin(), t.end());
+        Eigen::SparseLU<Mat> lu;
+        lu.compute(y);
+        Vec b = Eigen::Map<const Vec>(p->injections.data(), p->n);
+        const Vec u0 = lu.solve(b);
+        double sum = 0;
+        Vec e = Vec::Zero(p->n);
+        for (int i : p->faulted) {
+            e[i] = 1.0;
+            const Vec z = lu.solve(e);
+            e[i] = 0.0;
+            sum += std::abs(u0[i] / (1.0 + yf * z[i]) * yf);
+        }
+        benchmark::DoNotOptimize(sum);
     }
 }
 
-BENCHMARK(BM_VirtMashRun)->Apply([](auto* b) { Sizes(b, true); })->Unit(benchmark::kMillisecond);
-// The reference takes minutes at 800 nodes: it stops at 200.
-BENCHMARK(BM_LiteralRun)->Apply([](auto* b) { Sizes(b, false); })->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_PlainSparseKlu(benchmark::State& state)
+{
+    Network net(static_cast<int>(state.range(0)), state.range(1) != 0, false);
+    const auto p = PreparePlain(state, net);
+    const double yf = VirtFaultAdmittance;
+    for (auto _ : state) {
+        // Compressed columns, duplicates summed.
+        std::vector<std::vector<std::pair<int, std::complex<double>>>> colsOf(static_cast<size_t>(p->n));
+        for (size_t k = 0; k < p->values.size(); ++k) {
+            auto& c = colsOf[static_cast<size_t>(p->cols[k])];
+            bool found = false;
+            for (auto& [r, v] : c)
+                if (r == p->rows[k]) {
+                    v += p->values[k];
+                    found = true;
+                }
+            if (!found)
+                c.push_back({p->rows[k], p->values[k]});
+        }
+        std::vector<int> ap{0}, ai;
+        std::vector<std::complex<double>> ax;
+        for (auto& c : colsOf) {
+            std::sort(c.begin(), c.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            for (auto& [r, v] : c) {
+                ai.push_back(r);
+                ax.push_back(v);
+            }
+            ap.push_back(static_cast<int>(ai.size()));
+        }
+        klu_common common;
+        klu_defaults(&common);
+        klu_symbolic* sym = klu_analyze(p->n, ap.data(), ai.data(), &common);
+        klu_numeric* num = klu_z_factor(ap.data(), ai.data(), reinterpret_cast<double*>(ax.data()), sym, &common);
+        std::vector<std::complex<double>> u0 = p->injections;
+        klu_z_solve(sym, num, p->n, 1, reinterpret_cast<double*>(u0.data()), &common);
+        std::vector<std::complex<double>> z(static_cast<size_t>(p->n));
+        double sum = 0;
+        for (int i : p->faulted) {
+            std::fill(z.begin(), z.end(), 0.0);
+            z[static_cast<size_t>(i)] = 1.0;
+            klu_z_solve(sym, num, p->n, 1, reinterpret_cast<double*>(z.data()), &common);
+            sum += std::abs(u0[static_cast<size_t>(i)] / (1.0 + yf * z[static_cast<size_t>(i)]) * yf);
+        }
+        klu_z_free_numeric(&num, &common);
+        klu_free_symbolic(&sym, &common);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int meshed : {0, 1})
+        for (int nodes : {100, 200, 400, 800, 1600, 3200})
+            b->Args({nodes, meshed, 0});
+}
+
+BENCHMARK(BM_PlainSparseKlu)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSparseEigen)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VirtMashRun)
+    ->Apply(Sizes)
+    ->Args({200, 1, 1})
+    ->Args({1600, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralRun)->Args({100, 0, 0})->Args({100, 1, 0})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

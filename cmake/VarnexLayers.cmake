@@ -1,26 +1,36 @@
-# Folder layering: one static library per top folder, and a folder may link only
-# to folders that stand before it in VARNEX_LAYERS. varnex_add_library() refuses
-# any other link at configure time.
+# Folder layering: one static library per top folder, and a folder may use only
+# the folders listed for it below (those before it, except that controls/ uses
+# platform/ alone). varnex_add_library() refuses any other link at configure
+# time; cmake/include_check.cmake refuses any other #include (a CTest test).
 
 set(VARNEX_LAYERS platform vector shapes scheme controls app)
 
+set(VARNEX_LAYER_USES_platform "")
+set(VARNEX_LAYER_USES_vector platform)
+set(VARNEX_LAYER_USES_shapes platform vector)
+set(VARNEX_LAYER_USES_scheme platform vector shapes)
+set(VARNEX_LAYER_USES_controls platform)
+set(VARNEX_LAYER_USES_app platform vector shapes scheme controls)
+
 # varnex_check_layer_links(<layer> <dep>...) fails configuration when a dependency
-# is a layer that is not strictly before <layer>.
+# is a layer that <layer> may not use.
 function(varnex_check_layer_links layer)
-    list(FIND VARNEX_LAYERS "${layer}" own_index)
-    if(own_index EQUAL -1)
+    if(NOT layer IN_LIST VARNEX_LAYERS)
         message(FATAL_ERROR "varnex: '${layer}' is not a known layer (${VARNEX_LAYERS})")
     endif()
     foreach(dep IN LISTS ARGN)
         string(REGEX REPLACE "^varnex_" "" dep_layer "${dep}")
-        list(FIND VARNEX_LAYERS "${dep_layer}" dep_index)
-        if(dep_index EQUAL -1)
+        if(NOT dep_layer IN_LIST VARNEX_LAYERS)
             continue() # not one of ours (Qt, Firebird, ...)
         endif()
-        if(NOT dep_index LESS own_index)
+        if(NOT dep_layer IN_LIST VARNEX_LAYER_USES_${layer})
+            string(REPLACE ";" ", " uses "${VARNEX_LAYER_USES_${layer}}")
+            if(NOT uses)
+                set(uses "no other layer")
+            endif()
             message(FATAL_ERROR
                 "varnex: layer '${layer}' may not link to '${dep_layer}': "
-                "a folder may use only the folders before it (${VARNEX_LAYERS})")
+                "${layer}/ may use only: ${uses}")
         endif()
     endforeach()
 endfunction()

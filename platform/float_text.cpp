@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +61,58 @@ QString FormatInvariantFloat(double value)
         out.append(digits, static_cast<size_t>(pointPos), std::string::npos);
     }
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QString FormatFloatDecimals(double value, int maxDecimals)
+{
+    if (!std::isfinite(value))
+        return FormatInvariantFloat(value);
+    const int decimals = std::max(maxDecimals, 0);
+    // 15 significant digits: value = 0.<digits> x 10^e10.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, 14); // past the separator, whatever the locale writes there
+    int e10 = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    if (value == 0.0)
+        e10 = 1;
+    // Keep the digits down to the last decimal wanted and round on the next one.
+    const int keep = e10 + decimals;
+    std::string kept;
+    if (keep >= 0) {
+        kept = keep <= 15 ? digits.substr(0, static_cast<size_t>(keep))
+                          : digits + std::string(static_cast<size_t>(keep - 15), '0');
+        if (keep < 15 && digits[static_cast<size_t>(keep)] >= '5') {
+            int pos = keep - 1;
+            while (pos >= 0 && kept[static_cast<size_t>(pos)] == '9')
+                kept[static_cast<size_t>(pos--)] = '0';
+            if (pos >= 0)
+                ++kept[static_cast<size_t>(pos)];
+            else {
+                kept.insert(kept.begin(), '1');
+                ++e10;
+            }
+        }
+    }
+    std::string intPart, fracPart;
+    if (e10 > 0) {
+        intPart = kept.substr(0, std::min<size_t>(static_cast<size_t>(e10), kept.size()));
+        fracPart = kept.size() > static_cast<size_t>(e10) ? kept.substr(static_cast<size_t>(e10)) : std::string();
+    } else {
+        intPart = "0";
+        fracPart = (std::string(static_cast<size_t>(-e10), '0') + kept).substr(0, static_cast<size_t>(decimals));
+    }
+    while (!fracPart.empty() && fracPart.back() == '0')
+        fracPart.pop_back();
+    const size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    std::string text = intPart;
+    if (!fracPart.empty())
+        text += "." + fracPart;
+    if (value < 0 && text != "0")
+        text.insert(text.begin(), '-');
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 std::optional<double> ParseInvariantFloat(const QString& text)

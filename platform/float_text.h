@@ -11,6 +11,14 @@ namespace varnex {
 // exponent zeros). NaN and infinities are "NAN", "INF", "-INF".
 QString FormatInvariantFloat(double value);
 
+// The number with at most MaxDecimals decimals (the display pattern "0.##" for 2),
+// "." as the separator: at least one integer digit, trailing decimal zeros and a
+// bare point dropped, no grouping, no exponent. Rounds half away from zero on the
+// value's 15-significant-digit decimal form, so 358.95 gives "359" with one decimal
+// where printf's binary rounding gives 358.9. A result of zero has no sign. NaN and
+// infinities as FormatInvariantFloat.
+QString FormatFloatDecimals(double value, int maxDecimals);
+
 // Parses invariant float text: optional blanks around, optional sign, "." as the
 // separator, exponent "E"/"e" with optional sign, and "NAN"/"INF". Nothing else
 // may follow. Empty when the text is not a number.

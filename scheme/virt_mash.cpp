@@ -1,16 +1,10 @@
 #include "scheme/virt_mash.h"
 
 #include "platform/float_text.h"
-#include "platform/object.h"
+#include "platform/scope_guard.h"
 
-#include <QObject>
-#include <QVariant>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <unordered_set>
 
 namespace varnex {
@@ -19,59 +13,8 @@ namespace {
 
 const double Sqrt3 = std::sqrt(3.0);
 
-// The number as the format "0.#" shows it: at least one integer digit, at most
-// one decimal, trailing zero dropped, "." as separator. Rounds half away from zero
-// on the 15-digit decimal value.
-QString FormatOneDecimal(double v)
-{
-    if (!std::isfinite(v))
-        return FormatInvariantFloat(v);
-    const int decimals = 1;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
-    std::string digits;
-    digits += buf[0];
-    digits.append(buf + 2, 14);
-    int e10 = std::atoi(std::strchr(buf, 'e') + 1) + 1; // value = 0.<digits> x 10^e10
-    if (std::fabs(v) == 0.0)
-        e10 = 1;
-    const int keep = e10 + decimals;
-    std::string kept;
-    if (keep >= 0) {
-        kept = keep <= 15 ? digits.substr(0, keep) : digits + std::string(keep - 15, '0');
-        if (keep < 15 && digits[keep] >= '5') {
-            int pos = keep - 1;
-            while (pos >= 0 && kept[pos] == '9')
-                kept[pos--] = '0';
-            if (pos >= 0)
-                ++kept[pos];
-            else {
-                kept.insert(kept.begin(), '1');
-                ++e10;
-            }
-        }
-    }
-    // kept holds the digits down to the kept decimal; e10 integer digits.
-    std::string intPart, fracPart;
-    if (e10 > 0) {
-        intPart = kept.substr(0, std::min<size_t>(e10, kept.size()));
-        fracPart = kept.size() > static_cast<size_t>(e10) ? kept.substr(e10) : std::string();
-    } else {
-        intPart = "0";
-        fracPart = std::string(-e10, '0') + kept;
-        fracPart = fracPart.substr(0, decimals);
-    }
-    while (!fracPart.empty() && fracPart.back() == '0')
-        fracPart.pop_back();
-    const size_t nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
-    std::string text = intPart;
-    if (!fracPart.empty())
-        text += "." + fracPart;
-    if (v < 0 && text != "0")
-        text.insert(text.begin(), '-');
-    return QString::fromStdString(text);
-}
+// The number as the format "0.#" shows it.
+QString FormatOneDecimal(double v) { return FormatFloatDecimals(v, 1); }
 
 bool IsFinite(TComplex a) { return std::isfinite(a.Re) && std::isfinite(a.Im); }
 
@@ -91,18 +34,17 @@ TVirtMash::~TVirtMash()
     FreeRecords();
 }
 
-void TVirtMash::AddMessage(TStringList& List, const QString& Text, IVxElement* Owner)
+void TVirtMash::AddMessage(TVirtMessageList& List, const QString& Text, IVxElement* Owner)
 {
-    List.AddObject(Text, dynamic_cast<TObject*>(Owner));
+    List.Add(Text, Owner ? Owner->GetID() : 0);
 }
 
 bool TVirtMash::Run(IVirtMashScheme* APanel, TVirtMashParams& AParams)
 {
     Panel = APanel;
     Params = &AParams;
-    if (Params->CaptionControl && Panel)
-        Params->CaptionControl->setProperty(
-            "text", QString::fromUtf8("Результаты расчета        ") + Panel->GetDocumentCaption());
+    if (Params->OnCaption && Panel)
+        Params->OnCaption(QString::fromUtf8("Результаты расчета        ") + Panel->GetDocumentCaption());
     Params->UUpFactor = Params->UUp / 100.0;
     Params->UDownFactor = Params->UDown / 100.0;
     Clear();
@@ -128,34 +70,48 @@ bool TVirtMash::Run(IVirtMashScheme* APanel, TVirtMashParams& AParams)
 
 void TVirtMash::FreeRecords()
 {
-    for (TVirtBranch* b : Branches)
-        FreeVirtBranch(b, false);
-    for (TVirtBranch* b : FDroppedBranches)
-        FreeVirtBranch(b, false);
-    for (TVirtNode* n : Nodes)
-        FreeVirtNode(n, false);
-    for (TVirtNode* n : FDroppedNodes)
-        FreeVirtNode(n, false);
+    FFactor.Clear();
+    FAdmittance.clear();
+    FSourceInjection.clear();
+    FNormal.clear();
+    Sources.clear();
+    FaultSources.clear();
     Branches.clear();
     FDroppedBranches.clear();
     Nodes.clear();
     FDroppedNodes.clear();
-    Sources.clear();
-    FaultSources.clear();
 }
 
 void TVirtMash::Clear()
 {
-    Y.Fill(ComplexZero);
-    FreeRecords();
+    // The elements forget their records and zero their results before any record
+    // is freed. The elements of a scheme calculated before keep their results.
+    if (FRecordsScheme && FRecordsScheme != Panel)
+        FRecordsScheme->ForgetRecords();
+    FRecordsScheme = nullptr;
     if (Panel)
         Panel->ClearElements();
+    FreeRecords();
+}
+
+void TVirtMash::ReleaseScheme(IVirtMashScheme* Scheme)
+{
+    if (!Scheme || (Scheme != FRecordsScheme && Scheme != Panel))
+        return;
+    if (Scheme == FRecordsScheme) {
+        FreeRecords();
+        FRecordsScheme = nullptr;
+    }
+    if (Scheme == Panel)
+        Panel = nullptr;
 }
 
 bool TVirtMash::BuildNetwork()
 {
-    if (Panel)
+    if (Panel) {
+        FRecordsScheme = Panel;
         Panel->BuildElements(*Params, Branches, Nodes, GroundRef);
+    }
     for (TVirtBranch* b : Branches)
         if (HasFlag(b->Flags, bfSource))
             Sources.push_back(TVirtSource{ComplexZero, b, b->Node1, 0});
@@ -228,28 +184,15 @@ void TVirtMash::DropBranch(TVirtBranch* B)
 {
     if (B->Owner)
         B->Owner->DetachBranch(B);
-    // As FreeVirtBranch with detach, but the record itself lives until the next Clear.
-    for (TVirtNode* end : {B->Node1, B->Node2}) {
-        if (!end || IsGroundNode(end))
-            continue;
-        auto& list = end->Branches;
-        list.erase(std::remove(list.begin(), list.end(), B), list.end());
-    }
-    FDroppedBranches.push_back(B);
+    // The record leaves its ends' lists; it is freed with the others at the next Clear.
+    DetachVirtBranch(B);
 }
 
 void TVirtMash::DropNode(TVirtNode* N)
 {
     if (N->Owner)
         N->Owner->DetachNode(N);
-    for (TVirtBranch* b : N->Branches) {
-        if (b->Node1 == N)
-            b->Node1 = nullptr;
-        else if (b->Node2 == N)
-            b->Node2 = nullptr;
-    }
-    N->Branches.clear();
-    FDroppedNodes.push_back(N);
+    DetachVirtNode(N);
 }
 
 bool TVirtMash::CheckTopology()
@@ -262,30 +205,26 @@ bool TVirtMash::CheckTopology()
     for (const TVirtSource& s : Sources)
         PropagateVoltage(s.Node, s.Branch);
     // 3. Drop dead branches.
-    TVirtBranchList live;
-    live.reserve(Branches.size());
-    for (TVirtBranch* b : Branches) {
-        const bool dead = !b->Node1 || b->Node1->U <= 0 ||
-                          (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->U <= 0);
-        if (dead)
-            DropBranch(b);
-        else
-            live.push_back(b);
-    }
-    Branches.swap(live);
+    Branches.MoveIf(
+        [this](TVirtBranch* b) {
+            const bool dead = !b->Node1 || b->Node1->U <= 0 || (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->U <= 0);
+            if (dead)
+                DropBranch(b);
+            return dead;
+        },
+        FDroppedBranches);
     // 4. Number the branches.
     for (size_t i = 0; i < Branches.size(); ++i)
         Branches[i]->Index = static_cast<int32_t>(i + 1);
     // 5. Drop dead nodes.
-    TVirtNodeList liveNodes;
-    liveNodes.reserve(Nodes.size());
-    for (TVirtNode* n : Nodes) {
-        if (n->Branches.empty() || n->U <= 0)
-            DropNode(n);
-        else
-            liveNodes.push_back(n);
-    }
-    Nodes.swap(liveNodes);
+    Nodes.MoveIf(
+        [this](TVirtNode* n) {
+            const bool dead = n->Branches.empty() || n->U <= 0;
+            if (dead)
+                DropNode(n);
+            return dead;
+        },
+        FDroppedNodes);
     // 6. Number the nodes and reduce to the base voltage.
     for (size_t i = 0; i < Nodes.size(); ++i) {
         Nodes[i]->Index = static_cast<int32_t>(i + 1);
@@ -352,34 +291,32 @@ void TVirtMash::ReduceToBase()
     }
 }
 
-void TVirtMash::StampBranch(TCMatrix& AY, const TVirtBranch* B)
-{
-    // A branch joining a node to itself carries no current.
-    if (B->Node1 == B->Node2)
-        return;
-    const int32_t i = B->Node1->Index;
-    AY.Put(i, i, CAdd(AY.Get(i, i), B->YBase));
-    if (B->Node2 && !IsGroundNode(B->Node2)) {
-        const int32_t j = B->Node2->Index;
-        AY.Put(j, j, CAdd(AY.Get(j, j), B->YBase));
-        AY.Put(i, j, CSub(AY.Get(i, j), B->YBase));
-        AY.Put(j, i, AY.Get(i, j));
-    }
-}
-
 void TVirtMash::BuildAdmittance()
 {
     const int32_t n = static_cast<int32_t>(Nodes.size());
     J.SetSize(n, 1);
     FaultJ.SetSize(n, 1);
-    Y.SetSize(n, n);
     // Every run starts from zero: a column kept from the previous run would act
     // as phantom sources at indexes that are no longer sources.
     J.Fill(ComplexZero);
     FaultJ.Fill(ComplexZero);
-    Y.Fill(ComplexZero);
-    for (const TVirtBranch* b : Branches)
-        StampBranch(Y, b);
+    // The admittance matrix as the branches' contributions (zero-based places).
+    FAdmittance.clear();
+    FAdmittance.reserve(4 * Branches.size());
+    for (const TVirtBranch* b : Branches) {
+        // A branch joining a node to itself carries no current.
+        if (b->Node1 == b->Node2)
+            continue;
+        const int32_t i = b->Node1->Index - 1;
+        FAdmittance.push_back(TSparseEntry{i, i, b->YBase});
+        if (b->Node2 && !IsGroundNode(b->Node2)) {
+            const int32_t j = b->Node2->Index - 1;
+            const TComplex minus = CMake(-b->YBase.Re, -b->YBase.Im);
+            FAdmittance.push_back(TSparseEntry{j, j, b->YBase});
+            FAdmittance.push_back(TSparseEntry{i, j, minus});
+            FAdmittance.push_back(TSparseEntry{j, i, minus});
+        }
+    }
     for (TVirtSource& s : Sources) {
         s.J = CDivReal(s.Node->J, s.Node->K);
         J.Put(s.Node->Index, 1, s.J);
@@ -391,17 +328,6 @@ void TVirtMash::BuildAdmittance()
         }
 }
 
-TComplex TVirtMash::NodeVoltage(int32_t i) const
-{
-    TComplex sum = ComplexZero;
-    if (i < 1 || i > Z.RowCount())
-        return sum;
-    const TComplex* row = Z.RowData(i - 1);
-    for (const TVirtSource& s : *ActiveSources)
-        sum = CAdd(sum, CMul(row[s.Node->Index - 1], s.J));
-    return sum;
-}
-
 TVirtNode* TVirtMash::NodeByIndex(int32_t i)
 {
     if (i >= 1 && i <= static_cast<int32_t>(Nodes.size()))
@@ -411,12 +337,39 @@ TVirtNode* TVirtMash::NodeByIndex(int32_t i)
 
 void TVirtMash::SolveNormalMode()
 {
-    Y.InvertTo(Z);
-    ActiveSources = &Sources;
     const int32_t n = static_cast<int32_t>(Nodes.size());
+    FFactor.Factorize(n, FAdmittance);
+    // Every source record injects its current (two at one node add up).
+    FSourceInjection.assign(static_cast<size_t>(n), ComplexZero);
+    for (const TVirtSource& s : Sources)
+        FSourceInjection[s.Node->Index - 1] = CAdd(FSourceInjection[s.Node->Index - 1], s.J);
+    FNormal = FSourceInjection;
+    FFactor.Solve(FNormal);
+    // One step of refinement shows how well the voltages are determined. Where the
+    // network is singular, or so nearly that its voltages are not determined, it
+    // moves them by far more than any voltage a network can have; a part behind a
+    // switched-off device with a jumper in it (an admittance of 1e-8 beside 1e6) moves
+    // by a volt or less. The measure is against the base EMF, so the verdict for a
+    // part of the network does not change with what else the network holds.
+    std::vector<TComplex> correction(static_cast<size_t>(n));
+    FFactor.Multiply(FNormal.data(), correction.data());
+    for (int32_t r = 0; r < n; ++r)
+        correction[r] = CSub(FSourceInjection[r], correction[r]);
+    FFactor.Solve(correction);
+    // Where the arithmetic of a small part happens to be exact, the step moves nothing
+    // however near singular the part is; its voltages then show it, as the sources
+    // divided by what is left of its determinant.
+    for (int32_t r = 0; r < n; ++r) {
+        const double change = CAbs(correction[r]);
+        if (!std::isfinite(change) || !IsFinite(FNormal[r]) || change > VirtSingularChange * VirtBaseEmf)
+            throw EMatrix(QString::fromUtf8(SMatrixSingular));
+        FNormal[r] = CAdd(FNormal[r], correction[r]);
+        if (!(CAbs(FNormal[r]) <= VirtSingularVoltage * VirtBaseEmf))
+            throw EMatrix(QString::fromUtf8(SMatrixSingular));
+    }
     U.SetSize(n, 1);
     for (int32_t i = 1; i <= n; ++i) {
-        const TComplex v = NodeVoltage(i);
+        const TComplex v = FNormal[i - 1];
         if (!IsFinite(v))
             throw EMatrix(QString::fromUtf8(SMatrixSingular));
         U.Put(i, 1, v);
@@ -435,83 +388,75 @@ void TVirtMash::SolveNormalMode()
     }
 }
 
-// The fault at node i adds the shunt yf from i to ground. With Z = inverse of Y,
-// the faulted inverse is Z' = Z - Z[:,i] yf Z[i,:] / (1 + yf Z[i][i]) (a rank-one
-// update), so for injections b with normal voltages v = Z b:
-//   faulted voltage at i:  x[i] = v[i] / (1 + yf Z[i][i])
-//   faulted voltage at r:  x[r] = v[r] - Z[r][i] yf x[i]
-// which are the numbers the inverse of the faulted matrix gives, without inverting
-// it. Behind a large impedance (a switched-off device) x[r] is a small difference of
-// large numbers, so the values that are used (node i and its neighbours) get one
-// step of refinement: the residual of the faulted equations, solved through Z'.
+// The fault at node i adds the shunt yf from i to ground. With z the solution of
+// Y z = e_i (column i of the inverse), the faulted inverse is
+// Z' = Z - z yf z^T / (1 + yf z[i]) (a rank-one update), so for injections b with
+// normal voltages v = Y^-1 b:
+//   faulted voltage at i:  x[i] = v[i] / (1 + yf z[i])
+//   faulted voltage at r:  x[r] = v[r] - z[r] yf x[i]
+// which are the numbers the inverse of the faulted matrix gives, from one solve per
+// fault and only where they are used (node i and its neighbours). Where x[r] is a
+// small difference of large numbers (behind a large impedance, next to the fault)
+// the values used get one step of refinement: the residual of the faulted
+// equations, solved through Z' (one more solve).
 void TVirtMash::CalcShortCircuits()
 {
     const int32_t n = static_cast<int32_t>(Nodes.size());
-    ActiveSources = &Sources;
+    const size_t N = static_cast<size_t>(n);
     const bool useMotor = Params && Params->UseMotor;
     const TComplex yf = CFromReal(VirtFaultAdmittance);
     const double c = VirtTwoPhaseRatio;
 
-    // Injections as the voltage sums see them: every source record, and the FaultJ column.
-    std::vector<TComplex> bSource(n + 1, ComplexZero), bMotor(n + 1, ComplexZero);
-    for (const TVirtSource& s : Sources)
-        bSource[s.Node->Index] = CAdd(bSource[s.Node->Index], s.J);
-    std::vector<TComplex> u0(n + 1, ComplexZero), v0(n + 1, ComplexZero);
-    for (int32_t r = 1; r <= n; ++r)
-        u0[r] = NodeVoltage(r);
+    // Motors with the sources: the FaultJ column and its normal voltages.
+    std::vector<TComplex> motorInjection, motorNormal;
     if (useMotor) {
-        ActiveJ = &FaultJ;
-        TCMatrix v;
-        Z.Multiply(*ActiveJ, v);
-        for (int32_t r = 1; r <= n; ++r) {
-            v0[r] = v.Get(r, 1);
-            bMotor[r] = ActiveJ->Get(r, 1);
-        }
-    }
-    // The non-zero entries of Y by rows, for the residuals.
-    std::vector<std::vector<std::pair<int32_t, TComplex>>> yRows(n + 1);
-    for (int32_t r = 1; r <= n; ++r) {
-        const TComplex* y = Y.RowData(r - 1);
-        for (int32_t k = 0; k < n; ++k)
-            if (!CIsZero(y[k]))
-                yRows[r].push_back({k + 1, y[k]});
+        motorInjection.resize(N);
+        for (int32_t r = 1; r <= n; ++r)
+            motorInjection[r - 1] = FaultJ.Get(r, 1);
+        motorNormal = motorInjection;
+        FFactor.Solve(motorNormal);
     }
 
-    std::vector<int32_t> near; // neighbours' indexes of the faulted node
-    std::vector<TComplex> res(n + 1, ComplexZero), w;
-    auto zRowTimes = [&](int32_t r, const std::vector<TComplex>& vec) {
-        const TComplex* z = Z.RowData(r - 1);
-        double re = 0, im = 0;
-        for (int32_t k = 1; k <= n; ++k) {
-            re += z[k - 1].Re * vec[k].Re - z[k - 1].Im * vec[k].Im;
-            im += z[k - 1].Re * vec[k].Im + z[k - 1].Im * vec[k].Re;
-        }
-        return CMake(re, im);
-    };
-    // Faulted voltages for injections b (normal voltages v) into x: all nodes by the
-    // update, node i and its neighbours refined.
+    std::vector<int32_t> near; // zero-based indexes of the faulted node's neighbours
+    std::vector<double> nearY;
+    std::vector<TComplex> z(N), full(N), residual(N), correction(N);
+    // Faulted voltages by node index (1-based, as DistributeFaultCurrent reads them);
+    // only node i and its neighbours are formed.
+    std::vector<TComplex> faulted(N + 1, ComplexZero), faultedMotor(N + 1, ComplexZero);
+
+    // Faulted voltages of node i (zero-based) and its neighbours for injections b
+    // with normal voltages v, into x (1-based).
     auto solveFault = [&](int32_t i, TComplex denom, const std::vector<TComplex>& b, const std::vector<TComplex>& v,
                           std::vector<TComplex>& x) {
-        x.assign(n + 1, ComplexZero);
         const TComplex xi = CDiv(v[i], denom);
         const TComplex ifault = CMul(yf, xi);
-        for (int32_t r = 1; r <= n; ++r)
-            x[r] = CSub(v[r], CMul(Z.Get(r, i), ifault));
-        x[i] = xi;
-        for (int32_t k = 1; k <= n; ++k) {
-            TComplex s = b[k];
-            for (const auto& [col, y] : yRows[k])
-                s = CSub(s, CMul(y, x[col]));
-            res[k] = s;
+        x[i + 1] = xi;
+        // A fault current this small is behind a switched-off device: the voltages
+        // there are determined by an admittance tiny beside the others.
+        bool cancelled = CAbs(ifault) < VirtRefineCurrent;
+        for (size_t m = 0; m < near.size(); ++m) {
+            const int32_t r = near[m];
+            x[r + 1] = CSub(v[r], CMul(z[r], ifault));
+            // A branch current comes from x[r] - x[i], and the rounding in x[r] is
+            // relative to v[r]. A current below the recording threshold is left as it is.
+            const double difference = CAbs(CSub(x[r + 1], xi));
+            if (difference < VirtRefineRatio * CAbs(v[r]) && difference * nearY[m] > VirtVoltageThreshold)
+                cancelled = true;
         }
-        res[i] = CSub(res[i], CMul(yf, x[i]));
-        const TComplex dxi = CDiv(zRowTimes(i, res), denom);
-        w.assign(near.size(), ComplexZero);
-        for (size_t m = 0; m < near.size(); ++m)
-            w[m] = CSub(zRowTimes(near[m], res), CMul(Z.Get(near[m], i), CMul(yf, dxi)));
-        for (size_t m = 0; m < near.size(); ++m)
-            x[near[m]] = CAdd(x[near[m]], w[m]);
-        x[i] = CAdd(xi, dxi);
+        if (!cancelled)
+            return;
+        for (size_t r = 0; r < N; ++r)
+            full[r] = CSub(v[r], CMul(z[r], ifault));
+        full[i] = xi;
+        FFactor.Multiply(full.data(), residual.data());
+        for (size_t r = 0; r < N; ++r)
+            residual[r] = CSub(b[r], residual[r]);
+        residual[i] = CSub(residual[i], CMul(yf, xi));
+        FFactor.Solve(residual); // Z residual
+        const TComplex dxi = CDiv(residual[i], denom);
+        for (int32_t r : near)
+            x[r + 1] = CAdd(x[r + 1], CSub(residual[r], CMul(z[r], CMul(yf, dxi))));
+        x[i + 1] = CAdd(xi, dxi);
     };
 
     struct PointResult {
@@ -519,24 +464,39 @@ void TVirtMash::CalcShortCircuits()
         double I3, I2;
     };
     std::vector<PointResult> points;
-    std::vector<TComplex> faulted, faultedMotor;
     TVirtBranchList touched;
 
-    for (int32_t i = 1; i <= n; ++i) {
-        TVirtNode* node = NodeByIndex(i);
+    for (int32_t index = 1; index <= n; ++index) {
+        TVirtNode* node = NodeByIndex(index);
         if (HasFlag(node->Flags, nfNoFault))
             continue;
+        const int32_t i = index - 1;
+        // The neighbours whose voltages the fault's branch currents use, with the
+        // largest admittance to each.
         near.clear();
+        nearY.clear();
         for (TVirtBranch* b : node->Branches) {
+            if (HasFlag(b->Flags, bfNoFault))
+                continue;
             const TVirtNode* o = OtherNode(node, b);
-            if (o && o->Index >= 1 && o->Index <= n && o->Index != i &&
-                std::find(near.begin(), near.end(), o->Index) == near.end())
-                near.push_back(o->Index);
+            if (!o || o->Index < 1 || o->Index > n || o->Index == index)
+                continue;
+            const auto at = std::find(near.begin(), near.end(), o->Index - 1);
+            if (at == near.end()) {
+                near.push_back(o->Index - 1);
+                nearY.push_back(CAbs(b->YBase));
+            } else {
+                double& y = nearY[static_cast<size_t>(at - near.begin())];
+                y = std::max(y, CAbs(b->YBase));
+            }
         }
-        const TComplex denom = CAdd(CFromReal(1.0), CMul(yf, Z.Get(i, i)));
+        std::fill(z.begin(), z.end(), ComplexZero);
+        z[i] = CFromReal(1.0);
+        FFactor.Solve(z);
+        const TComplex denom = CAdd(CFromReal(1.0), CMul(yf, z[i]));
         // Sources only: the fault voltage and the neighbours' voltages.
-        solveFault(i, denom, bSource, u0, faulted);
-        const TComplex uf = faulted[i];
+        solveFault(i, denom, FSourceInjection, FNormal, faulted);
+        const TComplex uf = faulted[index];
         double i3 = CAbs(CMul(uf, yf));
         DistributeFaultCurrent(node, uf, faulted, touched);
 
@@ -550,8 +510,8 @@ void TVirtMash::CalcShortCircuits()
                 t->IKZ2 = c * i3;
             }
         } else {
-            solveFault(i, denom, bMotor, v0, faultedMotor);
-            const TComplex ufm = faultedMotor[i];
+            solveFault(i, denom, motorInjection, motorNormal, faultedMotor);
+            const TComplex ufm = faultedMotor[index];
             i3 = CAbs(CMul(ufm, yf));
             if (!std::isfinite(i3))
                 throw EMatrix(QString::fromUtf8(SMatrixSingular));
@@ -634,11 +594,11 @@ void TVirtMash::UpdateZoneMinimum(TVirtBranch* B, TVirtBranch* P)
 
 void TVirtMash::CalcProtectionZones()
 {
+    TScopeGuard forget([this] { FWalked.clear(); });
     for (const TVirtSource& s : Sources) {
         FWalked.clear();
         WalkProtectionZone(s.Node, s.Branch, s.Branch);
     }
-    FWalked.clear();
 }
 
 void TVirtMash::WalkProtectionZone(TVirtNode* N, TVirtBranch* B, TVirtBranch* P)

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "platform/string_list.h"
 #include "scheme/complex_matrix.h"
+#include "scheme/sparse_lu.h"
 #include "scheme/virt_mash_type.h"
 #include "scheme/vx_element_intf.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -15,16 +17,47 @@ class QObject;
 
 namespace varnex {
 
-class TObject;
+namespace test {
+struct TVirtMashAccess;
+}
 
-// The run record the caller fills. The three lists receive the messages of the
-// run, each with the element it concerns as the entry's object.
+// One message of a run: its text ("e00..." error, "w00..." warning) and the ID of
+// the element it concerns (0: the whole scheme). The ID, not a pointer, lets the
+// report find the element later, or find that it is gone.
+struct TVirtMessage {
+    QString Text;
+    int32_t ElementID = 0;
+};
+
+class TVirtMessageList {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    // Raise std::out_of_range for an index outside the list.
+    const QString& Strings(int Index) const { return FItems.at(static_cast<size_t>(Index)).Text; }
+    int32_t ElementIDs(int Index) const { return FItems.at(static_cast<size_t>(Index)).ElementID; }
+    void Add(const QString& Text, int32_t ElementID = 0) { FItems.push_back(TVirtMessage{Text, ElementID}); }
+    void Clear() { FItems.clear(); }
+    QStringList ToStringList() const
+    {
+        QStringList list;
+        for (const TVirtMessage& m : FItems)
+            list.append(m.Text);
+        return list;
+    }
+
+private:
+    std::vector<TVirtMessage> FItems;
+};
+
+// The run record the caller fills. The three lists receive the messages of the run.
 struct TVirtMashParams {
-    QObject* Owner = nullptr;          // the caller's main window
-    QObject* CaptionControl = nullptr; // gets "Результаты расчета        " + the document caption in its "text"
-    TStringList Errors;                // "e00"/"w00" texts, report tab "Ошибки"
-    TStringList Protections;           // protection checks, tab "Защиты"
-    TStringList Losses;                // voltage checks, tab "Потери"
+    QObject* Owner = nullptr; // the caller's main window
+    // Called at the start of a run with "Результаты расчета        " + the document
+    // caption, when set; the caller shows it where it wants.
+    std::function<void(const QString&)> OnCaption;
+    TVirtMessageList Errors;      // "e00"/"w00" texts, report tab "Ошибки"
+    TVirtMessageList Protections; // protection checks, tab "Защиты"
+    TVirtMessageList Losses;      // voltage checks, tab "Потери"
     bool UseMotor = false;             // motors feed short circuits
     double KCh = 0.0;                  // required protection sensitivity
     int32_t UUp = 110;                 // upper voltage limit, per cent
@@ -42,9 +75,13 @@ public:
     // Short-circuit points get their two fault currents set to 0; every other
     // element gets ClearResults and then ClearCalcLinks.
     virtual void ClearElements() = 0;
+    // Every element gets ClearCalcLinks only: the machine is about to free the
+    // records of this scheme's last run to calculate another scheme, whose results
+    // these elements keep showing.
+    virtual void ForgetRecords() = 0;
     // Every element with an attached line, then every line: CheckParams and, when
     // it reports nothing, BuildCircuit into Branches and Nodes.
-    virtual void BuildElements(TVirtMashParams& Params, TVirtBranchList& Branches, TVirtNodeList& Nodes,
+    virtual void BuildElements(TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes,
                                TVirtNode* GroundRef) = 0;
     // UpdateBranchText of every element of the data layer.
     virtual void UpdateBranchTexts() = 0;
@@ -53,6 +90,9 @@ public:
     // Caption of the document window being calculated.
     virtual QString GetDocumentCaption() const = 0;
 };
+
+// A scheme that goes away (its document closes) while its elements may still refer
+// to the machine's records calls TVirtMash::ReleaseScheme first.
 
 // A source of the network: a source branch, or with "UseMotor" a motor branch.
 struct TVirtSource {
@@ -70,6 +110,20 @@ inline constexpr double VirtZeroImpedanceAdmittance = 1000000.0;
 inline constexpr double VirtFaultAdmittance = 1e12;
 inline constexpr double VirtTwoPhaseRatio = 0.7835467939002064;
 inline constexpr double VirtVoltageThreshold = 1e-4;
+// The network is numerically singular when one step of refinement moves a normal
+// voltage by more than this share of the base EMF.
+inline constexpr double VirtSingularChange = 1e-2;
+// So is one whose normal voltage exceeds the base EMF this many times: a part of it is
+// tuned to resonance within a millionth.
+inline constexpr double VirtSingularVoltage = 1e6;
+// The faulted voltages from one solve carry errors of up to about 1e-11 of the
+// normal voltages in networks of a thousand nodes. A difference between a
+// neighbour's faulted voltage and the fault's below this share of the neighbour's
+// normal voltage would keep fewer than 9 good digits: the fault's voltages are then
+// refined once.
+inline constexpr double VirtRefineRatio = 1e-2;
+// So is a fault whose current is below this, in amperes of the base.
+inline constexpr double VirtRefineCurrent = 1.0;
 // Relative tolerance of "not above" in the protection-zone walk.
 inline constexpr double VirtZoneLevelTolerance = 1e-9;
 
@@ -87,19 +141,42 @@ public:
     // reported errors (in Params.Errors). EMatrix propagates for a singular network.
     bool Run(IVirtMashScheme* APanel, TVirtMashParams& AParams);
 
+    // The scheme is going away: the records that its elements refer to are freed
+    // now, without asking it, and the machine forgets it.
+    void ReleaseScheme(IVirtMashScheme* Scheme);
+
+    // The other end of Branch seen from Node; none for a branch that joins a node to
+    // itself or does not end at Node.
+    static TVirtNode* OtherNode(TVirtNode* Node, TVirtBranch* Branch);
+    // Fills either list (each emptied first) with the branches of Node other than
+    // Except and, at the same positions, their other ends.
+    void GetNeighbours(TVirtNode* Node, TVirtBranch* Except, TVirtBranchList* BranchList, TVirtNodeList* NodeList) const;
+
+    // Adds the text to a list with the owner element's ID (0 without an owner).
+    static void AddMessage(TVirtMessageList& List, const QString& Text, IVxElement* Owner);
+
+    IVirtMashScheme* Panel = nullptr;
+    TVirtMashParams* Params = nullptr;
+    TVirtNode Ground;
+    TVirtNode* GroundRef = &Ground;
+    TVirtBranchStore Branches; // the records of the run, owned here
+    TVirtNodeStore Nodes;
+    TVirtSourceList Sources;
+    TVirtSourceList FaultSources;
+    TCMatrix J, FaultJ, U; // columns of n: source currents, with motors, normal voltages
+
+private:
+    friend struct test::TVirtMashAccess;
+
+    // The steps of a run, in order.
     void Clear();
     bool BuildNetwork();
     bool CheckTopology();
     void PropagateVoltage(TVirtNode* Node, TVirtBranch* FromBranch);
-    void GetNeighbours(TVirtNode* Node, TVirtBranch* Except, TVirtBranchList* BranchList, TVirtNodeList* NodeList) const;
-    static TVirtNode* OtherNode(TVirtNode* Node, TVirtBranch* Branch);
-
     void ReduceToBase();
     void BuildAdmittance();
-    static void StampBranch(TCMatrix& AY, const TVirtBranch* B);
     void SolveNormalMode();
-    // Sum over ActiveSources of Z[i][S.Node.Index] * S.J; 0 for an index outside 1..n.
-    TComplex NodeVoltage(int32_t i) const;
+    // The node with index i (1-based); the ground node for any other i.
     TVirtNode* NodeByIndex(int32_t i);
     void CalcShortCircuits();
     void ScaleToNominal();
@@ -109,24 +186,6 @@ public:
     void WriteResults();
     void CheckResults();
 
-    // Adds "e00"/"w00" text to a list with the owner element as the entry's object.
-    static void AddMessage(TStringList& List, const QString& Text, IVxElement* Owner);
-
-    IVxElement* OwnerOf(TVirtBranch* B) const { return B ? B->Owner : nullptr; }
-
-    IVirtMashScheme* Panel = nullptr;
-    TVirtMashParams* Params = nullptr;
-    TVirtNode Ground;
-    TVirtNode* GroundRef = &Ground;
-    TVirtBranchList Branches;
-    TVirtNodeList Nodes;
-    TVirtSourceList* ActiveSources = &Sources;
-    TVirtSourceList Sources;
-    TVirtSourceList FaultSources;
-    TCMatrix* ActiveJ = &FaultJ;
-    TCMatrix J, FaultJ, Y, Z, U;
-
-private:
     void DistributeFaultCurrent(TVirtNode* N, TComplex Uf, const std::vector<TComplex>& Faulted,
                                 TVirtBranchList& Touched);
     void DropBranch(TVirtBranch* B);
@@ -134,10 +193,17 @@ private:
     void FreeRecords();
     std::vector<IVxElement*> OwnersOnce() const;
 
+    // The admittance matrix as branch contributions, its factorisation, the
+    // sources' injections (0-based by node index) and the normal-mode voltages.
+    std::vector<TSparseEntry> FAdmittance;
+    TSparseLU FFactor;
+    std::vector<TComplex> FSourceInjection, FNormal;
+    // The scheme whose elements refer to the records (the one last built).
+    IVirtMashScheme* FRecordsScheme = nullptr;
     // Records dropped during the run: unlinked at once, freed with the others at
     // the next Clear, so that no element can be left with a freed record.
-    TVirtBranchList FDroppedBranches;
-    TVirtNodeList FDroppedNodes;
+    TVirtBranchStore FDroppedBranches;
+    TVirtNodeStore FDroppedNodes;
     // States (node, branch, zone) already walked in the current source walk.
     std::set<std::tuple<const TVirtNode*, const TVirtBranch*, const TVirtBranch*>> FWalked;
 };

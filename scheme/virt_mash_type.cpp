@@ -4,38 +4,43 @@
 
 namespace varnex {
 
-TVirtNode* NewVirtNode(IVxElement* Owner, TVxPointKZ* PointKZ)
+std::unique_ptr<TVirtNode> NewVirtNode(IVxElement* Owner, TVxPointKZ* PointKZ)
 {
-    auto* node = new TVirtNode;
+    auto node = std::make_unique<TVirtNode>();
     node->Owner = Owner;
     node->PointKZ = PointKZ;
     return node;
 }
 
-void FreeVirtNode(TVirtNode* Node, bool Detach)
+void DetachVirtNode(TVirtNode* Node)
 {
     if (!Node || IsGroundNode(Node))
         return;
-    if (Detach)
-        for (TVirtBranch* b : Node->Branches) {
-            if (b->Node1 == Node)
-                b->Node1 = nullptr;
-            else if (b->Node2 == Node)
-                b->Node2 = nullptr;
-        }
-    delete Node;
+    for (TVirtBranch* b : Node->Branches) {
+        if (b->Node1 == Node)
+            b->Node1 = nullptr;
+        else if (b->Node2 == Node)
+            b->Node2 = nullptr;
+    }
+    Node->Branches.clear();
 }
 
-TVirtBranch* NewVirtBranch(IVxElement* Owner, TVirtNode* Node1, TVirtNode* Node2)
+void FreeVirtNode(std::unique_ptr<TVirtNode> Node, bool Detach)
 {
-    auto* branch = new TVirtBranch;
+    if (Detach)
+        DetachVirtNode(Node.get());
+}
+
+std::unique_ptr<TVirtBranch> NewVirtBranch(IVxElement* Owner, TVirtNode* Node1, TVirtNode* Node2)
+{
+    auto branch = std::make_unique<TVirtBranch>();
     branch->Owner = Owner;
     branch->Node1 = Node1;
     branch->Node2 = Node2;
     if (Node1 && !IsGroundNode(Node1))
-        Node1->Branches.push_back(branch);
+        Node1->Branches.push_back(branch.get());
     if (Node2 && !IsGroundNode(Node2))
-        Node2->Branches.push_back(branch);
+        Node2->Branches.push_back(branch.get());
     return branch;
 }
 
@@ -51,16 +56,19 @@ void Unregister(TVirtNode* Node, TVirtBranch* Branch)
 
 } // namespace
 
-void FreeVirtBranch(TVirtBranch* Branch, bool Detach)
+void DetachVirtBranch(TVirtBranch* Branch)
 {
     if (!Branch)
         return;
-    if (Detach) {
-        Unregister(Branch->Node1, Branch);
-        if (Branch->Node2 != Branch->Node1)
-            Unregister(Branch->Node2, Branch);
-    }
-    delete Branch;
+    Unregister(Branch->Node1, Branch);
+    if (Branch->Node2 != Branch->Node1)
+        Unregister(Branch->Node2, Branch);
+}
+
+void FreeVirtBranch(std::unique_ptr<TVirtBranch> Branch, bool Detach)
+{
+    if (Detach)
+        DetachVirtBranch(Branch.get());
 }
 
 void SetFlags(uint32_t& Flags, std::initializer_list<int32_t> Values)

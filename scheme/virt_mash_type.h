@@ -2,8 +2,12 @@
 
 #include "scheme/complex_number.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace varnex {
@@ -74,19 +78,101 @@ struct TVirtBranch {
     double IKZMin = 0.0;
 };
 
+// Lists that refer to records owned elsewhere (a node's branches, neighbours).
 using TVirtNodeList = std::vector<TVirtNode*>;
 using TVirtBranchList = std::vector<TVirtBranch*>;
 
+// An ordered list that owns its records: the calculation machine keeps every node
+// and branch of a run in two of them and frees the records with the lists.
+// Walking it gives plain pointers.
+template <typename T>
+class TVirtRecordStore {
+    using TItems = std::vector<std::unique_ptr<T>>;
+
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T* const*;
+        using reference = T*;
+
+        const_iterator() = default;
+        explicit const_iterator(typename TItems::const_iterator it) : FIt(it) {}
+        T* operator*() const { return FIt->get(); }
+        const_iterator& operator++()
+        {
+            ++FIt;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++FIt;
+            return old;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        typename TItems::const_iterator FIt;
+    };
+
+    TVirtRecordStore() = default;
+    TVirtRecordStore(const TVirtRecordStore&) = delete;
+    TVirtRecordStore& operator=(const TVirtRecordStore&) = delete;
+
+    // Takes the record over and appends it; returns it (none for none).
+    T* Add(std::unique_ptr<T> Record)
+    {
+        if (!Record)
+            return nullptr;
+        FItems.push_back(std::move(Record));
+        return FItems.back().get();
+    }
+    size_t size() const { return FItems.size(); }
+    bool empty() const { return FItems.empty(); }
+    T* operator[](size_t i) const { return FItems[i].get(); }
+    const_iterator begin() const { return const_iterator(FItems.begin()); }
+    const_iterator end() const { return const_iterator(FItems.end()); }
+    void clear() { FItems.clear(); }
+
+    // Moves every record for which Drop (called once per record, in order) is true
+    // to the end of Into; both keep their order.
+    template <typename F>
+    void MoveIf(F Drop, TVirtRecordStore& Into)
+    {
+        TItems kept;
+        kept.reserve(FItems.size());
+        for (auto& item : FItems) {
+            if (Drop(item.get()))
+                Into.FItems.push_back(std::move(item));
+            else
+                kept.push_back(std::move(item));
+        }
+        FItems.swap(kept);
+    }
+
+private:
+    TItems FItems;
+};
+
+using TVirtNodeStore = TVirtRecordStore<TVirtNode>;
+using TVirtBranchStore = TVirtRecordStore<TVirtBranch>;
+
 inline bool IsGroundNode(const TVirtNode* Node) { return Node && (Node->Flags & nfGround) != 0; }
 
-TVirtNode* NewVirtNode(IVxElement* Owner, TVxPointKZ* PointKZ);
-// Nothing for a missing or the ground node. With Detach, every attached branch
-// forgets this end first.
-void FreeVirtNode(TVirtNode* Node, bool Detach);
+std::unique_ptr<TVirtNode> NewVirtNode(IVxElement* Owner, TVxPointKZ* PointKZ);
+// Frees the node. With Detach, every attached branch forgets this end first. The
+// ground node is never held by an owning pointer, so it is never freed.
+void FreeVirtNode(std::unique_ptr<TVirtNode> Node, bool Detach);
 // Registers the branch with each end that exists and is not the ground node.
-TVirtBranch* NewVirtBranch(IVxElement* Owner, TVirtNode* Node1, TVirtNode* Node2);
-// With Detach, the branch leaves the lists of both ends first.
-void FreeVirtBranch(TVirtBranch* Branch, bool Detach);
+std::unique_ptr<TVirtBranch> NewVirtBranch(IVxElement* Owner, TVirtNode* Node1, TVirtNode* Node2);
+// Frees the branch. With Detach, the branch leaves the lists of both ends first.
+void FreeVirtBranch(std::unique_ptr<TVirtBranch> Branch, bool Detach);
+// The detaching halves of the two: the record stays.
+void DetachVirtNode(TVirtNode* Node);
+void DetachVirtBranch(TVirtBranch* Branch);
 
 inline bool HasFlag(uint32_t Flags, uint32_t Mask) { return (Flags & Mask) != 0; }
 inline void SetFlag(uint32_t& Flags, uint32_t Mask) { Flags |= Mask; }

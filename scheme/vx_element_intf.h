@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace varnex {
 
@@ -9,8 +10,7 @@ struct TVirtNode;
 struct TVirtMashParams;
 
 // What the calculation machine and the report reach on every scheme element and
-// line. Elements implement it beside their control base; the machine finds the
-// element object (for message entries) by dynamic_cast from this interface.
+// line. Elements implement it beside their control base.
 class IVxElement {
 public:
     virtual ~IVxElement() = default;
@@ -21,6 +21,9 @@ public:
     virtual void DetachNode(TVirtNode* Node) = 0;
     virtual void UpdateBranchText() = 0;
     virtual QString GetName() const = 0;
+    // The element's document ID: the calculation's messages refer to the element by
+    // it, so an entry never points at an element that was deleted since.
+    virtual int32_t GetID() const = 0;
     virtual QString GetCaption() const = 0;
     virtual QString GetTypeText() const = 0;
     virtual QString GetDesignation() const = 0;

@@ -1,6 +1,7 @@
 # Run with cmake -P -DOUT=<folder>: compiles the de_DE.UTF-8 locale (decimal
 # comma) into <folder> for the tests, once per build tree. Failure is not an
 # error: the tests that need the locale skip when it cannot be loaded.
+cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY ${OUT})
 find_program(LOCALEDEF localedef)
 if(LOCALEDEF AND NOT EXISTS ${OUT}/de_DE.UTF-8/LC_NUMERIC)

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid())
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     QApplication app(argc, argv);
-    varnex::testing::RegisterLibraryClasses();
+    varnex::test::RegisterLibraryClasses();
     ::testing::InitGoogleTest(&argc, argv);
     std::atexit(RefuseEarlyExit);
     const int result = RUN_ALL_TESTS();

@@ -144,8 +144,10 @@ public:
 
 protected:
     void SetPropType(uint8_t value) { FPropType = value; }
-    // Changes style bits without looking up the edit form (for constructors).
+    // Change style bits without looking up the edit form (for constructors,
+    // where the final class is not known yet).
     void ExcludeStyle(uint8_t bits) { FStyle = static_cast<uint8_t>(FStyle & ~bits); }
+    void IncludeStyle(uint8_t bits) { FStyle = static_cast<uint8_t>(FStyle | bits); }
 
 private:
     friend class TPropList;

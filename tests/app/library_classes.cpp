@@ -2,8 +2,8 @@
 
 #include "app/program_classes.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 void RegisterLibraryClasses() { RegisterProgramClasses(); }
 
-} // namespace varnex::testing
+} // namespace varnex::test

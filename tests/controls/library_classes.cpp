@@ -1,8 +1,8 @@
 #include "library_classes.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 // The controls register no classes of their own yet.
 void RegisterLibraryClasses() {}
 
-} // namespace varnex::testing
+} // namespace varnex::test

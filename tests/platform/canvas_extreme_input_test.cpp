@@ -11,6 +11,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -84,6 +85,17 @@ TEST_F(CanvasReviewTest, FiguresAtTheEndsOfTheCoordinateRangeDoNotCrash)
             c.Pen().Style = psDot;
             c.Rectangle(r);
             Done();
+            // A figure that lies wholly off the image, its pen included, leaves
+            // it untouched; one with an area that reaches into it paints.
+            const int64_t left = std::min<int64_t>(r.Left, r.Right), right = std::max<int64_t>(r.Left, r.Right);
+            const int64_t top = std::min<int64_t>(r.Top, r.Bottom), bottom = std::max<int64_t>(r.Top, r.Bottom);
+            const bool offImage = right + width < 0 || left - width >= 40 || bottom + width < 0 || top - width >= 30;
+            const bool hasArea = left < right && top < bottom;
+            if (offImage) {
+                EXPECT_EQ(Count(clWhite), 40 * 30) << "width " << width << " rect " << left << "," << top;
+            } else if (hasArea) {
+                EXPECT_LT(Count(clWhite), 40 * 30) << "width " << width << " rect " << left << "," << top;
+            }
         }
     }
 }
@@ -149,7 +161,12 @@ TEST_F(CanvasReviewTest, NonsenseColoursAndStylesDoNotCrash)
         c.Pen() = TPen();
         c.Brush() = TBrush();
     }
+    // The canvas still paints plainly afterwards.
+    Canvas->Brush().Color = clRed;
+    Canvas->FillRect({30, 20, 40, 30});
     Done();
+    EXPECT_EQ(Px(35, 25), clRed);
+    EXPECT_EQ(Px(39, 29), clRed);
 }
 
 TEST_F(CanvasReviewTest, BitmapsOfZeroAndHugeSizes)
@@ -198,8 +215,9 @@ TEST(RegionReviewTest, RectangleRegionsAtTheEndsOfTheRange)
     for (const TRect& r : rects) {
         TRegion a(r);
         EXPECT_EQ(a.IsEmpty(), r.Left >= r.Right || r.Top >= r.Bottom);
-        if (!a.IsEmpty())
+        if (!a.IsEmpty()) {
             EXPECT_TRUE(a.Contains(r.Left == Min ? -1 : 0, 0));
+        }
         (void)a.GetBox();
         (void)a.Rects();
         a.Offset(Max, Max);

@@ -58,6 +58,45 @@ TEST(InvariantFloat, ParsesWhatItWritesAndCommonVariants)
     EXPECT_THROW(ParseInvariantFloatOrThrow("2,5"), EConvertError);
 }
 
+TEST(FloatDecimals, RoundsHalfAwayFromZeroOnTheDecimalValue)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {6300, 1, "6300"},
+        {0, 1, "0"},
+        {-0.0, 2, "0"},
+        {358.94, 1, "358.9"},
+        {358.95, 1, "359"}, // 358.9499999... in binary; printf gives 358.9
+        {359.96, 1, "360"},
+        {0.96, 1, "1"},
+        {9.995, 2, "10"},
+        {1.005, 2, "1.01"},
+        {0.125, 2, "0.13"},
+        {0.05, 1, "0.1"},
+        {0.04, 1, "0"},
+        {-0.04, 1, "0"}, // no "-0"
+        {-2.25, 1, "-2.3"},
+        {0.004, 1, "0"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {2.5, -1, "3"},
+        {1.5e-7, 6, "0"},
+        {1.5e-7, 7, "0.0000002"},
+        {123456.789, 3, "123456.789"},
+        {0.1 + 0.2, 6, "0.3"},
+        {1e20, 1, "100000000000000000000"},
+        {12345678901234567.0, 1, "12345678901234600"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFloatDecimals(c.value, c.decimals), QString::fromLatin1(c.text))
+            << c.value << " with " << c.decimals;
+    EXPECT_EQ(FormatFloatDecimals(std::nan(""), 1), "NAN");
+    EXPECT_EQ(FormatFloatDecimals(-HUGE_VAL, 1), "-INF");
+}
+
 TEST(InvariantFloat, IndependentOfTheProcessLocale)
 {
     test::TCommaLocale locale;
@@ -69,4 +108,6 @@ TEST(InvariantFloat, IndependentOfTheProcessLocale)
     EXPECT_EQ(FormatInvariantFloat(2.5), "2.5");
     EXPECT_EQ(FormatInvariantFloat(-1.25e-9), "-1.25E-9");
     EXPECT_DOUBLE_EQ(*ParseInvariantFloat("2.5"), 2.5);
+    EXPECT_EQ(FormatFloatDecimals(358.95, 1), "359");
+    EXPECT_EQ(FormatFloatDecimals(-1.25, 1), "-1.3");
 }

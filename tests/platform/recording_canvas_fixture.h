@@ -8,7 +8,7 @@
 
 #include <QStringList>
 
-namespace varnex::testing {
+namespace varnex::test {
 
 class TRecordingCanvas : public TCanvas {
 public:
@@ -95,4 +95,4 @@ protected:
     void ClipChanged() override { Add(QStringLiteral("Clip %1").arg(HasClip() ? R(ClipRegion()->GetBox()) : QStringLiteral("none"))); }
 };
 
-} // namespace varnex::testing
+} // namespace varnex::test

@@ -2,7 +2,7 @@
 
 #include "platform/class_registry.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 namespace {
 
@@ -25,4 +25,4 @@ void RegisterProbeClasses()
         .SetFactory<TProbeBase, int>([](int answer) { return std::make_unique<TUnreferencedProbe>(answer); });
 }
 
-} // namespace varnex::testing
+} // namespace varnex::test

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace varnex::testing {
+namespace varnex::test {
 
 // The family base of the probe's factory.
 class TProbeBase : public TObject {
@@ -20,4 +20,4 @@ public:
 
 void RegisterProbeClasses();
 
-} // namespace varnex::testing
+} // namespace varnex::test

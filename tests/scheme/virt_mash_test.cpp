@@ -1,11 +1,12 @@
 #include "scheme/virt_net.h"
 
-#include <QObject>
-#include <QVariant>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
+#include <string>
 
 namespace varnex {
 namespace {
@@ -117,16 +118,54 @@ TEST_F(N1, TwoParallelCables)
 TEST_F(N1, CaptionAndRepeatedRunsGiveTheSameNumbers)
 {
     Build();
-    QObject caption;
-    Params.CaptionControl = &caption;
+    QStringList captions;
+    Params.OnCaption = [&](const QString& text) { captions.append(text); };
     ASSERT_TRUE(Run());
-    EXPECT_EQ(caption.property("text").toString(), QString::fromUtf8("Результаты расчета        Схема 1"));
+    EXPECT_EQ(captions, QStringList{QString::fromUtf8("Результаты расчета        Схема 1")});
     const double first = M->Node()->I3;
     ASSERT_TRUE(Run());
     EXPECT_EQ(M->Node()->I3, first);
     EXPECT_EQ(Net.ClearCount, 2);
     EXPECT_EQ(Net.Owners[0]->ClearResultsCount, 2);
     EXPECT_EQ(Net.Owners[0]->ClearLinksCount, 2);
+}
+
+TEST(VirtMashSchemes, ElementsForgetTheirRecordsBeforeTheyAreFreed)
+{
+    // One machine calculates two documents in turn, then the second one closes.
+    auto build = [](TTestNet& net) {
+        TTestOwner* g = net.Source("G", 6300, 100);
+        TTestOwner* m = net.Coupling("M");
+        net.Cable("W1", g, 0, m, 0, 1000, 0.2, 0.08);
+    };
+    TVirtMash mash;
+    TVirtMashParams params;
+    TTestNet a;
+    build(a);
+    ASSERT_TRUE(mash.Run(&a, params));
+    const double i3 = a.Owners[1]->Node()->I3;
+    {
+        TTestNet b;
+        build(b);
+        ASSERT_TRUE(mash.Run(&b, params));
+        // A's elements were told to forget the records (now freed), not to lose their results.
+        EXPECT_EQ(a.ForgetCount, 1);
+        EXPECT_EQ(a.ClearCount, 1);
+        for (auto& o : a.Owners) {
+            EXPECT_EQ(o->ClearResultsCount, 1);
+            EXPECT_EQ(o->ClearLinksCount, 2);
+            EXPECT_TRUE(std::all_of(o->NodeRefs.begin(), o->NodeRefs.end(), [](auto* n) { return !n; }));
+            EXPECT_TRUE(std::all_of(o->BranchRefs.begin(), o->BranchRefs.end(), [](auto* r) { return !r; }));
+        }
+        EXPECT_EQ(b.ForgetCount, 0);
+        mash.ReleaseScheme(&b);
+        EXPECT_TRUE(mash.Nodes.empty());
+        EXPECT_TRUE(mash.Branches.empty());
+    }
+    // The closed document is never reached again (ASan would report it).
+    ASSERT_TRUE(mash.Run(&a, params));
+    EXPECT_EQ(a.Owners[1]->Node()->I3, i3);
+    EXPECT_EQ(a.ForgetCount, 1);
 }
 
 // ---------------------------------------------------------------- N2, N3
@@ -238,7 +277,7 @@ TEST_F(N2, LowVoltageMotorOnTheWrongLevel)
     EXPECT_FALSE(Run());
     EXPECT_EQ(Errors(), QStringList{QString::fromUtf8(
                             "e00К элементу M1 подведено недопустимое напряжение Uном=400 В  Uвх=690 В  ")});
-    EXPECT_EQ(Params.Errors.Objects(0), static_cast<TObject*>(D));
+    EXPECT_EQ(Params.Errors.ElementIDs(0), D->ID);
     EXPECT_EQ(D->WriteCount, 0);
 }
 
@@ -384,9 +423,9 @@ TEST_F(MashFixture, BranchThatLostItsFirstEndIsDropped)
     TTestOwner* a = Net.Coupling("A");
     Net.Cable("W1", g, 0, a, 0, 100, 0.2, 0.08);
     TTestOwner* x = Net.Custom("X", [a](TTestNet::TBuild& b, TTestOwner* o) {
-        TVirtNode* gone = NewVirtNode(o, nullptr);
-        TTestNet::MakeBranch(b, o, gone, a->Node(), bfPassThrough, CMake(0.1, 0.1));
-        FreeVirtNode(gone, true);
+        std::unique_ptr<TVirtNode> gone = NewVirtNode(o, nullptr);
+        TTestNet::MakeBranch(b, o, gone.get(), a->Node(), bfPassThrough, CMake(0.1, 0.1));
+        FreeVirtNode(std::move(gone), true);
     }, true);
     ASSERT_TRUE(Run());
     EXPECT_EQ(x->DetachBranchCount, 1);
@@ -395,11 +434,22 @@ TEST_F(MashFixture, BranchThatLostItsFirstEndIsDropped)
     EXPECT_EQ(Mash.Branches.size(), 2u);
 }
 
+// A voltage as a part of a test name: 359.96 -> "359_96".
+std::string VoltsName(double volts)
+{
+    return QString::number(volts).replace(u'.', u'_').toStdString();
+}
+
 // A source at any level and a consumer terminal of nominal voltage unom fed by it.
 struct VoltageCase {
     double u, unom;
     bool reported;
 };
+
+void PrintTo(const VoltageCase& c, std::ostream* os)
+{
+    *os << "U=" << c.u << " Unom=" << c.unom << (c.reported ? " reported" : " accepted");
+}
 
 class OverVoltage : public MashFixture, public ::testing::WithParamInterface<VoltageCase> {};
 
@@ -425,7 +475,7 @@ TEST_P(OverVoltage, OneSidedTenPerCent)
                                  QString::number(c.unom) + QString::fromUtf8(" В  Uвх=") + QString::number(c.u) +
                                  QString::fromUtf8(" В  ");
         EXPECT_EQ(Params.Errors.Strings(0), expected);
-        EXPECT_EQ(Params.Errors.Objects(0), static_cast<TObject*>(m));
+        EXPECT_EQ(Params.Errors.ElementIDs(0), m->ID);
     } else {
         EXPECT_TRUE(ok) << Errors().join("|").toStdString();
     }
@@ -434,7 +484,12 @@ TEST_P(OverVoltage, OneSidedTenPerCent)
 INSTANTIATE_TEST_SUITE_P(Thresholds, OverVoltage,
                          ::testing::Values(VoltageCase{420, 380, true}, VoltageCase{410, 380, false},
                                            VoltageCase{300, 380, false}, VoltageCase{690, 400, true},
-                                           VoltageCase{418, 380, false}));
+                                           VoltageCase{418, 380, false}),
+                         [](const ::testing::TestParamInfo<VoltageCase>& info) {
+                             const VoltageCase& c = info.param;
+                             return "U" + VoltsName(c.u) + "_Unom" + VoltsName(c.unom) +
+                                    (c.reported ? "_Reported" : "_Accepted");
+                         });
 
 TEST_F(MashFixture, OverVoltageOnTheOutputSide)
 {
@@ -455,6 +510,11 @@ struct CableCase {
     double u1, u2;
     const char* text; // empty when not reported
 };
+
+void PrintTo(const CableCase& c, std::ostream* os)
+{
+    *os << "U1=" << c.u1 << " U2=" << c.u2 << (*c.text ? " reported" : " accepted");
+}
 
 class CableLevels : public MashFixture, public ::testing::WithParamInterface<CableCase> {};
 
@@ -477,7 +537,7 @@ TEST_P(CableLevels, BothEndsAtOneLevel)
         EXPECT_FALSE(ok);
         EXPECT_EQ(Errors(), QStringList{QString::fromUtf8(c.text)});
         ASSERT_EQ(Params.Errors.Count(), 1);
-        EXPECT_EQ(Params.Errors.Objects(0), static_cast<TObject*>(w));
+        EXPECT_EQ(Params.Errors.ElementIDs(0), w->ID);
     } else {
         EXPECT_TRUE(ok) << Errors().join("|").toStdString();
     }
@@ -489,20 +549,24 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, CableLevels,
                                            CableCase{400, 359, "e00Неверно подключен кабель U = 400 \\ 359 ВW1"},
                                            CableCase{400, 359.96, "e00Неверно подключен кабель U = 400 \\ 360 ВW1"},
                                            CableCase{400, 358.95, "e00Неверно подключен кабель U = 400 \\ 359 ВW1"},
-                                           CableCase{400, 358.94, "e00Неверно подключен кабель U = 400 \\ 358.9 ВW1"}));
+                                           CableCase{400, 358.94, "e00Неверно подключен кабель U = 400 \\ 358.9 ВW1"}),
+                         [](const ::testing::TestParamInfo<CableCase>& info) {
+                             const CableCase& c = info.param;
+                             return "U" + VoltsName(c.u1) + "_U" + VoltsName(c.u2) + (*c.text ? "_Reported" : "_Accepted");
+                         });
 
 TEST_F(MashFixture, EmptySchemeMessages)
 {
     EXPECT_FALSE(Run());
     EXPECT_EQ(Errors(), (QStringList{QString::fromUtf8("e00Схема не содержит источников "),
                                      QString::fromUtf8("e00Схема не содержит элементов ")}));
-    EXPECT_EQ(Params.Errors.Objects(0), nullptr);
+    EXPECT_EQ(Params.Errors.ElementIDs(0), 0);
 }
 
 TEST_F(MashFixture, NoSourceMessageOnlyWithoutEarlierErrors)
 {
     Net.Custom("X", [this](TTestNet::TBuild&, TTestOwner* o) {
-        Params.Errors.AddObject(QString::fromUtf8("e00Не указано U ист"), o);
+        TVirtMash::AddMessage(Params.Errors, QString::fromUtf8("e00Не указано U ист"), o);
     });
     EXPECT_FALSE(Run());
     EXPECT_EQ(Errors(), QStringList{QString::fromUtf8("e00Не указано U ист")});
@@ -735,7 +799,7 @@ size_t CompareWithReference(const NetMaker& make, bool useMotor, double rel = 1e
         EXPECT_TRUE(Rel(x->IKZMin, y->IKZMin, rel));
         EXPECT_TRUE(Rel(x->IZoneMin, y->IZoneMin, rel));
     }
-    // Where the first design's zone walk ends, every zone minimum is the same or,
+    // Where the plain zone walk ends, every zone minimum is the same or,
     // where the walk went on over a level equal up to rounding, lower.
     if (test::LiteralWalkZones(mb)) {
         ++LiteralWalksEnded;
@@ -834,9 +898,138 @@ TEST(VirtMashReferenceTest, RandomMeshedNetworksAgree)
         }
     }
     EXPECT_GE(largest, 50u);
-    // Most networks let the first design's walk end, so the comparison above ran.
+    // Most networks let the plain walk end, so the comparison above ran.
     EXPECT_GE(LiteralWalksEnded, 40);
 }
+
+} // namespace
+} // namespace varnex
+
+namespace varnex {
+namespace {
+
+// ---------------------------------------------------------------- the sparse solution at size
+
+// Every node and branch result of the machine equals the dense solution's (one
+// inverse of the admittance matrix, the rank-one update refined at every fault).
+TEST(VirtMashLargeNetworks, AgreeWithTheDenseSolution)
+{
+    for (int size : {200, 800})
+        for (bool meshed : {false, true}) {
+            SCOPED_TRACE("size " + std::to_string(size) + (meshed ? " meshed" : " radial"));
+            TTestNet a, b;
+            test::RandomNetwork(a, 7, size, meshed);
+            test::RandomNetwork(b, 7, size, meshed);
+            TVirtMash ma, mb;
+            TVirtMashParams pa, pb;
+            ASSERT_TRUE(ma.Run(&a, pa));
+            ASSERT_TRUE(test::DenseRun(mb, &b, pb));
+            ASSERT_EQ(ma.Nodes.size(), mb.Nodes.size());
+            ASSERT_EQ(ma.Branches.size(), mb.Branches.size());
+            EXPECT_GE(ma.Nodes.size(), static_cast<size_t>(size) * 9 / 10);
+            for (size_t i = 0; i < ma.Nodes.size(); ++i) {
+                EXPECT_TRUE(Rel(ma.Nodes[i]->I3, mb.Nodes[i]->I3, 1e-9)) << "node " << i + 1;
+                EXPECT_TRUE(Rel(CAbs(ma.Nodes[i]->ULine), CAbs(mb.Nodes[i]->ULine), 1e-9)) << "node " << i + 1;
+            }
+            for (size_t i = 0; i < ma.Branches.size(); ++i) {
+                const TVirtBranch *x = ma.Branches[i], *y = mb.Branches[i];
+                const std::string name = x->Owner->GetName().toStdString();
+                EXPECT_TRUE(Rel(x->IKZ3, y->IKZ3, 1e-9)) << name;
+                EXPECT_TRUE(Rel(x->IKZMin, y->IKZMin, 1e-9)) << name;
+                EXPECT_TRUE(Rel(x->IZoneMin, y->IZoneMin, 1e-9)) << name;
+            }
+            ASSERT_EQ(a.PointResults.size(), b.PointResults.size());
+            for (const auto& [point, value] : a.PointResults)
+                EXPECT_TRUE(Rel(value.first, b.PointResults[point].first, 1e-9));
+        }
+}
+
+// A block of two nodes whose admittance matrix is singular up to Detuning, beside an
+// unrelated radial network; Size nodes in all.
+struct SingularBlockCase {
+    const char* name;
+    double detuning;
+    bool singular;
+};
+
+void PrintTo(const SingularBlockCase& c, std::ostream* os) { *os << c.name; }
+
+class SingularBlock : public ::testing::TestWithParam<SingularBlockCase> {};
+
+TEST_P(SingularBlock, VerdictDoesNotDependOnTheRestOfTheNetwork)
+{
+    const SingularBlockCase c = GetParam();
+    for (int size : {18, 19, 20, 2000}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        auto build = [&](TTestNet& net) {
+            // The block: a source of reactance 1 at a, a reactance 1 from a to b and a
+            // capacitor at b tuned against both (Y = [[-2j, j], [j, -j + j/2/(1+d)]], det = -d).
+            TTestOwner* a = net.Custom("A", [](TTestNet::TBuild& b, TTestOwner* o) {
+                TVirtNode* n = TTestNet::MakeNode(b, o, nfSource | nfOutput, 6300, test::FakePoint(1));
+                n->U = 6300;
+                TTestNet::MakeBranch(b, o, n, nullptr, bfSource, CMake(0, 1));
+                n->J = CFromReal(100);
+            });
+            net.Custom("B", [&c, a](TTestNet::TBuild& b, TTestOwner* o) {
+                TVirtNode* n = TTestNet::MakeNode(b, o, nfBus, -1, test::FakePoint(2));
+                TTestNet::MakeBranch(b, o, a->Node(), n, bfPassThrough, CMake(0, 1));
+                TTestNet::MakeBranch(b, o, n, b.Ground, bfLoad | bfNoFault, CMake(0, -2 * (1 + c.detuning)));
+            });
+            // The rest: a source and a chain of couplings.
+            TTestOwner* prev = net.Source("G", 6300, 100, test::FakePoint(3));
+            for (int k = 2; k < size - 1; ++k) {
+                TTestOwner* next = net.Coupling(QString("K%1").arg(k), test::FakePoint(3 + k % 250));
+                net.Cable(QString("W%1").arg(k), prev, 0, next, 0, 100, 0.2, 0.08);
+                prev = next;
+            }
+        };
+        TTestNet net;
+        build(net);
+        if (c.detuning == 8.3e-15 && (size == 18 || size == 19)) {
+            // The dense inverse of the same matrix, for comparison.
+            TTestNet same;
+            build(same);
+            TVirtMash dense;
+            TVirtMashParams denseParams;
+            ASSERT_TRUE(test::PrepareNetwork(dense, &same, denseParams));
+            const TCMatrix y = test::TVirtMashAccess::DenseAdmittance(dense);
+            TCMatrix z;
+            if (size == 18)
+                EXPECT_NO_THROW(y.InvertTo(z));
+            else
+                EXPECT_THROW(y.InvertTo(z), EMatrix);
+        }
+        TVirtMash mash;
+        TVirtMashParams params;
+        if (c.singular) {
+            try {
+                mash.Run(&net, params);
+                ADD_FAILURE() << "no EMatrix";
+            } catch (const EMatrix& e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8("Size matrix - Матрица вырожденная"));
+            }
+            // Nothing is written, not even for the sound part.
+            EXPECT_TRUE(net.PointResults.empty());
+            for (auto& o : net.Owners)
+                EXPECT_EQ(o->WriteCount, 0) << o->Name.toStdString();
+        } else {
+            EXPECT_TRUE(mash.Run(&net, params));
+            EXPECT_EQ(mash.Nodes.size(), static_cast<size_t>(size));
+            // Every point got its currents (points repeat beyond 250 nodes).
+            EXPECT_EQ(net.PointResults.size(), static_cast<size_t>(std::min(size, 252)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detunings, SingularBlock,
+    ::testing::Values(SingularBlockCase{"Exact", 0.0, true},
+                      // Where the dense inverse's tolerance, which grows with the node
+                      // count, passes the block at 18 nodes and refuses it at 19.
+                      SingularBlockCase{"WhereTheDenseVerdictFlips", 8.3e-15, true},
+                      SingularBlockCase{"OneIn1e13", 1e-13, true},
+                      SingularBlockCase{"OneIn1e3", 1e-3, false}),
+    [](const ::testing::TestParamInfo<SingularBlockCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace varnex

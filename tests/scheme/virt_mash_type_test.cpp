@@ -18,14 +18,14 @@ struct VirtRecordsTest : ::testing::Test {
 
 TEST_F(VirtRecordsTest, NewRecordsHaveTheirStartValues)
 {
-    TVirtNode* n = NewVirtNode(nullptr, nullptr);
+    std::unique_ptr<TVirtNode> n = NewVirtNode(nullptr, nullptr);
     EXPECT_EQ(n->Flags, 0u);
     EXPECT_EQ(n->U, -1);
     EXPECT_EQ(n->UNom, -1);
     EXPECT_TRUE(CIsZero(n->J));
     EXPECT_EQ(n->K, 1);
     EXPECT_TRUE(n->Branches.empty());
-    TVirtBranch* b = NewVirtBranch(nullptr, n, nullptr);
+    std::unique_ptr<TVirtBranch> b = NewVirtBranch(nullptr, n.get(), nullptr);
     EXPECT_EQ(b->Flags, 0u);
     EXPECT_EQ(b->Factor, 1);
     EXPECT_EQ(b->IZoneMin, -1);
@@ -34,45 +34,74 @@ TEST_F(VirtRecordsTest, NewRecordsHaveTheirStartValues)
     EXPECT_EQ(b->IKZ3, 0);
     EXPECT_EQ(b->IKZMin, 0);
     ASSERT_EQ(n->Branches.size(), 1u);
-    FreeVirtBranch(b, true);
+    FreeVirtBranch(std::move(b), true);
     EXPECT_TRUE(n->Branches.empty());
-    FreeVirtNode(n, true);
+    FreeVirtNode(std::move(n), true);
 }
 
 TEST_F(VirtRecordsTest, GroundEndedBranchRegistersOnlyWithNode1)
 {
-    TVirtNode* n = NewVirtNode(nullptr, nullptr);
-    TVirtBranch* shunt = NewVirtBranch(nullptr, n, &Ground);
-    TVirtBranch* series = NewVirtBranch(nullptr, n, nullptr);
-    EXPECT_EQ(n->Branches, (TVirtBranchList{shunt, series}));
+    std::unique_ptr<TVirtNode> n = NewVirtNode(nullptr, nullptr);
+    std::unique_ptr<TVirtBranch> shunt = NewVirtBranch(nullptr, n.get(), &Ground);
+    std::unique_ptr<TVirtBranch> series = NewVirtBranch(nullptr, n.get(), nullptr);
+    EXPECT_EQ(n->Branches, (TVirtBranchList{shunt.get(), series.get()}));
     EXPECT_TRUE(Ground.Branches.empty());
-    FreeVirtBranch(shunt, true);
+    FreeVirtBranch(std::move(shunt), true);
     EXPECT_TRUE(Ground.Branches.empty());
-    EXPECT_EQ(n->Branches, (TVirtBranchList{series}));
-    // The ground node is never freed.
-    FreeVirtNode(&Ground, true);
+    EXPECT_EQ(n->Branches, (TVirtBranchList{series.get()}));
+    // Detaching the ground node changes nothing; freeing none does nothing.
+    TVirtBranch* kept = series.get();
+    DetachVirtNode(&Ground);
+    EXPECT_EQ(kept->Node1, n.get());
     FreeVirtNode(nullptr, true);
-    FreeVirtBranch(series, true);
-    FreeVirtNode(n, false);
+    FreeVirtBranch(std::move(series), true);
+    FreeVirtNode(std::move(n), false);
 }
 
 TEST_F(VirtRecordsTest, FreeingANodeDetachesItsBranches)
 {
-    TVirtNode* a = NewVirtNode(nullptr, nullptr);
-    TVirtNode* b = NewVirtNode(nullptr, nullptr);
-    TVirtBranch* ab = NewVirtBranch(nullptr, a, b);
-    TVirtBranch* ba = NewVirtBranch(nullptr, b, a);
-    FreeVirtNode(a, true);
+    std::unique_ptr<TVirtNode> a = NewVirtNode(nullptr, nullptr);
+    std::unique_ptr<TVirtNode> b = NewVirtNode(nullptr, nullptr);
+    std::unique_ptr<TVirtBranch> ab = NewVirtBranch(nullptr, a.get(), b.get());
+    std::unique_ptr<TVirtBranch> ba = NewVirtBranch(nullptr, b.get(), a.get());
+    FreeVirtNode(std::move(a), true);
     EXPECT_EQ(ab->Node1, nullptr);
-    EXPECT_EQ(ab->Node2, b);
-    EXPECT_EQ(ba->Node1, b);
+    EXPECT_EQ(ab->Node2, b.get());
+    EXPECT_EQ(ba->Node1, b.get());
     EXPECT_EQ(ba->Node2, nullptr);
     // A branch with a missing end leaves only the other end's list.
-    FreeVirtBranch(ab, true);
-    EXPECT_EQ(b->Branches, (TVirtBranchList{ba}));
-    FreeVirtBranch(ba, true);
+    FreeVirtBranch(std::move(ab), true);
+    EXPECT_EQ(b->Branches, (TVirtBranchList{ba.get()}));
+    FreeVirtBranch(std::move(ba), true);
     EXPECT_TRUE(b->Branches.empty());
-    FreeVirtNode(b, true);
+    FreeVirtNode(std::move(b), true);
+}
+
+TEST(VirtRecordStoreTest, OwnsItsRecordsAndMovesDroppedOnesInOrder)
+{
+    TVirtNodeStore live, dropped;
+    EXPECT_EQ(live.Add(nullptr), nullptr);
+    std::vector<TVirtNode*> made;
+    for (int i = 0; i < 5; ++i) {
+        made.push_back(live.Add(NewVirtNode(nullptr, nullptr)));
+        made.back()->Index = i;
+    }
+    ASSERT_EQ(live.size(), 5u);
+    std::vector<int> seen;
+    live.MoveIf(
+        [&](TVirtNode* n) {
+            seen.push_back(n->Index);
+            return n->Index % 2 == 1;
+        },
+        dropped);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ((TVirtNodeList(live.begin(), live.end())), (TVirtNodeList{made[0], made[2], made[4]}));
+    EXPECT_EQ((TVirtNodeList(dropped.begin(), dropped.end())), (TVirtNodeList{made[1], made[3]}));
+    // The records are the same objects, still alive (ASan reports otherwise).
+    EXPECT_EQ(dropped[1]->Index, 3);
+    live.clear();
+    EXPECT_TRUE(live.empty());
+    EXPECT_EQ(dropped[0]->Index, 1);
 }
 
 TEST(VirtFlagsTest, Helpers)

@@ -1,5 +1,5 @@
-// Networks whose expected values were worked out apart from this code base, from the
-// written method alone (energising, base reduction, nodal admittance, the plain
+// Networks whose expected values were worked out apart from this code base, by the
+// method alone (energising, base reduction, nodal admittance, the plain
 // per-node copy-and-invert with an exact-zero Gauss-Jordan, fault distribution,
 // scaling and the zone walk): two sources in parallel on one bus with motors at
 // two levels, a transformer feeding two cables of different lengths, and meshes

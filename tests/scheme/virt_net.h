@@ -20,9 +20,19 @@ namespace varnex::test {
 // counts the calls it gets.
 class TTestOwner : public TObject, public IVxElement {
 public:
-    explicit TTestOwner(QString name) : Name(std::move(name)) {}
+    TTestOwner(QString name, int32_t id) : Name(std::move(name)), ID(id) {}
 
-    void ClearResults() override { ++ClearResultsCount; }
+    // An element zeroes its results through its records: they must still be alive.
+    void ClearResults() override
+    {
+        ++ClearResultsCount;
+        for (TVirtNode* n : NodeRefs)
+            if (n)
+                n->I3 = n->I2 = 0;
+        for (TVirtBranch* b : BranchRefs)
+            if (b)
+                b->IKZ3 = b->IKZ2 = 0;
+    }
     void ClearCalcLinks() override
     {
         ++ClearLinksCount;
@@ -49,6 +59,7 @@ public:
     }
     void UpdateBranchText() override { ++UpdateTextCount; }
     QString GetName() const override { return Name; }
+    int32_t GetID() const override { return ID; }
     QString GetCaption() const override { return QStringLiteral("Test"); }
     QString GetTypeText() const override { return {}; }
     QString GetDesignation() const override { return {}; }
@@ -62,6 +73,7 @@ public:
     TVirtBranch* Branch(int i = 0) const { return BranchRefs.at(i); }
 
     QString Name;
+    int32_t ID;
     std::vector<TVirtNode*> NodeRefs;
     std::vector<TVirtBranch*> BranchRefs;
     int ClearResultsCount = 0, ClearLinksCount = 0, DetachBranchCount = 0, DetachNodeCount = 0;
@@ -79,15 +91,15 @@ inline TVxPointKZ* FakePoint(int n)
 class TTestNet : public IVirtMashScheme {
 public:
     struct TBuild {
-        TVirtBranchList* Branches;
-        TVirtNodeList* Nodes;
+        TVirtBranchStore* Branches;
+        TVirtNodeStore* Nodes;
         TVirtNode* Ground;
     };
     using TRecipe = std::function<void(TBuild&)>;
 
     TTestOwner* AddOwner(const QString& name)
     {
-        Owners.push_back(std::make_unique<TTestOwner>(name));
+        Owners.push_back(std::make_unique<TTestOwner>(name, static_cast<int32_t>(Owners.size()) + 1));
         return Owners.back().get();
     }
 
@@ -101,7 +113,13 @@ public:
             o->ClearCalcLinks();
         }
     }
-    void BuildElements(TVirtMashParams&, TVirtBranchList& Branches, TVirtNodeList& Nodes, TVirtNode* GroundRef) override
+    void ForgetRecords() override
+    {
+        ++ForgetCount;
+        for (auto& o : Owners)
+            o->ClearCalcLinks();
+    }
+    void BuildElements(TVirtMashParams&, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override
     {
         TBuild b{&Branches, &Nodes, GroundRef};
         for (auto& r : Elements)
@@ -120,19 +138,17 @@ public:
     // --- element models ---
     static TVirtNode* MakeNode(TBuild& b, TTestOwner* o, uint32_t flags, double unom, TVxPointKZ* point = nullptr)
     {
-        TVirtNode* n = NewVirtNode(o, point);
+        TVirtNode* n = b.Nodes->Add(NewVirtNode(o, point));
         n->Flags = flags;
         n->UNom = unom;
-        b.Nodes->push_back(n);
         o->NodeRefs.push_back(n);
         return n;
     }
     static TVirtBranch* MakeBranch(TBuild& b, TTestOwner* o, TVirtNode* n1, TVirtNode* n2, uint32_t flags, TComplex z)
     {
-        TVirtBranch* br = NewVirtBranch(o, n1, n2);
+        TVirtBranch* br = b.Branches->Add(NewVirtBranch(o, n1, n2));
         br->Flags = flags;
         br->Z = z;
-        b.Branches->push_back(br);
         o->BranchRefs.push_back(br);
         return br;
     }
@@ -274,147 +290,346 @@ public:
     std::vector<std::unique_ptr<TTestOwner>> Owners;
     std::vector<TRecipe> Elements, Lines;
     std::map<TVxPointKZ*, std::pair<double, double>> PointResults;
-    int ClearCount = 0;
+    int ClearCount = 0, ForgetCount = 0;
 };
 
-// The fault calculation as first designed: for every node a copy of Y with the
-// fault shunt, inverted in full, voltages summed from it.
-inline void LiteralCalcShortCircuits(TVirtMash& m)
-{
-    const int n = static_cast<int>(m.Nodes.size());
-    const double c = VirtTwoPhaseRatio;
-    const TComplex e = CFromReal(VirtBaseEmf);
-    TCMatrix zf;
-    for (int i = 1; i <= n; ++i) {
-        TVirtNode* node = m.NodeByIndex(i);
-        if (HasFlag(node->Flags, nfNoFault))
-            continue;
-        zf.Assign(m.Y);
-        zf.Put(i, i, CAdd(zf.Get(i, i), CFromReal(VirtFaultAdmittance)));
-        zf.Invert();
-        auto voltage = [&](int k) {
-            TComplex s = ComplexZero;
-            if (k < 1 || k > n)
-                return s;
-            for (const TVirtSource& src : m.Sources)
-                s = CAdd(s, CMul(zf.Get(k, src.Node->Index), src.J));
-            return s;
-        };
-        const TComplex uf = voltage(i);
-        double i3 = CAbs(CMul(uf, CFromReal(VirtFaultAdmittance)));
-        TVirtBranchList touched;
-        for (TVirtBranch* b : node->Branches) {
-            if (HasFlag(b->Flags, bfNoFault))
+// Reaches the machine's steps where a test runs them one by one.
+struct TVirtMashAccess {
+    // The admittance matrix in full, stamped from the branches.
+    static TCMatrix DenseAdmittance(TVirtMash& m)
+    {
+        const int32_t n = static_cast<int32_t>(m.Nodes.size());
+        TCMatrix y(n, n);
+        for (const TVirtBranch* b : m.Branches) {
+            if (b->Node1 == b->Node2)
                 continue;
-            if (HasFlag(b->Flags, bfSource)) {
-                if (b->IKZMin <= 0)
-                    b->IKZMin = CAbs(CMul(CSub(e, uf), b->YBase));
-                continue;
-            }
-            TVirtNode* o = TVirtMash::OtherNode(node, b);
-            if (!o)
-                continue;
-            const TComplex uo = voltage(o->Index);
-            if (CAbs(uo) < 1e-4)
-                continue;
-            const double ib = CAbs(CMul(CSub(uo, uf), b->YBase));
-            if (b->IKZMin <= 1e-4 || b->IKZMin >= ib) {
-                b->IKZMin = ib;
-                touched.push_back(b);
+            const int32_t i = b->Node1->Index;
+            y.Put(i, i, CAdd(y.Get(i, i), b->YBase));
+            if (b->Node2 && !IsGroundNode(b->Node2)) {
+                const int32_t j = b->Node2->Index;
+                y.Put(j, j, CAdd(y.Get(j, j), b->YBase));
+                y.Put(i, j, CSub(y.Get(i, j), b->YBase));
+                y.Put(j, i, y.Get(i, j));
             }
         }
-        if (!m.Params->UseMotor) {
-            node->I3 = i3;
-            node->I2 = c * i3;
-            for (TVirtBranch* t : touched) {
-                t->IKZ3 = i3;
-                t->IKZ2 = c * i3;
-            }
-        } else {
-            TCMatrix u;
-            zf.Multiply(m.FaultJ, u);
-            const TComplex ufm = u.Get(i, 1);
-            i3 = CAbs(CMul(ufm, CFromReal(VirtFaultAdmittance)));
-            node->I3 = i3;
-            node->I2 = c * i3;
-            for (TVirtBranch* t : touched) {
-                const TVirtNode* o = TVirtMash::OtherNode(node, t);
-                const TComplex uo = HasFlag(t->Flags, bfSource) ? e : u.Get(o->Index, 1);
-                const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
-                t->IKZ3 = it;
-                t->IKZ2 = c * it;
-            }
-        }
-        if (node->PointKZ && m.Panel)
-            m.Panel->SetPointKZResults(node->PointKZ, node->K * i3, node->K * i3 * c);
+        return y;
     }
-}
 
-// The protection-zone walk as first designed: exact "not above" and no memory of
-// what was walked. It may not end (a mesh at one level); it gives up after Budget
-// steps and returns false then.
-inline bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000)
-{
-    long steps = 0;
-    // A path longer than twice the branches has gone round a loop: it never ends.
-    const size_t maxDepth = 2 * m.Branches.size() + 2;
-    std::function<bool(TVirtNode*, TVirtBranch*, TVirtBranch*, size_t)> walk = [&](TVirtNode* n, TVirtBranch* b,
-                                                                                   TVirtBranch* p, size_t depth) {
-        if (++steps > Budget || depth > maxDepth)
-            return false;
-        if (HasFlag(b->Flags, bfSource) && b == p)
-            TVirtMash::UpdateZoneMinimum(b, p);
-        else if (HasFlag(b->Flags, bfProtective)) {
-            TVirtMash::UpdateZoneMinimum(b, b);
-            p = b;
-        } else
-            TVirtMash::UpdateZoneMinimum(b, p);
-        for (TVirtBranch* c : n->Branches) {
-            if (c == b)
-                continue;
-            TVirtNode* o = TVirtMash::OtherNode(n, c);
-            if (!o || o->UBaseAbs > n->UBaseAbs)
-                continue;
-            if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
-                continue;
-            if (HasFlag(c->Flags, bfProtective) && HasFlag(n->Flags, nfOutput))
-                continue;
-            if (!walk(o, c, p, depth + 1))
-                return false;
+    // The fault calculation on one dense inverse of the admittance matrix (the
+    // rank-one update with one step of refinement at every fault).
+    static void DenseCalcShortCircuits(TVirtMash& m)
+    {
+        const int32_t n = static_cast<int32_t>(m.Nodes.size());
+            const TCMatrix Y = DenseAdmittance(m);
+            TCMatrix Z;
+            Y.InvertTo(Z);
+            auto voltage = [&](int32_t i) {
+                TComplex sum = ComplexZero;
+                for (const TVirtSource& s : m.Sources)
+                    sum = CAdd(sum, CMul(Z.Get(i, s.Node->Index), s.J));
+                return sum;
+            };
+        const bool useMotor = m.Params && m.Params->UseMotor;
+        const TComplex yf = CFromReal(VirtFaultAdmittance);
+        const double c = VirtTwoPhaseRatio;
+
+        // Injections as the voltage sums see them: every source record, and the FaultJ column.
+        std::vector<TComplex> bSource(n + 1, ComplexZero), bMotor(n + 1, ComplexZero);
+        for (const TVirtSource& s : m.Sources)
+            bSource[s.Node->Index] = CAdd(bSource[s.Node->Index], s.J);
+        std::vector<TComplex> u0(n + 1, ComplexZero), v0(n + 1, ComplexZero);
+        for (int32_t r = 1; r <= n; ++r)
+            u0[r] = voltage(r);
+        if (useMotor) {
+            TCMatrix v;
+            Z.Multiply(m.FaultJ, v);
+            for (int32_t r = 1; r <= n; ++r) {
+                v0[r] = v.Get(r, 1);
+                bMotor[r] = m.FaultJ.Get(r, 1);
+            }
         }
-        return true;
-    };
-    for (TVirtBranch* b : m.Branches)
-        b->IZoneMin = -1;
-    for (const TVirtSource& s : m.Sources)
-        if (!walk(s.Node, s.Branch, s.Branch, 0))
-            return false;
-    return true;
-}
+        // The non-zero entries of Y by rows, for the residuals.
+        std::vector<std::vector<std::pair<int32_t, TComplex>>> yRows(n + 1);
+        for (int32_t r = 1; r <= n; ++r) {
+            const TComplex* y = Y.RowData(r - 1);
+            for (int32_t k = 0; k < n; ++k)
+                if (!CIsZero(y[k]))
+                    yRows[r].push_back({k + 1, y[k]});
+        }
 
-// A whole run with the reference fault calculation in place of the machine's.
+        std::vector<int32_t> near; // neighbours' indexes of the faulted node
+        std::vector<TComplex> res(n + 1, ComplexZero), w;
+        auto zRowTimes = [&](int32_t r, const std::vector<TComplex>& vec) {
+            const TComplex* z = Z.RowData(r - 1);
+            double re = 0, im = 0;
+            for (int32_t k = 1; k <= n; ++k) {
+                re += z[k - 1].Re * vec[k].Re - z[k - 1].Im * vec[k].Im;
+                im += z[k - 1].Re * vec[k].Im + z[k - 1].Im * vec[k].Re;
+            }
+            return CMake(re, im);
+        };
+        // Faulted voltages for injections b (normal voltages v) into x: all nodes by the
+        // update, node i and its neighbours refined.
+        auto solveFault = [&](int32_t i, TComplex denom, const std::vector<TComplex>& b, const std::vector<TComplex>& v,
+                              std::vector<TComplex>& x) {
+            x.assign(n + 1, ComplexZero);
+            const TComplex xi = CDiv(v[i], denom);
+            const TComplex ifault = CMul(yf, xi);
+            for (int32_t r = 1; r <= n; ++r)
+                x[r] = CSub(v[r], CMul(Z.Get(r, i), ifault));
+            x[i] = xi;
+            for (int32_t k = 1; k <= n; ++k) {
+                TComplex s = b[k];
+                for (const auto& [col, y] : yRows[k])
+                    s = CSub(s, CMul(y, x[col]));
+                res[k] = s;
+            }
+            res[i] = CSub(res[i], CMul(yf, x[i]));
+            const TComplex dxi = CDiv(zRowTimes(i, res), denom);
+            w.assign(near.size(), ComplexZero);
+            for (size_t m = 0; m < near.size(); ++m)
+                w[m] = CSub(zRowTimes(near[m], res), CMul(Z.Get(near[m], i), CMul(yf, dxi)));
+            for (size_t m = 0; m < near.size(); ++m)
+                x[near[m]] = CAdd(x[near[m]], w[m]);
+            x[i] = CAdd(xi, dxi);
+        };
+
+        struct PointResult {
+            TVxPointKZ* Point;
+            double I3, I2;
+        };
+        std::vector<PointResult> points;
+        std::vector<TComplex> faulted, faultedMotor;
+        TVirtBranchList touched;
+
+        for (int32_t i = 1; i <= n; ++i) {
+            TVirtNode* node = m.NodeByIndex(i);
+            if (HasFlag(node->Flags, nfNoFault))
+                continue;
+            near.clear();
+            for (TVirtBranch* b : node->Branches) {
+                const TVirtNode* o = TVirtMash::OtherNode(node, b);
+                if (o && o->Index >= 1 && o->Index <= n && o->Index != i &&
+                    std::find(near.begin(), near.end(), o->Index) == near.end())
+                    near.push_back(o->Index);
+            }
+            const TComplex denom = CAdd(CFromReal(1.0), CMul(yf, Z.Get(i, i)));
+            // Sources only: the fault voltage and the neighbours' voltages.
+            solveFault(i, denom, bSource, u0, faulted);
+            const TComplex uf = faulted[i];
+            double i3 = CAbs(CMul(uf, yf));
+            m.DistributeFaultCurrent(node, uf, faulted, touched);
+
+            if (!useMotor) {
+                if (!std::isfinite(i3))
+                    throw EMatrix(QString::fromUtf8(SMatrixSingular));
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    t->IKZ3 = i3;
+                    t->IKZ2 = c * i3;
+                }
+            } else {
+                solveFault(i, denom, bMotor, v0, faultedMotor);
+                const TComplex ufm = faultedMotor[i];
+                i3 = CAbs(CMul(ufm, yf));
+                if (!std::isfinite(i3))
+                    throw EMatrix(QString::fromUtf8(SMatrixSingular));
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    TComplex uo = ComplexZero;
+                    if (HasFlag(t->Flags, bfSource))
+                        uo = CFromReal(VirtBaseEmf);
+                    else if (const TVirtNode* o = TVirtMash::OtherNode(node, t); o && o->Index >= 1 && o->Index <= n)
+                        uo = faultedMotor[o->Index];
+                    const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
+                    t->IKZ3 = it;
+                    t->IKZ2 = c * it;
+                }
+            }
+            if (node->PointKZ)
+                points.push_back(PointResult{node->PointKZ, node->K * i3, node->K * i3 * c});
+        }
+        // The points are told only once every node has its currents.
+        if (m.Panel)
+            for (const PointResult& p : points)
+                m.Panel->SetPointKZResults(p.Point, p.I3, p.I2);
+    }
+
+    // The fault calculation node by node: for every node a copy of Y with the
+    // fault shunt, inverted in full, voltages summed from it.
+    static void LiteralCalcShortCircuits(TVirtMash& m)
+    {
+        const int n = static_cast<int>(m.Nodes.size());
+        const double c = VirtTwoPhaseRatio;
+        const TComplex e = CFromReal(VirtBaseEmf);
+        const TCMatrix y = DenseAdmittance(m);
+        TCMatrix zf;
+        for (int i = 1; i <= n; ++i) {
+            TVirtNode* node = m.NodeByIndex(i);
+            if (HasFlag(node->Flags, nfNoFault))
+                continue;
+            zf.Assign(y);
+            zf.Put(i, i, CAdd(zf.Get(i, i), CFromReal(VirtFaultAdmittance)));
+            zf.Invert();
+            auto voltage = [&](int k) {
+                TComplex s = ComplexZero;
+                if (k < 1 || k > n)
+                    return s;
+                for (const TVirtSource& src : m.Sources)
+                    s = CAdd(s, CMul(zf.Get(k, src.Node->Index), src.J));
+                return s;
+            };
+            const TComplex uf = voltage(i);
+            double i3 = CAbs(CMul(uf, CFromReal(VirtFaultAdmittance)));
+            TVirtBranchList touched;
+            for (TVirtBranch* b : node->Branches) {
+                if (HasFlag(b->Flags, bfNoFault))
+                    continue;
+                if (HasFlag(b->Flags, bfSource)) {
+                    if (b->IKZMin <= 0)
+                        b->IKZMin = CAbs(CMul(CSub(e, uf), b->YBase));
+                    continue;
+                }
+                TVirtNode* o = TVirtMash::OtherNode(node, b);
+                if (!o)
+                    continue;
+                const TComplex uo = voltage(o->Index);
+                if (CAbs(uo) < 1e-4)
+                    continue;
+                const double ib = CAbs(CMul(CSub(uo, uf), b->YBase));
+                if (b->IKZMin <= 1e-4 || b->IKZMin >= ib) {
+                    b->IKZMin = ib;
+                    touched.push_back(b);
+                }
+            }
+            if (!m.Params->UseMotor) {
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    t->IKZ3 = i3;
+                    t->IKZ2 = c * i3;
+                }
+            } else {
+                TCMatrix u;
+                zf.Multiply(m.FaultJ, u);
+                const TComplex ufm = u.Get(i, 1);
+                i3 = CAbs(CMul(ufm, CFromReal(VirtFaultAdmittance)));
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    const TVirtNode* o = TVirtMash::OtherNode(node, t);
+                    const TComplex uo = HasFlag(t->Flags, bfSource) ? e : u.Get(o->Index, 1);
+                    const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
+                    t->IKZ3 = it;
+                    t->IKZ2 = c * it;
+                }
+            }
+            if (node->PointKZ && m.Panel)
+                m.Panel->SetPointKZResults(node->PointKZ, node->K * i3, node->K * i3 * c);
+        }
+    }
+
+    // The plain protection-zone walk: exact "not above" and no memory of
+    // what was walked. It may not end (a mesh at one level); it gives up after Budget
+    // steps and returns false then.
+    static bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000)
+    {
+        long steps = 0;
+        // A path longer than twice the branches has gone round a loop: it never ends.
+        const size_t maxDepth = 2 * m.Branches.size() + 2;
+        std::function<bool(TVirtNode*, TVirtBranch*, TVirtBranch*, size_t)> walk = [&](TVirtNode* n, TVirtBranch* b,
+                                                                                       TVirtBranch* p, size_t depth) {
+            if (++steps > Budget || depth > maxDepth)
+                return false;
+            if (HasFlag(b->Flags, bfSource) && b == p)
+                TVirtMash::UpdateZoneMinimum(b, p);
+            else if (HasFlag(b->Flags, bfProtective)) {
+                TVirtMash::UpdateZoneMinimum(b, b);
+                p = b;
+            } else
+                TVirtMash::UpdateZoneMinimum(b, p);
+            for (TVirtBranch* c : n->Branches) {
+                if (c == b)
+                    continue;
+                TVirtNode* o = TVirtMash::OtherNode(n, c);
+                if (!o || o->UBaseAbs > n->UBaseAbs)
+                    continue;
+                if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
+                    continue;
+                if (HasFlag(c->Flags, bfProtective) && HasFlag(n->Flags, nfOutput))
+                    continue;
+                if (!walk(o, c, p, depth + 1))
+                    return false;
+            }
+            return true;
+        };
+        for (TVirtBranch* b : m.Branches)
+            b->IZoneMin = -1;
+        for (const TVirtSource& s : m.Sources)
+            if (!walk(s.Node, s.Branch, s.Branch, 0))
+                return false;
+        return true;
+    }
+
+    // The steps of a run up to the impedances in the base: the records are ready
+    // for the network solution. False when building or checking failed.
+    static bool Prepare(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
+    {
+        m.Panel = scheme;
+        m.Params = &p;
+        m.Clear();
+        p.Errors.Clear();
+        if (!m.BuildNetwork() || !m.CheckTopology())
+            return false;
+        m.ReduceToBase();
+        return true;
+    }
+
+    // A whole run with the reference fault calculation in place of the machine's.
+    static bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p, bool dense = false)
+    {
+        m.Panel = scheme;
+        m.Params = &p;
+        p.UUpFactor = p.UUp / 100.0;
+        p.UDownFactor = p.UDown / 100.0;
+        m.Clear();
+        p.Errors.Clear();
+        p.Protections.Clear();
+        p.Losses.Clear();
+        if (!m.BuildNetwork() || !m.CheckTopology())
+            return false;
+        scheme->UpdateBranchTexts();
+        m.ReduceToBase();
+        m.BuildAdmittance();
+        m.SolveNormalMode();
+        if (dense)
+            DenseCalcShortCircuits(m);
+        else
+            LiteralCalcShortCircuits(m);
+        m.ScaleToNominal();
+        m.CalcProtectionZones();
+        m.WriteResults();
+        m.CheckResults();
+        return true;
+    }
+};
+
+inline void LiteralCalcShortCircuits(TVirtMash& m) { TVirtMashAccess::LiteralCalcShortCircuits(m); }
+inline bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000) { return TVirtMashAccess::LiteralWalkZones(m, Budget); }
+inline bool PrepareNetwork(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
+{
+    return TVirtMashAccess::Prepare(m, scheme, p);
+}
 inline bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
 {
-    m.Panel = scheme;
-    m.Params = &p;
-    p.UUpFactor = p.UUp / 100.0;
-    p.UDownFactor = p.UDown / 100.0;
-    m.Clear();
-    p.Errors.Clear();
-    p.Protections.Clear();
-    p.Losses.Clear();
-    if (!m.BuildNetwork() || !m.CheckTopology())
-        return false;
-    scheme->UpdateBranchTexts();
-    m.ReduceToBase();
-    m.BuildAdmittance();
-    m.SolveNormalMode();
-    LiteralCalcShortCircuits(m);
-    m.ScaleToNominal();
-    m.CalcProtectionZones();
-    m.WriteResults();
-    m.CheckResults();
-    return true;
+    return TVirtMashAccess::LiteralRun(m, scheme, p);
+}
+// A whole run with the dense inverse and rank-one update in place of the sparse solution.
+inline bool DenseRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
+{
+    return TVirtMashAccess::LiteralRun(m, scheme, p, true);
 }
 
 // A random network (meshed unless asked otherwise): sources, couplings joined by a tree of cables and

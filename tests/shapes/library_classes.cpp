@@ -2,9 +2,9 @@
 
 #include "vector/vector_classes.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 // The shapes library has no classes of its own to register yet.
 void RegisterLibraryClasses() { RegisterVectorClasses(); }
 
-} // namespace varnex::testing
+} // namespace varnex::test

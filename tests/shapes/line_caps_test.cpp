@@ -137,11 +137,11 @@ TEST(LineCapData, ZeroLengthEndSegment)
 namespace {
 
 // Writes the pen and brush each path operation was drawn with.
-class TCapRecordingCanvas : public varnex::testing::TRecordingCanvas {
+class TCapRecordingCanvas : public varnex::test::TRecordingCanvas {
 protected:
     void DoPathOp(TPathOp op, TRegionCombine mode) override
     {
-        varnex::testing::TRecordingCanvas::DoPathOp(op, mode);
+        varnex::test::TRecordingCanvas::DoPathOp(op, mode);
         Calls.last() += QStringLiteral(" ") + StateText();
     }
 };

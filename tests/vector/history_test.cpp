@@ -6,7 +6,7 @@
 #include <set>
 
 using namespace varnex;
-using namespace varnex::testing;
+using namespace varnex::test;
 
 namespace {
 
@@ -81,7 +81,7 @@ protected:
         GFailRestore = false;
         history.SetActive(true);
         history.OnChange = [this](THistory*) { ++changes; };
-        history.OnSetActionSource = [this](THistory*, THistoryAction* action, TObject* source) {
+        history.OnSetActionSource = [](THistory*, THistoryAction* action, TObject* source) {
             auto* idAction = dynamic_cast<TIdHistoryAction*>(action);
             if (!idAction)
                 return;

@@ -2,8 +2,8 @@
 
 #include "vector/vector_classes.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 void RegisterLibraryClasses() { RegisterVectorClasses(); }
 
-} // namespace varnex::testing
+} // namespace varnex::test

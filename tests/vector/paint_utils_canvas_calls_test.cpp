@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
-using varnex::testing::TRecordingCanvas;
+using varnex::test::TRecordingCanvas;
 
 TEST(PaintCalls, GradientDrawsOneShapePerColourStep)
 {

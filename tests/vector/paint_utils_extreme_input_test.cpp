@@ -67,9 +67,10 @@ TEST_F(PaintReviewTest, GradientsStayInsideTheirRectangleAndCoverIt)
             Done();
             // The outermost ellipse reaches past the corners (half-axes of the
             // width and height / 1.4): the caller clips it to the figure.
-            if (style != gsElliptic)
+            if (style != gsElliptic) {
                 EXPECT_EQ(Outside(r), 0) << "style " << int(style) << " rect " << r.Left << "," << r.Top << ","
                                          << r.Right << "," << r.Bottom;
+            }
             EXPECT_EQ(Inside(r, clWhite), 0) << "style " << int(style) << " leaves pixels unpainted";
         }
     }
@@ -79,12 +80,16 @@ TEST_F(PaintReviewTest, GradientsWithHostileRectanglesDoNotCrash)
 {
     const TRect rects[] = {{Min, Min, Max, Max}, {Max, Max, Min, Min}, {Min, 0, Min + 1, 10},
                            {Max - 1, Max - 1, Max, Max}, {0, 0, Max, 30}, {-100000000, -5, 100000000, 35}};
-    for (const TRect& r : rects)
+    for (const TRect& r : rects) {
+        Reset(40, 30);
         for (TGradientStyle style : AllStyles) {
             FillGradient(*Canvas, r, style, pmXor, TColor(0x80000005), clNone);
             FillGradient(*Canvas, r, TGradientStyle(99), TPenMode(99), clRed, clBlue);
         }
-    Done();
+        Done();
+        // Nothing lands outside the rectangle (the image is white there).
+        EXPECT_EQ(Outside(r), 0) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+    }
 }
 
 TEST_F(PaintReviewTest, BitmapFillsWithHostileRectanglesDoNotCrash)
@@ -95,7 +100,8 @@ TEST_F(PaintReviewTest, BitmapFillsWithHostileRectanglesDoNotCrash)
     const TRect rects[] = {{Min, Min, Max, Max}, {Max, Max, Min, Min}, {Min, 0, Min + 1, 10},
                            {Max - 1, Max - 1, Max, Max}, {-100000000, -5, 100000000, 35}, {5, 5, 15, 15}};
     const TRect device{0, 0, 40, 30};
-    for (const TRect& fill : rects)
+    for (const TRect& fill : rects) {
+        Reset(40, 30);
         for (TBitmapDisplay display : {bdTile, bdCenter, bdStretch})
             for (int32_t scale : {0, -100, 100, Max, Min}) {
                 TBitmapFillCache cache;
@@ -103,7 +109,10 @@ TEST_F(PaintReviewTest, BitmapFillsWithHostileRectanglesDoNotCrash)
                 PaintBitmapFill(*Canvas, fill, device, false, scale, nullptr, display, bitmap);
                 PaintBitmapFill(*Canvas, fill, fill, false, scale, nullptr, TBitmapDisplay(77), bitmap);
             }
-    Done();
+        Done();
+        // Nothing lands outside the fill rectangle (the image is white there).
+        EXPECT_EQ(Outside(fill), 0) << fill.Left << "," << fill.Top << "," << fill.Right << "," << fill.Bottom;
+    }
 }
 
 TEST_F(PaintReviewTest, TiledFillOfAHugeRectangleIsAnchoredAtItsCorner)
@@ -172,6 +181,10 @@ TEST_F(PaintReviewTest, AlphaBufferWithHostileRectangles)
         (void)source.StretchTo(target, d, {Min, Min, Max, Max});
     }
     Done();
+    // Only the buffer that reaches into the image lands on it, and only inside its rectangle.
+    EXPECT_NE(Px(0, 0), clWhite);
+    EXPECT_NE(Px(4, 4), clWhite);
+    EXPECT_EQ(Outside({-5, -5, 5, 5}), 0);
 }
 
 TEST_F(PaintReviewTest, TiledFillBuildsTilesOnlyForWhatTheCanvasCanShow)

@@ -9,6 +9,7 @@
 #include <string>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace {
 

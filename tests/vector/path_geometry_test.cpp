@@ -16,6 +16,7 @@
 #include <string>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace {
 

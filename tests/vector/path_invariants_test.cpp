@@ -13,6 +13,7 @@
 #include <random>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-namespace varnex {
+namespace varnex::test {
 
 // Types from letters: N node, E end node, Z end node closing the figure,
 // C control point; blanks are ignored.
@@ -32,6 +32,11 @@ inline std::string TypeText(const TPointTypeArray& t)
     return s;
 }
 
+} // namespace varnex::test
+
+namespace varnex {
+
+// How GoogleTest prints points and rectangles (found by argument lookup).
 inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << "," << p.Y << ")"; }
 inline void PrintTo(const TRect& r, std::ostream* os)
 {

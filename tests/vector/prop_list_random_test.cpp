@@ -11,7 +11,7 @@
 #include <random>
 
 using namespace varnex;
-using namespace varnex::testing;
+using namespace varnex::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/streams.h"
 
-namespace varnex::testing {
+namespace varnex::test {
 
 QByteArray SaveStream(TPropList& list, bool binary, bool saveAll)
 {
@@ -103,4 +103,4 @@ const TPublishedProps* TOuterTestProp::Published() const
     return &table;
 }
 
-} // namespace varnex::testing
+} // namespace varnex::test

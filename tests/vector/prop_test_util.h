@@ -14,7 +14,7 @@
 // Readable test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-namespace varnex::testing {
+namespace varnex::test {
 
 // The text form of the list's properties (lines without their CR LF ends).
 QStringList SaveTextLines(TPropList& list, bool saveAll = false, int indent = 0);
@@ -52,4 +52,4 @@ public:
     TInnerTestProp Inner;
 };
 
-} // namespace varnex::testing
+} // namespace varnex::test

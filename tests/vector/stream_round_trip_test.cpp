@@ -20,7 +20,7 @@
 #include <string>
 
 using namespace varnex;
-using namespace varnex::testing;
+using namespace varnex::test;
 
 namespace {
 

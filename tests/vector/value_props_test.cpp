@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
-using namespace varnex::testing;
+using namespace varnex::test;
 
 namespace {
 

@@ -1,0 +1,1 @@
+varnex_add_bench(grid_paint varnex_controls varnex_platform)

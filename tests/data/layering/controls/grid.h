@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/canvas.h"
+#  include "vector/paint.h" // controls/ may use only platform/: refused

@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/colors.h"
+#include "vector/paint.h" // upward: refused

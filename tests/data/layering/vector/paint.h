@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/canvas.h"
+#include "vector/path.h"
