@@ -136,12 +136,13 @@ public:
     std::vector<const TRegisteredClass*> ClassesOf(TClass base) const;
     int Count() const { return static_cast<int>(FClasses.size()); }
 
-    // Every entry, for a family that changes its data on all its classes.
+    // Every entry, for a family that changes its data on all its classes. f may
+    // register classes; those are walked too.
     template <class F>
     void ForEach(F&& f)
     {
-        for (auto& c : FClasses)
-            f(*c);
+        for (size_t i = 0; i < FClasses.size(); ++i)
+            f(*FClasses[i]);
     }
 
 private:

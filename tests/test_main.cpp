@@ -7,6 +7,33 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+bool GTestsDone = false;
+pid_t GTestProcess = 0;
+
+// A test that ends the process (code under test calling exit(0)) would end the
+// run with success and leave the tests after it in the shard unrun: that is a
+// failure, reported with the test's name.
+void RefuseEarlyExit()
+{
+    // A death test's child process ends as its statement asks.
+    if (GTestsDone || getpid() != GTestProcess)
+        return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "\n[  FAILED  ] %s.%s ended the process before the tests were done\n",
+                 test ? test->test_suite_name() : "(no test)", test ? test->name() : "(between tests)");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -18,6 +45,15 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     QApplication app(argc, argv);
     varnex::test::RegisterLibraryClasses();
+    // (Read before GoogleTest takes its flags out of argv.)
+    bool deathTestChild = false;
+    for (int i = 1; i < argc; ++i)
+        deathTestChild = deathTestChild || std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    GTestProcess = getpid();
+    if (!deathTestChild)
+        std::atexit(RefuseEarlyExit);
+    const int result = RUN_ALL_TESTS();
+    GTestsDone = true;
+    return result;
 }

@@ -142,19 +142,22 @@ QString TCustomProp::GetDisplayValue() { return QStringLiteral("(%1)").arg(QStri
 
 void TCustomProp::SetDisplayValue(const QString& text) { SetPropValue(QString(), TVariant(text)); }
 
+// A handler told by the owner list may free this property (with its object).
 void TCustomProp::DoBeforeChanged()
 {
+    TLiveGuard alive(FLive);
     if (FOwner)
         FOwner->PropBeforeChanged(this);
-    if (FNotifyLink)
+    if (alive && FNotifyLink)
         FNotifyLink->PropNotify(this, true);
 }
 
 void TCustomProp::DoChanged()
 {
+    TLiveGuard alive(FLive);
     if (FOwner)
         FOwner->PropChanged(this);
-    if (FNotifyLink)
+    if (alive && FNotifyLink)
         FNotifyLink->PropNotify(this, false);
 }
 
@@ -472,17 +475,20 @@ void TPropList::PropBeforeChanged(TCustomProp* prop)
         if (actionClass)
             FHistory->RecordAction(actionClass, prop);
     }
+    // The event's handler may free this list (with its object).
+    TLiveGuard alive(FLive);
     if (OnPropBeforeChanged)
         OnPropBeforeChanged(this, prop);
-    if (FNotifyLink)
+    if (alive && FNotifyLink)
         FNotifyLink->PropNotify(prop, true);
 }
 
 void TPropList::PropChanged(TCustomProp* prop)
 {
+    TLiveGuard alive(FLive);
     if (OnPropChanged)
         OnPropChanged(this, prop);
-    if (FNotifyLink)
+    if (alive && FNotifyLink)
         FNotifyLink->PropNotify(prop, false);
 }
 
@@ -538,15 +544,25 @@ TNotifyLink* TPropList::NotifyLink()
     return FNotifyLink.get();
 }
 
-void TPropList::SetValue(TCustomProp* prop, const QString& name, const TVariant& value)
+bool TPropList::SetValue(TCustomProp* prop, const QString& name, const TVariant& value)
 {
     // Deferred while a reference list is current for one load call only.
     if (FRefList && FRefListAttachCount == 0 && prop->HasStyle(psReference)) {
         FRefList->AddRef(prop, name, value);
-        return;
+        return true;
     }
-    TValueRestorer<bool> loading(FLoadingValue, true);
-    prop->SetPropValue(name, value);
+    TLiveGuard listAlive(FLive);
+    TLiveGuard propAlive(prop->FLive);
+    const bool wasLoading = FLoadingValue;
+    FLoadingValue = true;
+    {
+        TScopeGuard restore([&] {
+            if (listAlive)
+                FLoadingValue = wasLoading;
+        });
+        prop->SetPropValue(name, value);
+    }
+    return listAlive && propAlive;
 }
 
 } // namespace varnex

@@ -5,6 +5,7 @@
 // notifications, store, "after" notifications), and the property encoding of
 // the document stream.
 
+#include "platform/live_guard.h"
 #include "platform/object.h"
 #include "vector/history.h"
 #include "vector/prop_value.h"
@@ -110,6 +111,21 @@ public:
     virtual void SetDisplayValue(const QString& text);
     virtual void DoBeforeChanged();
     virtual void DoChanged();
+    // The change protocol around store: "before" notifications, store, "after"
+    // notifications. A handler may free this property (with the object that
+    // owns it) during a notification; then nothing further is done, and the
+    // result is false.
+    template <class F>
+    bool ApplyChange(F&& store)
+    {
+        TLiveGuard alive(FLive);
+        DoBeforeChanged();
+        if (!alive)
+            return false;
+        store();
+        DoChanged();
+        return static_cast<bool>(alive);
+    }
     virtual void SetPropValue(const QString& name, const TVariant& value);
     virtual TVariant GetPropValue(const QString& name);
     virtual int GetPropType(const QString& name);
@@ -137,6 +153,7 @@ private:
     friend class TPropList;
     void ResolveEditForm() const;
 
+    TLiveTracker FLive;
     TPropList* FOwner = nullptr;
     mutable uint8_t FStyle = psVisible;
     mutable bool FEditFormResolved = false;
@@ -272,22 +289,28 @@ public:
 private:
     friend class TCustomProp;
     friend class TPropRefList;
+    friend class TPropHistoryAction;
     struct TEntry {
         QString Name;
         std::unique_ptr<TCustomProp> Prop;
     };
     void CheckNewName(const QString& name) const;
     void Insert(std::unique_ptr<TCustomProp> prop, const QString& name);
-    void SetValue(TCustomProp* prop, const QString& name, const TVariant& value);
+    // Sets a loaded value. False when a handler told of the change freed the
+    // property or this list (then nothing of either may be touched).
+    bool SetValue(TCustomProp* prop, const QString& name, const TVariant& value);
 
     // stream helpers (prop_list_stream.cpp)
     void SaveSimple(TFlexFiler& filer, const QString& name, const TVariant& value, bool isSet, int indent);
     void SaveStrList(TFlexFiler& filer, const QString& name, const QStringList& lines, int indent);
     void SaveData(TFlexFiler& filer, const QString& name, const QByteArray& data, int indent);
     void SaveComplex(TFlexFiler& filer, TCustomProp* prop, bool saveAll, const QString& name, int indent);
-    void LoadBlock(TFlexFiler& filer, TCustomProp* prop);
-    void LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent);
+    // Both false when the property (or this list) was freed by a handler; a
+    // block is then read past to its end.
+    bool LoadBlock(TFlexFiler& filer, TCustomProp* prop);
+    bool LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent);
 
+    TLiveTracker FLive;
     TObject* FOwner;
     std::vector<TEntry> FProps;
     TPropRefList* FRefList = nullptr;

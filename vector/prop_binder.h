@@ -27,16 +27,14 @@ namespace varnex {
 
 // Sets field to value through the change protocol: an equal value or a
 // read-only property changes nothing; otherwise "before" notifications, the
-// store, "after" notifications. True when the field changed.
+// store, "after" notifications. True when the field changed (false too when a
+// handler freed the property during the change).
 template <class T>
 bool ChangePropField(TCustomProp& prop, T& field, const T& value)
 {
     if (field == value || prop.IsReadOnly())
         return false;
-    prop.DoBeforeChanged();
-    field = value;
-    prop.DoChanged();
-    return true;
+    return prop.ApplyChange([&] { field = value; });
 }
 
 // A member's value in the form of its kind, as the generic code reads it: the

@@ -315,8 +315,15 @@ void TPropList::LoadProperty(TFlexFiler& filer, const QString& line)
     LoadValueLine(filer, line, nullptr);
 }
 
-void TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
+bool TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
 {
+    // The property (or this list) freed by a handler: the rest of the block is
+    // read past without touching either.
+    auto gone = [&filer] {
+        filer.SkipBlock();
+        return false;
+    };
+
     auto subObject = [&](const QString& name) -> TCustomProp* {
         const TPublishedProp* d = prop->FindPublished(name);
         if (!d || d->Kind != pkComplex || !d->Object)
@@ -330,18 +337,20 @@ void TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
         while (data.ReadCommandHeader()) {
             switch (data.Command()) {
             case fbcEnd:
-                return;
+                return true;
             case fbcComplex:
-                if (TCustomProp* sub = subObject(data.GetKeyText(0)))
-                    LoadBlock(filer, sub);
-                else
+                if (TCustomProp* sub = subObject(data.GetKeyText(0))) {
+                    if (!LoadBlock(filer, sub))
+                        return gone();
+                } else {
                     filer.SkipBlock();
+                }
                 break;
             case fbcProperty: {
                 TVariant value;
                 const int code = data.ReadPropValue(value);
-                if (TFlexBinaryData::IsCarriedValue(code, value))
-                    SetValue(prop, data.GetKeyText(0), value);
+                if (TFlexBinaryData::IsCarriedValue(code, value) && !SetValue(prop, data.GetKeyText(0), value))
+                    return gone();
                 break;
             }
             case fbcObject:
@@ -351,36 +360,38 @@ void TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
                 break;
             }
         }
-        return;
+        return true;
     }
 
     QString line;
     for (;;) {
         const bool more = filer.ReadLine(line);
         if (!more && line.isEmpty())
-            return; // end of the data
+            return true; // end of the data
         if (IsKeywordLine(line, fkEnd))
-            return;
+            return true;
         if (IsKeywordLine(line, fkProperty)) {
-            if (TCustomProp* sub = subObject(BlockName(line)))
-                LoadBlock(filer, sub);
-            else
+            if (TCustomProp* sub = subObject(BlockName(line))) {
+                if (!LoadBlock(filer, sub))
+                    return gone();
+            } else {
                 filer.SkipBlock();
+            }
         } else if (IsKeywordLine(line, fkObject)) {
             filer.SkipBlock();
-        } else {
-            LoadValueLine(filer, line, prop);
+        } else if (!LoadValueLine(filer, line, prop)) {
+            return gone();
         }
         if (!more)
-            return;
+            return true;
     }
 }
 
-void TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent)
+bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent)
 {
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
-        return; // not a value line
+        return true; // not a value line
     const QString name = Trimmed(line.left(eq));
     const QString text = Trimmed(line.mid(eq + 1));
 
@@ -430,13 +441,11 @@ void TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
         value = TVariant(text);
     }
 
-    if (parent) {
-        if (parent->FindPublished(name))
-            SetValue(parent, name, value);
-        return;
-    }
+    if (parent)
+        return !parent->FindPublished(name) || SetValue(parent, name, value);
     if (TCustomProp* prop = GetPropByName(name))
-        SetValue(prop, QString(), value);
+        return SetValue(prop, QString(), value);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -448,7 +457,12 @@ void TPropHistoryAction::SaveRestoreState(TStream& stream, TObject* source, bool
     if (!prop || !prop->Owner())
         return;
     TPropList* list = prop->Owner();
-    TScopeGuard restoreState([list, saved = list->HistoryState()] { list->SetHistoryState(saved); });
+    // Restoring may end in a handler that frees the list with its object.
+    TLiveGuard listAlive(list->FLive);
+    TScopeGuard restoreState([&listAlive, list, saved = list->HistoryState()] {
+        if (listAlive)
+            list->SetHistoryState(saved);
+    });
     list->SetHistoryState(History() ? History()->State() : hsIdle);
 
     // The record is the property's image in the binary form, which keeps every

@@ -35,9 +35,7 @@ void TEnumProp::SetEnumIndex(int32_t index)
 {
     if (index == FEnumIndex || IsReadOnly())
         return;
-    DoBeforeChanged();
-    FEnumIndex = index;
-    DoChanged();
+    ApplyChange([&] { FEnumIndex = index; });
 }
 
 QString TEnumProp::GetDisplayValue()
@@ -116,11 +114,11 @@ void TIntProp::SetValue(int32_t value)
     const int32_t current = LinkedValue ? *LinkedValue : FValue;
     if (value == current || IsReadOnly())
         return;
-    DoBeforeChanged();
-    if (LinkedValue)
-        *LinkedValue = value;
-    FValue = value;
-    DoChanged();
+    ApplyChange([&] {
+        if (LinkedValue)
+            *LinkedValue = value;
+        FValue = value;
+    });
 }
 
 QString TIntProp::GetDisplayValue()
@@ -166,9 +164,7 @@ void TLongWordProp::SetValue(uint32_t value)
 {
     if (value == FValue || IsReadOnly())
         return;
-    DoBeforeChanged();
-    FValue = value;
-    DoChanged();
+    ApplyChange([&] { FValue = value; });
 }
 
 QString TLongWordProp::GetDisplayValue()
@@ -213,9 +209,7 @@ void TDoubleProp::SetValue(double value)
 {
     if (std::isnan(value) || value == FValue || IsReadOnly())
         return;
-    DoBeforeChanged();
-    FValue = value;
-    DoChanged();
+    ApplyChange([&] { FValue = value; });
 }
 
 QString TDoubleProp::GetDisplayValue() { return FormatInvariantFloat(FValue); }
@@ -253,9 +247,7 @@ void TStrProp::SetValue(const QString& value)
 {
     if (value == FValue || IsReadOnly())
         return;
-    DoBeforeChanged();
-    FValue = value;
-    DoChanged();
+    ApplyChange([&] { FValue = value; });
 }
 
 QString TStrProp::GetValue()
@@ -300,27 +292,27 @@ void TStrListProp::SetText(const QString& text)
 {
     if (IsReadOnly())
         return;
-    DoBeforeChanged();
-    FLines.clear();
-    // Lines end at CR LF, CR or LF; a break after the last line adds no empty line.
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' || c == u'\n') {
-            FLines.append(text.mid(start, i - start));
-            ++i;
-            if (c == u'\r' && i < n && text[i] == u'\n')
+    ApplyChange([&] {
+        FLines.clear();
+        // Lines end at CR LF, CR or LF; a break after the last line adds no empty line.
+        qsizetype start = 0;
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const char16_t c = text[i].unicode();
+            if (c == u'\r' || c == u'\n') {
+                FLines.append(text.mid(start, i - start));
                 ++i;
-            start = i;
-        } else {
-            ++i;
+                if (c == u'\r' && i < n && text[i] == u'\n')
+                    ++i;
+                start = i;
+            } else {
+                ++i;
+            }
         }
-    }
-    if (start < n)
-        FLines.append(text.mid(start));
-    DoChanged();
+        if (start < n)
+            FLines.append(text.mid(start));
+    });
 }
 
 QString TStrListProp::GetDisplayValue() { return QStringLiteral("----->"); }
@@ -334,15 +326,11 @@ void TStrListProp::SetPropValue(const QString& name, const TVariant& value)
     if (value.IsEmptyOrNull()) {
         if (IsReadOnly())
             return;
-        DoBeforeChanged();
-        FLines.clear();
-        DoChanged();
+        ApplyChange([&] { FLines.clear(); });
     } else if (value.VarType() == varStringArray) {
         if (IsReadOnly())
             return;
-        DoBeforeChanged();
-        FLines = value.AsStringArray();
-        DoChanged();
+        ApplyChange([&] { FLines = value.AsStringArray(); });
     }
 }
 

@@ -2,6 +2,8 @@
 #include "platform/exceptions.h"
 #include "registry_probe.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -103,4 +105,23 @@ TEST(ClassRegistry, ParentsFamiliesAndData)
     auto made = c.Create<TShapeA, int>(5);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(static_cast<TShapeB&>(*made).Size, 5);
+}
+
+// A family function run over every class may register further classes (a
+// class that brings its helpers along): the walk goes on over a list that
+// grows, and reaches the new classes too.
+TEST(ClassRegistry, WalkThatRegistersClassesOnTheWay)
+{
+    TClassRegistry registry;
+    registry.Register<TShapeA>();
+    registry.Register<TOther>();
+    QStringList seen;
+    registry.ForEach([&](TRegisteredClass& entry) {
+        seen << entry.Name();
+        if (entry.Class() == TShapeA::StaticClass()) {
+            registry.Register<TShapeB>();
+            registry.Register<TShapeC>();
+        }
+    });
+    EXPECT_EQ(seen.join(','), "TShapeA,TOther,TShapeB,TShapeC");
 }

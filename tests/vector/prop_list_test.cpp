@@ -478,3 +478,159 @@ TEST(PropList, BinaryRecordOfUnknownTypeCodeSetsNothing)
         EXPECT_EQ(brush->Ratio, 0.5);
     }
 }
+
+namespace {
+
+// A document object on the heap whose property list holds one property of
+// each kind that changes through the change protocol.
+struct TFreeableObject : TObject {
+    TPropList List{this};
+    TIntProp* Int = List.Add<TIntProp>("Int");
+    TLongWordProp* Word = List.Add<TLongWordProp>("Word");
+    TDoubleProp* Dbl = List.Add<TDoubleProp>("Dbl");
+    TStrProp* Str = List.Add<TStrProp>("Str");
+    TBoolProp* Bool = List.Add<TBoolProp>("Bool");
+    TStrListProp* Lines = List.Add<TStrListProp>("Lines");
+    TOuterTestProp* Brush = List.Add<TOuterTestProp>("Brush");
+};
+
+struct TChangeCase {
+    const char* Name;
+    std::function<TCustomProp*(TFreeableObject&)> Prop;
+    std::function<void(TFreeableObject&)> Change;
+};
+
+} // namespace
+
+// A handler told of a property change may free the object that owns the
+// property (a linked object that goes with the one it follows): the change
+// stops touching the property and its list, before and after the store, for
+// every kind of property and wherever the handler sits.
+TEST(PropList, HandlerMayFreeThePropertysObjectDuringAChange)
+{
+    const TChangeCase changes[] = {
+        {"integer", [](TFreeableObject& o) { return o.Int; }, [](TFreeableObject& o) { o.Int->SetValue(5); }},
+        {"long word", [](TFreeableObject& o) { return o.Word; }, [](TFreeableObject& o) { o.Word->SetValue(5); }},
+        {"double", [](TFreeableObject& o) { return o.Dbl; }, [](TFreeableObject& o) { o.Dbl->SetValue(0.5); }},
+        {"string", [](TFreeableObject& o) { return o.Str; }, [](TFreeableObject& o) { o.Str->SetValue("x"); }},
+        {"enumeration", [](TFreeableObject& o) { return o.Bool; }, [](TFreeableObject& o) { o.Bool->SetValue(true); }},
+        {"list text", [](TFreeableObject& o) { return o.Lines; }, [](TFreeableObject& o) { o.Lines->SetText("a"); }},
+        {"list value", [](TFreeableObject& o) { return o.Lines; },
+         [](TFreeableObject& o) { o.Lines->SetPropValue(QString(), TVariant(QStringList{"a"})); }},
+        {"list cleared", [](TFreeableObject& o) { return o.Lines; },
+         [](TFreeableObject& o) { o.Lines->SetPropValue(QString(), TVariant()); }},
+        {"sub-property", [](TFreeableObject& o) { return o.Brush; },
+         [](TFreeableObject& o) { o.Brush->SetPropValue("Width", TVariant(7)); }},
+    };
+    enum TWhere { wListEvent, wListLink, wPropLink };
+    for (const TChangeCase& c : changes) {
+        for (const TWhere where : {wListEvent, wListLink, wPropLink}) {
+            for (const bool before : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << c.Name << (before ? ", before" : ", after") << ", in "
+                                                  << (where == wListEvent  ? "the list's event"
+                                                      : where == wListLink ? "the list's link"
+                                                                           : "the property's link"));
+                auto* object = new TFreeableObject;
+                int told = 0;
+                auto freeObject = [&] {
+                    ++told;
+                    delete object;
+                    object = nullptr;
+                };
+                TObject watcherOwner;
+                TNotifyLink watcher(&watcherOwner);
+                if (where == wListEvent) {
+                    (before ? object->List.OnPropBeforeChanged : object->List.OnPropChanged) =
+                        [&](TPropList*, TCustomProp*) { freeObject(); };
+                } else {
+                    TNotifyLink* link = where == wListLink ? object->List.NotifyLink() : c.Prop(*object)->NotifyLink();
+                    link->LinkTo(&watcher);
+                    watcher.OnNotify = [&](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo& info) {
+                        if (info.Code == (before ? nlcPropBefore : nlcPropAfter))
+                            freeObject();
+                    };
+                }
+                c.Change(*object);
+                EXPECT_EQ(told, 1);
+                EXPECT_EQ(object, nullptr);
+                delete object;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The lines "property Brush" (two values) "end", "Int = 3", in either form.
+QByteArray BrushThenInt(bool binary)
+{
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        filer.SetBinaryMode(binary);
+        for (const char* line : {"property Brush", "  Width = 7", "  Caption = 'x'", "end", "Int = 3"})
+            filer.WriteLine(line);
+        filer.SetBinaryMode(false);
+    }
+    return stream.ToByteArray();
+}
+
+} // namespace
+
+// The same while a value is loaded or restored by undo: the load stops
+// touching the freed list and reads past the rest of the block, so the next
+// line is the one after it.
+TEST(PropList, HandlerMayFreeThePropertysObjectWhileAValueIsLoadedOrRestored)
+{
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        auto* object = new TFreeableObject;
+        auto freeObject = [&] {
+            delete object;
+            object = nullptr;
+        };
+        object->List.OnPropChanged = [&](TPropList*, TCustomProp*) { freeObject(); };
+        TMemoryStream stream;
+        stream.LoadFromBytes(BrushThenInt(binary));
+        TFlexFiler filer(stream);
+        QString line;
+        while (filer.ReadLine(line) && !line.startsWith("property")) {
+        }
+        object->List.LoadProperty(filer, line);
+        EXPECT_EQ(object, nullptr);
+        ASSERT_TRUE(filer.ReadLine(line));
+        EXPECT_EQ(line, "Int = 3");
+        delete object;
+    }
+
+    for (const bool complex : {false, true}) {
+        SCOPED_TRACE(complex ? "undo of a sub-property" : "undo of a value");
+        THistory history;
+        history.SetActive(true);
+        auto* object = new TFreeableObject;
+        object->List.SetHistory(&history);
+        history.OnSetActionSource = [](THistory*, THistoryAction* action, TObject*) {
+            static_cast<TIdHistoryAction*>(action)->SourceId = 1;
+        };
+        TCustomProp* changed = complex ? static_cast<TCustomProp*>(object->Brush) : object->Int;
+        history.OnGetActionSource = [&](THistory*, THistoryAction*, bool& enabled, TObject*& source) {
+            source = object ? changed : nullptr;
+            enabled = source != nullptr;
+        };
+        if (complex)
+            object->Brush->SetPropValue("Width", TVariant(7));
+        else
+            object->Int->SetValue(7);
+        ASSERT_EQ(history.GetActionCount(), 1);
+        auto freeObject = [&] {
+            delete object;
+            object = nullptr;
+        };
+        object->List.OnPropChanged = [&](TPropList*, TCustomProp*) { freeObject(); };
+        EXPECT_TRUE(history.Undo());
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(history.State(), hsIdle);
+        EXPECT_FALSE(history.Redo()); // the source is gone
+        delete object;
+    }
+}

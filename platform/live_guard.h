@@ -1,0 +1,65 @@
+#pragma once
+
+// Lets a method that calls out (events, notifications) learn whether its own
+// object was freed by what it called, so that it touches nothing afterwards.
+//
+//     class TThing { ... TLiveTracker FLive; };
+//
+//     void TThing::Change()
+//     {
+//         TLiveGuard alive(FLive);
+//         OnChanging(this);   // may free this
+//         if (!alive)
+//             return;
+//         ...
+//     }
+//
+// Guards are stack objects: those of one tracker nest like the calls that make
+// them. A tracker that is destroyed tells every guard still open on it.
+
+namespace varnex {
+
+class TLiveGuard;
+
+class TLiveTracker {
+public:
+    TLiveTracker() = default;
+    TLiveTracker(const TLiveTracker&) = delete;
+    TLiveTracker& operator=(const TLiveTracker&) = delete;
+    inline ~TLiveTracker();
+
+private:
+    friend class TLiveGuard;
+    TLiveGuard* FGuards = nullptr;
+};
+
+class [[nodiscard]] TLiveGuard {
+public:
+    explicit TLiveGuard(TLiveTracker& tracker) : FTracker(&tracker), FPrev(tracker.FGuards)
+    {
+        tracker.FGuards = this;
+    }
+    ~TLiveGuard()
+    {
+        if (FTracker)
+            FTracker->FGuards = FPrev;
+    }
+    TLiveGuard(const TLiveGuard&) = delete;
+    TLiveGuard& operator=(const TLiveGuard&) = delete;
+
+    // The tracker's object still exists.
+    explicit operator bool() const { return FTracker != nullptr; }
+
+private:
+    friend class TLiveTracker;
+    TLiveTracker* FTracker;
+    TLiveGuard* FPrev;
+};
+
+TLiveTracker::~TLiveTracker()
+{
+    for (TLiveGuard* guard = FGuards; guard; guard = guard->FPrev)
+        guard->FTracker = nullptr;
+}
+
+} // namespace varnex
