@@ -33,6 +33,12 @@ private:
     TLiveGuard* FGuards = nullptr;
 };
 
+// The guard takes itself out of the tracker's chain when it goes, so the
+// address it leaves there never outlives it; g++ 12 cannot see that.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 class [[nodiscard]] TLiveGuard {
 public:
     explicit TLiveGuard(TLiveTracker& tracker) : FTracker(&tracker), FPrev(tracker.FGuards)
@@ -55,6 +61,9 @@ private:
     TLiveTracker* FTracker;
     TLiveGuard* FPrev;
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TLiveTracker::~TLiveTracker()
 {

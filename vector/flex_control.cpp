@@ -1036,10 +1036,15 @@ int TFlexControl::IndexOfLink(const TPoint* pointRef) const
     return -1;
 }
 
-void TFlexControl::DeleteLink(int index)
+void TFlexControl::CheckLinkIndex(int index) const
 {
     if (!FLinks || index < 0 || index >= static_cast<int>(FLinks->size()))
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+void TFlexControl::DeleteLink(int index)
+{
+    CheckLinkIndex(index);
     FLinks->erase(FLinks->begin() + index);
     if (FLinks->empty())
         FLinks.reset();
@@ -1056,15 +1061,13 @@ int TFlexControl::RemoveLink(TPoint* pointRef)
 
 TPoint TFlexControl::GetLinkPos(int index) const
 {
-    if (!FLinks || index < 0 || index >= static_cast<int>(FLinks->size()))
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckLinkIndex(index);
     return *(*FLinks)[static_cast<size_t>(index)];
 }
 
 void TFlexControl::SetLinkPos(int index, const TPoint& point)
 {
-    if (!FLinks || index < 0 || index >= static_cast<int>(FLinks->size()))
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckLinkIndex(index);
     *(*FLinks)[static_cast<size_t>(index)] = point;
     DoNotify(fnLinkPoints);
 }

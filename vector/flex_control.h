@@ -331,6 +331,8 @@ private:
     friend class TFlexLayer;
     friend class TFlexLayers;
     friend class TFlexSchemes;
+    // Raises "List index out of bounds (%d)" for an index that names no attached link end.
+    void CheckLinkIndex(int index) const;
     void RecordSizeMoveHistory();
     void RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta);
     // The history of the owner, or none.
