@@ -3,25 +3,15 @@
 // read draws onto a small image and writes a stream image that reads back to
 // the same stream image. Every registered class is reached: bitmap, JPEG,
 // icon and metafile (enhanced, placeable and plain old-style).
+#include "metafile_fuzz.h"
 #include "platform/graphic_classes.h"
 #include "platform/picture_stream.h"
-#include "platform/qt_canvas.h"
-
-#include <QGuiApplication>
-#include <QImage>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace varnex;
 
-// The font configuration library keeps its caches until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv); // metafile text needs fonts
+    fuzz::InitQt(argc, argv); // metafile text needs fonts
     RegisterGraphicClasses();
     return 0;
 }
