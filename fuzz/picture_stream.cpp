@@ -1,17 +1,17 @@
-// Fuzz target of the picture stream image: any bytes give a graphic or raise
-// EReadError; a graphic read writes a stream image that reads back to the
-// same stream image.
+// Fuzz target of the picture stream image (seeds in fuzz/corpus/
+// picture_stream): any bytes give a graphic or raise EReadError; a graphic
+// read draws onto a small image and writes a stream image that reads back to
+// the same stream image. Every registered class is reached: bitmap, JPEG,
+// icon and metafile (enhanced, placeable and plain old-style).
+#include "metafile_fuzz.h"
 #include "platform/graphic_classes.h"
 #include "platform/picture_stream.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 using namespace varnex;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzz::InitQt(argc, argv); // metafile text needs fonts
     RegisterGraphicClasses();
     return 0;
 }
@@ -30,9 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     if (int64_t(graphic->Width()) * graphic->Height() > (1 << 22))
-        return 0; // writing back is checked on pictures of ordinary size
-    const QByteArray image = GraphicStreamImage(*graphic);
-    if (GraphicStreamImage(*GraphicFromStreamImage(image)) != image) {
+        return 0; // drawing and writing back are checked on pictures of ordinary size
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(0xFFFFFFFF);
+    {
+        TQtCanvas canvas(&image);
+        graphic->Draw(canvas, {1, 1, 23, 15});
+    }
+    const QByteArray written = GraphicStreamImage(*graphic);
+    if (GraphicStreamImage(*GraphicFromStreamImage(written)) != written) {
         std::fprintf(stderr, "stream image fuzz: written image reads back differently\n");
         std::abort();
     }

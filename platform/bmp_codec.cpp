@@ -1,6 +1,7 @@
 #include "platform/bmp_codec.h"
 
 #include "platform/graphic.h"
+#include "platform/little_endian.h"
 
 #include <QHash>
 #include <bit>
@@ -13,29 +14,6 @@ namespace {
 [[noreturn]] void Fail(const QString& reason)
 {
     throw EReadError(QStringLiteral("Invalid bitmap: %1").arg(reason));
-}
-
-uint16_t U16(QByteArrayView d, int64_t at)
-{
-    return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8);
-}
-
-uint32_t U32(QByteArrayView d, int64_t at)
-{
-    return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
-           uint32_t(uint8_t(d[at + 3])) << 24;
-}
-
-void Put16(QByteArray& out, uint16_t v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void Put32(QByteArray& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
 }
 
 // One channel of a bit-field mask: where it sits and how many bits it has.
@@ -89,7 +67,7 @@ TDibHeader ReadDibHeader(QByteArrayView data, bool heightHolds2)
     TDibHeader h;
     if (data.size() < 4)
         Fail(QStringLiteral("no header"));
-    h.HeaderSize = U32(data, 0);
+    h.HeaderSize = LE32(data, 0);
     if (h.HeaderSize != 12 && h.HeaderSize < 40)
         Fail(QStringLiteral("unknown header size %1").arg(h.HeaderSize));
     if (int64_t(h.HeaderSize) > data.size())
@@ -97,17 +75,17 @@ TDibHeader ReadDibHeader(QByteArrayView data, bool heightHolds2)
     int64_t width, height;
     int planes;
     if (h.HeaderSize == 12) {
-        width = U16(data, 4);
-        height = U16(data, 6);
-        planes = U16(data, 8);
-        h.BitsPerPixel = U16(data, 10);
+        width = LE16(data, 4);
+        height = LE16(data, 6);
+        planes = LE16(data, 8);
+        h.BitsPerPixel = LE16(data, 10);
     } else {
-        width = int32_t(U32(data, 4));
-        height = int32_t(U32(data, 8));
-        planes = U16(data, 12);
-        h.BitsPerPixel = U16(data, 14);
-        h.Compression = U32(data, 16);
-        h.ImageSize = U32(data, 20);
+        width = int32_t(LE32(data, 4));
+        height = int32_t(LE32(data, 8));
+        planes = LE16(data, 12);
+        h.BitsPerPixel = LE16(data, 14);
+        h.Compression = LE32(data, 16);
+        h.ImageSize = LE32(data, 20);
     }
     (void)planes; // some writers leave it 0; Windows does not look at it either
     if (height < 0) {
@@ -160,14 +138,14 @@ TDibHeader ReadDibHeader(QByteArrayView data, bool heightHolds2)
         const int count = h.Compression == BI_ALPHABITFIELDS ? 4 : 3;
         if (h.HeaderSize >= 52) {
             for (int i = 0; i < 3; ++i)
-                h.Masks[i] = U32(data, 40 + 4 * i);
+                h.Masks[i] = LE32(data, 40 + 4 * i);
             if (h.HeaderSize >= 56)
-                h.Masks[3] = U32(data, 52);
+                h.Masks[3] = LE32(data, 52);
         } else {
             if (at + 4 * count > data.size())
                 Fail(QStringLiteral("colour masks cut short"));
             for (int i = 0; i < count; ++i)
-                h.Masks[i] = U32(data, at + 4 * i);
+                h.Masks[i] = LE32(data, at + 4 * i);
             at += 4 * count;
         }
         for (uint32_t m : h.Masks)
@@ -177,7 +155,7 @@ TDibHeader ReadDibHeader(QByteArrayView data, bool heightHolds2)
 
     // Colour table: RGBQUADs (RGBTRIPLEs after a core header).
     const int entrySize = h.HeaderSize == 12 ? 3 : 4;
-    int64_t colours = h.HeaderSize >= 40 ? int64_t(U32(data, 32)) : 0;
+    int64_t colours = h.HeaderSize >= 40 ? int64_t(LE32(data, 32)) : 0;
     if (h.BitsPerPixel <= 8) {
         const int64_t max = int64_t(1) << h.BitsPerPixel;
         if (colours == 0 || h.HeaderSize == 12)
@@ -367,7 +345,7 @@ TBmpImage ReadBmp(QByteArrayView file)
         Fail(QStringLiteral("file too short"));
     if (!IsBmp(file))
         Fail(QStringLiteral("no BMP signature"));
-    const uint32_t offBits = U32(file, 10);
+    const uint32_t offBits = LE32(file, 10);
     const QByteArrayView dib = file.sliced(14);
     const TDibHeader h = ReadDibHeader(dib);
     // The bits start where the file header says; a nonsense offset (some
@@ -621,17 +599,17 @@ QByteArray WritePackedDib(const QImage& source, const TBmpWriteOptions& options)
     }
 
     QByteArray out;
-    Put32(out, 40);
-    Put32(out, uint32_t(w));
-    Put32(out, uint32_t(options.TopDown && !rle ? -h : h));
-    Put16(out, 1);
-    Put16(out, uint16_t(bits));
-    Put32(out, rle ? (bits == 8 ? BI_RLE8 : BI_RLE4) : BI_RGB);
-    Put32(out, uint32_t(pixels.size()));
-    Put32(out, 3780); // 96 pixels per inch
-    Put32(out, 3780);
-    Put32(out, uint32_t(palette.size()));
-    Put32(out, 0);
+    AppendLE32(out, 40);
+    AppendLE32(out, uint32_t(w));
+    AppendLE32(out, uint32_t(options.TopDown && !rle ? -h : h));
+    AppendLE16(out, 1);
+    AppendLE16(out, uint16_t(bits));
+    AppendLE32(out, rle ? (bits == 8 ? BI_RLE8 : BI_RLE4) : BI_RGB);
+    AppendLE32(out, uint32_t(pixels.size()));
+    AppendLE32(out, 3780); // 96 pixels per inch
+    AppendLE32(out, 3780);
+    AppendLE32(out, uint32_t(palette.size()));
+    AppendLE32(out, 0);
     for (QRgb c : palette) {
         out.append(char(qBlue(c)));
         out.append(char(qGreen(c)));
@@ -645,13 +623,13 @@ QByteArray WritePackedDib(const QImage& source, const TBmpWriteOptions& options)
 QByteArray WriteBmp(const QImage& image, const TBmpWriteOptions& options)
 {
     const QByteArray dib = WritePackedDib(image, options);
-    const uint32_t offBits = 14 + 40 + U32(dib, 32) * 4;
+    const uint32_t offBits = 14 + 40 + LE32(dib, 32) * 4;
     QByteArray out;
     out.reserve(14 + dib.size());
     out.append("BM", 2);
-    Put32(out, uint32_t(14 + dib.size()));
-    Put32(out, 0);
-    Put32(out, offBits);
+    AppendLE32(out, uint32_t(14 + dib.size()));
+    AppendLE32(out, 0);
+    AppendLE32(out, offBits);
     out.append(dib);
     return out;
 }

@@ -699,7 +699,7 @@ QPainterPath TCanvas::TextPath(int32_t x, int32_t y, const QString& text, const 
     QTransform t;
     t.translate(x, y);
     if (tfont.Orientation != 0)
-        t.rotate(-tfont.Orientation / 10.0);
+        t.rotate(-(tfont.Orientation / 10.0)); // negated as a double: any int32_t angle
     return t.map(path);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/bitmap.h"
 #include "platform/graphic_icon.h"
 #include "platform/graphic_jpeg.h"
+#include "platform/metafile.h"
 #include "platform/picture_stream.h"
 
 namespace varnex {
@@ -12,6 +13,7 @@ void RegisterGraphicClasses()
     RegisterGraphicClass<TBitmap>();
     RegisterGraphicClass<TJPEGImage>();
     RegisterGraphicClass<TIcon>();
+    RegisterGraphicClass<TMetafile>();
 }
 
 } // namespace varnex

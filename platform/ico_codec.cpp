@@ -2,6 +2,7 @@
 
 #include "platform/bmp_codec.h"
 #include "platform/graphic.h"
+#include "platform/little_endian.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -15,27 +16,10 @@ namespace {
     throw EReadError(QStringLiteral("Invalid icon: %1").arg(reason));
 }
 
-uint16_t U16(QByteArrayView d, int64_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); }
-uint32_t U32(QByteArrayView d, int64_t at)
-{
-    return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
-           uint32_t(uint8_t(d[at + 3])) << 24;
-}
 uint32_t U32BE(QByteArrayView d, int64_t at)
 {
     return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8 |
            uint32_t(uint8_t(d[at + 3]));
-}
-
-void Put16(QByteArray& out, uint16_t v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-void Put32(QByteArray& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
 }
 
 const char PngSignature[] = "\x89PNG\r\n\x1a\n";
@@ -64,9 +48,9 @@ int DirectoryCount(QByteArrayView file)
 {
     if (file.size() < 6)
         Fail(QStringLiteral("file too short"));
-    if (U16(file, 0) != 0 || U16(file, 2) != 1)
+    if (LE16(file, 0) != 0 || LE16(file, 2) != 1)
         Fail(QStringLiteral("not an icon file"));
-    const int count = U16(file, 4);
+    const int count = LE16(file, 4);
     if (count == 0)
         Fail(QStringLiteral("no images"));
     if (6 + 16 * int64_t(count) > file.size())
@@ -82,7 +66,7 @@ uint32_t IcoFileExtent(QByteArrayView prefix)
     uint64_t end = 6 + 16 * uint64_t(count);
     for (int i = 0; i < count; ++i) {
         const int64_t e = 6 + 16 * i;
-        end = std::max<uint64_t>(end, uint64_t(U32(prefix, e + 12)) + U32(prefix, e + 8));
+        end = std::max<uint64_t>(end, uint64_t(LE32(prefix, e + 12)) + LE32(prefix, e + 8));
     }
     if (end > UINT32_MAX)
         Fail(QStringLiteral("image beyond the end of the file"));
@@ -97,8 +81,8 @@ std::vector<TIcoEntry> ReadIcoDirectory(QByteArrayView file)
     for (int i = 0; i < count; ++i) {
         const int64_t e = 6 + 16 * i;
         TIcoEntry entry;
-        entry.Size = U32(file, e + 8);
-        entry.Offset = U32(file, e + 12);
+        entry.Size = LE32(file, e + 8);
+        entry.Offset = LE32(file, e + 12);
         if (int64_t(entry.Offset) + entry.Size > file.size() || entry.Size == 0)
             Fail(QStringLiteral("image %1 lies outside the file").arg(i + 1));
         const QByteArrayView data = file.sliced(entry.Offset, entry.Size);
@@ -207,17 +191,17 @@ QByteArray WriteIco(const QImage& source)
     const int w = image.width(), h = image.height();
     const int64_t maskStride = ((int64_t(w) + 31) / 32) * 4;
     QByteArray dib;
-    Put32(dib, 40);
-    Put32(dib, uint32_t(w));
-    Put32(dib, uint32_t(2 * h));
-    Put16(dib, 1);
-    Put16(dib, 32);
-    Put32(dib, BI_RGB);
-    Put32(dib, uint32_t(int64_t(w) * h * 4 + maskStride * h));
-    Put32(dib, 0);
-    Put32(dib, 0);
-    Put32(dib, 0);
-    Put32(dib, 0);
+    AppendLE32(dib, 40);
+    AppendLE32(dib, uint32_t(w));
+    AppendLE32(dib, uint32_t(2 * h));
+    AppendLE16(dib, 1);
+    AppendLE16(dib, 32);
+    AppendLE32(dib, BI_RGB);
+    AppendLE32(dib, uint32_t(int64_t(w) * h * 4 + maskStride * h));
+    AppendLE32(dib, 0);
+    AppendLE32(dib, 0);
+    AppendLE32(dib, 0);
+    AppendLE32(dib, 0);
     QByteArray mask(qsizetype(maskStride * h), '\0');
     dib.reserve(dib.size() + qsizetype(int64_t(w) * h * 4) + mask.size());
     for (int row = 0; row < h; ++row) {
@@ -236,17 +220,17 @@ QByteArray WriteIco(const QImage& source)
     }
     dib.append(mask);
     QByteArray out;
-    Put16(out, 0);
-    Put16(out, 1);
-    Put16(out, 1);
+    AppendLE16(out, 0);
+    AppendLE16(out, 1);
+    AppendLE16(out, 1);
     out.append(char(w >= 256 ? 0 : w));
     out.append(char(h >= 256 ? 0 : h));
     out.append(char(0)); // colours: none below 8 bits
     out.append(char(0));
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, uint32_t(dib.size()));
-    Put32(out, 6 + 16);
+    AppendLE16(out, 1);
+    AppendLE16(out, 32);
+    AppendLE32(out, uint32_t(dib.size()));
+    AppendLE32(out, 6 + 16);
     out.append(dib);
     return out;
 }

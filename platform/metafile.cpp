@@ -8,17 +8,37 @@ namespace varnex {
 
 void TMetafile::Clear()
 {
+    if (Empty() && FEnhanced)
+        return;
     FData.clear();
     FInfo = TMetafileInfo();
     FEnhanced = true;
+    Changed();
 }
 
-void TMetafile::LoadFromBytes(const QByteArray& bytes)
+void TMetafile::LoadFile(const QByteArray& bytes)
 {
     const TMetafileInfo info = ReadMetafileInfo(bytes);
     FData = bytes;
     FInfo = info;
     FEnhanced = info.Enhanced;
+    Changed();
+}
+
+void TMetafile::LoadFromStream(TStream& stream) { LoadFile(ReadStreamRest(stream)); }
+
+void TMetafile::SaveToStream(TStream& stream) const
+{
+    const QByteArray bytes = FEnhanced ? EmfBytes() : WmfBytes();
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+}
+
+void TMetafile::SetEnhanced(bool value)
+{
+    if (value == FEnhanced)
+        return;
+    FEnhanced = value;
+    Changed();
 }
 
 QByteArray TMetafile::EmfBytes() const
@@ -41,10 +61,6 @@ QByteArray TMetafile::WmfBytes() const
     return writer.WmfBytes();
 }
 
-void TMetafile::LoadFromFile(const QString& fileName) { LoadFromBytes(ReadFileBytes(fileName)); }
-
-void TMetafile::SaveToFile(const QString& fileName) const { WriteFileBytes(fileName, SaveToBytes()); }
-
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const
 {
     if (!Empty())
@@ -56,7 +72,7 @@ void TMetafile::Record(int32_t width, int32_t height, const std::function<void(T
     TMetafileCanvas recorder(width, height);
     if (paint)
         paint(recorder);
-    LoadFromBytes(recorder.EmfBytes());
+    LoadFile(recorder.EmfBytes());
 }
 
 } // namespace varnex

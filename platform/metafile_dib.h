@@ -7,10 +7,10 @@
 
 namespace varnex::metafile {
 
-// Decodes a DIB. With alpha, a 32-bit DIB keeps its fourth byte as
-// premultiplied alpha (as alpha blending records carry it); otherwise every
-// DIB is opaque. A null image when the data is malformed or describes more
-// pixels than its bytes can hold.
+// Decodes a DIB (every kind the bitmap reader takes). With alpha, a 32-bit
+// DIB keeps its fourth byte as premultiplied alpha (as alpha blending records
+// carry it); otherwise every DIB is opaque. A null image when the data is
+// malformed or describes more pixels than its bytes can hold.
 QImage DecodeDib(const char* info, int64_t infoSize, const char* bits, int64_t bitsSize, bool alpha = false);
 
 // The size of the BITMAPINFO (header and colour table) at the start of a

@@ -185,7 +185,6 @@ enum : uint32_t {
     PS_GEOMETRIC = 0x10000,
 };
 enum : uint32_t { ETO_OPAQUE_FLAG = 0x2, ETO_CLIPPED_FLAG = 0x4 };
-enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
 constexpr uint32_t SRCCOPY = 0x00CC0020;
 constexpr uint8_t AC_SRC_ALPHA = 0x01;
 

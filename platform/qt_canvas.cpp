@@ -901,7 +901,7 @@ void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32
         p.setClipRect(ToQRect(*rect), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     p.translate(x, y);
     if (tfont.Orientation != 0)
-        p.rotate(-tfont.Orientation / 10.0);
+        p.rotate(-(tfont.Orientation / 10.0)); // negated as a double: any int32_t angle
     if (OpaqueBackground() && !text.isEmpty()) {
         QColor bk = ColorToQColor(State().Brush.Color);
         if (bk.isValid())

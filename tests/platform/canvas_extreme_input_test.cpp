@@ -147,6 +147,21 @@ TEST_F(CanvasReviewTest, NonsenseColoursAndStylesDoNotCrash)
     EXPECT_EQ(Px(39, 29), clRed);
 }
 
+// Found by the picture stream fuzzer: a metafile font turned by the most
+// negative escapement overflowed when the angle was negated.
+TEST_F(CanvasReviewTest, TextTurnedByAnyAngleDoesNotOverflow)
+{
+    for (const int32_t orientation : {Min, Max, -1, 3600 * 1000}) {
+        TCanvas& c = *Canvas;
+        c.Font().Orientation = orientation;
+        c.TextOut(20, 15, QStringLiteral("Ab"));
+        c.BeginPath(); // text as outlines
+        c.TextOut(20, 15, QStringLiteral("Ab"));
+        c.EndPath();
+        c.FillPath();
+    }
+}
+
 TEST_F(CanvasReviewTest, BitmapsOfZeroAndHugeSizes)
 {
     TBitmap empty;

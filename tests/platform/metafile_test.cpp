@@ -1,6 +1,7 @@
 // Metafiles: what the recording canvas writes plays back to the same pixels as
 // drawing directly; old-style files from the same recording; the headers and
 // records of damaged files are refused with a read error.
+#include "platform/bmp_codec.h"
 #include "platform/canvas_fixture.h"
 #include "platform/exceptions.h"
 #include "platform/metafile.h"
@@ -679,4 +680,40 @@ TEST(Metafile, OldStyleBitmapReachingFarOffThePictureKeepsItsVisiblePart)
     const QImage played = Played(picture.WmfBytes(), 40, 30);
     EXPECT_EQ(QColorToColor(played.pixelColor(5, 5)), clRed);
     EXPECT_EQ(QColorToColor(played.pixelColor(30, 25)), clWhite);
+}
+
+// Bitmap records of other writers in every pixel format the bitmap reader
+// takes (palettes, RLE, 16 bits, top-down rows) play their pixels.
+TEST(Metafile, BitmapRecordsOfEveryPixelFormatPlay)
+{
+    struct TCase {
+        const char* Name;
+        TBmpWriteOptions Options;
+    };
+    const QList<QRgb> two = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    const QList<QRgb> three = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 132, 0)}; // exact in 5-5-5
+    const TCase cases[] = {
+        {"1 bit", {1, two, false, false}},          {"4 bits", {4, three, false, false}},
+        {"RLE4", {4, three, true, false}},          {"RLE8", {8, three, true, false}},
+        {"8 bits top-down", {8, three, false, true}}, {"16 bits", {16, {}, false, false}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool twoColours = c.Options.BitsPerPixel == 1;
+        QImage image(8, 6, QImage::Format_RGB32);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                image.setPixel(x, y, y == 4 && !twoColours ? three[2] : x < 3 + y % 2 ? two[0] : two[1]);
+        const QByteArray dib = WritePackedDib(image, c.Options);
+        const int32_t info = int32_t(ReadDibHeader(dib).InfoSize);
+        QByteArray record = Ints({0, 0, 0, 0, 2, 2, 0, 0, 8, 6, 80, info, 80 + info, int32_t(dib.size()) - info, 0,
+                                  0xCC0020, 16, 12}) +
+                            dib;
+        while (record.size() % 4)
+            record += '\0';
+        const QImage played = PlayedSmall(EmfWith({{81, record}}));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(played.pixel(3 + 2 * x, 3 + 2 * y) | 0xFF000000u, image.pixel(x, y)) << x << "," << y;
+    }
 }

@@ -5,6 +5,8 @@
 #include "platform/bmp_codec.h"
 #include "platform/graphic_icon.h"
 #include "platform/graphic_jpeg.h"
+#include "platform/metafile.h"
+#include "platform/qt_canvas.h"
 #include "platform/streams.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,31 @@ QImage Pixels(const TGraphic& g)
         return j->Bitmap().Image();
     if (auto* i = dynamic_cast<const TIcon*>(&g))
         return i->Image();
+    if (auto* m = dynamic_cast<const TMetafile*>(&g)) {
+        QImage played(m->Width(), m->Height(), QImage::Format_RGB32);
+        played.fill(0xFFFFFFFF);
+        TQtCanvas canvas(&played);
+        m->Draw(canvas, Rect(0, 0, m->Width(), m->Height()));
+        return played;
+    }
     return {};
+}
+
+// A metafile with lines, a filled figure, text and a bitmap, in either kind.
+std::unique_ptr<TMetafile> MetafilePicture(bool enhanced)
+{
+    auto picture = std::make_unique<TMetafile>();
+    picture->Record(60, 40, [](TCanvas& c) {
+        c.Pen().Color = clNavy;
+        c.MoveTo(2, 2);
+        c.LineTo(55, 30);
+        c.Brush().Color = clYellow;
+        c.Ellipse(10, 5, 40, 35);
+        c.TextOut(4, 20, QStringLiteral("Feeder"));
+        c.Draw(44, 4, TBitmap(FullColourImage(12, 10)));
+    });
+    picture->SetEnhanced(enhanced);
+    return picture;
 }
 
 std::vector<std::unique_ptr<TGraphic>> EveryClass()
@@ -37,6 +63,8 @@ std::vector<std::unique_ptr<TGraphic>> EveryClass()
     auto icon = std::make_unique<TIcon>();
     icon->Assign(FullColourImage(20, 18));
     all.push_back(std::move(icon));
+    all.push_back(MetafilePicture(true));
+    all.push_back(MetafilePicture(false));
     return all;
 }
 
@@ -58,6 +86,9 @@ TEST(PictureStreamImage, EveryClassRoundTripsWithItsLayout)
         const int data = 1 + int(name.size());
         if (name == "TIcon") {
             EXPECT_EQ(image.mid(data), file.ToByteArray());
+        } else if (name == "TMetafile") { // the size counts its own four bytes
+            EXPECT_EQ(LE32(image, data), uint32_t(file.Size()) + 4);
+            EXPECT_EQ(image.mid(data + 4), file.ToByteArray());
         } else {
             EXPECT_EQ(LE32(image, data), uint32_t(file.Size()));
             EXPECT_EQ(image.mid(data + 4), file.ToByteArray());
@@ -67,6 +98,9 @@ TEST(PictureStreamImage, EveryClassRoundTripsWithItsLayout)
         const std::unique_ptr<TGraphic> back = GraphicFromStreamImage(image);
         ASSERT_TRUE(back);
         EXPECT_STREQ(back->ClassName(), graphic->ClassName());
+        if (auto* metafile = dynamic_cast<const TMetafile*>(graphic.get())) {
+            EXPECT_EQ(dynamic_cast<const TMetafile&>(*back).Enhanced(), metafile->Enhanced());
+        }
         EXPECT_EQ(ImageDifference(Pixels(*back), Pixels(*graphic)), "") << name.constData();
         EXPECT_EQ(GraphicStreamImage(*back), image) << name.constData();
 
@@ -104,6 +138,9 @@ TEST(PictureStreamImage, UnknownClassAndDamagedDataRaiseReadError)
     EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x07TBitmap\xFF\xFF\xFF\xFF" "BM", 14)), EReadError);
     EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x0ATJPEGImage\x10\x00\x00\x00" "0123456789ABCDEF", 31)),
                  EReadError);
+    // Metafile data that is whole but no metafile; a size below its own four bytes.
+    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x09TMetafile\x08\x00\x00\x00" "abcd", 18)), EReadError);
+    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x09TMetafile\x02\x00\x00\x00" "abcd", 18)), EReadError);
 }
 
 // A class that joins later (as the metafile does): its stored name finds it
@@ -129,8 +166,8 @@ TEST(PictureStreamImage, ClassesRegisteredLaterReadByName)
     EXPECT_EQ(CreateGraphic(QStringLiteral("TTestPicture")), nullptr);
     RegisterGraphicClass<TTestPicture>();
     EXPECT_TRUE(GraphicClassNames().contains(QStringLiteral("TTestPicture")));
-    EXPECT_EQ(GraphicClassNames().mid(0, 3),
-              QStringList({QStringLiteral("TBitmap"), QStringLiteral("TJPEGImage"), QStringLiteral("TIcon")}));
+    EXPECT_EQ(GraphicClassNames().mid(0, 4), QStringList({QStringLiteral("TBitmap"), QStringLiteral("TJPEGImage"),
+                                                          QStringLiteral("TIcon"), QStringLiteral("TMetafile")}));
     TTestPicture picture;
     picture.FValue = 0x01020304;
     const QByteArray image = GraphicStreamImage(picture);

@@ -1,6 +1,8 @@
 #include "platform/exceptions.h"
 #include "platform/graphic_icon.h"
 #include "platform/graphic_jpeg.h"
+#include "platform/metafile.h"
+#include "platform/qt_canvas.h"
 #include "platform/picture_stream.h"
 #include "prop_test_util.h"
 #include "test_files.h"
@@ -40,6 +42,17 @@ std::unique_ptr<TGraphic> MakeGraphic(const QString& className)
         auto jpeg = std::make_unique<TJPEGImage>();
         jpeg->Assign(image);
         return jpeg;
+    }
+    if (className == "TMetafile") {
+        auto metafile = std::make_unique<TMetafile>();
+        metafile->Record(24, 16, [&image](TCanvas& c) {
+            c.Brush().Color = clYellow;
+            c.Ellipse(1, 1, 15, 15);
+            c.Draw(12, 2, TBitmap(image.copy(0, 0, 10, 10)));
+            c.MoveTo(0, 15);
+            c.LineTo(23, 0);
+        });
+        return metafile;
     }
     auto icon = std::make_unique<TIcon>();
     icon->Assign(image);
@@ -156,7 +169,7 @@ TEST(PictureProp, FramesOfOtherPicturesNeedTheFastBuffer)
 
 TEST(PictureProp, GraphicValueRoundTripsEveryClass)
 {
-    for (const QString className : {"TBitmap", "TJPEGImage", "TIcon"}) {
+    for (const QString className : {"TBitmap", "TJPEGImage", "TIcon", "TMetafile"}) {
         SCOPED_TRACE(className.toStdString());
         std::unique_ptr<TGraphic> graphic = MakeGraphic(className);
         TPropList list;
@@ -176,6 +189,39 @@ TEST(PictureProp, GraphicValueRoundTripsEveryClass)
             ASSERT_NE(q->Graphic(), nullptr);
             EXPECT_EQ(QLatin1String(q->Graphic()->ClassName()), className);
             EXPECT_EQ(q->GetPropValue("Graphic").AsByteArray(), image) << (binary ? "binary" : "text");
+        }
+    }
+}
+
+// A metafile picture comes back from a saved document in the kind it was
+// saved in, EMF or placeable WMF, and plays as before.
+TEST(PictureProp, MetafileKeepsItsKindThroughTheDocument)
+{
+    auto played = [](const TGraphic& g) {
+        QImage out(g.Width(), g.Height(), QImage::Format_RGB32);
+        out.fill(0xFFFFFFFF);
+        TQtCanvas canvas(&out);
+        g.Draw(canvas, Rect(0, 0, g.Width(), g.Height()));
+        return out;
+    };
+    for (const bool enhanced : {true, false}) {
+        std::unique_ptr<TGraphic> graphic = MakeGraphic("TMetafile");
+        static_cast<TMetafile&>(*graphic).SetEnhanced(enhanced);
+        const QByteArray file = graphic->SaveToBytes();
+        ASSERT_EQ(file.left(4), enhanced ? QByteArray("\x01\x00\x00\x00", 4) : QByteArray("\xD7\xCD\xC6\x9A", 4));
+        TPropList list;
+        list.Add<TPictureProp>("Picture")->SetGraphic(graphic.get());
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (enhanced ? "EMF" : "WMF") << (binary ? " binary" : " text"));
+            TPropList copy;
+            auto* q = copy.Add<TPictureProp>("Picture");
+            LoadStream(copy, SaveStream(list, binary));
+            const auto* back = dynamic_cast<const TMetafile*>(q->Graphic());
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->Enhanced(), enhanced);
+            EXPECT_EQ(back->SaveToBytes(), file);
+            EXPECT_EQ(q->Width(), graphic->Width());
+            EXPECT_EQ(played(*back), played(*graphic));
         }
     }
 }
