@@ -207,6 +207,28 @@ bool TFlexPanelHistory::EndPanelGroup(THistoryActionClass groupClass)
     return EndAction();
 }
 
+void TFlexPanelHistory::RecordSelectionCreate()
+{
+    if (FPanel->GetSelectedCount() == 0)
+        return;
+    auto* scheme = dynamic_cast<TFlexCustomScheme*>(FPanel->GetSelected(0)->GetParentScheme());
+    if (!scheme)
+        return;
+    const THistoryActionClass groupClass = ActionClassOf<TPanelCreateControlsHistoryGroup>();
+    const bool opened = BeginPanelGroup(groupClass) != nullptr;
+    TScopeGuard end([&] {
+        if (opened)
+            EndPanelGroup(groupClass);
+    });
+    TFlexCustomScheme::TPaintOrder order;
+    scheme->BuildPaintOrder(order);
+    for (const auto& layer : order.LayerRef)
+        for (int i = layer.First; i >= 0; i = order.ControlRef[static_cast<size_t>(i)].Next)
+            if (TFlexControl* control = order.ControlRef[static_cast<size_t>(i)].Control;
+                control && FPanel->IsSelected(control))
+                RecordAction(ActionClassOf<TControlCreateHistoryGroup>(), control);
+}
+
 // ---------------------------------------------------------------------------
 // TDocRectHistoryAction
 

@@ -37,6 +37,10 @@ public:
     // inside another operation's group the edits join that group.
     THistoryAction* BeginPanelGroup(THistoryActionClass groupClass);
     bool EndPanelGroup(THistoryActionClass groupClass);
+    // Records the creation of the selected objects as one "Create control(s)"
+    // step: one create group per selected object of the first one's scheme,
+    // in paint order.
+    void RecordSelectionCreate();
 
 private:
     TFlexPanel* FPanel;

@@ -227,6 +227,41 @@ TEST_F(FlexHistoryTest, LeftChangedInsideAnUpdateBracketRecordsNoPropertyAction)
     EXPECT_TRUE(dynamic_cast<TDocRectHistoryAction*>(History()->GetAction(before)));
 }
 
+TEST_F(FlexHistoryTest, SelectionCreateIsOneStepInPaintOrderThatUndoesAndRedoesToTheSameBytes)
+{
+    TFlexLayer* upper = Panel.Layers()->NewLayer();
+    auto* other = NewObject();
+    other->SetName("other");
+    auto* a = NewObject();
+    a->SetName("a");
+    auto* b = NewObject();
+    b->SetName("b");
+    b->SetLayer(upper); // painted after c, which is on the lower layer
+    auto* c = NewObject();
+    c->SetName("c");
+    History()->Clear();
+    const QByteArray withAll = SaveDocument(Panel);
+
+    Panel.Select(b);
+    Panel.Select(c);
+    Panel.Select(a);
+    History()->RecordSelectionCreate();
+    ASSERT_EQ(History()->GetActionCount(), 1);
+    auto* step = dynamic_cast<THistoryGroup*>(History()->GetAction(0));
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->Caption, "Create control(s)");
+    std::vector<QString> captions;
+    for (int i = 0; i < step->GetActionCount(); ++i)
+        captions.push_back(step->GetAction(i)->Caption);
+    EXPECT_EQ(captions, (std::vector<QString>{"Create a control", "Create c control", "Create b control"}));
+
+    ASSERT_TRUE(History()->Undo());
+    EXPECT_EQ(Scheme()->GetChildCount(), 1);
+    EXPECT_EQ(Scheme()->GetChild(0), other);
+    ASSERT_TRUE(History()->Redo());
+    EXPECT_EQ(SaveDocument(Panel), withAll);
+}
+
 // The group and ungroup actions, on a panel with a grouping of its own.
 class FlexGroupHistoryTest : public ::testing::Test {
 protected:
