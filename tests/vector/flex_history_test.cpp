@@ -4,6 +4,7 @@
 #include "vector/flex_filer.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -260,6 +261,81 @@ TEST_F(FlexHistoryTest, SelectionCreateIsOneStepInPaintOrderThatUndoesAndRedoesT
     EXPECT_EQ(Scheme()->GetChild(0), other);
     ASSERT_TRUE(History()->Redo());
     EXPECT_EQ(SaveDocument(Panel), withAll);
+}
+
+TEST_F(FlexHistoryTest, EveryEditUndoesAndRedoesToTheSavedBytes)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TFlexPanel&)> Edit;
+    };
+    const TCase cases[] = {
+        {"rectangle",
+         [](TFlexPanel& p) {
+             TFlexControl* box = p.ActiveScheme()->GetChild(0);
+             box->BeginUpdate();
+             box->SetDocRect({5000, 6000, 9000, 7000});
+             box->EndUpdate();
+         }},
+        {"points",
+         [](TFlexPanel& p) {
+             auto* path = dynamic_cast<TTestPath*>(p.ActiveScheme()->FindChildByName("path"));
+             p.History()->BeginAction(ActionClassOf<TPointsHistoryAction>(), path);
+             path->SetPointsEx({{0, 0}, {3000, 0}, {3000, 3000}}, {ptNode, ptNode, ptEndNodeClose});
+             p.History()->EndAction();
+         }},
+        {"order", [](TFlexPanel& p) { p.ActiveScheme()->ChangeChildOrder(0, 2); }},
+        {"parent", [](TFlexPanel& p) { p.ActiveScheme()->GetChild(2)->AddChild(p.ActiveScheme()->GetChild(0)); }},
+        {"create",
+         [](TFlexPanel& p) {
+             auto* box = TTestBox::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+             box->SetDocRect({100, 200, 3000, 4000});
+         }},
+        {"destroy", [](TFlexPanel& p) { p.ActiveScheme()->GetChild(0)->Free(); }},
+        {"destroy a child", [](TFlexPanel& p) { p.ActiveScheme()->GetChild(2)->GetChild(0)->Free(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Panel.NewDocument();
+        NewObject(nullptr, {0, 0, 2000, 2000})->SetName("box");
+        auto* path = NewObject<TTestPath>(nullptr, {1000, 1000, 4000, 4000});
+        path->SetName("path");
+        path->SetPointsEx({{0, 0}, {3000, 3000}}, {ptNode, ptEndNode});
+        auto* holder = NewObject(nullptr, {0, 0, 9000, 9000});
+        holder->SetName("holder");
+        NewObject(holder, {10, 20, 300, 400})->SetName("inner1");
+        NewObject(holder, {30, 40, 500, 600})->SetName("inner2");
+        History()->Clear();
+        // The test path keeps its points outside the stream: they are added to the bytes.
+        const auto state = [&] {
+            QByteArray bytes = SaveDocument(Panel);
+            if (auto* p = dynamic_cast<TTestPath*>(Scheme()->FindChildByName("path")))
+                for (size_t i = 0; i < p->Points.size(); ++i)
+                    bytes += QByteArray::number(p->Points[i].X) + "," + QByteArray::number(p->Points[i].Y) + ":" +
+                             QByteArray::number(int(p->Types[i])) + ";";
+            return bytes;
+        };
+        const QByteArray before = state();
+        c.Edit(Panel);
+        const QByteArray after = state();
+        ASSERT_NE(after, before);
+        const int steps = History()->GetActionCount();
+        ASSERT_GE(steps, 1);
+        const auto undoAll = [&] {
+            for (int k = 0; k < steps; ++k)
+                ASSERT_TRUE(History()->Undo());
+        };
+        const auto redoAll = [&] {
+            for (int k = 0; k < steps; ++k)
+                ASSERT_TRUE(History()->Redo());
+        };
+        undoAll();
+        EXPECT_EQ(state(), before);
+        redoAll();
+        EXPECT_EQ(state(), after);
+        undoAll();
+        EXPECT_EQ(state(), before);
+    }
 }
 
 // The group and ungroup actions, on a panel with a grouping of its own.
