@@ -441,6 +441,8 @@ void RegisterFlexDocumentClasses()
     RegisterHistoryActionClass<TPointsHistoryAction>();
     RegisterHistoryActionClass<TControlCreateHistoryGroup>();
     RegisterHistoryActionClass<TControlDestroyHistoryGroup>();
+    RegisterHistoryActionClass<TControlGroupHistoryAction>();
+    RegisterHistoryActionClass<TControlUngroupHistoryAction>();
     RegisterHistoryActionClass<TPanelSizeMoveHistoryGroup>();
     RegisterHistoryActionClass<TPanelAlignHistoryGroup>();
     RegisterHistoryActionClass<TPanelCreateControlsHistoryGroup>();

@@ -568,10 +568,13 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
     if (FOwner) {
         if (FOwner->History()->BeginAction(ActionClassOf<TControlDestroyHistoryGroup>(), this, true))
             destroyHistory = FOwner->History();
-        if (!FParent)
+        if (!FParent) {
             FOwner->RemoveRootControl(this);
-        else if (FParent->FOwner != newOwner)
+        } else if (FParent->FOwner != newOwner) {
             FParent->ExtractChild(this);
+            // Extracted, it became a parentless object of this panel: it leaves that list too.
+            FOwner->RemoveRootControl(this);
+        }
         if (GetID() != 0)
             FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
         FOwner->ForgetControl(this);

@@ -5,6 +5,7 @@
 #include "platform/win_math.h"
 #include "vector/flex_binary_data.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_grid.h"
 #include "vector/flex_history.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
@@ -53,6 +54,9 @@ TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
     // The schemes root first, so that it holds ID 1.
     FSchemes = TFlexSchemes::Create(this, nullptr, nullptr);
     FLayers = TFlexLayers::Create(this, nullptr, nullptr);
+    FGrid = TFlexGrid::Create(this, nullptr, nullptr);
+    FGrid->SetHSize(10000);
+    FGrid->SetVSize(10000);
     NewDocument();
     Modified = false;
 }
@@ -73,10 +77,13 @@ TFlexPanel::~TFlexPanel()
         FRootControls.back()->Free();
     TFlexControl* schemes = FSchemes;
     TFlexControl* layers = FLayers;
+    TFlexControl* grid = FGrid;
     FSchemes = nullptr;
     FLayers = nullptr;
+    FGrid = nullptr;
     schemes->Free();
     layers->Free();
+    grid->Free();
     FHistory.reset();
 }
 
@@ -277,7 +284,8 @@ int TFlexPanel::AddRootControl(TFlexControl* control)
 {
     if (!control || control == FSchemes || control == FLayers)
         return -1;
-    if (dynamic_cast<TFlexSchemes*>(control) || dynamic_cast<TFlexLayers*>(control))
+    if (dynamic_cast<TFlexSchemes*>(control) || dynamic_cast<TFlexLayers*>(control) ||
+        dynamic_cast<TFlexGrid*>(control))
         return -1;
     if (std::find(FRootControls.begin(), FRootControls.end(), control) != FRootControls.end())
         return -1;

@@ -26,6 +26,7 @@ class TFlexLayers;
 class TFlexCustomScheme;
 class TFlexSchemes;
 class TFlexPanelHistory;
+class TFlexGrid;
 
 // What the panel asks of the screen. Every call may come at any time; a host
 // without a window answers with defaults.
@@ -63,6 +64,8 @@ public:
     TFlexPanel& operator=(const TFlexPanel&) = delete;
 
     IFlexPanelHost* Host() const { return FHost; }
+    // True while the panel is being destroyed.
+    bool IsDestroying() const { return FDestroying; }
     void SetHost(IFlexPanelHost* host) { FHost = host; }
     // The panel's name (the document-name hook of references).
     QString Name;
@@ -70,6 +73,7 @@ public:
     // ---- document
     TFlexSchemes* Schemes() const { return FSchemes; }
     TFlexLayers* Layers() const { return FLayers; }
+    TFlexGrid* Grid() const { return FGrid; }
     TFlexPanelHistory* History() const { return FHistory.get(); }
     TFlexLayer* ActiveLayer() const { return FActiveLayer; }
     void SetActiveLayer(TFlexLayer* layer);
@@ -120,6 +124,14 @@ public:
     TFlexControl* LinkTargetControl() const { return FLinkTargetControl; }
     void SetLinkTargetControl(TFlexControl* control) { FLinkTargetControl = control; }
 
+    // ---- grouping of the selection
+    // A new group of groupClass made of the selected objects; none when the
+    // selection cannot be grouped. Ungroup dissolves every selected group.
+    // Until the panel's grouping is in place these bodies make and dissolve
+    // nothing; the grouping replaces them (the history actions call them).
+    virtual TFlexControl* Group(TFlexControlClass /*groupClass*/) { return nullptr; }
+    virtual void Ungroup() {}
+
     // ---- notifications from objects
     virtual void DoNotify(TFlexControl* control, TFlexNotify notify);
     virtual void DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop);
@@ -164,12 +176,14 @@ private:
     friend class TFlexControl;
     friend class TFlexLayers;
     friend class TFlexSchemes;
+    friend class TFlexPaintList;
     IFlexPanelHost* FHost;
     std::unique_ptr<TFlexPanelHistory> FHistory;
     TIdPool FIdPool;
     std::unique_ptr<TPropRefList> FRefList;
     TFlexLayers* FLayers = nullptr;
     TFlexSchemes* FSchemes = nullptr;
+    TFlexGrid* FGrid = nullptr;
     TFlexLayer* FActiveLayer = nullptr;
     TFlexCustomScheme* FActiveScheme = nullptr;
     std::vector<TFlexControl*> FRootControls;
