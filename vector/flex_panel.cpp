@@ -55,6 +55,7 @@ TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
     FLayers = TFlexLayers::Create(this, nullptr, nullptr);
     NewDocument();
     Modified = false;
+    UpdateScrollRanges();
 }
 
 TFlexPanel::~TFlexPanel()
@@ -108,6 +109,7 @@ void TFlexPanel::SetDocWidth(int32_t value)
     FDocWidth = value;
     if (FSchemes && FSchemes->GetWidth() != value)
         FSchemes->SetWidth(value);
+    UpdateScrollRanges();
     InvalidateAll();
 }
 
@@ -118,6 +120,7 @@ void TFlexPanel::SetDocHeight(int32_t value)
     FDocHeight = value;
     if (FSchemes && FSchemes->GetHeight() != value)
         FSchemes->SetHeight(value);
+    UpdateScrollRanges();
     InvalidateAll();
 }
 
