@@ -412,6 +412,14 @@ bool TFlexPanel::InvalidateControl(TFlexControl* control)
 {
     if (!FHost || !FHost->HasWindow() || !control || FDestroying)
         return false;
+    // Inside an update bracket the object is repainted when the bracket ends;
+    // objects of other schemes are not on the screen.
+    if (control->UpdateCounter() > 0)
+        return false;
+    if (!dynamic_cast<TFlexCustomScheme*>(control) && control->GetParentScheme() != FActiveScheme)
+        return false;
+    if (control->NoOwnPaint)
+        return true;
     TRect refresh;
     const TRect doc = control->GetDocRect();
     control->GetRefreshRect(doc.Left, doc.Top, refresh);

@@ -362,6 +362,24 @@ TEST_F(FlexPanelPaintTest, MovedObjectRepaintsOnlyItsOldAndNewAreas)
     EXPECT_EQ(still->PaintCount, 0);
 }
 
+TEST_F(FlexPanelPaintTest, OnlyObjectsOnTheScreenAndOutsideBracketsInvalidate)
+{
+    Resize(640, 480);
+    auto* shown = NewBox({10000, 10000, 30000, 30000});
+    auto* other = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    auto* away = TTestPaintBox::Create(&Panel, other, Panel.ActiveLayer());
+    Host.Invalidated.clear();
+    EXPECT_TRUE(Panel.InvalidateControl(shown));
+    EXPECT_EQ(Host.Invalidated.size(), 1u);
+    EXPECT_FALSE(Panel.InvalidateControl(away));
+    EXPECT_TRUE(Panel.InvalidateControl(other)); // a scheme itself
+    shown->BeginUpdate();
+    EXPECT_FALSE(Panel.InvalidateControl(shown));
+    shown->EndUpdate();
+    Host.Window = false;
+    EXPECT_FALSE(Panel.InvalidateControl(shown));
+}
+
 // ---------------------------------------------------------------- export
 
 TEST_F(FlexPanelPaintTest, ExportPaintsNoFrameAndTransparentObjectsOpaque)
