@@ -5,6 +5,7 @@
 // scrolling across the page (time per frame, reported).
 #include "platform/canvas.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 
 #include <QApplication>

@@ -221,7 +221,8 @@ public:
     void SetVertExtraSpace(int32_t value);
     bool FrostPan() const { return FFrostPan; }
     void SetFrostPan(bool value);
-    bool FrostPanFullDoc = false;
+    bool FrostPanFullDoc() const { return FFrostPanFullDoc; }
+    void SetFrostPanFullDoc(bool value) { FFrostPanFullDoc = value; }
     // Whether the page frame and shadow are drawn.
     bool DocFrameVisible() const;
 
@@ -274,6 +275,7 @@ private:
     bool FShowDocFrame = true;
     bool FSchemeBkStretch = false;
     bool FFrostPan = false;
+    bool FFrostPanFullDoc = false;
     int32_t FExtraSpace[2] = {0, 0};
     int32_t FScrollPos[2] = {0, 0};
     int32_t FScrollRange[2] = {0, 0};

@@ -504,7 +504,7 @@ void TFlexPanel::BeginFrozenPan()
         return;
     TRect area{0, 0, ClientWidth(), ClientHeight()};
     TPoint origin = FScrollOrigin;
-    if (FrostPanFullDoc) {
+    if (FFrostPanFullDoc) {
         area = {0, 0, ApplyPanelScale(FDocWidth, FScale) + 2 * FExtraSpace[0],
                 ApplyPanelScale(FDocHeight, FScale) + 2 * FExtraSpace[1]};
         origin = {-FExtraSpace[0], -FExtraSpace[1]};

@@ -496,7 +496,7 @@ TEST_F(FlexPanelPaintTest, FullDocumentPanPictureHasASizeLimit)
 {
     Resize(200, 200);
     Panel.SetFrostPan(true);
-    Panel.FrostPanFullDoc = true;
+    Panel.SetFrostPanFullDoc(true);
     Panel.SetScale(200); // 640 x 480: made
     Panel.BeginFrozenPan();
     EXPECT_TRUE(Panel.HasPanImage());
