@@ -136,6 +136,20 @@ void BM_PanelRepaintAfterMove(benchmark::State& state)
     doc.Panel->History()->Clear();
 }
 
+// The move alone (property change, history, invalidation), without painting.
+void BM_MoveOnly(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    TBenchBox* box = doc.Boxes[Objects / 2];
+    int32_t dx = 3000;
+    for (auto _ : state) {
+        doc.Host.Invalidated.clear();
+        box->SetLeft(box->GetLeft() + dx);
+        dx = -dx;
+    }
+    doc.Panel->History()->Clear();
+}
+
 void BM_PanelScrollAt1000(benchmark::State& state)
 {
     TDocument& doc = Document();
@@ -153,6 +167,7 @@ void BM_PanelScrollAt1000(benchmark::State& state)
 BENCHMARK(BM_PanelFullRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterSameRects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelRepaintAfterMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelScrollAt1000)->Unit(benchmark::kMillisecond);
 
 class TRatioReporter : public benchmark::ConsoleReporter {
