@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <vector>
 
 namespace varnex {
 
@@ -108,7 +109,13 @@ void TFlexPanelView::paintEvent(QPaintEvent* event)
 {
     RunGuarded([&] {
         QPainter painter(viewport());
-        for (const QRect& r : event->region()) {
+        // Each rect walks the whole scheme: many small ones are painted as
+        // their bounding rect in one pass.
+        const QRegion& region = event->region();
+        std::vector<QRect> rects(region.begin(), region.end());
+        if (rects.size() > 4)
+            rects = {region.boundingRect()};
+        for (const QRect& r : rects) {
             const QImage& buffer = FPanel->PaintWindow({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
             if (buffer.isNull())
                 continue;
