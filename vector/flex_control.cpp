@@ -1213,8 +1213,15 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
     bool buffered = false;
     TCanvas* target = &canvas;
     if (blend) {
-        privateBuffer = std::make_unique<TAlphaBuffer>();
-        FAlphaBuffer = privateBuffer.get();
+        // The panel's shared buffer, or a private one when it is busy (a
+        // transparent object inside a transparent object).
+        TAlphaBuffer* shared = panel ? panel->SharedAlphaBuffer() : nullptr;
+        if (shared && !shared->Painting()) {
+            FAlphaBuffer = shared;
+        } else {
+            privateBuffer = std::make_unique<TAlphaBuffer>(shared);
+            FAlphaBuffer = privateBuffer.get();
+        }
         const TRect clip = panel ? panel->PaintClipRect : TRect{0, 0, 0, 0};
         buffered = FAlphaBuffer->BeginPaint(&canvas, clip);
         if (buffered)

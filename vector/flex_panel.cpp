@@ -59,6 +59,7 @@ TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
     FGrid->SetVSize(10000);
     NewDocument();
     Modified = false;
+    UpdateScrollRanges();
 }
 
 TFlexPanel::~TFlexPanel()
@@ -115,6 +116,7 @@ void TFlexPanel::SetDocWidth(int32_t value)
     FDocWidth = value;
     if (FSchemes && FSchemes->GetWidth() != value)
         FSchemes->SetWidth(value);
+    UpdateScrollRanges();
     InvalidateAll();
 }
 
@@ -125,6 +127,7 @@ void TFlexPanel::SetDocHeight(int32_t value)
     FDocHeight = value;
     if (FSchemes && FSchemes->GetHeight() != value)
         FSchemes->SetHeight(value);
+    UpdateScrollRanges();
     InvalidateAll();
 }
 
@@ -417,6 +420,14 @@ bool TFlexPanel::InvalidateControl(TFlexControl* control)
 {
     if (!FHost || !FHost->HasWindow() || !control || FDestroying)
         return false;
+    // Inside an update bracket the object is repainted when the bracket ends;
+    // objects of other schemes are not on the screen.
+    if (control->UpdateCounter() > 0)
+        return false;
+    if (!dynamic_cast<TFlexCustomScheme*>(control) && control->GetParentScheme() != FActiveScheme)
+        return false;
+    if (control->NoOwnPaint)
+        return true;
     TRect refresh;
     const TRect doc = control->GetDocRect();
     control->GetRefreshRect(doc.Left, doc.Top, refresh);

@@ -5,6 +5,7 @@
 // It has no widget base: whatever it needs of a screen goes through a host
 // (IFlexPanelHost), which a window implements and tests replace by a recorder.
 
+#include "platform/canvas.h"
 #include "platform/geometry.h"
 #include "platform/object.h"
 #include "vector/custom_prop.h"
@@ -12,6 +13,7 @@
 #include "vector/flex_filer.h"
 #include "vector/history.h"
 #include "vector/id_pool.h"
+#include "vector/paint_utils.h"
 
 #include <QString>
 #include <cstdint>
@@ -37,7 +39,9 @@ public:
     virtual bool HasWindow() = 0;
     virtual void InvalidateRect(const TRect& rect) = 0;
     virtual void InvalidateAll() = 0;
-    // Scroll bar of one axis (0 horizontal, 1 vertical): range and position.
+    // Scroll bar of one axis (0 horizontal, 1 vertical): the bar scrolls over
+    // max - min pixels of which page are visible at once; pos is the first
+    // visible pixel (0 .. max - min - page, 0 when all fits).
     virtual void SetScrollBar(int axis, int32_t min, int32_t max, int32_t page, int32_t pos) = 0;
     virtual void SetFocus() = 0;
     virtual bool Focused() = 0;
@@ -52,6 +56,8 @@ public:
 using TFlexNotifyEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TFlexNotify Notify)>;
 using TFlexPropEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TCustomProp* Prop)>;
 using TFlexControlCreateEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TRect& Rect)>;
+using TFlexPaintSchemeEvent = std::function<void(TFlexPanel* Sender, TCanvas& Canvas, TFlexControl* Control,
+                                                 bool SelectedOnly, bool ChildrenOnly)>;
 using TFlexProgressPanelEvent =
     std::function<void(TFlexPanel* Sender, int Progress, TFlexFilerProcess Process)>;
 
@@ -171,6 +177,137 @@ public:
     TFlexPropEvent OnPropChanged;
     TFlexControlCreateEvent OnControlCreate;
     TFlexProgressPanelEvent OnProgress;
+
+    // ======================================================================
+    // Painting, zoom and scrolling (flex_panel_paint.cpp)
+public:
+    static constexpr int32_t MinScale = 1;
+    static constexpr int32_t MaxScale = 50000;
+    static constexpr int32_t ScrollLineStep = 10;
+    // The largest frozen pan image (pixels); a larger one is not made and
+    // panning paints live instead.
+    static constexpr int64_t MaxPanImagePixels = 64LL * 1024 * 1024;
+
+    void SetScale(int32_t value);
+    bool AutoZoom() const { return FAutoZoom; }
+    void SetAutoZoom(bool value);
+    // Zooms keeping a point in the middle of the window: the centre of rect
+    // (document units) or, without one, the document point at the centre of
+    // the client area.
+    void ZoomToPoint(int32_t newScale, const TRect* rect = nullptr);
+    void UpdateScrollRanges();
+    void UpdateOrigin();
+    // The window tells the core that it was resized or scrolled.
+    void ClientResized();
+    void SetScrollPos(int axis, int32_t pos);
+    // Scrolls by a pixel delta along the axes that have a scroll bar.
+    void ScrollBy(int32_t dx, int32_t dy);
+    int32_t ScrollPos(int axis) const { return FScrollPos[axis & 1]; }
+    int32_t ScrollRange(int axis) const { return FScrollRange[axis & 1]; }
+    bool ScrollBarShown(int axis) const;
+    TPoint Origin() const { return FScrollOrigin; }
+    TRect VisibleDocRect() const { return FVisibleDocRect; }
+    void DocToClientXY(int32_t& x, int32_t& y) const;
+    void DocToClientPoint(TPoint& point) const { DocToClientXY(point.X, point.Y); }
+    void ClientToDocXY(int32_t& x, int32_t& y) const;
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value);
+    TColor DocFrameColor() const { return FDocFrameColor; }
+    void SetDocFrameColor(TColor value);
+    TColor DocShadowColor() const { return FDocShadowColor; }
+    void SetDocShadowColor(TColor value);
+    const TBrush& DocSpaceBrush() const { return FDocSpaceBrush; }
+    void SetDocSpaceBrush(const TBrush& value);
+    bool DocSpaceFill() const { return FDocSpaceFill; }
+    void SetDocSpaceFill(bool value);
+    bool DocClipping() const { return FDocClipping; }
+    void SetDocClipping(bool value);
+    bool ShowDocFrame() const { return FShowDocFrame; }
+    void SetShowDocFrame(bool value);
+    bool SchemeBkStretch() const { return FSchemeBkStretch; }
+    void SetSchemeBkStretch(bool value);
+    int32_t HorzExtraSpace() const { return FExtraSpace[0]; }
+    void SetHorzExtraSpace(int32_t value);
+    int32_t VertExtraSpace() const { return FExtraSpace[1]; }
+    void SetVertExtraSpace(int32_t value);
+    bool FrostPan() const { return FFrostPan; }
+    void SetFrostPan(bool value);
+    bool FrostPanFullDoc() const { return FFrostPanFullDoc; }
+    void SetFrostPanFullDoc(bool value) { FFrostPanFullDoc = value; }
+    // Whether the page frame and shadow are drawn.
+    bool DocFrameVisible() const;
+
+    // Paints the document (or one object, or the selection) onto any canvas:
+    // origin is the scaled document pixel that lands on paintRect's top-left.
+    void PaintDocument(TCanvas& canvas, const TRect& paintRect, bool paintFlag1, bool paintFlag2, bool forExport,
+                       bool selectedOnly, bool childrenOnly, bool clipToRect, TFlexControl* control, int32_t scale,
+                       TPoint origin);
+    virtual void PaintScheme(TCanvas& canvas, TFlexControl* control, bool selectedOnly, bool childrenOnly);
+    // The whole client area as the window shows it, for export (printing,
+    // rendering the window elsewhere).
+    void PaintTo(TCanvas& canvas);
+    // The window's paint of one update rect (client pixels) into the grow-only
+    // back buffer; the result is its top-left part of the rect's size.
+    const QImage& PaintWindow(const TRect& updateRect);
+    const QImage& BackBuffer() const { return FBackBuffer; }
+    bool InPaint() const { return FInPaint; }
+    bool PaintLocked() const { return FPaintLock > 0; }
+    bool PaintFlag1() const { return FPaintFlag1; }
+    bool PaintFlag2() const { return FPaintFlag2; }
+    int32_t PaintWidth() const { return PaintClipRect.Width(); }
+    int32_t PaintHeight() const { return PaintClipRect.Height(); }
+    // The alpha buffer transparent objects paint through (made on first use).
+    TAlphaBuffer* SharedAlphaBuffer();
+
+    void InvalidateDocRect(const TRect& rect);
+
+    // Panning with a frozen picture of the window (or, with FrostPanFullDoc, of
+    // the whole page and its extra space). Without FrostPan, or when the
+    // picture would be larger than MaxPanImagePixels, panning paints live.
+    void BeginFrozenPan();
+    void EndFrozenPan();
+    bool FrozenPanning() const { return FFrozenPanning; }
+    bool HasPanImage() const { return !FPanImage.isNull(); }
+
+    TFlexPaintSchemeEvent OnPaintScheme;
+    TFlexPaintSchemeEvent OnPaintOver;
+
+private:
+    int32_t ClientWidth() const;
+    int32_t ClientHeight() const;
+    void PaintPanImage(TCanvas& canvas, const TRect& paintRect);
+    bool FAutoZoom = false;
+    TColor FColor = clWindow;
+    TColor FDocFrameColor = clBlack;
+    TColor FDocShadowColor = 0x808080;
+    TBrush FDocSpaceBrush{clBtnFace, bsBDiagonal, {}};
+    bool FDocSpaceFill = true;
+    bool FDocClipping = false;
+    bool FShowDocFrame = true;
+    bool FSchemeBkStretch = false;
+    bool FFrostPan = false;
+    bool FFrostPanFullDoc = false;
+    int32_t FExtraSpace[2] = {0, 0};
+    int32_t FScrollPos[2] = {0, 0};
+    int32_t FScrollRange[2] = {0, 0};
+    TRect FVisibleDocRect;
+    int FPaintLock = 0;
+    int FPaintDepth = 0;
+    bool FInPaint = false;
+    bool FPaintFlag1 = false;
+    bool FPaintFlag2 = false;
+    TPoint FSavedOrigin;
+    int32_t FSavedScale = 100;
+    int FRangesUpdating = 0;
+    bool FRangesAgain = false;
+    QImage FBackBuffer;
+    std::unique_ptr<TAlphaBuffer> FSharedAlphaBuffer;
+    bool FFrozenPanning = false;
+    QImage FPanImage;
+    // Scaled document pixel of the pan image's top-left.
+    TPoint FPanImageOrigin;
+    // ======================================================================
 
 private:
     friend class TFlexControl;

@@ -267,14 +267,16 @@ TEST_F(FlexControlTest, FindControlAtPointTakesTheTopmostVisibleSelectable)
     auto* parent = NewObject(nullptr, {0, 0, 100000, 100000});
     auto* low = NewObject(parent, {0, 0, 50000, 50000});
     auto* high = NewObject(parent, {0, 0, 50000, 50000});
-    EXPECT_EQ(parent->FindControlAtPoint(10, 10), high);
+    // The point in client pixels (the page is centred in the window).
+    const TPoint p = Panel.DocToClient({10000, 10000});
+    EXPECT_EQ(parent->FindControlAtPoint(p.X, p.Y), high);
     high->SetVisible(false);
-    EXPECT_EQ(parent->FindControlAtPoint(10, 10), low);
+    EXPECT_EQ(parent->FindControlAtPoint(p.X, p.Y), low);
     low->SetSelectable(false);
-    EXPECT_EQ(parent->FindControlAtPoint(10, 10), nullptr);
+    EXPECT_EQ(parent->FindControlAtPoint(p.X, p.Y), nullptr);
     low->SetSelectable(true);
     parent->SetSelectable(false);
-    EXPECT_EQ(parent->FindControlAtPoint(10, 10), nullptr); // an ancestor decides too
+    EXPECT_EQ(parent->FindControlAtPoint(p.X, p.Y), nullptr); // an ancestor decides too
 }
 
 struct TNameCase {

@@ -1,0 +1,1 @@
+varnex_add_bench(panel_paint varnex_vector varnex_platform)

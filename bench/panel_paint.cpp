@@ -1,0 +1,210 @@
+// The editor panel's window paint of a 5 000-object document: a full repaint
+// at 100 % against the same rectangles filled with a bare QPainter into the
+// same image (goal at most 2x); the repaint of the areas a move of one object
+// invalidates (goal at most 5 % of the full repaint); frames at 1000 % while
+// scrolling across the page (time per frame, reported).
+#include "platform/canvas.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_history.h"
+#include "vector/flex_panel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace varnex;
+
+namespace {
+
+constexpr int W = 1280, H = 960;
+constexpr int Objects = 5000;
+
+class TBenchBox : public TFlexControl {
+    VARNEX_FLEX_CONTROL(TBenchBox, TFlexControl)
+public:
+    TColor FillColor = clRed;
+    void Paint(TCanvas& canvas, const TRect& paintRect) override
+    {
+        canvas.SetBrush({FillColor, bsSolid, {}});
+        canvas.FillRect(paintRect);
+    }
+
+protected:
+    using TFlexControl::TFlexControl;
+    void InitControl() override
+    {
+        TFlexControl::InitControl();
+        SetVisible(true);
+    }
+};
+
+class THost : public IFlexPanelHost {
+public:
+    std::vector<TRect> Invalidated;
+    TRect ClientRect() override { return {0, 0, W, H}; }
+    bool HasWindow() override { return true; }
+    void InvalidateRect(const TRect& rect) override { Invalidated.push_back(rect); }
+    void InvalidateAll() override {}
+    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
+    void SetFocus() override {}
+    bool Focused() override { return true; }
+    void SetCursor(int) override {}
+    TPoint CursorPos() override { return {}; }
+    void StartDrag() override {}
+    void SetClipboardData(const QByteArray&, const QImage&) override {}
+    QByteArray ClipboardOwnFormat() override { return {}; }
+    void ShowHint(const QString&, const TRect&) override {}
+};
+
+// 5 000 boxes of 12 x 9 px in a grid over a page that fills the window at 100 %.
+struct TDocument {
+    THost Host;
+    std::unique_ptr<TFlexPanel> Panel;
+    std::vector<TBenchBox*> Boxes;
+    TDocument()
+    {
+        RegisterFlexDocumentClasses();
+        Panel = std::make_unique<TFlexPanel>(&Host);
+        Panel->SetDocWidth(W * 1000);
+        Panel->SetDocHeight(H * 1000);
+        const TColor colors[] = {clRed, clNavy, clGreen, clTeal, clMaroon};
+        for (int i = 0; i < Objects; ++i) {
+            auto* box = TBenchBox::Create(Panel.get(), Panel->ActiveScheme(), Panel->ActiveLayer());
+            const int32_t x = (i % 100) * 12800, y = (i / 100) * 19200;
+            box->SetDocRect({x, y, x + 12000, y + 9000});
+            box->FillColor = colors[i % 5];
+            Boxes.push_back(box);
+        }
+        Panel->ClientResized();
+    }
+};
+
+TDocument& Document()
+{
+    static TDocument doc;
+    return doc;
+}
+
+void BM_PanelFullRepaint(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    doc.Panel->SetScale(100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
+}
+
+void BM_BareQPainterSameRects(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    struct TFill {
+        QRect Rect;
+        QColor Color;
+    };
+    std::vector<TFill> fills;
+    for (TBenchBox* box : doc.Boxes) {
+        const TRect r = doc.Panel->DocToClientRect(box->GetDocRect());
+        fills.push_back({QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(box->FillColor)});
+    }
+    QImage image(W, H, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::white);
+        for (const TFill& f : fills)
+            painter.fillRect(f.Rect, f.Color);
+    }
+}
+
+void BM_PanelRepaintAfterMove(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    doc.Panel->SetScale(100);
+    TBenchBox* box = doc.Boxes[Objects / 2];
+    int32_t dx = 3000;
+    for (auto _ : state) {
+        doc.Host.Invalidated.clear();
+        box->SetLeft(box->GetLeft() + dx);
+        dx = -dx;
+        for (const TRect& r : doc.Host.Invalidated)
+            benchmark::DoNotOptimize(doc.Panel->PaintWindow(r).constBits());
+    }
+    doc.Panel->History()->Clear();
+}
+
+// The move alone (property change, history, invalidation), without painting.
+void BM_MoveOnly(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    TBenchBox* box = doc.Boxes[Objects / 2];
+    int32_t dx = 3000;
+    for (auto _ : state) {
+        doc.Host.Invalidated.clear();
+        box->SetLeft(box->GetLeft() + dx);
+        dx = -dx;
+    }
+    doc.Panel->History()->Clear();
+}
+
+void BM_PanelScrollAt1000(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    doc.Panel->SetScale(1000);
+    int32_t pos = 0;
+    for (auto _ : state) {
+        pos = (pos + 97) % (doc.Panel->ScrollRange(0) - W);
+        doc.Panel->SetScrollPos(0, pos);
+        doc.Panel->SetScrollPos(1, pos / 2);
+        benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
+    }
+    doc.Panel->SetScale(100);
+}
+
+BENCHMARK(BM_PanelFullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQPainterSameRects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelRepaintAfterMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelScrollAt1000)->Unit(benchmark::kMillisecond);
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                const std::string name = r.run_name.function_name;
+                const double t = r.GetAdjustedRealTime();
+                if (!Fastest.count(name) || t < Fastest[name])
+                    Fastest[name] = t;
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Fastest;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.Fastest;
+    auto ratio = [&](const char* a, const char* b, const char* goal) {
+        if (t.count(a) && t.count(b) && t[b] > 0)
+            std::printf("  %-26s / %-26s = %.3f (goal %s)\n", a, b, t[a] / t[b], goal);
+    };
+    std::printf("ratios (fastest repetition):\n");
+    ratio("BM_PanelFullRepaint", "BM_BareQPainterSameRects", "at most 2");
+    ratio("BM_PanelRepaintAfterMove", "BM_PanelFullRepaint", "at most 0.05");
+    benchmark::Shutdown();
+    Document().Panel.reset();
+    return 0;
+}

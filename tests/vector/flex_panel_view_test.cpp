@@ -1,0 +1,146 @@
+// The panel's window, offscreen: scroll bars, repaint of invalidated areas,
+// errors inside event handlers, and screenshots of a sample document.
+
+#include "flex_paint_test_util.h"
+
+#include "platform/exceptions.h"
+#include "platform/user_feedback.h"
+#include "vector/flex_panel_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+class FlexPanelViewTest : public ::testing::Test {
+protected:
+    FlexPanelViewTest()
+    {
+        RegisterPaintTestClasses();
+        View.resize(420, 320);
+        View.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&View));
+        QApplication::processEvents();
+    }
+    ~FlexPanelViewTest() override { TUserFeedback::SetErrorHandler(nullptr); }
+
+    TFlexPanelView View;
+    TFlexPanel& Panel = *View.Panel();
+
+    TTestPaintBox* NewBox(TFlexControl* parent, TFlexLayer* layer, TRect rect, TColor color)
+    {
+        auto* box = TTestPaintBox::Create(&Panel, parent, layer);
+        box->SetDocRect(rect);
+        box->FillColor = color;
+        return box;
+    }
+    QImage WindowBuffer()
+    {
+        const TRect client = View.ClientRect();
+        return Panel.PaintWindow(client).copy(0, 0, client.Width(), client.Height());
+    }
+    QImage Grab() { return View.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+TEST_F(FlexPanelViewTest, BarsFollowZoomAndMoveTheOrigin)
+{
+    const TRect client = View.ClientRect();
+    ASSERT_GT(client.Width(), 300);
+    // 320 x 240 fits: no bars, the page is centred.
+    EXPECT_EQ(View.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(Panel.Origin().X, (320 - client.Width()) / 2);
+    Panel.SetScale(400);
+    QApplication::processEvents();
+    const TRect zoomed = View.ClientRect();
+    EXPECT_EQ(View.horizontalScrollBar()->maximum(), 1280 - zoomed.Width());
+    EXPECT_EQ(View.verticalScrollBar()->maximum(), 960 - zoomed.Height());
+    EXPECT_EQ(View.horizontalScrollBar()->singleStep(), TFlexPanel::ScrollLineStep);
+    View.horizontalScrollBar()->setValue(300);
+    View.verticalScrollBar()->setValue(120);
+    EXPECT_EQ(Panel.Origin(), (TPoint{300, 120}));
+    const TRect middle{200000, 150000, 200000, 150000};
+    Panel.ZoomToPoint(800, &middle);
+    QApplication::processEvents();
+    EXPECT_EQ(View.horizontalScrollBar()->value(), Panel.ScrollPos(0));
+    EXPECT_EQ(Panel.DocToClient({200000, 150000}),
+              (TPoint{View.ClientRect().Width() / 2, View.ClientRect().Height() / 2}));
+}
+
+TEST_F(FlexPanelViewTest, WindowShowsTheBufferAndRepaintsOnlyInvalidatedAreas)
+{
+    auto* moved = NewBox(Panel.ActiveScheme(), Panel.ActiveLayer(), {10000, 10000, 40000, 40000}, clRed);
+    auto* still = NewBox(Panel.ActiveScheme(), Panel.ActiveLayer(), {250000, 180000, 300000, 220000}, clBlue);
+    QApplication::processEvents();
+    EXPECT_EQ(Grab(), WindowBuffer());
+    still->PaintCount = moved->PaintCount = 0;
+    moved->SetLeft(60000);
+    QApplication::processEvents();
+    EXPECT_GT(moved->PaintCount, 0);
+    EXPECT_EQ(still->PaintCount, 0);
+    EXPECT_EQ(Grab(), WindowBuffer());
+}
+
+TEST_F(FlexPanelViewTest, AnErrorWhilePaintingIsReportedNotThrown)
+{
+    QStringList errors;
+    TUserFeedback::SetErrorHandler([&](const QString& message) { errors << message; });
+    Panel.OnPaintOver = [](TFlexPanel*, TCanvas&, TFlexControl*, bool, bool) {
+        throw Exception(QStringLiteral("paint failed"));
+    };
+    View.viewport()->repaint();
+    Panel.OnPaintOver = nullptr;
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.front(), QStringLiteral("paint failed"));
+    // The panel is usable afterwards: its painting state is back.
+    EXPECT_FALSE(Panel.PaintLocked());
+    EXPECT_TRUE(Panel.PaintClipRect.IsEmpty());
+}
+
+// A sample document: two schemes, three layers (one half transparent, one
+// hidden), objects nested in objects; shown at three zooms.
+TEST_F(FlexPanelViewTest, ScreenshotsOfASampleDocument)
+{
+    TFlexLayer* base = Panel.ActiveLayer();
+    base->SetName(QStringLiteral("Base"));
+    TFlexLayer* glass = Panel.Layers()->NewLayer();
+    glass->SetTransparency(50);
+    TFlexLayer* hidden = Panel.Layers()->NewLayer();
+    hidden->SetVisible(false);
+    TFlexCustomScheme* second = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    NewBox(second, base, {0, 0, 300000, 200000}, clPurple);
+
+    TFlexCustomScheme* scheme = Panel.ActiveScheme();
+    NewBox(scheme, base, {20000, 20000, 140000, 100000}, clNavy);
+    auto* holder = NewBox(scheme, base, {160000, 20000, 300000, 120000}, clTeal);
+    // Document units: at (20000, 20000) and (80000, 40000) in the holder.
+    NewBox(holder, base, {180000, 40000, 220000, 80000}, clYellow);
+    NewBox(holder, base, {240000, 60000, 290000, 110000}, clMaroon);
+    NewBox(scheme, glass, {100000, 80000, 220000, 200000}, clRed);
+    NewBox(scheme, hidden, {0, 0, 320000, 240000}, clBlack);
+
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    for (int32_t scale : {50, 100, 300}) {
+        Panel.SetScale(scale);
+        QApplication::processEvents();
+        const QImage shot = View.grab().toImage();
+        const QString file = QStringLiteral(VARNEX_TEST_OUTPUT "/panel_view_%1.png").arg(scale);
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        const QImage window = Grab();
+        EXPECT_EQ(window, WindowBuffer());
+        // The navy box is on the page (its centre at document (80000, 60000)).
+        const TPoint navy = Panel.DocToClient({80000, 60000});
+        EXPECT_EQ(PanelPixel(window, navy.X, navy.Y), clNavy) << scale;
+        // The hidden layer's black cover is not painted.
+        const TPoint corner = Panel.DocToClient({1000, 110000});
+        if (window.rect().contains(corner.X, corner.Y)) {
+            EXPECT_NE(PanelPixel(window, corner.X, corner.Y), clBlack) << scale;
+        }
+    }
+}
+
+} // namespace
