@@ -421,10 +421,11 @@ bool TFlexPanel::InvalidateControl(TFlexControl* control)
     if (!FHost || !FHost->HasWindow() || !control || FDestroying)
         return false;
     // Inside an update bracket the object is repainted when the bracket ends;
-    // objects of other schemes are not on the screen.
+    // objects of other schemes are not on the screen (objects of no scheme,
+    // such as the grid, belong to the whole panel).
     if (control->UpdateCounter() > 0)
         return false;
-    if (!dynamic_cast<TFlexCustomScheme*>(control) && control->GetParentScheme() != FActiveScheme)
+    if (TFlexControl* scheme = control->GetParentScheme(); scheme && scheme != FActiveScheme)
         return false;
     if (control->NoOwnPaint)
         return true;
