@@ -426,6 +426,7 @@ void TFlexSchemes::PropStored(TPropList* props, TCustomProp* prop, const QString
 
 } // namespace varnex
 
+#include "vector/flex_group.h"
 #include "vector/flex_history.h"
 
 namespace varnex {
@@ -435,6 +436,7 @@ void RegisterFlexDocumentClasses()
     RegisterControlClass(ControlClassOf<TFlexLayer>());
     RegisterControlClass(ControlClassOf<TFlexScheme>());
     RegisterControlClass(ControlClassOf<TFlexControl>());
+    RegisterControlClass(ControlClassOf<TFlexGroup>());
     RegisterControlClass(ControlClassOf<TFlexServiceControl>());
     RegisterHistoryActionClass<TDocRectHistoryAction>();
     RegisterHistoryActionClass<TOrderHistoryAction>();

@@ -7,6 +7,7 @@
 #include "vector/flex_binary_data.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_group.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
@@ -682,6 +683,9 @@ void TFlexControl::DoNotify(TFlexNotify notify)
         RecordSizeMoveHistory();
     if (notify == fnRect || notify == fnParent) {
         const TRect oldRect = FLinkRect;
+        if (auto* group = dynamic_cast<TFlexGroup*>(FParent);
+            group && !group->HasState(fsResizing) && !(FOwner && FOwner->IsLoading()))
+            group->FitToChildren();
         if (FTransformCounter == 0 && GetLinkCount() > 0) {
             const TRect newRect = GetDocRect();
             ResizeLinkPoints(oldRect, newRect);
