@@ -1089,13 +1089,6 @@ void TFlexControl::GetEndPointInfo(TFlexEndPointInfo& info)
     info.CanEndPoint = false;
 }
 TFlexControl* TFlexControl::CreateCurveControl() { return nullptr; }
-void TFlexControl::GetEditPointGuide(const TPoint& point, TFlexEditPointGuide& guide)
-{
-    guide = TFlexEditPointGuide{};
-    guide.Point = point;
-}
-bool TFlexControl::MoveEditPoint(int, const TPoint&, bool, bool, const std::vector<bool>&) { return false; }
-bool TFlexControl::MoveSegmentPoint(int, int, double, const TPoint&) { return false; }
 TPoint TFlexControl::GetLinkPoint(int) { return {}; }
 int TFlexControl::GetLinkPointCount() { return 0; }
 void TFlexControl::GetLinkProps(TCustomProp*& linkA, TCustomProp*& linkB)
