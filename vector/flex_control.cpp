@@ -543,9 +543,9 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
         return;
     if (FProps->IsReadOnly(LayerProp))
         return;
-    LayerProp->DoBeforeChanged();
-    FLayer = newLayer;
-    LayerProp->DoChanged();
+    // A handler of the change may free this object: then nothing more is done here.
+    if (!LayerProp->ApplyChange([&] { FLayer = newLayer; }))
+        return;
     if (!IsSelectable())
         FOwner->Unselect(this);
     for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
