@@ -426,6 +426,7 @@ void TFlexSchemes::PropStored(TPropList* props, TCustomProp* prop, const QString
 
 } // namespace varnex
 
+#include "vector/flex_clone.h"
 #include "vector/flex_group.h"
 #include "vector/flex_history.h"
 
@@ -437,6 +438,7 @@ void RegisterFlexDocumentClasses()
     RegisterControlClass(ControlClassOf<TFlexScheme>());
     RegisterControlClass(ControlClassOf<TFlexControl>());
     RegisterControlClass(ControlClassOf<TFlexGroup>());
+    RegisterControlClass(ControlClassOf<TFlexClone>());
     RegisterControlClass(ControlClassOf<TFlexServiceControl>());
     RegisterHistoryActionClass<TDocRectHistoryAction>();
     RegisterHistoryActionClass<TOrderHistoryAction>();
