@@ -1,5 +1,7 @@
 #include "vector/flex_containers.h"
 
+#include "platform/canvas.h"
+#include "platform/scope_guard.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
@@ -304,6 +306,39 @@ TFlexControl* TFlexCustomScheme::FindControlAtPoint(int32_t x, int32_t y)
 
 // ---------------------------------------------------------------------------
 // TFlexScheme
+
+void TFlexScheme::CreateProperties()
+{
+    TFlexCustomScheme::CreateProperties();
+    BrushProp = AddProp<TBrushProp>(QStringLiteral("Brush"));
+    PictureProp = AddProp<TPictureProp>(QStringLiteral("Picture"));
+    BackgroundProp = AddProp<TBackgroundOptionsProp>(QStringLiteral("Background"));
+}
+
+void TFlexScheme::InitControl()
+{
+    TFlexCustomScheme::InitControl();
+    BrushProp->SetColor(clWhite);
+    NoOwnPaint = false;
+}
+
+void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect)
+{
+    TFlexPanel* panel = Owner();
+    canvas.SaveState();
+    TScopeGuard restore([&canvas] { canvas.RestoreState(); });
+    if (panel)
+        canvas.IntersectClipRect(panel->PaintClipRect);
+    BackgroundProp->Draw(canvas, paintRect, panel ? panel->Scale() : 100, BrushProp, PictureProp);
+}
+
+void TFlexScheme::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
+{
+    if (prop == BrushProp && subName.compare(QLatin1String("Color"), Qt::CaseInsensitive) == 0)
+        isStored = BrushProp->Color() != clWhite;
+    else
+        TFlexCustomScheme::PropStored(props, prop, subName, isStored);
+}
 
 void TFlexScheme::PropBeforeChanged(TPropList* props, TCustomProp* prop)
 {
