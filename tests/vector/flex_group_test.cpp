@@ -215,6 +215,21 @@ TEST_F(FlexGroupTest, HitTestAndRefreshRectComeFromTheChildren)
     EXPECT_EQ(Scheme()->FindControlAtPoint(25, 5), group);
 }
 
+TEST_F(FlexGroupTest, DeletingALayerClearsItFromObjectsNestedInGroups)
+{
+    auto* upper = Panel.Layers()->NewLayer();
+    auto* group = NewGroup();
+    auto* inner = NewGroup(group);
+    auto* deep = TTestBox::Create(&Panel, inner, upper);
+    deep->SetDocRect({0, 0, 1000, 1000});
+    ASSERT_EQ(deep->Layer(), upper);
+    ASSERT_EQ(group->Layer(), Layer());
+    upper->Free();
+    EXPECT_EQ(deep->Layer(), nullptr);
+    EXPECT_EQ(group->Layer(), Layer()); // the group is on a layer that stays: it stays
+    EXPECT_FALSE(deep->Props().IsReadOnly(deep->LeftProp));
+}
+
 TEST_F(FlexGroupTest, NestedGroupsSurviveASaveAndLoadUnchanged)
 {
     auto* group = NewGroup();
