@@ -174,6 +174,9 @@ void TFlexGroup::Transform(const TTransformInfo& info)
         TFlexControl::Transform(info);
         return;
     }
+    // A refit of its own: no refit from the children meanwhile, and the new
+    // size does not rescale them.
+    TValueRestorer<bool> refitting(FRefitting, true);
     TRect u;
     for (int i = 0; i < GetChildCount(); ++i)
         u = i == 0 ? ParentRelativeRect(GetChild(i)) : UnionRect(u, ParentRelativeRect(GetChild(i)));

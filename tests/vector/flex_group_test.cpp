@@ -181,6 +181,29 @@ TEST_F(FlexGroupTest, TransformAllSendsOneRectNotificationWithTheRectFromBefore)
     b->RemoveLink(&end);
 }
 
+TEST_F(FlexGroupTest, TransformAllInsideAGroupUpdateGivesTheSameRects)
+{
+    TTransformInfo info;
+    info.Center = {1000, 3000};
+    info.Rotate = 90;
+    std::vector<TRect> results[2];
+    for (int deferred = 0; deferred < 2; ++deferred) {
+        auto* group = NewGroup();
+        NewObject(group, {0, 0, 4000, 2000});
+        NewObject(group, {6000, 0, 8000, 1000});
+        if (deferred)
+            group->BeginGroupUpdate();
+        group->TransformAll(info);
+        if (deferred)
+            group->EndGroupUpdate();
+        results[deferred] = {group->GetDocRect(), group->GetChild(0)->GetDocRect(), group->GetChild(1)->GetDocRect()};
+        group->Free();
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0][1].Width(), 2000);
+    EXPECT_EQ(results[0][1].Height(), 4000);
+}
+
 TEST_F(FlexGroupTest, TransformAllIsRefusedWhereTheLayerLocksTheSize)
 {
     auto* group = NewGroup();
