@@ -26,9 +26,7 @@ void TFlexClone::CreateProperties()
 {
     TFlexControl::CreateProperties();
     SourceProp = AddProp<TLinkProp>(QStringLiteral("Source"));
-    SourceProp->OnLinkNotify = [this](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo& info) {
-        SourceNotify(info);
-    };
+    SourceProp->OnLinkNotify = [this](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo& info) { SourceNotify(info); };
     AutoSizeProp = AddProp<TBoolProp>(QStringLiteral("AutoSize"));
 }
 
@@ -171,8 +169,7 @@ void TFlexClone::Paint(TCanvas& canvas, const TRect& paintRect)
         return; // the clone is already being drawn further up: it shows nothing inside itself
     TValueRestorer<bool> painting(FPainting, true);
     const TRect sourcePaint = source->GetPaintRect();
-    const bool sameSize =
-        paintRect.Width() == sourcePaint.Width() && paintRect.Height() == sourcePaint.Height();
+    const bool sameSize = paintRect.Width() == sourcePaint.Width() && paintRect.Height() == sourcePaint.Height();
     if (source->Owner() == panel && (GetAutoSize() || sameSize)) {
         const TRect doc = GetDocRect();
         source->PaintAll(canvas, doc.Left, doc.Top);

@@ -76,7 +76,7 @@ void TFlexControl::GetEditPointGuide(const TPoint& point, TFlexEditPointGuide& g
         }
         const int32_t scale = Owner() ? Owner()->Scale() : 100;
         selected = InsertPathPoint(guide.Points, guide.Types, 0, nullptr, RemoveScale(4, scale), guide.Point,
-                                   static_cast<int32_t>(guide.Points.size()) - 1);
+            static_cast<int32_t>(guide.Points.size()) - 1);
         if (selected < 0) {
             guide.Points.clear();
             guide.Types.clear();
@@ -90,8 +90,8 @@ void TFlexControl::GetEditPointGuide(const TPoint& point, TFlexEditPointGuide& g
     }
 }
 
-bool TFlexControl::MoveEditPoint(int index, const TPoint& delta, bool symmetric, bool smooth,
-                                 const std::vector<bool>& selected)
+bool TFlexControl::MoveEditPoint(
+    int index, const TPoint& delta, bool symmetric, bool smooth, const std::vector<bool>& selected)
 {
     const int count = GetPointCount();
     const bool valid = index >= 0 && index < count;
@@ -141,7 +141,7 @@ bool TFlexControl::MoveEditPoint(int index, const TPoint& delta, bool symmetric,
             return true;
         const double k = std::hypot(static_cast<double>(n.X - p.X), static_cast<double>(n.Y - p.Y)) / toMirror;
         SetPoint(partner, {n.X - static_cast<int32_t>(Round((n.X - mirror.X) * k)),
-                           n.Y - static_cast<int32_t>(Round((n.Y - mirror.Y) * k))});
+                              n.Y - static_cast<int32_t>(Round((n.Y - mirror.Y) * k))});
         return true;
     }
     if (std::find(selected.begin(), selected.end(), true) != selected.end()) {

@@ -140,9 +140,8 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
                     const TRect& r = c->ResizeRect();
                     const TPoint& o = c->ResizeOrigin();
                     c->SetDocRect({static_cast<int32_t>(Round(r.Left * kx)) + o.X,
-                                   static_cast<int32_t>(Round(r.Top * ky)) + o.Y,
-                                   static_cast<int32_t>(Round(r.Right * kx)) + o.X,
-                                   static_cast<int32_t>(Round(r.Bottom * ky)) + o.Y});
+                        static_cast<int32_t>(Round(r.Top * ky)) + o.Y, static_cast<int32_t>(Round(r.Right * kx)) + o.X,
+                        static_cast<int32_t>(Round(r.Bottom * ky)) + o.Y});
                 }
             }
         }

@@ -146,7 +146,7 @@ TEST_F(FlexCloneTest, WithoutASourceADashedFrameShowsInDesignModeOnly)
     for (int x = 10; x < 40; ++x)
         black += Black(image, x, 10) ? 1 : 0;
     EXPECT_GT(black, 5);
-    EXPECT_LT(black, 30); // dashed
+    EXPECT_LT(black, 30);               // dashed
     EXPECT_FALSE(Black(image, 25, 25)); // not filled
 }
 

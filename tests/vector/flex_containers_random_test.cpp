@@ -94,12 +94,8 @@ TEST_F(FlexContainersRandomTest, GroupsAndClonesSurviveRandomOperations)
             if (auto* clone = dynamic_cast<TFlexClone*>(a))
                 clone->SetAutoSize(!clone->GetAutoSize());
             break;
-        case 9:
-            Panel.History()->Undo();
-            break;
-        case 10:
-            Panel.History()->Redo();
-            break;
+        case 9: Panel.History()->Undo(); break;
+        case 10: Panel.History()->Redo(); break;
         case 11:
             if (a && a->IsGroup() && b) {
                 a->BeginGroupUpdate();

@@ -25,8 +25,8 @@ public:
     bool EditPoints(int func, const std::vector<bool>& selected, const void* params) override
     {
         ++Edits;
-        return EditPath(Points, Types, selected, static_cast<TPathEditCode>(func),
-                        static_cast<const TPointsOffset*>(params));
+        return EditPath(
+            Points, Types, selected, static_cast<TPathEditCode>(func), static_cast<const TPointsOffset*>(params));
     }
 
 protected:
@@ -73,15 +73,14 @@ TEST_P(MoveEditPointTest, KeepsThePartnerControlPoint)
         types.push_back(ptControl);
     }
     auto* path = NewPath(points, types);
-    const TPoint moved{points[static_cast<size_t>(c.Index)].X + c.Delta.X,
-                       points[static_cast<size_t>(c.Index)].Y + c.Delta.Y};
+    const TPoint moved{
+        points[static_cast<size_t>(c.Index)].X + c.Delta.X, points[static_cast<size_t>(c.Index)].Y + c.Delta.Y};
     EXPECT_TRUE(path->MoveEditPoint(c.Index, c.Delta, c.Symmetric, c.Smooth, {}));
     EXPECT_EQ(path->GetPoint(c.Index), moved);
     EXPECT_EQ(path->GetPoint(c.Partner), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MoveEditPointTest,
+INSTANTIATE_TEST_SUITE_P(Cases, MoveEditPointTest,
     ::testing::Values(
         // Control 4 follows node 3; its partner is control 2 before the node.
         TMoveCase{"SymmetricMirrorsExactly", false, 4, {3, 7}, true, false, 2, {7, -7}},
@@ -104,7 +103,7 @@ TEST_F(FlexControlPointsTest, SmoothPartnerOfTheNotesExample)
 {
     // node (0,0), partner (-10,0), the moved point goes to (0,5): the partner to (0,-10).
     auto* path = NewPath({{0, 0}, {5, 0}, {-10, 0}, {0, 0}, {10, 0}, {20, 0}, {30, 0}},
-                         {ptNode, ptControl, ptControl, ptNode, ptControl, ptControl, ptEndNode});
+        {ptNode, ptControl, ptControl, ptNode, ptControl, ptControl, ptEndNode});
     EXPECT_TRUE(path->MoveEditPoint(4, {-10, 5}, false, true, {}));
     EXPECT_EQ(path->GetPoint(4), (TPoint{0, 5}));
     EXPECT_EQ(path->GetPoint(2), (TPoint{0, -10}));
@@ -124,8 +123,8 @@ TEST_F(FlexControlPointsTest, MoveEditPointMovesSelectedPointsOrTheOneNode)
 
 TEST_F(FlexControlPointsTest, MoveSegmentPointMovesTheCurveAtTByDelta)
 {
-    auto* path = NewPath({{0, 0}, {0, 100}, {100, 100}, {100, 0}, {200, 0}},
-                         {ptNode, ptControl, ptControl, ptNode, ptEndNode});
+    auto* path =
+        NewPath({{0, 0}, {0, 100}, {100, 100}, {100, 0}, {200, 0}}, {ptNode, ptControl, ptControl, ptNode, ptEndNode});
     EXPECT_TRUE(path->MoveSegmentPoint(0, 3, 0.5, {30, 0}));
     EXPECT_EQ(path->Points[1], (TPoint{40, 100}));
     EXPECT_EQ(path->Points[2], (TPoint{140, 100}));
@@ -159,13 +158,11 @@ TEST_F(FlexControlPointsTest, GuideOnALineSegmentSelectsTheInsertedPoint)
 
 TEST_F(FlexControlPointsTest, GuideOnACurveHasFourPointsAroundTheNewNode)
 {
-    auto* path = NewPath({{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}},
-                         {ptNode, ptControl, ptControl, ptEndNode});
+    auto* path = NewPath({{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}}, {ptNode, ptControl, ptControl, ptEndNode});
     TFlexEditPointGuide guide;
     path->GetEditPointGuide({1000 + 5000, 2000 + 7500}, guide);
     ASSERT_EQ(guide.Count, 7);
-    EXPECT_EQ(guide.Types, (TPointTypeArray{ptNode, ptControl, ptControl, ptNode, ptControl, ptControl,
-                                           ptEndNode}));
+    EXPECT_EQ(guide.Types, (TPointTypeArray{ptNode, ptControl, ptControl, ptNode, ptControl, ptControl, ptEndNode}));
     EXPECT_TRUE(guide.Selected[3]);
     // The curve passes (5000,7500) of the object at t = 0.5.
     EXPECT_NEAR(guide.Point.X, 6000, 2);
