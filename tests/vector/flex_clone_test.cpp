@@ -31,7 +31,11 @@ protected:
 
 class FlexCloneTest : public FlexPanelTest {
 protected:
-    FlexCloneTest() { RegisterControlClass(ControlClassOf<TBlackBox>()); }
+    FlexCloneTest()
+    {
+        ClientOfThePagesSize();
+        RegisterControlClass(ControlClassOf<TBlackBox>());
+    }
     TFlexClone* NewClone(TFlexControl* parent = nullptr, TRect rect = {0, 0, 1000, 1000})
     {
         return NewObject<TFlexClone>(parent, rect);

@@ -31,7 +31,11 @@ protected:
 
 class FlexGroupTest : public FlexPanelTest {
 protected:
-    FlexGroupTest() { RegisterControlClass(ControlClassOf<TTestLine>()); }
+    FlexGroupTest()
+    {
+        ClientOfThePagesSize();
+        RegisterControlClass(ControlClassOf<TTestLine>());
+    }
     ~FlexGroupTest() override { Panel.OnNotify = nullptr; }
     TFlexGroup* NewGroup(TFlexControl* parent = nullptr)
     {

@@ -13,6 +13,7 @@ namespace {
 
 class FlexSchemeTest : public FlexPanelTest {
 protected:
+    FlexSchemeTest() { ClientOfThePagesSize(); }
     TFlexScheme* Page() { return dynamic_cast<TFlexScheme*>(Scheme()); }
     QByteArray Save(TFlexPanel& panel)
     {

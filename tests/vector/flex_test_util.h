@@ -119,6 +119,12 @@ protected:
     TFlexPanel Panel{&Host};
 
     TFlexCustomScheme* Scheme() { return Panel.ActiveScheme(); }
+    // A window exactly the page's size: client pixels are document pixels.
+    void ClientOfThePagesSize()
+    {
+        Host.Client = {0, 0, Panel.DocWidth() / 1000, Panel.DocHeight() / 1000};
+        Panel.ClientResized();
+    }
     TFlexLayer* Layer() { return Panel.ActiveLayer(); }
     template <class T = TTestBox>
     T* NewObject(TFlexControl* parent = nullptr, TRect rect = {0, 0, 10000, 10000})
