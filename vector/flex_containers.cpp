@@ -68,9 +68,12 @@ void TFlexLayer::NotifyDestroying()
             for (int i = scheme->GetChildCount() - 1; i >= 0; --i)
                 if (TFlexControl* child = scheme->GetChild(i); child && child->Layer() == this)
                     child->Free();
-        // Objects outside the schemes (parentless ones) keep no pointer to a layer that goes.
+        // Objects left (nested ones on a layer other than their parent's, parentless
+        // ones) keep no pointer to a layer that goes.
+        std::vector<TFlexControl*> roots(panel->RootControls());
+        roots.push_back(panel->Schemes());
         TPassControlRec rec;
-        for (TFlexControl* root : panel->RootControls())
+        for (TFlexControl* root : roots)
             for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
                 if (c->Layer() == this)
                     c->FLayer = nullptr;
