@@ -348,6 +348,10 @@ int TFlexControl::AddChild(TFlexControl* control)
     // A tree never holds a cycle: neither self nor an ancestor goes below self.
     if (control->IsSelfOrAncestorOf(this))
         return -1;
+    // A layer lives only in the layers container (objects point at it; taken
+    // elsewhere it could leave the panel under them).
+    if (dynamic_cast<TFlexLayer*>(control) && !dynamic_cast<TFlexLayers*>(this))
+        return -1;
     if (LevelOf(this) + SubtreeHeight(control) > MaxControlDepth)
         return -1;
 

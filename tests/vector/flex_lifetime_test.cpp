@@ -33,6 +33,28 @@ TEST_F(FlexLifetimeTest, ANestedObjectOnALayerThatGoesKeepsNoPointerToIt)
     EXPECT_EQ(child->Layer(), nullptr);
     EXPECT_TRUE(child->IsSelectable()); // reads the layer when there is one
     EXPECT_EQ(child->GetLayerName(), QString());
+
+    // An object a file put inside a layer, on another layer.
+    auto* third = Panel.Layers()->NewLayer();
+    auto* inLayer = TTestBox::Create(&Panel, Layer(), third);
+    ASSERT_EQ(inLayer->Parent(), Layer());
+    third->Free();
+    EXPECT_EQ(inLayer->Layer(), nullptr);
+    EXPECT_TRUE(inLayer->IsSelectable());
+}
+
+TEST_F(FlexLifetimeTest, ALayerGoesOnlyIntoTheLayersContainer)
+{
+    TFlexPanel other;
+    auto* box = NewObject();
+    auto* layer = Panel.Layers()->NewLayer();
+    box->SetLayer(layer);
+    EXPECT_EQ(box->AddChild(layer), -1);
+    EXPECT_EQ(Scheme()->AddChild(layer), -1);
+    EXPECT_EQ(other.ActiveScheme()->AddChild(layer), -1);
+    EXPECT_EQ(layer->Parent(), Panel.Layers());
+    EXPECT_EQ(layer->Owner(), &Panel);
+    EXPECT_EQ(box->Layer(), layer);
 }
 
 TEST_F(FlexLifetimeTest, AnObjectMovedToAnotherSchemeKeepsItsLayer)
@@ -238,7 +260,9 @@ void CheckPanel(TFlexPanel& panel, TFlexPanel& other, int step)
         ASSERT_TRUE(live(panel.GetSelected(i))) << step;
     for (TFlexControl* c : all) {
         ASSERT_EQ(c->Owner(), &panel) << step;
-        ASSERT_TRUE(!c->Layer() || live(c->Layer())) << step << " " << c->GetName().toStdString();
+        ASSERT_TRUE(!c->Layer() || live(c->Layer()))
+            << step << " " << c->GetName().toStdString() << " layer of the other panel: "
+            << (std::find(others.begin(), others.end(), c->Layer()) != others.end());
         if (auto* l = dynamic_cast<TLifeLinker*>(c)) {
             ASSERT_TRUE(linkable(l->Target->LinkedControl())) << step;
             ASSERT_TRUE(linkable(l->End->LinkedControl())) << step;
@@ -394,6 +418,28 @@ TEST_F(FlexLifetimeTest, AnObjectThatFailsToLoadLeavesNoQueuedReference)
     }
     EXPECT_FALSE(Panel.IsLoading());
     EXPECT_EQ(Panel.RefList()->Count(), 0);
+}
+
+TEST_F(FlexLifetimeTest, RenamingOneOfTwoLayersOfOneNameEnds)
+{
+    Load(Panel,
+         "document D\r\n"
+         "  object L: TFlexLayer\r\n"
+         "  end\r\n"
+         "  object L: TFlexLayer\r\n"
+         "  end\r\n"
+         "  object Scheme1: TFlexScheme\r\n"
+         "  end\r\n"
+         "end\r\n",
+         0);
+    ASSERT_EQ(Panel.Layers()->GetChildCount(), 2);
+    TFlexLayer* first = Panel.Layers()->GetLayer(0);
+    first->SetName(""); // refused: the previous name comes back, invalid as it is
+    EXPECT_EQ(first->GetName(), "L");
+    first->SetName("M");
+    EXPECT_EQ(first->GetName(), "M");
+    Panel.Layers()->GetLayer(1)->SetName("m"); // taken, in another case
+    EXPECT_EQ(Panel.Layers()->GetLayer(1)->GetName(), "L");
 }
 
 TEST_F(FlexLifetimeTest, PositionsSummedBeyondTheRangeStopAtItsEnds)
