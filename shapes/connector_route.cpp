@@ -12,7 +12,6 @@ namespace {
 struct TPoint64 {
     int64_t X = 0;
     int64_t Y = 0;
-    friend bool operator==(const TPoint64&, const TPoint64&) = default;
 };
 
 struct TRect64 {

@@ -349,6 +349,13 @@ void TPropRefList::ResolveAll()
     FTranslations.clear();
 }
 
+void TPropRefList::RemoveRefsOf(const TPropList* list)
+{
+    if (!list)
+        return;
+    std::erase_if(FRefs, [list](const TRef& ref) { return ref.Prop->Owner() == list; });
+}
+
 void TPropRefList::Clear()
 {
     FRefs.clear();

@@ -188,6 +188,8 @@ public:
     int32_t TranslateId(int32_t oldId) const;
     // Sets the queued references, last to first, then frees the id tables.
     void ResolveAll();
+    // Drops the queued references of the properties of the list (it is going).
+    void RemoveRefsOf(const TPropList* list);
     void Clear();
     int Count() const { return static_cast<int>(FRefs.size()); }
 

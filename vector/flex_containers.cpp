@@ -5,6 +5,10 @@
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
+#include "platform/scope_guard.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace varnex {
 
@@ -18,14 +22,29 @@ void KeepPrevName(TFlexControl* control, TCustomProp* prop, QString& prevName)
         prevName = control->GetName();
 }
 
+// Objects whose name is being put back: the set re-enters the check, which
+// then accepts what it gets (the previous name may be invalid too, when a
+// file held two siblings of one name, and the two would take turns forever).
+std::vector<const TFlexControl*>& NamesBeingRestored()
+{
+    static std::vector<const TFlexControl*> controls;
+    return controls;
+}
+
 void CheckNewName(TFlexControl* control, TCustomProp* prop, QString& prevName)
 {
     if (prop != control->NameProp)
         return;
+    auto& restoring = NamesBeingRestored();
+    if (std::find(restoring.begin(), restoring.end(), control) != restoring.end()) {
+        prevName.clear();
+        return;
+    }
     if (!control->IsValidName(true, true)) {
         const QString prev = prevName;
         prevName.clear();
-        // The set below comes back here with prevName empty, which ends it.
+        restoring.push_back(control);
+        TScopeGuard done([&restoring] { restoring.pop_back(); });
         control->SetName(control->GetName() != prev ? prev : QString());
     }
     prevName.clear();
@@ -70,10 +89,12 @@ void TFlexLayer::NotifyDestroying()
             for (int i = scheme->GetChildCount() - 1; i >= 0; --i)
                 if (TFlexControl* child = scheme->GetChild(i); child && child->Layer() == this)
                     child->Free();
-        // Objects that stay (deeper in groups on another layer, or parentless
-        // ones) keep no pointer to a layer that goes.
+        // Objects left (nested ones on a layer other than their parent's, parentless
+        // ones, ones a file put inside a layer) keep no pointer to a layer that goes.
         std::vector<TFlexControl*> roots(panel->RootControls());
         roots.push_back(panel->Schemes());
+        if (panel->Layers())
+            roots.push_back(panel->Layers());
         TPassControlRec rec;
         for (TFlexControl* root : roots)
             for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))

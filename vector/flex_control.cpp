@@ -55,6 +55,24 @@ int SubtreeHeight(TFlexControl* control)
     return deepest - base + 1;
 }
 
+// A sum of coordinates, held at the ends of the 32-bit range instead of wrapping.
+int32_t ClampedSum(int64_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+// The layer of the panel that stands for a layer of another panel: the one
+// of the same name, else the active one.
+TFlexLayer* MatchingLayer(TFlexPanel* panel, TFlexLayer* layer)
+{
+    if (!panel || !layer)
+        return nullptr;
+    if (layer->Owner() == panel)
+        return layer;
+    TFlexLayer* match = panel->Layers() ? panel->Layers()->FindLayer(layer->GetName()) : nullptr;
+    return match ? match : panel->ActiveLayer();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -171,6 +189,9 @@ void TFlexControl::Teardown()
     if (!HasState(fsDestroying))
         return;
     FNotifyLink.reset(); // tells every linked object that this one goes
+    // The link ends it held were let go just now; a connector end among the
+    // children is freed with them and must not be moved by what follows.
+    FLinks.reset();
     NotifyDestroying();
     ClearChildren();
     SetParent(nullptr);
@@ -185,9 +206,9 @@ void TFlexControl::Teardown()
         if (THistory* history = OwnerHistory())
             history->EndAction();
     }
-    // Link ends still attached point into properties of objects that stay:
-    // they are only forgotten here.
-    FLinks.reset();
+    // References of the object's properties still waiting for the load to end go with them.
+    if (FOwner && FOwner->RefList())
+        FOwner->RefList()->RemoveRefsOf(FProps.get());
     FProps.reset();
     FChildren.clear();
 }
@@ -328,6 +349,10 @@ int TFlexControl::AddChild(TFlexControl* control)
     // A tree never holds a cycle: neither self nor an ancestor goes below self.
     if (control->IsSelfOrAncestorOf(this))
         return -1;
+    // A layer lives only in the layers container (objects point at it; taken
+    // elsewhere it could leave the panel under them).
+    if (dynamic_cast<TFlexLayer*>(control) && !dynamic_cast<TFlexLayers*>(this))
+        return -1;
     if (LevelOf(this) + SubtreeHeight(control) > MaxControlDepth)
         return -1;
 
@@ -363,6 +388,7 @@ int TFlexControl::AddChild(TFlexControl* control)
     }
 
     control->SetStateBits(fsInserting);
+    TFlexLayer* const keptLayer = control->FLayer;
     if (control->FParent)
         control->FParent->ExtractChild(control);
     if (crossPanel)
@@ -373,6 +399,10 @@ int TFlexControl::AddChild(TFlexControl* control)
         FOwner->RemoveRootControl(control);
     control->FParent = this;
     control->ClearStateBits(fsInserting);
+    // The extraction cleared the layer: the control keeps the one it had (in
+    // another panel the one that stands for it).
+    if (!control->FLayer && keptLayer)
+        control->FLayer = MatchingLayer(FOwner, keptLayer);
 
     if (FLayer && FLayer != control->FLayer)
         control->SetLayer(FLayer);
@@ -433,7 +463,10 @@ void TFlexControl::ExtractChild(TFlexControl* control)
         FOwner->Unselect(control);
     control->Invalidate();
     RemoveChild(control);
-    if (IndexOfChild(control) < 0) {
+    // A detached control names no parent; only otherwise is the list searched
+    // (a search that misses costs the whole list, once per child when a
+    // parent is cleared).
+    if (control->FParent != this || IndexOfChild(control) < 0) {
         control->FParent = nullptr;
         control->FLayer = nullptr;
     }
@@ -582,6 +615,8 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
         FProps->SetHistory(nullptr);
     }
     FOwner = newOwner;
+    // A layer of the old panel is none of this one.
+    FLayer = MatchingLayer(FOwner, FLayer);
     if (FOwner) {
         if (GetID() == 0 || !FOwner->IdPool().ClaimId(static_cast<int32_t>(GetID()))) {
             // Taken (or none yet): a fresh one, set without undo or ID checks.
@@ -646,18 +681,26 @@ bool TFlexControl::EndUpdate()
 {
     if (FUpdateCounter == 0)
         return false;
+    TLiveGuard alive(FLive);
     SetStateBits(fsEndUpdating);
-    TScopeGuard clear([this] { ClearStateBits(fsEndUpdating); });
+    TScopeGuard clear([this, &alive] {
+        if (alive)
+            ClearStateBits(fsEndUpdating);
+    });
     --FUpdateCounter;
     if (FUpdateCounter != 0)
         return false;
     if (FPendingRect) {
         FPendingRect = false;
         DoNotify(fnRect);
+        if (!alive)
+            return true;
     }
     if (FPendingLinkPoints) {
         FPendingLinkPoints = false;
         DoNotify(fnLinkPoints);
+        if (!alive)
+            return true;
     }
     Invalidate();
     return true;
@@ -695,8 +738,12 @@ void TFlexControl::DoNotify(TFlexNotify notify)
             FLinkRect = newRect;
         }
     }
-    if (FOwner)
-        FOwner->DoNotify(this, notify);
+    if (FOwner) {
+        TLiveGuard alive(FLive);
+        FOwner->DoNotify(this, notify); // a handler may free the object
+        if (!alive)
+            return;
+    }
     if (FNotifyLink)
         FNotifyLink->ControlNotify(this, notify);
 }
@@ -766,14 +813,20 @@ void TFlexControl::PropBeforeChanged(TPropList*, TCustomProp* prop)
     }
     if (!prop->HasStyle(psNoRepaint))
         Invalidate();
-    if (FOwner)
-        FOwner->DoPropBeforeChanged(this, prop);
+    if (FOwner) {
+        TLiveGuard alive(FLive);
+        FOwner->DoPropBeforeChanged(this, prop); // a handler may free the object
+        if (!alive)
+            return;
+    }
     if (FNotifyLink)
         FNotifyLink->PropNotify(prop, true);
 }
 
 void TFlexControl::PropChanged(TPropList*, TCustomProp* prop)
 {
+    // Notifications and handlers below may free the object (and the property with it).
+    TLiveGuard alive(FLive);
     if (IsPositionProp(this, prop)) {
         if (prop == WidthProp && GetWidth() <= 0)
             SetWidth(1);
@@ -790,10 +843,15 @@ void TFlexControl::PropChanged(TPropList*, TCustomProp* prop)
         if (!GetSelectable() && FOwner && FOwner->IsSelected(this))
             FOwner->Unselect(this);
     }
+    if (!alive)
+        return;
     if (!prop->HasStyle(psNoRepaint))
         Invalidate();
-    if (FOwner)
+    if (FOwner) {
         FOwner->DoPropChanged(this, prop);
+        if (!alive)
+            return;
+    }
     if (FNotifyLink)
         FNotifyLink->PropNotify(prop, false);
 }
@@ -846,13 +904,15 @@ void TFlexControl::PropHistoryAction(TPropList*, TCustomProp*, THistoryActionCla
 
 TRect TFlexControl::GetDocRect() const
 {
-    int32_t left = GetLeft();
-    int32_t top = GetTop();
+    // Summed wide: positions read from a file may lie anywhere in the 32-bit
+    // range, and a sum outside it stops at its ends instead of wrapping.
+    int64_t left = GetLeft();
+    int64_t top = GetTop();
     for (const TFlexControl* p = FParent; p; p = p->FParent) {
         left += p->GetLeft();
         top += p->GetTop();
     }
-    return {left, top, left + GetWidth(), top + GetHeight()};
+    return {ClampedSum(left, 0), ClampedSum(top, 0), ClampedSum(left, GetWidth()), ClampedSum(top, GetHeight())};
 }
 
 TRect TFlexControl::GetPaintRect() const
@@ -884,11 +944,22 @@ void TFlexControl::SetDocRect(const TRect& rect)
         r.Right -= p->GetLeft();
         r.Bottom -= p->GetTop();
     }
+    TLiveGuard alive(FLive);
     BeginUpdate();
-    TScopeGuard end([this] { EndUpdate(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndUpdate();
+    });
+    // A handler of a change may free the object.
     SetLeft(r.Left);
+    if (!alive)
+        return;
     SetTop(r.Top);
+    if (!alive)
+        return;
     SetWidth(r.Right - r.Left);
+    if (!alive)
+        return;
     SetHeight(r.Bottom - r.Top);
 }
 
@@ -908,7 +979,7 @@ void TFlexControl::GetScaledPoints(TPointArray& points, int32_t originX, int32_t
 
 void TFlexControl::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
 {
-    rect = {paintX, paintY, paintX + GetWidth(), paintY + GetHeight()};
+    rect = {paintX, paintY, ClampedSum(paintX, GetWidth()), ClampedSum(paintY, GetHeight())};
 }
 
 bool TFlexControl::IsPointInside(int32_t x, int32_t y) { return GetPaintRect().Contains({x, y}); }

@@ -11,6 +11,7 @@
 // constructors and destructors, and the panel must see every object go.
 
 #include "platform/geometry.h"
+#include "platform/live_guard.h"
 #include "platform/object.h"
 #include "vector/custom_prop.h"
 #include "vector/flex_types.h"
@@ -361,6 +362,8 @@ private:
     std::vector<TPoint> FResizeLinks;
     TAlphaBuffer* FAlphaBuffer = nullptr;
     int32_t FGroupUpdateCounter = 0;
+    // Tells code that called out (notifications, handlers) that the object was freed meanwhile.
+    TLiveTracker FLive;
 };
 
 // Service objects of the document (grid, layers, schemes): no additions.

@@ -1,0 +1,1 @@
+varnex_add_bench(flex_control varnex_vector)

@@ -1,0 +1,144 @@
+// Making, walking and freeing 100 000 document objects (children of one
+// parent), against allocating, walking and freeing as many plain structs of the
+// same size. Objects are made outside any panel, and inside a panel (ID pool,
+// names, layer, notifications; history off, as while loading). The ratios are
+// printed at the end; run with --benchmark_repetitions=5 on a busy machine.
+#include "vector/flex_containers.h"
+#include "vector/flex_control.h"
+#include "vector/flex_history.h"
+#include "vector/flex_panel.h"
+#include "vector/flex_utils.h"
+#include "vector/vector_classes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace varnex;
+
+namespace {
+
+constexpr int kObjects = 100000;
+
+// A plain struct as large as a document object.
+struct TPlain {
+    TPlain* Next;
+    int32_t Value;
+    char Rest[sizeof(TFlexControl) - sizeof(TPlain*) - sizeof(int32_t)];
+};
+static_assert(sizeof(TPlain) == sizeof(TFlexControl));
+
+void BM_PlainStructs(benchmark::State& state)
+{
+    std::vector<TPlain*> list;
+    for (auto _ : state) {
+        list.reserve(kObjects);
+        for (int i = 0; i < kObjects; ++i) {
+            auto* p = new TPlain;
+            p->Value = i;
+            list.push_back(p);
+        }
+        int64_t sum = 0;
+        for (TPlain* p : list)
+            sum += p->Value;
+        benchmark::DoNotOptimize(sum);
+        for (size_t i = list.size(); i-- > 0;)
+            delete list[i];
+        list.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+int64_t WalkAndFree(TFlexControl* root)
+{
+    int64_t count = 0;
+    TPassControlRec rec;
+    for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
+        count += c->GetLeft() + 1;
+    root->Free();
+    return count;
+}
+
+void BM_ObjectsWithoutPanel(benchmark::State& state)
+{
+    const TFlexControlClass cls = ControlClassOf<TFlexControl>();
+    for (auto _ : state) {
+        TFlexControl* root = CreateControl(cls, nullptr, nullptr, nullptr);
+        for (int i = 0; i < kObjects; ++i)
+            CreateControl(cls, nullptr, root, nullptr);
+        benchmark::DoNotOptimize(WalkAndFree(root));
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void BM_ObjectsInPanel(benchmark::State& state)
+{
+    const TFlexControlClass cls = ControlClassOf<TFlexControl>();
+    TFlexPanel panel;
+    panel.History()->SetActive(false);
+    for (auto _ : state) {
+        TFlexControl* root = CreateControl(cls, &panel, panel.ActiveScheme(), panel.ActiveLayer());
+        for (int i = 0; i < kObjects; ++i)
+            CreateControl(cls, &panel, root, panel.ActiveLayer());
+        benchmark::DoNotOptimize(WalkAndFree(root));
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+BENCHMARK(BM_PlainStructs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectsWithoutPanel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectsInPanel)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration to print the ratios: the fastest
+// repetition (the least disturbed by other load on the machine) and, when
+// repetitions are asked for, the median.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.function_name;
+            const double t = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration) {
+                if (!Fastest.count(name) || t < Fastest[name])
+                    Fastest[name] = t;
+            } else if (r.aggregate_name == "median") {
+                Median[name] = t;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Fastest;
+    std::map<std::string, double> Median;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RegisterVectorClasses();
+    std::printf("%d objects of %zu bytes each\n", kObjects, sizeof(TFlexControl));
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (auto* times : {&reporter.Fastest, &reporter.Median}) {
+        auto& t = *times;
+        if (t.empty())
+            continue;
+        std::printf("ratios (%s):\n", times == &reporter.Fastest ? "fastest repetition" : "median");
+        auto ratio = [&](const char* a, const char* b) {
+            if (t.count(a) && t.count(b) && t[b] > 0)
+                std::printf("  %-22s / %-16s = %.1f\n", a, b, t[a] / t[b]);
+        };
+        ratio("BM_ObjectsWithoutPanel", "BM_PlainStructs");
+        ratio("BM_ObjectsInPanel", "BM_PlainStructs");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1 @@
+varnex_add_fuzz(document_load varnex_vector)

@@ -1,0 +1,460 @@
+// Object lifetime at the edges: layers that go while objects still point at
+// them, objects that move to another panel, and handlers that free the object
+// whose notification they are handling.
+#include "flex_test_util.h"
+#include "platform/streams.h"
+#include "vector/flex_filer.h"
+#include "vector/flex_utils.h"
+#include "vector/link_props.h"
+#include "platform/exceptions.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <random>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+class FlexLifetimeTest : public FlexPanelTest {};
+
+TEST_F(FlexLifetimeTest, ANestedObjectOnALayerThatGoesKeepsNoPointerToIt)
+{
+    auto* second = Panel.Layers()->NewLayer();
+    auto* parent = NewObject();
+    auto* child = NewObject(parent);
+    child->SetLayer(second);
+    ASSERT_EQ(parent->Layer(), Layer());
+    ASSERT_EQ(child->Layer(), second);
+    second->Free();
+    ASSERT_EQ(parent->GetChildCount(), 1);
+    EXPECT_EQ(child->Layer(), nullptr);
+    EXPECT_TRUE(child->IsSelectable()); // reads the layer when there is one
+    EXPECT_EQ(child->GetLayerName(), QString());
+
+    // An object a file put inside a layer, on another layer.
+    auto* third = Panel.Layers()->NewLayer();
+    auto* inLayer = TTestBox::Create(&Panel, Layer(), third);
+    ASSERT_EQ(inLayer->Parent(), Layer());
+    third->Free();
+    EXPECT_EQ(inLayer->Layer(), nullptr);
+    EXPECT_TRUE(inLayer->IsSelectable());
+}
+
+TEST_F(FlexLifetimeTest, ALayerGoesOnlyIntoTheLayersContainer)
+{
+    TFlexPanel other;
+    auto* box = NewObject();
+    auto* layer = Panel.Layers()->NewLayer();
+    box->SetLayer(layer);
+    EXPECT_EQ(box->AddChild(layer), -1);
+    EXPECT_EQ(Scheme()->AddChild(layer), -1);
+    EXPECT_EQ(other.ActiveScheme()->AddChild(layer), -1);
+    EXPECT_EQ(layer->Parent(), Panel.Layers());
+    EXPECT_EQ(layer->Owner(), &Panel);
+    EXPECT_EQ(box->Layer(), layer);
+}
+
+TEST_F(FlexLifetimeTest, AnObjectMovedToAnotherSchemeKeepsItsLayer)
+{
+    auto* second = Panel.Layers()->NewLayer();
+    auto* box = NewObject();
+    box->SetLayer(second);
+    auto* scheme = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    scheme->AddChild(box);
+    EXPECT_EQ(box->Parent(), scheme);
+    EXPECT_EQ(box->Layer(), second);
+}
+
+TEST_F(FlexLifetimeTest, AnObjectMovedToAnotherPanelTakesALayerOfThatPanel)
+{
+    auto other = std::make_unique<TFlexPanel>();
+    auto* named = other->Layers()->NewLayer();
+    auto* box = NewObject();
+    auto* plain = NewObject();
+    box->SetLayer(Panel.Layers()->NewLayer());
+    named->SetName(box->GetLayerName());
+    other->ActiveScheme()->AddChild(box);
+    other->ActiveScheme()->AddChild(plain);
+    // The layer of the same name, else the active one.
+    EXPECT_EQ(box->Layer(), named);
+    EXPECT_EQ(plain->Layer(), other->ActiveLayer());
+    // Nothing of the first panel is reached any more once it goes.
+    Panel.ClearDocument();
+    EXPECT_TRUE(box->IsSelectable());
+    EXPECT_TRUE(plain->IsSelectable());
+    EXPECT_EQ(other->FindControlByID(box->GetID()), box);
+}
+
+// A handler of the panel frees the object whose change it is told about; the
+// object's own code touches nothing of it afterwards.
+struct TFreeCase {
+    const char* Name;
+    TFlexNotify Notify; // the notification whose handler frees the object
+    void (*Act)(TFlexControl* box, FlexPanelTest& test);
+};
+
+class FreeInHandlerCases : public FlexPanelTest, public ::testing::WithParamInterface<TFreeCase> {};
+
+TEST_P(FreeInHandlerCases, NotifyHandler)
+{
+    const TFreeCase& c = GetParam();
+    auto* box = NewObject();
+    const uint32_t id = box->GetID();
+    bool freed = false;
+    Panel.OnNotify = [&](TFlexPanel*, TFlexControl* control, TFlexNotify notify) {
+        if (control == box && notify == c.Notify && !freed) {
+            freed = true;
+            box->Free();
+        }
+    };
+    c.Act(box, *this);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(Panel.FindControlByID(id), nullptr);
+    Panel.OnNotify = nullptr;
+    EXPECT_EQ(Panel.History()->State(), hsIdle);
+}
+
+TEST_P(FreeInHandlerCases, PropChangedHandler)
+{
+    const TFreeCase& c = GetParam();
+    if (c.Notify != fnRect && c.Notify != fnName && c.Notify != fnID)
+        GTEST_SKIP() << "not a property change";
+    auto* box = NewObject();
+    bool freed = false;
+    Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* control, TCustomProp*) {
+        if (control == box && !freed) {
+            freed = true;
+            box->Free();
+        }
+    };
+    c.Act(box, *this);
+    EXPECT_TRUE(freed);
+    Panel.OnPropChanged = nullptr;
+    EXPECT_EQ(Scheme()->GetChildCount(), 0);
+}
+
+TEST_P(FreeInHandlerCases, PropBeforeChangedHandler)
+{
+    const TFreeCase& c = GetParam();
+    if (c.Notify != fnRect && c.Notify != fnName && c.Notify != fnID)
+        GTEST_SKIP() << "not a property change";
+    auto* box = NewObject();
+    bool freed = false;
+    Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* control, TCustomProp*) {
+        if (control == box && !freed) {
+            freed = true;
+            box->Free();
+        }
+    };
+    c.Act(box, *this);
+    EXPECT_TRUE(freed);
+    Panel.OnPropBeforeChanged = nullptr;
+    EXPECT_EQ(Scheme()->GetChildCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FreeInHandlerCases,
+    ::testing::Values(
+        TFreeCase{"Move", fnRect, [](TFlexControl* box, FlexPanelTest&) { box->SetLeft(box->GetLeft() + 5); }},
+        TFreeCase{"DocRect", fnRect, [](TFlexControl* box, FlexPanelTest&) { box->SetDocRect({1, 2, 30, 40}); }},
+        TFreeCase{"Rename", fnName, [](TFlexControl* box, FlexPanelTest&) { box->SetName("other"); }},
+        TFreeCase{"NewId", fnID, [](TFlexControl* box, FlexPanelTest&) { box->SetID(777); }},
+        TFreeCase{"Reparent", fnParent,
+                  [](TFlexControl* box, FlexPanelTest&) {
+                      TTestBox::Create(box->Owner(), box->Parent(), nullptr)->AddChild(box);
+                  }},
+        TFreeCase{"Select", fnSelect, [](TFlexControl* box, FlexPanelTest&) { box->SetSelected(true); }},
+        TFreeCase{"Loaded", fnLoaded,
+                  [](TFlexControl* box, FlexPanelTest&) {
+                      TMemoryStream stream;
+                      {
+                          TFlexFiler filer(stream);
+                          filer.WriteLine("Tag = 5");
+                          filer.WriteLine("end");
+                      }
+                      stream.SetPosition(0);
+                      TFlexFiler reader(stream);
+                      box->LoadFromFiler(reader);
+                  }}),
+    [](const ::testing::TestParamInfo<TFreeCase>& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------- random operations
+
+// A box that links to another object and has a connector end.
+class TLifeLinker : public TTestBox {
+    VARNEX_FLEX_CONTROL(TLifeLinker, TTestBox)
+public:
+    TLinkProp* Target = nullptr;
+    TLinkPointProp* End = nullptr;
+
+protected:
+    using TTestBox::TTestBox;
+    void CreateProperties() override
+    {
+        TTestBox::CreateProperties();
+        Target = AddProp<TLinkProp>("Target");
+        End = AddProp<TLinkPointProp>("End", this);
+    }
+    void PropStored(TPropList* props, TCustomProp* prop, const QString& sub, bool& stored) override
+    {
+        if (prop == Target)
+            stored = Target->LinkedControl() != nullptr;
+        else if (prop == End)
+            stored = End->LinkedControl() != nullptr;
+        else
+            TTestBox::PropStored(props, prop, sub, stored);
+    }
+};
+
+QByteArray Save(TFlexPanel& panel, bool binary, bool clipboard)
+{
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        panel.SaveAsBinary = binary;
+        panel.SaveToFiler(filer, clipboard);
+    }
+    return stream.ToByteArray();
+}
+
+void Load(TFlexPanel& panel, const QByteArray& bytes, int mode)
+{
+    TMemoryStream stream;
+    stream.LoadFromBytes(bytes);
+    TFlexFiler filer(stream);
+    panel.LoadFromFiler(filer, mode);
+}
+
+// Every object of the panel (schemes, layers, parentless ones).
+std::vector<TFlexControl*> AllObjects(TFlexPanel& panel)
+{
+    std::vector<TFlexControl*> all;
+    std::vector<TFlexControl*> roots{panel.Schemes(), panel.Layers()};
+    roots.insert(roots.end(), panel.RootControls().begin(), panel.RootControls().end());
+    TPassControlRec rec;
+    for (TFlexControl* root : roots)
+        for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
+            all.push_back(c);
+    return all;
+}
+
+// What each panel holds points only at live objects of that panel.
+void CheckPanel(TFlexPanel& panel, TFlexPanel& other, int step)
+{
+    const std::vector<TFlexControl*> all = AllObjects(panel);
+    const std::vector<TFlexControl*> others = AllObjects(other);
+    // Links may reach into the other document.
+    auto linkable = [&](const TFlexControl* c) {
+        return !c || std::find(all.begin(), all.end(), c) != all.end() ||
+               std::find(others.begin(), others.end(), c) != others.end();
+    };
+    auto live = [&](const TFlexControl* c) { return std::find(all.begin(), all.end(), c) != all.end(); };
+    const TFlexControl* held[] = {panel.MouseControl(),       panel.HintControl(), panel.EditPointControl(),
+                                  panel.LinkTargetControl(), panel.ActiveLayer(), panel.ActiveScheme()};
+    for (const TFlexControl* p : held)
+        ASSERT_TRUE(!p || live(p)) << step;
+    for (int i = 0; i < panel.GetSelectedCount(); ++i)
+        ASSERT_TRUE(live(panel.GetSelected(i))) << step;
+    for (TFlexControl* c : all) {
+        ASSERT_EQ(c->Owner(), &panel) << step;
+        ASSERT_TRUE(!c->Layer() || live(c->Layer()))
+            << step << " " << c->GetName().toStdString() << " layer of the other panel: "
+            << (std::find(others.begin(), others.end(), c->Layer()) != others.end());
+        if (auto* l = dynamic_cast<TLifeLinker*>(c)) {
+            ASSERT_TRUE(linkable(l->Target->LinkedControl())) << step;
+            ASSERT_TRUE(linkable(l->End->LinkedControl())) << step;
+        }
+    }
+    ASSERT_FALSE(panel.IsLoading()) << step;
+    ASSERT_EQ(panel.History()->State(), hsIdle) << step;
+}
+
+TEST_F(FlexLifetimeTest, RandomOperationsOnTwoPanelsLeaveNoDanglingPointer)
+{
+    RegisterControlClass(ControlClassOf<TLifeLinker>());
+    TRecordingHost otherHost;
+    TFlexPanel other(&otherHost);
+    TFlexPanel* panels[] = {&Panel, &other};
+    std::mt19937 rng(151515);
+    auto any = [&](TFlexPanel& panel) -> TFlexControl* {
+        std::vector<TFlexControl*> all = AllObjects(panel);
+        std::erase_if(all, [&](TFlexControl* c) { return c == panel.Schemes() || c == panel.Layers(); });
+        return all.empty() ? nullptr : all[rng() % all.size()];
+    };
+    auto anyLayer = [&](TFlexPanel& panel) -> TFlexLayer* {
+        const int n = panel.Layers()->GetChildCount();
+        return n ? panel.Layers()->GetLayer(static_cast<int>(rng() % n)) : nullptr;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        TFlexPanel& p = *panels[rng() % 2];
+        TFlexPanel& q = *panels[rng() % 2];
+        if (!p.ActiveScheme() || !p.ActiveLayer())
+            p.NewDocument();
+        TFlexControl* a = any(p);
+        TFlexControl* b = any(p);
+        switch (rng() % 16) {
+        case 0:
+        case 1: {
+            TFlexControl* parent = a && !dynamic_cast<TFlexLayer*>(a) && rng() % 2 ? a : p.ActiveScheme();
+            TLifeLinker::Create(&p, parent, anyLayer(p));
+            break;
+        }
+        case 2:
+            if (a && b)
+                b->AddChild(a);
+            break;
+        case 3:
+            if (a && q.ActiveScheme() && !dynamic_cast<TFlexLayer*>(a) && !dynamic_cast<TFlexCustomScheme*>(a))
+                q.ActiveScheme()->AddChild(a); // perhaps to the other panel
+            break;
+        case 4:
+            if (a)
+                a->SetLayer(anyLayer(p));
+            break;
+        case 5:
+            if (rng() % 4 == 0)
+                p.Layers()->NewLayer();
+            else if (TFlexLayer* l = anyLayer(p))
+                l->Free();
+            break;
+        case 6:
+            if (auto* l = dynamic_cast<TLifeLinker*>(a)) {
+                if (rng() % 2)
+                    l->Target->SetLinkedControl(b);
+                else
+                    l->End->SetLinkedControl(b);
+            }
+            break;
+        case 7:
+            if (a)
+                a->Free();
+            break;
+        case 8:
+            if (a)
+                p.Select(a);
+            p.SetMouseControl(a);
+            p.SetHintControl(b);
+            p.SetLinkTargetControl(a);
+            break;
+        case 9:
+            if (a)
+                a->SetDocRect({static_cast<int32_t>(rng() % 9000), 0, 20000, static_cast<int32_t>(rng() % 9000)});
+            break;
+        case 10:
+            p.History()->Undo();
+            break;
+        case 11:
+            p.History()->Redo();
+            break;
+        case 12:
+            if (a) {
+                if (rng() % 2)
+                    a->SetID(rng() % 200 + 1);
+                else
+                    a->SetName(QString("n%1").arg(rng() % 20));
+            }
+            break;
+        case 13:
+            if (a && a->Parent())
+                a->Parent()->ExtractChild(a);
+            break;
+        case 14:
+            if (rng() % 8 == 0) {
+                const bool binary = rng() % 2;
+                Load(q, Save(p, binary, false), 0);
+            }
+            break;
+        case 15:
+            if (a && rng() % 2 && p.Select(a)) {
+                const QByteArray clip = Save(p, rng() % 2, true);
+                Load(q, clip, 1);
+            }
+            break;
+        }
+        CheckPanel(Panel, other, step);
+        CheckPanel(other, Panel, step);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(FlexLifetimeTest, AConnectorEndInsideTheObjectItIsLinkedToGoesWithIt)
+{
+    RegisterControlClass(ControlClassOf<TLifeLinker>());
+    auto* parent = NewObject(nullptr, {0, 0, 20000, 20000});
+    auto* inner = NewObject<TLifeLinker>(parent, {1000, 1000, 2000, 2000});
+    auto* outer = NewObject<TLifeLinker>(nullptr, {30000, 0, 31000, 1000});
+    inner->End->SetLinkedControl(parent);
+    outer->End->SetLinkedControl(parent);
+    outer->End->SetLinkPoint({5000, 5000});
+    ASSERT_EQ(parent->GetLinkCount(), 2);
+    parent->Free(); // moving out of the scheme must not move ends it let go
+    EXPECT_EQ(outer->End->LinkedControl(), nullptr);
+    EXPECT_EQ(outer->End->LinkPoint(), (TPoint{5000, 5000}));
+}
+
+// ---------------------------------------------------------------- hostile files
+
+TEST_F(FlexLifetimeTest, AnObjectThatFailsToLoadLeavesNoQueuedReference)
+{
+    RegisterControlClass(ControlClassOf<TLifeLinker>());
+    const QByteArray text = "document D\r\n"
+                            "  object Scheme1: TFlexScheme\r\n"
+                            "    object b: TLifeLinker\r\n"
+                            "      ID = 6\r\n"
+                            "    end\r\n"
+                            "    object a: TLifeLinker\r\n"
+                            "      Target = \\6:b\r\n"
+                            "      Transparency = 99999999999\r\n"
+                            "    end\r\n"
+                            "  end\r\n"
+                            "end\r\n";
+    try {
+        Load(Panel, text, 0);
+    } catch (const Exception&) {
+    }
+    EXPECT_FALSE(Panel.IsLoading());
+    EXPECT_EQ(Panel.RefList()->Count(), 0);
+}
+
+TEST_F(FlexLifetimeTest, RenamingOneOfTwoLayersOfOneNameEnds)
+{
+    Load(Panel,
+         "document D\r\n"
+         "  object L: TFlexLayer\r\n"
+         "  end\r\n"
+         "  object L: TFlexLayer\r\n"
+         "  end\r\n"
+         "  object Scheme1: TFlexScheme\r\n"
+         "  end\r\n"
+         "end\r\n",
+         0);
+    ASSERT_EQ(Panel.Layers()->GetChildCount(), 2);
+    TFlexLayer* first = Panel.Layers()->GetLayer(0);
+    first->SetName(""); // refused: the previous name comes back, invalid as it is
+    EXPECT_EQ(first->GetName(), "L");
+    first->SetName("M");
+    EXPECT_EQ(first->GetName(), "M");
+    Panel.Layers()->GetLayer(1)->SetName("m"); // taken, in another case
+    EXPECT_EQ(Panel.Layers()->GetLayer(1)->GetName(), "L");
+}
+
+TEST_F(FlexLifetimeTest, PositionsSummedBeyondTheRangeStopAtItsEnds)
+{
+    auto* parent = NewObject(nullptr, {0, 0, 10, 10});
+    auto* child = NewObject(parent, {0, 0, 10, 10});
+    parent->SetLeft(INT32_MAX - 5);
+    parent->SetTop(INT32_MIN + 5);
+    child->SetLeft(100);
+    child->SetTop(-100);
+    const TRect r = child->GetDocRect();
+    EXPECT_EQ(r.Left, INT32_MAX);
+    EXPECT_EQ(r.Right, INT32_MAX);
+    EXPECT_EQ(r.Top, INT32_MIN);
+    EXPECT_EQ(r.Bottom, INT32_MIN);
+}
+
+} // namespace
