@@ -626,7 +626,14 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         filer.SkipBlock();
         return nullptr;
     }
-    control->LoadFromFiler(filer);
+    try {
+        control->LoadFromFiler(filer);
+    } catch (...) {
+        // The object goes with its properties: references they wait for are
+        // dropped (a failed load keeps nothing of its stream).
+        FRefList->Clear();
+        throw;
+    }
     TFlexControl* result = control.release();
     if (LoadMode == 1) {
         if (!result->Layer() && result->LayerProp && result->Props().IsStored(result->LayerProp))
@@ -656,7 +663,14 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
     if (!layer->GetVisible() || !layer->GetSelectable() || layer->GetReadOnly() || !layer->GetMoveable())
         throw EInvalidOperation(QStringLiteral("Can't create control on invisible or disabled layer"));
     TFlexControl* control = ::varnex::CreateControl(cls, this, scheme, layer);
-    const bool reopened = FHistory->ReopenLastGroup() != nullptr;
+    // The rect joins the object's create step: only that step is reopened (a
+    // refused create step leaves another object's step last).
+    bool reopened = false;
+    if (FHistory->GetActionCount() > 0)
+        if (auto* last = dynamic_cast<TControlCreateHistoryGroup*>(
+                FHistory->GetAction(FHistory->GetActionCount() - 1));
+            last && last->SourceId() != 0 && last->SourceId() == control->GetID())
+            reopened = FHistory->ReopenLastGroup() != nullptr;
     TScopeGuard end([&] {
         if (reopened)
             FHistory->EndAction();
@@ -733,6 +747,34 @@ bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childre
 
 void TFlexPanel::LoadFromFiler(TFlexFiler& filer, int mode)
 {
+    // Nothing of a stream that fails is kept: a document gives way to a new
+    // empty one, a paste takes back the objects it made.
+    std::vector<uint32_t> pasted;
+    try {
+        LoadStream(filer, mode, pasted);
+    } catch (...) {
+        if (mode == 0) {
+            NewDocumentAfterFailedLoad();
+        } else {
+            for (auto it = pasted.rbegin(); it != pasted.rend(); ++it)
+                if (TFlexControl* c = FindControlByID(*it))
+                    c->Free();
+        }
+        throw;
+    }
+}
+
+void TFlexPanel::NewDocumentAfterFailedLoad()
+{
+    FHistory->DisableRecording();
+    TScopeGuard enable([this] { FHistory->EnableRecording(); });
+    ClearDocument();
+    NewDocument();
+    Modified = false;
+}
+
+void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& pasted)
+{
     const bool document = mode == 0;
     BeginSelectionUpdate();
     TScopeGuard endSelection([this] { EndSelectionUpdate(); });
@@ -772,15 +814,19 @@ void TFlexPanel::LoadFromFiler(TFlexFiler& filer, int mode)
     // A pasted document keeps the name and the properties of this one: its
     // top-level properties are read into a stand-in and dropped.
     TFlexControlPtr<> pastedRoot;
+    bool closed = false;
     while (true) {
         got = filer.ReadLine(line);
         if (!got && line.isEmpty())
             break;
         const QString trimmed = line.trimmed();
-        if (IsKeywordLine(trimmed, fkEnd))
+        if (IsKeywordLine(trimmed, fkEnd)) {
+            closed = true;
             break;
+        }
         if (IsKeywordLine(trimmed, fkObject)) {
-            CreateControlFromHeader(filer, parent, false, trimmed);
+            if (TFlexControl* c = CreateControlFromHeader(filer, parent, false, trimmed); c && !document)
+                pasted.push_back(c->GetID());
         } else if (!trimmed.isEmpty()) {
             if (document) {
                 FSchemes->Props().LoadPropertyWithRefs(filer, trimmed, FRefList.get());
@@ -793,6 +839,9 @@ void TFlexPanel::LoadFromFiler(TFlexFiler& filer, int mode)
         if (!got)
             break;
     }
+    // A stream cut short (its closing line missing) is not a document.
+    if (!closed)
+        filer.ReadError();
     if (document && FSchemes->GetChildCount() > 0 && !FActiveScheme)
         SetActiveScheme(FSchemes->GetScheme(0));
     if (document && FLayers->GetChildCount() > 0 && !FActiveLayer)

@@ -205,6 +205,9 @@ private:
     friend class TFlexControl;
     // A picture or a text of the clipboard as a new object of the registered class.
     bool PasteTextOrPicture();
+    // LoadFromFiler's work; the IDs of the objects a paste made are gathered.
+    void LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& pasted);
+    void NewDocumentAfterFailedLoad();
     friend class TFlexLayers;
     friend class TFlexSchemes;
     IFlexPanelHost* FHost;

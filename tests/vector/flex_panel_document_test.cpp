@@ -385,6 +385,67 @@ TEST_F(FlexPanelDocumentTest, SaveProgressCountsObjectsAndAssignKeepsTheSourceMo
     EXPECT_EQ(SaveBytes(copy), SaveBytes(Panel));
 }
 
+TEST_F(FlexPanelDocumentTest, ADocumentCutShortLoadsNothingAndRaises)
+{
+    auto* a = Named("a");
+    NewObject(a, {1, 2, 3, 4})->SetHint("two\nlines");
+    Named("b");
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        Panel.SaveAsBinary = binary;
+        const QByteArray whole = SaveBytes(Panel);
+        // Text at every line end, binary at every byte.
+        std::vector<int> cuts;
+        for (int i = 0; i < whole.size(); ++i)
+            if (binary || whole[i] == '\n')
+                cuts.push_back(binary ? i : i + 1);
+        int failed = 0;
+        for (int cut : cuts) {
+            if (cut >= whole.size())
+                continue;
+            TRecordingHost host;
+            TFlexPanel target(&host);
+            TMemoryStream stream;
+            stream.LoadFromBytes(whole.left(cut));
+            TFlexFiler filer(stream);
+            try {
+                target.LoadFromFiler(filer, 0);
+                // Only the binary end record after the closing command may be
+                // missing: then the whole document is there.
+                EXPECT_TRUE(binary) << cut;
+                target.SaveAsBinary = binary;
+                EXPECT_EQ(SaveBytes(target), whole) << cut;
+                continue;
+            } catch (const EStreamError&) {
+                ++failed;
+            } catch (const EDataError&) {
+                ++failed;
+            }
+            ASSERT_EQ(target.Schemes()->GetChildCount(), 1) << cut;
+            EXPECT_EQ(target.ActiveScheme()->GetChildCount(), 0) << cut;
+            EXPECT_EQ(target.Layers()->GetChildCount(), 1) << cut;
+            EXPECT_FALSE(target.IsLoading());
+            EXPECT_FALSE(target.Modified);
+            // Usable: objects are made and undone again.
+            auto* box = TTestBox::Create(&target, target.ActiveScheme(), target.ActiveLayer());
+            EXPECT_NE(box->GetID(), 0u);
+            EXPECT_TRUE(target.History()->Undo());
+        }
+        EXPECT_GT(failed, 3);
+    }
+    // A paste cut short takes back what it made.
+    Panel.SaveAsBinary = false;
+    Panel.Select(a);
+    Panel.CopyToClipboard();
+    const QByteArray clip = Host.Clipboard;
+    const int objects = Scheme()->GetChildCount();
+    Host.Clipboard = clip.left(clip.lastIndexOf("end"));
+    EXPECT_THROW(Panel.PasteFromClipboard(true), EReadError);
+    EXPECT_EQ(Scheme()->GetChildCount(), objects);
+    EXPECT_EQ(Panel.GetSelectedCount(), 0);
+    EXPECT_FALSE(Panel.IsSelectionUpdating());
+}
+
 // ---------------------------------------------------------------- clipboard
 
 TEST_F(FlexPanelDocumentTest, CopyAndPasteThroughTheHost)
