@@ -1,5 +1,7 @@
 #include "vector/flex_containers.h"
 
+#include "platform/canvas.h"
+#include "platform/scope_guard.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
@@ -68,9 +70,12 @@ void TFlexLayer::NotifyDestroying()
             for (int i = scheme->GetChildCount() - 1; i >= 0; --i)
                 if (TFlexControl* child = scheme->GetChild(i); child && child->Layer() == this)
                     child->Free();
-        // Objects outside the schemes (parentless ones) keep no pointer to a layer that goes.
+        // Objects that stay (deeper in groups on another layer, or parentless
+        // ones) keep no pointer to a layer that goes.
+        std::vector<TFlexControl*> roots(panel->RootControls());
+        roots.push_back(panel->Schemes());
         TPassControlRec rec;
-        for (TFlexControl* root : panel->RootControls())
+        for (TFlexControl* root : roots)
             for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
                 if (c->Layer() == this)
                     c->FLayer = nullptr;
@@ -305,6 +310,39 @@ TFlexControl* TFlexCustomScheme::FindControlAtPoint(int32_t x, int32_t y)
 // ---------------------------------------------------------------------------
 // TFlexScheme
 
+void TFlexScheme::CreateProperties()
+{
+    TFlexCustomScheme::CreateProperties();
+    BrushProp = AddProp<TBrushProp>(QStringLiteral("Brush"));
+    PictureProp = AddProp<TPictureProp>(QStringLiteral("Picture"));
+    BackgroundProp = AddProp<TBackgroundOptionsProp>(QStringLiteral("Background"));
+}
+
+void TFlexScheme::InitControl()
+{
+    TFlexCustomScheme::InitControl();
+    BrushProp->SetColor(clWhite);
+    NoOwnPaint = false;
+}
+
+void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect)
+{
+    TFlexPanel* panel = Owner();
+    canvas.SaveState();
+    TScopeGuard restore([&canvas] { canvas.RestoreState(); });
+    if (panel)
+        canvas.IntersectClipRect(panel->PaintClipRect);
+    BackgroundProp->Draw(canvas, paintRect, panel ? panel->Scale() : 100, BrushProp, PictureProp);
+}
+
+void TFlexScheme::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
+{
+    if (prop == BrushProp && subName.compare(QLatin1String("Color"), Qt::CaseInsensitive) == 0)
+        isStored = BrushProp->Color() != clWhite;
+    else
+        TFlexCustomScheme::PropStored(props, prop, subName, isStored);
+}
+
 void TFlexScheme::PropBeforeChanged(TPropList* props, TCustomProp* prop)
 {
     KeepPrevName(this, prop, FPrevName);
@@ -426,6 +464,8 @@ void TFlexSchemes::PropStored(TPropList* props, TCustomProp* prop, const QString
 
 } // namespace varnex
 
+#include "vector/flex_clone.h"
+#include "vector/flex_group.h"
 #include "vector/flex_history.h"
 
 namespace varnex {
@@ -435,12 +475,16 @@ void RegisterFlexDocumentClasses()
     RegisterControlClass(ControlClassOf<TFlexLayer>());
     RegisterControlClass(ControlClassOf<TFlexScheme>());
     RegisterControlClass(ControlClassOf<TFlexControl>());
+    RegisterControlClass(ControlClassOf<TFlexGroup>());
+    RegisterControlClass(ControlClassOf<TFlexClone>());
     RegisterControlClass(ControlClassOf<TFlexServiceControl>());
     RegisterHistoryActionClass<TDocRectHistoryAction>();
     RegisterHistoryActionClass<TOrderHistoryAction>();
     RegisterHistoryActionClass<TPointsHistoryAction>();
     RegisterHistoryActionClass<TControlCreateHistoryGroup>();
     RegisterHistoryActionClass<TControlDestroyHistoryGroup>();
+    RegisterHistoryActionClass<TControlGroupHistoryAction>();
+    RegisterHistoryActionClass<TControlUngroupHistoryAction>();
     RegisterHistoryActionClass<TPanelSizeMoveHistoryGroup>();
     RegisterHistoryActionClass<TPanelAlignHistoryGroup>();
     RegisterHistoryActionClass<TPanelCreateControlsHistoryGroup>();

@@ -4,6 +4,7 @@
 // scheme pages, and the layers container ("Layers") with its layers.
 
 #include "vector/flex_control.h"
+#include "vector/graphic_props.h"
 
 namespace varnex {
 
@@ -92,11 +93,20 @@ protected:
 class TFlexScheme : public TFlexCustomScheme {
     VARNEX_FLEX_CONTROL(TFlexScheme, TFlexCustomScheme)
 public:
+    TBrushProp* BrushProp = nullptr;
+    TPictureProp* PictureProp = nullptr;
+    TBackgroundOptionsProp* BackgroundProp = nullptr;
+
+    // The page background: brush and picture by the background options.
+    void Paint(TCanvas& canvas, const TRect& paintRect) override;
     void PropBeforeChanged(TPropList* props, TCustomProp* prop) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
+    void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
 
 protected:
     using TFlexCustomScheme::TFlexCustomScheme;
+    void CreateProperties() override;
+    void InitControl() override;
 
 private:
     QString FPrevName;

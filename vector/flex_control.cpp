@@ -7,6 +7,7 @@
 #include "vector/flex_binary_data.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_group.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
@@ -542,9 +543,9 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
         return;
     if (FProps->IsReadOnly(LayerProp))
         return;
-    LayerProp->DoBeforeChanged();
-    FLayer = newLayer;
-    LayerProp->DoChanged();
+    // A handler of the change may free this object: then nothing more is done here.
+    if (!LayerProp->ApplyChange([&] { FLayer = newLayer; }))
+        return;
     if (!IsSelectable())
         FOwner->Unselect(this);
     for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
@@ -568,10 +569,13 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
     if (FOwner) {
         if (FOwner->History()->BeginAction(ActionClassOf<TControlDestroyHistoryGroup>(), this, true))
             destroyHistory = FOwner->History();
-        if (!FParent)
+        if (!FParent) {
             FOwner->RemoveRootControl(this);
-        else if (FParent->FOwner != newOwner)
+        } else if (FParent->FOwner != newOwner) {
             FParent->ExtractChild(this);
+            // Extracted, it became a parentless object of this panel: it leaves that list too.
+            FOwner->RemoveRootControl(this);
+        }
         if (GetID() != 0)
             FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
         FOwner->ForgetControl(this);
@@ -682,6 +686,9 @@ void TFlexControl::DoNotify(TFlexNotify notify)
         RecordSizeMoveHistory();
     if (notify == fnRect || notify == fnParent) {
         const TRect oldRect = FLinkRect;
+        if (auto* group = dynamic_cast<TFlexGroup*>(FParent);
+            group && !group->HasState(fsResizing) && !(FOwner && FOwner->IsLoading()))
+            group->FitToChildren();
         if (FTransformCounter == 0 && GetLinkCount() > 0) {
             const TRect newRect = GetDocRect();
             ResizeLinkPoints(oldRect, newRect);
@@ -1085,13 +1092,6 @@ void TFlexControl::GetEndPointInfo(TFlexEndPointInfo& info)
     info.CanEndPoint = false;
 }
 TFlexControl* TFlexControl::CreateCurveControl() { return nullptr; }
-void TFlexControl::GetEditPointGuide(const TPoint& point, TFlexEditPointGuide& guide)
-{
-    guide = TFlexEditPointGuide{};
-    guide.Point = point;
-}
-bool TFlexControl::MoveEditPoint(int, const TPoint&, bool, bool, const std::vector<bool>&) { return false; }
-bool TFlexControl::MoveSegmentPoint(int, int, double, const TPoint&) { return false; }
 TPoint TFlexControl::GetLinkPoint(int) { return {}; }
 int TFlexControl::GetLinkPointCount() { return 0; }
 void TFlexControl::GetLinkProps(TCustomProp*& linkA, TCustomProp*& linkB)

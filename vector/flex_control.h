@@ -328,6 +328,7 @@ protected:
     void SetLinkRect(const TRect& rect) { FLinkRect = rect; }
 
 private:
+    friend class TFlexGroup;
     friend class TFlexLayer;
     friend class TFlexLayers;
     friend class TFlexSchemes;

@@ -19,6 +19,69 @@ TFlexControl* ControlOfProp(TObject* source)
 
 uint32_t IdOf(const TFlexControl* control) { return control && control->IDProp ? control->GetID() : 0; }
 
+// The object's name as captions show it: its Name, or its class name in angle
+// brackets when it has none.
+QString ObjectCaptionName(TFlexControl* control)
+{
+    const QString name = control->GetName();
+    return name.isEmpty() ? QStringLiteral("<%1>").arg(QString::fromLatin1(control->ClassName())) : name;
+}
+
+template <class T>
+bool Is(THistoryAction* action)
+{
+    return dynamic_cast<T*>(action) != nullptr;
+}
+
+QString ActionCaption(THistoryAction* action, TObject* source)
+{
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (Is<TPropHistoryAction>(action)) {
+        auto* prop = dynamic_cast<TCustomProp*>(source);
+        if (!prop)
+            return {};
+        QString propName = prop->Name();
+        if (TFlexControl* owner = ControlOfProp(source))
+            propName = ObjectCaptionName(owner) + "." + propName;
+        return "Change " + propName + " property";
+    }
+    if (Is<TPropHistoryGroup>(action))
+        return QStringLiteral("Change control(s) properties");
+    if (Is<TDocRectHistoryAction>(action))
+        return control ? "Change " + ObjectCaptionName(control) + " size/position" : QString();
+    if (Is<TOrderHistoryAction>(action))
+        return control ? "Change " + ObjectCaptionName(control) + " order" : QString();
+    if (Is<TPointsHistoryAction>(action))
+        return control ? "Change " + ObjectCaptionName(control) + " points" : QString();
+    static const struct {
+        bool (*Test)(THistoryAction*);
+        const char* Caption;
+    } fixed[] = {
+        {Is<TPanelSizeMoveHistoryGroup>, "Size/move control(s)"},
+        {Is<TPanelAlignHistoryGroup>, "Align control(s)"},
+        {Is<TPanelCreateControlsHistoryGroup>, "Create control(s)"},
+        {Is<TPanelDestroyControlsHistoryGroup>, "Delete control(s)"},
+        {Is<TControlGroupHistoryAction>, "Group controls"},
+        {Is<TControlUngroupHistoryAction>, "Ungroup control"},
+        {Is<TPanelUngroupControlsHistoryGroup>, "Ungroup control(s)"},
+        {Is<TPanelDuplicateHistoryGroup>, "Duplicate control(s)"},
+        {Is<TPanelCloneHistoryGroup>, "Clone control(s)"},
+        {Is<TPanelOrderHistoryGroup>, "Change control(s) order"},
+        {Is<TPanelPointsHistoryGroup>, "Change control(s) points"},
+        {Is<TPanelRerouteHistoryGroup>, "Reroute control(s)"},
+        {Is<TPanelColorHistoryGroup>, "Change control(s) color"},
+        {Is<TPanelPropsHistoryGroup>, "Change control(s) properties"},
+    };
+    for (const auto& entry : fixed)
+        if (entry.Test(action))
+            return QString::fromLatin1(entry.Caption);
+    if (Is<TControlCreateHistoryGroup>(action))
+        return control ? "Create " + ObjectCaptionName(control) + " control" : QString();
+    if (Is<TControlDestroyHistoryGroup>(action))
+        return control ? "Destroy " + ObjectCaptionName(control) + " control" : QString();
+    return {};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -48,7 +111,8 @@ TObject* TFlexPanelHistory::GetActionSource(THistoryAction* action, bool& enable
         source = control;
         if (auto* propAction = dynamic_cast<TPropHistoryAction*>(action))
             source = control ? control->Props().GetPropByName(propAction->PropName) : nullptr;
-        enabled = source != nullptr;
+        // A group action finds no group while it is ungrouped: it works from its member IDs.
+        enabled = source != nullptr || dynamic_cast<TGroupUngroupHistoryAction*>(action) != nullptr;
         return source;
     }
     return nullptr;
@@ -116,9 +180,24 @@ bool TFlexPanelHistory::IsSameAction(THistoryAction* action, THistoryActionClass
     return true;
 }
 
+void TFlexPanelHistory::GetActionCaption(THistoryAction* action, TObject* source, QString& caption)
+{
+    THistory::GetActionCaption(action, source, caption);
+    if (caption.isEmpty())
+        caption = ActionCaption(action, source);
+}
+
+void TFlexPanelHistory::DoChange()
+{
+    if (!FPanel->IsDestroying())
+        THistory::DoChange();
+}
+
 THistoryAction* TFlexPanelHistory::BeginPanelGroup(THistoryActionClass groupClass)
 {
-    return BeginAction(groupClass, FPanel, false);
+    if (State() != hsIdle || OpenGroup())
+        return nullptr;
+    return BeginAction(groupClass, FPanel, true);
 }
 
 bool TFlexPanelHistory::EndPanelGroup(THistoryActionClass groupClass)
@@ -126,6 +205,28 @@ bool TFlexPanelHistory::EndPanelGroup(THistoryActionClass groupClass)
     if (!OpenGroup() || OpenGroup()->ActionClass() != groupClass)
         return false;
     return EndAction();
+}
+
+void TFlexPanelHistory::RecordSelectionCreate()
+{
+    if (FPanel->GetSelectedCount() == 0)
+        return;
+    auto* scheme = dynamic_cast<TFlexCustomScheme*>(FPanel->GetSelected(0)->GetParentScheme());
+    if (!scheme)
+        return;
+    const THistoryActionClass groupClass = ActionClassOf<TPanelCreateControlsHistoryGroup>();
+    const bool opened = BeginPanelGroup(groupClass) != nullptr;
+    TScopeGuard end([&] {
+        if (opened)
+            EndPanelGroup(groupClass);
+    });
+    TFlexCustomScheme::TPaintOrder order;
+    scheme->BuildPaintOrder(order);
+    for (const auto& layer : order.LayerRef)
+        for (int i = layer.First; i >= 0; i = order.ControlRef[static_cast<size_t>(i)].Next)
+            if (TFlexControl* control = order.ControlRef[static_cast<size_t>(i)].Control;
+                control && FPanel->IsSelected(control))
+                RecordAction(ActionClassOf<TControlCreateHistoryGroup>(), control);
 }
 
 // ---------------------------------------------------------------------------
@@ -298,6 +399,50 @@ void TOrderHistoryAction::Redo(TObject* source)
     auto* control = dynamic_cast<TFlexControl*>(source);
     if (control && FRedo.Held)
         RestoreOrderInfo(control, FRedo, FUndo.Index);
+}
+
+// ---------------------------------------------------------------------------
+// TGroupUngroupHistoryAction
+
+void TGroupUngroupHistoryAction::SaveUndoState(TObject* source)
+{
+    auto* group = dynamic_cast<TFlexControl*>(source);
+    if (!group || !group->IsGroup() || !group->Owner())
+        return;
+    FGroupClass = group->ControlClass();
+    FPanel = group->Owner();
+    SourceId = static_cast<int32_t>(group->GetID());
+    FMemberIds.clear();
+    for (int i = 0; i < group->GetChildCount(); ++i)
+        FMemberIds.push_back(IdOf(group->GetChild(i)));
+}
+
+void TGroupUngroupHistoryAction::SelectMembers()
+{
+    FPanel->UnselectAll();
+    for (uint32_t id : FMemberIds)
+        if (TFlexControl* member = id ? FPanel->FindControlByID(id) : nullptr)
+            FPanel->Select(member);
+}
+
+void TGroupUngroupHistoryAction::DoUngroup(TObject* source)
+{
+    auto* group = dynamic_cast<TFlexControl*>(source);
+    if (!FPanel || !group || !group->IsGroup() || group->Owner() != FPanel)
+        return;
+    FPanel->UnselectAll();
+    FPanel->Select(group);
+    FPanel->Ungroup();
+}
+
+void TGroupUngroupHistoryAction::DoGroup()
+{
+    if (!FPanel)
+        return;
+    SelectMembers();
+    TFlexControl* group = FPanel->Group(FGroupClass);
+    if (group && SourceId != 0)
+        group->SetID(static_cast<uint32_t>(SourceId));
 }
 
 // ---------------------------------------------------------------------------

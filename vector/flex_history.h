@@ -7,10 +7,12 @@
 #include "platform/geometry.h"
 #include "platform/streams.h"
 #include "vector/custom_prop.h"
+#include "vector/flex_control.h"
 #include "vector/history.h"
 #include "vector/path_geometry.h"
 
 #include <memory>
+#include <vector>
 
 namespace varnex {
 
@@ -28,10 +30,17 @@ public:
     void SetActionSource(THistoryAction* action, TObject* source) override;
     bool IsRecordable(THistoryActionClass& actionClass, TObject*& source, THistoryGroup* parent) override;
     bool IsSameAction(THistoryAction* action, THistoryActionClass actionClass, TObject* source) override;
+    void GetActionCaption(THistoryAction* action, TObject* source, QString& caption) override;
+    void DoChange() override;
 
-    // A panel group of the class, opened when no group is open yet.
+    // A panel group of the class, opened only when no action is in progress:
+    // inside another operation's group the edits join that group.
     THistoryAction* BeginPanelGroup(THistoryActionClass groupClass);
     bool EndPanelGroup(THistoryActionClass groupClass);
+    // Records the creation of the selected objects as one "Create control(s)"
+    // step: one create group per selected object of the first one's scheme,
+    // in paint order.
+    void RecordSelectionCreate();
 
 private:
     TFlexPanel* FPanel;
@@ -149,6 +158,51 @@ private:
     static void RestoreOrderInfo(TFlexControl* control, const TOrderInfo& info, int currentIndex);
     TOrderInfo FUndo;
     TOrderInfo FRedo;
+};
+
+// ---------------------------------------------------------------------------
+// Grouping and ungrouping: the group's class and ID and the IDs of its members,
+// so that the group can be made again with the same ID from the same objects.
+class TGroupUngroupHistoryAction : public TIdHistoryAction {
+    VARNEX_CLASS(TGroupUngroupHistoryAction, TIdHistoryAction)
+public:
+    using TIdHistoryAction::TIdHistoryAction;
+
+    void SaveUndoState(TObject* source) override;
+
+    TFlexPanel* Panel() const { return FPanel; }
+    TFlexControlClass GroupClass() const { return FGroupClass; }
+    const std::vector<uint32_t>& MemberIds() const { return FMemberIds; }
+
+protected:
+    void SaveRestoreState(TStream&, TObject*, bool) override {}
+    // The panel's selection becomes the members that can be found.
+    void SelectMembers();
+    // Ungroups the group (the source) through the panel.
+    void DoUngroup(TObject* source);
+    // Groups the members again through the panel and gives the group its old ID.
+    void DoGroup();
+
+private:
+    TFlexPanel* FPanel = nullptr;
+    TFlexControlClass FGroupClass = nullptr;
+    std::vector<uint32_t> FMemberIds;
+};
+
+class TControlGroupHistoryAction : public TGroupUngroupHistoryAction {
+    VARNEX_HISTORY_ACTION(TControlGroupHistoryAction, TGroupUngroupHistoryAction)
+public:
+    using TGroupUngroupHistoryAction::TGroupUngroupHistoryAction;
+    void Undo(TObject* source) override { DoUngroup(source); }
+    void Redo(TObject*) override { DoGroup(); }
+};
+
+class TControlUngroupHistoryAction : public TGroupUngroupHistoryAction {
+    VARNEX_HISTORY_ACTION(TControlUngroupHistoryAction, TGroupUngroupHistoryAction)
+public:
+    using TGroupUngroupHistoryAction::TGroupUngroupHistoryAction;
+    void Undo(TObject*) override { DoGroup(); }
+    void Redo(TObject* source) override { DoUngroup(source); }
 };
 
 // ---------------------------------------------------------------------------

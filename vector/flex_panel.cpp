@@ -7,6 +7,8 @@
 #include "platform/qt_canvas.h"
 #include "vector/flex_binary_data.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_group.h"
+#include "vector/flex_grid.h"
 #include "vector/flex_history.h"
 #include "vector/flex_utils.h"
 #include "vector/graphic_props.h"
@@ -57,6 +59,9 @@ TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
     // The schemes root first, so that it holds ID 1.
     FSchemes = TFlexSchemes::Create(this, nullptr, nullptr);
     FLayers = TFlexLayers::Create(this, nullptr, nullptr);
+    FGrid = TFlexGrid::Create(this, nullptr, nullptr);
+    FGrid->SetHSize(10000);
+    FGrid->SetVSize(10000);
     NewDocument();
     Modified = false;
 }
@@ -77,10 +82,13 @@ TFlexPanel::~TFlexPanel()
         FRootControls.back()->Free();
     TFlexControl* schemes = FSchemes;
     TFlexControl* layers = FLayers;
+    TFlexControl* grid = FGrid;
     FSchemes = nullptr;
     FLayers = nullptr;
+    FGrid = nullptr;
     schemes->Free();
     layers->Free();
+    grid->Free();
     FHistory.reset();
 }
 
@@ -281,7 +289,8 @@ int TFlexPanel::AddRootControl(TFlexControl* control)
 {
     if (!control || control == FSchemes || control == FLayers)
         return -1;
-    if (dynamic_cast<TFlexSchemes*>(control) || dynamic_cast<TFlexLayers*>(control))
+    if (dynamic_cast<TFlexSchemes*>(control) || dynamic_cast<TFlexLayers*>(control) ||
+        dynamic_cast<TFlexGrid*>(control))
         return -1;
     if (std::find(FRootControls.begin(), FRootControls.end(), control) != FRootControls.end())
         return -1;
@@ -979,6 +988,115 @@ void TFlexPanel::Duplicate(int32_t dx, int32_t dy)
     filer->Rewind();
     LoadFromFiler(*filer, 1);
     MoveSelected(dx, dy);
+}
+
+// ---------------------------------------------------------------------------
+// Grouping
+
+TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
+{
+    if (FSelected.size() < 2)
+        return nullptr;
+    TFlexControl* parent = FSelected.front()->Parent();
+    TFlexLayer* layer = FSelected.front()->Layer();
+    if (!parent || !layer || layer->GetReadOnly())
+        return nullptr;
+    // Connectors after the first selected object do not count (nor go into the group).
+    int counted = 0;
+    for (size_t i = 0; i < FSelected.size(); ++i) {
+        TFlexControl* c = FSelected[i];
+        if (c->Parent() != parent || c->Layer() != layer)
+            return nullptr;
+        if (i == 0 || !c->IsConnector())
+            ++counted;
+    }
+    if (counted < 2)
+        return nullptr;
+    if (!groupClass)
+        groupClass = ControlClassOf<TFlexGroup>();
+
+    TRect rect = FSelected.front()->GetDocRect();
+    int highest = -1;
+    for (TFlexControl* c : FSelected) {
+        rect = UnionRect(rect, c->GetDocRect());
+        highest = std::max(highest, parent->IndexOfChild(c));
+    }
+    // The members in their order among the parent's children.
+    std::vector<TFlexControl*> members;
+    for (TFlexControl* c : parent->Children())
+        if (IsSelected(c) && !c->IsConnector())
+            members.push_back(c);
+
+    TFlexControl* group = nullptr;
+    {
+        FHistory->DisableRecording();
+        TScopeGuard enable([this] { FHistory->EnableRecording(); });
+        BeginSelectionUpdate();
+        TScopeGuard endSelection([this] { EndSelectionUpdate(); });
+        group = ::varnex::CreateControl(groupClass, this, parent, layer);
+        group->SetDocRect(rect);
+        parent->ChangeChildOrder(parent->IndexOfChild(group), highest);
+        UnselectAll();
+        Select(group);
+        group->BeginGroupUpdate();
+        TScopeGuard endGroup([group] { group->EndGroupUpdate(); });
+        for (TFlexControl* c : members) {
+            c->BeginUpdate();
+            TScopeGuard endUpdate([c] { c->EndUpdate(); });
+            const int32_t left = c->GetLeft() - group->GetLeft();
+            const int32_t top = c->GetTop() - group->GetTop();
+            c->SetParent(group);
+            c->SetLeft(left);
+            c->SetTop(top);
+        }
+    }
+    group->SetVisible(true);
+    FHistory->RecordAction(ActionClassOf<TControlGroupHistoryAction>(), group);
+    return group;
+}
+
+void TFlexPanel::Ungroup()
+{
+    const THistoryActionClass historyGroup = ActionClassOf<TPanelUngroupControlsHistoryGroup>();
+    BeginSelectionUpdate(false, historyGroup);
+    TScopeGuard end([&] { EndSelectionUpdate(false, historyGroup); });
+    for (TFlexControl* group : std::vector<TFlexControl*>(FSelected)) {
+        if (!IsSelected(group) || !group->IsGroup())
+            continue;
+        FHistory->RecordAction(ActionClassOf<TControlUngroupHistoryAction>(), group);
+        TFlexControl* parent = group->Parent();
+        TFlexLayer* layer = group->Layer();
+        // A group without a place to put its children keeps them (it is not freed).
+        if (!parent || !layer)
+            continue;
+        FHistory->DisableRecording();
+        TScopeGuard enable([this] { FHistory->EnableRecording(); });
+        {
+            group->BeginGroupUpdate();
+            TScopeGuard endGroup([group] { group->EndGroupUpdate(); });
+            const int index = parent->IndexOfChild(group);
+            const int32_t dx = group->GetLeft();
+            const int32_t dy = group->GetTop();
+            // Last child first, each put at the group's place: their order stays.
+            while (group->GetChildCount() > 0) {
+                TFlexControl* child = group->GetChild(group->GetChildCount() - 1);
+                child->BeginUpdate();
+                TScopeGuard endUpdate([child] { child->EndUpdate(); });
+                const int32_t left = child->GetLeft() + dx;
+                const int32_t top = child->GetTop() + dy;
+                child->SetParent(parent);
+                if (child->Parent() != parent)
+                    break;
+                child->SetLeft(left);
+                child->SetTop(top);
+                child->SetLayer(layer);
+                parent->ChangeChildOrder(parent->IndexOfChild(child), index);
+                Select(child);
+            }
+        }
+        if (group->GetChildCount() == 0)
+            group->Free();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class TFlexLayers;
 class TFlexCustomScheme;
 class TFlexSchemes;
 class TFlexPanelHistory;
+class TFlexGrid;
 
 // What the panel asks of the screen. Every call may come at any time; a host
 // without a window answers with defaults.
@@ -69,6 +70,8 @@ public:
     TFlexPanel& operator=(const TFlexPanel&) = delete;
 
     IFlexPanelHost* Host() const { return FHost; }
+    // True while the panel is being destroyed.
+    bool IsDestroying() const { return FDestroying; }
     void SetHost(IFlexPanelHost* host) { FHost = host; }
     // The panel's name (the document-name hook of references).
     QString Name;
@@ -76,6 +79,7 @@ public:
     // ---- document
     TFlexSchemes* Schemes() const { return FSchemes; }
     TFlexLayers* Layers() const { return FLayers; }
+    TFlexGrid* Grid() const { return FGrid; }
     TFlexPanelHistory* History() const { return FHistory.get(); }
     TFlexLayer* ActiveLayer() const { return FActiveLayer; }
     void SetActiveLayer(TFlexLayer* layer);
@@ -151,6 +155,13 @@ public:
     // The selected objects painted at 100 % on white, the size of the selection rect.
     QImage PaintSelectionPicture();
 
+    // ---- grouping of the selection
+    // A new group of groupClass (TFlexGroup when none) made of the selected
+    // objects; none when the selection cannot be grouped.
+    virtual TFlexControl* Group(TFlexControlClass groupClass = nullptr);
+    // Dissolves every selected group; its children take its place.
+    virtual void Ungroup();
+
     // ---- notifications from objects
     virtual void DoNotify(TFlexControl* control, TFlexNotify notify);
     virtual void DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop);
@@ -210,12 +221,14 @@ private:
     void NewDocumentAfterFailedLoad();
     friend class TFlexLayers;
     friend class TFlexSchemes;
+    friend class TFlexPaintList;
     IFlexPanelHost* FHost;
     std::unique_ptr<TFlexPanelHistory> FHistory;
     TIdPool FIdPool;
     std::unique_ptr<TPropRefList> FRefList;
     TFlexLayers* FLayers = nullptr;
     TFlexSchemes* FSchemes = nullptr;
+    TFlexGrid* FGrid = nullptr;
     TFlexLayer* FActiveLayer = nullptr;
     TFlexCustomScheme* FActiveScheme = nullptr;
     std::vector<TFlexControl*> FRootControls;

@@ -555,4 +555,17 @@ TEST_F(FlexControlTest, MoveBetweenPanelsIsADestroyHereAndACreateThere)
     EXPECT_EQ(other.FindControlByID(second->GetID()), second);
 }
 
+TEST_F(FlexControlTest, AChildGivenToAnotherPanelIsListedOnlyThere)
+{
+    TRecordingHost otherHost;
+    TFlexPanel other(&otherHost);
+    auto* box = NewObject();
+    box->SetOwner(&other);
+    EXPECT_EQ(box->Parent(), nullptr);
+    EXPECT_TRUE(Panel.RootControls().empty());
+    ASSERT_EQ(other.RootControls().size(), 1u);
+    box->Free();
+    EXPECT_TRUE(other.RootControls().empty());
+}
+
 } // namespace

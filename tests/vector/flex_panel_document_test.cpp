@@ -283,6 +283,61 @@ TEST_F(FlexPanelDocumentTest, DuplicateMakesMovedSelectedCopiesInOneStep)
     EXPECT_EQ(Scheme()->GetChild(2)->GetDocRect(), (TRect{300, 400, 1300, 1400}));
 }
 
+TEST_F(FlexPanelDocumentTest, GroupTakesTheSelectionAtItsHighestPlaceAndUngroupPutsItBack)
+{
+    Named("a", {0, 0, 1000, 1000});
+    auto* b = Named("b", {2000, 3000, 4000, 5000});
+    Named("c", {9000, 9000, 9500, 9500});
+    auto* d = Named("d", {1000, 1000, 3000, 2000});
+    // Refused: one object; objects on two layers.
+    Panel.Select(b);
+    EXPECT_EQ(Panel.Group(nullptr), nullptr);
+    auto* other = Panel.Layers()->NewLayer();
+    auto* e = TTestBox::Create(&Panel, Scheme(), other);
+    Panel.Select(e);
+    EXPECT_EQ(Panel.Group(nullptr), nullptr);
+    Panel.Unselect(e);
+    e->Free();
+
+    Panel.Select(d);
+    const int steps = Panel.History()->GetActionCount();
+    TFlexControl* group = Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_EQ(Names(Scheme()), "a,c," + group->GetName());
+    EXPECT_EQ(Names(group), "b,d");
+    EXPECT_EQ(group->GetDocRect(), (TRect{1000, 1000, 4000, 5000}));
+    EXPECT_EQ(b->GetLeft(), 1000); // relative to the group
+    EXPECT_EQ(b->GetDocRect(), (TRect{2000, 3000, 4000, 5000}));
+    ASSERT_EQ(Panel.GetSelectedCount(), 1);
+    EXPECT_EQ(Panel.GetSelected(0), group);
+    ASSERT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    const uint32_t groupId = group->GetID();
+    // Undone by an ungroup: the members stay together at the group's place.
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Names(Scheme()), "a,c,b,d");
+    EXPECT_EQ(b->GetDocRect(), (TRect{2000, 3000, 4000, 5000}));
+    EXPECT_TRUE(Panel.History()->Redo());
+    group = Panel.FindControlByID(groupId);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Names(group), "b,d");
+
+    // A group at index 2 of three children gives them indexes 2, 3, 4 in order.
+    auto* x = NewObject(group, {0, 0, 100, 100});
+    x->SetName("x");
+    Panel.UnselectAll();
+    Panel.Select(group);
+    Panel.Ungroup();
+    EXPECT_EQ(Names(Scheme()), "a,c,b,d,x");
+    EXPECT_EQ(b->GetDocRect(), (TRect{2000, 3000, 4000, 5000}));
+    EXPECT_EQ(Panel.GetSelectedCount(), 3);
+    EXPECT_EQ(Panel.FindControlByID(groupId), nullptr);
+    EXPECT_TRUE(Panel.History()->Undo());
+    group = Panel.FindControlByID(groupId);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Names(group), "b,d,x");
+}
+
 // ---------------------------------------------------------------- files
 
 TEST_F(FlexPanelDocumentTest, FilesRoundTripAndSaveClearsModifiedOnlyWhenTheFileIsInPlace)

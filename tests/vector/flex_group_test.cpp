@@ -1,0 +1,275 @@
+#include "flex_test_util.h"
+#include "platform/streams.h"
+#include "vector/flex_filer.h"
+#include "vector/flex_group.h"
+#include "vector/flex_utils.h"
+
+#include <gtest/gtest.h>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+// An object that may be a line without width or height (the base keeps
+// both at 1 or more).
+class TTestLine : public TTestBox {
+    VARNEX_FLEX_CONTROL(TTestLine, TTestBox)
+public:
+    void PropChanged(TPropList* props, TCustomProp* prop) override
+    {
+        if ((prop == WidthProp && GetWidth() == 0) || (prop == HeightProp && GetHeight() == 0)) {
+            DoNotify(fnRect);
+            return;
+        }
+        TTestBox::PropChanged(props, prop);
+    }
+
+protected:
+    using TTestBox::TTestBox;
+};
+
+class FlexGroupTest : public FlexPanelTest {
+protected:
+    FlexGroupTest() { RegisterControlClass(ControlClassOf<TTestLine>()); }
+    ~FlexGroupTest() override { Panel.OnNotify = nullptr; }
+    TFlexGroup* NewGroup(TFlexControl* parent = nullptr)
+    {
+        return TFlexGroup::Create(&Panel, parent ? parent : Scheme(), Layer());
+    }
+    static TRect Relative(const TFlexControl* c)
+    {
+        return {c->GetLeft(), c->GetTop(), c->GetLeft() + c->GetWidth(), c->GetTop() + c->GetHeight()};
+    }
+};
+
+TEST_F(FlexGroupTest, FitsToItsChildrenWhoKeepTheirDocumentRects)
+{
+    auto* group = NewGroup();
+    auto* a = NewObject(group, {1000, 2000, 3000, 4000});
+    auto* b = NewObject(group, {5000, 1000, 6000, 3000});
+    EXPECT_EQ(group->GetDocRect(), (TRect{1000, 1000, 6000, 4000}));
+    EXPECT_EQ(a->GetDocRect(), (TRect{1000, 2000, 3000, 4000}));
+    EXPECT_EQ(b->GetDocRect(), (TRect{5000, 1000, 6000, 3000}));
+    EXPECT_EQ(Relative(a), (TRect{0, 1000, 2000, 3000}));
+    EXPECT_EQ(Relative(b), (TRect{4000, 0, 5000, 2000}));
+
+    // A child moved out to the left and below: the group grows, the union starts at (0,0).
+    a->SetDocRect({-500, 2000, 1000, 9000});
+    EXPECT_EQ(group->GetDocRect(), (TRect{-500, 1000, 6000, 9000}));
+    EXPECT_EQ(Relative(a).TopLeft(), (TPoint{0, 1000}));
+    EXPECT_EQ(b->GetDocRect(), (TRect{5000, 1000, 6000, 3000}));
+}
+
+TEST_F(FlexGroupTest, ALineWithoutWidthAfterTheFirstChildCountsAsOneUnit)
+{
+    auto* group = NewGroup();
+    NewObject(group, {0, 0, 1000, 1000});
+    auto* line = NewObject<TTestLine>(group, {5000, 0, 5000, 1000});
+    ASSERT_EQ(line->GetWidth(), 0);
+    EXPECT_EQ(group->GetDocRect(), (TRect{0, 0, 5001, 1000}));
+}
+
+TEST_F(FlexGroupTest, NestedGroupsRefitUpwards)
+{
+    auto* outer = NewGroup();
+    auto* inner = NewGroup(outer);
+    NewObject(outer, {0, 0, 1000, 1000});
+    auto* deep = NewObject(inner, {2000, 2000, 3000, 3000});
+    EXPECT_EQ(inner->GetDocRect(), (TRect{2000, 2000, 3000, 3000}));
+    EXPECT_EQ(outer->GetDocRect(), (TRect{0, 0, 3000, 3000}));
+    deep->SetDocRect({2000, 2000, 8000, 4000});
+    EXPECT_EQ(inner->GetDocRect(), (TRect{2000, 2000, 8000, 4000}));
+    EXPECT_EQ(outer->GetDocRect(), (TRect{0, 0, 8000, 4000}));
+}
+
+TEST_F(FlexGroupTest, AGroupUpdateDefersTheRefitToItsEnd)
+{
+    auto* group = NewGroup();
+    NewObject(group, {0, 0, 1000, 1000});
+    auto* b = NewObject(group, {2000, 0, 3000, 1000});
+    ASSERT_TRUE(group->BeginGroupUpdate());
+    b->SetDocRect({2000, 0, 9000, 1000});
+    b->SetDocRect({2000, 0, 7000, 5000});
+    EXPECT_EQ(group->GetDocRect(), (TRect{0, 0, 3000, 1000}));
+    EXPECT_TRUE(group->RefitPending());
+    EXPECT_TRUE(group->EndGroupUpdate());
+    EXPECT_FALSE(group->RefitPending());
+    EXPECT_EQ(group->GetDocRect(), (TRect{0, 0, 7000, 5000}));
+}
+
+TEST_F(FlexGroupTest, MovingAGroupCarriesTheAttachedLinkEndsOfItsSubtree)
+{
+    auto* group = NewGroup();
+    auto* inner = NewGroup(group);
+    auto* a = NewObject(group, {1000, 1000, 2000, 2000});
+    auto* b = NewObject(inner, {5000, 5000, 6000, 6000});
+    TPoint endA{1500, 1000};
+    TPoint endB{6000, 5500};
+    a->AddLink(&endA);
+    b->AddLink(&endB);
+    group->SetLeft(group->GetLeft() + 3000);
+    group->SetTop(group->GetTop() - 500);
+    EXPECT_EQ(a->GetDocRect(), (TRect{4000, 500, 5000, 1500}));
+    EXPECT_EQ(endA, (TPoint{4500, 500}));
+    EXPECT_EQ(endB, (TPoint{9000, 5000}));
+    // A refit (children moved one way, the group the other) leaves the ends alone.
+    a->SetDocRect({3000, 500, 5000, 1500});
+    EXPECT_EQ(group->GetDocRect().Left, 3000);
+    EXPECT_EQ(endB, (TPoint{9000, 5000}));
+    // The ends live on this stack: they leave before the objects do.
+    a->RemoveLink(&endA);
+    b->RemoveLink(&endB);
+}
+
+TEST_F(FlexGroupTest, ANewWidthOrHeightRescalesTheSubtreeAndIsUndone)
+{
+    auto* group = NewGroup();
+    auto* a = NewObject(group, {10000, 10000, 20000, 20000});
+    auto* inner = NewGroup(group);
+    auto* b = NewObject(inner, {30000, 10000, 40000, 15000});
+    ASSERT_EQ(group->GetDocRect(), (TRect{10000, 10000, 40000, 20000}));
+    const int before = Panel.History()->ActionIndex();
+
+    group->SetWidth(60000);
+    EXPECT_EQ(group->GetDocRect(), (TRect{10000, 10000, 70000, 20000}));
+    EXPECT_EQ(a->GetDocRect(), (TRect{10000, 10000, 30000, 20000}));
+    EXPECT_EQ(inner->GetDocRect(), (TRect{50000, 10000, 70000, 15000}));
+    EXPECT_EQ(b->GetDocRect(), (TRect{50000, 10000, 70000, 15000}));
+    group->SetHeight(5000);
+    EXPECT_EQ(a->GetDocRect(), (TRect{10000, 10000, 30000, 15000}));
+    EXPECT_EQ(b->GetDocRect(), (TRect{50000, 10000, 70000, 12500}));
+    EXPECT_FALSE(group->HasState(fsResizing));
+    EXPECT_FALSE(group->ResizingByProp());
+
+    while (Panel.History()->ActionIndex() > before)
+        ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(group->GetDocRect(), (TRect{10000, 10000, 40000, 20000}));
+    EXPECT_EQ(a->GetDocRect(), (TRect{10000, 10000, 20000, 20000}));
+    EXPECT_EQ(b->GetDocRect(), (TRect{30000, 10000, 40000, 15000}));
+}
+
+TEST_F(FlexGroupTest, TransformAllSendsOneRectNotificationWithTheRectFromBefore)
+{
+    auto* group = NewGroup();
+    auto* a = NewObject(group, {0, 0, 4000, 2000});
+    auto* b = NewObject(group, {6000, 0, 8000, 1000});
+    TPoint end{8000, 500};
+    b->AddLink(&end);
+    int rects = 0;
+    TRect carried;
+    Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify n) {
+        if (c == group && n == fnRect) {
+            ++rects;
+            carried = group->UpdateRect();
+        }
+    };
+    TTransformInfo info;
+    info.Center = {4000, 1000};
+    info.Rotate = 90;
+    group->TransformAll(info);
+    EXPECT_EQ(rects, 1);
+    EXPECT_EQ(carried, (TRect{0, 0, 8000, 2000}));
+    // A quarter turn about the centre: 8000 x 2000 becomes 2000 x 8000 about (4000,1000).
+    EXPECT_EQ(group->GetDocRect(), (TRect{3000, -3000, 5000, 5000}));
+    TRect u = a->GetDocRect();
+    u = UnionRect(u, b->GetDocRect());
+    EXPECT_EQ(u, group->GetDocRect());
+    EXPECT_EQ(Relative(a).TopLeft().X == 0 || Relative(b).TopLeft().X == 0, true);
+    // The attached end turned with its object, not scaled.
+    EXPECT_EQ(end, RotatePoint(TPoint{8000, 500}, info));
+    b->RemoveLink(&end);
+}
+
+TEST_F(FlexGroupTest, TransformAllIsRefusedWhereTheLayerLocksTheSize)
+{
+    auto* group = NewGroup();
+    NewObject(group, {0, 0, 4000, 2000});
+    Layer()->SetMoveable(true);
+    Layer()->SetResizable(false);
+    TTransformInfo mirror;
+    mirror.Center = {0, 0};
+    mirror.Mirror = true;
+    group->TransformAll(mirror);
+    EXPECT_EQ(group->GetDocRect(), (TRect{0, 0, 4000, 2000}));
+    TTransformInfo halfTurn;
+    halfTurn.Rotate = -180;
+    group->TransformAll(halfTurn);
+    EXPECT_EQ(group->GetDocRect(), (TRect{0, 0, 4000, 2000}));
+}
+
+TEST_F(FlexGroupTest, HitTestAndRefreshRectComeFromTheChildren)
+{
+    auto* group = NewGroup();
+    NewObject(group, {0, 0, 10000, 10000});
+    NewObject(group, {20000, 0, 30000, 10000});
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_TRUE(group->NoOwnPaint);
+    EXPECT_TRUE(group->IsPointInside(5, 5));
+    EXPECT_TRUE(group->IsPointInside(25, 5));
+    EXPECT_FALSE(group->IsPointInside(15, 5)); // the gap between them
+    EXPECT_FALSE(group->IsPointInside(30, 5)); // right edge is outside
+    TRect r;
+    group->GetRefreshRect(100, 200, r);
+    EXPECT_EQ(r, (TRect{100, 200, 30100, 10200}));
+    EXPECT_EQ(Scheme()->FindControlAtPoint(25, 5), group);
+}
+
+TEST_F(FlexGroupTest, DeletingALayerClearsItFromObjectsNestedInGroups)
+{
+    auto* upper = Panel.Layers()->NewLayer();
+    auto* group = NewGroup();
+    auto* inner = NewGroup(group);
+    auto* deep = TTestBox::Create(&Panel, inner, upper);
+    deep->SetDocRect({0, 0, 1000, 1000});
+    ASSERT_EQ(deep->Layer(), upper);
+    ASSERT_EQ(group->Layer(), Layer());
+    upper->Free();
+    EXPECT_EQ(deep->Layer(), nullptr);
+    EXPECT_EQ(group->Layer(), Layer()); // the group is on a layer that stays: it stays
+    EXPECT_FALSE(deep->Props().IsReadOnly(deep->LeftProp));
+}
+
+TEST_F(FlexGroupTest, NestedGroupsSurviveASaveAndLoadUnchanged)
+{
+    auto* group = NewGroup();
+    auto* inner = NewGroup(group);
+    NewObject(group, {1000, 1000, 2000, 2000});
+    NewObject(inner, {5000, 3000, 6000, 7000});
+    NewObject(inner, {4000, 4000, 4500, 4500});
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        TMemoryStream stream;
+        {
+            TFlexFiler filer(stream);
+            Panel.SaveAsBinary = binary;
+            Panel.SaveToFiler(filer, false);
+        }
+        const QByteArray bytes(static_cast<const char*>(stream.Memory()), static_cast<int>(stream.Size()));
+        TRecordingHost host;
+        TFlexPanel copy(&host);
+        stream.SetPosition(0);
+        {
+            TFlexFiler filer(stream);
+            copy.LoadFromFiler(filer, 0);
+        }
+        auto* scheme = copy.ActiveScheme();
+        ASSERT_EQ(scheme->GetChildCount(), 1);
+        auto* loaded = dynamic_cast<TFlexGroup*>(scheme->GetChild(0));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetDocRect(), group->GetDocRect());
+        auto* loadedInner = dynamic_cast<TFlexGroup*>(loaded->GetChild(0));
+        ASSERT_NE(loadedInner, nullptr);
+        EXPECT_EQ(loadedInner->GetDocRect(), inner->GetDocRect());
+        EXPECT_EQ(loadedInner->GetChild(1)->GetDocRect(), (TRect{4000, 4000, 4500, 4500}));
+        TMemoryStream again;
+        {
+            TFlexFiler filer(again);
+            copy.SaveAsBinary = binary;
+            copy.SaveToFiler(filer, false);
+        }
+        EXPECT_EQ(QByteArray(static_cast<const char*>(again.Memory()), static_cast<int>(again.Size())), bytes);
+    }
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+#include "flex_test_util.h"
+#include "platform/scope_guard.h"
+#include "platform/streams.h"
+#include "vector/flex_filer.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+QByteArray SaveDocument(TFlexPanel& panel)
+{
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        panel.SaveToFiler(filer, false);
+    }
+    return QByteArray(static_cast<const char*>(stream.Memory()), static_cast<int>(stream.Size()));
+}
+
+// A container object standing in for the real group in these tests.
+class TTestGroup : public TFlexControl {
+    VARNEX_FLEX_CONTROL(TTestGroup, TFlexControl)
+public:
+    bool IsGroup() override { return true; }
+
+protected:
+    using TFlexControl::TFlexControl;
+    void InitControl() override
+    {
+        TFlexControl::InitControl();
+        SetVisible(true);
+    }
+};
+
+// A panel with a small grouping of its own: members directly in one parent
+// move into a new group at their union rect; ungrouping moves them back.
+class TGroupingPanel : public TFlexPanel {
+public:
+    using TFlexPanel::TFlexPanel;
+
+    TFlexControl* Group(TFlexControlClass groupClass) override
+    {
+        if (GetSelectedCount() < 2)
+            return nullptr;
+        std::vector<TFlexControl*> members;
+        TRect r = GetSelected(0)->GetDocRect();
+        for (int i = 0; i < GetSelectedCount(); ++i) {
+            members.push_back(GetSelected(i));
+            r = UnionRect(r, GetSelected(i)->GetDocRect());
+        }
+        TFlexControl* parent = members[0]->Parent();
+        int highest = -1;
+        for (TFlexControl* m : members)
+            highest = std::max(highest, parent->IndexOfChild(m));
+        TFlexControl* group = nullptr;
+        {
+            History()->DisableRecording();
+            TScopeGuard enable([&] { History()->EnableRecording(); });
+            group = ::varnex::CreateControl(
+                groupClass ? groupClass : ControlClassOf<TTestGroup>(), this, parent, members[0]->Layer());
+            group->SetDocRect(r);
+            parent->ChangeChildOrder(parent->IndexOfChild(group), highest);
+            for (TFlexControl* m : members) {
+                const TRect mr = m->GetDocRect();
+                m->SetParent(group);
+                m->SetDocRect(OffsetRect(mr, -r.Left, -r.Top));
+            }
+        }
+        UnselectAll();
+        Select(group);
+        History()->RecordAction(ActionClassOf<TControlGroupHistoryAction>(), group);
+        return group;
+    }
+
+    void Ungroup() override
+    {
+        std::vector<TFlexControl*> groups;
+        for (int i = 0; i < GetSelectedCount(); ++i)
+            if (GetSelected(i)->IsGroup())
+                groups.push_back(GetSelected(i));
+        for (TFlexControl* group : groups) {
+            History()->RecordAction(ActionClassOf<TControlUngroupHistoryAction>(), group);
+            History()->DisableRecording();
+            TScopeGuard enable([&] { History()->EnableRecording(); });
+            TFlexControl* parent = group->Parent();
+            const TRect gr = group->GetDocRect();
+            const int index = parent->IndexOfChild(group);
+            while (group->GetChildCount() > 0) {
+                TFlexControl* c = group->GetChild(group->GetChildCount() - 1);
+                const TRect cr = c->GetDocRect();
+                c->SetParent(parent);
+                c->SetDocRect(OffsetRect(cr, gr.Left, gr.Top));
+                c->SetLayer(group->Layer());
+                parent->ChangeChildOrder(parent->IndexOfChild(c), index);
+                Select(c);
+            }
+            group->Free();
+        }
+    }
+};
+
+class FlexHistoryTest : public FlexPanelTest {
+protected:
+    FlexHistoryTest() { RegisterControlClass(ControlClassOf<TTestGroup>()); }
+    TFlexPanelHistory* History() { return Panel.History(); }
+    QString LastCaption() { return History()->GetAction(History()->GetActionCount() - 1)->Caption; }
+};
+
+TEST_F(FlexHistoryTest, CaptionsNameTheObjectOrItsClass)
+{
+    auto* box = NewObject();
+    box->SetName("Box1");
+    auto* unnamed = NewObject();
+    unnamed->SetName("");
+    auto* path = NewObject<TTestPath>();
+    path->SetName("P");
+    path->SetPointsEx({{0, 0}, {5000, 5000}}, {ptNode, ptEndNode});
+
+    struct TCase {
+        THistoryActionClass Class;
+        TObject* Source;
+        QString Caption;
+    };
+    const TCase cases[] = {
+        {ActionClassOf<TDocRectHistoryAction>(), box, "Change Box1 size/position"},
+        {ActionClassOf<TDocRectHistoryAction>(), unnamed, "Change <TTestBox> size/position"},
+        {ActionClassOf<TOrderHistoryAction>(), box, "Change Box1 order"},
+        {ActionClassOf<TPointsHistoryAction>(), path, "Change P points"},
+        {ActionClassOf<TPropHistoryAction>(), box->TagProp, "Change Box1.Tag property"},
+        {ActionClassOf<TPropHistoryAction>(), unnamed->TagProp, "Change <TTestBox>.Tag property"},
+        {ActionClassOf<TPropHistoryGroup>(), box, "Change control(s) properties"},
+        {ActionClassOf<TControlCreateHistoryGroup>(), box, "Create Box1 control"},
+        {ActionClassOf<TControlDestroyHistoryGroup>(), unnamed, "Destroy <TTestBox> control"},
+        {ActionClassOf<TPanelSizeMoveHistoryGroup>(), &Panel, "Size/move control(s)"},
+        {ActionClassOf<TPanelAlignHistoryGroup>(), &Panel, "Align control(s)"},
+        {ActionClassOf<TPanelCreateControlsHistoryGroup>(), &Panel, "Create control(s)"},
+        {ActionClassOf<TPanelDestroyControlsHistoryGroup>(), &Panel, "Delete control(s)"},
+        {ActionClassOf<TPanelUngroupControlsHistoryGroup>(), &Panel, "Ungroup control(s)"},
+        {ActionClassOf<TPanelDuplicateHistoryGroup>(), &Panel, "Duplicate control(s)"},
+        {ActionClassOf<TPanelCloneHistoryGroup>(), &Panel, "Clone control(s)"},
+        {ActionClassOf<TPanelOrderHistoryGroup>(), &Panel, "Change control(s) order"},
+        {ActionClassOf<TPanelPointsHistoryGroup>(), &Panel, "Change control(s) points"},
+        {ActionClassOf<TPanelRerouteHistoryGroup>(), &Panel, "Reroute control(s)"},
+        {ActionClassOf<TPanelColorHistoryGroup>(), &Panel, "Change control(s) color"},
+        {ActionClassOf<TPanelPropsHistoryGroup>(), &Panel, "Change control(s) properties"},
+    };
+    for (const TCase& c : cases) {
+        // Captions are asked for directly: the classes' own recording rules are
+        // tested elsewhere.
+        std::unique_ptr<THistoryAction> action = CreateHistoryAction(c.Class, History(), nullptr);
+        ASSERT_TRUE(action) << c.Caption.toStdString();
+        QString caption;
+        History()->GetActionCaption(action.get(), c.Source, caption);
+        EXPECT_EQ(caption, c.Caption);
+    }
+
+    // A caption given by the handler is kept; an object action without an object has none.
+    History()->OnGetActionCaption = [](THistory*, THistoryAction*, QString& caption, TObject*) { caption = "Own"; };
+    auto action = CreateHistoryAction(ActionClassOf<TOrderHistoryAction>(), History(), nullptr);
+    QString caption;
+    History()->GetActionCaption(action.get(), box, caption);
+    EXPECT_EQ(caption, "Own");
+    History()->OnGetActionCaption = nullptr;
+    caption.clear();
+    History()->GetActionCaption(action.get(), &Panel, caption);
+    EXPECT_EQ(caption, "");
+
+    // And real recordings get theirs.
+    box->SetTag(5);
+    EXPECT_EQ(LastCaption(), "Change Box1.Tag property");
+    box->BeginUpdate();
+    box->SetLeft(box->GetLeft() + 1000);
+    box->EndUpdate();
+    EXPECT_EQ(LastCaption(), "Change Box1 size/position");
+}
+
+TEST_F(FlexHistoryTest, AllActionClassesAreRegisteredByName)
+{
+    const char* names[] = {"TDocRectHistoryAction", "TOrderHistoryAction", "TPointsHistoryAction",
+        "TControlCreateHistoryGroup", "TControlDestroyHistoryGroup", "TControlGroupHistoryAction",
+        "TControlUngroupHistoryAction", "TPanelSizeMoveHistoryGroup", "TPanelAlignHistoryGroup",
+        "TPanelCreateControlsHistoryGroup", "TPanelDestroyControlsHistoryGroup", "TPanelUngroupControlsHistoryGroup",
+        "TPanelDuplicateHistoryGroup", "TPanelCloneHistoryGroup", "TPanelOrderHistoryGroup", "TPanelPointsHistoryGroup",
+        "TPanelRerouteHistoryGroup", "TPanelColorHistoryGroup", "TPanelPropsHistoryGroup"};
+    for (const char* name : names) {
+        THistoryActionClass cls = FindHistoryActionClass(name);
+        ASSERT_TRUE(cls) << name;
+        EXPECT_STREQ(cls->Class->ClassName, name);
+    }
+}
+
+TEST_F(FlexHistoryTest, PanelGroupsOpenOnlyOutsideAnotherActionAndEndOnlyTheirOwnClass)
+{
+    auto* box = NewObject();
+    const int before = History()->GetActionCount();
+    THistoryAction* outer = History()->BeginPanelGroup(ActionClassOf<TPanelAlignHistoryGroup>());
+    ASSERT_TRUE(outer);
+    // Nested: no new group, and ending another class leaves the outer one open.
+    EXPECT_EQ(History()->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()), nullptr);
+    box->SetLeft(box->GetLeft() + 3000);
+    EXPECT_FALSE(History()->EndPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()));
+    EXPECT_EQ(History()->OpenGroup(), outer);
+    EXPECT_TRUE(History()->EndPanelGroup(ActionClassOf<TPanelAlignHistoryGroup>()));
+    EXPECT_EQ(History()->OpenGroup(), nullptr);
+    ASSERT_EQ(History()->GetActionCount(), before + 1);
+    EXPECT_EQ(LastCaption(), "Align control(s)");
+
+    // An empty panel group leaves no step.
+    History()->BeginPanelGroup(ActionClassOf<TPanelOrderHistoryGroup>());
+    History()->EndPanelGroup(ActionClassOf<TPanelOrderHistoryGroup>());
+    EXPECT_EQ(History()->GetActionCount(), before + 1);
+}
+
+TEST_F(FlexHistoryTest, LeftChangedInsideAnUpdateBracketRecordsNoPropertyAction)
+{
+    auto* box = NewObject();
+    box->SetName("Box1");
+    const int before = History()->GetActionCount();
+    box->BeginUpdate();
+    box->SetLeft(5000);
+    box->EndUpdate();
+    ASSERT_EQ(History()->GetActionCount(), before + 1);
+    EXPECT_TRUE(dynamic_cast<TDocRectHistoryAction*>(History()->GetAction(before)));
+}
+
+TEST_F(FlexHistoryTest, SelectionCreateIsOneStepInPaintOrderThatUndoesAndRedoesToTheSameBytes)
+{
+    TFlexLayer* upper = Panel.Layers()->NewLayer();
+    auto* other = NewObject();
+    other->SetName("other");
+    auto* a = NewObject();
+    a->SetName("a");
+    auto* b = NewObject();
+    b->SetName("b");
+    b->SetLayer(upper); // painted after c, which is on the lower layer
+    auto* c = NewObject();
+    c->SetName("c");
+    History()->Clear();
+    const QByteArray withAll = SaveDocument(Panel);
+
+    Panel.Select(b);
+    Panel.Select(c);
+    Panel.Select(a);
+    History()->RecordSelectionCreate();
+    ASSERT_EQ(History()->GetActionCount(), 1);
+    auto* step = dynamic_cast<THistoryGroup*>(History()->GetAction(0));
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->Caption, "Create control(s)");
+    std::vector<QString> captions;
+    for (int i = 0; i < step->GetActionCount(); ++i)
+        captions.push_back(step->GetAction(i)->Caption);
+    EXPECT_EQ(captions, (std::vector<QString>{"Create a control", "Create c control", "Create b control"}));
+
+    ASSERT_TRUE(History()->Undo());
+    EXPECT_EQ(Scheme()->GetChildCount(), 1);
+    EXPECT_EQ(Scheme()->GetChild(0), other);
+    ASSERT_TRUE(History()->Redo());
+    EXPECT_EQ(SaveDocument(Panel), withAll);
+}
+
+// The group and ungroup actions, on a panel with a grouping of its own.
+class FlexGroupHistoryTest : public ::testing::Test {
+protected:
+    FlexGroupHistoryTest()
+    {
+        RegisterTestControlClasses();
+        RegisterControlClass(ControlClassOf<TTestGroup>());
+    }
+    TRecordingHost Host;
+    TGroupingPanel Panel{&Host};
+
+    TFlexControl* NewBox(const QString& name, TRect rect)
+    {
+        auto* c = TTestBox::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+        c->SetDocRect(rect);
+        c->SetName(name);
+        return c;
+    }
+};
+
+TEST_F(FlexGroupHistoryTest, GroupAndUngroupAreUndoneAndRedoneToTheSameBytesAndIds)
+{
+    auto* a = NewBox("a", {1000, 1000, 5000, 5000});
+    auto* b = NewBox("b", {8000, 2000, 12000, 9000});
+    NewBox("c", {0, 0, 2000, 2000});
+    const QByteArray beforeGroup = SaveDocument(Panel);
+
+    Panel.Select(a);
+    Panel.Select(b);
+    TFlexControl* group = Panel.Group(nullptr);
+    ASSERT_TRUE(group);
+    const uint32_t groupId = group->GetID();
+    EXPECT_EQ(Panel.History()->GetAction(Panel.History()->GetActionCount() - 1)->Caption, "Group controls");
+    const QByteArray afterGroup = SaveDocument(Panel);
+    ASSERT_NE(afterGroup, beforeGroup);
+
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Panel.FindControlByID(groupId), nullptr);
+    EXPECT_EQ(SaveDocument(Panel), beforeGroup);
+    ASSERT_TRUE(Panel.History()->Redo());
+    TFlexControl* regrouped = Panel.FindControlByID(groupId);
+    ASSERT_TRUE(regrouped);
+    EXPECT_TRUE(regrouped->IsGroup());
+    EXPECT_EQ(SaveDocument(Panel), afterGroup);
+
+    // Ungroup, then undo and redo it; a second undo of the grouping still finds the group.
+    Panel.UnselectAll();
+    Panel.Select(regrouped);
+    Panel.Ungroup();
+    EXPECT_EQ(Panel.History()->GetAction(Panel.History()->GetActionCount() - 1)->Caption, "Ungroup control");
+    const QByteArray afterUngroup = SaveDocument(Panel);
+    ASSERT_TRUE(Panel.History()->Undo());
+    ASSERT_TRUE(Panel.FindControlByID(groupId));
+    EXPECT_EQ(SaveDocument(Panel), afterGroup);
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(SaveDocument(Panel), afterUngroup);
+    EXPECT_EQ(Panel.FindControlByID(groupId), nullptr);
+
+    ASSERT_TRUE(Panel.History()->Undo()); // the ungroup
+    ASSERT_TRUE(Panel.History()->Undo()); // the grouping
+    EXPECT_EQ(SaveDocument(Panel), beforeGroup);
+}
+
+TEST_F(FlexGroupHistoryTest, AnUngroupStepGoesThroughThePanelsGrouping)
+{
+    // An ungroup step recorded without the ungroup: its undo finds no
+    // selectable members to group (they are inside the group) and changes
+    // nothing; its redo dissolves the group through the panel.
+    TRecordingHost host;
+    TFlexPanel panel{&host};
+    auto* group = TTestGroup::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    group->SetDocRect({1000, 1000, 4000, 4000});
+    auto* child = TTestBox::Create(&panel, group, panel.ActiveLayer());
+    child->SetDocRect({0, 0, 2000, 2000});
+    const TRect childRect = child->GetDocRect();
+    panel.History()->RecordAction(ActionClassOf<TControlUngroupHistoryAction>(), group);
+    const QByteArray bytes = SaveDocument(panel);
+    ASSERT_TRUE(panel.History()->Undo());
+    EXPECT_EQ(SaveDocument(panel), bytes);
+    ASSERT_TRUE(panel.History()->Redo());
+    ASSERT_EQ(panel.ActiveScheme()->GetChildCount(), 1);
+    EXPECT_EQ(panel.ActiveScheme()->GetChild(0), child);
+    EXPECT_EQ(child->GetDocRect(), childRect);
+}
+
+} // namespace

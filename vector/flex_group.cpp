@@ -1,0 +1,216 @@
+#include "vector/flex_group.h"
+
+#include "platform/scope_guard.h"
+#include "platform/win_math.h"
+#include "vector/flex_panel.h"
+#include "vector/flex_utils.h"
+#include "vector/flex_history.h"
+
+namespace varnex {
+
+namespace {
+
+TRect ParentRelativeRect(const TFlexControl* c)
+{
+    return {c->GetLeft(), c->GetTop(), c->GetLeft() + c->GetWidth(), c->GetTop() + c->GetHeight()};
+}
+
+bool IsHalfTurn(int32_t degrees) { return ((degrees % 360) + 360) % 360 == 180; }
+
+} // namespace
+
+void TFlexGroup::InitControl()
+{
+    NoOwnPaint = true;
+    TFlexControl::InitControl();
+    SetVisible(true);
+}
+
+bool TFlexGroup::InHistoryProcess(const TFlexControl* control) const
+{
+    const THistory* history = Owner() ? Owner()->History() : nullptr;
+    const TObject* source = history ? history->GetInProcessSource() : nullptr;
+    if (!source)
+        return false;
+    if (source == control)
+        return true;
+    // A property action names the property: it counts for the object holding it.
+    const auto* prop = dynamic_cast<const TCustomProp*>(source);
+    return prop && prop->Owner() && prop->Owner()->Owner() == control;
+}
+
+void TFlexGroup::OffsetChildren(int32_t dx, int32_t dy)
+{
+    for (TFlexControl* child : std::vector<TFlexControl*>(Children())) {
+        child->BeginUpdate();
+        TScopeGuard end([child] { child->EndUpdate(); });
+        child->SetLeft(child->GetLeft() + dx);
+        child->SetTop(child->GetTop() + dy);
+    }
+}
+
+void TFlexGroup::FitToChildren()
+{
+    if (FRefitting || FMovingChildren)
+        return;
+    if (GroupUpdateCounter() > 0) {
+        FRefitPending = true;
+        return;
+    }
+    if (GetChildCount() == 0)
+        return; // an emptied group keeps its rect
+    TValueRestorer<bool> refitting(FRefitting, true);
+    for (TFlexControl* child : Children())
+        if (InHistoryProcess(child))
+            return;
+    TRect u = ParentRelativeRect(GetChild(0));
+    for (int i = 1; i < GetChildCount(); ++i) {
+        TRect r = ParentRelativeRect(GetChild(i));
+        // A line without width or height still counts: it is one unit wide.
+        if (r.Right == r.Left)
+            ++r.Right;
+        if (r.Bottom == r.Top)
+            ++r.Bottom;
+        u = UnionRect(u, r);
+    }
+    TRect doc = GetDocRect();
+    if (u.Left != 0 || u.Top != 0) {
+        OffsetChildren(-u.Left, -u.Top);
+        doc = OffsetRect(doc, u.Left, u.Top);
+        u = OffsetRect(u, -u.Left, -u.Top);
+    }
+    SetDocRect({doc.Left, doc.Top, doc.Left + u.Right, doc.Top + u.Bottom});
+}
+
+bool TFlexGroup::EndGroupUpdate()
+{
+    const bool ended = TFlexControl::EndGroupUpdate();
+    if (ended && FRefitPending) {
+        FRefitPending = false;
+        FitToChildren();
+    }
+    return ended;
+}
+
+void TFlexGroup::PropBeforeChanged(TPropList* props, TCustomProp* prop)
+{
+    if (!InHistoryProcess(this)) {
+        if ((prop == LeftProp || prop == TopProp) && !FMovingChildren) {
+            FSavedRect = GetDocRect();
+        } else if ((prop == WidthProp || prop == HeightProp) && !HasState(fsResizing) && !FRefitting) {
+            FResizingByProp = true;
+            BeginResize(GetDocRect().TopLeft());
+        }
+    }
+    TFlexControl::PropBeforeChanged(props, prop);
+}
+
+void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
+{
+    if (!InHistoryProcess(this)) {
+        if ((prop == LeftProp || prop == TopProp) && !FMovingChildren &&
+            (!Parent() || Parent()->GroupUpdateCounter() == 0)) {
+            // The attached connector ends of the subtree follow the move.
+            TValueRestorer<bool> moving(FMovingChildren, true);
+            const TRect doc = GetDocRect();
+            const int32_t dx = FSavedRect.Left - doc.Left;
+            const int32_t dy = FSavedRect.Top - doc.Top;
+            TPassControlRec rec;
+            TFlexControl* c = BeginControlWalk(this, rec);
+            for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec)) {
+                if (c->GetLinkCount() == 0)
+                    continue;
+                c->BeginUpdate();
+                TScopeGuard end([c] { c->EndUpdate(); });
+                c->SetLinkRect(OffsetRect(c->LinkRect(), dx, dy));
+                c->DoNotify(fnRect);
+            }
+        } else if ((prop == WidthProp || prop == HeightProp) && FResizingByProp) {
+            TScopeGuard endResize([this] {
+                FResizingByProp = false;
+                EndResize();
+            });
+            const TRect& rr = ResizeRect();
+            if (GetChildCount() > 0 && !rr.IsEmpty()) {
+                const double kx = static_cast<double>(GetWidth()) / rr.Width();
+                const double ky = static_cast<double>(GetHeight()) / rr.Height();
+                TPassControlRec rec;
+                TFlexControl* c = BeginControlWalk(this, rec);
+                for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec)) {
+                    const TRect& r = c->ResizeRect();
+                    const TPoint& o = c->ResizeOrigin();
+                    c->SetDocRect({static_cast<int32_t>(Round(r.Left * kx)) + o.X,
+                                   static_cast<int32_t>(Round(r.Top * ky)) + o.Y,
+                                   static_cast<int32_t>(Round(r.Right * kx)) + o.X,
+                                   static_cast<int32_t>(Round(r.Bottom * ky)) + o.Y});
+                }
+            }
+        }
+    }
+    TFlexControl::PropChanged(props, prop);
+}
+
+void TFlexGroup::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
+{
+    TFlexControl::GetRefreshRect(paintX, paintY, rect);
+    for (TFlexControl* child : Children()) {
+        TRect r;
+        child->GetRefreshRect(paintX + child->GetLeft(), paintY + child->GetTop(), r);
+        rect = UnionRect(rect, r);
+    }
+}
+
+bool TFlexGroup::IsPointInside(int32_t x, int32_t y)
+{
+    for (int i = GetChildCount() - 1; i >= 0; --i)
+        if (GetChild(i)->IsPointInside(x, y))
+            return true;
+    return false;
+}
+
+void TFlexGroup::Transform(const TTransformInfo& info)
+{
+    if (GetChildCount() == 0) {
+        TFlexControl::Transform(info);
+        return;
+    }
+    TRect u;
+    for (int i = 0; i < GetChildCount(); ++i)
+        u = i == 0 ? ParentRelativeRect(GetChild(i)) : UnionRect(u, ParentRelativeRect(GetChild(i)));
+    OffsetChildren(-u.Left, -u.Top);
+    const TRect doc = GetDocRect();
+    u = OffsetRect(u, doc.Left, doc.Top);
+    BeginTransform();
+    TScopeGuard end([this] { EndTransform(); });
+    SetDocRect(u);
+    TransformLinkPoints(info);
+}
+
+void TFlexGroup::TransformAll(const TTransformInfo& info)
+{
+    if (InHistoryProcess(this))
+        return;
+    if (info.Mirror && Props().IsReadOnly(WidthProp))
+        return;
+    if (IsHalfTurn(info.Rotate) && Props().IsReadOnly(HeightProp))
+        return;
+    TRect before;
+    bool pending = false;
+    {
+        BeginUpdate();
+        TScopeGuard end([this] { EndUpdate(); });
+        before = UpdateRect();
+        TFlexControl::TransformAll(info);
+        pending = PendingRect();
+        SetPendingRect(false);
+    }
+    if (!pending)
+        return;
+    // One notification for the whole transform, carrying the rect from before it.
+    BeginUpdate();
+    TScopeGuard end([this] { EndUpdate(); });
+    SetUpdateRect(before);
+    SetPendingRect(true);
+}
+
+} // namespace varnex
