@@ -676,8 +676,7 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
     // refused create step leaves another object's step last).
     bool reopened = false;
     if (FHistory->GetActionCount() > 0)
-        if (auto* last = dynamic_cast<TControlCreateHistoryGroup*>(
-                FHistory->GetAction(FHistory->GetActionCount() - 1));
+        if (auto* last = dynamic_cast<TControlCreateHistoryGroup*>(FHistory->GetAction(FHistory->GetActionCount() - 1));
             last && last->SourceId() != 0 && last->SourceId() == control->GetID())
             reopened = FHistory->ReopenLastGroup() != nullptr;
     TScopeGuard end([&] {
