@@ -3,11 +3,16 @@
 #include "platform/exceptions.h"
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
+#include "platform/bitmap.h"
+#include "platform/qt_canvas.h"
 #include "vector/flex_binary_data.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_group.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_history.h"
 #include "vector/flex_utils.h"
+#include "vector/graphic_props.h"
+#include "vector/value_props.h"
 #include "vector/link_props.h"
 #include "vector/text_utils.h"
 
@@ -319,7 +324,7 @@ bool TFlexPanel::Select(TFlexControl* control)
         return false;
     FSelected.push_back(control);
     if (!(FSelected.size() == 1 && FEditPointControl == control))
-        FEditPointControl = FSelected.size() == 1 ? control : nullptr;
+        SetEditPointControl(nullptr);
     DoNotify(control, fnSelect);
     return true;
 }
@@ -331,15 +336,92 @@ bool TFlexPanel::Unselect(TFlexControl* control)
         return false;
     FSelected.erase(it);
     if (!(FSelected.size() == 1 && FEditPointControl == FSelected.front()))
-        FEditPointControl = FSelected.size() == 1 ? FSelected.front() : nullptr;
+        SetEditPointControl(nullptr);
     DoNotify(control, fnSelect);
     return true;
 }
 
 void TFlexPanel::UnselectAll()
 {
+    if (FSelected.empty())
+        return;
+    BeginSelectionUpdate();
+    TScopeGuard end([this] { EndSelectionUpdate(); });
     while (!FSelected.empty())
         Unselect(FSelected.back());
+}
+
+void TFlexPanel::SetEditPointControl(TFlexControl* control)
+{
+    if (control && control->GetPointCount() < 1)
+        control = nullptr;
+    if (control == FEditPointControl)
+        return;
+    if (FEditPointControl)
+        InvalidateControl(FEditPointControl);
+    FEditPointControl = control;
+    if (control)
+        InvalidateControl(control);
+}
+
+void TFlexPanel::BeginSelectionUpdate(bool callObjects, THistoryActionClass groupClass)
+{
+    if (FSelectionUpdateCounter == 0) {
+        FSelectionRectPending = false;
+        if (callObjects)
+            for (TFlexControl* c : std::vector<TFlexControl*>(FSelected))
+                c->BeginSelectionUpdate();
+    }
+    ++FSelectionUpdateCounter;
+    if (FSelectionUpdateCounter == 1 && groupClass)
+        FHistory->BeginPanelGroup(groupClass);
+    if (OnBeginSelectionUpdate)
+        OnBeginSelectionUpdate(this);
+}
+
+void TFlexPanel::EndSelectionUpdate(bool callObjects, THistoryActionClass groupClass)
+{
+    if (FSelectionUpdateCounter <= 0)
+        return;
+    --FSelectionUpdateCounter;
+    if (FSelectionUpdateCounter == 0) {
+        if (callObjects)
+            for (TFlexControl* c : std::vector<TFlexControl*>(FSelected))
+                c->EndSelectionUpdate();
+        if (FSelectionRectPending)
+            UpdateSelectionRect();
+    }
+    if (OnEndSelectionUpdate)
+        OnEndSelectionUpdate(this);
+    if (FSelectionUpdateCounter == 0 && groupClass)
+        FHistory->EndPanelGroup(groupClass);
+}
+
+void TFlexPanel::UpdateSelectionRect()
+{
+    if (FSelectionUpdateCounter > 0) {
+        FSelectionRectPending = true;
+        return;
+    }
+    FSelectionRectPending = false;
+    TRect rect;
+    bool first = true;
+    for (TFlexControl* c : FSelected) {
+        const TRect r = c->GetDocRect();
+        rect = first ? r : UnionRect(rect, r);
+        first = false;
+    }
+    if (rect != FSelectionRect) {
+        // The markers lie around the rect: the old and the new places are repainted.
+        if (FHost && FHost->HasWindow() && !FDestroying) {
+            if (!FSelectionRect.IsEmpty())
+                FHost->InvalidateRect(InflateRect(DocToClientRect(FSelectionRect), 4, 4));
+            if (!rect.IsEmpty())
+                FHost->InvalidateRect(InflateRect(DocToClientRect(rect), 4, 4));
+        }
+        FSelectionRect = rect;
+    }
+    SetEditPointControl(FSelected.size() == 1 ? FSelected.front() : nullptr);
 }
 
 bool TFlexPanel::IsSelected(const TFlexControl* control) const
@@ -361,7 +443,9 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
 {
     if (!control)
         return;
-    FSelected.erase(std::remove(FSelected.begin(), FSelected.end(), control), FSelected.end());
+    const auto selectedEnd = std::remove(FSelected.begin(), FSelected.end(), control);
+    const bool wasSelected = selectedEnd != FSelected.end();
+    FSelected.erase(selectedEnd, FSelected.end());
     if (FEditPointControl == control)
         FEditPointControl = nullptr;
     if (FMouseControl == control)
@@ -376,17 +460,37 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
         FActiveLayer = nullptr;
     if (FActiveScheme == control)
         FActiveScheme = nullptr;
+    if (wasSelected && !FDestroying)
+        UpdateSelectionRect();
 }
 
 void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 {
     if (notify == fnOrder || (notify >= fnLayers && notify <= fnDestroyed))
         Modified = true;
-    if (notify == fnDestroyed && control) {
-        if (FMouseControl == control)
-            FMouseControl = nullptr;
-        if (FEditPointControl == control)
-            FEditPointControl = nullptr;
+    switch (notify) {
+    case fnRect:
+    case fnEditPoints:
+        if (control && IsSelected(control))
+            UpdateSelectionRect();
+        break;
+    case fnAnchorPoints:
+        if (control && control == FEditPointControl)
+            InvalidateControl(control);
+        break;
+    case fnDestroyed:
+        if (control) {
+            if (FMouseControl == control)
+                FMouseControl = nullptr;
+            if (FEditPointControl == control)
+                FEditPointControl = nullptr;
+        }
+        break;
+    case fnSelect:
+        UpdateSelectionRect();
+        break;
+    default:
+        break;
     }
     if (OnNotify) {
         bool inDocument = true;
@@ -543,7 +647,14 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         filer.SkipBlock();
         return nullptr;
     }
-    control->LoadFromFiler(filer);
+    try {
+        control->LoadFromFiler(filer);
+    } catch (...) {
+        // The object goes with its properties: references they wait for are
+        // dropped (a failed load keeps nothing of its stream).
+        FRefList->Clear();
+        throw;
+    }
     TFlexControl* result = control.release();
     if (LoadMode == 1) {
         if (!result->Layer() && result->LayerProp && result->Props().IsStored(result->LayerProp))
@@ -573,7 +684,13 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
     if (!layer->GetVisible() || !layer->GetSelectable() || layer->GetReadOnly() || !layer->GetMoveable())
         throw EInvalidOperation(QStringLiteral("Can't create control on invisible or disabled layer"));
     TFlexControl* control = ::varnex::CreateControl(cls, this, scheme, layer);
-    const bool reopened = FHistory->ReopenLastGroup() != nullptr;
+    // The rect joins the object's create step: only that step is reopened (a
+    // refused create step leaves another object's step last).
+    bool reopened = false;
+    if (FHistory->GetActionCount() > 0)
+        if (auto* last = dynamic_cast<TControlCreateHistoryGroup*>(FHistory->GetAction(FHistory->GetActionCount() - 1));
+            last && last->SourceId() != 0 && last->SourceId() == control->GetID())
+            reopened = FHistory->ReopenLastGroup() != nullptr;
     TScopeGuard end([&] {
         if (reopened)
             FHistory->EndAction();
@@ -588,17 +705,21 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
 
 bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childrenOnly, TFlexControl* control)
 {
+    if (clipboardMode && FSelected.empty())
+        return false;
+    // Objects written, for the progress of the filer.
+    auto countObjects = [](TFlexControl* root) {
+        int64_t count = 0;
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
+            ++count;
+        return count;
+    };
     if (SaveAsBinary)
         filer.SetBinaryMode(true);
-    TScopeGuard text([&] {
-        if (SaveAsBinary)
-            filer.SetBinaryMode(false);
-    });
     if (clipboardMode) {
-        if (FSelected.empty())
-            return false;
         auto* scheme = dynamic_cast<TFlexCustomScheme*>(FSelected.front()->Parent());
-        filer.WriteLine(QStringLiteral("clipboard"));
+        std::vector<TFlexControl*> blocks;
         if (scheme) {
             TFlexCustomScheme::TPaintOrder order;
             scheme->BuildPaintOrder(order);
@@ -606,34 +727,77 @@ bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childre
                 for (int i = layer.First; i >= 0; i = order.ControlRef[static_cast<size_t>(i)].Next) {
                     TFlexControl* c = order.ControlRef[static_cast<size_t>(i)].Control;
                     if (IsSelected(c))
-                        c->SaveToFiler(filer, 2);
+                        blocks.push_back(c);
                 }
         }
+        int64_t total = 0;
+        for (TFlexControl* c : blocks)
+            total += countObjects(c);
+        filer.SetTotal(total);
+        filer.WriteLine(QStringLiteral("clipboard"));
+        for (TFlexControl* c : blocks)
+            c->SaveToFiler(filer, 2);
         filer.WriteLine(QStringLiteral("end"));
-        return true;
-    }
-    filer.WriteLine(QStringLiteral("document ") + FSchemes->GetName());
-    FSchemes->Props().SaveToFiler(filer, 2);
-    for (TFlexControl* layer : FLayers->Children())
-        layer->SaveToFiler(filer, 2);
-    if (!control) {
-        for (TFlexControl* scheme : FSchemes->Children())
-            scheme->SaveToFiler(filer, 2);
-    } else if (childrenOnly) {
-        for (TFlexControl* child : control->Children())
-            child->SaveToFiler(filer, 2);
     } else {
-        control->SaveToFiler(filer, 2);
+        std::vector<TFlexControl*> blocks(FLayers->Children().begin(), FLayers->Children().end());
+        if (!control)
+            blocks.insert(blocks.end(), FSchemes->Children().begin(), FSchemes->Children().end());
+        else if (childrenOnly)
+            blocks.insert(blocks.end(), control->Children().begin(), control->Children().end());
+        else
+            blocks.push_back(control);
+        int64_t total = 0;
+        for (TFlexControl* c : blocks)
+            total += countObjects(c);
+        filer.SetTotal(total);
+        filer.WriteLine(QStringLiteral("document ") + FSchemes->GetName());
+        FSchemes->Props().SaveToFiler(filer, 2);
+        for (TFlexControl* c : blocks)
+            c->SaveToFiler(filer, 2);
+        filer.WriteLine(QStringLiteral("end"));
     }
-    filer.WriteLine(QStringLiteral("end"));
-    if (!control)
+    // Left only after everything was written: the binary end record is a write
+    // too, and a failed stream is not written to again.
+    if (filer.Binary())
+        filer.SetBinaryMode(false);
+    if (!clipboardMode && !control)
         Modified = false;
     return true;
 }
 
 void TFlexPanel::LoadFromFiler(TFlexFiler& filer, int mode)
 {
+    // Nothing of a stream that fails is kept: a document gives way to a new
+    // empty one, a paste takes back the objects it made.
+    std::vector<uint32_t> pasted;
+    try {
+        LoadStream(filer, mode, pasted);
+    } catch (...) {
+        if (mode == 0) {
+            NewDocumentAfterFailedLoad();
+        } else {
+            for (auto it = pasted.rbegin(); it != pasted.rend(); ++it)
+                if (TFlexControl* c = FindControlByID(*it))
+                    c->Free();
+        }
+        throw;
+    }
+}
+
+void TFlexPanel::NewDocumentAfterFailedLoad()
+{
+    FHistory->DisableRecording();
+    TScopeGuard enable([this] { FHistory->EnableRecording(); });
+    ClearDocument();
+    NewDocument();
+    Modified = false;
+}
+
+void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& pasted)
+{
     const bool document = mode == 0;
+    BeginSelectionUpdate();
+    TScopeGuard endSelection([this] { EndSelectionUpdate(); });
     if (document)
         FHistory->DisableRecording();
     TScopeGuard enable([&] {
@@ -643,6 +807,7 @@ void TFlexPanel::LoadFromFiler(TFlexFiler& filer, int mode)
     BeginLoading();
     TScopeGuard endLoading([this] { EndLoading(); });
     TValueRestorer<int> loadMode(LoadMode, mode);
+    filer.SetTotal(filer.GetStreamSize());
 
     TFlexControl* parent = nullptr;
     if (document) {
@@ -655,34 +820,54 @@ void TFlexPanel::LoadFromFiler(TFlexFiler& filer, int mode)
     bool got = filer.ReadLine(line);
     if (got && IsKeywordLine(line, fkFlexBinary))
         got = filer.ReadLine(line);
-    SaveAsBinary = filer.Binary();
+    if (document)
+        SaveAsBinary = filer.Binary();
     const QString first = line.trimmed();
-    const bool isDocument = IsKeywordLine(first, u"document");
-    if (!isDocument && !(mode == 1 && IsKeywordLine(first, u"clipboard")))
+    const bool isDocument = IsKeywordLine(first, fkDocument);
+    if (!isDocument && !(mode == 1 && IsKeywordLine(first, fkClipboard)))
         throw EDataError(QStringLiteral("Data format error"));
-    if (isDocument) {
+    if (isDocument && document) {
         const int blank = first.indexOf(QLatin1Char(' '));
-        if (blank > 0 && mode == 0)
+        if (blank > 0)
             FSchemes->SetName(first.mid(blank + 1).trimmed());
     }
+    // A pasted document keeps the name and the properties of this one: its
+    // top-level properties are read into a stand-in and dropped.
+    TFlexControlPtr<> pastedRoot;
+    bool closed = false;
     while (true) {
         got = filer.ReadLine(line);
         if (!got && line.isEmpty())
             break;
         const QString trimmed = line.trimmed();
-        if (IsKeywordLine(trimmed, u"end"))
+        if (IsKeywordLine(trimmed, fkEnd)) {
+            closed = true;
             break;
-        if (IsKeywordLine(trimmed, u"object"))
-            CreateControlFromHeader(filer, parent, false, trimmed);
-        else if (!trimmed.isEmpty())
-            FSchemes->Props().LoadPropertyWithRefs(filer, trimmed, FRefList.get());
+        }
+        if (IsKeywordLine(trimmed, fkObject)) {
+            if (TFlexControl* c = CreateControlFromHeader(filer, parent, false, trimmed); c && !document)
+                pasted.push_back(c->GetID());
+        } else if (!trimmed.isEmpty()) {
+            if (document) {
+                FSchemes->Props().LoadPropertyWithRefs(filer, trimmed, FRefList.get());
+            } else {
+                if (!pastedRoot)
+                    pastedRoot.reset(::varnex::CreateControl(ControlClassOf<TFlexSchemes>(), nullptr, nullptr, nullptr));
+                pastedRoot->Props().LoadPropertyWithRefs(filer, trimmed, nullptr);
+            }
+        }
         if (!got)
             break;
     }
+    // A stream cut short (its closing line missing) is not a document.
+    if (!closed)
+        filer.ReadError();
     if (document && FSchemes->GetChildCount() > 0 && !FActiveScheme)
         SetActiveScheme(FSchemes->GetScheme(0));
     if (document && FLayers->GetChildCount() > 0 && !FActiveLayer)
         SetActiveLayer(FLayers->GetLayer(0));
+    endSelection.Dismiss();
+    EndSelectionUpdate();
     endLoading.Dismiss();
     EndLoading();
     if (document) {
@@ -690,6 +875,371 @@ void TFlexPanel::LoadFromFiler(TFlexFiler& filer, int mode)
         FHistory->EnableRecording();
         Modified = false;
     }
+}
+
+std::unique_ptr<TFlexFiler> TFlexPanel::CreateFiler(TStream& stream, TFlexFilerProcess process, bool binary)
+{
+    auto filer = std::make_unique<TFlexFiler>(stream);
+    if (binary && (process == ppSave || process == ppCopy))
+        filer->SetBinaryMode(true);
+    filer->OnProgress = [this, process](TFlexFiler&, int progress, TFlexFilerProcess reported) {
+        if (!OnProgress)
+            return;
+        if (process == ppCopy) {
+            // A copy saves, then loads: each half is half of the way.
+            if (reported == ppSave)
+                OnProgress(this, progress / 2, ppCopy);
+            else if (reported == ppLoad)
+                OnProgress(this, progress / 2 + 50, ppCopy);
+        } else if (reported == process) {
+            OnProgress(this, progress, process);
+        }
+    };
+    return filer;
+}
+
+void TFlexPanel::LoadFromFile(const QString& fileName)
+{
+    TFileStream stream(fileName, TFileMode::fmOpenRead);
+    std::unique_ptr<TFlexFiler> filer = CreateFiler(stream, ppLoad, false);
+    LoadFromFiler(*filer, 0);
+}
+
+void TFlexPanel::SaveToFile(const QString& fileName)
+{
+    const bool wasModified = Modified;
+    TScopeGuard keepModified([&] { Modified = wasModified; });
+    TMemoryStream stream;
+    {
+        std::unique_ptr<TFlexFiler> filer = CreateFiler(stream, ppSave, SaveAsBinary);
+        SaveToFiler(*filer, false);
+    }
+    WriteFileBytes(fileName, stream.ToByteArray());
+    keepModified.Dismiss();
+    Modified = false;
+}
+
+void TFlexPanel::Assign(TFlexPanel& source)
+{
+    if (&source == this)
+        return;
+    TMemoryStream stream;
+    TFlexFiler filer(stream);
+    {
+        // Copying a document does not save it: the source stays as modified as it was.
+        TValueRestorer<bool> keepModified(source.Modified);
+        TValueRestorer<bool> keepBinary(source.SaveAsBinary, false);
+        source.SaveToFiler(filer, false);
+    }
+    filer.Rewind();
+    LoadFromFiler(filer, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Commands on the whole selection
+
+void TFlexPanel::MoveSelected(int32_t dx, int32_t dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    // A gesture that already records (a mouse move) holds the steps itself.
+    THistoryActionClass group = FHistory->OpenGroup() ? nullptr : ActionClassOf<TPanelSizeMoveHistoryGroup>();
+    BeginSelectionUpdate(false, group);
+    TScopeGuard end([&] { EndSelectionUpdate(false, group); });
+    for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
+        if (!IsSelected(c) || !dynamic_cast<TFlexCustomScheme*>(c->Parent()))
+            continue;
+        c->BeginUpdate();
+        TScopeGuard endUpdate([c] { c->EndUpdate(); });
+        c->SetLeft(c->GetLeft() + dx);
+        c->SetTop(c->GetTop() + dy);
+    }
+}
+
+void TFlexPanel::TransformSelected(const TTransformInfo& info)
+{
+    TTransformInfo rounded = info;
+    rounded.Rotate = static_cast<int32_t>(Round(static_cast<double>(info.Rotate % 360) / 90.0)) * 90;
+    const THistoryActionClass group = ActionClassOf<TPanelSizeMoveHistoryGroup>();
+    BeginSelectionUpdate(true, group);
+    TScopeGuard end([&] { EndSelectionUpdate(true, group); });
+    for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
+        if (!IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()))
+            continue;
+        c->TransformAll(rounded);
+    }
+}
+
+void TFlexPanel::DeleteSelected()
+{
+    if (FSelected.empty())
+        return;
+    const THistoryActionClass group = ActionClassOf<TPanelDestroyControlsHistoryGroup>();
+    BeginSelectionUpdate(false, group);
+    TScopeGuard end([&] { EndSelectionUpdate(false, group); });
+    const std::vector<TFlexControl*> selected(FSelected);
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        if (IsSelected(*it))
+            (*it)->Free();
+}
+
+void TFlexPanel::Duplicate(int32_t dx, int32_t dy)
+{
+    if (FSelected.empty())
+        return;
+    const THistoryActionClass group = ActionClassOf<TPanelDuplicateHistoryGroup>();
+    const bool opened = FHistory->BeginPanelGroup(group) != nullptr;
+    TScopeGuard end([&] {
+        if (opened)
+            FHistory->EndPanelGroup(group);
+    });
+    TMemoryStream stream;
+    std::unique_ptr<TFlexFiler> filer = CreateFiler(stream, ppCopy, false);
+    SaveToFiler(*filer, true);
+    filer->Rewind();
+    LoadFromFiler(*filer, 1);
+    MoveSelected(dx, dy);
+}
+
+// ---------------------------------------------------------------------------
+// Grouping
+
+TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
+{
+    if (FSelected.size() < 2)
+        return nullptr;
+    TFlexControl* parent = FSelected.front()->Parent();
+    TFlexLayer* layer = FSelected.front()->Layer();
+    if (!parent || !layer || layer->GetReadOnly())
+        return nullptr;
+    // Connectors after the first selected object do not count (nor go into the group).
+    int counted = 0;
+    for (size_t i = 0; i < FSelected.size(); ++i) {
+        TFlexControl* c = FSelected[i];
+        if (c->Parent() != parent || c->Layer() != layer)
+            return nullptr;
+        if (i == 0 || !c->IsConnector())
+            ++counted;
+    }
+    if (counted < 2)
+        return nullptr;
+    if (!groupClass)
+        groupClass = ControlClassOf<TFlexGroup>();
+
+    TRect rect = FSelected.front()->GetDocRect();
+    int highest = -1;
+    for (TFlexControl* c : FSelected) {
+        rect = UnionRect(rect, c->GetDocRect());
+        highest = std::max(highest, parent->IndexOfChild(c));
+    }
+    // The members in their order among the parent's children.
+    std::vector<TFlexControl*> members;
+    for (TFlexControl* c : parent->Children())
+        if (IsSelected(c) && !c->IsConnector())
+            members.push_back(c);
+
+    TFlexControl* group = nullptr;
+    {
+        FHistory->DisableRecording();
+        TScopeGuard enable([this] { FHistory->EnableRecording(); });
+        BeginSelectionUpdate();
+        TScopeGuard endSelection([this] { EndSelectionUpdate(); });
+        group = ::varnex::CreateControl(groupClass, this, parent, layer);
+        group->SetDocRect(rect);
+        parent->ChangeChildOrder(parent->IndexOfChild(group), highest);
+        UnselectAll();
+        Select(group);
+        group->BeginGroupUpdate();
+        TScopeGuard endGroup([group] { group->EndGroupUpdate(); });
+        for (TFlexControl* c : members) {
+            c->BeginUpdate();
+            TScopeGuard endUpdate([c] { c->EndUpdate(); });
+            const int32_t left = c->GetLeft() - group->GetLeft();
+            const int32_t top = c->GetTop() - group->GetTop();
+            c->SetParent(group);
+            c->SetLeft(left);
+            c->SetTop(top);
+        }
+    }
+    group->SetVisible(true);
+    FHistory->RecordAction(ActionClassOf<TControlGroupHistoryAction>(), group);
+    return group;
+}
+
+void TFlexPanel::Ungroup()
+{
+    const THistoryActionClass historyGroup = ActionClassOf<TPanelUngroupControlsHistoryGroup>();
+    BeginSelectionUpdate(false, historyGroup);
+    TScopeGuard end([&] { EndSelectionUpdate(false, historyGroup); });
+    for (TFlexControl* group : std::vector<TFlexControl*>(FSelected)) {
+        if (!IsSelected(group) || !group->IsGroup())
+            continue;
+        FHistory->RecordAction(ActionClassOf<TControlUngroupHistoryAction>(), group);
+        TFlexControl* parent = group->Parent();
+        TFlexLayer* layer = group->Layer();
+        // A group without a place to put its children keeps them (it is not freed).
+        if (!parent || !layer)
+            continue;
+        FHistory->DisableRecording();
+        TScopeGuard enable([this] { FHistory->EnableRecording(); });
+        {
+            group->BeginGroupUpdate();
+            TScopeGuard endGroup([group] { group->EndGroupUpdate(); });
+            const int index = parent->IndexOfChild(group);
+            const int32_t dx = group->GetLeft();
+            const int32_t dy = group->GetTop();
+            // Last child first, each put at the group's place: their order stays.
+            while (group->GetChildCount() > 0) {
+                TFlexControl* child = group->GetChild(group->GetChildCount() - 1);
+                child->BeginUpdate();
+                TScopeGuard endUpdate([child] { child->EndUpdate(); });
+                const int32_t left = child->GetLeft() + dx;
+                const int32_t top = child->GetTop() + dy;
+                child->SetParent(parent);
+                if (child->Parent() != parent)
+                    break;
+                child->SetLeft(left);
+                child->SetTop(top);
+                child->SetLayer(layer);
+                parent->ChangeChildOrder(parent->IndexOfChild(child), index);
+                Select(child);
+            }
+        }
+        if (group->GetChildCount() == 0)
+            group->Free();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+QImage TFlexPanel::PaintSelectionPicture()
+{
+    if (FSelected.empty())
+        return {};
+    const TRect docRect = FSelectionRect.IsEmpty() ? [this] {
+        TRect r = FSelected.front()->GetDocRect();
+        for (TFlexControl* c : FSelected)
+            r = UnionRect(r, c->GetDocRect());
+        return r;
+    }()
+                                                   : FSelectionRect;
+    // At 100 %, with the selection's top-left corner at the picture's origin.
+    TValueRestorer<int32_t> scale(FScale, 100);
+    TValueRestorer<TPoint> origin(FScrollOrigin, TPoint{MulDiv(docRect.Left, 100, 100000), MulDiv(docRect.Top, 100, 100000)});
+    const TRect pixels = DocToClientRect(docRect);
+    const int width = std::clamp(pixels.Right - pixels.Left, 1, 8192);
+    const int height = std::clamp(pixels.Bottom - pixels.Top, 1, 8192);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    TValueRestorer<TRect> clip(PaintClipRect, TRect{0, 0, width, height});
+    TValueRestorer<bool> forExport(PaintForExport, true);
+    {
+        TQtCanvas canvas(&image);
+        auto* scheme = dynamic_cast<TFlexCustomScheme*>(FSelected.front()->Parent());
+        if (scheme) {
+            TFlexCustomScheme::TPaintOrder order;
+            scheme->BuildPaintOrder(order);
+            for (const auto& layer : order.LayerRef)
+                for (int i = layer.First; i >= 0; i = order.ControlRef[static_cast<size_t>(i)].Next) {
+                    TFlexControl* c = order.ControlRef[static_cast<size_t>(i)].Control;
+                    if (IsSelected(c))
+                        c->PaintAll(canvas, c->GetLeft(), c->GetTop());
+                }
+        }
+    }
+    return image;
+}
+
+bool TFlexPanel::CopyToClipboard()
+{
+    if (FSelected.empty() || !FHost)
+        return false;
+    TMemoryStream stream;
+    {
+        std::unique_ptr<TFlexFiler> filer = CreateFiler(stream, ppSave, false);
+        if (!SaveToFiler(*filer, true))
+            return false;
+    }
+    FHost->SetClipboardData(stream.ToByteArray(), PaintSelectionPicture());
+    return true;
+}
+
+bool TFlexPanel::CanPaste(bool ownFormatOnly)
+{
+    if (!FHost)
+        return false;
+    if (!FHost->ClipboardOwnFormat().isEmpty())
+        return true;
+    if (ownFormatOnly)
+        return false;
+    // Pictures and text become objects of the classes that show them, when they are registered.
+    if (FindControlClass(QStringLiteral("TFlexPicture")) && !FHost->ClipboardPicture().isNull())
+        return true;
+    return FindControlClass(QStringLiteral("TFlexText")) && !FHost->ClipboardText().isEmpty();
+}
+
+bool TFlexPanel::PasteFromClipboard(bool ownFormatOnly)
+{
+    if (!FHost)
+        return false;
+    const THistoryActionClass group = ActionClassOf<TPanelCreateControlsHistoryGroup>();
+    const bool opened = FHistory->BeginPanelGroup(group) != nullptr;
+    TScopeGuard end([&] {
+        if (opened)
+            FHistory->EndPanelGroup(group);
+    });
+    const QByteArray own = FHost->ClipboardOwnFormat();
+    if (!own.isEmpty()) {
+        TMemoryStream stream;
+        stream.LoadFromBytes(own);
+        std::unique_ptr<TFlexFiler> filer = CreateFiler(stream, ppLoad, false);
+        LoadFromFiler(*filer, 1);
+        return true;
+    }
+    if (ownFormatOnly)
+        return false;
+    return PasteTextOrPicture();
+}
+
+bool TFlexPanel::PasteTextOrPicture()
+{
+    TFlexControl* control = nullptr;
+    if (TFlexControlClass cls = FindControlClass(QStringLiteral("TFlexPicture"))) {
+        const QImage picture = FHost->ClipboardPicture();
+        if (!picture.isNull()) {
+            control = CreateControl(cls, 0, 0);
+            if (auto* prop = dynamic_cast<TPictureProp*>(control->Props().GetPropByName(QStringLiteral("Picture")))) {
+                const TBitmap bitmap(picture);
+                prop->SetGraphic(&bitmap);
+            }
+        }
+    }
+    if (!control)
+        if (TFlexControlClass cls = FindControlClass(QStringLiteral("TFlexText"))) {
+            const QString text = FHost->ClipboardText();
+            if (!text.isEmpty()) {
+                control = CreateControl(cls, 0, 0);
+                if (auto* prop = control->Props().GetPropByName(QStringLiteral("Text")))
+                    prop->SetDisplayValue(text);
+            }
+        }
+    if (!control)
+        return false;
+    // Sized once to what it shows, then free to be resized.
+    if (auto* autoSize = dynamic_cast<TBoolProp*>(control->Props().GetPropByName(QStringLiteral("AutoSize")))) {
+        autoSize->SetValue(true);
+        autoSize->SetValue(false);
+    }
+    const TRect client = FHost->ClientRect();
+    const TPoint centre = ClientToDoc({(client.Left + client.Right) / 2, (client.Top + client.Bottom) / 2});
+    control->BeginUpdate();
+    TScopeGuard end([control] { control->EndUpdate(); });
+    control->SetLeft(centre.X - control->GetWidth() / 2);
+    control->SetTop(centre.Y - control->GetHeight() / 2);
+    UnselectAll();
+    Select(control);
+    return true;
 }
 
 } // namespace varnex

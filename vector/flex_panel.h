@@ -11,10 +11,12 @@
 #include "vector/custom_prop.h"
 #include "vector/flex_control.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_types.h"
 #include "vector/history.h"
 #include "vector/id_pool.h"
 #include "vector/paint_utils.h"
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -50,6 +52,9 @@ public:
     virtual void StartDrag() = 0;
     virtual void SetClipboardData(const QByteArray& ownFormat, const QImage& picture) = 0;
     virtual QByteArray ClipboardOwnFormat() = 0;
+    // What else the clipboard offers for a paste (a host without a clipboard has nothing).
+    virtual QImage ClipboardPicture() { return {}; }
+    virtual QString ClipboardText() { return {}; }
     virtual void ShowHint(const QString& text, const TRect& cursorRect) = 0;
 };
 
@@ -58,6 +63,7 @@ using TFlexPropEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Cont
 using TFlexControlCreateEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TRect& Rect)>;
 using TFlexPaintSchemeEvent = std::function<void(TFlexPanel* Sender, TCanvas& Canvas, TFlexControl* Control,
                                                  bool SelectedOnly, bool ChildrenOnly)>;
+using TFlexPanelNotifyEvent = std::function<void(TFlexPanel* Sender)>;
 using TFlexProgressPanelEvent =
     std::function<void(TFlexPanel* Sender, int Progress, TFlexFilerProcess Process)>;
 
@@ -123,6 +129,16 @@ public:
     TFlexControl* GetSelected(int index) const;
     int GetSelectedCount() const { return static_cast<int>(FSelected.size()); }
     TFlexControl* EditPointControl() const { return FEditPointControl; }
+    // The object whose points are shown for editing: only an object with points.
+    void SetEditPointControl(TFlexControl* control);
+    // Selection updates nest; the outermost one calls the selected objects
+    // (with callObjects) and opens and closes the history group of the class.
+    void BeginSelectionUpdate(bool callObjects = false, THistoryActionClass groupClass = nullptr);
+    void EndSelectionUpdate(bool callObjects = false, THistoryActionClass groupClass = nullptr);
+    bool IsSelectionUpdating() const { return FSelectionUpdateCounter > 0; }
+    // The union of the selected objects' document rects (empty when none).
+    const TRect& SelectionRect() const { return FSelectionRect; }
+    void UpdateSelectionRect();
     TFlexControl* MouseControl() const { return FMouseControl; }
     void SetMouseControl(TFlexControl* control) { FMouseControl = control; }
     TFlexControl* HintControl() const { return FHintControl; }
@@ -130,13 +146,27 @@ public:
     TFlexControl* LinkTargetControl() const { return FLinkTargetControl; }
     void SetLinkTargetControl(TFlexControl* control) { FLinkTargetControl = control; }
 
+    // ---- commands on the whole selection
+    void MoveSelected(int32_t dx, int32_t dy);
+    // The rotation is rounded to a multiple of 90 degrees.
+    void TransformSelected(const TTransformInfo& info);
+    void DeleteSelected();
+    // Copies of the selection, moved by (dx, dy), become the selection.
+    void Duplicate(int32_t dx, int32_t dy);
+
+    // ---- clipboard (through the host)
+    bool CopyToClipboard();
+    virtual bool CanPaste(bool ownFormatOnly = false);
+    virtual bool PasteFromClipboard(bool ownFormatOnly = false);
+    // The selected objects painted at 100 % on white, the size of the selection rect.
+    QImage PaintSelectionPicture();
+
     // ---- grouping of the selection
-    // A new group of groupClass made of the selected objects; none when the
-    // selection cannot be grouped. Ungroup dissolves every selected group.
-    // Until the panel's grouping is in place these bodies make and dissolve
-    // nothing; the grouping replaces them (the history actions call them).
-    virtual TFlexControl* Group(TFlexControlClass /*groupClass*/) { return nullptr; }
-    virtual void Ungroup() {}
+    // A new group of groupClass (TFlexGroup when none) made of the selected
+    // objects; none when the selection cannot be grouped.
+    virtual TFlexControl* Group(TFlexControlClass groupClass = nullptr);
+    // Dissolves every selected group; its children take its place.
+    virtual void Ungroup();
 
     // ---- notifications from objects
     virtual void DoNotify(TFlexControl* control, TFlexNotify notify);
@@ -167,6 +197,14 @@ public:
     bool SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childrenOnly = false,
                      TFlexControl* control = nullptr);
     virtual void LoadFromFiler(TFlexFiler& filer, int mode);
+    // A filer whose progress reaches OnProgress; for ppSave and ppCopy in the binary form when asked.
+    std::unique_ptr<TFlexFiler> CreateFiler(TStream& stream, TFlexFilerProcess process, bool binary);
+    void LoadFromFile(const QString& fileName);
+    // Written beside the file and put in its place only when complete; Modified
+    // is cleared only then, a failure leaves the old file and Modified as they were.
+    void SaveToFile(const QString& fileName);
+    // The document of another panel (the source keeps its Modified).
+    void Assign(TFlexPanel& source);
 
     // ---- the pointers the panel keeps to objects
     // Every pointer of the panel to the object is cleared (the object is going).
@@ -177,6 +215,8 @@ public:
     TFlexPropEvent OnPropChanged;
     TFlexControlCreateEvent OnControlCreate;
     TFlexProgressPanelEvent OnProgress;
+    TFlexPanelNotifyEvent OnBeginSelectionUpdate;
+    TFlexPanelNotifyEvent OnEndSelectionUpdate;
 
     // ======================================================================
     // Painting, zoom and scrolling (flex_panel_paint.cpp)
@@ -311,6 +351,11 @@ private:
 
 private:
     friend class TFlexControl;
+    // A picture or a text of the clipboard as a new object of the registered class.
+    bool PasteTextOrPicture();
+    // LoadFromFiler's work; the IDs of the objects a paste made are gathered.
+    void LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& pasted);
+    void NewDocumentAfterFailedLoad();
     friend class TFlexLayers;
     friend class TFlexSchemes;
     friend class TFlexPaintList;
@@ -338,6 +383,9 @@ private:
     TPoint FScrollOrigin;
     int32_t FConnectorsMinGap = 8000;
     int FLoadingCounter = 0;
+    int FSelectionUpdateCounter = 0;
+    bool FSelectionRectPending = false;
+    TRect FSelectionRect;
     bool FDestroying = false;
 };
 

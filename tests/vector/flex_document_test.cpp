@@ -133,12 +133,17 @@ TEST_F(FlexDocumentTest, BadDataIsRefusedAndThePanelStaysUsable)
         {"UnknownClassSkipped", "document D\r\n  object x: TNoSuchClass\r\n    Left = 1\r\n  end\r\nend\r\n", false},
         {"ObjectAtTopLevelRefused", "document D\r\n  object x: TTestBox\r\n  end\r\nend\r\n", false},
         {"HeaderWithoutClass", "document D\r\n  object x\r\n  end\r\nend\r\n", false},
-        {"Truncated", "document D\r\n  object Scheme1: TFlexScheme\r\n    object b: TTestBox\r\n", false},
+        // Cut short: refused whole (the closing line is missing).
+        {"Truncated", "document D\r\n  object Scheme1: TFlexScheme\r\n    object b: TTestBox\r\n", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         if (c.Throws) {
-            EXPECT_THROW(LoadDocument(Panel, c.Text), EDataError);
+            EXPECT_THROW(LoadDocument(Panel, c.Text), Exception);
+            // Nothing partial: an empty new document.
+            ASSERT_EQ(Panel.Schemes()->GetChildCount(), 1);
+            EXPECT_EQ(Panel.Schemes()->GetChild(0)->GetChildCount(), 0);
+            EXPECT_FALSE(Panel.Modified);
         } else {
             EXPECT_NO_THROW(LoadDocument(Panel, c.Text));
         }

@@ -401,21 +401,26 @@ TEST_F(FlexGroupHistoryTest, GroupAndUngroupAreUndoneAndRedoneToTheSameBytesAndI
     EXPECT_EQ(SaveDocument(Panel), beforeGroup);
 }
 
-TEST_F(FlexGroupHistoryTest, AGroupActionOnTheBasePanelChangesNothing)
+TEST_F(FlexGroupHistoryTest, AnUngroupStepGoesThroughThePanelsGrouping)
 {
-    // The base panel's grouping makes nothing: undo and redo keep the document whole.
+    // An ungroup step recorded without the ungroup: its undo finds no
+    // selectable members to group (they are inside the group) and changes
+    // nothing; its redo dissolves the group through the panel.
     TRecordingHost host;
     TFlexPanel panel{&host};
     auto* group = TTestGroup::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
-    group->SetDocRect({0, 0, 4000, 4000});
+    group->SetDocRect({1000, 1000, 4000, 4000});
     auto* child = TTestBox::Create(&panel, group, panel.ActiveLayer());
     child->SetDocRect({0, 0, 2000, 2000});
+    const TRect childRect = child->GetDocRect();
     panel.History()->RecordAction(ActionClassOf<TControlUngroupHistoryAction>(), group);
     const QByteArray bytes = SaveDocument(panel);
     ASSERT_TRUE(panel.History()->Undo());
     EXPECT_EQ(SaveDocument(panel), bytes);
     ASSERT_TRUE(panel.History()->Redo());
-    EXPECT_EQ(SaveDocument(panel), bytes);
+    ASSERT_EQ(panel.ActiveScheme()->GetChildCount(), 1);
+    EXPECT_EQ(panel.ActiveScheme()->GetChild(0), child);
+    EXPECT_EQ(child->GetDocRect(), childRect);
 }
 
 } // namespace

@@ -1,0 +1,580 @@
+#include "flex_test_util.h"
+#include "locked_folder.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "vector/flex_clipboard.h"
+#include "vector/flex_filer.h"
+#include "vector/flex_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+// Counts the selection-update calls an object gets.
+class TCountingBox : public TTestBox {
+    VARNEX_FLEX_CONTROL(TCountingBox, TTestBox)
+public:
+    int Begins = 0;
+    int Ends = 0;
+    void BeginSelectionUpdate() override
+    {
+        TTestBox::BeginSelectionUpdate();
+        ++Begins;
+    }
+    void EndSelectionUpdate() override
+    {
+        TTestBox::EndSelectionUpdate();
+        ++Ends;
+    }
+
+protected:
+    using TTestBox::TTestBox;
+};
+
+// A stream that refuses every byte after the first Limit.
+class TFailingStream : public TMemoryStream {
+public:
+    explicit TFailingStream(int64_t limit) : Limit(limit) {}
+    int64_t Limit;
+    int64_t Write(const void* buffer, int64_t count) override
+    {
+        const int64_t room = std::max<int64_t>(0, Limit - Position());
+        return TMemoryStream::Write(buffer, std::min(count, room));
+    }
+};
+
+QByteArray SaveBytes(TFlexPanel& panel, bool clipboard = false)
+{
+    TMemoryStream stream;
+    TFlexFiler filer(stream);
+    panel.SaveToFiler(filer, clipboard);
+    return stream.ToByteArray();
+}
+
+QString Names(TFlexControl* parent)
+{
+    QStringList names;
+    for (TFlexControl* c : parent->Children())
+        names << c->GetName();
+    return names.join(',');
+}
+
+class FlexPanelDocumentTest : public FlexPanelTest {
+protected:
+    template <class T = TTestBox>
+    T* Named(const QString& name, TRect rect = {0, 0, 10000, 10000})
+    {
+        T* c = NewObject<T>(nullptr, rect);
+        c->SetName(name);
+        return c;
+    }
+};
+
+// ---------------------------------------------------------------- selection
+
+TEST_F(FlexPanelDocumentTest, SelectionUpdatesNestCallObjectsOnceAndOpenOneHistoryGroup)
+{
+    auto* a = Named<TCountingBox>("a");
+    auto* b = Named<TCountingBox>("b", {20000, 0, 30000, 5000});
+    Panel.Select(a);
+    Panel.Select(b);
+    int begins = 0;
+    int ends = 0;
+    Panel.OnBeginSelectionUpdate = [&](TFlexPanel*) { ++begins; };
+    Panel.OnEndSelectionUpdate = [&](TFlexPanel*) { ++ends; };
+    const int steps = Panel.History()->GetActionCount();
+    const THistoryActionClass group = ActionClassOf<TPanelSizeMoveHistoryGroup>();
+    Panel.BeginSelectionUpdate(true, group);
+    Panel.BeginSelectionUpdate(true, group);
+    a->SetLeft(5000);
+    // The rect waits for the outermost end.
+    EXPECT_EQ(Panel.SelectionRect(), (TRect{0, 0, 30000, 10000}));
+    Panel.EndSelectionUpdate(true, group);
+    EXPECT_EQ(Panel.SelectionRect(), (TRect{0, 0, 30000, 10000}));
+    b->SetTop(1000);
+    Panel.EndSelectionUpdate(true, group);
+    Panel.EndSelectionUpdate(true, group); // unbalanced: ignored
+    EXPECT_EQ(Panel.SelectionRect(), (TRect{5000, 0, 30000, 10000}));
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(ends, 2);
+    for (auto* c : {a, b}) {
+        EXPECT_EQ(c->Begins, 1);
+        EXPECT_EQ(c->Ends, 1);
+    }
+    // Both edits are one step, undone together.
+    ASSERT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    EXPECT_TRUE(dynamic_cast<TPanelSizeMoveHistoryGroup*>(Panel.History()->GetAction(steps)));
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(a->GetLeft(), 0);
+    EXPECT_EQ(b->GetTop(), 0);
+    EXPECT_EQ(Panel.SelectionRect(), (TRect{0, 0, 30000, 10000}));
+}
+
+TEST_F(FlexPanelDocumentTest, SelectionRectAndEditPointObjectFollowTheSelection)
+{
+    auto* box = Named("box", {0, 0, 10000, 10000});
+    auto* path = Named<TTestPath>("path", {20000, 20000, 30000, 40000});
+    path->Points = {{0, 0}, {10000, 20000}};
+    path->Types = {ptNode, ptEndNode};
+    auto* other = Named<TTestPath>("other", {50000, 0, 60000, 1000});
+    other->Points = {{0, 0}, {100, 100}};
+    other->Types = {ptNode, ptEndNode};
+
+    EXPECT_TRUE(Panel.SelectionRect().IsEmpty());
+    Panel.Select(path);
+    EXPECT_EQ(Panel.EditPointControl(), path);
+    EXPECT_EQ(Panel.SelectionRect(), (TRect{20000, 20000, 30000, 40000}));
+    Panel.Select(box);
+    EXPECT_EQ(Panel.EditPointControl(), nullptr);
+    EXPECT_EQ(Panel.SelectionRect(), (TRect{0, 0, 30000, 40000}));
+    Panel.Unselect(path);
+    // A lone object without points shows no edit points.
+    EXPECT_EQ(Panel.EditPointControl(), nullptr);
+    Panel.Select(other);
+    Panel.Unselect(box);
+    EXPECT_EQ(Panel.EditPointControl(), other);
+    // A selected object that moves or goes takes the rect along.
+    other->SetLeft(40000);
+    EXPECT_EQ(Panel.SelectionRect(), (TRect{40000, 0, 50000, 1000}));
+    other->Free();
+    EXPECT_TRUE(Panel.SelectionRect().IsEmpty());
+    EXPECT_EQ(Panel.EditPointControl(), nullptr);
+    EXPECT_EQ(Panel.GetSelectedCount(), 0);
+}
+
+// ---------------------------------------------------------------- commands
+
+TEST_F(FlexPanelDocumentTest, MoveSelectedIsOneStepAndOnlyMovesObjectsOfASchemeLevel)
+{
+    auto* a = Named("a");
+    auto* b = Named("b", {20000, 0, 30000, 5000});
+    auto* child = NewObject(a, {1000, 1000, 2000, 2000});
+    Panel.Select(a);
+    Panel.Select(b);
+    const int steps = Panel.History()->GetActionCount();
+    Panel.MoveSelected(0, 0);
+    EXPECT_EQ(Panel.History()->GetActionCount(), steps);
+    Panel.MoveSelected(500, -700);
+    EXPECT_EQ(a->GetDocRect(), (TRect{500, -700, 10500, 9300}));
+    EXPECT_EQ(b->GetDocRect(), (TRect{20500, -700, 30500, 4300}));
+    EXPECT_EQ(child->GetLeft(), 1000); // relative to its parent
+    EXPECT_EQ(Panel.SelectionRect(), (TRect{500, -700, 30500, 9300}));
+    ASSERT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(a->GetDocRect(), (TRect{0, 0, 10000, 10000}));
+    EXPECT_EQ(b->GetDocRect(), (TRect{20000, 0, 30000, 5000}));
+    EXPECT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(b->GetLeft(), 20500);
+}
+
+TEST_F(FlexPanelDocumentTest, TransformSelectedRoundsTheRotationToQuarterTurns)
+{
+    struct TCase {
+        int32_t Rotate;
+        TRect Expected; // of the box (0, 0, 2000, 1000) turned about (0, 0)
+    };
+    // Halves go to the even quarter (45 -> 0, 135 -> 180); whole turns drop.
+    const TRect unturned{0, 0, 2000, 1000};
+    const TRect half{-2000, -1000, 0, 0};
+    const TCase cases[] = {{0, unturned}, {45, unturned}, {44, unturned}, {135, half}, {180, half}, {400, unturned},
+        {-360, unturned}, {540, half}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Rotate);
+        Panel.NewDocument();
+        auto* box = NewObject(nullptr, unturned);
+        Panel.Select(box);
+        TTransformInfo info;
+        info.Rotate = c.Rotate;
+        Panel.TransformSelected(info);
+        EXPECT_EQ(box->GetDocRect(), c.Expected);
+    }
+    // A quarter turn swaps the sides; objects on a read-only layer stay.
+    Panel.NewDocument();
+    auto* box = NewObject(nullptr, unturned);
+    auto* locked = Panel.Layers()->NewLayer();
+    auto* fixed = TTestBox::Create(&Panel, Scheme(), locked);
+    fixed->SetDocRect(unturned);
+    locked->SetReadOnly(true);
+    Panel.Select(box);
+    Panel.Select(fixed);
+    TTransformInfo info;
+    info.Rotate = -90;
+    const int steps = Panel.History()->GetActionCount();
+    Panel.TransformSelected(info);
+    const TRect turned = box->GetDocRect();
+    EXPECT_EQ(turned.Right - turned.Left, 1000);
+    EXPECT_EQ(turned.Bottom - turned.Top, 2000);
+    EXPECT_EQ(fixed->GetDocRect(), unturned);
+    EXPECT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(box->GetDocRect(), unturned);
+}
+
+TEST_F(FlexPanelDocumentTest, DeleteSelectedIsOneStepThatUndoesWithIdsAndOrder)
+{
+    Named("a");
+    auto* b = Named("b");
+    Named("c");
+    auto* d = Named("d");
+    const uint32_t bId = b->GetID();
+    const uint32_t dId = d->GetID();
+    Panel.Select(d);
+    Panel.Select(b);
+    const int steps = Panel.History()->GetActionCount();
+    Panel.DeleteSelected();
+    EXPECT_EQ(Names(Scheme()), "a,c");
+    EXPECT_EQ(Panel.GetSelectedCount(), 0);
+    EXPECT_TRUE(Panel.SelectionRect().IsEmpty());
+    ASSERT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    EXPECT_TRUE(dynamic_cast<TPanelDestroyControlsHistoryGroup*>(Panel.History()->GetAction(steps)));
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Names(Scheme()), "a,b,c,d");
+    ASSERT_NE(Panel.FindControlByID(bId), nullptr);
+    EXPECT_EQ(Panel.FindControlByID(bId)->GetName(), "b");
+    EXPECT_EQ(Panel.FindControlByID(dId)->GetName(), "d");
+    EXPECT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(Names(Scheme()), "a,c");
+}
+
+TEST_F(FlexPanelDocumentTest, DuplicateMakesMovedSelectedCopiesInOneStep)
+{
+    auto* a = Named("a", {0, 0, 1000, 1000});
+    NewObject(a, {100, 100, 200, 200})->SetTag(9);
+    auto* b = Named("b", {5000, 0, 6000, 1000});
+    Panel.Select(a);
+    Panel.Select(b);
+    const int steps = Panel.History()->GetActionCount();
+    std::vector<int> progress;
+    Panel.OnProgress = [&](TFlexPanel*, int p, TFlexFilerProcess process) {
+        EXPECT_EQ(process, ppCopy);
+        progress.push_back(p);
+    };
+    Panel.Duplicate(300, 400);
+    ASSERT_EQ(Scheme()->GetChildCount(), 4);
+    ASSERT_EQ(Panel.GetSelectedCount(), 2);
+    auto* copyA = Panel.GetSelected(0);
+    auto* copyB = Panel.GetSelected(1);
+    EXPECT_NE(copyA, a);
+    EXPECT_EQ(copyA->GetDocRect(), (TRect{300, 400, 1300, 1400}));
+    EXPECT_EQ(copyB->GetDocRect(), (TRect{5300, 400, 6300, 1400}));
+    ASSERT_EQ(copyA->GetChildCount(), 1);
+    EXPECT_EQ(copyA->GetChild(0)->GetTag(), 9);
+    for (TFlexControl* c : {copyA, copyB, copyA->GetChild(0)})
+        EXPECT_EQ(Panel.FindControlByID(c->GetID()), c);
+    EXPECT_NE(copyA->GetID(), a->GetID());
+    // The copy reports its save as the first half and its load as the second.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p == 50; }));
+
+    ASSERT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    EXPECT_TRUE(dynamic_cast<TPanelDuplicateHistoryGroup*>(Panel.History()->GetAction(steps)));
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Names(Scheme()), "a,b");
+    EXPECT_TRUE(Panel.History()->Redo());
+    ASSERT_EQ(Scheme()->GetChildCount(), 4);
+    EXPECT_EQ(Scheme()->GetChild(2)->GetDocRect(), (TRect{300, 400, 1300, 1400}));
+}
+
+TEST_F(FlexPanelDocumentTest, GroupTakesTheSelectionAtItsHighestPlaceAndUngroupPutsItBack)
+{
+    Named("a", {0, 0, 1000, 1000});
+    auto* b = Named("b", {2000, 3000, 4000, 5000});
+    Named("c", {9000, 9000, 9500, 9500});
+    auto* d = Named("d", {1000, 1000, 3000, 2000});
+    // Refused: one object; objects on two layers.
+    Panel.Select(b);
+    EXPECT_EQ(Panel.Group(nullptr), nullptr);
+    auto* other = Panel.Layers()->NewLayer();
+    auto* e = TTestBox::Create(&Panel, Scheme(), other);
+    Panel.Select(e);
+    EXPECT_EQ(Panel.Group(nullptr), nullptr);
+    Panel.Unselect(e);
+    e->Free();
+
+    Panel.Select(d);
+    const int steps = Panel.History()->GetActionCount();
+    TFlexControl* group = Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_EQ(Names(Scheme()), "a,c," + group->GetName());
+    EXPECT_EQ(Names(group), "b,d");
+    EXPECT_EQ(group->GetDocRect(), (TRect{1000, 1000, 4000, 5000}));
+    EXPECT_EQ(b->GetLeft(), 1000); // relative to the group
+    EXPECT_EQ(b->GetDocRect(), (TRect{2000, 3000, 4000, 5000}));
+    ASSERT_EQ(Panel.GetSelectedCount(), 1);
+    EXPECT_EQ(Panel.GetSelected(0), group);
+    ASSERT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    const uint32_t groupId = group->GetID();
+    // Undone by an ungroup: the members stay together at the group's place.
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Names(Scheme()), "a,c,b,d");
+    EXPECT_EQ(b->GetDocRect(), (TRect{2000, 3000, 4000, 5000}));
+    EXPECT_TRUE(Panel.History()->Redo());
+    group = Panel.FindControlByID(groupId);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Names(group), "b,d");
+
+    // A group at index 2 of three children gives them indexes 2, 3, 4 in order.
+    auto* x = NewObject(group, {0, 0, 100, 100});
+    x->SetName("x");
+    Panel.UnselectAll();
+    Panel.Select(group);
+    Panel.Ungroup();
+    EXPECT_EQ(Names(Scheme()), "a,c,b,d,x");
+    EXPECT_EQ(b->GetDocRect(), (TRect{2000, 3000, 4000, 5000}));
+    EXPECT_EQ(Panel.GetSelectedCount(), 3);
+    EXPECT_EQ(Panel.FindControlByID(groupId), nullptr);
+    EXPECT_TRUE(Panel.History()->Undo());
+    group = Panel.FindControlByID(groupId);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Names(group), "b,d,x");
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(FlexPanelDocumentTest, FilesRoundTripAndSaveClearsModifiedOnlyWhenTheFileIsInPlace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.vxm");
+    Named("first:part: with colons");
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        Panel.SaveAsBinary = binary;
+        Panel.Modified = true;
+        Panel.SaveToFile(path);
+        EXPECT_FALSE(Panel.Modified);
+        const QByteArray bytes = ReadFileBytes(path);
+        EXPECT_EQ(bytes.startsWith("flexbinary"), binary);
+        TRecordingHost host;
+        TFlexPanel copy(&host);
+        copy.Modified = true;
+        copy.LoadFromFile(path);
+        EXPECT_FALSE(copy.Modified);
+        EXPECT_EQ(copy.SaveAsBinary, binary);
+        ASSERT_EQ(copy.ActiveScheme()->GetChildCount(), 1);
+        EXPECT_EQ(copy.ActiveScheme()->GetChild(0)->GetName(), "first:part: with colons");
+        copy.SaveToFile(path);
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+    }
+    EXPECT_THROW(Panel.LoadFromFile(dir.filePath("missing.vxm")), EFOpenError);
+    EXPECT_EQ(Panel.ActiveScheme()->GetChildCount(), 1); // nothing cleared
+
+    // A folder that takes no new file: the old file stays whole, Modified stays set.
+    const QString folder = dir.filePath("ro");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString locked = folder + "/doc.vxm";
+    Panel.SaveToFile(locked);
+    const QByteArray old = ReadFileBytes(locked);
+    Named("added");
+    ASSERT_TRUE(Panel.Modified);
+    {
+        TLockedFolder lock(folder);
+        if (!lock.Locked())
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        EXPECT_THROW(Panel.SaveToFile(locked), EWriteError);
+    }
+    EXPECT_TRUE(Panel.Modified);
+    EXPECT_EQ(ReadFileBytes(locked), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.vxm"});
+}
+
+TEST_F(FlexPanelDocumentTest, ASaveThatFailsAtAnyWritePositionKeepsModified)
+{
+    auto* a = Named("a");
+    NewObject(a, {1, 2, 3, 4})->SetHint("two\nlines");
+    Panel.Layers()->NewLayer();
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        Panel.SaveAsBinary = binary;
+        const QByteArray whole = SaveBytes(Panel);
+        for (int64_t limit = 0; limit < whole.size(); ++limit) {
+            Panel.Modified = true;
+            TFailingStream stream(limit);
+            TFlexFiler filer(stream);
+            EXPECT_THROW(Panel.SaveToFiler(filer, false), EWriteError) << limit;
+            EXPECT_TRUE(Panel.Modified) << limit;
+        }
+    }
+    // A full disk.
+    if (QFile::exists("/dev/full")) {
+        Panel.Modified = true;
+        TFileStream full("/dev/full", TFileMode::fmOpenWrite);
+        TFlexFiler filer(full);
+        EXPECT_THROW(Panel.SaveToFiler(filer, false), EWriteError);
+        EXPECT_TRUE(Panel.Modified);
+    }
+}
+
+TEST_F(FlexPanelDocumentTest, SaveProgressCountsObjectsAndAssignKeepsTheSourceModified)
+{
+    for (int i = 0; i < 3; ++i)
+        NewObject(NewObject());
+    std::vector<int> progress;
+    Panel.OnProgress = [&](TFlexPanel*, int p, TFlexFilerProcess process) {
+        EXPECT_EQ(process, ppSave);
+        progress.push_back(p);
+    };
+    TMemoryStream stream;
+    auto filer = Panel.CreateFiler(stream, ppSave, false);
+    Panel.SaveToFiler(*filer, false);
+    // Layer, scheme and six boxes: eight objects.
+    EXPECT_EQ(filer->Total(), 8);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    Panel.OnProgress = nullptr;
+
+    Panel.Modified = true;
+    TRecordingHost host;
+    TFlexPanel copy(&host);
+    copy.Assign(Panel);
+    EXPECT_TRUE(Panel.Modified);
+    EXPECT_FALSE(copy.Modified);
+    EXPECT_EQ(SaveBytes(copy), SaveBytes(Panel));
+}
+
+TEST_F(FlexPanelDocumentTest, ADocumentCutShortLoadsNothingAndRaises)
+{
+    auto* a = Named("a");
+    NewObject(a, {1, 2, 3, 4})->SetHint("two\nlines");
+    Named("b");
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        Panel.SaveAsBinary = binary;
+        const QByteArray whole = SaveBytes(Panel);
+        // Text at every line end, binary at every byte.
+        std::vector<int> cuts;
+        for (int i = 0; i < whole.size(); ++i)
+            if (binary || whole[i] == '\n')
+                cuts.push_back(binary ? i : i + 1);
+        int failed = 0;
+        for (int cut : cuts) {
+            if (cut >= whole.size())
+                continue;
+            TRecordingHost host;
+            TFlexPanel target(&host);
+            TMemoryStream stream;
+            stream.LoadFromBytes(whole.left(cut));
+            TFlexFiler filer(stream);
+            try {
+                target.LoadFromFiler(filer, 0);
+                // Only the binary end record after the closing command may be
+                // missing: then the whole document is there.
+                EXPECT_TRUE(binary) << cut;
+                target.SaveAsBinary = binary;
+                EXPECT_EQ(SaveBytes(target), whole) << cut;
+                continue;
+            } catch (const EStreamError&) {
+                ++failed;
+            } catch (const EDataError&) {
+                ++failed;
+            }
+            ASSERT_EQ(target.Schemes()->GetChildCount(), 1) << cut;
+            EXPECT_EQ(target.ActiveScheme()->GetChildCount(), 0) << cut;
+            EXPECT_EQ(target.Layers()->GetChildCount(), 1) << cut;
+            EXPECT_FALSE(target.IsLoading());
+            EXPECT_FALSE(target.Modified);
+            // Usable: objects are made and undone again.
+            auto* box = TTestBox::Create(&target, target.ActiveScheme(), target.ActiveLayer());
+            EXPECT_NE(box->GetID(), 0u);
+            EXPECT_TRUE(target.History()->Undo());
+        }
+        EXPECT_GT(failed, 3);
+    }
+    // A paste cut short takes back what it made.
+    Panel.SaveAsBinary = false;
+    Panel.Select(a);
+    Panel.CopyToClipboard();
+    const QByteArray clip = Host.Clipboard;
+    const int objects = Scheme()->GetChildCount();
+    Host.Clipboard = clip.left(clip.lastIndexOf("end"));
+    EXPECT_THROW(Panel.PasteFromClipboard(true), EReadError);
+    EXPECT_EQ(Scheme()->GetChildCount(), objects);
+    EXPECT_EQ(Panel.GetSelectedCount(), 0);
+    EXPECT_FALSE(Panel.IsSelectionUpdating());
+}
+
+// ---------------------------------------------------------------- clipboard
+
+TEST_F(FlexPanelDocumentTest, CopyAndPasteThroughTheHost)
+{
+    auto* a = Named("a", {0, 0, 10000, 5000});
+    a->SetTag(3);
+    EXPECT_FALSE(Panel.CopyToClipboard()); // nothing selected
+    EXPECT_FALSE(Panel.CanPaste(false));
+    Panel.Select(a);
+    ASSERT_TRUE(Panel.CopyToClipboard());
+    EXPECT_EQ(Host.Clipboard, SaveBytes(Panel, true));
+    EXPECT_TRUE(Host.Clipboard.startsWith("clipboard\r\n"));
+    EXPECT_TRUE(Panel.CanPaste(true));
+
+    std::vector<uint32_t> ids{a->GetID()};
+    for (int round = 0; round < 2; ++round) {
+        const int steps = Panel.History()->GetActionCount();
+        ASSERT_TRUE(Panel.PasteFromClipboard(true));
+        ASSERT_EQ(Panel.GetSelectedCount(), 1);
+        TFlexControl* pasted = Panel.GetSelected(0);
+        EXPECT_EQ(pasted->GetTag(), 3);
+        EXPECT_EQ(pasted->Parent(), Scheme());
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), pasted->GetID()), 0);
+        ids.push_back(pasted->GetID());
+        EXPECT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    }
+    EXPECT_EQ(Scheme()->GetChildCount(), 3);
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Scheme()->GetChildCount(), 2);
+}
+
+TEST_F(FlexPanelDocumentTest, APastedDocumentKeepsThisDocumentsNameAndProperties)
+{
+    Panel.Schemes()->SetName("Mine");
+    Panel.SetConnectorsMinGap(5000);
+    const QByteArray before = SaveBytes(Panel);
+    Host.Clipboard =
+        "document Theirs\r\n"
+        "  ConnectorsMinGap = 123\r\n"
+        "  Width = 7\r\n"
+        "  object b: TTestBox\r\n"
+        "    Tag = 5\r\n"
+        "    Left = 100\r\n"
+        "    Top = 200\r\n"
+        "    Width = 300\r\n"
+        "    Height = 400\r\n"
+        "  end\r\n"
+        "end\r\n";
+    ASSERT_TRUE(Panel.PasteFromClipboard(true));
+    EXPECT_EQ(Panel.Schemes()->GetName(), "Mine");
+    EXPECT_EQ(Panel.ConnectorsMinGap(), 5000);
+    ASSERT_EQ(Panel.GetSelectedCount(), 1);
+    EXPECT_EQ(Panel.GetSelected(0)->GetTag(), 5);
+    Panel.DeleteSelected();
+    EXPECT_EQ(SaveBytes(Panel), before);
+    // Garbage is refused with the stream's message and the panel stays usable.
+    Host.Clipboard = "hello\r\n";
+    EXPECT_THROW(Panel.PasteFromClipboard(true), EDataError);
+    EXPECT_FALSE(Panel.IsLoading());
+    EXPECT_FALSE(Panel.IsSelectionUpdating());
+    EXPECT_EQ(Panel.History()->State(), hsIdle);
+}
+
+TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAndAPicture)
+{
+    auto* a = Named("a", {0, 0, 40000, 20000});
+    Panel.Select(a);
+    const QImage picture = Panel.PaintSelectionPicture();
+    EXPECT_EQ(picture.size(), QSize(40, 20));
+    SetFlexClipboardData(SaveBytes(Panel, true), picture);
+    EXPECT_EQ(FlexClipboardOwnFormat(), SaveBytes(Panel, true));
+    EXPECT_EQ(FlexClipboardPicture().size(), QSize(40, 20));
+    SetFlexClipboardData(QByteArray(), QImage());
+    EXPECT_TRUE(FlexClipboardOwnFormat().isEmpty());
+}
+
+} // namespace
