@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <benchmark/benchmark.h>
+#include "ratio_reporter.h"
 
 #include <cstdio>
 #include <map>
@@ -146,30 +147,6 @@ BENCHMARK(BM_FilerText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSplitBinaryBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilerBinary)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration to print the ratios: the fastest
-// repetition (the least disturbed by other load on the machine) and, when
-// repetitions are asked for, the median.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Iteration) {
-                if (!Fastest.count(name) || t < Fastest[name])
-                    Fastest[name] = t;
-            } else if (r.aggregate_name == "median") {
-                Median[name] = t;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Fastest;
-    std::map<std::string, double> Median;
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include "ratio_reporter.h"
 
 #include <cstdio>
 #include <map>
@@ -70,29 +71,6 @@ BENCHMARK(BM_PaintPage100Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPage10MRowsMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPage10MRowsEnd)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration to print the ratios: the fastest
-// repetition and, when repetitions are asked for, the median.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Iteration) {
-                if (!Fastest.count(name) || t < Fastest[name])
-                    Fastest[name] = t;
-            } else if (r.aggregate_name == "median") {
-                Median[name] = t;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Fastest;
-    std::map<std::string, double> Median;
-};
 
 } // namespace
 

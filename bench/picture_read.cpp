@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <benchmark/benchmark.h>
+#include "ratio_reporter.h"
 
 #include <cstdio>
 #include <map>
@@ -86,21 +87,6 @@ BENCHMARK(BM_QtRle8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtJpeg)->Unit(benchmark::kMillisecond);
 
-// Keeps the fastest time of each benchmark for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-            const double t = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Iteration && (!Fastest.count(name) || t < Fastest[name]))
-                Fastest[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Fastest;
-};
 
 } // namespace
 
