@@ -2,8 +2,12 @@
 // at 100 % against the same rectangles filled with a bare QPainter into the
 // same image (goal at most 2x); the repaint of the areas a move of one object
 // invalidates (goal at most 5 % of the full repaint); frames at 1000 % while
-// scrolling across the page (time per frame, reported).
+// scrolling across the page (time per frame, reported); a group of the same
+// 5 000 objects painted through its PaintAll against the same rectangles drawn
+// straight onto the same canvas (goal at most 2x).
 #include "platform/canvas.h"
+#include "platform/qt_canvas.h"
+#include "vector/flex_group.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
@@ -165,11 +169,80 @@ void BM_PanelScrollAt1000(benchmark::State& state)
     doc.Panel->SetScale(100);
 }
 
+// The same boxes as children of one group (outside the panel's document, so
+// the window's paint is not disturbed), painted through the group's PaintAll.
+struct TGroupDocument {
+    THost Host;
+    std::unique_ptr<TFlexPanel> Panel;
+    TFlexGroup* Group = nullptr;
+    std::vector<TBenchBox*> Boxes;
+    TGroupDocument()
+    {
+        RegisterFlexDocumentClasses();
+        Panel = std::make_unique<TFlexPanel>(&Host);
+        Panel->SetDocWidth(W * 1000);
+        Panel->SetDocHeight(H * 1000);
+        Panel->History()->SetActive(false);
+        Group = TFlexGroup::Create(Panel.get(), Panel->ActiveScheme(), Panel->ActiveLayer());
+        Group->BeginGroupUpdate();
+        const TColor colors[] = {clRed, clNavy, clGreen, clTeal, clMaroon};
+        for (int i = 0; i < Objects; ++i) {
+            auto* box = TBenchBox::Create(Panel.get(), Group, Panel->ActiveLayer());
+            const int32_t x = (i % 100) * 12800, y = (i / 100) * 19200;
+            box->SetDocRect({x, y, x + 12000, y + 9000});
+            box->FillColor = colors[i % 5];
+            Boxes.push_back(box);
+        }
+        Group->EndGroupUpdate();
+        Panel->PaintClipRect = {0, 0, W, H};
+        Panel->PaintForExport = true; // no page frame or window state: the objects alone
+    }
+};
+
+TGroupDocument& GroupDocument()
+{
+    static TGroupDocument doc;
+    return doc;
+}
+
+void BM_GroupPaintAll(benchmark::State& state)
+{
+    TGroupDocument& doc = GroupDocument();
+    QImage image(W, H, QImage::Format_RGB32);
+    TQtCanvas canvas(&image);
+    const TRect r = doc.Group->GetDocRect();
+    for (auto _ : state)
+        doc.Group->PaintAll(canvas, r.Left, r.Top);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+void BM_CanvasSameRects(benchmark::State& state)
+{
+    TGroupDocument& doc = GroupDocument();
+    struct TFill {
+        TRect Rect;
+        TColor Color;
+    };
+    std::vector<TFill> fills;
+    for (TBenchBox* box : doc.Boxes)
+        fills.push_back({doc.Panel->DocToClientRect(box->GetDocRect()), box->FillColor});
+    QImage image(W, H, QImage::Format_RGB32);
+    TQtCanvas canvas(&image);
+    for (auto _ : state)
+        for (const TFill& f : fills) {
+            canvas.SetBrush({f.Color, bsSolid, {}});
+            canvas.FillRect(f.Rect);
+        }
+    benchmark::DoNotOptimize(image.constBits());
+}
+
 BENCHMARK(BM_PanelFullRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterSameRects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelRepaintAfterMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelScrollAt1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupPaintAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasSameRects)->Unit(benchmark::kMillisecond);
 
 
 } // namespace
@@ -190,7 +263,9 @@ int main(int argc, char** argv)
     std::printf("ratios (fastest repetition):\n");
     ratio("BM_PanelFullRepaint", "BM_BareQPainterSameRects", "at most 2");
     ratio("BM_PanelRepaintAfterMove", "BM_PanelFullRepaint", "at most 0.05");
+    ratio("BM_GroupPaintAll", "BM_CanvasSameRects", "at most 2");
     benchmark::Shutdown();
     Document().Panel.reset();
+    GroupDocument().Panel.reset();
     return 0;
 }
