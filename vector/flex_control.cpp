@@ -1323,19 +1323,17 @@ void TFlexControl::SaveToFiler(TFlexFiler& filer, int indent)
 
 void TFlexControl::LoadFromFiler(TFlexFiler& filer)
 {
-    if (FOwner)
-        FOwner->BeginLoading();
-    SetStateBits(fsLoading);
-    TScopeGuard end([this] {
-        ClearStateBits(fsLoading);
+    {
         if (FOwner)
-            FOwner->EndLoading();
-    });
-    DoLoadFromFiler(filer);
-    end.Dismiss();
-    ClearStateBits(fsLoading);
-    if (FOwner)
-        FOwner->EndLoading();
+            FOwner->BeginLoading();
+        SetStateBits(fsLoading);
+        TScopeGuard end([this] {
+            ClearStateBits(fsLoading);
+            if (FOwner)
+                FOwner->EndLoading();
+        });
+        DoLoadFromFiler(filer);
+    }
     DoNotify(fnLoaded);
 }
 

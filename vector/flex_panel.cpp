@@ -251,9 +251,6 @@ bool TFlexPanel::ChangeControlID(TFlexControl* control, uint32_t oldId)
         // Taken (or outside the pool's range): the old ID (or a fresh one) is
         // put back. Two objects never share an ID, whatever the property's style.
         held = oldId != 0 ? oldId : static_cast<uint32_t>(FIdPool.AllocId());
-        if (oldId == 0) {
-            // The fresh ID is already claimed above.
-        }
         TValueRestorer<TFlexControl*> guard(FRestoringIdControl, control);
         const bool noUndo = control->IDProp->NoUndo;
         control->IDProp->NoUndo = true;
