@@ -1,6 +1,7 @@
 #include "app/program_classes.h"
 
 #include "platform/graphic_classes.h"
+#include "shapes/shape_classes.h"
 #include "vector/vector_classes.h"
 
 namespace varnex {
@@ -9,6 +10,7 @@ void RegisterProgramClasses()
 {
     RegisterGraphicClasses();
     RegisterVectorClasses();
+    RegisterShapeClasses();
 }
 
 } // namespace varnex

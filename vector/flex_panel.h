@@ -184,6 +184,23 @@ public:
     bool PaintForExport = false;
     TRect PaintClipRect;
 
+    // ---- what shapes ask of the panel while hit-testing, painting and editing
+    // Hit tests treat every shape as filled (a clear brush does not leave a ring).
+    bool HitUnfilledShapes = false;
+    // Hit tests find shapes with nothing to show (an empty picture).
+    bool HitEmptyShapes = false;
+    // Painting leaves out decorations (line caps).
+    bool PaintWithoutDecorations = false;
+    // Printing (an empty picture then paints no placeholder, as for export).
+    bool PaintForPrint = false;
+    // Connector ends keep their links while they are dragged or their points deleted.
+    bool KeepLinksOnEdit = false;
+    // Point editing moves one point at a time (the connector then tidies its
+    // coincident points when the edit ends).
+    bool SingleEditPoint = false;
+    // Texts do not widen their refresh rect by their measured text.
+    bool NoTextRefreshWidening = false;
+
     // ---- loading and saving
     virtual void BeginLoading();
     virtual void EndLoading();

@@ -1,15 +1,16 @@
 #include "library_classes.h"
 
 #include "platform/graphic_classes.h"
+#include "shapes/shape_classes.h"
 #include "vector/vector_classes.h"
 
 namespace varnex::test {
 
-// The shapes library has no classes of its own to register yet.
 void RegisterLibraryClasses()
 {
     RegisterGraphicClasses();
     RegisterVectorClasses();
+    RegisterShapeClasses();
 }
 
 } // namespace varnex::test
