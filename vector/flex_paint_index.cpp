@@ -146,11 +146,7 @@ TFlexPaintIndex::TFlexPaintIndex(TFlexPanel* panel) : FPanel(panel) {}
 
 TFlexPaintIndex::~TFlexPaintIndex() = default;
 
-void TFlexPaintIndex::SetEnabled(bool value)
-{
-    FEnabled = value;
-    FSchemes.clear();
-}
+void TFlexPaintIndex::SetEnabled(bool value) { FEnabled = value; }
 
 void TFlexPaintIndex::StructureChanged() { FSchemes.clear(); }
 
