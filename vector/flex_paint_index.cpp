@@ -80,6 +80,7 @@ struct TFlexPaintIndex::TSchemeIndex {
         TFlexControl* Control = nullptr;
         TRect Rect;
         bool Large = false;
+        bool Always = false; // painted whatever the clip
         int X0 = 0, Y0 = 0, X1 = -1, Y1 = -1; // buckets it is in
     };
     bool Valid = false;
@@ -114,7 +115,7 @@ struct TFlexPaintIndex::TSchemeIndex {
         e.X1 = CellX(e.Rect.Right);
         e.Y0 = CellY(e.Rect.Top);
         e.Y1 = CellY(e.Rect.Bottom);
-        e.Large = e.Control->AlwaysPaint || int64_t(e.X1 - e.X0 + 1) * (e.Y1 - e.Y0 + 1) > MaxCellsPerObject;
+        e.Large = e.Always || int64_t(e.X1 - e.X0 + 1) * (e.Y1 - e.Y0 + 1) > MaxCellsPerObject;
         if (e.Large) {
             Large.push_back(pos);
             return;
@@ -212,12 +213,13 @@ void TFlexPaintIndex::Build(TSchemeIndex& index, TFlexCustomScheme* scheme)
             TSchemeIndex::TEntry entry;
             entry.Control = order.ControlRef[size_t(i)].Control;
             entry.Rect = ChildRect(entry.Control);
+            entry.Always = entry.Control->AlwaysPaint;
             index.Entries.push_back(entry);
         }
     // A grid of about two objects a bucket over the bounds of the small ones.
     int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
     for (const auto& e : index.Entries) {
-        if (e.Control->AlwaysPaint)
+        if (e.Always)
             continue;
         left = std::min<int64_t>(left, e.Rect.Left);
         top = std::min<int64_t>(top, e.Rect.Top);
@@ -288,21 +290,30 @@ TFlexPaintIndex::TSchemeIndex* TFlexPaintIndex::Prepare(TFlexCustomScheme* schem
 
 void TFlexPaintIndex::Query(TSchemeIndex& index, const TRect& docRect, std::vector<TFlexControl*>& out)
 {
-    if (++index.QueryId == 0) {
-        std::fill(index.Seen.begin(), index.Seen.end(), 0);
-        index.QueryId = 1;
-    }
     std::vector<int> found;
     auto take = [&](int pos) {
         if (index.Seen[size_t(pos)] == index.QueryId)
             return;
         index.Seen[size_t(pos)] = index.QueryId;
         const auto& e = index.Entries[size_t(pos)];
-        if (e.Control->AlwaysPaint || Meets(e.Rect, docRect))
+        if (e.Always || Meets(e.Rect, docRect))
             found.push_back(pos);
     };
     const int x0 = index.CellX(docRect.Left), x1 = index.CellX(docRect.Right);
     const int y0 = index.CellY(docRect.Top), y1 = index.CellY(docRect.Bottom);
+    if (int64_t(x1 - x0 + 1) * (y1 - y0 + 1) * 2 > int64_t(index.CellsX) * index.CellsY) {
+        // Most of the buckets: a pass over all objects in order is cheaper.
+        const size_t before = out.size();
+        for (const auto& e : index.Entries)
+            if (e.Always || Meets(e.Rect, docRect))
+                out.push_back(e.Control);
+        FLastVisited = int(out.size() - before);
+        return;
+    }
+    if (++index.QueryId == 0) {
+        std::fill(index.Seen.begin(), index.Seen.end(), 0);
+        index.QueryId = 1;
+    }
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             for (int pos : index.Cells[size_t(y) * size_t(index.CellsX) + size_t(x)])
