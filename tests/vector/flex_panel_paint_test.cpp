@@ -469,6 +469,17 @@ TEST_F(FlexPanelPaintTest, StretchedBackgroundFillsTheWindow)
     }
     EXPECT_EQ(PanelPixel(exported, 5, 5), clLime);
     EXPECT_EQ(PanelPixel(exported, 200, 200), clYellow);
+
+    // A change of the background repaints the whole window, not just the page.
+    Host.Invalidated.clear();
+    static_cast<TFlexScheme*>(Panel.ActiveScheme())->BrushProp->SetColor(clAqua);
+    TRect repainted;
+    for (const TRect& r : Host.Invalidated)
+        repainted = UnionRect(repainted, r);
+    EXPECT_LE(repainted.Left, 0);
+    EXPECT_LE(repainted.Top, 0);
+    EXPECT_GE(repainted.Right, 640);
+    EXPECT_GE(repainted.Bottom, 480);
 }
 
 // On a screen of two device pixels per client pixel the back buffer holds
