@@ -350,8 +350,7 @@ void TFlexCurve::PropChanged(TPropList* props, TCustomProp* prop)
     const TPointType wanted = IsSolidProp->GetValue() ? ptEndNodeClose : ptEndNode;
     if (FTypes[static_cast<size_t>(last)] == wanted || FTypes[static_cast<size_t>(last)] == ptNode)
         return;
-    TPointsGroup group(this);
-    PointsChanging();
+    // The property's own undo step brings the type back through here.
     FTypes[static_cast<size_t>(last)] = wanted;
     FPathChanged = true;
     PointsChanged();
