@@ -1031,9 +1031,12 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
     }
     // The members in their order among the parent's children.
     std::vector<TFlexControl*> members;
+    std::vector<int> places;
     for (TFlexControl* c : parent->Children())
-        if (IsSelected(c) && !c->IsConnector())
+        if (IsSelected(c) && !c->IsConnector()) {
             members.push_back(c);
+            places.push_back(parent->IndexOfChild(c));
+        }
 
     TFlexControl* group = nullptr;
     {
@@ -1059,7 +1062,15 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         }
     }
     group->SetVisible(true);
-    FHistory->RecordAction(ActionClassOf<TControlGroupHistoryAction>(), group);
+    if (FHistory->RecordAction(ActionClassOf<TControlGroupHistoryAction>(), group)) {
+        // Undone, the members go back to where they were, not only to the group's place.
+        THistoryGroup* open = FHistory->OpenGroup();
+        THistoryAction* last = open ? open->GetAction(open->GetActionCount() - 1)
+                                    : FHistory->GetAction(FHistory->GetActionCount() - 1);
+        if (auto* action = dynamic_cast<TControlGroupHistoryAction*>(last);
+            action && action->SourceId == static_cast<int32_t>(group->GetID()))
+            action->SetMemberPlaces(places);
+    }
     return group;
 }
 
