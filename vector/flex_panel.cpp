@@ -10,6 +10,7 @@
 #include "vector/flex_group.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_history.h"
+#include "vector/flex_paint_index.h"
 #include "vector/flex_utils.h"
 #include "vector/graphic_props.h"
 #include "vector/value_props.h"
@@ -53,6 +54,7 @@ bool SplitHeader(const QString& header, QString& name, QString& className)
 
 TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
 {
+    FPaintIndex = std::make_unique<TFlexPaintIndex>(this);
     FHistory = std::make_unique<TFlexPanelHistory>(this);
     FHistory->SetActive(true);
     FRefList = std::make_unique<TPropRefList>();
@@ -440,6 +442,8 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
 {
     if (!control)
         return;
+    if (FPaintIndex)
+        FPaintIndex->StructureChanged();
     const auto selectedEnd = std::remove(FSelected.begin(), FSelected.end(), control);
     const bool wasSelected = selectedEnd != FSelected.end();
     FSelected.erase(selectedEnd, FSelected.end());
@@ -465,6 +469,13 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 {
     if (notify == fnOrder || (notify >= fnLayers && notify <= fnDestroyed))
         Modified = true;
+    if (FPaintIndex) {
+        if (notify == fnOrder || notify == fnParent || notify == fnLoaded || notify == fnLayers ||
+            notify == fnSchemes || notify == fnCreated || notify == fnDestroyed)
+            FPaintIndex->StructureChanged();
+        else
+            FPaintIndex->ControlChanged(control);
+    }
     switch (notify) {
     case fnRect:
     case fnEditPoints:
@@ -512,6 +523,12 @@ void TFlexPanel::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
 
 void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
 {
+    if (FPaintIndex) {
+        if (control && prop == control->LayerProp)
+            FPaintIndex->StructureChanged();
+        else
+            FPaintIndex->ControlChanged(control);
+    }
     if (OnPropChanged)
         OnPropChanged(this, control, prop);
     Modified = true;
@@ -519,6 +536,9 @@ void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
 
 bool TFlexPanel::InvalidateControl(TFlexControl* control)
 {
+    // Whatever is repainted may have changed its refresh rect.
+    if (FPaintIndex)
+        FPaintIndex->ControlChanged(control);
     if (!FHost || !FHost->HasWindow() || !control || FDestroying)
         return false;
     // Inside an update bracket the object is repainted when the bracket ends;
