@@ -735,7 +735,13 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
             r = {r.Left, h - r.Bottom, r.Right, h - r.Top};
         const TRect placed{rect.Left + int32_t(Round(r.Left * kx)), rect.Top + int32_t(Round(r.Top * ky)),
                            rect.Left + int32_t(Round(r.Right * kx)), rect.Top + int32_t(Round(r.Bottom * ky))};
-        c->SetDocRect(placed);
+        // A selection without width (a new object) takes the new width whole.
+        TRect sized = placed;
+        if (w == 0)
+            sized.Left = rect.Left, sized.Right = rect.Right;
+        if (h == 0)
+            sized.Top = rect.Top, sized.Bottom = rect.Bottom;
+        c->SetDocRect(sized);
     }
 }
 
@@ -925,19 +931,46 @@ bool TFlexPanel::SegmentAt(int32_t x, int32_t y, TSegmentHit& hit)
     ReadPoints(c, points, types, info);
     const TRect doc = c->GetDocRect();
     const TPoint d = ClientToDoc({x, y});
-    TNearestPointInfo nearest;
-    nearest.Index = -1;
-    if (!PointOnPath(points, types, {d.X - doc.Left, d.Y - doc.Top}, &info, &nearest,
-                     std::max(1, RemoveScale(PointHalf + PointHitSlack, FScale)), false, true))
-        return false;
-    if (nearest.Index0 < 0 || nearest.Index0 >= int(points.size()) || nearest.Index1 < 0 ||
-        nearest.Index1 >= int(points.size()))
-        return false;
-    hit.Index0 = nearest.Index0;
-    hit.Index1 = nearest.Index1;
-    hit.Curve = hit.Index0 + 1 < int(types.size()) && types[size_t(hit.Index0) + 1] == ptControl;
-    hit.T = hit.Curve ? std::clamp(double(nearest.CurveT), 0.05, 0.95) : 0.5;
-    return true;
+    const TPoint local{d.X - doc.Left, d.Y - doc.Top};
+    const int32_t tolerance = std::max(1, RemoveScale(PointHalf + PointHitSlack, FScale));
+    const int n = static_cast<int>(points.size());
+    float best = 0;
+    // Each segment on its own: the nearest one within reach wins.
+    for (const TPathFigureInfo& f : info.Figures) {
+        if (f.LastNode < 0)
+            continue;
+        const int last = f.IsClosed ? f.LastNode : f.LastNode - 1;
+        for (int i = f.FirstNode; i <= last && i < n;) {
+            if (types[size_t(i)] == ptControl)
+                break;
+            const bool curve = i + 2 < n && types[size_t(i) + 1] == ptControl && types[size_t(i) + 2] == ptControl;
+            const int end = types[size_t(i)] == ptEndNodeClose ? f.FirstNode : (curve ? i + 3 : i + 1);
+            if (end >= n)
+                break;
+            TPointArray segment{points[size_t(i)]};
+            TPointTypeArray segmentTypes{ptNode};
+            if (curve) {
+                segment.push_back(points[size_t(i) + 1]);
+                segment.push_back(points[size_t(i) + 2]);
+                segmentTypes.push_back(ptControl);
+                segmentTypes.push_back(ptControl);
+            }
+            segment.push_back(points[size_t(end)]);
+            segmentTypes.push_back(ptEndNode);
+            TNearestPointInfo nearest;
+            nearest.Index = -1;
+            if (PointOnPath(segment, segmentTypes, local, nullptr, &nearest, tolerance, false, true) &&
+                (hit.Index0 < 0 || nearest.SqrDist < best)) {
+                best = nearest.SqrDist;
+                hit.Index0 = i;
+                hit.Index1 = end;
+                hit.Curve = curve;
+                hit.T = curve ? std::clamp(double(nearest.CurveT), 0.05, 0.95) : 0.5;
+            }
+            i += curve ? 3 : 1;
+        }
+    }
+    return hit.Index0 >= 0;
 }
 
 bool TFlexPanel::IsOpenEndNode(int index)
@@ -973,12 +1006,25 @@ void TFlexPanel::MouseDownPointEdit(TShiftState shift)
         return;
     const int index = EditPointAt(FMousePoint.X, FMousePoint.Y);
     if (shift & ssCtrl) {
-        // One step of its own: close, delete or insert.
+        // One step of its own: close, delete or insert; none when nothing changed.
+        TPointArray oldPoints;
+        TPointTypeArray oldTypes;
+        TPathInfo oldInfo;
+        ReadPoints(c, oldPoints, oldTypes, oldInfo);
         const THistoryActionClass group = ActionClassOf<TPanelPointsHistoryGroup>();
-        const bool opened = FHistory->BeginPanelGroup(group) != nullptr;
+        THistoryAction* step = FHistory->BeginPanelGroup(group);
         TScopeGuard endGroup([&] {
-            if (opened)
-                FHistory->EndPanelGroup(group);
+            if (!step)
+                return;
+            FHistory->EndPanelGroup(group);
+            TPointArray points;
+            TPointTypeArray types;
+            TPathInfo info;
+            ReadPoints(c, points, types, info);
+            const int at = FHistory->ActionIndex();
+            if (points == oldPoints && types == oldTypes && at >= 0 && FHistory->GetAction(at) == step &&
+                !FHistory->OpenGroup())
+                FHistory->DeleteActions(at, -1);
         });
         FHistory->RecordAction(ActionClassOf<TPointsHistoryAction>(), c);
         c->BeginPointsEdit();
