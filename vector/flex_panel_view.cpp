@@ -47,6 +47,28 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
     return shift;
 }
 
+// The shift state of a key event: a modifier key counts as held while it is
+// down, whatever the window system reports with its own press or release.
+TShiftState KeyShiftOf(const QKeyEvent* event, bool down)
+{
+    TShiftState shift = ShiftOf(event->modifiers(), QGuiApplication::mouseButtons());
+    TShiftState bit = 0;
+    switch (event->key()) {
+    case Qt::Key_Shift:
+        bit = ssShift;
+        break;
+    case Qt::Key_Control:
+        bit = ssCtrl;
+        break;
+    case Qt::Key_Alt:
+        bit = ssAlt;
+        break;
+    default:
+        break;
+    }
+    return down ? TShiftState(shift | bit) : TShiftState(shift & ~bit);
+}
+
 TMouseButton ButtonOf(Qt::MouseButton button)
 {
     switch (button) {
@@ -246,7 +268,7 @@ void TFlexPanelView::keyPressEvent(QKeyEvent* event)
     RunGuarded([&] {
         // Escape during a gesture belongs to the panel alone.
         handled = event->key() == Qt::Key_Escape && FPanel->InGesture();
-        FPanel->KeyDown(event->key(), ShiftOf(event->modifiers(), QGuiApplication::mouseButtons()));
+        FPanel->KeyDown(event->key(), KeyShiftOf(event, true));
     });
     if (!handled)
         QAbstractScrollArea::keyPressEvent(event);
@@ -254,7 +276,7 @@ void TFlexPanelView::keyPressEvent(QKeyEvent* event)
 
 void TFlexPanelView::keyReleaseEvent(QKeyEvent* event)
 {
-    RunGuarded([&] { FPanel->KeyUp(event->key(), ShiftOf(event->modifiers(), QGuiApplication::mouseButtons())); });
+    RunGuarded([&] { FPanel->KeyUp(event->key(), KeyShiftOf(event, false)); });
     QAbstractScrollArea::keyReleaseEvent(event);
 }
 
