@@ -221,8 +221,12 @@ void TFlexConnector::Reroute()
         FPoints.resize(2);
         FTypes = {ptNode, ptEndNode};
     }
+    // A connector of zero size (its three points in one place, as made)
+    // starts with its middle point on the first end. The size is read from
+    // the points: the rectangle of a path is at least one unit wide.
+    const bool zeroSize = FPoints.size() == 3 && FPoints[0] == FPoints[1] && FPoints[1] == FPoints[2];
     FPoints.front() = params.LinkPointA;
-    if (FPoints.size() == 3 && GetWidth() == 0 && GetHeight() == 0)
+    if (zeroSize)
         FPoints[1] = params.LinkPointA;
     FPoints.back() = params.LinkPointB;
     MarkPathChanged();
