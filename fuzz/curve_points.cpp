@@ -47,9 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     const QByteArray value(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
 
-    TFlexPanel panel(nullptr);
+    // One panel for the whole run; each input gets a new curve in it.
+    static TFlexPanel panel(nullptr);
+    panel.History()->Clear();
     auto* curve = TFlexCurve::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
     curve->SetDocRect({1000, 1000, 21000, 11000});
+    // The creation is not undone: the curve stays this input's object.
+    panel.History()->Clear();
     const TPointArray oldPoints = curve->Points();
     const TPointTypeArray oldTypes = curve->Types();
     const bool legacy = (mode & 1) != 0;
@@ -93,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     image.fill(0xFFFFFFFF);
     {
         TQtCanvas canvas(&image);
-        panel.PaintDocument(canvas, {0, 0, 48, 48}, false, false, true, false, false, true, nullptr, 100, {0, 0});
+        curve->Paint(canvas, {0, 0, 48, 48});
     }
 
     // Edit and undo.
@@ -117,5 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (panel.History()->Redo()) {
     }
     (void)count;
+    panel.History()->Clear();
+    curve->Free();
     return 0;
 }
