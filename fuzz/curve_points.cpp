@@ -49,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // One panel for the whole run; each input gets a new curve in it.
     static TFlexPanel panel(nullptr);
+    // At 1 % the widest path is some 40 000 pixels: painting stays quick.
+    static const bool scaled = [] {
+        panel.SetScale(1);
+        return true;
+    }();
+    (void)scaled;
     panel.History()->Clear();
     auto* curve = TFlexCurve::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
     curve->SetDocRect({1000, 1000, 21000, 11000});
