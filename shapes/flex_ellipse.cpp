@@ -334,11 +334,35 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
                 const double kx = old.Width() > 0 ? double(doc.Width()) / old.Width() : 0;
                 const double ky = old.Height() > 0 ? double(doc.Height()) / old.Height() : 0;
                 FAxes = ScaleRect(FAxes, kx, ky);
+                RefitQuietly();
             }
+        }
+        UpdateArcPoints();
+    } else if (notify == fnLoaded) {
+        // A document with angles but without the axes: its rectangle is taken for them.
+        if (!FArcMode && GetBeginAngle() != GetEndAngle()) {
+            FAxes = {0, 0, GetWidth(), GetHeight()};
+            FArcMode = true;
         }
         UpdateArcPoints();
     }
     TFlexControl::DoNotify(notify);
+}
+
+void TFlexEllipse::RefitQuietly()
+{
+    // The rectangle fits the scaled arc as it would after saving and loading.
+    ++FInternal;
+    TScopeGuard done([this] { --FInternal; });
+    FitArcBounds();
+}
+
+void TFlexEllipse::EndResize()
+{
+    const bool resizing = HasState(fsResizing);
+    TFlexControl::EndResize();
+    if (resizing && FArcMode)
+        RefitQuietly();
 }
 
 void TFlexEllipse::BeginResize(const TPoint& origin)

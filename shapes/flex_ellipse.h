@@ -47,6 +47,7 @@ public:
     void DoNotify(TFlexNotify notify) override;
     void Paint(TCanvas& canvas, const TRect& paintRect) override;
     void BeginResize(const TPoint& origin) override;
+    void EndResize() override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
     void PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass) override;
@@ -84,6 +85,7 @@ private:
     // Sets both angles without refitting; the caller refits.
     void SetAnglesQuietly(int32_t begin, int32_t end);
     void AnglesChanged();
+    void RefitQuietly();
 
     bool FArcMode = false;
     // The axes rectangle in the control's own frame (in arc mode).
