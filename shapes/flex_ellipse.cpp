@@ -321,6 +321,7 @@ void TFlexEllipse::PropHistoryAction(TPropList* props, TCustomProp* prop, THisto
 
 void TFlexEllipse::DoNotify(TFlexNotify notify)
 {
+    bool refit = false;
     if (notify == fnRect && FArcMode && !FInternal && UpdateCounter() == 0 && !Loading()) {
         // The axes follow the control's rectangle when it is resized.
         const TRect doc = GetDocRect();
@@ -334,7 +335,7 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
                 const double kx = old.Width() > 0 ? double(doc.Width()) / old.Width() : 0;
                 const double ky = old.Height() > 0 ? double(doc.Height()) / old.Height() : 0;
                 FAxes = ScaleRect(FAxes, kx, ky);
-                RefitQuietly();
+                refit = true;
             }
         }
         UpdateArcPoints();
@@ -346,7 +347,12 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
         }
         UpdateArcPoints();
     }
+    TLiveGuard alive(FLive);
+    // The change is told (and recorded for undo) as it was made before the
+    // rectangle is refitted.
     TFlexControl::DoNotify(notify);
+    if (alive && refit)
+        RefitQuietly();
 }
 
 void TFlexEllipse::RefitQuietly()

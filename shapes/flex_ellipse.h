@@ -7,6 +7,7 @@
 // the control's rectangle is fitted to the arc. A clear brush strokes the arc,
 // any other brush fills the pie.
 
+#include "platform/live_guard.h"
 #include "platform/region.h"
 #include "vector/flex_control.h"
 #include "vector/graphic_props.h"
@@ -99,6 +100,7 @@ private:
     TPathInfo FPathInfo;
     // Changes made by the shape itself that must not rescale the axes or refit.
     int FInternal = 0;
+    TLiveTracker FLive;
 };
 
 // The same shape under its second stored name: documents that name it load
