@@ -1,10 +1,12 @@
 #include "shapes/shape_classes.h"
 
 #include "shapes/flex_box.h"
+#include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
 #include "shapes/flex_picture.h"
 #include "shapes/flex_regular_polygon.h"
 #include "shapes/flex_triangle.h"
+#include "vector/flex_control.h"
 
 namespace varnex {
 
@@ -18,6 +20,7 @@ void RegisterShapeClasses()
     RegisterControlClass(ControlClassOf<TFlexRegularPolygon>());
     RegisterControlClass(ControlClassOf<TFlexTriangle>());
     LoadTriangleCursor();
+    RegisterControlClass(ControlClassOf<TFlexCurve>());
 }
 
 } // namespace varnex
