@@ -129,6 +129,8 @@ void TFlexText::AutoSizeToText()
     TRect r{0, 0, (GetWidth() - 2 * pen) / 1000, 0};
     DrawTextRect(canvas, r, false, true);
     const bool wrap = GetWordWrap();
+    // Read-only sizes refuse every change, ours included: open them first.
+    SetSizesEditable(true, true);
     if (r.Right > 0 || r.Bottom > 0) {
         const int32_t height = std::max(1, ClampedSum(2 * pen, r.Bottom));
         if (r.Bottom > 0 && height != GetHeight())
