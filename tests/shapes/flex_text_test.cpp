@@ -425,3 +425,120 @@ TEST_F(FlexTextTest, NewTextShowsItsNameAndHasNoFrame)
 }
 
 } // namespace
+
+namespace {
+
+// A page of sample texts, painted at 100 %: every mode and setting the text
+// shape has, in Latin and Cyrillic, with the installed Liberation faces.
+class TextSamplePageTest : public FlexTextTest {
+protected:
+    TFlexText* Sample(TRect rect, const QString& text, const QString& face = QStringLiteral("Arial"),
+                      int32_t height = -14000)
+    {
+        TFlexText* t = NewText(text, rect);
+        t->FontProp->SetFontName(face);
+        t->FontProp->SetHeight(height);
+        t->PenProp->SetPenStyle(psSolid);
+        t->PenProp->SetColor(0xC0C0C0);
+        t->PenProp->SetWidth(1000);
+        return t;
+    }
+    QImage PaintPage()
+    {
+        QImage page(PageWidth, PageHeight, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        TQtCanvas canvas(&page);
+        for (TFlexControl* c : Scheme()->Children())
+            c->Paint(canvas, PaintRect(c, 100));
+        canvas.Finish();
+        return page;
+    }
+    static constexpr int PageWidth = 760;
+    static constexpr int PageHeight = 560;
+};
+
+TEST_F(TextSamplePageTest, PaintsTheSamePageAsTheCommittedOne)
+{
+    Panel.SetScale(100);
+    const QString lines = QStringLiteral("Фидер 6 кВ\r\nIк = 3,2 кА\r\nCable 3x95");
+    for (int32_t alignment : {taLeftJustify, taCenter, taRightJustify}) {
+        TFlexText* t = Sample({alignment * 120000, 0, alignment * 120000 + 110000, 80000}, lines);
+        t->SetAlignment(alignment);
+        t->SetLayout(alignment); // top, centre, bottom
+    }
+    TFlexText* wrapped = Sample({360000, 0, 540000, 80000}, Latin.left(120));
+    wrapped->SetWordWrap(true);
+    TFlexText* grayed = Sample({560000, 0, 720000, 40000}, QStringLiteral("Недоступно"), QStringLiteral("Arial"),
+                               -20000);
+    grayed->SetGrayed(true);
+    TFlexText* bold = Sample({560000, 45000, 720000, 80000}, QStringLiteral("Bold Italic Жирный"),
+                             QStringLiteral("Times New Roman"), -16000);
+    bold->FontProp->SetFontStyle(fsBold | fsItalic);
+
+    TFlexText* latin = Sample({0, 100000, 350000, 300000}, Latin);
+    latin->SetWordWrap(true);
+    latin->SetPrecise(true);
+    latin->SetPreciseJustify(true);
+    TFlexText* russian = Sample({370000, 100000, 720000, 300000}, Russian, QStringLiteral("Times New Roman"));
+    russian->SetWordWrap(true);
+    russian->SetPrecise(true);
+    russian->SetPreciseJustify(true);
+
+    int32_t x = 0;
+    for (int32_t angle : {30, 90, 180, 270}) {
+        TFlexText* turned = Sample({x, 320000, x + 110000, 420000}, QStringLiteral("Угол %1°").arg(angle));
+        turned->SetAngle(angle);
+        TFlexText* precise = Sample({x + 120000, 320000, x + 170000, 420000},
+                                    QStringLiteral("Precise %1").arg(angle), QStringLiteral("Courier New"));
+        precise->SetAngle(angle);
+        precise->SetPrecise(true);
+        precise->SetWordWrap(true);
+        x += 185000;
+    }
+    TFlexText* fitted = Sample({0, 440000, 10000, 450000},
+                               QStringLiteral("AutoSize: «текст по размеру»\r\nвторая строка"),
+                               QStringLiteral("Courier New"), -15000);
+    fitted->SetAutoSize(true);
+    TFlexText* scaled = Sample({400000, 440000, 720000, 530000}, QStringLiteral("Шрифт по высоте"));
+    scaled->SetAutoScaleFontSize(true);
+    scaled->SetMaxFontSize(60000);
+
+    const QImage first = PaintPage();
+    EXPECT_EQ(first, PaintPage()) << "painting is repeatable";
+
+    // VARNEX_TEXT_PAGE=<file> writes the page there (to renew the committed
+    // copy); otherwise it is written beside the test and compared.
+    const QString target = qEnvironmentVariable("VARNEX_TEXT_PAGE");
+    if (!target.isEmpty()) {
+        EXPECT_TRUE(first.save(target, "PNG")) << target.toStdString();
+        return;
+    }
+    SaveShot(first, QStringLiteral("text_sample_page.png"));
+    const QString committedPath = QStringLiteral(VARNEX_TEST_DATA "/text_sample_page.png");
+    const QImage committed = QImage(committedPath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(committed.isNull()) << committedPath.toStdString();
+    ASSERT_EQ(committed.size(), first.size());
+    // A pixel differs when a channel is off by more than 24; at most 1 pixel in
+    // 2000 may differ: room for a glyph rasterised a pixel over, none for a
+    // moved line or a missing text.
+    constexpr int ChannelTolerance = 24;
+    const int64_t allowed = int64_t(first.width()) * first.height() / 2000;
+    int64_t differing = 0;
+    QImage diff(first.size(), QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb a = first.pixel(x, y), b = committed.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > ChannelTolerance || std::abs(qGreen(a) - qGreen(b)) > ChannelTolerance ||
+                std::abs(qBlue(a) - qBlue(b)) > ChannelTolerance) {
+                ++differing;
+                diff.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    }
+    if (differing > allowed)
+        SaveShot(diff, QStringLiteral("text_sample_page_diff.png"));
+    EXPECT_LE(differing, allowed) << "see text_sample_page_diff.png under " VARNEX_TEST_OUTPUT;
+}
+
+} // namespace
