@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QRawFont>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -14,6 +15,9 @@ namespace varnex {
 
 struct TFontMetricsTable::TImpl {
     QRawFont Raw; // at a pixel size of the em square: pixels are design units
+    static constexpr char16_t TableSize = 0x500;
+    mutable std::array<TCharWidths, TableSize> Table{};
+    mutable std::array<bool, TableSize> Known{};
     mutable std::unordered_map<char16_t, TCharWidths> Widths;
     mutable bool ExtremesDone = false;
     mutable int32_t MostNegativeA = 0;
@@ -66,6 +70,14 @@ TFontMetricsTable::TFontMetricsTable(const TFont& font) : F(std::make_shared<TIm
 
 const TCharWidths& TFontMetricsTable::Widths(char16_t c) const
 {
+    // Latin and Cyrillic straight from a table, the rest through the map.
+    if (c < TImpl::TableSize) {
+        if (!F->Known[c]) {
+            F->Table[c] = F->Read(c);
+            F->Known[c] = true;
+        }
+        return F->Table[c];
+    }
     auto it = F->Widths.find(c);
     if (it == F->Widths.end())
         it = F->Widths.emplace(c, F->Read(c)).first;

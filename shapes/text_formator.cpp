@@ -103,16 +103,21 @@ bool TTextFormator::NextLine(const QString& text, int32_t& pos, double maxWidth,
             continue;
         }
 
-        // Words one at a time, each with the blanks after it.
+        // Words one at a time, each with the blanks after it. The advances are
+        // summed as the line grows; a line's width is that sum plus the C space
+        // of its last character (never a blank), as MeasureLine gives it.
         int32_t end = start;
         int32_t next = start;
         double width = 0;
+        int64_t advances = 0;
         while (next < n && !IsTextLineBreak(text[next])) {
             int32_t wordEnd = next;
             while (wordEnd < n && !IsTextBlank(text[wordEnd]) && !IsTextLineBreak(text[wordEnd]))
                 ++wordEnd;
+            for (int32_t i = end; i < wordEnd; ++i)
+                advances += Advance(text[i]);
             end = wordEnd;
-            width = MeasureLine(text, start, end);
+            width = double(advances + Widths(text[end - 1]).C);
             next = wordEnd;
             while (next < n && IsTextBlank(text[next]))
                 ++next;
@@ -120,17 +125,29 @@ bool TTextFormator::NextLine(const QString& text, int32_t& pos, double maxWidth,
                 break;
         }
         if (width > maxWidth) {
-            // Back to the last blank or hyphen at which the line fits.
+            // Back to the last blank or hyphen at which the line fits; when none
+            // fits, the last one there is (the line still overflows, but less).
+            int32_t lastCut = -1, lastNext = -1;
             for (int32_t k = end - 1; k > start; --k) {
                 const bool hyphen = text[k] == u'-';
                 if (!hyphen && !IsTextBlank(text[k]))
                     continue;
                 const int32_t cut = hyphen ? k + 1 : TrimTrailingBlanks(text, start, k);
-                if (cut <= start ||
-                    MeasureLine(text, start, cut) > maxWidth)
+                if (cut <= start)
+                    continue;
+                if (lastCut < 0) {
+                    lastCut = cut;
+                    lastNext = k + 1;
+                }
+                if (MeasureLine(text, start, cut) > maxWidth)
                     continue;
                 line = {start, cut};
                 pos = k + 1;
+                return true;
+            }
+            if (lastCut >= 0) {
+                line = {start, lastCut};
+                pos = lastNext;
                 return true;
             }
         }

@@ -80,11 +80,40 @@ INSTANTIATE_TEST_SUITE_P(
         TBreakCase{"WrapKeepsEmptyParagraph", "alpha\r\n\r\nbeta gamma", true, "beta gamma",
                    {"alpha", "", "beta gamma"}},
         TBreakCase{"HyphenStaysOnFirstLine", "well-known fact", true, "well-kno", {"well-", "known", "fact"}},
+        TBreakCase{"TooLongHyphenatedWordStillBreaksAtItsHyphen", "extra-ordinarily", true, "ext",
+                   {"extra-", "ordinarily"}},
         TBreakCase{"LongWordOverflowsWhole", "extraordinarily long", true, "extra", {"extraordinarily", "long"}},
         TBreakCase{"BlanksAtWrapAreDropped", "alpha     beta", true, "alpha b", {"alpha", "beta"}},
         TBreakCase{"CyrillicWraps", "Электрическая сеть участка", true, "Электрическая сеть",
                    {"Электрическая сеть", "участка"}}),
     [](const ::testing::TestParamInfo<TBreakCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(TextFormatorTest, EveryLineConsumesTextSoLayoutEnds)
+{
+    // Random texts of blanks, breaks, hyphens and letters at random widths,
+    // down to none: NextLine must end, and lines must cover the text in order.
+    const char16_t alphabet[] = u"ab -\r\n\tЖ.";
+    uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        const int length = int(next() % 40);
+        for (int i = 0; i < length; ++i)
+            text += QChar(alphabet[(next() >> 8) % (sizeof(alphabet) / sizeof(alphabet[0]) - 1)]);
+        const double maxWidth = double(next() % 6000) - 100;
+        for (bool wrap : {false, true}) {
+            int32_t pos = 0, lines = 0, lastEnd = 0;
+            TTextLineRange line;
+            while (F.NextLine(text, pos, maxWidth, wrap, line)) {
+                ASSERT_LE(++lines, length + 1) << "round " << round;
+                ASSERT_GE(line.Start, lastEnd);
+                ASSERT_LE(line.Start, line.End);
+                ASSERT_LE(line.End, text.size());
+                lastEnd = line.End;
+            }
+        }
+    }
+}
 
 TEST_F(TextFormatorTest, MeasureLineAddsTheLastCSpaceAndSkipsControlCodes)
 {
