@@ -1,7 +1,8 @@
 // A justified text box of 2 000 words laid out in design units and painted
 // (the text shape in precise mode with justification, at 100 %), against the
 // same text painted by QPainter with its own word wrap and justification into
-// the same image with the same font. Reported: the ratio of the two.
+// the same image with the same font. Reported: the ratio of the two, and the
+// share of the precise paint that the line layout alone takes.
 #include "platform/fonts.h"
 #include "platform/qt_canvas.h"
 #include "shapes/flex_text.h"
@@ -74,6 +75,20 @@ void BM_PreciseJustifiedTextPaint(benchmark::State& state)
         b.Text->Paint(canvas, r);
 }
 
+// The layout alone: the lines of the same text measured in design units.
+void BM_PreciseLayoutOnly(benchmark::State& state)
+{
+    TBench& b = Bench();
+    TQtCanvas canvas(&b.Image);
+    canvas.Font().Name = QStringLiteral("Arial");
+    canvas.Font().Height = -14;
+    TTextFormator f;
+    f.SetupFont(&canvas, true, true, 14);
+    const double maxWidth = (W - 20) / f.Scale();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.MeasureText(b.Sample, true, maxWidth, true).Height);
+}
+
 void BM_QPainterWordWrapJustified(benchmark::State& state)
 {
     TBench& b = Bench();
@@ -92,6 +107,7 @@ void BM_QPainterWordWrapJustified(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PreciseJustifiedTextPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreciseLayoutOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterWordWrapJustified)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -108,6 +124,9 @@ int main(int argc, char** argv)
     std::printf("ratios (fastest repetition):\n");
     if (t.count(a) && t.count(b) && t[b] > 0)
         std::printf("  %-30s / %-30s = %.3f\n", a, b, t[a] / t[b]);
+    const char* layout = "BM_PreciseLayoutOnly";
+    if (t.count(layout) && t.count(a) && t[a] > 0)
+        std::printf("  %-30s / %-30s = %.3f (share of the layout)\n", layout, a, t[layout] / t[a]);
     benchmark::Shutdown();
     Bench().Text.reset();
     return 0;
