@@ -6,6 +6,7 @@
 #include "shapes/flex_ellipse.h"
 #include "shapes/flex_picture.h"
 #include "shapes/flex_regular_polygon.h"
+#include "shapes/flex_text.h"
 #include "shapes/flex_triangle.h"
 #include "vector/flex_control.h"
 
@@ -21,6 +22,7 @@ void RegisterShapeClasses()
     RegisterControlClass(ControlClassOf<TFlexEllipse>());
     RegisterControlClass(ControlClassOf<TFlexArc>());
     RegisterControlClass(ControlClassOf<TFlexPicture>());
+    RegisterControlClass(ControlClassOf<TFlexText>());
     RegisterControlClass(ControlClassOf<TFlexCurve>());
     RegisterControlClass(ControlClassOf<TFlexConnector>());
     RegisterControlClass(ControlClassOf<TFlexRegularPolygon>());
