@@ -222,8 +222,15 @@ bool TFlexLibraries::LoadLibrary(TFlexLibrary* library)
 {
     if (!IsOwnLibrary(library))
         return false;
+    return LoadLibraryFromBytes(library, ReadFileBytes(library->LibFileName()));
+}
+
+bool TFlexLibraries::LoadLibraryFromBytes(TFlexLibrary* library, const QByteArray& bytes)
+{
+    if (!IsOwnLibrary(library))
+        return false;
     TMemoryStream stream;
-    stream.LoadFromBytes(ReadFileBytes(library->LibFileName()));
+    stream.LoadFromBytes(bytes);
     // The file is read into a stand-in first: a file that fails leaves the
     // library as it was.
     {

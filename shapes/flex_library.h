@@ -115,6 +115,8 @@ public:
     // A file that cannot be read, or does not hold a library, raises and
     // leaves the library as it was.
     bool LoadLibrary(TFlexLibrary* library);
+    // As LoadLibrary, from the bytes of a library file.
+    bool LoadLibraryFromBytes(TFlexLibrary* library, const QByteArray& bytes);
     // Written beside the file and put in its place when complete.
     bool SaveLibrary(TFlexLibrary* library);
 
