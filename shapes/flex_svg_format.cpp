@@ -274,7 +274,8 @@ private:
     void Element(TFlexControl* c)
     {
         const TRect r = c->GetDocRect();
-        if (IsClass(c, "TFlexBox")) {
+        // Texts are boxes too (their class may stand on a box of their own).
+        if (IsClass(c, "TFlexBox") || IsClass(c, "TFlexText")) {
             QString line = QStringLiteral("<rect x = \"%1\" y=\"%2\" width=\"%3\" height=\"%4\" ")
                                .arg(r.Left / 1000)
                                .arg(r.Top / 1000)
