@@ -199,5 +199,113 @@ TEST_F(FlexSvgTest, ExportThroughTheRegistryWritesTheSameTextAndOnlyForSvg)
     EXPECT_EQ(none.Size(), 0);
 }
 
+// The document's shapes, made by their stored class names: each kind that this
+// build registers (the test needs at least one).
+class FlexSvgShapesTest : public FlexSvgTest {
+protected:
+    TFlexControl* Make(const char* className, const TRect& rect)
+    {
+        TFlexControlClass cls = FindControlClass(QLatin1String(className));
+        if (!cls)
+            return nullptr;
+        TFlexControl* c = ::varnex::CreateControl(cls, &Panel, Scheme(), Layer());
+        c->SetDocRect(rect);
+        ++Made;
+        return c;
+    }
+    template <class P>
+    static P* Prop(TFlexControl* c, const char* name)
+    {
+        return dynamic_cast<P*>(c->Props().GetPropByName(QLatin1String(name)));
+    }
+    void Filled(TFlexControl* c, TColor color, int32_t penWidth)
+    {
+        if (auto* brush = Prop<TBrushProp>(c, "Brush")) {
+            brush->SetColor(color);
+            brush->SetBrushStyle(bsSolid);
+        }
+        if (auto* pen = Prop<TPenProp>(c, "Pen"))
+            pen->SetWidth(penWidth);
+    }
+    void Drawing()
+    {
+        if (TFlexControl* box = Make("TFlexBox", {10000, 10000, 60000, 50000}))
+            Filled(box, clYellow, 3000);
+        if (TFlexControl* round = Make("TFlexBox", {70000, 10000, 110000, 50000})) {
+            Filled(round, clAqua, 1000);
+            Prop<TIntProp>(round, "Roundness")->SetValue(16000);
+        }
+        if (TFlexControl* ellipse = Make("TFlexEllipse", {120000, 10000, 190000, 50000}))
+            Filled(ellipse, clBlue, 1000);
+        if (TFlexControl* curve = Make("TFlexCurve", {10000, 60000, 70000, 110000})) {
+            curve->SetPointsEx({{0, 50000}, {30000, 0}, {60000, 50000}}, {ptNode, ptNode, ptEndNodeClose});
+            Filled(curve, clGreen, 1000);
+        }
+        if (TFlexControl* line = Make("TFlexCurve", {80000, 60000, 140000, 110000})) {
+            line->SetPointsEx({{0, 0}, {30000, 50000}, {60000, 0}}, {ptNode, ptNode, ptEndNode});
+            if (auto* pen = Prop<TPenProp>(line, "Pen")) {
+                pen->SetWidth(6000);
+                pen->SetColor(clRed);
+            }
+            for (const char* cap : {"BeginCap", "EndCap"})
+                if (auto* prop = Prop<TLineCapProp>(line, cap))
+                    prop->SetCapStyle(1);
+        }
+        if (TFlexControl* text = Make("TFlexText", {145000, 60000, 195000, 110000})) {
+            Prop<TStrListProp>(text, "Text")->SetText(QStringLiteral("Ток & <КЗ>"));
+            if (auto* autoSize = Prop<TBoolProp>(text, "AutoSize"))
+                autoSize->SetValue(false);
+            text->SetDocRect({145000, 60000, 195000, 110000});
+        }
+    }
+    int Made = 0;
+};
+
+TEST_F(FlexSvgShapesTest, EveryShapeKindParsesAndRendersAsWePaintIt)
+{
+    Drawing();
+    if (Made == 0)
+        GTEST_SKIP() << "no shape class is registered in this build";
+    const QString svg = Svg();
+    EXPECT_TRUE(svg.contains(QStringLiteral("&amp; &lt;"))) << svg.toStdString();
+    for (const char* tool : {"xmllint", "rsvg-convert"})
+        if (const QString missing = MissingTool(QLatin1String(tool)); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+    const QString file = WriteSvg();
+    QString output;
+    ASSERT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, output)) << output.toStdString();
+    const QString png = Dir.filePath(QStringLiteral("doc.png"));
+    ASSERT_TRUE(RunTool(QStringLiteral("rsvg-convert"), {QStringLiteral("-o"), png, file}, output))
+        << output.toStdString();
+    QImage theirs(png);
+    ASSERT_EQ(theirs.size(), QSize(200, 120));
+    theirs = theirs.convertToFormat(QImage::Format_RGB32);
+    const QImage ours = PaintDocumentImage(Panel);
+    ours.save(QStringLiteral(VARNEX_TEST_OUTPUT "/svg_shapes_ours.png"));
+    theirs.save(QStringLiteral(VARNEX_TEST_OUTPUT "/svg_shapes_rsvg.png"));
+    // Inside the figures the two pictures agree for all but 2 % of the pixels.
+    EXPECT_LT(Mismatch(ours, theirs), 0.02) << svg.toStdString();
+}
+
+TEST_F(FlexSvgShapesTest, TurnedAndMultiLineTextStaysWellFormed)
+{
+    TFlexControl* text = Make("TFlexText", {10000, 10000, 90000, 60000});
+    if (!text)
+        GTEST_SKIP() << "TFlexText is not registered in this build";
+    Prop<TStrListProp>(text, "Text")->SetText(QStringLiteral("Фидер \"1\"\r\nline <2> & 'три'"));
+    if (auto* angle = Prop<TIntProp>(text, "Angle"))
+        angle->SetValue(90);
+    if (auto* font = Prop<TFontProp>(text, "Font"))
+        font->SetFontName(QStringLiteral("黑体"));
+    const QString svg = Svg();
+    EXPECT_TRUE(svg.contains(QStringLiteral("font-family=\"SimHei\""))) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(QStringLiteral("Фидер &quot;1&quot; line &lt;2&gt; &amp; 'три'"))) << svg.toStdString();
+    if (const QString missing = MissingTool(QStringLiteral("xmllint")); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    QString output;
+    EXPECT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), WriteSvg()}, output))
+        << output.toStdString();
+}
+
 } // namespace
 } // namespace varnex::test
