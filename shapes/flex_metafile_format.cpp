@@ -5,6 +5,7 @@
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_dib.h"
 #include "platform/metafile_records.h"
+#include "platform/qt_canvas.h"
 #include "platform/streams.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_panel.h"
@@ -106,23 +107,14 @@ public:
 
     void Run()
     {
-        TByteReader header(FBytes);
-        header.Seek(24);
-        const int32_t fl = header.I32(), ft = header.I32(), fr = header.I32(), fb = header.I32();
-        header.Seek(72);
-        const int32_t devX = header.I32(), devY = header.I32(), mmX = header.I32(), mmY = header.I32();
         const TMetafileInfo info = ReadMetafileInfo(FBytes);
         FPanel.SetDocWidth(info.Width * 1000);
         FPanel.SetDocHeight(info.Height * 1000);
-        // The frame (0.01 mm, inclusive) in the recording device's pixels.
-        const double pxPerMmX = mmX > 0 && devX > 0 ? double(devX) / mmX : 96 / 25.4;
-        const double pxPerMmY = mmY > 0 && devY > 0 ? double(devY) / mmY : 96 / 25.4;
-        const double frameL = fl / 100.0 * pxPerMmX, frameT = ft / 100.0 * pxPerMmY;
-        const double frameW = (fr - fl) / 100.0 * pxPerMmX, frameH = (fb - ft) / 100.0 * pxPerMmY;
-        FScaleX = frameW > 0 ? info.Width / frameW : 1;
-        FScaleY = frameH > 0 ? info.Height / frameH : 1;
-        FOffsetX = -frameL * FScaleX;
-        FOffsetY = -frameT * FScaleY;
+        // The frame in the records' own units fills the picture's pixel size.
+        FScaleX = info.Frame.width() > 0 ? info.Width / info.Frame.width() : 1;
+        FScaleY = info.Frame.height() > 0 ? info.Height / info.Frame.height() : 1;
+        FOffsetX = -info.Frame.left() * FScaleX;
+        FOffsetY = -info.Frame.top() * FScaleY;
 
         TByteReader all(FBytes);
         int64_t pos = 0;
@@ -253,7 +245,18 @@ private:
 
     void MakeCurve(const std::vector<TPoint>& points, const std::vector<uint32_t>& counts, bool closed)
     {
-        if (points.empty())
+        TPointTypeArray types;
+        for (uint32_t n : counts)
+            for (uint32_t i = 0; i < n; ++i)
+                types.push_back(i + 1 == n ? (closed ? ptEndNodeClose : ptEndNode) : ptNode);
+        MakeCurve(points, types, closed ? 3 : 1);
+    }
+
+    // A curve of the points in document units; what: 1 pen, 2 brush (the
+    // other one clear).
+    void MakeCurve(const std::vector<TPoint>& points, const TPointTypeArray& pointTypes, int what)
+    {
+        if (points.empty() || points.size() != pointTypes.size())
             return;
         TFlexControl* c = NewControl("TFlexCurve");
         if (!c)
@@ -262,18 +265,62 @@ private:
         for (const TPoint& p : points)
             box = {std::min(box.Left, p.X), std::min(box.Top, p.Y), std::max(box.Right, p.X), std::max(box.Bottom, p.Y)};
         TPointArray rel;
-        TPointTypeArray types;
-        size_t at = 0;
-        for (uint32_t n : counts) {
-            for (uint32_t i = 0; i < n; ++i, ++at) {
-                rel.push_back({points[at].X - box.Left, points[at].Y - box.Top});
-                types.push_back(i + 1 == n ? (closed ? ptEndNodeClose : ptEndNode) : ptNode);
-            }
-        }
+        for (const TPoint& p : points)
+            rel.push_back({p.X - box.Left, p.Y - box.Top});
         c->SetDocRect({box.Left, box.Top, std::max(box.Right, box.Left + 1), std::max(box.Bottom, box.Top + 1)});
-        c->SetPointsEx(rel, types);
-        c->SetIsSolid(closed);
-        AssignPenBrushFont(c, closed ? 3 : 1);
+        c->SetPointsEx(rel, pointTypes);
+        AssignPenBrushFont(c, what);
+        if (!(what & 1))
+            if (auto* pen = Prop<TPenProp>(c, "Pen"))
+                pen->SetPenStyle(psClear);
+        if (!(what & 2))
+            if (auto* brush = Prop<TBrushProp>(c, "Brush"))
+                brush->SetBrushStyle(bsClear);
+    }
+
+    // ---- paths: the figures between begin and end, made a curve when filled or stroked
+    void PathMoveTo(const TPoint& p)
+    {
+        EndFigure(false);
+        FFigureStart = p;
+        FHasStart = true;
+    }
+    void PathAdd(const TPoint& p, TPointType type)
+    {
+        if (FPathPoints.size() >= 1000000)
+            return;
+        if (FFigureFirst < 0) {
+            FFigureFirst = static_cast<int>(FPathPoints.size());
+            FPathPoints.push_back(FHasStart ? FFigureStart : FPosition);
+            FPathTypes.push_back(ptNode);
+        }
+        FPathPoints.push_back(p);
+        FPathTypes.push_back(type);
+    }
+    void EndFigure(bool close)
+    {
+        // A closed figure that comes back to its start point ends one point earlier.
+        if (close && FFigureFirst >= 0 && FPathPoints.size() > size_t(FFigureFirst) + 2 &&
+            FPathPoints.back() == FPathPoints[size_t(FFigureFirst)] && FPathTypes.back() == ptNode &&
+            FPathTypes[FPathTypes.size() - 2] != ptControl) {
+            FPathPoints.pop_back();
+            FPathTypes.pop_back();
+        }
+        if (FFigureFirst >= 0 && !FPathTypes.empty()) {
+            FPathTypes.back() = close ? ptEndNodeClose : ptEndNode;
+            if (close)
+                FPosition = FPathPoints[static_cast<size_t>(FFigureFirst)];
+        }
+        FFigureFirst = -1;
+        FHasStart = false;
+    }
+    void ClearPath()
+    {
+        FPathPoints.clear();
+        FPathTypes.clear();
+        FFigureFirst = -1;
+        FHasStart = false;
+        FInPath = false;
     }
 
     void MakePicture(const QImage& image, const TRect& dest, bool transparent)
@@ -530,6 +577,71 @@ private:
         }
         case EMR_EXTTEXTOUTW:
             return ConvertText(r);
+        case EMR_BEGINPATH:
+            ClearPath();
+            FInPath = true;
+            return true;
+        case EMR_ABORTPATH:
+            ClearPath();
+            return true;
+        case EMR_ENDPATH:
+            EndFigure(false);
+            FInPath = false;
+            return true;
+        case EMR_CLOSEFIGURE:
+            EndFigure(true);
+            return true;
+        case EMR_MOVETOEX: {
+            const int32_t x = r.I32(), y = r.I32();
+            if (r.Failed())
+                return false;
+            FPosition = Doc(x, y);
+            if (FInPath)
+                PathMoveTo(FPosition);
+            return true;
+        }
+        case EMR_LINETO: {
+            const int32_t x = r.I32(), y = r.I32();
+            if (r.Failed())
+                return false;
+            if (FInPath)
+                PathAdd(Doc(x, y), ptNode);
+            FPosition = Doc(x, y);
+            return true;
+        }
+        case EMR_POLYLINETO:
+        case EMR_POLYLINETO16:
+        case EMR_POLYBEZIERTO:
+        case EMR_POLYBEZIERTO16: {
+            r.Skip(16);
+            const uint32_t count = r.U32();
+            std::vector<TPoint> points;
+            const bool small = type == EMR_POLYLINETO16 || type == EMR_POLYBEZIERTO16;
+            if (r.Failed() || !ReadPoints(r, count, small, points))
+                return false;
+            const bool bezier = type == EMR_POLYBEZIERTO || type == EMR_POLYBEZIERTO16;
+            if (FInPath)
+                for (size_t i = 0; i < points.size(); ++i)
+                    PathAdd(points[i], bezier && i % 3 != 2 ? ptControl : ptNode);
+            if (!points.empty())
+                FPosition = points.back();
+            return true;
+        }
+        case EMR_FILLPATH:
+        case EMR_STROKEPATH:
+        case EMR_STROKEANDFILLPATH: {
+            EndFigure(false);
+            // A path whose figure ends on control points is no curve.
+            bool valid = !FPathPoints.empty();
+            for (size_t i = 0; i < FPathTypes.size() && valid; ++i)
+                if (FPathTypes[i] == ptEndNode || FPathTypes[i] == ptEndNodeClose)
+                    valid = i == 0 || FPathTypes[i - 1] != ptControl || (i >= 2 && FPathTypes[i - 2] == ptControl);
+            if (valid)
+                MakeCurve(FPathPoints, FPathTypes,
+                          type == EMR_FILLPATH ? 2 : type == EMR_STROKEPATH ? 1 : 3);
+            ClearPath();
+            return true;
+        }
         default:
             return true;
         }
@@ -567,10 +679,12 @@ private:
         if (vert == 8) {
             top -= c->GetHeight();
         } else if (vert == 24) {
-            const TFontProp* font = Prop<TFontProp>(c, "Font");
-            const int32_t h = font ? std::abs(font->Height()) : 0;
-            // The ascent of the faces the program uses is about 0.9 of the em height.
-            top -= h * 9 / 10;
+            if (TFontProp* font = Prop<TFontProp>(c, "Font")) {
+                QImage scratch(1, 1, QImage::Format_RGB32);
+                TQtCanvas canvas(&scratch);
+                font->Setup(&canvas, 100);
+                top -= canvas.GetTextMetrics().Ascent * 1000;
+            }
         }
         c->SetLeft(left);
         c->SetTop(top);
@@ -621,6 +735,13 @@ private:
     std::vector<TDcState> FStack;
     std::map<uint32_t, TMetaObject> FObjects;
     double FScaleX = 1, FScaleY = 1, FOffsetX = 0, FOffsetY = 0;
+    TPoint FPosition;
+    bool FInPath = false;
+    std::vector<TPoint> FPathPoints;
+    TPointTypeArray FPathTypes;
+    int FFigureFirst = -1;
+    TPoint FFigureStart;
+    bool FHasStart = false;
 };
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "format_test_util.h"
 #include "library_classes.h"
 #include "platform/metafile.h"
+#include "platform/metafile_canvas.h"
 #include "platform/metafile_player.h"
+#include "platform/metafile_records.h"
 #include "platform/streams.h"
 #include "shapes/flex_metafile_format.h"
 #include "shapes/flex_svg_format.h"
@@ -298,6 +300,217 @@ TEST_F(FlexFormatsTest, MetafileImportTurnsFiguresIntoShapes)
     EXPECT_EQ(curves[0]->GetPointCount(), 3);
     EXPECT_TRUE(curves[0]->GetIsSolid());
     EXPECT_EQ(target.DocWidth(), 200000);
+}
+
+uint32_t ReadU32(const QByteArray& bytes, int at)
+{
+    metafile::TByteReader r(bytes);
+    r.Seek(at);
+    return r.U32();
+}
+
+// An EMF of 200 x 100 pixels holding the records given (each: type, then
+// the body), framed by the header and the end record our recorder writes.
+QByteArray Emf(const std::vector<std::pair<uint32_t, QByteArray>>& records)
+{
+    TMetafileCanvas empty(200, 100);
+    QByteArray bytes = empty.EmfBytes();
+    bytes.chop(20); // the end record
+    int count = 0;
+    for (const auto& [type, body] : records) {
+        metafile::TByteWriter w;
+        w.U32(type);
+        w.U32(uint32_t(8 + body.size()));
+        w.Append(body);
+        bytes += w.Bytes;
+        ++count;
+    }
+    metafile::TByteWriter eof;
+    for (uint32_t v : {14u, 20u, 0u, 16u, 20u})
+        eof.U32(v);
+    bytes += eof.Bytes;
+    metafile::TByteWriter patch;
+    patch.Bytes = bytes;
+    patch.PutU32(48, uint32_t(bytes.size()));
+    patch.PutU32(52, uint32_t(metafile::TByteReader(bytes).Size() > 56 ? ReadU32(bytes, 52) + count : count));
+    return patch.Bytes;
+}
+
+QByteArray Ints(std::initializer_list<int32_t> values)
+{
+    metafile::TByteWriter w;
+    for (int32_t v : values)
+        w.I32(v);
+    return w.Bytes;
+}
+
+class MetafileImportTest : public FlexFormatsTest {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!ShapeClassesRegistered({"TFlexCurve", "TFlexText"}, missing))
+            GTEST_SKIP() << missing;
+    }
+    TFlexPanel Target{&Host};
+    std::vector<TFlexControl*> Import(const QByteArray& bytes, const char* extension = "emf")
+    {
+        TMemoryStream stream;
+        stream.LoadFromBytes(bytes);
+        ImportDocument(stream, Target, Ext(extension, skImport));
+        return Target.ActiveScheme()->Children();
+    }
+    template <class P>
+    static P* Prop(TFlexControl* c, const char* name)
+    {
+        return dynamic_cast<P*>(c->Props().GetPropByName(QLatin1String(name)));
+    }
+};
+
+TEST_F(MetafileImportTest, PolyPolygonOfTwoTrianglesIsOneClosedCurve)
+{
+    TMetafileCanvas canvas(200, 100);
+    canvas.SetBrush({clBlue, bsCross, {}});
+    const TPoint points[] = {{10, 10}, {50, 10}, {30, 40}, {60, 60}, {90, 60}, {75, 90}};
+    const int counts[] = {3, 3};
+    canvas.PolyPolygon(points, counts, 2);
+    const auto shapes = Import(canvas.EmfBytes());
+    ASSERT_EQ(shapes.size(), 1u);
+    TFlexControl* curve = shapes[0];
+    EXPECT_STREQ(curve->ClassName(), "TFlexCurve");
+    ASSERT_EQ(curve->GetPointCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(curve->GetPointType(i), i == 2 || i == 5 ? ptEndNodeClose : ptNode) << i;
+        EXPECT_EQ(curve->GetDocRect().Left + curve->GetPoint(i).X, points[i].X * 1000) << i;
+        EXPECT_EQ(curve->GetDocRect().Top + curve->GetPoint(i).Y, points[i].Y * 1000) << i;
+    }
+    EXPECT_TRUE(curve->GetIsSolid());
+    auto* brush = Prop<TBrushProp>(curve, "Brush");
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->BrushStyle(), bsCross);
+    EXPECT_EQ(int(brush->BrushStyle()), 6);
+    EXPECT_EQ(brush->Color(), clBlue);
+    EXPECT_EQ(Target.DocWidth(), 200000);
+    EXPECT_EQ(Target.DocHeight(), 100000);
+}
+
+TEST_F(MetafileImportTest, TextTakesItsPlaceByTheAlignment)
+{
+    struct TCase {
+        uint32_t Align;
+        const char* Label;
+    };
+    for (const TCase& c : {TCase{TA_RIGHT | TA_TOP, "right"}, TCase{TA_CENTER | TA_BOTTOM, "centre bottom"},
+                           TCase{TA_LEFT | TA_BASELINE, "baseline"}}) {
+        SCOPED_TRACE(c.Label);
+        Target.NewDocument();
+        TMetafileCanvas canvas(200, 100);
+        canvas.SetTextAlign(c.Align);
+        canvas.Font().Color = clMaroon;
+        canvas.TextOut(100, 50, QStringLiteral("Ток КЗ"));
+        const auto shapes = Import(canvas.EmfBytes());
+        ASSERT_EQ(shapes.size(), 1u);
+        TFlexControl* text = shapes[0];
+        EXPECT_EQ(Prop<TStrListProp>(text, "Text")->GetText(), QStringLiteral("Ток КЗ"));
+        EXPECT_EQ(Prop<TFontProp>(text, "Font")->Color(), clMaroon);
+        const TRect r = text->GetDocRect();
+        EXPECT_GT(r.Width(), 10000);
+        if ((c.Align & TA_CENTER) == TA_RIGHT) {
+            EXPECT_EQ(r.Right, 100000);
+        }
+        if ((c.Align & TA_CENTER) == TA_CENTER) {
+            EXPECT_NEAR(r.Left + r.Width() / 2, 100000, 1000);
+        }
+        if ((c.Align & TA_BASELINE) == TA_BOTTOM) {
+            EXPECT_EQ(r.Bottom, 50000);
+        }
+        if ((c.Align & TA_BASELINE) == TA_BASELINE) {
+            EXPECT_LT(r.Top, 50000);
+            EXPECT_GT(r.Bottom, 50000);
+        }
+    }
+}
+
+TEST_F(MetafileImportTest, WindowAndViewportMapThePoints)
+{
+    // Window 200 x 100 onto a viewport of 100 x 100: x halved.
+    const QByteArray bytes = Emf({{17, Ints({8})},                  // map mode: anisotropic
+                                  {9, Ints({200, 100})},            // window extent
+                                  {11, Ints({100, 100})},           // viewport extent
+                                  {9, Ints({0, 100})},              // a zero extent changes nothing
+                                  {87, Ints({0, 0, 0, 0, 3}) + QByteArray::fromHex("140014006400140064005000")}});
+    const auto shapes = Import(bytes);
+    ASSERT_EQ(shapes.size(), 1u);
+    const TRect r = shapes[0]->GetDocRect();
+    EXPECT_EQ(r.Left, 10000);
+    EXPECT_EQ(r.Right, 50000);
+    EXPECT_EQ(r.Top, 20000);
+    EXPECT_EQ(r.Bottom, 80000);
+    EXPECT_FALSE(shapes[0]->GetIsSolid());
+}
+
+TEST_F(MetafileImportTest, MalformedRecordEndsTheImportKeepingWhatCameBefore)
+{
+    const QByteArray polyline = Ints({0, 0, 0, 0, 2}) + QByteArray::fromHex("0a000a0014001400");
+    const QByteArray bytes = Emf({{87, polyline},
+                                  {87, Ints({0, 0, 0, 0, 0x40000000}) + QByteArray::fromHex("0a000a00")},
+                                  {87, polyline}});
+    const auto shapes = Import(bytes);
+    EXPECT_EQ(shapes.size(), 1u);
+}
+
+TEST_F(MetafileImportTest, ExportedCurvesAndTextsComeBackAsTheSameShapes)
+{
+    auto newCurve = [&](const TRect& rect, const TPointArray& points, const TPointTypeArray& types) {
+        TFlexControl* c = ::varnex::CreateControl(FindControlClass(QStringLiteral("TFlexCurve")), &Panel, Scheme(), Layer());
+        c->SetDocRect(rect);
+        c->SetPointsEx(points, types);
+        return c;
+    };
+    TFlexControl* closed = newCurve({10000, 10000, 60000, 50000}, {{0, 40000}, {25000, 0}, {50000, 40000}},
+                                    {ptNode, ptNode, ptEndNodeClose});
+    Prop<TBrushProp>(closed, "Brush")->SetBrushStyle(bsSolid);
+    Prop<TBrushProp>(closed, "Brush")->SetColor(clYellow);
+    Prop<TPenProp>(closed, "Pen")->SetWidth(3000);
+    TFlexControl* open = newCurve({10000, 60000, 90000, 90000}, {{0, 0}, {40000, 30000}, {80000, 0}},
+                                  {ptNode, ptNode, ptEndNode});
+    Prop<TPenProp>(open, "Pen")->SetColor(clRed);
+    TFlexControl* text = ::varnex::CreateControl(FindControlClass(QStringLiteral("TFlexText")), &Panel, Scheme(), Layer());
+    text->SetDocRect({100000, 20000, 170000, 40000});
+    Prop<TStrListProp>(text, "Text")->SetText(QStringLiteral("Фидер 1"));
+
+    for (const char* extension : {"emf", "wmf"}) {
+        SCOPED_TRACE(extension);
+        Target.NewDocument();
+        std::vector<TFlexControl*> curves, texts;
+        for (TFlexControl* c : Import(Export(extension), extension)) {
+            if (QLatin1String(c->ClassName()) == QLatin1String("TFlexCurve"))
+                curves.push_back(c);
+            if (QLatin1String(c->ClassName()) == QLatin1String("TFlexText"))
+                texts.push_back(c);
+        }
+        ASSERT_EQ(curves.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            TFlexControl* source = i == 0 ? closed : open;
+            TFlexControl* back = curves[size_t(i)];
+            EXPECT_EQ(back->GetDocRect(), source->GetDocRect()) << i;
+            TPointArray points, expected;
+            TPointTypeArray types, expectedTypes;
+            back->GetPointsEx(points, types);
+            source->GetPointsEx(expected, expectedTypes);
+            EXPECT_EQ(types, expectedTypes) << i;
+            EXPECT_EQ(points, expected) << i;
+            EXPECT_EQ(back->GetIsSolid(), source->GetIsSolid()) << i;
+        }
+        EXPECT_EQ(Prop<TBrushProp>(curves[0], "Brush")->Color(), clYellow);
+        EXPECT_EQ(Prop<TPenProp>(curves[0], "Pen")->Width(), 3000);
+        EXPECT_EQ(Prop<TPenProp>(curves[1], "Pen")->Color(), clRed);
+        EXPECT_EQ(Prop<TBrushProp>(curves[1], "Brush")->BrushStyle(), bsClear);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(Prop<TStrListProp>(texts[0], "Text")->GetText(), QStringLiteral("Фидер 1"));
+        EXPECT_NEAR(texts[0]->GetLeft(), 100000, 2000);
+        EXPECT_NEAR(texts[0]->GetTop(), 20000, 2000);
+    }
 }
 
 } // namespace
