@@ -6,6 +6,7 @@
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/graphic_props.h"
+#include "vector/path_geometry.h"
 #include "vector/value_props.h"
 
 #include <QImage>
@@ -295,17 +296,40 @@ private:
                     .arg(r.Height() / 2000) +
                 Fill(c, Prop<TBrushProp>(c, "Brush"), Prop<TPenProp>(c, "Pen")) + QStringLiteral("/>"));
         } else if (IsClass(c, "TFlexCurve")) {
-            const bool closed = c->GetIsSolid();
-            QString line = closed ? QStringLiteral("<polygon") + Fill(c, Prop<TBrushProp>(c, "Brush"), Prop<TPenProp>(c, "Pen"))
-                                  : QStringLiteral("<polyline fill=\"none\"") + Stroke(Prop<TPenProp>(c, "Pen"));
+            Curve(c, r);
+        }
+    }
+
+    // One element per figure: a polygon for a closed figure (brush and pen),
+    // a polyline for an open one (pen only). Bezier segments are flattened to
+    // within half a pixel.
+    void Curve(TFlexControl* c, const TRect& r)
+    {
+        TPointArray points;
+        TPointTypeArray types;
+        c->GetPointsEx(points, types);
+        if (points.empty() || points.size() != types.size())
+            return;
+        FlattenPath(points, types, nullptr, 0.002f);
+        auto* brush = Prop<TBrushProp>(c, "Brush");
+        auto* pen = Prop<TPenProp>(c, "Pen");
+        size_t first = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const bool last = i + 1 == points.size();
+            if (types[i] != ptEndNode && types[i] != ptEndNodeClose && !last)
+                continue;
+            const bool closed = types[i] == ptEndNodeClose || (last && types[i] == ptNode && c->GetIsSolid());
+            QString line = closed ? QStringLiteral("<polygon") + Fill(c, brush, pen)
+                                  : QStringLiteral("<polyline fill=\"none\"") + Stroke(pen);
             line += QStringLiteral(" points=\"");
-            const int count = c->GetPointCount();
-            for (int i = 0; i < count; ++i) {
-                const TPoint p = c->GetPoint(i);
-                line += SvgUnitStr(int64_t(p.X) + r.Left) + QLatin1Char(',') + SvgUnitStr(int64_t(p.Y) + r.Top) +
-                        QLatin1Char(' ');
+            for (size_t k = first; k <= i; ++k) {
+                if (types[k] == ptControl)
+                    continue;
+                line += SvgUnitStr(int64_t(points[k].X) + r.Left) + QLatin1Char(',') +
+                        SvgUnitStr(int64_t(points[k].Y) + r.Top) + QLatin1Char(' ');
             }
             Add(line + QStringLiteral("\"/>"));
+            first = i + 1;
         }
     }
 

@@ -287,6 +287,33 @@ TEST_F(FlexSvgShapesTest, EveryShapeKindParsesAndRendersAsWePaintIt)
     EXPECT_LT(Mismatch(ours, theirs), 0.02) << svg.toStdString();
 }
 
+TEST_F(FlexSvgShapesTest, CurveFiguresAreElementsOfTheirOwnWithBeziersFlattened)
+{
+    TFlexControl* curve = Make("TFlexCurve", {10000, 10000, 110000, 60000});
+    if (!curve)
+        GTEST_SKIP() << "TFlexCurve is not registered in this build";
+    // A closed triangle, then an open Bezier arch.
+    curve->SetPointsEx({{0, 50000}, {20000, 0}, {40000, 50000}, {50000, 50000}, {50000, 0}, {100000, 0}, {100000, 50000}},
+                       {ptNode, ptNode, ptEndNodeClose, ptNode, ptControl, ptControl, ptEndNode});
+    QStringList polygons, polylines;
+    for (const QString& line : Lines()) {
+        if (line.startsWith(QStringLiteral("<polygon")))
+            polygons << line;
+        if (line.startsWith(QStringLiteral("<polyline")))
+            polylines << line;
+    }
+    ASSERT_EQ(polygons.size(), 1);
+    ASSERT_EQ(polylines.size(), 1);
+    EXPECT_TRUE(polygons[0].endsWith(QStringLiteral("points=\"10,60 30,10 50,60 \"/>"))) << polygons[0].toStdString();
+    const QString points = polylines[0].section(QStringLiteral("points=\""), 1).section(QLatin1Char('"'), 0, 0);
+    const QStringList vertices = points.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    EXPECT_GT(vertices.size(), 8);
+    EXPECT_EQ(vertices.front(), QStringLiteral("60,60"));
+    EXPECT_EQ(vertices.back(), QStringLiteral("110,60"));
+    for (const QString& v : vertices) // no control point is a vertex
+        EXPECT_NE(v, QStringLiteral("60,10"));
+}
+
 TEST_F(FlexSvgShapesTest, TurnedAndMultiLineTextStaysWellFormed)
 {
     TFlexControl* text = Make("TFlexText", {10000, 10000, 90000, 60000});
