@@ -349,9 +349,10 @@ protected:
     void SetUp() override
     {
         std::string missing;
-        if (!ShapeClassesRegistered({"TFlexCurve", "TFlexText"}, missing))
+        if (!ShapeClassesRegistered({"TFlexCurve"}, missing))
             GTEST_SKIP() << missing;
     }
+    static bool HasText() { return FindControlClass(QStringLiteral("TFlexText")) != nullptr; }
     TFlexPanel Target{&Host};
     std::vector<TFlexControl*> Import(const QByteArray& bytes, const char* extension = "emf")
     {
@@ -396,6 +397,8 @@ TEST_F(MetafileImportTest, PolyPolygonOfTwoTrianglesIsOneClosedCurve)
 
 TEST_F(MetafileImportTest, TextTakesItsPlaceByTheAlignment)
 {
+    if (!HasText())
+        GTEST_SKIP() << "TFlexText is not registered in this build";
     struct TCase {
         uint32_t Align;
         const char* Label;
@@ -475,9 +478,11 @@ TEST_F(MetafileImportTest, ExportedCurvesAndTextsComeBackAsTheSameShapes)
     TFlexControl* open = newCurve({10000, 60000, 90000, 90000}, {{0, 0}, {40000, 30000}, {80000, 0}},
                                   {ptNode, ptNode, ptEndNode});
     Prop<TPenProp>(open, "Pen")->SetColor(clRed);
-    TFlexControl* text = ::varnex::CreateControl(FindControlClass(QStringLiteral("TFlexText")), &Panel, Scheme(), Layer());
-    text->SetDocRect({100000, 20000, 170000, 40000});
-    Prop<TStrListProp>(text, "Text")->SetText(QStringLiteral("Фидер 1"));
+    if (HasText()) {
+        TFlexControl* text = ::varnex::CreateControl(FindControlClass(QStringLiteral("TFlexText")), &Panel, Scheme(), Layer());
+        text->SetDocRect({100000, 20000, 170000, 40000});
+        Prop<TStrListProp>(text, "Text")->SetText(QStringLiteral("Фидер 1"));
+    }
 
     for (const char* extension : {"emf", "wmf"}) {
         SCOPED_TRACE(extension);
@@ -506,6 +511,8 @@ TEST_F(MetafileImportTest, ExportedCurvesAndTextsComeBackAsTheSameShapes)
         EXPECT_EQ(Prop<TPenProp>(curves[0], "Pen")->Width(), 3000);
         EXPECT_EQ(Prop<TPenProp>(curves[1], "Pen")->Color(), clRed);
         EXPECT_EQ(Prop<TBrushProp>(curves[1], "Brush")->BrushStyle(), bsClear);
+        if (!HasText())
+            continue;
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(Prop<TStrListProp>(texts[0], "Text")->GetText(), QStringLiteral("Фидер 1"));
         EXPECT_NEAR(texts[0]->GetLeft(), 100000, 2000);

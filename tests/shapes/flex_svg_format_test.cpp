@@ -267,7 +267,9 @@ TEST_F(FlexSvgShapesTest, EveryShapeKindParsesAndRendersAsWePaintIt)
     if (Made == 0)
         GTEST_SKIP() << "no shape class is registered in this build";
     const QString svg = Svg();
-    EXPECT_TRUE(svg.contains(QStringLiteral("&amp; &lt;"))) << svg.toStdString();
+    if (FindControlClass(QStringLiteral("TFlexText"))) {
+        EXPECT_TRUE(svg.contains(QStringLiteral("&amp; &lt;"))) << svg.toStdString();
+    }
     for (const char* tool : {"xmllint", "rsvg-convert"})
         if (const QString missing = MissingTool(QLatin1String(tool)); !missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
