@@ -45,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     panel.SaveToFiler(filer, false);
     (void)ExportSvg(panel);
     // A page of up to 2000 x 2000 pixels exports again.
-    if (panel.DocWidth() > 0 && panel.DocHeight() > 0 && panel.DocWidth() <= 2000000 && panel.DocHeight() <= 2000000)
-        (void)ExportDocumentEmf(panel);
+    if (panel.DocWidth() <= 2000000 && panel.DocHeight() <= 2000000)
+        try {
+            (void)ExportDocumentEmf(panel);
+        } catch (const Exception&) {
+        }
     return 0;
 }

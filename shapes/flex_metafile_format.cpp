@@ -88,6 +88,11 @@ struct TMetaFont {
 };
 using TMetaObject = std::variant<std::monostate, TMetaPen, TMetaBrush, TMetaFont>;
 
+// The largest page side a metafile may give (pixels), and the largest
+// coordinate of an imported object (document units).
+constexpr int32_t MaxPagePixels = 1000000;
+constexpr int32_t MaxUnits = 1000000000;
+
 struct TDcState {
     TMetaPen Pen;
     TMetaBrush Brush;
@@ -108,6 +113,11 @@ public:
     void Run()
     {
         const TMetafileInfo info = ReadMetafileInfo(FBytes);
+        // The page is the picture's size in document units (thousandths of a pixel).
+        if (info.Width <= 0 || info.Height <= 0 || info.Width > MaxPagePixels || info.Height > MaxPagePixels)
+            RaiseImportError(QStringLiteral("the picture's size (%1 x %2 pixels) is not one of a page")
+                                 .arg(info.Width)
+                                 .arg(info.Height));
         FPanel.SetDocWidth(info.Width * 1000);
         FPanel.SetDocHeight(info.Height * 1000);
         // The frame in the records' own units fills the picture's pixel size.
@@ -145,10 +155,20 @@ private:
         }
         return {mx * FScaleX + FOffsetX, my * FScaleY + FOffsetY};
     }
+    // Document units, kept inside the range a page's objects may use.
+    static int32_t Units(double pixels)
+    {
+        const double v = pixels * 1000;
+        if (!(v > -MaxUnits))
+            return -MaxUnits;
+        if (!(v < MaxUnits))
+            return MaxUnits;
+        return static_cast<int32_t>(std::lround(v));
+    }
     TPoint Doc(double x, double y) const
     {
         const QPointF p = Map(x, y);
-        return {static_cast<int32_t>(std::lround(p.x() * 1000)), static_cast<int32_t>(std::lround(p.y() * 1000))};
+        return {Units(p.x()), Units(p.y())};
     }
     // Logical length (x axis) in pixels of the page.
     double LengthPx(double value) const
@@ -181,7 +201,7 @@ private:
             if (auto* pen = Prop<TPenProp>(c, "Pen")) {
                 const uint32_t style = FDc.Pen.Style & PS_STYLE_MASK;
                 pen->SetPenStyle(style <= PS_INSIDEFRAME ? static_cast<TPenStyle>(style) : psSolid);
-                pen->SetWidth(std::max<int32_t>(1, static_cast<int32_t>(std::lround(LengthPx(FDc.Pen.Width) * 1000))));
+                pen->SetWidth(std::max<int32_t>(1, Units(LengthPx(FDc.Pen.Width))));
                 pen->SetColor(RgbColor(FDc.Pen.Color));
             }
         if (what & 2)
@@ -205,7 +225,7 @@ private:
                 font->SetFontName(FDc.Font.Name);
                 font->SetCharset(FDc.Font.Charset);
                 const double h = LengthPx(FDc.Font.Height);
-                font->SetHeight((FDc.Font.Height < 0 ? -1 : 1) * static_cast<int32_t>(std::lround(h * 1000)));
+                font->SetHeight((FDc.Font.Height < 0 ? -1 : 1) * std::min(Units(h), 10000000));
                 TFontStyles style = 0;
                 if (FDc.Font.Weight >= 600)
                     style |= fsBold;
@@ -495,6 +515,7 @@ private:
             if (!ReadRect(r, l, t, rt, b))
                 return false;
             const bool ellipse = type == EMR_ELLIPSE || type == EMR_ARC;
+            // (An arc takes the brush too: the ellipse shape leaves an arc unfilled.)
             TFlexControl* c = NewControl(ellipse ? "TFlexEllipse" : "TFlexBox");
             if (!c)
                 return true;
@@ -503,18 +524,18 @@ private:
                 const int32_t cx = r.I32();
                 r.I32();
                 if (auto* round = Prop<TIntProp>(c, "Roundness"))
-                    round->SetValue(static_cast<int32_t>(std::lround(LengthPx(cx) * 1000)));
+                    round->SetValue(Units(LengthPx(cx)));
             } else if (type == EMR_ARC) {
                 const int32_t sx = r.I32(), sy = r.I32(), ex = r.I32(), ey = r.I32();
                 const QPointF tl = Map(std::min(l, rt), std::min(t, b));
                 const QPointF br = Map(std::max(l, rt), std::max(t, b));
                 const double w = br.x() - tl.x(), h = br.y() - tl.y();
                 if (auto* begin = Prop<TIntProp>(c, "BeginAngle"))
-                    begin->SetValue(static_cast<int32_t>(std::lround(ArcPointAngle(tl.x(), tl.y(), w, h, Map(sx, sy)) * 1000)));
+                    begin->SetValue(Units(ArcPointAngle(tl.x(), tl.y(), w, h, Map(sx, sy))));
                 if (auto* end = Prop<TIntProp>(c, "EndAngle"))
-                    end->SetValue(static_cast<int32_t>(std::lround(ArcPointAngle(tl.x(), tl.y(), w, h, Map(ex, ey)) * 1000)));
+                    end->SetValue(Units(ArcPointAngle(tl.x(), tl.y(), w, h, Map(ex, ey))));
             }
-            AssignPenBrushFont(c, type == EMR_ARC ? 1 : 3);
+            AssignPenBrushFont(c, 3);
             return !r.Failed();
         }
         case EMR_POLYGON:

@@ -462,6 +462,22 @@ TEST_F(MetafileImportTest, MalformedRecordEndsTheImportKeepingWhatCameBefore)
     EXPECT_EQ(shapes.size(), 1u);
 }
 
+// A header whose frame makes a page larger than document units can hold
+// (found by fuzzing: the page size overflowed).
+TEST_F(FlexFormatsTest, MetafileOfNoPageSizeIsRefusedAndChangesNothing)
+{
+    QByteArray bytes = Emf({});
+    metafile::TByteWriter w;
+    w.Bytes = bytes;
+    w.PutU32(32, 1000000000u); // frame right, 0.01 mm: 10 km
+    const int32_t width = Panel.DocWidth();
+    TMemoryStream stream;
+    stream.LoadFromBytes(w.Bytes);
+    EXPECT_THROW(ImportDocument(stream, Panel, Ext("emf", skImport)), Exception);
+    EXPECT_EQ(Panel.DocWidth(), width);
+    EXPECT_EQ(Scheme()->GetChildCount(), 0);
+}
+
 TEST_F(MetafileImportTest, ExportedCurvesAndTextsComeBackAsTheSameShapes)
 {
     auto newCurve = [&](const TRect& rect, const TPointArray& points, const TPointTypeArray& types) {
