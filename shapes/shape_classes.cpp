@@ -4,6 +4,7 @@
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
+#include "shapes/flex_library.h"
 #include "shapes/flex_picture.h"
 #include "shapes/flex_regular_polygon.h"
 #include "shapes/flex_text.h"
@@ -28,6 +29,7 @@ void RegisterShapeClasses()
     RegisterControlClass(ControlClassOf<TFlexRegularPolygon>());
     RegisterControlClass(ControlClassOf<TFlexTriangle>());
     LoadTriangleCursor();
+    RegisterLibraryClasses();
 }
 
 } // namespace varnex
