@@ -457,6 +457,7 @@ void TFlexPanel::PaintScheme(TCanvas& canvas, TFlexControl* control, bool select
                     paintAt(child);
         }
     }
+    PaintToolOverlays(canvas);
     if (OnPaintOver)
         OnPaintOver(this, canvas, control, selectedOnly, childrenOnly);
 }
