@@ -1,6 +1,8 @@
 // Loading and saving a 10 000-object document through the editor panel, in
 // text and in binary form, against the filer alone reading and writing the
-// same lines (goals: loading at most 5x, saving at most 3x). The objects carry
+// same lines (goals: loading at most 5x, saving at most 3x). Loading is timed
+// twice: replacing the panel's document (the old one is freed first) and
+// into a new panel. The objects carry
 // what a drawing's objects carry: a name, an ID, a rect, a tag, a layer, some
 // with a two-line hint, some nested in groups. Run with
 // --benchmark_repetitions=5 on a busy machine.
@@ -111,6 +113,33 @@ void Load(benchmark::State& state, const QByteArray& bytes)
         state.SkipWithError("the document did not load whole");
 }
 
+// Into a new panel each time: the building of the document alone (making and
+// freeing the panel is not timed).
+void LoadNew(benchmark::State& state, const QByteArray& bytes)
+{
+    TMemoryStream stream;
+    stream.LoadFromBytes(bytes);
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto panel = std::make_unique<TFlexPanel>();
+        stream.SetPosition(0);
+        state.ResumeTiming();
+        {
+            TFlexFiler filer(stream);
+            panel->LoadFromFiler(filer, 0);
+        }
+        state.PauseTiming();
+        count = 0;
+        for (TFlexControl* c : panel->ActiveScheme()->Children())
+            count += 1 + c->GetChildCount();
+        panel.reset();
+        state.ResumeTiming();
+    }
+    if (count != Objects)
+        state.SkipWithError("the document did not load whole");
+}
+
 void FilerRead(benchmark::State& state, const QByteArray& bytes)
 {
     TMemoryStream stream;
@@ -169,8 +198,10 @@ void FilerWrite(benchmark::State& state, bool binary)
 }
 
 void BM_PanelLoadText(benchmark::State& state) { Load(state, Data().Text); }
+void BM_PanelLoadTextNew(benchmark::State& state) { LoadNew(state, Data().Text); }
 void BM_FilerReadText(benchmark::State& state) { FilerRead(state, Data().Text); }
 void BM_PanelLoadBinary(benchmark::State& state) { Load(state, Data().Binary); }
+void BM_PanelLoadBinaryNew(benchmark::State& state) { LoadNew(state, Data().Binary); }
 void BM_FilerReadBinary(benchmark::State& state) { FilerRead(state, Data().Binary); }
 void BM_PanelSaveText(benchmark::State& state) { Save(state, false); }
 void BM_FilerWriteText(benchmark::State& state) { FilerWrite(state, false); }
@@ -178,8 +209,10 @@ void BM_PanelSaveBinary(benchmark::State& state) { Save(state, true); }
 void BM_FilerWriteBinary(benchmark::State& state) { FilerWrite(state, true); }
 
 BENCHMARK(BM_PanelLoadText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelLoadTextNew)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilerReadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelLoadBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelLoadBinaryNew)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilerReadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelSaveText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilerWriteText)->Unit(benchmark::kMillisecond);
@@ -207,7 +240,9 @@ int main(int argc, char** argv)
                 std::printf("  %-20s / %-20s = %.2f (goal %s)\n", a, b, t[a] / t[b], goal);
         };
         ratio("BM_PanelLoadText", "BM_FilerReadText", "at most 5");
+        ratio("BM_PanelLoadTextNew", "BM_FilerReadText", "at most 5");
         ratio("BM_PanelLoadBinary", "BM_FilerReadBinary", "at most 5");
+        ratio("BM_PanelLoadBinaryNew", "BM_FilerReadBinary", "at most 5");
         ratio("BM_PanelSaveText", "BM_FilerWriteText", "at most 3");
         ratio("BM_PanelSaveBinary", "BM_FilerWriteBinary", "at most 3");
     }
