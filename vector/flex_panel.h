@@ -495,6 +495,8 @@ private:
     void StartAutoDrag();
     void LinkConnectorEnd(bool lastEnd);
     void RefreshEditPoints();
+    // Repaints where the edit points and the guide are drawn.
+    void InvalidateEditPointArea();
     void FindLinkTarget();
     void SetRubberRect(const TRect& rect);
     void OpenGestureGroup(THistoryActionClass cls);

@@ -108,12 +108,17 @@ void TFlexPanel::SetToolMode(int mode)
         return;
     TValueRestorer<bool> changing(FModeChanging, true);
     const int old = FToolMode;
+    const bool points = (old >= ftmPointEdit && old <= ftmCurveMoving) || (mode >= ftmPointEdit && mode <= ftmCurveMoving);
+    if (points)
+        InvalidateEditPointArea();
     {
         // The new mode holds even when leaving the old one raised.
         TScopeGuard store([&] { FToolMode = static_cast<uint8_t>(mode); });
         LeaveToolMode(old);
     }
     EnterToolMode(mode);
+    if (points)
+        InvalidateEditPointArea();
     UpdateCursor();
     if (OnToolMode)
         OnToolMode(this);
@@ -765,7 +770,9 @@ void TFlexPanel::TrackPointDrag()
         return;
     if (static_cast<int>(FPointSelected.size()) != c->GetPointCount())
         FPointSelected.assign(static_cast<size_t>(c->GetPointCount()), false);
+    InvalidateEditPointArea();
     c->MoveEditPoint(FEditPointIndex, delta, (FShift & ssCtrl) != 0, true, FPointSelected);
+    InvalidateEditPointArea();
     RefreshEditPoints();
 }
 
@@ -779,8 +786,10 @@ void TFlexPanel::TrackSegmentDrag()
     SnapDelta({FSegmentLast.X, FSegmentLast.Y, FSegmentLast.X, FSegmentLast.Y}, delta, 0);
     if (delta.X == 0 && delta.Y == 0)
         return;
+    InvalidateEditPointArea();
     if (c->MoveSegmentPoint(FSegment.Index0, FSegment.Index1, FSegment.T, delta))
         FSegmentLast = {FSegmentLast.X + delta.X, FSegmentLast.Y + delta.Y};
+    InvalidateEditPointArea();
     RefreshEditPoints();
 }
 
@@ -898,7 +907,7 @@ void TFlexPanel::SetPointSelected(int index, bool value)
     if (FPointSelected[size_t(index)] == value)
         return;
     FPointSelected[size_t(index)] = value;
-    InvalidateControl(FEditPointControl);
+    InvalidateEditPointArea();
     FEditPointControl->DoNotify(fnSelectPoint);
 }
 
@@ -1127,8 +1136,8 @@ void TFlexPanel::RefreshEditPoints()
     if (!c) {
         FPointSelected.clear();
         if (FEditPointGuide.Count > 0) {
+            InvalidateEditPointArea();
             FEditPointGuide = {};
-            InvalidateAll();
         }
         return;
     }
@@ -1142,9 +1151,36 @@ void TFlexPanel::RefreshEditPoints()
             c->GetEditPointGuide(MouseDoc(), guide);
     }
     const bool changed = guide.Count != FEditPointGuide.Count || guide.Points != FEditPointGuide.Points;
+    if (changed)
+        InvalidateEditPointArea();
     FEditPointGuide = std::move(guide);
     if (changed)
-        InvalidateControl(c);
+        InvalidateEditPointArea();
+}
+
+void TFlexPanel::InvalidateEditPointArea()
+{
+    if (!FHost || !FHost->HasWindow() || FDestroying)
+        return;
+    TRect area;
+    bool any = false;
+    auto add = [&](const TPoint& doc) {
+        const TPoint s = DocToClient(doc);
+        const TRect r{s.X - 5, s.Y - 5, s.X + 6, s.Y + 6};
+        area = any ? UnionRect(area, r) : r;
+        any = true;
+    };
+    if (TFlexControl* c = FEditPointControl) {
+        const TRect doc = c->GetDocRect();
+        for (int i = 0; i < c->GetPointCount(); ++i) {
+            const TPoint p = c->GetPoint(i);
+            add({p.X + doc.Left, p.Y + doc.Top});
+        }
+    }
+    for (const TPoint& p : FEditPointGuide.Points)
+        add(p);
+    if (any)
+        FHost->InvalidateRect(area);
 }
 
 void TFlexPanel::FindLinkTarget()

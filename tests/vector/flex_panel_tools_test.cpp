@@ -798,4 +798,17 @@ TEST_F(FlexToolsDragTest, DragDroppedOnAPanelMovesTheObjectsThere)
     (void)box;
 }
 
+TEST_F(FlexToolsTest, MovingTheSelectionRepaintsItsOldMarkers)
+{
+    TTestBox* box = Box({40, 40, 80, 80});
+    Panel.Select(box);
+    const TRect oldMarkers = Panel.GetMarkersRegion().GetBox();
+    Host.Invalidated.clear();
+    Panel.MoveSelected(150000, 100000);
+    TRegion repainted;
+    for (const TRect& r : Host.Invalidated)
+        repainted = repainted.United(TRegion(r));
+    EXPECT_TRUE(TRegion(oldMarkers).Subtracted(repainted).IsEmpty());
+}
+
 } // namespace
