@@ -430,8 +430,11 @@ void TFlexPanel::CreateAtMouse()
         const TPoint doc = MouseDoc();
         TFlexControl* control = CreateControl(FCreatingControlClass, doc.X, doc.Y, true);
         Select(control);
-        if (control->IsConnector() && FLinkTargetIndex >= 0)
-            LinkConnectorEnd(false);
+        if (control->IsConnector()) {
+            FindLinkTarget();
+            if (FLinkTargetIndex >= 0)
+                LinkConnectorEnd(false);
+        }
         TFlexEndPointInfo info;
         control->GetEndPointInfo(info);
         if (info.CanContinue && control->GetPointCount() > 0) {
@@ -1196,8 +1199,11 @@ void TFlexPanel::FindLinkTarget()
     if (!found)
         return;
     const int reach = PointHalf + PointHitSlack;
+    // Link points lie in their object's own frame.
+    const TPoint origin = found->GetDocRect().TopLeft();
     for (int i = 0; i < found->GetLinkPointCount(); ++i) {
-        const TPoint p = found->GetLinkPoint(i);
+        const TPoint local = found->GetLinkPoint(i);
+        const TPoint p{local.X + origin.X, local.Y + origin.Y};
         const TPoint s = DocToClient(p);
         if (std::abs(s.X - FMousePoint.X) <= reach && std::abs(s.Y - FMousePoint.Y) <= reach) {
             FLinkTargetControl = found;

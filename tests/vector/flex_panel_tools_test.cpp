@@ -27,7 +27,7 @@ class FlexToolsTest : public FlexPanelTest {
 protected:
     FlexToolsTest()
     {
-        RegisterControlClass(ControlClassOf<TTestEditPath>());
+        RegisterToolTestClasses();
         ClientOfThePagesSize();
         Panel.DesignMode = true;
         TUserFeedback::SetErrorHandler([this](const QString& message) { Errors.push_back(message); });
@@ -809,6 +809,37 @@ TEST_F(FlexToolsTest, MovingTheSelectionRepaintsItsOldMarkers)
     for (const TRect& r : Host.Invalidated)
         repainted = repainted.United(TRegion(r));
     EXPECT_TRUE(TRegion(oldMarkers).Subtracted(repainted).IsEmpty());
+}
+
+TEST_F(FlexToolsTest, ConnectorDrawnBetweenLinkPointsLinksBothEnds)
+{
+    auto* a = NewObject<TTestLinkBox>(nullptr, {20000, 20000, 60000, 60000});
+    auto* b = NewObject<TTestLinkBox>(nullptr, {200000, 20000, 240000, 60000});
+    Panel.SetCreatingControlClass(ControlClassOf<TTestConnector>());
+    const int steps = Steps();
+    Hover(41, 39);
+    Press(41, 39);
+    ASSERT_EQ(Panel.GetSelectedCount(), 1);
+    auto* connector = dynamic_cast<TTestConnector*>(Panel.GetSelected(0));
+    ASSERT_NE(connector, nullptr);
+    EXPECT_EQ(Panel.ToolMode(), ftmPointEditing);
+    EXPECT_EQ(connector->LinkA->LinkedControl(), a);
+    EXPECT_EQ(connector->LinkA->LinkPoint(), (TPoint{40000, 40000}));
+    Move(120, 60);
+    EXPECT_EQ(Panel.LinkTargetIndex(), -1);
+    Move(219, 41);
+    // Near the link point the end lands on it.
+    EXPECT_EQ(Panel.LinkTargetControl(), b);
+    const TRect doc = connector->GetDocRect();
+    EXPECT_EQ((TPoint{connector->Points[1].X + doc.Left, connector->Points[1].Y + doc.Top}), (TPoint{220000, 40000}));
+    Release(219, 41);
+    EXPECT_EQ(connector->LinkB->LinkedControl(), b);
+    EXPECT_EQ(connector->LinkB->LinkPoint(), (TPoint{220000, 40000}));
+    EXPECT_EQ(Panel.LinkTargetControl(), nullptr);
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(LastCaption(), QStringLiteral("Create control(s)"));
+    Panel.History()->Undo();
+    EXPECT_EQ(Panel.ActiveScheme()->GetChildCount(), 2);
 }
 
 } // namespace
