@@ -842,4 +842,57 @@ TEST_F(FlexToolsTest, ConnectorDrawnBetweenLinkPointsLinksBothEnds)
     EXPECT_EQ(Panel.ActiveScheme()->GetChildCount(), 2);
 }
 
+TEST_F(FlexToolsTest, TempToolPansFromTheSelectModeAndReturns)
+{
+    Panel.SetScale(400);
+    Panel.SetScrollPos(0, 100);
+    Panel.TempTool = true;
+    // On empty space the band wins; a Shift-click leaves the mode idle: panning.
+    const TPoint under = Panel.ClientToDoc({100, 100});
+    NewObject<TTestBox>(nullptr, {under.X - 2000, under.Y - 2000, under.X + 2000, under.Y + 2000});
+    Hover(100, 100);
+    Press(100, 100, ssShift);
+    EXPECT_EQ(Panel.ToolMode(), ftmPanning);
+    Move(80, 100, ssShift);
+    EXPECT_EQ(Panel.ScrollPos(0), 120);
+    Release(80, 100, ssShift);
+    EXPECT_EQ(Panel.ToolMode(), ftmMove); // the selected box came under the mouse
+    // The pan tool taken for a while goes back to where it was taken from.
+    Panel.SetToolMode(ftmPan);
+    Drag(100, 100, 90, 100);
+    EXPECT_EQ(Panel.ScrollPos(0), 130);
+    EXPECT_EQ(Panel.ToolMode(), ftmSelect);
+}
+
+TEST_F(FlexToolsTest, UnselectingDuringAMoveEndsTheMove)
+{
+    TTestBox* box = Box({50, 50, 100, 100});
+    Hover(60, 60);
+    Press(60, 60);
+    ASSERT_EQ(Panel.ToolMode(), ftmMoving);
+    Move(70, 70);
+    Panel.Unselect(box);
+    EXPECT_EQ(Panel.ToolMode(), ftmSelect);
+    EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
+    Move(90, 90);
+    Release(90, 90);
+    EXPECT_EQ(box->GetLeft(), 60000);
+}
+
+TEST_F(FlexToolsTest, ModeChangesAreToldAndTheMouseObjectFollowsTheMouse)
+{
+    TTestBox* box = Box({50, 50, 100, 100});
+    std::vector<int> modes;
+    int mouseChanges = 0;
+    Panel.OnToolMode = [&](TFlexPanel* p) { modes.push_back(p->ToolMode()); };
+    Panel.OnMouseControlChange = [&](TFlexPanel*) { ++mouseChanges; };
+    Hover(60, 60);
+    EXPECT_EQ(Panel.MouseControl(), box);
+    Hover(10, 10);
+    EXPECT_EQ(Panel.MouseControl(), nullptr);
+    EXPECT_EQ(mouseChanges, 2);
+    Drag(60, 60, 70, 70);
+    EXPECT_EQ(modes, (std::vector<int>{ftmMoving, ftmSelect, ftmMove}));
+}
+
 } // namespace
