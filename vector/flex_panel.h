@@ -526,6 +526,10 @@ private:
     bool FFlippedX = false;
     bool FFlippedY = false;
     int FResizeMarker = 0;
+    // The objects a resize began on and the object a points edit began on
+    // (by ID: they may go meanwhile), so that each bracket is closed.
+    std::vector<uint32_t> FResizingIds;
+    uint32_t FPointsEditId = 0;
     TRect FRubberRect;
     bool FZoomOut = false;
     TPoint FPanStart;

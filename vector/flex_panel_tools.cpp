@@ -145,8 +145,10 @@ void TFlexPanel::LeaveToolMode(int mode)
     case ftmResizing:
     case ftmCreating: {
         TScopeGuard end([this] { EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()); });
-        for (TFlexControl* c : std::vector<TFlexControl*>(FSelected))
-            if (IsSelected(c))
+        const std::vector<uint32_t> ids = std::move(FResizingIds);
+        FResizingIds.clear();
+        for (uint32_t id : ids)
+            if (TFlexControl* c = FindControlByID(id))
                 c->EndResize();
         break;
     }
@@ -164,8 +166,10 @@ void TFlexPanel::LeaveToolMode(int mode)
         FSegment = {};
         FLinkTargetControl = nullptr;
         FLinkTargetIndex = -1;
-        if (FEditPointControl)
-            FEditPointControl->EndPointsEdit();
+        const uint32_t id = FPointsEditId;
+        FPointsEditId = 0;
+        if (TFlexControl* c = id ? FindControlByID(id) : nullptr)
+            c->EndPointsEdit();
         break;
     }
     case ftmPanning:
@@ -206,8 +210,13 @@ void TFlexPanel::EnterToolMode(int mode)
     case ftmCreating: {
         const TRect sel = FSelectionRect;
         OpenGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
-        for (TFlexControl* c : std::vector<TFlexControl*>(FSelected))
+        FResizingIds.clear();
+        for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
+            if (c->HasState(fsResizing))
+                continue; // another resize holds it
             c->BeginResize(sel.TopLeft());
+            FResizingIds.push_back(c->GetID());
+        }
         FSavedSelectionRect = sel;
         FResizeStartRect = sel;
         FFlippedX = false;
@@ -240,6 +249,7 @@ void TFlexPanel::EnterToolMode(int mode)
         if (FEditPointControl) {
             FHistory->RecordAction(ActionClassOf<TPointsHistoryAction>(), FEditPointControl);
             FEditPointControl->BeginPointsEdit();
+            FPointsEditId = FEditPointControl->GetID();
         }
         break;
     case ftmPanning:

@@ -895,4 +895,27 @@ TEST_F(FlexToolsTest, ModeChangesAreToldAndTheMouseObjectFollowsTheMouse)
     EXPECT_EQ(modes, (std::vector<int>{ftmMoving, ftmSelect, ftmMove}));
 }
 
+TEST_F(FlexToolsTest, UnselectingDuringAResizeClosesEveryResizeBracket)
+{
+    TTestBox* a = Box({100, 100, 150, 150});
+    TTestBox* b = Box({160, 100, 200, 150});
+    Panel.Select(a);
+    Panel.Select(b);
+    Hover(205, 155);
+    Press(205, 155);
+    ASSERT_EQ(Panel.ToolMode(), ftmResizing);
+    Move(215, 165);
+    Panel.Unselect(a);
+    EXPECT_NE(Panel.ToolMode(), ftmResizing);
+    EXPECT_FALSE(a->HasState(fsResizing));
+    EXPECT_FALSE(b->HasState(fsResizing));
+    Release(215, 165);
+    // A later resize of the first one starts from where it is now.
+    const TRect now = a->GetDocRect();
+    Panel.UnselectAll();
+    Panel.Select(a);
+    Drag(now.Right / 1000 + 5, now.Bottom / 1000 + 5, now.Right / 1000 + 15, now.Bottom / 1000 + 5);
+    EXPECT_EQ(a->GetDocRect(), (TRect{now.Left, now.Top, now.Right + 11000, now.Bottom}));
+}
+
 } // namespace
