@@ -131,4 +131,30 @@ TEST_F(FlexShapeToolsTest, RandomInputOverRealShapesUndoesToTheFirstDocument)
     EXPECT_TRUE(undone == first) << undone.toStdString() << "\n----- first -----\n" << first.toStdString();
 }
 
+TEST_F(FlexShapeToolsTest, CurveIsContinuedFromItsOpenEnd)
+{
+    auto* curve = New<TFlexCurve>({50000, 50000, 150000, 100000});
+    curve->SetPointsEx({{0, 0}, {100000, 50000}}, {ptNode, ptEndNode});
+    Panel.Select(curve);
+    ASSERT_EQ(Panel.EditPointControl(), curve);
+    Panel.SetCreatingControlClass(ControlClassOf<TFlexCurve>());
+    const int steps = Panel.History()->GetActionCount();
+    Panel.MouseMove(0, 150, 100);
+    ASSERT_EQ(Panel.ToolMode(), ftmCurveContinue);
+    Panel.MouseDown(mbLeft, ssLeft, 150, 100);
+    Panel.MouseMove(ssLeft, 200, 60);
+    Panel.MouseUp(mbLeft, 0, 200, 60);
+    TPointArray points;
+    TPointTypeArray types;
+    curve->GetPointsEx(points, types);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(types, (TPointTypeArray{ptNode, ptNode, ptEndNode}));
+    const TRect doc = curve->GetDocRect();
+    EXPECT_EQ((TPoint{points[2].X + doc.Left, points[2].Y + doc.Top}), (TPoint{200000, 60000}));
+    EXPECT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    Panel.History()->Undo();
+    EXPECT_EQ(curve->GetPointCount(), 2);
+    EXPECT_EQ(curve->GetDocRect(), (TRect{50000, 50000, 150000, 100000}));
+}
+
 } // namespace
