@@ -33,6 +33,7 @@ class TFlexCustomScheme;
 class TFlexSchemes;
 class TFlexPanelHistory;
 class TFlexGrid;
+class TFlexPaintIndex;
 class TFlexDragObject;
 
 // What the panel asks of the screen. Every call may come at any time; a host
@@ -324,6 +325,8 @@ public:
     int32_t PaintHeight() const { return PaintClipRect.Height(); }
     // The alpha buffer transparent objects paint through (made on first use).
     TAlphaBuffer* SharedAlphaBuffer();
+    // Which objects a paint or a hit test of a scheme visits (flex_paint_index.h).
+    TFlexPaintIndex* PaintIndex() const { return FPaintIndex.get(); }
 
     void InvalidateDocRect(const TRect& rect);
 
@@ -367,6 +370,7 @@ private:
     int FRangesUpdating = 0;
     bool FRangesAgain = false;
     QImage FBackBuffer;
+    std::unique_ptr<TFlexPaintIndex> FPaintIndex;
     std::unique_ptr<TAlphaBuffer> FSharedAlphaBuffer;
     bool FFrozenPanning = false;
     QImage FPanImage;
