@@ -429,6 +429,8 @@ public:
     // 0 (none) or the marker 1 to 8 at the client point.
     int MarkerAtPoint(int32_t x, int32_t y);
     void InvalidateSelectionMarkers();
+    // Inverts the markers region (drawing it twice leaves the canvas as it was).
+    void InvertMarkers(TCanvas& canvas);
     virtual void PaintMarkers(TCanvas& canvas);
     virtual void DrawEditPointGuide(TCanvas& canvas);
     void DrawSelectRect(TCanvas& canvas);

@@ -1299,11 +1299,16 @@ void TFlexPanel::InvalidateSelectionMarkers()
     FHost->InvalidateRect(InflateRect(DocToClientRect(FSelectionRect), 8, 8));
 }
 
-void TFlexPanel::PaintMarkers(TCanvas& canvas)
+void TFlexPanel::InvertMarkers(TCanvas& canvas)
 {
     const TRegion markers = GetMarkersRegion();
     if (!markers.IsEmpty())
         canvas.InvertRegion(markers);
+}
+
+void TFlexPanel::PaintMarkers(TCanvas& canvas)
+{
+    InvertMarkers(canvas);
     auto square = [&](const TPoint& s, bool filled) {
         TPen pen;
         pen.Mode = pmNotXor;
