@@ -1,7 +1,14 @@
 #include "shapes/shape_classes.h"
 
+#include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
+#include "shapes/flex_ellipse.h"
+#include "shapes/flex_library.h"
+#include "shapes/flex_picture.h"
+#include "shapes/flex_regular_polygon.h"
+#include "shapes/flex_text.h"
+#include "shapes/flex_triangle.h"
 #include "vector/flex_control.h"
 
 namespace varnex {
@@ -10,10 +17,19 @@ void RegisterShapeClasses()
 {
     // The standard shapes in the order documents and libraries know them:
     // TFlexBox, TFlexEllipse, TFlexArc (a second name of the ellipse),
-    // TFlexPicture, TFlexText, TFlexCurve, TFlexConnector, TFlexRegularPolygon.
-    // One line per class that exists, kept in that order.
+    // TFlexPicture, TFlexText, TFlexCurve, TFlexConnector, TFlexRegularPolygon;
+    // then the triangle.
+    RegisterControlClass(ControlClassOf<TFlexBox>());
+    RegisterControlClass(ControlClassOf<TFlexEllipse>());
+    RegisterControlClass(ControlClassOf<TFlexArc>());
+    RegisterControlClass(ControlClassOf<TFlexPicture>());
+    RegisterControlClass(ControlClassOf<TFlexText>());
     RegisterControlClass(ControlClassOf<TFlexCurve>());
     RegisterControlClass(ControlClassOf<TFlexConnector>());
+    RegisterControlClass(ControlClassOf<TFlexRegularPolygon>());
+    RegisterControlClass(ControlClassOf<TFlexTriangle>());
+    LoadTriangleCursor();
+    RegisterLibraryClasses();
 }
 
 } // namespace varnex

@@ -794,7 +794,9 @@ void TFlexControl::RecordSizeMoveHistory()
         history->RecordAction(ActionClassOf<TDocRectHistoryAction>(), this);
     } else if (auto* action = dynamic_cast<TPointsHistoryAction*>(
                    history->BeginAction(ActionClassOf<TPointsHistoryAction>(), this, true))) {
-        action->SetUndoRect(this);
+        // The rect is told after it changed: the one to go back to is the rect
+        // before the change, which the update bracket (or the property change) kept.
+        action->SetUndoRect(this, FUpdateRect);
         history->EndAction();
     }
 }

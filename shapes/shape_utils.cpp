@@ -1,0 +1,48 @@
+#include "shapes/shape_utils.h"
+
+#include "vector/flex_panel.h"
+#include "vector/paint_utils.h"
+
+namespace varnex {
+
+int32_t ShapeScale(const TFlexControl* control)
+{
+    return control->Owner() ? control->Owner()->Scale() : 100;
+}
+
+bool HitsUnfilled(const TFlexControl* control) { return control->Owner() && control->Owner()->HitUnfilledShapes; }
+
+TShapePen ShapePen(const TPenProp& pen)
+{
+    TShapePen result;
+    result.Width = pen.GetActiveWidth();
+    result.Visible = result.Width > 0;
+    result.InsideFrame = pen.GetPenParams(100).Style == psInsideFrame;
+    return result;
+}
+
+TScaledPen ScaledPen(const TPenProp& pen, int32_t scale)
+{
+    const TPenParams params = pen.GetPenParams(scale);
+    TScaledPen result;
+    result.Clear = params.Style == psClear;
+    result.Width = result.Clear ? 0 : std::max(params.Width, 1);
+    result.InsideFrame = params.Style == psInsideFrame;
+    return result;
+}
+
+void PaintShapeBackground(TCanvas& canvas, TPenProp& pen, TBrushProp& brush, const TRect& paintRect,
+                          const TRegion& region, int32_t scale)
+{
+    pen.Setup(&canvas, scale);
+    brush.Setup(&canvas, scale);
+    if (!brush.IsPaintAlternate() || brush.IsClear())
+        return;
+    const std::optional<TRegion> previous = IntersectClipRegion(canvas, region);
+    brush.PaintAlternate(canvas, paintRect, canvas.ClipRect(), scale);
+    canvas.SelectClipRegion(previous);
+    pen.Setup(&canvas, scale);
+    brush.Setup(&canvas, scale);
+}
+
+} // namespace varnex
