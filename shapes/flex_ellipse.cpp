@@ -398,6 +398,10 @@ void TFlexEllipse::MirrorResizeLinks(bool mirrorX, bool mirrorY)
         std::tie(begin, end) = std::pair(NormalAngle(-int64_t(end)), NormalAngle(-int64_t(begin)));
     }
     SetAnglesQuietly(begin, end);
+    // The axes at the present size of the control.
+    const double kx = FResizeBox.Width() > 0 ? double(GetWidth()) / FResizeBox.Width() : 0;
+    const double ky = FResizeBox.Height() > 0 ? double(GetHeight()) / FResizeBox.Height() : 0;
+    FAxes = ScaleRect(FResizeAxes, kx, ky);
     UpdateArcPoints();
 }
 
