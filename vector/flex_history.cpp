@@ -5,6 +5,8 @@
 #include "vector/flex_filer.h"
 #include "vector/flex_panel.h"
 
+#include <algorithm>
+
 namespace varnex {
 
 namespace {
@@ -18,6 +20,19 @@ TFlexControl* ControlOfProp(TObject* source)
 }
 
 uint32_t IdOf(const TFlexControl* control) { return control && control->IDProp ? control->GetID() : 0; }
+
+TPoint ParentOrigin(const TFlexControl* control)
+{
+    const TFlexControl* parent = control->Parent();
+    return parent ? parent->GetDocRect().TopLeft() : TPoint{};
+}
+
+// A document rect taken when the parent's origin was origin, for the parent where it is now.
+TRect Rebased(const TRect& rect, const TPoint& origin, const TFlexControl* control)
+{
+    const TPoint now = ParentOrigin(control);
+    return OffsetRect(rect, now.X - origin.X, now.Y - origin.Y);
+}
 
 // The object's name as captions show it: its Name, or its class name in angle
 // brackets when it has none.
@@ -256,6 +271,7 @@ void TDocRectHistoryAction::SaveUndoState(TObject* source)
     // the rectangle before the change is the one its update bracket kept.
     FUndoRect = control->UpdateCounter() > 0 || control->HasState(fsEndUpdating) ? control->UpdateRect()
                                                                                    : control->GetDocRect();
+    FUndoOrigin = ParentOrigin(control);
     FUndoHeld = true;
     if (FUndoRect.Left == 0 && FUndoRect.Top == 0 && FUndoRect.Right < 2 && FUndoRect.Bottom < 2)
         SetDrop(true);
@@ -268,19 +284,25 @@ void TDocRectHistoryAction::Undo(TObject* source)
         return;
     if (!FRedoHeld) {
         FRedoRect = control->GetDocRect();
+        FRedoOrigin = ParentOrigin(control);
         FRedoHeld = true;
     }
-    control->SetDocRect(FUndoRect);
+    control->SetDocRect(Rebased(FUndoRect, FUndoOrigin, control));
 }
 
 void TDocRectHistoryAction::Redo(TObject* source)
 {
     auto* control = dynamic_cast<TFlexControl*>(source);
     if (control && FRedoHeld)
-        control->SetDocRect(FRedoRect);
+        control->SetDocRect(Rebased(FRedoRect, FRedoOrigin, control));
 }
 
-void TDocRectHistoryAction::OffsetUndoRect(int32_t dx, int32_t dy) { FUndoRect = OffsetRect(FUndoRect, dx, dy); }
+// The parent moved by the same delta: the place in the parent stays.
+void TDocRectHistoryAction::OffsetUndoRect(int32_t dx, int32_t dy)
+{
+    FUndoRect = OffsetRect(FUndoRect, dx, dy);
+    FUndoOrigin = {FUndoOrigin.X + dx, FUndoOrigin.Y + dy};
+}
 
 // ---------------------------------------------------------------------------
 // TPointsHistoryAction
@@ -302,12 +324,13 @@ void TPointsHistoryAction::SaveInfo(TFlexControl* control, TPointsHistoryActionI
     } else {
         info.DocRect = control->GetDocRect();
     }
+    info.ParentOrigin = ParentOrigin(control);
     info.Held = true;
 }
 
 void TPointsHistoryAction::RestoreInfo(TFlexControl* control, const TPointsHistoryActionInfo& info)
 {
-    control->SetDocRect(info.DocRect);
+    control->SetDocRect(Rebased(info.DocRect, info.ParentOrigin, control));
     control->SetPointsEx(info.Points, info.Types);
 }
 
@@ -336,12 +359,23 @@ void TPointsHistoryAction::Redo(TObject* source)
 void TPointsHistoryAction::OffsetUndoRect(int32_t dx, int32_t dy)
 {
     FUndo.DocRect = OffsetRect(FUndo.DocRect, dx, dy);
+    FUndo.ParentOrigin = {FUndo.ParentOrigin.X + dx, FUndo.ParentOrigin.Y + dy};
 }
 
 void TPointsHistoryAction::SetUndoRect(TFlexControl* control)
 {
-    if (control && !control->HasState(fsResizing) && FUndo.Held)
+    if (control && !control->HasState(fsResizing) && FUndo.Held) {
         FUndo.DocRect = control->GetDocRect();
+        FUndo.ParentOrigin = ParentOrigin(control);
+    }
+}
+
+void TPointsHistoryAction::SetUndoRect(TFlexControl* control, const TRect& rect)
+{
+    if (control && !control->HasState(fsResizing) && FUndo.Held) {
+        FUndo.DocRect = rect;
+        FUndo.ParentOrigin = ParentOrigin(control);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -435,6 +469,23 @@ void TGroupUngroupHistoryAction::DoUngroup(TObject* source)
     FPanel->Ungroup();
 }
 
+void TGroupUngroupHistoryAction::RestoreMemberPlaces()
+{
+    if (!FPanel || FMemberPlaces.size() != FMemberIds.size())
+        return;
+    // Lowest place first: each member then lands before the members still
+    // held together at the group's old place, which lies after every place.
+    std::vector<std::pair<int, uint32_t>> places;
+    for (size_t i = 0; i < FMemberIds.size(); ++i)
+        places.emplace_back(FMemberPlaces[i], FMemberIds[i]);
+    std::sort(places.begin(), places.end());
+    for (const auto& [place, id] : places) {
+        TFlexControl* member = id ? FPanel->FindControlByID(id) : nullptr;
+        if (TFlexControl* parent = member ? member->Parent() : nullptr)
+            parent->ChangeChildOrder(parent->IndexOfChild(member), place);
+    }
+}
+
 void TGroupUngroupHistoryAction::DoGroup()
 {
     if (!FPanel)
@@ -443,6 +494,47 @@ void TGroupUngroupHistoryAction::DoGroup()
     TFlexControl* group = FPanel->Group(FGroupClass);
     if (group && SourceId != 0)
         group->SetID(static_cast<uint32_t>(SourceId));
+}
+
+void TControlUngroupHistoryAction::SaveUndoState(TObject* source)
+{
+    TGroupUngroupHistoryAction::SaveUndoState(source);
+    auto* group = dynamic_cast<TFlexControl*>(source);
+    if (!Panel() || !group || !group->Parent())
+        return;
+    FParentId = IdOf(group->Parent());
+    FIndex = group->Parent()->IndexOfChild(group);
+    FStream = std::make_unique<TMemoryStream>();
+    TFlexFiler filer(*FStream);
+    group->SaveToFiler(filer, 0);
+}
+
+void TControlUngroupHistoryAction::Undo(TObject*)
+{
+    TFlexPanel* panel = Panel();
+    TFlexControl* parent = panel && FParentId ? panel->FindControlByID(FParentId) : nullptr;
+    if (!FStream || !parent) {
+        DoGroup();
+        return;
+    }
+    // Still there: nothing was ungrouped.
+    if (SourceId != 0 && panel->FindControlByID(static_cast<uint32_t>(SourceId)))
+        return;
+    // The members as the ungroup left them go; the block brings them back inside the group.
+    panel->UnselectAll();
+    for (uint32_t id : MemberIds())
+        if (TFlexControl* member = id ? panel->FindControlByID(id) : nullptr; member && member->Parent() == parent)
+            member->Free();
+    FStream->SetPosition(0);
+    TFlexFiler filer(*FStream);
+    QString line;
+    filer.ReadLine(line);
+    TFlexControl* group = panel->CreateControlFromHeader(filer, parent, false, line.trimmed());
+    if (!group)
+        return;
+    if (FIndex >= 0)
+        parent->ChangeChildOrder(parent->IndexOfChild(group), FIndex);
+    panel->Select(group);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,1 @@
+varnex_add_bench(svg_export varnex_shapes varnex_vector varnex_platform)

@@ -1,0 +1,1 @@
+varnex_add_fuzz(library_load varnex_shapes)

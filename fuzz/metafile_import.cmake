@@ -1,0 +1,1 @@
+varnex_add_fuzz(metafile_import varnex_shapes)

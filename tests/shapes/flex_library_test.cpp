@@ -1,0 +1,325 @@
+#include "shapes/flex_library.h"
+
+#include "library_classes.h"
+#include "locked_folder.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "vector/flex_filer.h"
+#include "vector/flex_panel.h"
+#include "vector/flex_test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace varnex::test {
+namespace {
+
+QByteArray FileBytes(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class FlexLibraryTest : public FlexPanelTest {
+protected:
+    FlexLibraryTest() { RegisterLibraryClasses(); }
+
+    QTemporaryDir Dir;
+    TFlexLibraries Libraries;
+
+    QString Path(const char* name) const { return Dir.filePath(QString::fromLatin1(name)); }
+
+    // An item holding boxes at the given rects.
+    TFlexLibItem* AddItem(TFlexLibrary* library, std::initializer_list<TRect> rects)
+    {
+        TFlexLibItem* item = library->NewItem();
+        for (const TRect& r : rects) {
+            auto* box = TTestBox::Create(Libraries.Panel(), item, nullptr);
+            box->SetDocRect(r);
+        }
+        return item;
+    }
+    // A library in a file with two items: one of two boxes, one of a path.
+    TFlexLibrary* TwoItemLibrary(const QString& file)
+    {
+        TFlexLibrary* library = Libraries.New(file);
+        library->SetName(QStringLiteral("Parts"));
+        AddItem(library, {{0, 0, 5000, 5000}, {10000, 0, 15000, 8000}});
+        TFlexLibItem* item = library->NewItem();
+        auto* path = TTestPath::Create(Libraries.Panel(), item, nullptr);
+        path->SetDocRect({0, 0, 20000, 10000});
+        return library;
+    }
+};
+
+TEST_F(FlexLibraryTest, NewOnAMissingFileWritesAnEmptyLibraryAtOnce)
+{
+    const QString file = Path("new.lib");
+    TFlexLibrary* library = Libraries.New(file);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->LibFileName(), file);
+    EXPECT_FALSE(library->Modified());
+    const QByteArray bytes = FileBytes(file);
+    EXPECT_TRUE(bytes.startsWith("library Library1\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.endsWith("\r\nend\r\n")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("object"));
+    EXPECT_EQ(Libraries.GetCount(), 1);
+}
+
+TEST_F(FlexLibraryTest, SavedTextHasTheHeaderPropertiesIndentedItemsAndEnd)
+{
+    const QString file = Path("two.lib");
+    TFlexLibrary* library = TwoItemLibrary(file);
+    EXPECT_TRUE(library->Modified());
+    ASSERT_TRUE(Libraries.SaveLibrary(library));
+    EXPECT_FALSE(library->Modified());
+    const QStringList lines = QString::fromUtf8(FileBytes(file)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.front(), QStringLiteral("library Parts"));
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("end"));
+    EXPECT_TRUE(lines.back().isEmpty());
+    QStringList objectLines;
+    for (const QString& l : lines)
+        if (l.trimmed().startsWith(QStringLiteral("object ")))
+            objectLines << l;
+    EXPECT_EQ(objectLines, QStringList({QStringLiteral("  object LibItem1: TFlexLibItem"),
+                                        QStringLiteral("    object TestBox: TTestBox"),
+                                        QStringLiteral("    object TestBox: TTestBox"),
+                                        QStringLiteral("  object LibItem2: TFlexLibItem"),
+                                        QStringLiteral("    object TestPath: TTestPath")}));
+    // An item has no position, ID or layer of its own in the file.
+    for (const QString& l : lines) {
+        if (l.startsWith(QStringLiteral("    ")) && !l.startsWith(QStringLiteral("     "))) {
+            EXPECT_FALSE(l.startsWith(QStringLiteral("    Left")) || l.startsWith(QStringLiteral("    ID")) ||
+                         l.startsWith(QStringLiteral("    Layer")))
+                << l.toStdString();
+        }
+    }
+}
+
+TEST_F(FlexLibraryTest, RoundTripGivesTheSameItemsAndTheSameText)
+{
+    const QString file = Path("round.lib");
+    TFlexLibrary* library = TwoItemLibrary(file);
+    library->GetItem(0)->AnchorProp->SetEnabled(true);
+    library->GetItem(0)->AnchorProp->SetPosX(2500);
+    library->GetItem(0)->AnchorProp->SetPosY(-700);
+    ASSERT_TRUE(Libraries.SaveLibrary(library));
+    const QByteArray saved = FileBytes(file);
+
+    TFlexLibraries other;
+    TFlexLibrary* loaded = other.New(file);
+    EXPECT_EQ(loaded->GetName(), QStringLiteral("Parts"));
+    EXPECT_FALSE(loaded->Modified());
+    ASSERT_EQ(loaded->GetItemCount(), 2);
+    TFlexLibItem* item = loaded->GetItem(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->AnchorProp->Enabled());
+    EXPECT_EQ(item->AnchorProp->PosX(), 2500);
+    EXPECT_EQ(item->AnchorProp->PosY(), -700);
+    ASSERT_EQ(item->GetChildCount(), 2);
+    EXPECT_EQ(item->GetChild(1)->GetDocRect(), (TRect{10000, 0, 15000, 8000}));
+    EXPECT_EQ(loaded->GetItem(1)->GetChild(0)->ClassName(), std::string("TTestPath"));
+
+    const QString copy = Path("copy.lib");
+    loaded->SetLibFileName(copy);
+    ASSERT_TRUE(other.SaveLibrary(loaded));
+    EXPECT_EQ(FileBytes(copy), saved);
+}
+
+struct THeaderCase {
+    const char* Label;
+    QByteArray Text;
+    const char* Name; // the library's name after loading
+};
+
+class LibraryHeader : public FlexLibraryTest, public ::testing::WithParamInterface<THeaderCase> {};
+
+TEST_P(LibraryHeader, NameIsTheTrimmedTextAfterTheFirstBlank)
+{
+    const QString file = Path("header.lib");
+    WriteBytes(file, GetParam().Text);
+    TFlexLibrary* library = Libraries.New();
+    library->SetName(QStringLiteral("Before"));
+    library->SetLibFileName(file);
+    ASSERT_TRUE(Libraries.LoadLibrary(library));
+    EXPECT_EQ(library->GetName(), QString::fromUtf8(GetParam().Name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, LibraryHeader,
+    ::testing::Values(THeaderCase{"NoName", "library\r\nend\r\n", "Before"},
+                      THeaderCase{"BlanksAround", "library   Frames  \r\nend\r\n", "Frames"},
+                      THeaderCase{"Cyrillic", "library \xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8\r\nend\r\n",
+                                  "\xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8"},
+                      THeaderCase{"LineFeedsOnly", "library Lf\nend\n", "Lf"}),
+    [](const ::testing::TestParamInfo<THeaderCase>& info) { return std::string(info.param.Label); });
+
+TEST_F(FlexLibraryTest, BinaryFormLoadsAsTheTextForm)
+{
+    const QString file = Path("text.lib");
+    TFlexLibrary* library = TwoItemLibrary(file);
+    ASSERT_TRUE(Libraries.SaveLibrary(library));
+
+    TMemoryStream binary;
+    {
+        TFlexFiler filer(binary);
+        filer.SetBinaryMode(true);
+        library->SaveToFiler(filer, 0);
+        filer.SetBinaryMode(false);
+    }
+    const QString binFile = Path("binary.lib");
+    WriteBytes(binFile, binary.ToByteArray());
+    TFlexLibraries other;
+    TFlexLibrary* loaded = other.New(binFile);
+    loaded->SetLibFileName(Path("back.lib"));
+    ASSERT_TRUE(other.SaveLibrary(loaded));
+    EXPECT_EQ(FileBytes(Path("back.lib")), FileBytes(file));
+}
+
+struct TCorruptCase {
+    const char* Label;
+    QByteArray Text;
+};
+
+class CorruptLibrary : public FlexLibraryTest, public ::testing::WithParamInterface<TCorruptCase> {};
+
+TEST_P(CorruptLibrary, RaisesAndLeavesTheLibraryAsItWas)
+{
+    const QString file = Path("lib.lib");
+    TFlexLibrary* library = TwoItemLibrary(file);
+    ASSERT_TRUE(Libraries.SaveLibrary(library));
+    const QByteArray before = FileBytes(file);
+    WriteBytes(file, GetParam().Text);
+    try {
+        Libraries.LoadLibrary(library);
+        ADD_FAILURE() << "no exception";
+    } catch (const EDataError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Data format error"));
+    } catch (const EReadError& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_EQ(library->GetName(), QStringLiteral("Parts"));
+    ASSERT_EQ(library->GetItemCount(), 2);
+    EXPECT_EQ(library->GetItem(0)->GetChildCount(), 2);
+    // Nothing of the bad file stayed behind in the hidden panel.
+    EXPECT_EQ(Libraries.Panel()->RootControls().size(), 0u);
+    library->SetLibFileName(Path("again.lib"));
+    ASSERT_TRUE(Libraries.SaveLibrary(library));
+    EXPECT_EQ(FileBytes(Path("again.lib")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CorruptLibrary,
+    ::testing::Values(TCorruptCase{"Document", "document Doc\r\nend\r\n"},
+                      TCorruptCase{"Empty", ""},
+                      TCorruptCase{"Garbage", QByteArray("\x01\x02\x03\xff\xfe", 5)},
+                      TCorruptCase{"CutShort", "library Other\r\n  object LibItem1: TFlexLibItem\r\n"
+                                               "    object TestBox1: TTestBox\r\n      Left = 1\r\n"},
+                      TCorruptCase{"BinaryCutShort", QByteArray("flexbinary\r\n\x01\x02", 14)}),
+    [](const ::testing::TestParamInfo<TCorruptCase>& info) { return std::string(info.param.Label); });
+
+TEST_F(FlexLibraryTest, NewWithAnUnreadableFileKeepsNoLibrary)
+{
+    const QString file = Path("bad.lib");
+    WriteBytes(file, "not a library\r\n");
+    int changes = 0;
+    Libraries.OnChange = [&](TFlexLibraries*) { ++changes; };
+    EXPECT_THROW(Libraries.New(file), EDataError);
+    EXPECT_EQ(Libraries.GetCount(), 0);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(FileBytes(file), QByteArray("not a library\r\n"));
+}
+
+TEST_F(FlexLibraryTest, FailedSaveKeepsThePreviousFile)
+{
+    const QString sub = Dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString file = sub + QStringLiteral("/lib.lib");
+    TFlexLibrary* library = Libraries.New(file);
+    const QByteArray before = FileBytes(file);
+    AddItem(library, {{0, 0, 1000, 1000}});
+    TLockedFolder locked(sub);
+    if (!locked.Locked())
+        GTEST_SKIP() << "this file system lets every user write into a read-only folder";
+    EXPECT_THROW(Libraries.SaveLibrary(library), EStreamError);
+    EXPECT_TRUE(library->Modified());
+    EXPECT_EQ(FileBytes(file), before);
+}
+
+TEST_F(FlexLibraryTest, ForeignLibraryIsNeitherLoadedNorSaved)
+{
+    TFlexLibraries other;
+    TFlexLibrary* foreign = other.New();
+    foreign->SetLibFileName(Path("foreign.lib"));
+    EXPECT_FALSE(Libraries.SaveLibrary(foreign));
+    EXPECT_FALSE(Libraries.LoadLibrary(foreign));
+    EXPECT_FALSE(QFile::exists(Path("foreign.lib")));
+    EXPECT_FALSE(Libraries.LoadLibrary(nullptr));
+}
+
+TEST_F(FlexLibraryTest, PlacedItemPartsLieAtTheirOffsetsFromThePointAndAreSelected)
+{
+    TFlexLibrary* library = Libraries.New();
+    TFlexLibItem* item = AddItem(library, {{0, 0, 4000, 4000}, {10000, 0, 14000, 3000}});
+    NewObject(); // something already on the page
+    ASSERT_TRUE(InsertLibItem(item, &Panel, 5000, 5000));
+    ASSERT_EQ(Panel.GetSelectedCount(), 2);
+    std::set<std::pair<int32_t, int32_t>> places;
+    for (int i = 0; i < 2; ++i) {
+        TFlexControl* part = Panel.GetSelected(i);
+        EXPECT_EQ(part->Parent(), Scheme());
+        EXPECT_EQ(part->Layer(), Layer());
+        places.insert({part->GetLeft(), part->GetTop()});
+    }
+    EXPECT_EQ(places, (std::set<std::pair<int32_t, int32_t>>{{5000, 5000}, {15000, 5000}}));
+    EXPECT_EQ(Scheme()->GetChildCount(), 3); // no group stays behind
+    EXPECT_EQ(item->GetChildCount(), 2);     // the item keeps its parts
+}
+
+TEST_F(FlexLibraryTest, PlacingTwiceGivesUniqueNamesAndIDs)
+{
+    TFlexLibrary* library = Libraries.New();
+    TFlexLibItem* item = AddItem(library, {{0, 0, 4000, 4000}, {10000, 0, 14000, 3000}});
+    ASSERT_TRUE(InsertLibItem(item, &Panel, 0, 0));
+    ASSERT_TRUE(InsertLibItem(item, &Panel, 30000, 0));
+    ASSERT_EQ(Scheme()->GetChildCount(), 4);
+    std::set<QString> names;
+    std::set<uint32_t> ids;
+    for (TFlexControl* c : Scheme()->Children()) {
+        names.insert(c->GetName().toLower());
+        EXPECT_NE(c->GetID(), 0u);
+        ids.insert(c->GetID());
+        EXPECT_EQ(Panel.FindControlByID(c->GetID()), c);
+    }
+    EXPECT_EQ(names.size(), 4u);
+    EXPECT_EQ(ids.size(), 4u);
+}
+
+TEST_F(FlexLibraryTest, NothingToPlaceLeavesThePanelUntouched)
+{
+    TFlexLibrary* library = Libraries.New();
+    TFlexLibItem* empty = library->NewItem();
+    TFlexLibItem* item = AddItem(library, {{0, 0, 1000, 1000}});
+    TTestBox* existing = NewObject();
+    Panel.Select(existing);
+    EXPECT_FALSE(InsertLibItem(nullptr, &Panel, 0, 0));
+    EXPECT_FALSE(InsertLibItem(empty, &Panel, 0, 0));
+    EXPECT_FALSE(InsertLibItem(existing, &Panel, 0, 0)); // not an item
+    EXPECT_FALSE(InsertLibItem(item, nullptr, 0, 0));
+    EXPECT_EQ(Scheme()->GetChildCount(), 1);
+    EXPECT_TRUE(Panel.IsSelected(existing));
+}
+
+} // namespace
+} // namespace varnex::test
