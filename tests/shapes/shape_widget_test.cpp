@@ -26,9 +26,9 @@ struct TWidgetCase {
     TFlexControlClass Class;
 };
 
-class ShapeWidgetTest : public ::testing::TestWithParam<TWidgetCase> {
+class ShapeWidgetBase : public ::testing::Test {
 protected:
-    ShapeWidgetTest()
+    ShapeWidgetBase()
     {
         View.resize(420, 320);
         View.show();
@@ -65,6 +65,8 @@ protected:
     }
     int Shapes() { return Panel.ActiveScheme()->GetChildCount(); }
 };
+
+class ShapeWidgetTest : public ShapeWidgetBase, public ::testing::WithParamInterface<TWidgetCase> {};
 
 TEST_P(ShapeWidgetTest, DrawnWithTheMouseResizedUndoneAndRedone)
 {
@@ -115,5 +117,32 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ShapeWidgetTest,
                                            TWidgetCase{"RegularPolygon", ControlClassOf<TFlexRegularPolygon>()},
                                            TWidgetCase{"Triangle", ControlClassOf<TFlexTriangle>()}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+class EllipseWidgetTest : public ShapeWidgetBase {};
+
+TEST_F(EllipseWidgetTest, DraggingAnEndPointMakesAnArcInOneStep)
+{
+    auto* e = TFlexEllipse::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+    e->SetDocRect({40000, 40000, 140000, 100000});
+    Panel.History()->Clear();
+    Panel.Select(e);
+    Panel.SetToolMode(ftmPointEdit);
+    // Both ends lie at the right middle; the second one is dragged up to the top.
+    Drag(At(140000, 70000), At(90000, 20000));
+    EXPECT_TRUE(e->ArcMode());
+    EXPECT_EQ(e->GetDocAxes(), (TRect{40000, 40000, 140000, 100000}));
+    const int32_t moved = e->GetBeginAngle() != 0 ? e->GetBeginAngle() : e->GetEndAngle();
+    EXPECT_EQ(moved, 90000);
+    ASSERT_EQ(Steps(), 1);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_FALSE(e->ArcMode());
+    EXPECT_EQ(e->GetDocRect(), (TRect{40000, 40000, 140000, 100000}));
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_TRUE(e->ArcMode());
+}
 
 } // namespace
