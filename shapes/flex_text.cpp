@@ -6,6 +6,7 @@
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "vector/flex_panel.h"
+#include "vector/flex_tool_types.h"
 #include "vector/units.h"
 
 #include <QImage>
@@ -38,7 +39,7 @@ int32_t ClampToInt(double value)
 
 void TFlexText::CreateProperties()
 {
-    TFlexTextBase::CreateProperties();
+    TFlexBox::CreateProperties();
     AutoSizeProp = AddProp<TBoolProp>(QStringLiteral("AutoSize"));
     TextProp = AddProp<TStrListProp>(QStringLiteral("Text"));
     FontProp = AddProp<TFontProp>(QStringLiteral("Font"));
@@ -62,7 +63,7 @@ void TFlexText::CreateProperties()
 
 void TFlexText::InitControl()
 {
-    TFlexTextBase::InitControl();
+    TFlexBox::InitControl();
     if (!GetName().isEmpty())
         TextProp->SetText(GetName());
     PenProp->SetPenStyle(psClear);
@@ -71,13 +72,13 @@ void TFlexText::InitControl()
 void TFlexText::NotifyDestroying()
 {
     FFormator.reset();
-    TFlexTextBase::NotifyDestroying();
+    TFlexBox::NotifyDestroying();
 }
 
 void TFlexText::Transform(const TTransformInfo& info)
 {
     SetAngle(NormalAngle(int64_t(GetAngle()) + info.Rotate));
-    TFlexTextBase::Transform(info);
+    TFlexBox::Transform(info);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -146,7 +147,7 @@ void TFlexText::AutoSizeToText()
 
 void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
 {
-    TFlexTextBase::PropChanged(props, prop);
+    TFlexBox::PropChanged(props, prop);
     if (prop != LeftProp && prop != TopProp)
         FTextRectScale = 0;
     if (FUpdating)
@@ -163,7 +164,12 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
         across = HeightProp;
     else if (angle == 90 || angle == 270)
         across = WidthProp;
-    if (across && GetAutoScaleFontSize() && (prop == AutoScaleFontSizeProp || prop == across))
+    // Sizing the box with Shift held scales the font too, even without AutoScaleFontSize.
+    const TFlexPanel* panel = Owner();
+    const bool sizingWithShift = panel && (panel->ToolMode() == ftmResizing || panel->ToolMode() == ftmCreating) &&
+                                 (panel->ShiftState() & ssShift);
+    if (across && ((prop == AutoScaleFontSizeProp && GetAutoScaleFontSize()) ||
+                   (prop == across && (GetAutoScaleFontSize() || sizingWithShift))))
         ScaleFontToSize(across);
 
     if (prop == AutoSizeProp) {
@@ -182,7 +188,7 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
 
 void TFlexText::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
 {
-    TFlexTextBase::PropStored(props, prop, subName, isStored);
+    TFlexBox::PropStored(props, prop, subName, isStored);
     if (!subName.isEmpty()) {
         if (prop == PenProp && subName.compare(QStringLiteral("Style"), Qt::CaseInsensitive) == 0)
             isStored = PenProp->PenStyle() != psClear;
@@ -216,7 +222,7 @@ void TFlexText::PropStored(TPropList* props, TCustomProp* prop, const QString& s
 
 void TFlexText::Paint(TCanvas& canvas, const TRect& paintRect)
 {
-    TFlexTextBase::Paint(canvas, paintRect);
+    TFlexBox::Paint(canvas, paintRect);
     const int32_t scale = PanelScale();
     const int32_t pen = ApplyScale(PenProp->GetActiveWidth(), scale);
     TRect r{paintRect.Left + pen, paintRect.Top + pen, paintRect.Right - pen, paintRect.Bottom - pen};
@@ -430,7 +436,7 @@ void TFlexText::PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool pr
 
 void TFlexText::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
 {
-    TFlexTextBase::GetRefreshRect(paintX, paintY, rect);
+    TFlexBox::GetRefreshRect(paintX, paintY, rect);
     if (!GetAutoSize() || GetAngle() != 0 || GetPrecise() || (Owner() && Owner()->NoTextRefreshWidening))
         return;
     const int32_t scale = PanelScale();

@@ -6,7 +6,7 @@
 // units, so that zooming changes no line break). It can fit itself to its text
 // (AutoSize) and let its font follow its height (AutoScaleFontSize).
 
-#include "shapes/flex_text_box.h"
+#include "shapes/flex_box.h"
 #include "shapes/text_formator.h"
 #include "vector/value_props.h"
 
@@ -14,8 +14,8 @@
 
 namespace varnex {
 
-class TFlexText : public TFlexTextBase {
-    VARNEX_FLEX_CONTROL(TFlexText, TFlexTextBase)
+class TFlexText : public TFlexBox {
+    VARNEX_FLEX_CONTROL(TFlexText, TFlexBox)
 public:
     TBoolProp* AutoSizeProp = nullptr;
     TStrListProp* TextProp = nullptr;
@@ -82,7 +82,7 @@ public:
     int32_t CachedTextScale() const { return FTextRectScale; }
 
 protected:
-    using TFlexTextBase::TFlexTextBase;
+    using TFlexBox::TFlexBox;
     void CreateProperties() override;
     void InitControl() override;
     void NotifyDestroying() override;

@@ -10,6 +10,7 @@
 #include "shapes/flex_text.h"
 #include "shapes/shape_classes.h"
 #include "vector/flex_test_util.h"
+#include "vector/flex_tool_types.h"
 #include "vector/units.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,24 @@ TEST_F(FlexTextTest, AutoScaledFontFollowsTheSizeAcrossTheText)
     EXPECT_EQ(v->FontProp->Height(), -20000);
     v->SetHeight(5000); // not across the text: no change
     EXPECT_EQ(v->FontProp->Height(), -20000);
+}
+
+TEST_F(FlexTextTest, SizingWithShiftScalesTheFontWithoutAutoScale)
+{
+    TFlexText* t = NewText(QStringLiteral("A"), {0, 0, 50000, 20000});
+    const int32_t before = t->FontProp->Height();
+    Panel.SetToolMode(ftmResizing);
+    t->SetHeight(25000);
+    EXPECT_EQ(t->FontProp->Height(), before) << "no Shift: the font stays";
+    Panel.KeyDown(0, ssShift);
+    t->SetHeight(30000);
+    EXPECT_EQ(t->FontProp->Height(), -30000);
+    Panel.KeyUp(0, 0);
+    Panel.SetToolMode(ftmSelect);
+    Panel.KeyDown(0, ssShift);
+    t->SetHeight(35000);
+    EXPECT_EQ(t->FontProp->Height(), -30000) << "Shift outside the sizing modes does nothing";
+    Panel.KeyUp(0, 0);
 }
 
 TEST_F(FlexTextTest, AngleStaysWithinAFullTurn)
