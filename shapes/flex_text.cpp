@@ -127,16 +127,16 @@ void TFlexText::AutoSizeToText()
     QImage image(1, 1, QImage::Format_RGB32);
     TQtCanvas canvas(&image);
     const int32_t pen = PenProp->GetActiveWidth();
-    TRect r{0, 0, (GetWidth() - 2 * pen) / 1000, 0};
+    TRect r{0, 0, int32_t((int64_t(GetWidth()) - 2 * int64_t(pen)) / 1000), 0};
     DrawTextRect(canvas, r, false, true);
     const bool wrap = GetWordWrap();
     // Read-only sizes refuse every change, ours included: open them first.
     SetSizesEditable(true, true);
     if (r.Right > 0 || r.Bottom > 0) {
-        const int32_t height = std::max(1, ClampedSum(2 * pen, r.Bottom));
+        const int32_t height = std::max(1, ClampedSum(2 * int64_t(pen), r.Bottom));
         if (r.Bottom > 0 && height != GetHeight())
             SetHeight(height);
-        const int32_t width = std::max(1, ClampedSum(2 * pen, r.Right));
+        const int32_t width = std::max(1, ClampedSum(2 * int64_t(pen), r.Right));
         if (!wrap && r.Right > 0 && width != GetWidth())
             SetWidth(width);
     }
@@ -225,7 +225,8 @@ void TFlexText::Paint(TCanvas& canvas, const TRect& paintRect)
     TFlexBox::Paint(canvas, paintRect);
     const int32_t scale = PanelScale();
     const int32_t pen = ApplyScale(PenProp->GetActiveWidth(), scale);
-    TRect r{paintRect.Left + pen, paintRect.Top + pen, paintRect.Right - pen, paintRect.Bottom - pen};
+    TRect r{ClampedSum(paintRect.Left, pen), ClampedSum(paintRect.Top, pen), ClampedSum(paintRect.Right, -int64_t(pen)),
+            ClampedSum(paintRect.Bottom, -int64_t(pen))};
     if (pen == 0 && GetRoundness() == 0) {
         r.Right -= 1;
         r.Bottom -= 1;
@@ -332,7 +333,7 @@ void TFlexText::PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool pr
         TTextFormator& f = *FFormator;
         const double em = EmHeight();
         if (maxWidth < 1)
-            maxWidth = double(GetWidth() - 2 * PenProp->GetActiveWidth()) * f.EmSquare() / em;
+            maxWidth = (double(GetWidth()) - 2.0 * PenProp->GetActiveWidth()) * f.EmSquare() / em;
         if (!rotate) {
             double textHeight = 0;
             if (calcRectOnly || layout != tlTop) {
@@ -444,7 +445,7 @@ void TFlexText::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
         QImage image(1, 1, QImage::Format_RGB32);
         TQtCanvas canvas(&image);
         const int32_t pen = PenProp->GetActiveWidth();
-        TRect r{0, 0, ClampToInt(double(GetWidth() - 2 * pen) * scale / 100000), 0};
+        TRect r{0, 0, ClampToInt((double(GetWidth()) - 2.0 * pen) * scale / 100000), 0};
         DrawTextRect(canvas, r, true, true);
         const double w = (double(r.Right) + 2.0 * pen) * 100 / scale;
         const double h = (double(r.Bottom) + 2.0 * pen) * 100 / scale;

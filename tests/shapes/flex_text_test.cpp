@@ -345,6 +345,33 @@ TEST_F(FlexTextTest, PreciseTextWithoutUsableFontPaintsPlain)
     EXPECT_GT(t->Formator()->Scale(), 0);
 }
 
+TEST_F(FlexTextTest, ExtremeSettingsPaintAndMeasureWithoutFault)
+{
+    // Values a damaged or hostile file may hold: the sanitizers watch for
+    // overflow, and painting and auto-size must finish.
+    TFlexText* t = NewText(QStringLiteral("Extreme\r\nvalues"), {0, 0, 50000, 20000});
+    for (bool precise : {false, true}) {
+        for (int32_t height : {INT32_MIN, -1, 1, INT32_MAX}) {
+            for (int32_t angle : {0, 45, 90}) {
+                SCOPED_TRACE(std::to_string(height) + " " + std::to_string(angle) + (precise ? " precise" : ""));
+                t->SetPrecise(precise);
+                t->SetAngle(angle);
+                t->FontProp->SetHeight(height);
+                t->PenProp->SetPenStyle(psSolid);
+                t->PenProp->SetWidth(INT32_MAX);
+                t->SetWordWrap(true);
+                t->SetLayout(tlBottom);
+                Render(t, 100);
+                t->PenProp->SetWidth(1000);
+                t->SetAutoSize(true);
+                TRect refresh;
+                t->GetRefreshRect(0, 0, refresh);
+                t->SetAutoSize(false);
+            }
+        }
+    }
+}
+
 TEST_F(FlexTextTest, EmptyTextPaintsNothing)
 {
     TFlexText* t = NewText(QString());
