@@ -21,10 +21,7 @@ constexpr double Pi = 3.14159265358979323846;
 
 int32_t NormalAngle(int64_t angle) { return int32_t(((angle % 360) + 360) % 360); }
 
-int32_t ClampedSum(int64_t a, int64_t b)
-{
-    return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
-}
+int32_t ClampedSum(int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
 
 int32_t ClampToInt(double value)
 {
@@ -169,7 +166,7 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
     const bool sizingWithShift = panel && (panel->ToolMode() == ftmResizing || panel->ToolMode() == ftmCreating) &&
                                  (panel->ShiftState() & ssShift);
     if (across && ((prop == AutoScaleFontSizeProp && GetAutoScaleFontSize()) ||
-                   (prop == across && (GetAutoScaleFontSize() || sizingWithShift))))
+                      (prop == across && (GetAutoScaleFontSize() || sizingWithShift))))
         ScaleFontToSize(across);
 
     if (prop == AutoSizeProp) {
@@ -226,19 +223,19 @@ void TFlexText::Paint(TCanvas& canvas, const TRect& paintRect)
     const int32_t scale = PanelScale();
     const int32_t pen = ApplyScale(PenProp->GetActiveWidth(), scale);
     TRect r{ClampedSum(paintRect.Left, pen), ClampedSum(paintRect.Top, pen), ClampedSum(paintRect.Right, -int64_t(pen)),
-            ClampedSum(paintRect.Bottom, -int64_t(pen))};
+        ClampedSum(paintRect.Bottom, -int64_t(pen))};
     if (pen == 0 && GetRoundness() == 0) {
         r.Right -= 1;
         r.Bottom -= 1;
     }
-    PaintText(canvas, r, 0, 0, GetPreciseJustify(), GetPrecise(), GetWordWrap(), GetLayout(), GetAlignment(),
-              GetText(), true, false);
+    PaintText(canvas, r, 0, 0, GetPreciseJustify(), GetPrecise(), GetWordWrap(), GetLayout(), GetAlignment(), GetText(),
+        true, false);
 }
 
 void TFlexText::DrawTextRect(TCanvas& canvas, TRect& rect, bool fontAtPanelScale, bool calcRectOnly)
 {
     PaintText(canvas, rect, 0, 0, GetPreciseJustify(), GetPrecise(), GetWordWrap(), GetLayout(), GetAlignment(),
-              GetText(), fontAtPanelScale, calcRectOnly);
+        GetText(), fontAtPanelScale, calcRectOnly);
 }
 
 bool TFlexText::UseClip(bool precise) const
@@ -267,8 +264,8 @@ void TFlexText::SelectTextClip(TCanvas& canvas, const TRect& rect, bool precise,
 }
 
 void TFlexText::PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double maxWidth, bool preciseJustify,
-                          bool precise, bool wordWrap, int32_t layout, int32_t alignment, const QString& text,
-                          bool fontAtPanelScale, bool calcRectOnly)
+    bool precise, bool wordWrap, int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale,
+    bool calcRectOnly)
 {
     if (text.isEmpty()) {
         // Nothing to paint, and nothing to measure: auto-size leaves the box alone.
@@ -309,11 +306,11 @@ void TFlexText::PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double
         TRect shifted{rect.Left + 1, rect.Top + 1, rect.Right + 1, rect.Bottom + 1};
         canvas.Font().Color = clBtnHighlight;
         PaintPass(canvas, shifted, maxWidth, preciseJustify, precise, wordWrap, layout, alignment, text,
-                  fontAtPanelScale, false, rotate);
+            fontAtPanelScale, false, rotate);
         canvas.Font().Color = clBtnShadow;
     }
     PaintPass(canvas, rect, maxWidth, preciseJustify, precise, wordWrap, layout, alignment, text, fontAtPanelScale,
-              calcRectOnly, rotate);
+        calcRectOnly, rotate);
     if (GetGrayed() && calcRectOnly) {
         if (rect.Right > rect.Left)
             rect.Right += 1000;
@@ -323,8 +320,8 @@ void TFlexText::PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double
 }
 
 void TFlexText::PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool preciseJustify, bool precise,
-                          bool wordWrap, int32_t layout, int32_t alignment, const QString& text,
-                          bool fontAtPanelScale, bool calcRectOnly, bool rotate)
+    bool wordWrap, int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale, bool calcRectOnly,
+    bool rotate)
 {
     const int32_t scale = fontAtPanelScale ? PanelScale() : 100;
     const int32_t angle = GetAngle();
@@ -404,8 +401,8 @@ void TFlexText::PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool pr
         const QStringList& drawn = text == GetText() ? lines : QStringList{text};
         for (qsizetype i = 0; i < drawn.size(); ++i) {
             const double d = double(lineHeight) * double(i);
-            canvas.TextOut(origin.X + ClampToInt(std::round(d * sa)), origin.Y + ClampToInt(std::round(d * ca)),
-                           drawn[i]);
+            canvas.TextOut(
+                origin.X + ClampToInt(std::round(d * sa)), origin.Y + ClampToInt(std::round(d * ca)), drawn[i]);
         }
         return;
     }
@@ -493,9 +490,9 @@ void TFlexText::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
         FTextRectScale = scale;
     }
     const TRect moved{ClampedSum(FTextRect.Left, paintX), ClampedSum(FTextRect.Top, paintY),
-                      ClampedSum(FTextRect.Right, paintX), ClampedSum(FTextRect.Bottom, paintY)};
+        ClampedSum(FTextRect.Right, paintX), ClampedSum(FTextRect.Bottom, paintY)};
     rect = {std::min(rect.Left, moved.Left), std::min(rect.Top, moved.Top), std::max(rect.Right, moved.Right),
-            std::max(rect.Bottom, moved.Bottom)};
+        std::max(rect.Bottom, moved.Bottom)};
 }
 
 } // namespace varnex

@@ -70,9 +70,9 @@ public:
     // The one painting routine behind Paint and DrawTextRect. fontMode below 0
     // keeps the canvas font as it is; maxWidth (design units) below 1 is taken
     // from the box.
-    void PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double maxWidth, bool preciseJustify,
-                   bool precise, bool wordWrap, int32_t layout, int32_t alignment, const QString& text,
-                   bool fontAtPanelScale, bool calcRectOnly);
+    void PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double maxWidth, bool preciseJustify, bool precise,
+        bool wordWrap, int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale,
+        bool calcRectOnly);
 
     // The formator of the last precise paint (nullptr before the first).
     TTextFormator* Formator() const { return FFormator.get(); }
@@ -96,9 +96,8 @@ private:
     void SetSizesEditable(bool width, bool height);
     void ScaleFontToSize(TCustomProp* sizeProp);
     // Draws one pass of the text (Grayed draws two).
-    void PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool preciseJustify, bool precise,
-                   bool wordWrap, int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale,
-                   bool calcRectOnly, bool rotate);
+    void PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool preciseJustify, bool precise, bool wordWrap,
+        int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale, bool calcRectOnly, bool rotate);
     bool UseClip(bool precise) const;
     void SelectTextClip(TCanvas& canvas, const TRect& rect, bool precise, int32_t scale);
 

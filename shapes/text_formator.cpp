@@ -33,7 +33,10 @@ constexpr double Pi = 3.14159265358979323846;
 int32_t Clamp32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // base moved by delta pixels (rounded), kept within the 32-bit range.
-int32_t Offset(int32_t base, double delta) { return Clamp32(int64_t(base) + std::clamp<int64_t>(Round(delta), INT32_MIN, INT32_MAX)); }
+int32_t Offset(int32_t base, double delta)
+{
+    return Clamp32(int64_t(base) + std::clamp<int64_t>(Round(delta), INT32_MIN, INT32_MAX));
+}
 
 } // namespace
 
@@ -58,9 +61,7 @@ bool TTextFormator::SetupFont(TCanvas* dc, bool useSizeAsFontSize, bool scaled, 
     FLineHeight = FMetrics->Height();
     FLineSpacing = FMetrics->Height() + FMetrics->ExternalLeading();
     if (scaled) {
-        auto wholePixels = [scale](double value) {
-            return double(Round(std::trunc(value * scale + 1) / scale));
-        };
+        auto wholePixels = [scale](double value) { return double(Round(std::trunc(value * scale + 1) / scale)); };
         FLineHeight = wholePixels(FLineHeight);
         FLineSpacing = wholePixels(FLineSpacing);
     }
@@ -75,8 +76,7 @@ const TCharWidths& TTextFormator::Widths(QChar c) const
 
 int32_t TTextFormator::Advance(QChar c) const { return c.unicode() > 31 ? Widths(c).Advance : 0; }
 
-bool TTextFormator::NextLine(const QString& text, int32_t& pos, double maxWidth, bool wordWrap,
-                             TTextLineRange& line)
+bool TTextFormator::NextLine(const QString& text, int32_t& pos, double maxWidth, bool wordWrap, TTextLineRange& line)
 {
     const int32_t n = int32_t(text.size());
     while (true) {
@@ -256,7 +256,7 @@ void TTextFormator::DrawTextLine(int32_t x, int32_t y, const QString& text, int3
 }
 
 void TTextFormator::FormatText(const TRect& rect, const QString& text, int32_t angle, double maxWidth, bool justify,
-                               int32_t layout, int32_t alignment, bool wordWrap)
+    int32_t layout, int32_t alignment, bool wordWrap)
 {
     if (!FDC || !FValid || text.isEmpty())
         return;

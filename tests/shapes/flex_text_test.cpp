@@ -55,7 +55,7 @@ protected:
     {
         const TRect d = c->GetDocRect();
         return {Margin + ApplyScale(d.Left, scale), Margin + ApplyScale(d.Top, scale),
-                Margin + ApplyScale(d.Right, scale), Margin + ApplyScale(d.Bottom, scale)};
+            Margin + ApplyScale(d.Right, scale), Margin + ApplyScale(d.Bottom, scale)};
     }
     // Paints the text at the scale onto white; runs go to runs when asked.
     QImage Render(TFlexText* t, int32_t scale, std::vector<TTextRun>* runs = nullptr, int32_t extra = 0)
@@ -79,7 +79,7 @@ protected:
             for (int x = 0; x < image.width(); ++x)
                 if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
                     box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
-                           std::max(box.Bottom, y + 1)};
+                        std::max(box.Bottom, y + 1)};
         return box;
     }
     static void SaveShot(const QImage& image, const QString& name)
@@ -136,7 +136,8 @@ TEST_F(FlexTextTest, PreciseLineBreaksAndJustificationDoNotChangeWithZoom)
                     }
                 }
                 if (scale == 400 && justify)
-                    SaveShot(image, QStringLiteral("text_justified_%1.png").arg(paragraph == Latin ? "latin" : "russian"));
+                    SaveShot(
+                        image, QStringLiteral("text_justified_%1.png").arg(paragraph == Latin ? "latin" : "russian"));
             }
             t->Free();
         }
@@ -154,7 +155,8 @@ class FlexTextTurnTest : public FlexTextTest, public ::testing::WithParamInterfa
 TEST_P(FlexTextTurnTest, InkLiesInsideTheRefreshRectangle)
 {
     const TTurnCase c = GetParam();
-    TFlexText* t = NewText(QStringLiteral("Turned text: Ток КЗ, 3 кА\r\nsecond line"), {100000, 100000, 260000, 190000});
+    TFlexText* t =
+        NewText(QStringLiteral("Turned text: Ток КЗ, 3 кА\r\nsecond line"), {100000, 100000, 260000, 190000});
     t->SetAngle(c.Angle);
     t->SetPrecise(c.Precise);
     t->SetWordWrap(true);
@@ -163,7 +165,7 @@ TEST_P(FlexTextTurnTest, InkLiesInsideTheRefreshRectangle)
     TRect refresh;
     t->GetRefreshRect(t->GetLeft(), t->GetTop(), refresh);
     const TRect allowed{Margin + refresh.Left / 1000, Margin + refresh.Top / 1000,
-                        Margin + (refresh.Right + 999) / 1000, Margin + (refresh.Bottom + 999) / 1000};
+        Margin + (refresh.Right + 999) / 1000, Margin + (refresh.Bottom + 999) / 1000};
     SaveShot(image, QStringLiteral("text_turned_%1_%2%3.png")
                         .arg(c.Angle)
                         .arg(c.Precise ? "precise" : "plain")
@@ -177,24 +179,21 @@ TEST_P(FlexTextTurnTest, InkLiesInsideTheRefreshRectangle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, FlexTextTurnTest,
-                         ::testing::Values(TTurnCase{0, false, false}, TTurnCase{0, false, true},
-                                           TTurnCase{0, true, false}, TTurnCase{90, false, false},
-                                           TTurnCase{90, true, false}, TTurnCase{180, false, false},
-                                           TTurnCase{180, true, false}, TTurnCase{270, false, false},
-                                           TTurnCase{270, true, false}, TTurnCase{30, false, false},
-                                           TTurnCase{30, true, false}),
-                         [](const ::testing::TestParamInfo<TTurnCase>& info) {
-                             return "Angle" + std::to_string(info.param.Angle) +
-                                    (info.param.Precise ? "Precise" : "Plain") +
-                                    (info.param.AutoSize ? "AutoSize" : "");
-                         });
+    ::testing::Values(TTurnCase{0, false, false}, TTurnCase{0, false, true}, TTurnCase{0, true, false},
+        TTurnCase{90, false, false}, TTurnCase{90, true, false}, TTurnCase{180, false, false},
+        TTurnCase{180, true, false}, TTurnCase{270, false, false}, TTurnCase{270, true, false},
+        TTurnCase{30, false, false}, TTurnCase{30, true, false}),
+    [](const ::testing::TestParamInfo<TTurnCase>& info) {
+        return "Angle" + std::to_string(info.param.Angle) + (info.param.Precise ? "Precise" : "Plain") +
+               (info.param.AutoSize ? "AutoSize" : "");
+    });
 
 TEST_F(FlexTextTest, AutoSizeFitsTheBoxToTheText)
 {
     for (bool precise : {false, true}) {
         SCOPED_TRACE(precise ? "precise" : "plain");
-        TFlexText* t = NewText(QStringLiteral("Короткая строка\r\nand a somewhat longer second line\r\n3"),
-                               {0, 0, 30000, 20000});
+        TFlexText* t =
+            NewText(QStringLiteral("Короткая строка\r\nand a somewhat longer second line\r\n3"), {0, 0, 30000, 20000});
         t->SetPrecise(precise);
         t->SetAutoSize(true);
         EXPECT_TRUE(t->WidthProp->HasStyle(psReadOnly));
@@ -478,8 +477,8 @@ namespace {
 // shape has, in Latin and Cyrillic, with the installed Liberation faces.
 class TextSamplePageTest : public FlexTextTest {
 protected:
-    TFlexText* Sample(TRect rect, const QString& text, const QString& face = QStringLiteral("Arial"),
-                      int32_t height = -14000)
+    TFlexText* Sample(
+        TRect rect, const QString& text, const QString& face = QStringLiteral("Arial"), int32_t height = -14000)
     {
         TFlexText* t = NewText(text, rect);
         t->FontProp->SetFontName(face);
@@ -514,11 +513,11 @@ TEST_F(TextSamplePageTest, PaintsTheSamePageAsTheCommittedOne)
     }
     TFlexText* wrapped = Sample({360000, 0, 540000, 80000}, Latin.left(120));
     wrapped->SetWordWrap(true);
-    TFlexText* grayed = Sample({560000, 0, 720000, 40000}, QStringLiteral("Недоступно"), QStringLiteral("Arial"),
-                               -20000);
+    TFlexText* grayed =
+        Sample({560000, 0, 720000, 40000}, QStringLiteral("Недоступно"), QStringLiteral("Arial"), -20000);
     grayed->SetGrayed(true);
     TFlexText* bold = Sample({560000, 45000, 720000, 80000}, QStringLiteral("Bold Italic Жирный"),
-                             QStringLiteral("Times New Roman"), -16000);
+        QStringLiteral("Times New Roman"), -16000);
     bold->FontProp->SetFontStyle(fsBold | fsItalic);
 
     TFlexText* latin = Sample({0, 100000, 350000, 300000}, Latin);
@@ -534,16 +533,15 @@ TEST_F(TextSamplePageTest, PaintsTheSamePageAsTheCommittedOne)
     for (int32_t angle : {30, 90, 180, 270}) {
         TFlexText* turned = Sample({x, 320000, x + 110000, 420000}, QStringLiteral("Угол %1°").arg(angle));
         turned->SetAngle(angle);
-        TFlexText* precise = Sample({x + 120000, 320000, x + 170000, 420000},
-                                    QStringLiteral("Precise %1").arg(angle), QStringLiteral("Courier New"));
+        TFlexText* precise = Sample({x + 120000, 320000, x + 170000, 420000}, QStringLiteral("Precise %1").arg(angle),
+            QStringLiteral("Courier New"));
         precise->SetAngle(angle);
         precise->SetPrecise(true);
         precise->SetWordWrap(true);
         x += 185000;
     }
     TFlexText* fitted = Sample({0, 440000, 10000, 450000},
-                               QStringLiteral("AutoSize: «текст по размеру»\r\nвторая строка"),
-                               QStringLiteral("Courier New"), -15000);
+        QStringLiteral("AutoSize: «текст по размеру»\r\nвторая строка"), QStringLiteral("Courier New"), -15000);
     fitted->SetAutoSize(true);
     TFlexText* scaled = Sample({400000, 440000, 720000, 530000}, QStringLiteral("Шрифт по высоте"));
     scaled->SetAutoScaleFontSize(true);
