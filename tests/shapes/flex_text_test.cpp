@@ -586,3 +586,40 @@ TEST_F(TextSamplePageTest, PaintsTheSamePageAsTheCommittedOne)
 }
 
 } // namespace
+
+namespace {
+
+class TTextClipboardHost : public TRecordingHost {
+public:
+    QString Text;
+    QString ClipboardText() override { return Text; }
+};
+
+TEST(FlexTextPasteTest, PastedTextIsATextShapeFittedToItsLines)
+{
+    RegisterTestControlClasses();
+    RegisterShapeClasses();
+    TTextClipboardHost host;
+    host.Client = {0, 0, 800, 600};
+    TFlexPanel panel(&host);
+    panel.ClientResized();
+    host.Text = QStringLiteral("Вставленный текст\r\nsecond line");
+    ASSERT_TRUE(panel.PasteFromClipboard());
+    ASSERT_EQ(panel.GetSelectedCount(), 1);
+    auto* t = dynamic_cast<TFlexText*>(panel.GetSelected(0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->TextProp->GetCount(), 2);
+    EXPECT_EQ(t->GetText(), host.Text);
+    EXPECT_FALSE(t->GetAutoSize());
+    // Sized once to the two lines at the default font, then free to be resized.
+    TFlexText* probe = TFlexText::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    probe->SetText(host.Text);
+    probe->SetAutoSize(true);
+    EXPECT_EQ(t->GetWidth(), probe->GetWidth());
+    EXPECT_EQ(t->GetHeight(), probe->GetHeight());
+    EXPECT_GT(t->GetHeight(), 2 * 13000);
+    EXPECT_FALSE(t->WidthProp->HasStyle(psReadOnly));
+    EXPECT_FALSE(t->HeightProp->HasStyle(psReadOnly));
+}
+
+} // namespace
