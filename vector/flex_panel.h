@@ -388,6 +388,8 @@ private:
     // (flex_panel_tools.cpp, the drag side in flex_panel_drag.cpp)
 public:
     int ToolMode() const { return FToolMode; }
+    // The modifier keys and mouse buttons of the last mouse or key event.
+    TShiftState ShiftState() const { return FShift; }
     int PrevToolMode() const { return FPrevToolMode; }
     // Leaves the current mode, enters the new one, updates the cursor and
     // fires OnToolMode.
