@@ -170,7 +170,7 @@ void TFlexLibrary::SaveToFiler(TFlexFiler& filer, int indent)
 
 TFlexLibraries::TFlexLibraries()
 {
-    RegisterLibraryClasses();
+    RegisterItemLibraryClasses();
     FPanel = std::make_unique<TFlexPanel>(nullptr);
     FPanel->Name = QStringLiteral("FlexLibraries");
     FPanel->ClearDocument();
@@ -309,6 +309,6 @@ bool InsertLibItem(TFlexControl* item, TFlexPanel* panel, int32_t x, int32_t y)
     return true;
 }
 
-void RegisterLibraryClasses() { RegisterControlClass(ControlClassOf<TFlexLibItem>()); }
+void RegisterItemLibraryClasses() { RegisterControlClass(ControlClassOf<TFlexLibItem>()); }
 
 } // namespace varnex

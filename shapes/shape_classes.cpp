@@ -22,7 +22,7 @@ void RegisterShapeClasses()
     RegisterControlClass(ControlClassOf<TFlexTriangle>());
     LoadTriangleCursor();
     RegisterControlClass(ControlClassOf<TFlexCurve>());
-    RegisterLibraryClasses();
+    RegisterItemLibraryClasses();
 }
 
 } // namespace varnex

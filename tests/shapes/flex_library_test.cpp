@@ -32,6 +32,7 @@ void WriteBytes(const QString& name, const QByteArray& bytes)
 
 class FlexLibraryTest : public FlexPanelTest {
 protected:
+    // The program's classes: graphics, document objects, shapes and items.
     FlexLibraryTest() { RegisterLibraryClasses(); }
 
     QTemporaryDir Dir;
@@ -304,6 +305,52 @@ TEST_F(FlexLibraryTest, PlacingTwiceGivesUniqueNamesAndIDs)
     }
     EXPECT_EQ(names.size(), 4u);
     EXPECT_EQ(ids.size(), 4u);
+}
+
+// Every shape kind this build registers, one per item, survives a save and a
+// load to the byte, and each item places its shape on a page.
+TEST_F(FlexLibraryTest, EveryShapeKindRoundTripsAndPlaces)
+{
+    const char* const kinds[] = {"TFlexBox",  "TFlexEllipse", "TFlexArc",   "TFlexPicture",  "TFlexRegularPolygon",
+                                 "TFlexTriangle", "TFlexCurve", "TFlexConnector", "TFlexText"};
+    const QString file = Path("kinds.lib");
+    TFlexLibrary* library = Libraries.New(file);
+    int made = 0;
+    for (const char* kind : kinds) {
+        TFlexControlClass cls = FindControlClass(QLatin1String(kind));
+        if (!cls)
+            continue;
+        TFlexLibItem* item = library->NewItem();
+        TFlexControl* shape = ::varnex::CreateControl(cls, Libraries.Panel(), item, nullptr);
+        shape->SetDocRect({0, 0, 30000, 20000});
+        if (shape->GetPointCount() == 0 && QLatin1String(kind) == QLatin1String("TFlexCurve"))
+            shape->SetPointsEx({{0, 0}, {30000, 20000}}, {ptNode, ptEndNode});
+        ++made;
+    }
+    if (made == 0)
+        GTEST_SKIP() << "no shape class is registered in this build";
+    ASSERT_TRUE(Libraries.SaveLibrary(library));
+    const QByteArray saved = FileBytes(file);
+    for (const char* kind : kinds) {
+        if (FindControlClass(QLatin1String(kind))) {
+            EXPECT_TRUE(saved.contains(QByteArray(": ") + kind + "\r\n")) << kind;
+        }
+    }
+
+    TFlexLibraries other;
+    TFlexLibrary* loaded = other.New(file);
+    ASSERT_EQ(loaded->GetItemCount(), made);
+    loaded->SetLibFileName(Path("kinds2.lib"));
+    ASSERT_TRUE(other.SaveLibrary(loaded));
+    EXPECT_EQ(FileBytes(Path("kinds2.lib")), saved);
+
+    for (int i = 0; i < loaded->GetItemCount(); ++i) {
+        ASSERT_TRUE(InsertLibItem(loaded->GetItem(i), &Panel, 1000 * i, 2000));
+        ASSERT_EQ(Panel.GetSelectedCount(), 1);
+        EXPECT_EQ(Panel.GetSelected(0)->ClassName(), loaded->GetItem(i)->GetChild(0)->ClassName());
+        EXPECT_EQ(Panel.GetSelected(0)->GetLeft(), 1000 * i);
+    }
+    EXPECT_EQ(Scheme()->GetChildCount(), made);
 }
 
 TEST_F(FlexLibraryTest, NothingToPlaceLeavesThePanelUntouched)
