@@ -80,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int k = 0; k < 2; ++k)
             try {
                 InsertLibItem(library->GetItem(i), &panel, 1000 * k, 2000 * k);
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
     std::set<uint32_t> ids;
     for (TFlexControl* c : panel.ActiveScheme()->Children())
         if (c->GetID() != 0 && !ids.insert(c->GetID()).second)

@@ -56,8 +56,8 @@ void TFlexLibItem::InitControl()
     SetVisible(true);
     // An item has no position of its own: hidden once the ID and ShowHint are set.
     for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
-                              static_cast<TCustomProp*>(IDProp), static_cast<TCustomProp*>(ShowHintProp),
-                              static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(ReferenceProp)})
+             static_cast<TCustomProp*>(IDProp), static_cast<TCustomProp*>(ShowHintProp),
+             static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(ReferenceProp)})
         HideProp(prop);
 }
 
@@ -69,7 +69,7 @@ void TFlexLibrary::InitControl()
     SetShowHint(true);
     TFlexCustomScheme::InitControl();
     for (TCustomProp* prop : {static_cast<TCustomProp*>(ShowHintProp), static_cast<TCustomProp*>(IDProp),
-                              static_cast<TCustomProp*>(ReferenceProp)})
+             static_cast<TCustomProp*>(ReferenceProp)})
         HideProp(prop);
 }
 

@@ -93,11 +93,10 @@ TEST_F(FlexLibraryTest, SavedTextHasTheHeaderPropertiesIndentedItemsAndEnd)
     for (const QString& l : lines)
         if (l.trimmed().startsWith(QStringLiteral("object ")))
             objectLines << l;
-    EXPECT_EQ(objectLines, QStringList({QStringLiteral("  object LibItem1: TFlexLibItem"),
-                                        QStringLiteral("    object TestBox: TTestBox"),
-                                        QStringLiteral("    object TestBox: TTestBox"),
-                                        QStringLiteral("  object LibItem2: TFlexLibItem"),
-                                        QStringLiteral("    object TestPath: TTestPath")}));
+    EXPECT_EQ(objectLines,
+        QStringList({QStringLiteral("  object LibItem1: TFlexLibItem"), QStringLiteral("    object TestBox: TTestBox"),
+            QStringLiteral("    object TestBox: TTestBox"), QStringLiteral("  object LibItem2: TFlexLibItem"),
+            QStringLiteral("    object TestPath: TTestPath")}));
     // An item has no position, ID or layer of its own in the file.
     for (const QString& l : lines) {
         if (l.startsWith(QStringLiteral("    ")) && !l.startsWith(QStringLiteral("     "))) {
@@ -157,13 +156,12 @@ TEST_P(LibraryHeader, NameIsTheTrimmedTextAfterTheFirstBlank)
     EXPECT_EQ(library->GetName(), QString::fromUtf8(GetParam().Name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, LibraryHeader,
+INSTANTIATE_TEST_SUITE_P(Variants, LibraryHeader,
     ::testing::Values(THeaderCase{"NoName", "library\r\nend\r\n", "Before"},
-                      THeaderCase{"BlanksAround", "library   Frames  \r\nend\r\n", "Frames"},
-                      THeaderCase{"Cyrillic", "library \xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8\r\nend\r\n",
-                                  "\xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8"},
-                      THeaderCase{"LineFeedsOnly", "library Lf\nend\n", "Lf"}),
+        THeaderCase{"BlanksAround", "library   Frames  \r\nend\r\n", "Frames"},
+        THeaderCase{"Cyrillic", "library \xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8\r\nend\r\n",
+            "\xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8"},
+        THeaderCase{"LineFeedsOnly", "library Lf\nend\n", "Lf"}),
     [](const ::testing::TestParamInfo<THeaderCase>& info) { return std::string(info.param.Label); });
 
 TEST_F(FlexLibraryTest, BinaryFormLoadsAsTheTextForm)
@@ -220,14 +218,13 @@ TEST_P(CorruptLibrary, RaisesAndLeavesTheLibraryAsItWas)
     EXPECT_EQ(FileBytes(Path("again.lib")), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, CorruptLibrary,
-    ::testing::Values(TCorruptCase{"Document", "document Doc\r\nend\r\n"},
-                      TCorruptCase{"Empty", ""},
-                      TCorruptCase{"Garbage", QByteArray("\x01\x02\x03\xff\xfe", 5)},
-                      TCorruptCase{"CutShort", "library Other\r\n  object LibItem1: TFlexLibItem\r\n"
-                                               "    object TestBox1: TTestBox\r\n      Left = 1\r\n"},
-                      TCorruptCase{"BinaryCutShort", QByteArray("flexbinary\r\n\x01\x02", 14)}),
+INSTANTIATE_TEST_SUITE_P(Files, CorruptLibrary,
+    ::testing::Values(TCorruptCase{"Document", "document Doc\r\nend\r\n"}, TCorruptCase{"Empty", ""},
+        TCorruptCase{"Garbage", QByteArray("\x01\x02\x03\xff\xfe", 5)},
+        TCorruptCase{"CutShort",
+            "library Other\r\n  object LibItem1: TFlexLibItem\r\n"
+            "    object TestBox1: TTestBox\r\n      Left = 1\r\n"},
+        TCorruptCase{"BinaryCutShort", QByteArray("flexbinary\r\n\x01\x02", 14)}),
     [](const ::testing::TestParamInfo<TCorruptCase>& info) { return std::string(info.param.Label); });
 
 TEST_F(FlexLibraryTest, NewWithAnUnreadableFileKeepsNoLibrary)
@@ -311,8 +308,8 @@ TEST_F(FlexLibraryTest, PlacingTwiceGivesUniqueNamesAndIDs)
 // load to the byte, and each item places its shape on a page.
 TEST_F(FlexLibraryTest, EveryShapeKindRoundTripsAndPlaces)
 {
-    const char* const kinds[] = {"TFlexBox",  "TFlexEllipse", "TFlexArc",   "TFlexPicture",  "TFlexRegularPolygon",
-                                 "TFlexTriangle", "TFlexCurve", "TFlexConnector", "TFlexText"};
+    const char* const kinds[] = {"TFlexBox", "TFlexEllipse", "TFlexArc", "TFlexPicture", "TFlexRegularPolygon",
+        "TFlexTriangle", "TFlexCurve", "TFlexConnector", "TFlexText"};
     const QString file = Path("kinds.lib");
     TFlexLibrary* library = Libraries.New(file);
     int made = 0;

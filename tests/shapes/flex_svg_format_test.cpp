@@ -70,22 +70,18 @@ protected:
 
 TEST(SvgText, UnitsAreThousandthsWithThreeDecimalsWhenNeeded)
 {
-    const std::pair<int64_t, const char*> cases[] = {{0, "0"},        {1000, "1"},       {1500, "1.500"},
-                                                     {1005, "1.005"}, {2000, "2"},       {-1500, "-1.500"},
-                                                     {-500, "-0.500"}, {999, "0.999"},   {-2000, "-2"},
-                                                     {INT32_MIN, "-2147483.648"}};
+    const std::pair<int64_t, const char*> cases[] = {{0, "0"}, {1000, "1"}, {1500, "1.500"}, {1005, "1.005"},
+        {2000, "2"}, {-1500, "-1.500"}, {-500, "-0.500"}, {999, "0.999"}, {-2000, "-2"}, {INT32_MIN, "-2147483.648"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(SvgUnitStr(value), QLatin1String(text)) << value;
 }
 
 TEST(SvgText, ColoursHaveTheirNamesOrRgb)
 {
-    const std::pair<TColor, const char*> cases[] = {
-        {0x000000, "black"}, {0x000080, "maroon"}, {0x0000FF, "red"},     {0x008000, "green"},
-        {0x008080, "olive"}, {0x00FF00, "lime"},   {0x00FFFF, "yellow"},  {0x800000, "navy"},
-        {0x800080, "purple"}, {0x808000, "teal"},  {0x808080, "gray"},    {0xC0C0C0, "silver"},
-        {0xFF0000, "blue"},  {0xFF00FF, "fuchsia"}, {0xFFFFFF, "white"},  {0x030201, "rgb(1,2,3)"},
-        {0x00C0FF, "rgb(255,192,0)"}};
+    const std::pair<TColor, const char*> cases[] = {{0x000000, "black"}, {0x000080, "maroon"}, {0x0000FF, "red"},
+        {0x008000, "green"}, {0x008080, "olive"}, {0x00FF00, "lime"}, {0x00FFFF, "yellow"}, {0x800000, "navy"},
+        {0x800080, "purple"}, {0x808000, "teal"}, {0x808080, "gray"}, {0xC0C0C0, "silver"}, {0xFF0000, "blue"},
+        {0xFF00FF, "fuchsia"}, {0xFFFFFF, "white"}, {0x030201, "rgb(1,2,3)"}, {0x00C0FF, "rgb(255,192,0)"}};
     for (const auto& [color, text] : cases) {
         EXPECT_EQ(SvgColorStr(color, false), QLatin1String(text));
         EXPECT_EQ(SvgColorStr(color, true), QLatin1Char('"') + QLatin1String(text) + QLatin1Char('"'));
@@ -116,8 +112,7 @@ TEST_F(FlexSvgTest, EmptyDocumentIsTheFrameAndTheBackground)
 
 TEST_F(FlexSvgTest, GradientBrushesAreDefinedWithTheVectorOfTheirStyle)
 {
-    const char* const vectors[] = {
-        "x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"", "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"",
+    const char* const vectors[] = {"x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"", "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"",
         "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"0\"", "cx=\"0.5\" cy=\"0.5\" r=\"0.5\" fx=\"0.5\" fy=\"0.5\"",
         "x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"", "x1=\"1\" y1=\"0\" x2=\"0\" y2=\"1\"",
         "x1=\"0\" y1=\"1\" x2=\"1\" y2=\"0\"", "x1=\"1\" y1=\"1\" x2=\"0\" y2=\"0\""};
@@ -127,7 +122,8 @@ TEST_F(FlexSvgTest, GradientBrushesAreDefinedWithTheVectorOfTheirStyle)
         TTestBrushed* c = Gradient(static_cast<TGradientStyle>(style), QStringLiteral("G"));
         const QStringList lines = Lines();
         ASSERT_GE(lines.size(), 7);
-        const QString element = style == gsElliptic ? QStringLiteral("radialGradient") : QStringLiteral("linearGradient");
+        const QString element =
+            style == gsElliptic ? QStringLiteral("radialGradient") : QStringLiteral("linearGradient");
         const QString id = QStringLiteral("G%1_Brush").arg(c->GetID());
         EXPECT_EQ(lines[3], QStringLiteral("<%1 id=\"%2\" gradientUnits=\"objectBoundingBox\" %3>")
                                 .arg(element, id, QLatin1String(vectors[style])));
@@ -295,8 +291,9 @@ TEST_F(FlexSvgShapesTest, CurveFiguresAreElementsOfTheirOwnWithBeziersFlattened)
     if (!curve)
         GTEST_SKIP() << "TFlexCurve is not registered in this build";
     // A closed triangle, then an open Bezier arch.
-    curve->SetPointsEx({{0, 50000}, {20000, 0}, {40000, 50000}, {50000, 50000}, {50000, 0}, {100000, 0}, {100000, 50000}},
-                       {ptNode, ptNode, ptEndNodeClose, ptNode, ptControl, ptControl, ptEndNode});
+    curve->SetPointsEx(
+        {{0, 50000}, {20000, 0}, {40000, 50000}, {50000, 50000}, {50000, 0}, {100000, 0}, {100000, 50000}},
+        {ptNode, ptNode, ptEndNodeClose, ptNode, ptControl, ptControl, ptEndNode});
     QStringList polygons, polylines;
     for (const QString& line : Lines()) {
         if (line.startsWith(QStringLiteral("<polygon")))
