@@ -285,6 +285,13 @@ bool InsertLibItem(TFlexControl* item, TFlexPanel* panel, int32_t x, int32_t y)
         child->SaveToFiler(filer, 0);
     filer.Rewind();
 
+    // The drop is one step of the panel's history.
+    const THistoryActionClass historyGroup = ActionClassOf<TPanelCreateControlsHistoryGroup>();
+    const bool opened = panel->History()->BeginPanelGroup(historyGroup) != nullptr;
+    TScopeGuard endHistory([&] {
+        if (opened)
+            panel->History()->EndPanelGroup(historyGroup);
+    });
     panel->BeginSelectionUpdate();
     TScopeGuard endSelection([panel] { panel->EndSelectionUpdate(); });
     TFlexControlPtr<> group(TFlexGroup::Create(panel, scheme, layer));

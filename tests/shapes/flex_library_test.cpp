@@ -350,6 +350,24 @@ TEST_F(FlexLibraryTest, EveryShapeKindRoundTripsAndPlaces)
     EXPECT_EQ(Scheme()->GetChildCount(), made);
 }
 
+TEST_F(FlexLibraryTest, PlacingIsOneStepOfTheHistory)
+{
+    TFlexLibrary* library = Libraries.New();
+    TFlexLibItem* item = AddItem(library, {{0, 0, 4000, 4000}, {10000, 0, 14000, 3000}});
+    NewObject();
+    const int before = Panel.History()->GetActionCount();
+    ASSERT_TRUE(InsertLibItem(item, &Panel, 5000, 5000));
+    EXPECT_EQ(Panel.History()->GetActionCount(), before + 1);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Scheme()->GetChildCount(), 1);
+    ASSERT_TRUE(Panel.History()->Redo());
+    ASSERT_EQ(Scheme()->GetChildCount(), 3);
+    std::set<std::pair<int32_t, int32_t>> places;
+    for (int i = 1; i < 3; ++i)
+        places.insert({Scheme()->GetChild(i)->GetLeft(), Scheme()->GetChild(i)->GetTop()});
+    EXPECT_EQ(places, (std::set<std::pair<int32_t, int32_t>>{{5000, 5000}, {15000, 5000}}));
+}
+
 TEST_F(FlexLibraryTest, NothingToPlaceLeavesThePanelUntouched)
 {
     TFlexLibrary* library = Libraries.New();
