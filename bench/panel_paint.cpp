@@ -10,6 +10,7 @@
 #include "vector/flex_group.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
+#include "vector/flex_paint_index.h"
 #include "vector/flex_panel.h"
 
 #include <QApplication>
@@ -104,6 +105,18 @@ void BM_PanelFullRepaint(benchmark::State& state)
         benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
 }
 
+// The same repaint walking every object (the paint index off): what the index
+// costs or saves on a full repaint.
+void BM_PanelFullRepaintPlainWalk(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    doc.Panel->SetScale(100);
+    doc.Panel->PaintIndex()->SetEnabled(false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
+    doc.Panel->PaintIndex()->SetEnabled(true);
+}
+
 void BM_BareQPainterSameRects(benchmark::State& state)
 {
     TDocument& doc = Document();
@@ -142,6 +155,25 @@ void BM_PanelRepaintAfterMove(benchmark::State& state)
 }
 
 // The move alone (property change, history, invalidation), without painting.
+// The same with the paint index off: every small paint walks all objects.
+void BM_PanelRepaintAfterMovePlainWalk(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    doc.Panel->SetScale(100);
+    doc.Panel->PaintIndex()->SetEnabled(false);
+    TBenchBox* box = doc.Boxes[Objects / 2];
+    int32_t dx = 3000;
+    for (auto _ : state) {
+        doc.Host.Invalidated.clear();
+        box->SetLeft(box->GetLeft() + dx);
+        dx = -dx;
+        for (const TRect& r : doc.Host.Invalidated)
+            benchmark::DoNotOptimize(doc.Panel->PaintWindow(r).constBits());
+    }
+    doc.Panel->PaintIndex()->SetEnabled(true);
+    doc.Panel->History()->Clear();
+}
+
 void BM_MoveOnly(benchmark::State& state)
 {
     TDocument& doc = Document();
@@ -237,8 +269,10 @@ void BM_CanvasSameRects(benchmark::State& state)
 }
 
 BENCHMARK(BM_PanelFullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelFullRepaintPlainWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterSameRects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelRepaintAfterMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelRepaintAfterMovePlainWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelScrollAt1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupPaintAll)->Unit(benchmark::kMillisecond);
@@ -255,15 +289,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.Fastest;
+    // Medians when repetitions were asked for (--benchmark_repetitions=N),
+    // else the single run.
+    auto& t = reporter.Median.empty() ? reporter.Fastest : reporter.Median;
     auto ratio = [&](const char* a, const char* b, const char* goal) {
         if (t.count(a) && t.count(b) && t[b] > 0)
-            std::printf("  %-26s / %-26s = %.3f (goal %s)\n", a, b, t[a] / t[b], goal);
+            std::printf("  %-33s / %-26s = %.3f (goal %s)\n", a, b, t[a] / t[b], goal);
     };
-    std::printf("ratios (fastest repetition):\n");
+    std::printf("ratios (%s):\n", reporter.Median.empty() ? "one run" : "medians of the repetitions");
     ratio("BM_PanelFullRepaint", "BM_BareQPainterSameRects", "at most 2");
     ratio("BM_PanelRepaintAfterMove", "BM_PanelFullRepaint", "at most 0.05");
+    ratio("BM_PanelRepaintAfterMovePlainWalk", "BM_PanelFullRepaint", "none, the walk without the index");
     ratio("BM_GroupPaintAll", "BM_CanvasSameRects", "at most 2");
+    if (t.count("BM_PanelScrollAt1000"))
+        std::printf("  frame while scrolling at 1000 %%: %.3f ms\n", t["BM_PanelScrollAt1000"]);
     benchmark::Shutdown();
     Document().Panel.reset();
     GroupDocument().Panel.reset();

@@ -3,12 +3,14 @@
 #include "platform/fonts.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLineF>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRawFont>
 #include <QTransform>
 #include <cmath>
 
@@ -72,14 +74,66 @@ struct TQtCanvas::TImpl {
     QFont QtFont;
     bool FontValid = false;
 
+    // The glyphs of the cached font, for drawing a line as one glyph run.
+    QRawFont RawFont;
+    bool RawFontValid = false;
+
     const QFont& FontOf(const TFont& font)
     {
         if (!FontValid || !(CachedFont == font)) {
             CachedFont = font;
             QtFont = MakeQFont(font);
             FontValid = true;
+            RawFontValid = false;
         }
         return QtFont;
+    }
+    const QRawFont& RawFontOf(const TFont& font)
+    {
+        FontOf(font);
+        if (!RawFontValid) {
+            RawFont = QRawFont::fromFont(QtFont);
+            RawFontValid = true;
+        }
+        return RawFont;
+    }
+
+    // The characters at their advances as one glyph run from (ox, oy) (the left
+    // end of the baseline). False, with nothing drawn, when a character needs a
+    // glyph the font lacks (the caller then draws character by character, with
+    // font fallback) or is half of a surrogate pair.
+    bool DrawGlyphRun(const TFont& font, const QString& text, const std::vector<int32_t>& advances, qreal ox, qreal oy)
+    {
+        const QRawFont& raw = RawFontOf(font);
+        if (!raw.isValid())
+            return false;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(text.size());
+        positions.reserve(text.size());
+        qreal cx = ox;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isSurrogate())
+                return false;
+            if (c.unicode() > 32 && !c.isSpace()) {
+                quint32 glyph = 0;
+                int count = 1;
+                if (!raw.glyphIndexesForChars(&c, 1, &glyph, &count) || count != 1 || glyph == 0)
+                    return false;
+                glyphs.append(glyph);
+                positions.append(QPointF(cx, oy));
+            }
+            cx += advances[size_t(i)];
+        }
+        if (glyphs.isEmpty())
+            return true;
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        Painter.drawGlyphRun(QPointF(0, 0), run);
+        return true;
     }
 
 };
@@ -911,6 +965,11 @@ void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32
     if (color.isValid() && !text.isEmpty()) {
         p.setFont(font);
         p.setPen(color);
+        if (F->DrawGlyphRun(tfont, text, advances, ox, oy)) {
+            p.restore();
+            F->ClipDirty = true;
+            return;
+        }
         qreal cx = ox;
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i].isHighSurrogate() && i + 1 < text.size()) {

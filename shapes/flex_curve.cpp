@@ -381,8 +381,9 @@ void TFlexCurve::Transform(const TTransformInfo& info)
         PointsChanging();
         const TRect newDoc = GetDocRect();
         for (TPoint& p : FPoints) {
-            const TPoint doc = RotatePoint({p.X + oldDoc.Left, p.Y + oldDoc.Top}, info);
-            p = {doc.X - newDoc.Left, doc.Y - newDoc.Top};
+            const TPoint doc = RotatePoint(
+                {ClampToInt(int64_t(p.X) + oldDoc.Left), ClampToInt(int64_t(p.Y) + oldDoc.Top)}, info);
+            p = {ClampToInt(int64_t(doc.X) - newDoc.Left), ClampToInt(int64_t(doc.Y) - newDoc.Top)};
         }
         FPathChanged = true;
         PointsChanged();

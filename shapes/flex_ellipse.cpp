@@ -321,6 +321,7 @@ void TFlexEllipse::PropHistoryAction(TPropList* props, TCustomProp* prop, THisto
 
 void TFlexEllipse::DoNotify(TFlexNotify notify)
 {
+    bool refit = false;
     if (notify == fnRect && FArcMode && !FInternal && UpdateCounter() == 0 && !Loading()) {
         // The axes follow the control's rectangle when it is resized.
         const TRect doc = GetDocRect();
@@ -334,11 +335,40 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
                 const double kx = old.Width() > 0 ? double(doc.Width()) / old.Width() : 0;
                 const double ky = old.Height() > 0 ? double(doc.Height()) / old.Height() : 0;
                 FAxes = ScaleRect(FAxes, kx, ky);
+                refit = true;
             }
         }
         UpdateArcPoints();
+    } else if (notify == fnLoaded) {
+        // A document with angles but without the axes: its rectangle is taken for them.
+        if (!FArcMode && GetBeginAngle() != GetEndAngle()) {
+            FAxes = {0, 0, GetWidth(), GetHeight()};
+            FArcMode = true;
+        }
+        UpdateArcPoints();
     }
+    TLiveGuard alive(FLive);
+    // The change is told (and recorded for undo) as it was made before the
+    // rectangle is refitted.
     TFlexControl::DoNotify(notify);
+    if (alive && refit)
+        RefitQuietly();
+}
+
+void TFlexEllipse::RefitQuietly()
+{
+    // The rectangle fits the scaled arc as it would after saving and loading.
+    ++FInternal;
+    TScopeGuard done([this] { --FInternal; });
+    FitArcBounds();
+}
+
+void TFlexEllipse::EndResize()
+{
+    const bool resizing = HasState(fsResizing);
+    TFlexControl::EndResize();
+    if (resizing && FArcMode)
+        RefitQuietly();
 }
 
 void TFlexEllipse::BeginResize(const TPoint& origin)

@@ -7,6 +7,7 @@
 // the control's rectangle is fitted to the arc. A clear brush strokes the arc,
 // any other brush fills the pie.
 
+#include "platform/live_guard.h"
 #include "platform/region.h"
 #include "vector/flex_control.h"
 #include "vector/graphic_props.h"
@@ -47,6 +48,7 @@ public:
     void DoNotify(TFlexNotify notify) override;
     void Paint(TCanvas& canvas, const TRect& paintRect) override;
     void BeginResize(const TPoint& origin) override;
+    void EndResize() override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
     void PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass) override;
@@ -84,6 +86,7 @@ private:
     // Sets both angles without refitting; the caller refits.
     void SetAnglesQuietly(int32_t begin, int32_t end);
     void AnglesChanged();
+    void RefitQuietly();
 
     bool FArcMode = false;
     // The axes rectangle in the control's own frame (in arc mode).
@@ -97,6 +100,7 @@ private:
     TPathInfo FPathInfo;
     // Changes made by the shape itself that must not rescale the axes or refit.
     int FInternal = 0;
+    TLiveTracker FLive;
 };
 
 // The same shape under its second stored name: documents that name it load

@@ -1,11 +1,13 @@
 #include "shapes/shape_classes.h"
 
 #include "shapes/flex_box.h"
+#include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
 #include "shapes/flex_library.h"
 #include "shapes/flex_picture.h"
 #include "shapes/flex_regular_polygon.h"
+#include "shapes/flex_text.h"
 #include "shapes/flex_triangle.h"
 #include "vector/flex_control.h"
 
@@ -13,15 +15,20 @@ namespace varnex {
 
 void RegisterShapeClasses()
 {
-    // One line per shape class, in the order the classes are built.
+    // The standard shapes in the order documents and libraries know them:
+    // TFlexBox, TFlexEllipse, TFlexArc (a second name of the ellipse),
+    // TFlexPicture, TFlexText, TFlexCurve, TFlexConnector, TFlexRegularPolygon;
+    // then the triangle.
     RegisterControlClass(ControlClassOf<TFlexBox>());
     RegisterControlClass(ControlClassOf<TFlexEllipse>());
     RegisterControlClass(ControlClassOf<TFlexArc>());
     RegisterControlClass(ControlClassOf<TFlexPicture>());
+    RegisterControlClass(ControlClassOf<TFlexText>());
+    RegisterControlClass(ControlClassOf<TFlexCurve>());
+    RegisterControlClass(ControlClassOf<TFlexConnector>());
     RegisterControlClass(ControlClassOf<TFlexRegularPolygon>());
     RegisterControlClass(ControlClassOf<TFlexTriangle>());
     LoadTriangleCursor();
-    RegisterControlClass(ControlClassOf<TFlexCurve>());
     RegisterItemLibraryClasses();
 }
 

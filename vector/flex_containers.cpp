@@ -2,6 +2,8 @@
 
 #include "platform/canvas.h"
 #include "platform/scope_guard.h"
+#include "vector/flex_grid.h"
+#include "vector/flex_paint_index.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
@@ -294,36 +296,47 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
     if (!GetVisible())
         return;
     TFlexPanel* panel = Owner();
-    if (!NoOwnPaint && panel && !panel->PaintForExport)
-        Paint(canvas, panel->DocToClientRect({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()}));
-    if (GetChildCount() == 0 || !panel || !panel->Layers())
-        return;
-    TPaintOrder order;
-    BuildPaintOrder(order);
-    for (const auto& layer : order.LayerRef)
-        for (int i = layer.First; i >= 0; i = order.ControlRef[static_cast<size_t>(i)].Next) {
-            TFlexControl* child = order.ControlRef[static_cast<size_t>(i)].Control;
-            child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop());
+    if (!NoOwnPaint && panel && (!panel->PaintForExport || panel->PaintFlag1())) {
+        TRect r = panel->DocToClientRect({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()});
+        if (panel->SchemeBkStretch() && panel->InPaint()) {
+            // The background fills the window: widened to the client area and
+            // centred on the page (the page is centred when it is smaller).
+            const TRect client = panel->Host() ? panel->Host()->ClientRect() : TRect{};
+            if (client.Width() > r.Width()) {
+                r.Left -= (client.Width() - r.Width()) / 2;
+                r.Right = r.Left + client.Width();
+            }
+            if (client.Height() > r.Height()) {
+                r.Top -= (client.Height() - r.Height()) / 2;
+                r.Bottom = r.Top + client.Height();
+            }
         }
+        Paint(canvas, r);
+    }
+    if (!panel)
+        return;
+    if (!panel->PaintForExport && panel->Grid())
+        panel->Grid()->PaintAll(canvas, paintX, paintY);
+    if (GetChildCount() == 0 || !panel->Layers())
+        return;
+    std::vector<TFlexControl*> children;
+    panel->PaintIndex()->ChildrenToPaint(this, paintX, paintY, panel->PaintClipRect, children);
+    for (TFlexControl* child : children)
+        child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop());
 }
 
 TFlexControl* TFlexCustomScheme::FindControlAtPoint(int32_t x, int32_t y)
 {
-    TFlexLayers* layers = Owner() ? Owner()->Layers() : nullptr;
-    if (!layers)
+    TFlexPanel* panel = Owner();
+    if (!panel || !panel->Layers())
         return nullptr;
-    TPaintOrder order;
-    BuildPaintOrder(order);
-    for (int l = static_cast<int>(order.LayerRef.size()) - 1; l >= 0; --l) {
-        TFlexLayer* layer = layers->GetLayer(l);
-        if (!layer || !layer->GetSelectable())
-            continue;
-        for (int i = order.LayerRef[static_cast<size_t>(l)].Last; i >= 0;
-             i = order.ControlRef[static_cast<size_t>(i)].Prev) {
-            TFlexControl* child = order.ControlRef[static_cast<size_t>(i)].Control;
-            if (child->GetVisible() && child->IsPointInside(x, y))
-                return child;
-        }
+    // Layers from the last to the first, each from its last child.
+    std::vector<TFlexControl*> children;
+    panel->PaintIndex()->ChildrenToHit(this, x, y, children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TFlexControl* child = *it;
+        if (child->Layer() && child->Layer()->GetSelectable() && child->GetVisible() && child->IsPointInside(x, y))
+            return child;
     }
     return nullptr;
 }

@@ -794,7 +794,9 @@ void TFlexControl::RecordSizeMoveHistory()
         history->RecordAction(ActionClassOf<TDocRectHistoryAction>(), this);
     } else if (auto* action = dynamic_cast<TPointsHistoryAction*>(
                    history->BeginAction(ActionClassOf<TPointsHistoryAction>(), this, true))) {
-        action->SetUndoRect(this);
+        // The rect is told after it changed: the one to go back to is the rect
+        // before the change, which the update bracket (or the property change) kept.
+        action->SetUndoRect(this, FUpdateRect);
         history->EndAction();
     }
 }
@@ -924,7 +926,7 @@ TRect TFlexControl::GetPaintRect() const
 TPoint TFlexControl::LocalToClient(const TPoint& local) const
 {
     const TRect doc = GetDocRect();
-    const TPoint p{local.X + doc.Left, local.Y + doc.Top};
+    const TPoint p{ClampedSum(local.X, doc.Left), ClampedSum(local.Y, doc.Top)};
     return FOwner ? FOwner->DocToClient(p) : p;
 }
 
@@ -932,7 +934,7 @@ TPoint TFlexControl::ClientToLocal(const TPoint& client) const
 {
     const TRect doc = GetDocRect();
     const TPoint p = FOwner ? FOwner->ClientToDoc(client) : client;
-    return {p.X - doc.Left, p.Y - doc.Top};
+    return {ClampedSum(p.X, -int64_t(doc.Left)), ClampedSum(p.Y, -int64_t(doc.Top))};
 }
 
 void TFlexControl::SetDocRect(const TRect& rect)
@@ -972,8 +974,9 @@ void TFlexControl::GetScaledPoints(TPointArray& points, int32_t originX, int32_t
     const int32_t t = MulDiv(doc.Top, scale, 100000);
     for (int i = 0; i < count; ++i) {
         const TPoint p = GetPoint(i);
-        points[static_cast<size_t>(i)] = {MulDiv(p.X + doc.Left, scale, 100000) - l + originX,
-                                          MulDiv(p.Y + doc.Top, scale, 100000) - t + originY};
+        points[static_cast<size_t>(i)] = {
+            ClampedSum(int64_t(MulDiv(ClampedSum(p.X, doc.Left), scale, 100000)) - l, originX),
+            ClampedSum(int64_t(MulDiv(ClampedSum(p.Y, doc.Top), scale, 100000)) - t, originY)};
     }
 }
 

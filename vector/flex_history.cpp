@@ -5,6 +5,8 @@
 #include "vector/flex_filer.h"
 #include "vector/flex_panel.h"
 
+#include <algorithm>
+
 namespace varnex {
 
 namespace {
@@ -344,6 +346,12 @@ void TPointsHistoryAction::SetUndoRect(TFlexControl* control)
         FUndo.DocRect = control->GetDocRect();
 }
 
+void TPointsHistoryAction::SetUndoRect(TFlexControl* control, const TRect& rect)
+{
+    if (control && !control->HasState(fsResizing) && FUndo.Held)
+        FUndo.DocRect = rect;
+}
+
 // ---------------------------------------------------------------------------
 // TOrderHistoryAction
 
@@ -435,6 +443,23 @@ void TGroupUngroupHistoryAction::DoUngroup(TObject* source)
     FPanel->Ungroup();
 }
 
+void TGroupUngroupHistoryAction::RestoreMemberPlaces()
+{
+    if (!FPanel || FMemberPlaces.size() != FMemberIds.size())
+        return;
+    // Lowest place first: each member then lands before the members still
+    // held together at the group's old place, which lies after every place.
+    std::vector<std::pair<int, uint32_t>> places;
+    for (size_t i = 0; i < FMemberIds.size(); ++i)
+        places.emplace_back(FMemberPlaces[i], FMemberIds[i]);
+    std::sort(places.begin(), places.end());
+    for (const auto& [place, id] : places) {
+        TFlexControl* member = id ? FPanel->FindControlByID(id) : nullptr;
+        if (TFlexControl* parent = member ? member->Parent() : nullptr)
+            parent->ChangeChildOrder(parent->IndexOfChild(member), place);
+    }
+}
+
 void TGroupUngroupHistoryAction::DoGroup()
 {
     if (!FPanel)
@@ -443,6 +468,47 @@ void TGroupUngroupHistoryAction::DoGroup()
     TFlexControl* group = FPanel->Group(FGroupClass);
     if (group && SourceId != 0)
         group->SetID(static_cast<uint32_t>(SourceId));
+}
+
+void TControlUngroupHistoryAction::SaveUndoState(TObject* source)
+{
+    TGroupUngroupHistoryAction::SaveUndoState(source);
+    auto* group = dynamic_cast<TFlexControl*>(source);
+    if (!Panel() || !group || !group->Parent())
+        return;
+    FParentId = IdOf(group->Parent());
+    FIndex = group->Parent()->IndexOfChild(group);
+    FStream = std::make_unique<TMemoryStream>();
+    TFlexFiler filer(*FStream);
+    group->SaveToFiler(filer, 0);
+}
+
+void TControlUngroupHistoryAction::Undo(TObject*)
+{
+    TFlexPanel* panel = Panel();
+    TFlexControl* parent = panel && FParentId ? panel->FindControlByID(FParentId) : nullptr;
+    if (!FStream || !parent) {
+        DoGroup();
+        return;
+    }
+    // Still there: nothing was ungrouped.
+    if (SourceId != 0 && panel->FindControlByID(static_cast<uint32_t>(SourceId)))
+        return;
+    // The members as the ungroup left them go; the block brings them back inside the group.
+    panel->UnselectAll();
+    for (uint32_t id : MemberIds())
+        if (TFlexControl* member = id ? panel->FindControlByID(id) : nullptr; member && member->Parent() == parent)
+            member->Free();
+    FStream->SetPosition(0);
+    TFlexFiler filer(*FStream);
+    QString line;
+    filer.ReadLine(line);
+    TFlexControl* group = panel->CreateControlFromHeader(filer, parent, false, line.trimmed());
+    if (!group)
+        return;
+    if (FIndex >= 0)
+        parent->ChangeChildOrder(parent->IndexOfChild(group), FIndex);
+    panel->Select(group);
 }
 
 // ---------------------------------------------------------------------------

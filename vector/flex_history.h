@@ -122,6 +122,8 @@ public:
     void Redo(TObject* source) override;
     void OffsetUndoRect(int32_t dx, int32_t dy);
     void SetUndoRect(TFlexControl* control);
+    // The undo rect is rect (unless the control is resizing).
+    void SetUndoRect(TFlexControl* control, const TRect& rect);
 
 protected:
     void SaveRestoreState(TStream&, TObject*, bool) override {}
@@ -173,6 +175,10 @@ public:
     TFlexPanel* Panel() const { return FPanel; }
     TFlexControlClass GroupClass() const { return FGroupClass; }
     const std::vector<uint32_t>& MemberIds() const { return FMemberIds; }
+    // The members' indexes in their parent before they were grouped, in the
+    // order of MemberIds (none known: empty).
+    const std::vector<int>& MemberPlaces() const { return FMemberPlaces; }
+    void SetMemberPlaces(std::vector<int> places) { FMemberPlaces = std::move(places); }
 
 protected:
     void SaveRestoreState(TStream&, TObject*, bool) override {}
@@ -182,27 +188,43 @@ protected:
     void DoUngroup(TObject* source);
     // Groups the members again through the panel and gives the group its old ID.
     void DoGroup();
+    // The ungrouped members go back to the places they had before they were grouped.
+    void RestoreMemberPlaces();
 
 private:
     TFlexPanel* FPanel = nullptr;
     TFlexControlClass FGroupClass = nullptr;
     std::vector<uint32_t> FMemberIds;
+    std::vector<int> FMemberPlaces;
 };
 
 class TControlGroupHistoryAction : public TGroupUngroupHistoryAction {
     VARNEX_HISTORY_ACTION(TControlGroupHistoryAction, TGroupUngroupHistoryAction)
 public:
     using TGroupUngroupHistoryAction::TGroupUngroupHistoryAction;
-    void Undo(TObject* source) override { DoUngroup(source); }
+    void Undo(TObject* source) override
+    {
+        DoUngroup(source);
+        RestoreMemberPlaces();
+    }
     void Redo(TObject*) override { DoGroup(); }
 };
 
+// Undone, the group comes back whole from its block as it was before the
+// ungroup (its own properties, a single member, the members' own layers),
+// with the members' IDs, in its old place.
 class TControlUngroupHistoryAction : public TGroupUngroupHistoryAction {
     VARNEX_HISTORY_ACTION(TControlUngroupHistoryAction, TGroupUngroupHistoryAction)
 public:
     using TGroupUngroupHistoryAction::TGroupUngroupHistoryAction;
-    void Undo(TObject*) override { DoGroup(); }
+    void SaveUndoState(TObject* source) override;
+    void Undo(TObject*) override;
     void Redo(TObject* source) override { DoUngroup(source); }
+
+private:
+    std::unique_ptr<TMemoryStream> FStream;
+    uint32_t FParentId = 0;
+    int FIndex = -1;
 };
 
 // ---------------------------------------------------------------------------

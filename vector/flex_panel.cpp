@@ -7,9 +7,11 @@
 #include "platform/qt_canvas.h"
 #include "vector/flex_binary_data.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_drag_object.h"
 #include "vector/flex_group.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_history.h"
+#include "vector/flex_paint_index.h"
 #include "vector/flex_utils.h"
 #include "vector/graphic_props.h"
 #include "vector/value_props.h"
@@ -53,6 +55,7 @@ bool SplitHeader(const QString& header, QString& name, QString& className)
 
 TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
 {
+    FPaintIndex = std::make_unique<TFlexPaintIndex>(this);
     FHistory = std::make_unique<TFlexPanelHistory>(this);
     FHistory->SetActive(true);
     FRefList = std::make_unique<TPropRefList>();
@@ -69,6 +72,9 @@ TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
 
 TFlexPanel::~TFlexPanel()
 {
+    // A drag of this panel's objects still in flight ends with the panel.
+    FAutoDrag.reset();
+    FCurrentDragObject = nullptr;
     FDestroying = true;
     FNotifyLink.reset();
     ClearDocument();
@@ -335,6 +341,7 @@ bool TFlexPanel::Unselect(TFlexControl* control)
     if (!(FSelected.size() == 1 && FEditPointControl == FSelected.front()))
         SetEditPointControl(nullptr);
     DoNotify(control, fnSelect);
+    ModeAfterUnselect();
     return true;
 }
 
@@ -440,6 +447,8 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
 {
     if (!control)
         return;
+    if (FPaintIndex)
+        FPaintIndex->StructureChanged();
     const auto selectedEnd = std::remove(FSelected.begin(), FSelected.end(), control);
     const bool wasSelected = selectedEnd != FSelected.end();
     FSelected.erase(selectedEnd, FSelected.end());
@@ -447,6 +456,8 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
         FEditPointControl = nullptr;
     if (FMouseControl == control)
         FMouseControl = nullptr;
+    if (FMouseSubControl == control)
+        FMouseSubControl = nullptr;
     if (FHintControl == control)
         FHintControl = nullptr;
     if (FLinkTargetControl == control)
@@ -465,6 +476,13 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 {
     if (notify == fnOrder || (notify >= fnLayers && notify <= fnDestroyed))
         Modified = true;
+    if (FPaintIndex) {
+        if (notify == fnOrder || notify == fnParent || notify == fnLoaded || notify == fnLayers ||
+            notify == fnSchemes || notify == fnCreated || notify == fnDestroyed)
+            FPaintIndex->StructureChanged();
+        else
+            FPaintIndex->ControlChanged(control);
+    }
     switch (notify) {
     case fnRect:
     case fnEditPoints:
@@ -479,6 +497,8 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
         if (control) {
             if (FMouseControl == control)
                 FMouseControl = nullptr;
+            if (FMouseSubControl == control)
+                FMouseSubControl = nullptr;
             if (FEditPointControl == control)
                 FEditPointControl = nullptr;
         }
@@ -512,6 +532,12 @@ void TFlexPanel::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
 
 void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
 {
+    if (FPaintIndex) {
+        if (control && prop == control->LayerProp)
+            FPaintIndex->StructureChanged();
+        else
+            FPaintIndex->ControlChanged(control);
+    }
     if (OnPropChanged)
         OnPropChanged(this, control, prop);
     Modified = true;
@@ -519,6 +545,9 @@ void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
 
 bool TFlexPanel::InvalidateControl(TFlexControl* control)
 {
+    // Whatever is repainted may have changed its refresh rect.
+    if (FPaintIndex)
+        FPaintIndex->ControlChanged(control);
     if (!FHost || !FHost->HasWindow() || !control || FDestroying)
         return false;
     // Inside an update bracket the object is repainted when the bracket ends;
@@ -692,8 +721,12 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
         if (reopened)
             FHistory->EndAction();
     });
-    (void)snapIt; // snapping to the grid arrives with the grid
     TRect rect{left, top, left + (width ? width : control->GetWidth()), top + (height ? height : control->GetHeight())};
+    if (snapIt && FGrid && FGrid->GetSnapToGrid()) {
+        TPoint delta;
+        FGrid->SnapRect(rect, delta, 0);
+        rect = OffsetRect(rect, delta.X, delta.Y);
+    }
     if (OnControlCreate)
         OnControlCreate(this, control, rect);
     control->SetDocRect(rect);
@@ -1031,9 +1064,12 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
     }
     // The members in their order among the parent's children.
     std::vector<TFlexControl*> members;
+    std::vector<int> places;
     for (TFlexControl* c : parent->Children())
-        if (IsSelected(c) && !c->IsConnector())
+        if (IsSelected(c) && !c->IsConnector()) {
             members.push_back(c);
+            places.push_back(parent->IndexOfChild(c));
+        }
 
     TFlexControl* group = nullptr;
     {
@@ -1059,7 +1095,15 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         }
     }
     group->SetVisible(true);
-    FHistory->RecordAction(ActionClassOf<TControlGroupHistoryAction>(), group);
+    if (FHistory->RecordAction(ActionClassOf<TControlGroupHistoryAction>(), group)) {
+        // Undone, the members go back to where they were, not only to the group's place.
+        THistoryGroup* open = FHistory->OpenGroup();
+        THistoryAction* last = open ? open->GetAction(open->GetActionCount() - 1)
+                                    : FHistory->GetAction(FHistory->GetActionCount() - 1);
+        if (auto* action = dynamic_cast<TControlGroupHistoryAction*>(last);
+            action && action->SourceId == static_cast<int32_t>(group->GetID()))
+            action->SetMemberPlaces(places);
+    }
     return group;
 }
 

@@ -11,10 +11,12 @@
 #include "vector/custom_prop.h"
 #include "vector/flex_control.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_tool_types.h"
 #include "vector/flex_types.h"
 #include "vector/history.h"
 #include "vector/id_pool.h"
 #include "vector/paint_utils.h"
+#include "platform/region.h"
 
 #include <QImage>
 #include <QString>
@@ -31,6 +33,8 @@ class TFlexCustomScheme;
 class TFlexSchemes;
 class TFlexPanelHistory;
 class TFlexGrid;
+class TFlexPaintIndex;
+class TFlexDragObject;
 
 // What the panel asks of the screen. Every call may come at any time; a host
 // without a window answers with defaults.
@@ -64,6 +68,9 @@ using TFlexControlCreateEvent = std::function<void(TFlexPanel* Sender, TFlexCont
 using TFlexPaintSchemeEvent = std::function<void(TFlexPanel* Sender, TCanvas& Canvas, TFlexControl* Control,
                                                  bool SelectedOnly, bool ChildrenOnly)>;
 using TFlexPanelNotifyEvent = std::function<void(TFlexPanel* Sender)>;
+using TFlexUpdateCursorEvent = std::function<void(TFlexPanel* Sender, int& Cursor)>;
+using TFlexShowHintEvent = std::function<void(TFlexPanel* Sender, TFlexControl* HintControl, TFlexHintInfo& HintInfo,
+                                              bool& CanShow)>;
 using TFlexProgressPanelEvent =
     std::function<void(TFlexPanel* Sender, int Progress, TFlexFilerProcess Process)>;
 
@@ -140,7 +147,9 @@ public:
     const TRect& SelectionRect() const { return FSelectionRect; }
     void UpdateSelectionRect();
     TFlexControl* MouseControl() const { return FMouseControl; }
-    void SetMouseControl(TFlexControl* control) { FMouseControl = control; }
+    // The object under the mouse and its inner object (the object itself when none).
+    void SetMouseControl(TFlexControl* control, TFlexControl* subControl = nullptr);
+    TFlexControl* MouseSubControl() const { return FMouseSubControl; }
     TFlexControl* HintControl() const { return FHintControl; }
     void SetHintControl(TFlexControl* control) { FHintControl = control; }
     TFlexControl* LinkTargetControl() const { return FLinkTargetControl; }
@@ -316,6 +325,8 @@ public:
     int32_t PaintHeight() const { return PaintClipRect.Height(); }
     // The alpha buffer transparent objects paint through (made on first use).
     TAlphaBuffer* SharedAlphaBuffer();
+    // Which objects a paint or a hit test of a scheme visits (flex_paint_index.h).
+    TFlexPaintIndex* PaintIndex() const { return FPaintIndex.get(); }
 
     void InvalidateDocRect(const TRect& rect);
 
@@ -359,11 +370,183 @@ private:
     int FRangesUpdating = 0;
     bool FRangesAgain = false;
     QImage FBackBuffer;
+    std::unique_ptr<TFlexPaintIndex> FPaintIndex;
     std::unique_ptr<TAlphaBuffer> FSharedAlphaBuffer;
     bool FFrozenPanning = false;
     QImage FPanImage;
     // Scaled document pixel of the pan image's top-left.
     TPoint FPanImageOrigin;
+    // ======================================================================
+
+
+    // ======================================================================
+    // Tool modes, mouse, keys, selection markers and edit points
+    // (flex_panel_tools.cpp, the drag side in flex_panel_drag.cpp)
+public:
+    int ToolMode() const { return FToolMode; }
+    int PrevToolMode() const { return FPrevToolMode; }
+    // Leaves the current mode, enters the new one, updates the cursor and
+    // fires OnToolMode.
+    void SetToolMode(int mode);
+    // The zoom or pan tool was entered for a while: releasing the mouse goes
+    // back to PrevToolMode.
+    bool TempTool = false;
+    // Rubber-band selection takes objects it touches, not only those inside it.
+    bool SelectPartialOverlapped = false;
+    // No markers while the panel (a tab stop) does not have the focus.
+    bool HideSelection = false;
+    bool TabStop = true;
+    bool ShowEditPointGuide = true;
+    // Moving the selection out of the window drags it away.
+    bool AutoDragEnabled = false;
+    TFlexControlClass CreatingControlClass() const { return FCreatingControlClass; }
+    void SetCreatingControlClass(TFlexControlClass cls);
+
+    // The window's mouse and key handlers (positions in client pixels).
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+    virtual void MouseMove(TShiftState shift, int32_t x, int32_t y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+    // Keys re-run the mouse tracking (a modifier changes the cursor and the
+    // gesture at once); Escape cancels the gesture in progress.
+    virtual void KeyDown(int key, TShiftState shift);
+    virtual void KeyUp(int key, TShiftState shift);
+    // The gesture in progress is undone and the mode goes back as on a release.
+    void CancelGesture();
+    bool InGesture() const;
+    void TrackMouse();
+    // Hit test of objects, markers, edit points and link points at MousePoint.
+    void FindUnderMouse();
+    TPoint MouseDownPoint() const { return FMouseDownPoint; }
+    TPoint MousePoint() const { return FMousePoint; }
+    const TRect& RubberRect() const { return FRubberRect; }
+    const TRect& SavedSelectionRect() const { return FSavedSelectionRect; }
+    // The cursor number the panel shows (the host was told).
+    int Cursor() const { return FCursor; }
+    void UpdateCursor();
+
+    // ---- markers
+    TRegion GetMarkersRegion();
+    // 0 (none) or the marker 1 to 8 at the client point.
+    int MarkerAtPoint(int32_t x, int32_t y);
+    void InvalidateSelectionMarkers();
+    virtual void PaintMarkers(TCanvas& canvas);
+    virtual void DrawEditPointGuide(TCanvas& canvas);
+    void DrawSelectRect(TCanvas& canvas);
+    void DrawControlFrame(TCanvas& canvas, TFlexControl* control);
+    // What the tools draw over the scheme: markers, edit points, guide, band.
+    void PaintToolOverlays(TCanvas& canvas);
+    // Sizes and moves the selection to the rect SavedSelectionRect becomes
+    // when the marker is dragged by (dx, dy); a flipped rect mirrors the objects.
+    // With keepAspect the width drives the height (the height drives for
+    // heightDriven, and always for the top and bottom markers).
+    void ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool snap, bool keepAspect, bool heightDriven = false);
+
+    // ---- edit points
+    void StartEditPointDrag(TFlexControl* control, int index, int32_t x, int32_t y);
+    int EditPointIndex() const { return FEditPointIndex; }
+    bool IsPointSelected(int index) const;
+    void SetPointSelected(int index, bool value);
+    const TFlexEditPointGuide& EditPointGuide() const { return FEditPointGuide; }
+    int LinkTargetIndex() const { return FLinkTargetIndex; }
+    TPoint LinkTargetPoint() const { return FLinkTargetPoint; }
+
+    // ---- hints
+    virtual void DoMouseControlChange();
+    void DoNeedHint();
+    void DoShowHint(TFlexHintInfo& info, bool& canShow);
+    // The hint of the object under the mouse: false when none shows.
+    bool GetHint(TFlexHintInfo& info);
+
+    // ---- drag and drop of object groups
+    TFlexDragObject* CurrentDragObject() const { return FCurrentDragObject; }
+    // A drag group of copies of the whole selection (or of one object), held by this panel.
+    std::unique_ptr<TFlexDragObject> LoadControls(TFlexControl* control, const QString& groupName,
+                                                  bool wholeSelection);
+    std::unique_ptr<TFlexDragObject> CreateDragObject(TFlexControl* control, const QString& groupName, int32_t scale,
+                                                      TPoint origin, TPoint mousePos, bool wholeSelection);
+    virtual void DragOver(TFlexDragObject* source, int32_t x, int32_t y, TDragState state, bool& accept);
+    virtual void DragDrop(TFlexDragObject* source, int32_t x, int32_t y);
+    // The drag of the selection out of the window (AutoDragEnabled): the
+    // drag in flight while the host runs it.
+    TFlexDragObject* AutoDragObject() const { return FAutoDrag.get(); }
+
+    TFlexPanelNotifyEvent OnToolMode;
+    TFlexUpdateCursorEvent OnUpdateCursor;
+    TFlexPanelNotifyEvent OnMouseControlChange;
+    TFlexPanelNotifyEvent OnNeedHint;
+    TFlexShowHintEvent OnShowHint;
+
+private:
+    void LeaveToolMode(int mode);
+    // Gestures on the selection end when an object leaves it.
+    void ModeAfterUnselect();
+    void EnterToolMode(int mode);
+    void MouseDownSelect(TShiftState shift);
+    void MouseDownPointEdit(TShiftState shift);
+    void MouseDownContinue();
+    void CreateAtMouse();
+    void TrackHover();
+    void TrackRubberBand();
+    void TrackMove();
+    void TrackResize();
+    void TrackPointDrag();
+    void TrackSegmentDrag();
+    void TrackPan();
+    void ReturnFromGesture();
+    void ToggleBandSelection();
+    void ToggleBandPoints();
+    void ZoomByBand();
+    void StartAutoDrag();
+    void LinkConnectorEnd(bool lastEnd);
+    void RefreshEditPoints();
+    void FindLinkTarget();
+    void SetRubberRect(const TRect& rect);
+    void OpenGestureGroup(THistoryActionClass cls);
+    void EndGestureGroup(THistoryActionClass defaultClass);
+    void SnapDelta(const TRect& rect, TPoint& delta, int resizeKind);
+    TPoint MouseDoc() const;
+    // The point of the edit-point object under the client point (-1 for none).
+    int EditPointAt(int32_t x, int32_t y);
+    struct TSegmentHit {
+        int Index0 = -1;
+        int Index1 = -1;
+        double T = 0;
+        bool Curve = false;
+    };
+    bool SegmentAt(int32_t x, int32_t y, TSegmentHit& hit);
+    bool IsOpenEndNode(int index);
+    uint8_t FToolMode = ftmSelect;
+    uint8_t FPrevToolMode = ftmSelect;
+    TFlexControlClass FCreatingControlClass = nullptr;
+    TPoint FMouseDownPoint;
+    TPoint FMousePoint;
+    TShiftState FShift = 0;
+    TPoint FMoveStart;
+    TPoint FMoveOrigin;
+    TRect FSavedSelectionRect;
+    TRect FResizeStartRect;
+    bool FFlippedX = false;
+    bool FFlippedY = false;
+    int FResizeMarker = 0;
+    TRect FRubberRect;
+    bool FZoomOut = false;
+    TPoint FPanStart;
+    TFlexControl* FMouseSubControl = nullptr;
+    int FEditPointIndex = -1;
+    std::vector<bool> FPointSelected;
+    TFlexEditPointGuide FEditPointGuide;
+    TSegmentHit FSegment;
+    TPoint FSegmentLast;
+    int FLinkTargetIndex = -1;
+    TPoint FLinkTargetPoint;
+    THistoryActionClass FGestureGroup = nullptr;
+    THistoryAction* FGestureAction = nullptr;
+    bool FGestureModified = false;
+    bool FCancelling = false;
+    bool FModeChanging = false;
+    int FCursor = 0;
+    TFlexDragObject* FCurrentDragObject = nullptr;
+    std::unique_ptr<TFlexDragObject> FAutoDrag;
     // ======================================================================
 
 private:

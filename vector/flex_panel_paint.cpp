@@ -7,6 +7,8 @@
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_grid.h"
+#include "vector/flex_paint_index.h"
 #include "vector/flex_panel.h"
 #include "vector/paint_utils.h"
 
@@ -372,6 +374,8 @@ void TFlexPanel::PaintDocument(TCanvas& canvas, const TRect& paintRect, bool pai
         canvas.SetBrush({FColor, bsSolid, {}});
         canvas.FillRect(paintRect);
     }
+    if (FGrid)
+        FGrid->DocFrameVisible = DocFrameVisible();
     const TRect page{-o.X, -o.Y, w - o.X, h - o.Y};
     if (FDocClipping || clipToRect) {
         // Inside whatever clip the caller has set already.
@@ -421,14 +425,12 @@ void TFlexPanel::PaintScheme(TCanvas& canvas, TFlexControl* control, bool select
         c->PaintAll(canvas, doc.Left, doc.Top);
     };
     auto paintChildrenInOrder = [&](TFlexCustomScheme* scheme, bool onlySelected) {
-        TFlexCustomScheme::TPaintOrder order;
-        scheme->BuildPaintOrder(order);
-        for (const auto& layer : order.LayerRef)
-            for (int i = layer.First; i >= 0; i = order.ControlRef[size_t(i)].Next) {
-                TFlexControl* child = order.ControlRef[size_t(i)].Control;
-                if (!onlySelected || IsSelected(child))
-                    paintAt(child);
-            }
+        const TRect at = scheme->GetDocRect();
+        std::vector<TFlexControl*> children;
+        FPaintIndex->ChildrenToPaint(scheme, at.Left, at.Top, PaintClipRect, children);
+        for (TFlexControl* child : children)
+            if (!onlySelected || IsSelected(child))
+                paintAt(child);
     };
     if (selectedOnly) {
         auto* scheme = dynamic_cast<TFlexCustomScheme*>(control);
@@ -454,6 +456,7 @@ void TFlexPanel::PaintScheme(TCanvas& canvas, TFlexControl* control, bool select
                     paintAt(child);
         }
     }
+    PaintToolOverlays(canvas);
     if (OnPaintOver)
         OnPaintOver(this, canvas, control, selectedOnly, childrenOnly);
 }

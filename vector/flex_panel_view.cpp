@@ -1,11 +1,17 @@
 #include "vector/flex_panel_view.h"
 
 #include "platform/cursors.h"
+#include "platform/scope_guard.h"
 #include "platform/user_feedback.h"
+#include "vector/flex_drag_object.h"
 #include "vector/flex_filer.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +22,73 @@
 
 namespace varnex {
 
+namespace {
+
+// The format of a drag of object groups between panels; the group itself
+// stays in the process (ActiveDrag), the data only names the drag.
+constexpr const char* FlexDragFormat = "application/x-varnex-flex-drag";
+TFlexDragObject* ActiveDrag = nullptr;
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState shift = 0;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (modifiers & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (modifiers & Qt::AltModifier)
+        shift |= ssAlt;
+    if (buttons & Qt::LeftButton)
+        shift |= ssLeft;
+    if (buttons & Qt::RightButton)
+        shift |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift |= ssMiddle;
+    return shift;
+}
+
+// The shift state of a key event: a modifier key counts as held while it is
+// down, whatever the window system reports with its own press or release.
+TShiftState KeyShiftOf(const QKeyEvent* event, bool down)
+{
+    TShiftState shift = ShiftOf(event->modifiers(), QGuiApplication::mouseButtons());
+    TShiftState bit = 0;
+    switch (event->key()) {
+    case Qt::Key_Shift:
+        bit = ssShift;
+        break;
+    case Qt::Key_Control:
+        bit = ssCtrl;
+        break;
+    case Qt::Key_Alt:
+        bit = ssAlt;
+        break;
+    default:
+        break;
+    }
+    return down ? TShiftState(shift | bit) : TShiftState(shift & ~bit);
+}
+
+TMouseButton ButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+// A drag event's group, when the drag is one of ours.
+TFlexDragObject* DragOf(const QMimeData* data)
+{
+    return data && data->hasFormat(QLatin1String(FlexDragFormat)) ? ActiveDrag : nullptr;
+}
+
+} // namespace
+
 TFlexPanelView::TFlexPanelView(TFlexPanel* panel, QWidget* parent) : QAbstractScrollArea(parent), FPanel(panel)
 {
     if (!FPanel) {
@@ -25,6 +98,9 @@ TFlexPanelView::TFlexPanelView(TFlexPanel* panel, QWidget* parent) : QAbstractSc
         FPanel->SetHost(this);
     }
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    // Hovering changes the cursor and the hover modes.
+    viewport()->setMouseTracking(true);
     // The panel paints every pixel itself; Qt need not clear the viewport.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_NoSystemBackground);
@@ -150,6 +226,148 @@ void TFlexPanelView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     RunGuarded([this] { FPanel->InvalidateAll(); });
+}
+
+// ---------------------------------------------------------------------------
+// Mouse and keys
+
+void TFlexPanelView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    RunGuarded([&] {
+        FPanel->MouseDown(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+    });
+}
+
+void TFlexPanelView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    RunGuarded([&] {
+        FPanel->MouseDown(ButtonOf(event->button()),
+                          TShiftState(ShiftOf(event->modifiers(), event->buttons()) | ssDouble), p.x(), p.y());
+    });
+}
+
+void TFlexPanelView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    RunGuarded([&] { FPanel->MouseMove(ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
+}
+
+void TFlexPanelView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    RunGuarded([&] {
+        FPanel->MouseUp(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+    });
+}
+
+void TFlexPanelView::keyPressEvent(QKeyEvent* event)
+{
+    bool handled = false;
+    RunGuarded([&] {
+        // Escape during a gesture belongs to the panel alone.
+        handled = event->key() == Qt::Key_Escape && FPanel->InGesture();
+        FPanel->KeyDown(event->key(), KeyShiftOf(event, true));
+    });
+    if (!handled)
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TFlexPanelView::keyReleaseEvent(QKeyEvent* event)
+{
+    RunGuarded([&] { FPanel->KeyUp(event->key(), KeyShiftOf(event, false)); });
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+bool TFlexPanelView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        bool shown = false;
+        RunGuarded([&] {
+            TFlexHintInfo info;
+            if (FPanel->GetHint(info)) {
+                ShowHint(info.HintStr, info.CursorRect);
+                shown = true;
+            }
+        });
+        if (!shown) {
+            QToolTip::hideText();
+            help->ignore();
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop of object groups
+
+void TFlexPanelView::StartDrag()
+{
+    TFlexDragObject* drag = FPanel->AutoDragObject();
+    if (!drag || ActiveDrag)
+        return;
+    TValueRestorer<TFlexDragObject*> active(ActiveDrag, drag);
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(FlexDragFormat), QByteArray("group"));
+    auto* qdrag = new QDrag(this);
+    qdrag->setMimeData(data);
+    qdrag->exec(Qt::MoveAction);
+}
+
+void TFlexPanelView::dragEnterEvent(QDragEnterEvent* event)
+{
+    TFlexDragObject* drag = DragOf(event->mimeData());
+    if (!drag) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    bool accept = false;
+    RunGuarded([&] { FPanel->DragOver(drag, p.x(), p.y(), dsDragEnter, accept); });
+    if (accept)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFlexPanelView::dragMoveEvent(QDragMoveEvent* event)
+{
+    TFlexDragObject* drag = DragOf(event->mimeData());
+    if (!drag) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    bool accept = false;
+    RunGuarded([&] { FPanel->DragOver(drag, p.x(), p.y(), dsDragMove, accept); });
+    if (accept)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFlexPanelView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (ActiveDrag) {
+        bool accept = false;
+        RunGuarded([&] { FPanel->DragOver(ActiveDrag, 0, 0, dsDragLeave, accept); });
+    }
+    event->accept();
+}
+
+void TFlexPanelView::dropEvent(QDropEvent* event)
+{
+    TFlexDragObject* drag = DragOf(event->mimeData());
+    if (!drag) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    RunGuarded([&] { FPanel->DragDrop(drag, p.x(), p.y()); });
+    event->acceptProposedAction();
 }
 
 } // namespace varnex

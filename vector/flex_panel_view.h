@@ -31,7 +31,8 @@ public:
     bool Focused() override;
     void SetCursor(int cursor) override;
     TPoint CursorPos() override;
-    void StartDrag() override {}
+    // Runs the drag of the panel's drag object until it is dropped or given up.
+    void StartDrag() override;
     void SetClipboardData(const QByteArray& ownFormat, const QImage& picture) override;
     QByteArray ClipboardOwnFormat() override;
     void ShowHint(const QString& text, const TRect& cursorRect) override;
@@ -42,6 +43,17 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     std::unique_ptr<TFlexPanel> FOwnPanel;

@@ -7,7 +7,9 @@
 #include "vector/flex_filer.h"
 #include "vector/flex_panel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 
@@ -67,7 +69,9 @@ TPoint Turn(double dx, double dy, const TTransformInfo& info)
         c = std::round(c);
         s = std::round(s);
     }
-    return {static_cast<int32_t>(Round(dx * c - dy * s)), static_cast<int32_t>(Round(dx * s + dy * c))};
+    // Far points stop at the ends of the 32-bit range instead of wrapping.
+    auto clamped = [](double v) { return static_cast<int32_t>(Round(std::clamp(v, -2147483648.0, 2147483647.0))); };
+    return {clamped(dx * c - dy * s), clamped(dx * s + dy * c)};
 }
 
 } // namespace
@@ -78,7 +82,8 @@ TPoint RotatePoint(const TPoint& point, const TTransformInfo& info)
                                   : static_cast<double>(point.X) - info.Center.X;
     const double dy = static_cast<double>(point.Y) - info.Center.Y;
     const TPoint t = Turn(dx, dy, info);
-    return {t.X + info.Center.X, t.Y + info.Center.Y};
+    auto sum = [](int64_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
+    return {sum(t.X, info.Center.X), sum(t.Y, info.Center.Y)};
 }
 
 void RotatePoints(std::vector<TPoint>& points, const TTransformInfo& info)

@@ -4,6 +4,7 @@
 #include "platform/streams.h"
 #include "vector/flex_clipboard.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_group.h"
 #include "vector/flex_utils.h"
 
 #include <QDir>
@@ -313,9 +314,9 @@ TEST_F(FlexPanelDocumentTest, GroupTakesTheSelectionAtItsHighestPlaceAndUngroupP
     EXPECT_EQ(Panel.GetSelected(0), group);
     ASSERT_EQ(Panel.History()->GetActionCount(), steps + 1);
     const uint32_t groupId = group->GetID();
-    // Undone by an ungroup: the members stay together at the group's place.
+    // Undone, the members go back to their own places (not only to the group's).
     EXPECT_TRUE(Panel.History()->Undo());
-    EXPECT_EQ(Names(Scheme()), "a,c,b,d");
+    EXPECT_EQ(Names(Scheme()), "a,b,c,d");
     EXPECT_EQ(b->GetDocRect(), (TRect{2000, 3000, 4000, 5000}));
     EXPECT_TRUE(Panel.History()->Redo());
     group = Panel.FindControlByID(groupId);
@@ -336,6 +337,50 @@ TEST_F(FlexPanelDocumentTest, GroupTakesTheSelectionAtItsHighestPlaceAndUngroupP
     group = Panel.FindControlByID(groupId);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(Names(group), "b,d,x");
+}
+
+TEST_F(FlexPanelDocumentTest, AnUndoneUngroupGivesBackTheGroupAsItWas)
+{
+    // A group of one member, with properties of its own.
+    Named("a");
+    auto* group = TFlexGroup::Create(&Panel, Scheme(), Layer());
+    group->SetName("g");
+    group->SetTag(5);
+    group->SetHint("note");
+    auto* member = NewObject(group, {1000, 2000, 3000, 4000});
+    Named("b");
+    const uint32_t groupId = group->GetID();
+    const uint32_t memberId = member->GetID();
+    const QByteArray before = SaveBytes(Panel);
+    Panel.Select(group);
+    Panel.Ungroup();
+    ASSERT_EQ(Panel.FindControlByID(groupId), nullptr);
+    const QByteArray after = SaveBytes(Panel);
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+    ASSERT_NE(Panel.FindControlByID(groupId), nullptr);
+    EXPECT_EQ(Panel.FindControlByID(memberId)->Parent(), Panel.FindControlByID(groupId));
+    EXPECT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(SaveBytes(Panel), after);
+}
+
+TEST_F(FlexPanelDocumentTest, AMovedObjectWithPointsGoesBackOnUndo)
+{
+    auto* path = Named<TTestPath>("path", {1000, 2000, 11000, 12000});
+    path->Points = {{0, 0}, {10000, 10000}};
+    path->Types = {ptNode, ptEndNode};
+    Panel.Select(path);
+    Panel.MoveSelected(500, 700);
+    EXPECT_EQ(path->GetDocRect(), (TRect{1500, 2700, 11500, 12700}));
+    EXPECT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(path->GetDocRect(), (TRect{1000, 2000, 11000, 12000}));
+    EXPECT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(path->GetDocRect(), (TRect{1500, 2700, 11500, 12700}));
+    // Moved by its property, outside any bracket.
+    path->SetLeft(9000);
+    while (Panel.History()->Undo() && path->GetLeft() == 9000) {
+    }
+    EXPECT_EQ(path->GetDocRect(), (TRect{1500, 2700, 11500, 12700}));
 }
 
 // ---------------------------------------------------------------- files

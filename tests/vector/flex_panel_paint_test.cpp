@@ -6,6 +6,7 @@
 #include "platform/metafile_player.h"
 #include "platform/qt_canvas.h"
 #include "platform/win_math.h"
+#include "vector/flex_grid.h"
 #include "vector/paint_utils.h"
 
 #include <QDir>
@@ -402,6 +403,72 @@ TEST_F(FlexPanelPaintTest, ExportPaintsNoFrameAndTransparentObjectsOpaque)
     EXPECT_EQ(PanelPixel(image, 159, 200), clLime); // no frame
     EXPECT_EQ(PanelPixel(image, 5, 5), clLime);     // no surround
     EXPECT_FALSE(Panel.PaintForExport);
+}
+
+// The grid lies over the scheme background and under the objects, in the
+// window only.
+TEST_F(FlexPanelPaintTest, GridUnderTheObjectsAndNotForExport)
+{
+    Resize(640, 480);
+    NewBox({10000, 10000, 50000, 30000}); // client (170, 130) - (210, 150)
+    Panel.Grid()->SetGridColor(clBlue);
+    Panel.Grid()->SetVisible(true);
+    // Dots every 10 px from the page's top-left at (160, 120).
+    QImage image = PaintClient();
+    EXPECT_EQ(PanelPixel(image, 260, 220), clBlue);
+    EXPECT_EQ(PanelPixel(image, 261, 220), clWhite);
+    EXPECT_EQ(PanelPixel(image, 180, 140), clRed); // a grid point under the box
+    // At 1000 % the page's first dots sit 100 px apart.
+    Panel.SetScale(1000);
+    image = PaintClient();
+    const TPoint dot = Panel.DocToClient({20000, 20000});
+    EXPECT_EQ(PanelPixel(image, dot.X, dot.Y), clRed);
+    const TPoint free = Panel.DocToClient({60000, 40000});
+    EXPECT_EQ(PanelPixel(image, free.X, free.Y), clBlue);
+    EXPECT_EQ(PanelPixel(image, free.X + 1, free.Y), clWhite);
+
+    Panel.SetScale(100);
+    QImage exported(640, 480, QImage::Format_RGB32);
+    exported.fill(Qt::green);
+    {
+        TQtCanvas canvas(&exported);
+        Panel.PaintTo(canvas);
+    }
+    EXPECT_EQ(PanelPixel(exported, 260, 220), clWhite);
+    Panel.Grid()->SetVisible(false);
+    image = PaintClient();
+    EXPECT_EQ(PanelPixel(image, 260, 220), clWhite);
+}
+
+// SchemeBkStretch: in the window the scheme background fills the client area
+// around a smaller page, and no page frame is drawn; elsewhere it covers the page.
+TEST_F(FlexPanelPaintTest, StretchedBackgroundFillsTheWindow)
+{
+    Resize(640, 480);
+    Panel.SetDocSpaceFill(false);
+    static_cast<TFlexScheme*>(Panel.ActiveScheme())->BrushProp->SetColor(clYellow);
+    QImage image = PaintClient();
+    EXPECT_EQ(PanelPixel(image, 5, 5), WindowColor);
+    EXPECT_EQ(PanelPixel(image, 159, 200), clBlack); // frame
+    EXPECT_EQ(PanelPixel(image, 200, 200), clYellow);
+
+    Panel.SetSchemeBkStretch(true);
+    image = PaintClient();
+    for (const TPoint p : {TPoint{0, 0}, TPoint{5, 5}, TPoint{159, 200}, TPoint{200, 200}, TPoint{639, 479}})
+        EXPECT_EQ(PanelPixel(image, p.X, p.Y), clYellow) << p.X << "," << p.Y;
+    // An update rect paints the same pixels as the whole client area.
+    const TRect part{600, 10, 630, 40};
+    const QImage piece = Panel.PaintWindow(part).copy(0, 0, part.Width(), part.Height());
+    EXPECT_EQ(piece, image.copy(part.Left, part.Top, part.Width(), part.Height()));
+
+    QImage exported(640, 480, QImage::Format_RGB32);
+    exported.fill(Qt::green);
+    {
+        TQtCanvas canvas(&exported);
+        Panel.PaintTo(canvas);
+    }
+    EXPECT_EQ(PanelPixel(exported, 5, 5), clLime);
+    EXPECT_EQ(PanelPixel(exported, 200, 200), clYellow);
 }
 
 TEST_F(FlexPanelPaintTest, NestedTransparentObjectsShareThenSplitTheAlphaBuffer)

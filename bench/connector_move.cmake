@@ -1,0 +1,1 @@
+varnex_add_bench(connector_move varnex_shapes varnex_vector varnex_platform)

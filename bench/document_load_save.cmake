@@ -1,0 +1,1 @@
+varnex_add_bench(document_load_save varnex_vector varnex_platform)

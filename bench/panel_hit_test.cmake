@@ -1,0 +1,1 @@
+varnex_add_bench(panel_hit_test varnex_vector varnex_platform)

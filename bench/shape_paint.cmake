@@ -1,0 +1,1 @@
+varnex_add_bench(shape_paint varnex_shapes varnex_vector varnex_platform)

@@ -1,0 +1,178 @@
+// The editor panel's window paint of 5 000 mixed shapes (boxes, ellipses and
+// pictures, with their pens and brushes) at 100 %, against the same figures
+// drawn with a bare QPainter into the same image (goal at most 2x).
+#include "platform/bitmap.h"
+#include "platform/qt_canvas.h"
+#include "shapes/flex_box.h"
+#include "shapes/flex_ellipse.h"
+#include "shapes/flex_picture.h"
+#include "shapes/shape_classes.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_history.h"
+#include "vector/flex_panel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include "ratio_reporter.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace varnex;
+
+namespace {
+
+constexpr int W = 1280, H = 960;
+constexpr int Shapes = 5000;
+
+class THost : public IFlexPanelHost {
+public:
+    TRect ClientRect() override { return {0, 0, W, H}; }
+    bool HasWindow() override { return true; }
+    void InvalidateRect(const TRect&) override {}
+    void InvalidateAll() override {}
+    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
+    void SetFocus() override {}
+    bool Focused() override { return true; }
+    void SetCursor(int) override {}
+    TPoint CursorPos() override { return {}; }
+    void StartDrag() override {}
+    void SetClipboardData(const QByteArray&, const QImage&) override {}
+    QByteArray ClipboardOwnFormat() override { return {}; }
+    void ShowHint(const QString&, const TRect&) override {}
+};
+
+QImage PictureImage()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, qRgb(x * 16, y * 16, 128));
+    return image;
+}
+
+const TColor Colors[] = {clRed, clNavy, clGreen, clTeal, clMaroon};
+
+// 5 000 shapes of 12 x 9 px in a grid over a page that fills the window at 100 %:
+// boxes, ellipses and pictures in turn.
+struct TDocument {
+    THost Host;
+    std::unique_ptr<TFlexPanel> Panel;
+    std::vector<TFlexControl*> Controls;
+    TDocument()
+    {
+        RegisterFlexDocumentClasses();
+        RegisterShapeClasses();
+        Panel = std::make_unique<TFlexPanel>(&Host);
+        Panel->SetDocWidth(W * 1000);
+        Panel->SetDocHeight(H * 1000);
+        Panel->History()->SetActive(false);
+        const TBitmap picture(PictureImage());
+        for (int i = 0; i < Shapes; ++i) {
+            const int32_t x = (i % 100) * 12800, y = (i / 100) * 19200;
+            const TRect rect{x, y, x + 12000, y + 9000};
+            TFlexControl* c = nullptr;
+            switch (i % 3) {
+            case 0: {
+                auto* box = TFlexBox::Create(Panel.get(), Panel->ActiveScheme(), Panel->ActiveLayer());
+                box->BrushProp->SetColor(Colors[i % 5]);
+                c = box;
+                break;
+            }
+            case 1: {
+                auto* e = TFlexEllipse::Create(Panel.get(), Panel->ActiveScheme(), Panel->ActiveLayer());
+                e->BrushProp->SetColor(Colors[i % 5]);
+                c = e;
+                break;
+            }
+            default: {
+                auto* p = TFlexPicture::Create(Panel.get(), Panel->ActiveScheme(), Panel->ActiveLayer());
+                p->PictureProp->SetGraphic(&picture);
+                c = p;
+                break;
+            }
+            }
+            c->SetDocRect(rect);
+            Controls.push_back(c);
+        }
+        Panel->ClientResized();
+    }
+};
+
+TDocument& Document()
+{
+    static TDocument doc;
+    return doc;
+}
+
+void BM_PanelPaintShapes(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    doc.Panel->SetScale(100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
+}
+
+// The same figures: outlined filled rectangles and ellipses, stretched pictures.
+void BM_BareQPainterSameShapes(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    struct TFigure {
+        int Kind;
+        QRect Rect;
+        QColor Color;
+    };
+    std::vector<TFigure> figures;
+    for (size_t i = 0; i < doc.Controls.size(); ++i) {
+        const TRect r = doc.Panel->DocToClientRect(doc.Controls[i]->GetDocRect());
+        figures.push_back({int(i % 3), QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(Colors[i % 5])});
+    }
+    const QImage picture = PictureImage();
+    QImage image(W, H, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::white);
+        painter.setPen(QPen(Qt::black, 0));
+        for (const TFigure& f : figures) {
+            switch (f.Kind) {
+            case 0:
+                painter.setBrush(f.Color);
+                painter.drawRect(f.Rect.adjusted(0, 0, -1, -1));
+                break;
+            case 1:
+                painter.setBrush(f.Color);
+                painter.drawEllipse(f.Rect.adjusted(0, 0, -1, -1));
+                break;
+            default:
+                painter.drawImage(f.Rect, picture);
+                break;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+BENCHMARK(BM_PanelPaintShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQPainterSameShapes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.Fastest;
+    if (t.count("BM_PanelPaintShapes") && t.count("BM_BareQPainterSameShapes") && t["BM_BareQPainterSameShapes"] > 0)
+        std::printf("ratios (fastest repetition):\n  %-26s / %-26s = %.3f (goal at most 2)\n", "BM_PanelPaintShapes",
+                    "BM_BareQPainterSameShapes", t["BM_PanelPaintShapes"] / t["BM_BareQPainterSameShapes"]);
+    benchmark::Shutdown();
+    Document().Panel.reset();
+    return 0;
+}

@@ -1,0 +1,1 @@
+varnex_add_fuzz(curve_points varnex_shapes varnex_vector varnex_platform)

@@ -1,0 +1,1 @@
+varnex_add_fuzz(text_layout varnex_shapes varnex_vector varnex_platform)

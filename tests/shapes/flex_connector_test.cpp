@@ -1,0 +1,320 @@
+#include "shape_test_util.h"
+
+#include "shapes/flex_connector.h"
+#include "shapes/flex_curve.h"
+#include "vector/flex_history.h"
+
+#include <gtest/gtest.h>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+class FlexConnectorTest : public FlexPanelTest {
+protected:
+    FlexConnectorTest()
+    {
+        A = NewBox("BoxA", {10000, 10000, 30000, 30000});
+        B = NewBox("BoxB", {80000, 50000, 100000, 70000});
+    }
+
+    TFlexControl* NewBox(const char* name, const TRect& rect)
+    {
+        auto* box = NewObject<TTestBox>(nullptr, rect);
+        box->SetName(QString::fromLatin1(name));
+        return box;
+    }
+
+    // A connector from the middle of A's right side to the middle of B's left side.
+    TFlexConnector* Connect(TFlexControl* a, TPoint pa, TFlexControl* b, TPoint pb)
+    {
+        auto* c = TFlexConnector::Create(&Panel, Scheme(), Layer());
+        c->SetName(QStringLiteral("Link"));
+        c->LinkAProp->SetLinkedControl(a);
+        c->LinkAProp->SetLinkPoint(pa);
+        c->LinkBProp->SetLinkedControl(b);
+        c->LinkBProp->SetLinkPoint(pb);
+        c->Reroute();
+        return c;
+    }
+    TFlexConnector* ConnectAB() { return Connect(A, RightOf(A), B, LeftOf(B)); }
+
+    static TPoint RightOf(TFlexControl* box)
+    {
+        const TRect r = box->GetDocRect();
+        return {r.Right, (r.Top + r.Bottom) / 2};
+    }
+    static TPoint LeftOf(TFlexControl* box)
+    {
+        const TRect r = box->GetDocRect();
+        return {r.Left, (r.Top + r.Bottom) / 2};
+    }
+
+    // The route runs from a to b in horizontal and vertical segments.
+    static void ExpectRoute(TFlexControl* c, TPoint a, TPoint b, const char* what)
+    {
+        const TPointArray p = DocPoints(c);
+        ASSERT_GE(p.size(), 2u) << what;
+        EXPECT_EQ(p.front(), a) << what;
+        EXPECT_EQ(p.back(), b) << what;
+        for (size_t i = 0; i + 1 < p.size(); ++i)
+            EXPECT_TRUE(p[i].X == p[i + 1].X || p[i].Y == p[i + 1].Y) << what << " segment " << i;
+    }
+
+    void MoveBox(TFlexControl* box, int32_t dx, int32_t dy)
+    {
+        Panel.UnselectAll();
+        Panel.Select(box);
+        Panel.MoveSelected(dx, dy);
+        Panel.UnselectAll();
+    }
+
+    TFlexControl* A = nullptr;
+    TFlexControl* B = nullptr;
+};
+
+// ---------------------------------------------------------------- rerouting
+
+TEST_F(FlexConnectorTest, ReroutesWhenEitherBoxMovesAndUndoesInOneStep)
+{
+    TFlexConnector* c = ConnectAB();
+    ExpectRoute(c, {30000, 20000}, {80000, 60000}, "first route");
+    EXPECT_TRUE(c->RectLocked());
+    THistory* history = Panel.History();
+    for (TFlexControl* box : {A, B}) {
+        const TPointArray before = DocPoints(c);
+        const int steps = history->GetActionCount();
+        MoveBox(box, 5000, 25000);
+        ExpectRoute(c, box == A ? TPoint{35000, 45000} : RightOf(A), box == B ? TPoint{85000, 85000} : LeftOf(B),
+                    box->GetName().toLatin1().constData());
+        const TPointArray after = DocPoints(c);
+        // The box's move and the connector's new route are one step.
+        EXPECT_EQ(history->GetActionCount(), steps + 1);
+        ASSERT_TRUE(history->Undo());
+        EXPECT_EQ(DocPoints(c), before);
+        EXPECT_EQ(c->LinkAProp->LinkPoint(), before.front());
+        EXPECT_EQ(c->LinkBProp->LinkPoint(), before.back());
+        ASSERT_TRUE(history->Redo());
+        EXPECT_EQ(DocPoints(c), after);
+        EXPECT_EQ(c->LinkBProp->LinkPoint(), after.back());
+    }
+}
+
+TEST_F(FlexConnectorTest, NeverKeepsTheRouteAndAlwaysReroutesAgain)
+{
+    TFlexConnector* c = ConnectAB();
+    const TPointArray first = DocPoints(c);
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[1].X, 55000); // the middle segment halfway between the boxes
+    c->SetRerouteMode(rmNever);
+    EXPECT_EQ(DocPoints(c), first);
+    MoveBox(B, 20000, 30000);
+    // Only the ends and their neighbours follow; the middle segment stays.
+    ExpectRoute(c, RightOf(A), LeftOf(B), "Never");
+    EXPECT_EQ(DocPoints(c).size(), 4u);
+    EXPECT_EQ(DocPoints(c)[1], first[1]);
+    EXPECT_EQ(DocPoints(c)[2].X, 55000);
+    c->SetRerouteMode(rmAlways);
+    ExpectRoute(c, RightOf(A), LeftOf(B), "back to Always");
+    EXPECT_EQ(DocPoints(c)[1].X, 65000);
+}
+
+TEST_F(FlexConnectorTest, AsNeededStretchesTheRoute)
+{
+    TFlexConnector* c = ConnectAB();
+    c->SetRerouteMode(rmAsNeeded);
+    const size_t count = DocPoints(c).size();
+    MoveBox(B, 3000, 4000);
+    ExpectRoute(c, RightOf(A), LeftOf(B), "stretched");
+    EXPECT_EQ(DocPoints(c).size(), count);
+}
+
+TEST_F(FlexConnectorTest, MovingWithBothBoxesMovesItWhole)
+{
+    TFlexConnector* c = ConnectAB();
+    const TPointArray before = DocPoints(c);
+    Panel.UnselectAll();
+    for (TFlexControl* o : {static_cast<TFlexControl*>(c), A, B})
+        Panel.Select(o);
+    Panel.BeginSelectionUpdate(true);
+    Panel.MoveSelected(7000, -3000);
+    Panel.EndSelectionUpdate(true);
+    TPointArray moved = before;
+    for (TPoint& p : moved)
+        p = {p.X + 7000, p.Y - 3000};
+    EXPECT_EQ(DocPoints(c), moved);
+    EXPECT_TRUE(c->RectLocked());
+    EXPECT_EQ(c->LinkAProp->LinkPoint(), moved.front());
+}
+
+TEST_F(FlexConnectorTest, TheRectangleIsLockedWhileLinked)
+{
+    TFlexConnector* c = ConnectAB();
+    const TRect rect = c->GetDocRect();
+    c->SetLeft(rect.Left + 5000);
+    c->SetDocRect(OffsetRect(rect, 1000, 1000));
+    c->Transform({{0, 0}, 90, false});
+    EXPECT_EQ(c->GetDocRect(), rect);
+    EXPECT_TRUE(c->LeftProp->IsReadOnly());
+    c->LinkAProp->SetLinkedControl(nullptr);
+    EXPECT_TRUE(c->RectLocked()); // B still holds it
+    c->LinkBProp->SetLinkedControl(nullptr);
+    EXPECT_FALSE(c->RectLocked());
+    c->SetDocRect(OffsetRect(rect, 1000, 1000));
+    EXPECT_EQ(c->GetDocRect(), OffsetRect(rect, 1000, 1000));
+}
+
+TEST_F(FlexConnectorTest, PropertyEdgeCases)
+{
+    // Free ends and three points of zero size: the first two meet at LinkA's point.
+    auto* free = TFlexConnector::Create(&Panel, Scheme(), Layer());
+    EXPECT_EQ(free->GetPointCount(), 3);
+    // A free end's new point moves the end.
+    free->LinkAProp->SetLinkPoint({5000, 6000});
+    EXPECT_EQ(DocPoints(free), (TPointArray{{5000, 6000}, {5000, 6000}, {0, 0}}));
+    free->LinkBProp->SetLinkPoint({9000, 16000});
+    EXPECT_EQ(DocPoints(free), (TPointArray{{5000, 6000}, {5000, 6000}, {9000, 16000}}));
+
+    TFlexConnector* c = ConnectAB();
+    c->SetMinimalGap(-5);
+    EXPECT_EQ(c->GetMinimalGap(), 0);
+    bool stored = true;
+    c->PropStored(&c->Props(), c->MinimalGapProp, QString(), stored);
+    EXPECT_FALSE(stored);
+    c->PropStored(&c->Props(), c->OrtogonalProp, QString(), stored);
+    EXPECT_FALSE(stored);
+    c->PropStored(&c->Props(), c->LinkAProp, QString(), stored);
+    EXPECT_TRUE(stored);
+}
+
+TEST_F(FlexConnectorTest, DraggingAMiddleSegmentStopsAutomaticRouting)
+{
+    A->SetDocRect({10000, 10000, 30000, 30000});
+    B->SetDocRect({80000, 50000, 100000, 70000});
+    TFlexConnector* c = ConnectAB();
+    ASSERT_GE(c->GetPointCount(), 4);
+    const int mid = c->GetPointCount() / 2 - 1; // a segment that touches no end
+    const TPointArray before = DocPoints(c);
+    EXPECT_TRUE(c->MoveSegmentPoint(mid, mid + 1, 0.5, {6000, 6000}));
+    EXPECT_EQ(c->GetRerouteMode(), rmNever);
+    ExpectRoute(c, before.front(), before.back(), "segment moved");
+    EXPECT_NE(DocPoints(c), before);
+    // A segment at a linked end does not move.
+    EXPECT_FALSE(c->MoveSegmentPoint(0, 1, 0.5, {0, 5000}));
+}
+
+// ---------------------------------------------------------------- files and clipboard
+
+TEST_F(FlexConnectorTest, LinksSurviveSaveAndLoadInBothForms)
+{
+    ConnectAB();
+    for (const bool binary : {false, true}) {
+        Panel.SaveAsBinary = binary;
+        const QByteArray bytes = SaveDocumentBytes(Panel, binary);
+        TRecordingHost host;
+        TFlexPanel other(&host);
+        LoadDocumentBytes(other, bytes);
+        auto* c = dynamic_cast<TFlexConnector*>(FindNamed(other, QStringLiteral("Link")));
+        ASSERT_NE(c, nullptr);
+        TFlexControl* a = FindNamed(other, QStringLiteral("BoxA"));
+        TFlexControl* b = FindNamed(other, QStringLiteral("BoxB"));
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), a);
+        EXPECT_EQ(c->LinkBProp->LinkedControl(), b);
+        EXPECT_TRUE(c->RectLocked());
+        // The loaded boxes still pull the loaded connector.
+        b->SetDocRect(OffsetRect(b->GetDocRect(), 0, 20000));
+        ExpectRoute(c, RightOf(a), LeftOf(b), binary ? "binary" : "text");
+    }
+}
+
+TEST_F(FlexConnectorTest, PastedEndsLinkToPastedCopiesOrTheOriginals)
+{
+    TFlexConnector* c = ConnectAB();
+    struct TCase {
+        const char* Name;
+        bool WithB;
+    };
+    for (const TCase k : {TCase{"both ends", true}, TCase{"one end", false}}) {
+        Panel.UnselectAll();
+        Panel.Select(c);
+        Panel.Select(A);
+        if (k.WithB)
+            Panel.Select(B);
+        ASSERT_TRUE(Panel.CopyToClipboard()) << k.Name;
+        ASSERT_TRUE(Panel.PasteFromClipboard()) << k.Name;
+        TFlexConnector* pasted = nullptr;
+        TFlexControl* pastedA = nullptr;
+        TFlexControl* pastedB = nullptr;
+        for (int i = 0; i < Panel.GetSelectedCount(); ++i) {
+            TFlexControl* s = Panel.GetSelected(i);
+            if (auto* conn = dynamic_cast<TFlexConnector*>(s))
+                pasted = conn;
+            else if (s->GetDocRect().Width() == A->GetDocRect().Width() && !pastedA)
+                pastedA = s;
+            else
+                pastedB = s;
+        }
+        ASSERT_NE(pasted, nullptr) << k.Name;
+        ASSERT_NE(pastedA, nullptr) << k.Name;
+        EXPECT_NE(pasted, c);
+        EXPECT_EQ(pasted->LinkAProp->LinkedControl(), pastedA) << k.Name;
+        EXPECT_NE(pastedA, A);
+        if (k.WithB) {
+            ASSERT_NE(pastedB, nullptr);
+            EXPECT_EQ(pasted->LinkBProp->LinkedControl(), pastedB) << k.Name;
+        } else {
+            EXPECT_EQ(pasted->LinkBProp->LinkedControl(), B) << k.Name;
+        }
+        // The original keeps its own links.
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), A);
+        EXPECT_EQ(c->LinkBProp->LinkedControl(), B);
+    }
+}
+
+TEST_F(FlexConnectorTest, DeletingALinkedBoxLeavesAFreeEndThatSavesAndLoads)
+{
+    TFlexConnector* c = ConnectAB();
+    const TPointArray before = DocPoints(c);
+    Panel.UnselectAll();
+    Panel.Select(B);
+    Panel.DeleteSelected();
+    EXPECT_EQ(c->LinkBProp->LinkedControl(), nullptr);
+    EXPECT_EQ(c->LinkAProp->LinkedControl(), A);
+    EXPECT_EQ(DocPoints(c), before);
+    for (const bool binary : {false, true}) {
+        Panel.SaveAsBinary = binary;
+        TRecordingHost host;
+        TFlexPanel other(&host);
+        LoadDocumentBytes(other, SaveDocumentBytes(Panel, binary));
+        auto* loaded = dynamic_cast<TFlexConnector*>(FindNamed(other, QStringLiteral("Link")));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->LinkBProp->LinkedControl(), nullptr);
+        EXPECT_EQ(loaded->LinkAProp->LinkedControl(), FindNamed(other, QStringLiteral("BoxA")));
+        EXPECT_EQ(DocPoints(loaded), before);
+        EXPECT_EQ(loaded->LinkBProp->LinkPoint(), before.back());
+    }
+    // Undoing the delete links the box again.
+    ASSERT_TRUE(Panel.History()->Undo());
+    TFlexControl* back = FindNamed(Panel, QStringLiteral("BoxB"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(c->LinkBProp->LinkedControl(), back);
+}
+
+// ---------------------------------------------------------------- registration
+
+TEST(ShapeRegistration, StandardShapesLoadFromTheirObjectBlocks)
+{
+    for (const char* name : {"TFlexCurve", "TFlexConnector"}) {
+        TFlexControlClass cls = FindControlClass(QString::fromLatin1(name));
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_STREQ(cls->ClassName(), name);
+    }
+    // The curve comes before the connector, as the standard order has it.
+    const auto& classes = FlexControlClasses();
+    const auto curve = std::find(classes.begin(), classes.end(), ControlClassOf<TFlexCurve>());
+    const auto connector = std::find(classes.begin(), classes.end(), ControlClassOf<TFlexConnector>());
+    EXPECT_LT(curve - classes.begin(), connector - classes.begin());
+}
+
+} // namespace

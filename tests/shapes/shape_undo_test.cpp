@@ -1,0 +1,100 @@
+// Undo and redo of an edit of each shape: its own property and a resize.
+
+#include "shape_test_util.h"
+
+#include "shapes/flex_box.h"
+#include "shapes/flex_ellipse.h"
+#include "shapes/flex_picture.h"
+#include "shapes/flex_regular_polygon.h"
+#include "shapes/flex_triangle.h"
+
+#include <functional>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+struct TUndoCase {
+    const char* Name;
+    std::function<TFlexControl*(TFlexPanel&)> Make;
+    std::function<void(TFlexControl*)> Edit;
+    // What the edit changes, as text.
+    std::function<QString(TFlexControl*)> State;
+};
+
+template <class T>
+T* Place(TFlexPanel& panel)
+{
+    auto* c = T::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    c->SetDocRect({20000, 20000, 80000, 60000});
+    return c;
+}
+
+QString RectText(TFlexControl* c)
+{
+    const TRect r = c->GetDocRect();
+    return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+}
+
+const TUndoCase Cases[] = {
+    {"BoxRoundness", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexBox>(p); },
+     [](TFlexControl* c) { static_cast<TFlexBox*>(c)->SetRoundness(12000); },
+     [](TFlexControl* c) { return QString::number(static_cast<TFlexBox*>(c)->GetRoundness()); }},
+    {"BoxResize", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexBox>(p); },
+     [](TFlexControl* c) { c->SetWidth(90000); }, RectText},
+    {"TriangleDirection", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexTriangle>(p); },
+     [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(2); },
+     [](TFlexControl* c) { return QString::number(static_cast<TFlexTriangle*>(c)->GetDirection()); }},
+    {"PolygonSides", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexRegularPolygon>(p); },
+     [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(7); },
+     [](TFlexControl* c) {
+         auto* g = static_cast<TFlexRegularPolygon*>(c);
+         return QStringLiteral("%1 %2").arg(g->GetSides()).arg(g->GetLinkPointCount());
+     }},
+    {"PictureFrame", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexPicture>(p); },
+     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetFrameIndex(3); },
+     [](TFlexControl* c) { return QString::number(static_cast<TFlexPicture*>(c)->GetFrameIndex()); }},
+    {"EllipseEditPoint", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexEllipse>(p); },
+     [](TFlexControl* c) { c->SetPoint(0, {0, 0}); },
+     [](TFlexControl* c) { return static_cast<TFlexEllipse*>(c)->GetArcAxes() + QLatin1Char(' ') + RectText(c); }},
+    {"ArcResize",
+     [](TFlexPanel& p) -> TFlexControl* {
+         auto* e = Place<TFlexEllipse>(p);
+         e->SetEndAngle(180000);
+         return e;
+     },
+     [](TFlexControl* c) {
+         // As the panel sizes objects: one step for all it records.
+         TFlexPanelHistory* history = c->Owner()->History();
+         history->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
+         c->SetDocRect({20000, 20000, 140000, 60000});
+         history->EndPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
+     },
+     [](TFlexControl* c) { return static_cast<TFlexEllipse*>(c)->GetArcAxes() + QLatin1Char(' ') + RectText(c); }},
+};
+
+class ShapeUndoTest : public ShapeTest, public ::testing::WithParamInterface<const TUndoCase*> {};
+
+TEST_P(ShapeUndoTest, UndoRestoresAndRedoRepeats)
+{
+    const TUndoCase& c = *GetParam();
+    TFlexControl* shape = c.Make(Panel);
+    THistory* history = Panel.History();
+    history->Clear();
+    const QString before = c.State(shape);
+    c.Edit(shape);
+    const QString after = c.State(shape);
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(history->Undo());
+    EXPECT_EQ(c.State(shape), before);
+    ASSERT_TRUE(history->Redo());
+    EXPECT_EQ(c.State(shape), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeUndoTest,
+                         ::testing::Values(&Cases[0], &Cases[1], &Cases[2], &Cases[3], &Cases[4], &Cases[5],
+                                           &Cases[6]),
+                         [](const auto& info) { return std::string(info.param->Name); });
+
+} // namespace

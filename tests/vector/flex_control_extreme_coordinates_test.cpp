@@ -1,0 +1,51 @@
+// Objects at the ends of the 32-bit document range: the conversions between
+// an object's frame and the window, its scaled points and rotation stop at the
+// ends of the range instead of wrapping.
+#include "flex_paint_test_util.h"
+
+#include "vector/flex_utils.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+class FlexControlExtremeTest : public FlexPanelTest {
+protected:
+    FlexControlExtremeTest() { RegisterPaintTestClasses(); }
+};
+
+TEST_F(FlexControlExtremeTest, FarObjectsConvertWithoutWrapping)
+{
+    auto* box = NewObject<TTestPaintBox>(nullptr, {0, 0, 10000, 10000});
+    auto* child = NewObject<TTestPaintBox>(box, {0, 0, 10000, 10000});
+    box->SetLeft(INT32_MIN + 1000);
+    box->SetTop(INT32_MIN + 10);
+    child->SetLeft(INT32_MIN);
+    ASSERT_EQ(child->GetDocRect().Left, INT32_MIN);
+    // A window point a long way right of the object: its frame stops at the range's end.
+    EXPECT_EQ(child->ClientToLocal({1000, 0}).X, INT32_MAX);
+    EXPECT_EQ(child->LocalToClient({INT32_MIN, 0}).X, Panel.DocToClient({INT32_MIN, 0}).X);
+    // A path object far out: its points scale and shift without wrapping.
+    auto* path = NewObject<TTestPath>(nullptr, {0, 0, 10000, 10000});
+    path->Points = {{INT32_MAX, INT32_MIN}, {0, 0}};
+    path->Types = {ptNode, ptEndNode};
+    path->SetLeft(INT32_MAX - 5);
+    path->SetTop(-20);
+    TPointArray points;
+    path->GetScaledPoints(points, INT32_MAX, INT32_MIN, 100);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].X, INT32_MAX);
+    EXPECT_EQ(points[0].Y, INT32_MIN);
+}
+
+TEST(FlexUtilsExtreme, RotationStopsAtTheEndsOfTheRange)
+{
+    EXPECT_EQ(RotatePoint({0, INT32_MAX}, {{INT32_MAX, 0}, 90, false}).X, INT32_MAX);
+    EXPECT_EQ(RotatePoint({INT32_MIN, 0}, {{INT32_MAX, 0}, 0, true}).X, INT32_MAX);
+}
+
+} // namespace
