@@ -502,6 +502,38 @@ TEST_F(MetafileImportTest, BlitsBecomePicturesOrBoxesOfTheBrush)
     EXPECT_EQ(Prop<TPenProp>(shapes[1], "Pen")->PenStyle(), psClear);
 }
 
+TEST_F(MetafileImportTest, ExportedBoxesAndEllipsesComeBackAsTheSameShapes)
+{
+    std::string missing;
+    if (!ShapeClassesRegistered({"TFlexBox", "TFlexEllipse"}, missing))
+        GTEST_SKIP() << missing;
+    auto make = [&](const char* name, const TRect& rect, TColor color) {
+        TFlexControl* c = ::varnex::CreateControl(FindControlClass(QLatin1String(name)), &Panel, Scheme(), Layer());
+        c->SetDocRect(rect);
+        Prop<TBrushProp>(c, "Brush")->SetColor(color);
+        return c;
+    };
+    TFlexControl* box = make("TFlexBox", {10000, 10000, 60000, 50000}, clYellow);
+    Prop<TPenProp>(box, "Pen")->SetColor(clNavy);
+    TFlexControl* round = make("TFlexBox", {70000, 10000, 110000, 50000}, clAqua);
+    Prop<TIntProp>(round, "Roundness")->SetValue(16000);
+    TFlexControl* ellipse = make("TFlexEllipse", {120000, 10000, 190000, 50000}, clBlue);
+    for (const char* extension : {"emf", "wmf"}) {
+        SCOPED_TRACE(extension);
+        Target.NewDocument();
+        const auto shapes = Import(Export(extension), extension);
+        ASSERT_EQ(shapes.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            TFlexControl* source = std::vector<TFlexControl*>{box, round, ellipse}[i];
+            EXPECT_STREQ(shapes[i]->ClassName(), source->ClassName()) << i;
+            EXPECT_EQ(shapes[i]->GetDocRect(), source->GetDocRect()) << i;
+            EXPECT_EQ(Prop<TBrushProp>(shapes[i], "Brush")->Color(), Prop<TBrushProp>(source, "Brush")->Color()) << i;
+        }
+        EXPECT_EQ(Prop<TPenProp>(shapes[0], "Pen")->Color(), clNavy);
+        EXPECT_EQ(Prop<TIntProp>(shapes[1], "Roundness")->GetValue(), 16000);
+    }
+}
+
 // A header whose frame makes a page larger than document units can hold
 // (found by fuzzing: the page size overflowed).
 TEST_F(FlexFormatsTest, MetafileOfNoPageSizeIsRefusedAndChangesNothing)

@@ -270,6 +270,8 @@ TEST_F(FlexSvgShapesTest, EveryShapeKindParsesAndRendersAsWePaintIt)
         if (const QString missing = MissingTool(QLatin1String(tool)); !missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
     const QString file = WriteSvg();
+    QFile::remove(QStringLiteral(VARNEX_TEST_OUTPUT "/svg_shapes.svg"));
+    QFile::copy(file, QStringLiteral(VARNEX_TEST_OUTPUT "/svg_shapes.svg"));
     QString output;
     ASSERT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, output)) << output.toStdString();
     const QString png = Dir.filePath(QStringLiteral("doc.png"));
