@@ -247,11 +247,16 @@ protected:
                 if (auto* prop = Prop<TLineCapProp>(line, cap))
                     prop->SetCapStyle(1);
         }
-        if (TFlexControl* text = Make("TFlexText", {145000, 60000, 195000, 110000})) {
+        if (TFlexControl* connector = Make("TFlexConnector", {150000, 100000, 195000, 115000})) {
+            connector->SetPointsEx({{0, 0}, {45000, 0}, {45000, 15000}}, {ptNode, ptNode, ptEndNode});
+            if (auto* pen = Prop<TPenProp>(connector, "Pen"))
+                pen->SetWidth(3000);
+        }
+        if (TFlexControl* text = Make("TFlexText", {145000, 60000, 195000, 95000})) {
             Prop<TStrListProp>(text, "Text")->SetText(QStringLiteral("Ток & <КЗ>"));
             if (auto* autoSize = Prop<TBoolProp>(text, "AutoSize"))
                 autoSize->SetValue(false);
-            text->SetDocRect({145000, 60000, 195000, 110000});
+            text->SetDocRect({145000, 60000, 195000, 95000});
         }
     }
     int Made = 0;
