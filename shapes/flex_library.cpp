@@ -197,6 +197,9 @@ TFlexLibrary* TFlexLibraries::New(const QString& fileName, TFlexControlClass lib
 {
     if (!libClass || !libClass->Class->InheritsFrom(TFlexLibrary::StaticClass()))
         libClass = ControlClassOf<TFlexLibrary>();
+    // Opening a library is no step to undo.
+    FPanel->History()->DisableRecording();
+    TScopeGuard enable([this] { FPanel->History()->EnableRecording(); });
     TFlexControlPtr<TFlexLibrary> library(
         static_cast<TFlexLibrary*>(::varnex::CreateControl(libClass, FPanel.get(), FPanel->Schemes(), nullptr)));
     if (!fileName.isEmpty()) {
@@ -229,6 +232,9 @@ bool TFlexLibraries::LoadLibraryFromBytes(TFlexLibrary* library, const QByteArra
 {
     if (!IsOwnLibrary(library))
         return false;
+    // Reading a file is no step to undo.
+    FPanel->History()->DisableRecording();
+    TScopeGuard enable([this] { FPanel->History()->EnableRecording(); });
     TMemoryStream stream;
     stream.LoadFromBytes(bytes);
     // The file is read into a stand-in first: a file that fails leaves the

@@ -121,6 +121,7 @@ TEST_F(FlexLibraryTest, RoundTripGivesTheSameItemsAndTheSameText)
     TFlexLibrary* loaded = other.New(file);
     EXPECT_EQ(loaded->GetName(), QStringLiteral("Parts"));
     EXPECT_FALSE(loaded->Modified());
+    EXPECT_EQ(other.Panel()->History()->GetActionCount(), 0); // loading is no step to undo
     ASSERT_EQ(loaded->GetItemCount(), 2);
     TFlexLibItem* item = loaded->GetItem(0);
     ASSERT_NE(item, nullptr);
