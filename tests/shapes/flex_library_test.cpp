@@ -122,10 +122,14 @@ TEST_F(FlexLibraryTest, RoundTripGivesTheSameItemsAndTheSameText)
     EXPECT_EQ(loaded->GetName(), QStringLiteral("Parts"));
     EXPECT_FALSE(loaded->Modified());
     EXPECT_EQ(other.Panel()->History()->GetActionCount(), 0); // loading is no step to undo
+    // Reading the file again replaces the items; it does not add to them.
+    ASSERT_TRUE(other.LoadLibrary(loaded));
+    EXPECT_EQ(loaded->GetItemCount(), 2);
     ASSERT_EQ(loaded->GetItemCount(), 2);
     TFlexLibItem* item = loaded->GetItem(0);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->AnchorProp->Enabled());
+    EXPECT_EQ(item->AnchorProp->GetDisplayValue(), QStringLiteral("(Anchor)"));
     EXPECT_EQ(item->AnchorProp->PosX(), 2500);
     EXPECT_EQ(item->AnchorProp->PosY(), -700);
     ASSERT_EQ(item->GetChildCount(), 2);
