@@ -292,6 +292,61 @@ TEST_F(FlexSvgShapesTest, EveryShapeKindParsesAndRendersAsWePaintIt)
     EXPECT_LT(Mismatch(ours, theirs), 0.02) << svg.toStdString();
 }
 
+TEST_F(FlexSvgShapesTest, BoxStrokesFollowThePen)
+{
+    if (!FindControlClass(QStringLiteral("TFlexBox")))
+        GTEST_SKIP() << "TFlexBox is not registered in this build";
+    struct TCase {
+        const char* Label;
+        TPenStyle Style;
+        int32_t Width;
+        TColor Color;
+        const char* Stroke;
+    };
+    const TCase cases[] = {
+        {"one pixel", psSolid, 1000, clBlack, " stroke=\"black\"/>"},
+        {"wider", psSolid, 1500, clRed, " stroke=\"red\" stroke-width=\"1.500\"/>"},
+        {"two", psSolid, 2000, 0x102030, " stroke=\"rgb(48,32,16)\" stroke-width=\"2\"/>"},
+        {"dash", psDash, 1000, clBlack, " stroke=\"black\" stroke-dasharray=\"4, 2\" />"},
+        {"dot", psDot, 1000, clBlack, " stroke=\"black\" stroke-dasharray=\"2, 2\" />"},
+        {"dash dot", psDashDot, 1000, clBlack, " stroke=\"black\" stroke-dasharray=\"4, 2, 2, 2\" />"},
+        {"dash dot dot", psDashDotDot, 1000, clBlack, " stroke=\"black\" stroke-dasharray=\"4, 2, 2, 2, 2, 2\" />"},
+        {"clear", psClear, 1000, clBlack, " stroke=\"none\"/>"},
+        {"no colour", psSolid, 1000, clNone, " stroke=\"none\"/>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Scheme()->ClearChildren();
+        TFlexControl* box = Make("TFlexBox", {1500, 2500, 51500, 42500});
+        auto* pen = Prop<TPenProp>(box, "Pen");
+        pen->SetPenStyle(c.Style);
+        pen->SetWidth(c.Width);
+        pen->SetColor(c.Color);
+        auto* brush = Prop<TBrushProp>(box, "Brush");
+        brush->SetColor(clLime);
+        brush->SetBrushStyle(bsSolid);
+        const QStringList lines = Lines();
+        ASSERT_EQ(lines.size(), 7);
+        EXPECT_EQ(lines[5], QStringLiteral("<rect x = \"1\" y=\"2\" width=\"50\" height=\"40\"  fill=\"lime\"") +
+                                QLatin1String(c.Stroke));
+    }
+}
+
+TEST_F(FlexSvgShapesTest, GradientBoxIsFilledByItsDefinition)
+{
+    TFlexControl* box = Make("TFlexBox", {0, 0, 50000, 40000});
+    if (!box)
+        GTEST_SKIP() << "TFlexBox is not registered in this build";
+    box->SetName(QStringLiteral("Feeder"));
+    auto* brush = Prop<TBrushProp>(box, "Brush");
+    brush->SetMethod(bmGradient);
+    brush->SetGradStyle(gsVertical);
+    const QString id = QStringLiteral("Feeder%1_Brush").arg(box->GetID());
+    const QString svg = Svg();
+    EXPECT_TRUE(svg.contains(QStringLiteral("<linearGradient id=\"%1\"").arg(id))) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(QStringLiteral(" style=\"fill:url(#%1)\" stroke=").arg(id))) << svg.toStdString();
+}
+
 TEST_F(FlexSvgShapesTest, CurveFiguresAreElementsOfTheirOwnWithBeziersFlattened)
 {
     TFlexControl* curve = Make("TFlexCurve", {10000, 10000, 110000, 60000});
