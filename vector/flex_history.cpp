@@ -21,6 +21,19 @@ TFlexControl* ControlOfProp(TObject* source)
 
 uint32_t IdOf(const TFlexControl* control) { return control && control->IDProp ? control->GetID() : 0; }
 
+TPoint ParentOrigin(const TFlexControl* control)
+{
+    const TFlexControl* parent = control->Parent();
+    return parent ? parent->GetDocRect().TopLeft() : TPoint{};
+}
+
+// A document rect taken when the parent's origin was origin, for the parent where it is now.
+TRect Rebased(const TRect& rect, const TPoint& origin, const TFlexControl* control)
+{
+    const TPoint now = ParentOrigin(control);
+    return OffsetRect(rect, now.X - origin.X, now.Y - origin.Y);
+}
+
 // The object's name as captions show it: its Name, or its class name in angle
 // brackets when it has none.
 QString ObjectCaptionName(TFlexControl* control)
@@ -258,6 +271,7 @@ void TDocRectHistoryAction::SaveUndoState(TObject* source)
     // the rectangle before the change is the one its update bracket kept.
     FUndoRect = control->UpdateCounter() > 0 || control->HasState(fsEndUpdating) ? control->UpdateRect()
                                                                                    : control->GetDocRect();
+    FUndoOrigin = ParentOrigin(control);
     FUndoHeld = true;
     if (FUndoRect.Left == 0 && FUndoRect.Top == 0 && FUndoRect.Right < 2 && FUndoRect.Bottom < 2)
         SetDrop(true);
@@ -270,19 +284,25 @@ void TDocRectHistoryAction::Undo(TObject* source)
         return;
     if (!FRedoHeld) {
         FRedoRect = control->GetDocRect();
+        FRedoOrigin = ParentOrigin(control);
         FRedoHeld = true;
     }
-    control->SetDocRect(FUndoRect);
+    control->SetDocRect(Rebased(FUndoRect, FUndoOrigin, control));
 }
 
 void TDocRectHistoryAction::Redo(TObject* source)
 {
     auto* control = dynamic_cast<TFlexControl*>(source);
     if (control && FRedoHeld)
-        control->SetDocRect(FRedoRect);
+        control->SetDocRect(Rebased(FRedoRect, FRedoOrigin, control));
 }
 
-void TDocRectHistoryAction::OffsetUndoRect(int32_t dx, int32_t dy) { FUndoRect = OffsetRect(FUndoRect, dx, dy); }
+// The parent moved by the same delta: the place in the parent stays.
+void TDocRectHistoryAction::OffsetUndoRect(int32_t dx, int32_t dy)
+{
+    FUndoRect = OffsetRect(FUndoRect, dx, dy);
+    FUndoOrigin = {FUndoOrigin.X + dx, FUndoOrigin.Y + dy};
+}
 
 // ---------------------------------------------------------------------------
 // TPointsHistoryAction
@@ -304,12 +324,13 @@ void TPointsHistoryAction::SaveInfo(TFlexControl* control, TPointsHistoryActionI
     } else {
         info.DocRect = control->GetDocRect();
     }
+    info.ParentOrigin = ParentOrigin(control);
     info.Held = true;
 }
 
 void TPointsHistoryAction::RestoreInfo(TFlexControl* control, const TPointsHistoryActionInfo& info)
 {
-    control->SetDocRect(info.DocRect);
+    control->SetDocRect(Rebased(info.DocRect, info.ParentOrigin, control));
     control->SetPointsEx(info.Points, info.Types);
 }
 
@@ -338,18 +359,23 @@ void TPointsHistoryAction::Redo(TObject* source)
 void TPointsHistoryAction::OffsetUndoRect(int32_t dx, int32_t dy)
 {
     FUndo.DocRect = OffsetRect(FUndo.DocRect, dx, dy);
+    FUndo.ParentOrigin = {FUndo.ParentOrigin.X + dx, FUndo.ParentOrigin.Y + dy};
 }
 
 void TPointsHistoryAction::SetUndoRect(TFlexControl* control)
 {
-    if (control && !control->HasState(fsResizing) && FUndo.Held)
+    if (control && !control->HasState(fsResizing) && FUndo.Held) {
         FUndo.DocRect = control->GetDocRect();
+        FUndo.ParentOrigin = ParentOrigin(control);
+    }
 }
 
 void TPointsHistoryAction::SetUndoRect(TFlexControl* control, const TRect& rect)
 {
-    if (control && !control->HasState(fsResizing) && FUndo.Held)
+    if (control && !control->HasState(fsResizing) && FUndo.Held) {
         FUndo.DocRect = rect;
+        FUndo.ParentOrigin = ParentOrigin(control);
+    }
 }
 
 // ---------------------------------------------------------------------------

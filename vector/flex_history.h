@@ -97,6 +97,11 @@ protected:
     void SaveRestoreState(TStream&, TObject*, bool) override {}
 
 private:
+    // Each rect is kept with its parent's document origin of the time: it is
+    // put back at the same place in its parent, wherever the parent is by then
+    // (a group's own step and its children's steps are undone in any order).
+    TPoint FUndoOrigin;
+    TPoint FRedoOrigin;
     TRect FUndoRect;
     TRect FRedoRect;
     bool FUndoHeld = false;
@@ -107,6 +112,8 @@ private:
 struct TPointsHistoryActionInfo {
     bool Held = false;
     TRect DocRect;
+    // The parent's document origin when DocRect was taken.
+    TPoint ParentOrigin;
     TPointArray Points;
     TPointTypeArray Types;
 };

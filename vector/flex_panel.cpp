@@ -1261,7 +1261,14 @@ bool TFlexPanel::PasteTextOrPicture()
             const QString text = FHost->ClipboardText();
             if (!text.isEmpty()) {
                 control = CreateControl(cls, 0, 0);
-                if (auto* prop = control->Props().GetPropByName(QStringLiteral("Text")))
+                // A list of lines takes the text split at its line breaks (a
+                // plain text value would not be taken by it at all).
+                TCustomProp* prop = control->Props().GetPropByName(QStringLiteral("Text"));
+                if (auto* lines = dynamic_cast<TStrListProp*>(prop))
+                    lines->SetText(text);
+                else if (auto* str = dynamic_cast<TStrProp*>(prop))
+                    str->SetValue(text);
+                else if (prop)
                     prop->SetDisplayValue(text);
             }
         }

@@ -383,6 +383,26 @@ TEST_F(FlexPanelDocumentTest, AMovedObjectWithPointsGoesBackOnUndo)
     EXPECT_EQ(path->GetDocRect(), (TRect{1500, 2700, 11500, 12700}));
 }
 
+TEST_F(FlexPanelDocumentTest, AnUndoneResizeOfAGroupPutsItsMembersBack)
+{
+    auto* group = TFlexGroup::Create(&Panel, Scheme(), Layer());
+    NewObject(group, {1000, 2000, 5000, 4000});
+    auto* inner = TFlexGroup::Create(&Panel, group, Layer());
+    NewObject(inner, {6000, 1000, 9000, 7000});
+    NewObject(inner, {7000, 5000, 8000, 9000});
+    Panel.History()->Clear();
+    const QByteArray before = SaveBytes(Panel);
+    group->SetDocRect({30000, 40000, 51000, 47000});
+    const QByteArray after = SaveBytes(Panel);
+    ASSERT_NE(after, before);
+    while (Panel.History()->Undo()) {
+    }
+    EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+    while (Panel.History()->Redo()) {
+    }
+    EXPECT_EQ(SaveBytes(Panel).toStdString(), after.toStdString());
+}
+
 // ---------------------------------------------------------------- files
 
 TEST_F(FlexPanelDocumentTest, FilesRoundTripAndSaveClearsModifiedOnlyWhenTheFileIsInPlace)

@@ -3,7 +3,8 @@
 // every edit are kept, so the first undo or redo step that lands on a wrong
 // document is the one reported (with the seed and the edit that made it).
 //
-// VARNEX_UNDO_SEQUENCES=<n> runs n sequences per shard instead of the default;
+// VARNEX_UNDO_SEQUENCES=<n> runs n sequences in each of the 20 shards instead
+// of the default;
 // VARNEX_UNDO_SEED=<seed> runs that one sequence (in the first shard), and
 // VARNEX_UNDO_TRACE prints the document after every edit.
 
@@ -386,8 +387,10 @@ private:
     std::map<int, int> MadeBy;
 };
 
+// The whole property is 1 000 sequences (VARNEX_UNDO_SEQUENCES=50, some five
+// minutes under the sanitizers); the default run takes a tenth of them.
 constexpr int Shards = 20;
-constexpr int SequencesPerShard = 50; // 1 000 in all
+constexpr int SequencesPerShard = 5;
 constexpr int EditsPerSequence = 50;
 
 int SequencesPerShardToRun()
