@@ -389,6 +389,8 @@ private:
     // (flex_panel_tools.cpp, the drag side in flex_panel_drag.cpp)
 public:
     int ToolMode() const { return FToolMode; }
+    // The modifier keys and mouse buttons of the last mouse or key event.
+    TShiftState ShiftState() const { return FShift; }
     int PrevToolMode() const { return FPrevToolMode; }
     // Leaves the current mode, enters the new one, updates the cursor and
     // fires OnToolMode.
@@ -434,6 +436,8 @@ public:
     // 0 (none) or the marker 1 to 8 at the client point.
     int MarkerAtPoint(int32_t x, int32_t y);
     void InvalidateSelectionMarkers();
+    // Inverts the markers region (drawing it twice leaves the canvas as it was).
+    void InvertMarkers(TCanvas& canvas);
     virtual void PaintMarkers(TCanvas& canvas);
     virtual void DrawEditPointGuide(TCanvas& canvas);
     void DrawSelectRect(TCanvas& canvas);
@@ -504,6 +508,8 @@ private:
     void StartAutoDrag();
     void LinkConnectorEnd(bool lastEnd);
     void RefreshEditPoints();
+    // Repaints where the edit points and the guide are drawn.
+    void InvalidateEditPointArea();
     void FindLinkTarget();
     void SetRubberRect(const TRect& rect);
     void OpenGestureGroup(THistoryActionClass cls);
@@ -533,6 +539,10 @@ private:
     bool FFlippedX = false;
     bool FFlippedY = false;
     int FResizeMarker = 0;
+    // The objects a resize began on and the object a points edit began on
+    // (by ID: they may go meanwhile), so that each bracket is closed.
+    std::vector<uint32_t> FResizingIds;
+    uint32_t FPointsEditId = 0;
     TRect FRubberRect;
     bool FZoomOut = false;
     TPoint FPanStart;
