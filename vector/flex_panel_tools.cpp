@@ -1202,24 +1202,27 @@ void TFlexPanel::FindLinkTarget()
     FLinkTargetIndex = -1;
     if (!FActiveScheme)
         return;
-    TFlexControl* found = nullptr;
-    for (TFlexControl* child : std::vector<TFlexControl*>(FActiveScheme->Children()))
-        if (child != FEditPointControl && child->GetVisible() && child->IsPointInside(FMousePoint.X, FMousePoint.Y))
-            found = child;
-    if (!found)
-        return;
     const int reach = PointHalf + PointHitSlack;
-    // Link points lie in their object's own frame.
-    const TPoint origin = found->GetDocRect().TopLeft();
-    for (int i = 0; i < found->GetLinkPointCount(); ++i) {
-        const TPoint local = found->GetLinkPoint(i);
-        const TPoint p{local.X + origin.X, local.Y + origin.Y};
-        const TPoint s = DocToClient(p);
-        if (std::abs(s.X - FMousePoint.X) <= reach && std::abs(s.Y - FMousePoint.Y) <= reach) {
-            FLinkTargetControl = found;
-            FLinkTargetIndex = i;
-            FLinkTargetPoint = p;
-            return;
+    // The objects under the mouse, topmost first: a link point on an edge (or
+    // in the middle of an unfilled shape) counts as under the mouse too.
+    const std::vector<TFlexControl*> children(FActiveScheme->Children());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TFlexControl* c = *it;
+        if (c == FEditPointControl || !c->GetVisible() || (c->Layer() && !c->Layer()->GetVisible()) ||
+            c->GetLinkPointCount() <= 0 || !InflateRect(c->GetPaintRect(), reach, reach).Contains(FMousePoint))
+            continue;
+        // Link points lie in their object's own frame.
+        const TPoint origin = c->GetDocRect().TopLeft();
+        for (int i = 0; i < c->GetLinkPointCount(); ++i) {
+            const TPoint local = c->GetLinkPoint(i);
+            const TPoint p{local.X + origin.X, local.Y + origin.Y};
+            const TPoint s = DocToClient(p);
+            if (std::abs(s.X - FMousePoint.X) <= reach && std::abs(s.Y - FMousePoint.Y) <= reach) {
+                FLinkTargetControl = c;
+                FLinkTargetIndex = i;
+                FLinkTargetPoint = p;
+                return;
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/scope_guard.h"
 #include "platform/user_feedback.h"
 #include "shapes/flex_box.h"
+#include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
 #include "shapes/shape_classes.h"
@@ -155,6 +156,42 @@ TEST_F(FlexShapeToolsTest, CurveIsContinuedFromItsOpenEnd)
     Panel.History()->Undo();
     EXPECT_EQ(curve->GetPointCount(), 2);
     EXPECT_EQ(curve->GetDocRect(), (TRect{50000, 50000, 150000, 100000}));
+}
+
+TEST_F(FlexShapeToolsTest, ConnectorDrawnFromBoxToBoxLinksBothEnds)
+{
+    auto* a = New<TFlexBox>({20000, 20000, 60000, 60000});
+    auto* b = New<TFlexBox>({200000, 100000, 240000, 140000});
+    Panel.SetCreatingControlClass(ControlClassOf<TFlexConnector>());
+    const QByteArray before = Saved(Panel);
+    // The boxes' middles are link points.
+    Panel.MouseMove(0, 40, 40);
+    Panel.MouseDown(mbLeft, ssLeft, 40, 40);
+    ASSERT_EQ(Panel.GetSelectedCount(), 1);
+    auto* connector = dynamic_cast<TFlexConnector*>(Panel.GetSelected(0));
+    ASSERT_NE(connector, nullptr);
+    EXPECT_EQ(connector->LinkAProp->LinkedControl(), a);
+    Panel.MouseMove(ssLeft, 120, 80);
+    Panel.MouseMove(ssLeft, 221, 119);
+    Panel.MouseUp(mbLeft, 0, 221, 119);
+    EXPECT_EQ(connector->LinkBProp->LinkedControl(), b);
+    EXPECT_EQ(connector->LinkBProp->LinkPoint(), (TPoint{220000, 120000}));
+    EXPECT_EQ(Panel.History()->GetAction(Panel.History()->ActionIndex())->Caption,
+              QStringLiteral("Create control(s)"));
+    // Moving the far box drags the connector's end along.
+    Panel.UnselectAll();
+    Panel.SetCreatingControlClass(nullptr);
+    // (On its outline: an unfilled box is hit there.)
+    Panel.MouseMove(0, 200, 130);
+    Panel.MouseDown(mbLeft, ssLeft, 200, 130);
+    ASSERT_TRUE(Panel.IsSelected(b));
+    Panel.MouseMove(ssLeft, 210, 150);
+    Panel.MouseUp(mbLeft, 0, 210, 150);
+    EXPECT_EQ(connector->LinkBProp->LinkPoint(), (TPoint{230000, 140000}));
+    Panel.History()->Undo();
+    Panel.History()->Undo();
+    EXPECT_EQ(Saved(Panel), before);
+    EXPECT_EQ(Errors, 0);
 }
 
 } // namespace
