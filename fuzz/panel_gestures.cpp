@@ -95,7 +95,10 @@ public:
         Points.erase(Points.begin() + i);
         Types.erase(Types.begin() + i);
     }
-    int InsertNearestPoint(const TPoint& p) override { return varnex::InsertNearestPoint(Points, Types, p, nullptr, 0); }
+    int InsertNearestPoint(const TPoint& p) override
+    {
+        return varnex::InsertNearestPoint(Points, Types, p, nullptr, 0);
+    }
     bool FindNearestPathSegment(const TPoint& p, int& first, int& second) override
     {
         int32_t a = -1, b = -1;
@@ -106,8 +109,8 @@ public:
     }
     bool EditPoints(int func, const std::vector<bool>& selected, const void* params) override
     {
-        return EditPath(Points, Types, selected, static_cast<TPathEditCode>(func),
-                        static_cast<const TPointsOffset*>(params));
+        return EditPath(
+            Points, Types, selected, static_cast<TPathEditCode>(func), static_cast<const TPointsOffset*>(params));
     }
     void GetEndPointInfo(TFlexEndPointInfo& info) override
     {
@@ -174,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     auto* path = TFuzzPath::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
     path->SetPointsEx({{0, 0}, {30000, 0}, {50000, 20000}, {60000, 60000}, {90000, 60000}},
-                      {ptNode, ptControl, ptControl, ptNode, ptEndNode});
+        {ptNode, ptControl, ptControl, ptNode, ptEndNode});
     path->SetDocRect({100000, 150000, 190000, 210000});
     panel.History()->Clear();
     const QByteArray first = Save(panel);
@@ -196,9 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 2:
         case 3:
-        case 4:
-            panel.MouseMove(pressed ? TShiftState(shift | ssLeft) : shift, x, y);
-            break;
+        case 4: panel.MouseMove(pressed ? TShiftState(shift | ssLeft) : shift, x, y); break;
         case 5:
         case 6:
             panel.MouseUp(mbLeft, TShiftState(shift & ~ssDouble), x, y);
@@ -237,8 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (Save(other) != last)
             Fail("the document does not load back to the bytes it saves");
     }
-    while (panel.History()->Undo()) {
-    }
+    while (panel.History()->Undo()) {}
     if (Save(panel) != first)
         Fail("undoing everything does not give the first document");
     return 0;

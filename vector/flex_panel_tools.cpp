@@ -55,10 +55,8 @@ bool IsGestureMode(int mode)
     case ftmPointSelecting:
     case ftmPointEditing:
     case ftmCurveMoving:
-    case ftmPanning:
-        return true;
-    default:
-        return false;
+    case ftmPanning: return true;
+    default: return false;
     }
 }
 
@@ -108,7 +106,8 @@ void TFlexPanel::SetToolMode(int mode)
         return;
     TValueRestorer<bool> changing(FModeChanging, true);
     const int old = FToolMode;
-    const bool points = (old >= ftmPointEdit && old <= ftmCurveMoving) || (mode >= ftmPointEdit && mode <= ftmCurveMoving);
+    const bool points =
+        (old >= ftmPointEdit && old <= ftmCurveMoving) || (mode >= ftmPointEdit && mode <= ftmCurveMoving);
     if (points)
         InvalidateEditPointArea();
     {
@@ -139,9 +138,7 @@ void TFlexPanel::LeaveToolMode(int mode)
             ZoomByBand();
         break;
     }
-    case ftmMoving:
-        EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
-        break;
+    case ftmMoving: EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()); break;
     case ftmResizing:
     case ftmCreating: {
         TScopeGuard end([this] { EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()); });
@@ -172,11 +169,8 @@ void TFlexPanel::LeaveToolMode(int mode)
             c->EndPointsEdit();
         break;
     }
-    case ftmPanning:
-        EndFrozenPan();
-        break;
-    default:
-        break;
+    case ftmPanning: EndFrozenPan(); break;
+    default: break;
     }
 }
 
@@ -189,9 +183,7 @@ void TFlexPanel::EnterToolMode(int mode)
         FPrevToolMode = ftmSelect;
         RefreshEditPoints();
         break;
-    case ftmZoom:
-        SetRubberRect({});
-        break;
+    case ftmZoom: SetRubberRect({}); break;
     case ftmSelecting:
     case ftmPointSelecting:
         FMoveOrigin = {};
@@ -256,8 +248,7 @@ void TFlexPanel::EnterToolMode(int mode)
         FPanStart = {FScrollPos[0], FScrollPos[1]};
         BeginFrozenPan();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -301,17 +292,10 @@ void TFlexPanel::ReturnFromGesture()
     case ftmPointSelecting:
     case ftmPointEditing:
     case ftmCurveMoving:
-    case ftmMove:
-        SetToolMode(FPrevToolMode);
-        break;
-    case ftmZooming:
-        SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmZoom));
-        break;
-    case ftmPanning:
-        SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmPan));
-        break;
-    default:
-        break;
+    case ftmMove: SetToolMode(FPrevToolMode); break;
+    case ftmZooming: SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmZoom)); break;
+    case ftmPanning: SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmPan)); break;
+    default: break;
     }
 }
 
@@ -388,8 +372,7 @@ void TFlexPanel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, in
         if (!twice)
             MouseDownPointEdit(shift);
         break;
-    default:
-        break;
+    default: break;
     }
     UpdateCursor();
 }
@@ -400,8 +383,7 @@ void TFlexPanel::MouseDownSelect(TShiftState shift)
         CreateAtMouse();
         return;
     }
-    TFlexControl* found =
-        FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+    TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
     if (shift & ssCtrl) {
         if (!(shift & ssShift))
             UnselectAll();
@@ -494,8 +476,7 @@ void TFlexPanel::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
     FShift = shift;
     if (button != mbLeft)
         return;
-    if (FToolMode == ftmPointEditing && FEditPointControl && FEditPointControl->IsConnector() &&
-        FLinkTargetIndex >= 0)
+    if (FToolMode == ftmPointEditing && FEditPointControl && FEditPointControl->IsConnector() && FLinkTargetIndex >= 0)
         LinkConnectorEnd(FEditPointIndex > 0);
     ReturnFromGesture();
     FindUnderMouse();
@@ -524,48 +505,31 @@ void TFlexPanel::TrackMouse()
     case ftmMove:
     case ftmResize:
     case ftmCurveContinue:
-    case ftmPointEdit:
-        TrackHover();
-        break;
+    case ftmPointEdit: TrackHover(); break;
     case ftmSelecting:
     case ftmZooming:
-    case ftmPointSelecting:
-        TrackRubberBand();
-        break;
-    case ftmMoving:
-        TrackMove();
-        break;
+    case ftmPointSelecting: TrackRubberBand(); break;
+    case ftmMoving: TrackMove(); break;
     case ftmResizing:
-    case ftmCreating:
-        TrackResize();
-        break;
-    case ftmPointEditing:
-        TrackPointDrag();
-        break;
-    case ftmCurveMoving:
-        TrackSegmentDrag();
-        break;
-    case ftmPanning:
-        TrackPan();
-        break;
-    default:
-        break;
+    case ftmCreating: TrackResize(); break;
+    case ftmPointEditing: TrackPointDrag(); break;
+    case ftmCurveMoving: TrackSegmentDrag(); break;
+    case ftmPanning: TrackPan(); break;
+    default: break;
     }
     UpdateCursor();
 }
 
 void TFlexPanel::FindUnderMouse()
 {
-    TFlexControl* found =
-        FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+    TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
     SetMouseControl(found);
     TrackMouse();
 }
 
 void TFlexPanel::TrackHover()
 {
-    TFlexControl* found =
-        FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+    TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
     SetMouseControl(found);
     if (FToolMode == ftmPointEdit || (FToolMode == ftmResize && FPrevToolMode == ftmPointEdit)) {
         // The selection can be resized from edit-points mode.
@@ -593,7 +557,8 @@ void TFlexPanel::TrackHover()
             const TRect doc = FEditPointControl->GetDocRect();
             const TPoint p = FEditPointControl->GetPoint(index);
             const TPoint c = DocToClient({p.X + doc.Left, p.Y + doc.Top});
-            if (std::abs(c.X - FMousePoint.X) <= ContinueDistance && std::abs(c.Y - FMousePoint.Y) <= ContinueDistance) {
+            if (std::abs(c.X - FMousePoint.X) <= ContinueDistance &&
+                std::abs(c.Y - FMousePoint.Y) <= ContinueDistance) {
                 mode = ftmCurveContinue;
                 FEditPointIndex = index;
             }
@@ -672,7 +637,7 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
         // The marker's edges of the rect the gesture started with, moved by the delta.
         TPoint delta{dx, dy};
         FGrid->DoSnap(saved, delta, FGrid->GetHSize(), FGrid->GetVSize(), FGrid->GetHOffset(), FGrid->GetVOffset(),
-                      markerKind, style);
+            markerKind, style);
         dx = delta.X;
         dy = delta.Y;
     }
@@ -752,7 +717,7 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
         if (FFlippedY)
             r = {r.Left, h - r.Bottom, r.Right, h - r.Top};
         const TRect placed{rect.Left + int32_t(Round(r.Left * kx)), rect.Top + int32_t(Round(r.Top * ky)),
-                           rect.Left + int32_t(Round(r.Right * kx)), rect.Top + int32_t(Round(r.Bottom * ky))};
+            rect.Left + int32_t(Round(r.Right * kx)), rect.Top + int32_t(Round(r.Bottom * ky))};
         // A selection without width (a new object) takes the new width whole.
         TRect sized = placed;
         if (w == 0)
@@ -833,7 +798,8 @@ void TFlexPanel::ToggleBandSelection()
         if (!c->GetVisible() || (c->Layer() && !c->Layer()->GetVisible()))
             continue;
         const TRect r = c->GetDocRect();
-        const bool inside = r.Left >= band.Left && r.Top >= band.Top && r.Right <= band.Right && r.Bottom <= band.Bottom;
+        const bool inside =
+            r.Left >= band.Left && r.Top >= band.Top && r.Right <= band.Right && r.Bottom <= band.Bottom;
         const bool touches = r.Left < band.Right && band.Left < r.Right && r.Top < band.Bottom && band.Top < r.Bottom;
         if (!(inside || (SelectPartialOverlapped && touches)))
             continue;
@@ -849,8 +815,7 @@ void TFlexPanel::ToggleBandPoints()
     const TRect band = FRubberRect;
     const int32_t click = RemoveScale(PointClickPixels, FScale);
     if (band.Width() < click && band.Height() < click) {
-        TFlexControl* found =
-            FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+        TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
         if (found != FEditPointControl) {
             BeginSelectionUpdate();
             TScopeGuard end([this] { EndSelectionUpdate(); });
@@ -1015,8 +980,7 @@ void TFlexPanel::MouseDownPointEdit(TShiftState shift)
 {
     TFlexControl* c = FEditPointControl;
     if (!c) {
-        TFlexControl* found =
-            FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+        TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
         BeginSelectionUpdate();
         TScopeGuard end([this] { EndSelectionUpdate(); });
         UnselectAll();
@@ -1256,14 +1220,9 @@ TRegion TFlexPanel::GetMarkersRegion()
     const TRect r = InflateRect(DocToClientRect(FSelectionRect), 8, 8);
     const int32_t hx = (r.Right - r.Left - MarkerSize) / 2;
     const int32_t hy = (r.Bottom - r.Top - MarkerSize) / 2;
-    const TPoint corners[8] = {{r.Left, r.Top},
-                               {r.Left + hx, r.Top},
-                               {r.Right - MarkerSize, r.Top},
-                               {r.Left, r.Top + hy},
-                               {r.Right - MarkerSize, r.Top + hy},
-                               {r.Right - MarkerSize, r.Bottom - MarkerSize},
-                               {r.Left + hx, r.Bottom - MarkerSize},
-                               {r.Left, r.Bottom - MarkerSize}};
+    const TPoint corners[8] = {{r.Left, r.Top}, {r.Left + hx, r.Top}, {r.Right - MarkerSize, r.Top},
+        {r.Left, r.Top + hy}, {r.Right - MarkerSize, r.Top + hy}, {r.Right - MarkerSize, r.Bottom - MarkerSize},
+        {r.Left + hx, r.Bottom - MarkerSize}, {r.Left, r.Bottom - MarkerSize}};
     TRegion region;
     for (const TPoint& p : corners)
         region = region.Xored(TRegion(TRect{p.X, p.Y, p.X + MarkerSize, p.Y + MarkerSize}));
@@ -1320,9 +1279,9 @@ void TFlexPanel::PaintMarkers(TCanvas& canvas)
         canvas.SetBrush({clBlack, filled ? bsSolid : bsClear, {}});
         canvas.Rectangle(s.X - PointHalf, s.Y - PointHalf, s.X + PointHalf + 1, s.Y + PointHalf + 1);
     };
-    if (TFlexControl* c = FEditPointControl; c && (FToolMode == ftmPointEdit || FPrevToolMode == ftmPointEdit ||
-                                                   FToolMode == ftmPointEditing || FToolMode == ftmCurveMoving ||
-                                                   FToolMode == ftmPointSelecting)) {
+    if (TFlexControl* c = FEditPointControl;
+        c && (FToolMode == ftmPointEdit || FPrevToolMode == ftmPointEdit || FToolMode == ftmPointEditing ||
+                 FToolMode == ftmCurveMoving || FToolMode == ftmPointSelecting)) {
         const TRect doc = c->GetDocRect();
         const int count = c->GetPointCount();
         auto at = [&](int i) {
@@ -1377,7 +1336,7 @@ void TFlexPanel::DrawEditPointGuide(TCanvas& canvas)
             canvas.SetPen(solid);
             canvas.SetBrush({clBlack, bsSolid, {}});
             canvas.Rectangle(points[i].X - PointHalf, points[i].Y - PointHalf, points[i].X + PointHalf + 1,
-                             points[i].Y + PointHalf + 1);
+                points[i].Y + PointHalf + 1);
         }
 }
 
@@ -1431,23 +1390,21 @@ void TFlexPanel::UpdateCursor()
         return;
     const bool ctrl = (FShift & ssCtrl) != 0;
     int cursor = crDefault;
-    auto createCursor = [&] { return FCreatingControlClass->GetCreateCursor ? FCreatingControlClass->GetCreateCursor() : crCreateControlCursor; };
+    auto createCursor = [&] {
+        return FCreatingControlClass->GetCreateCursor ? FCreatingControlClass->GetCreateCursor()
+                                                      : crCreateControlCursor;
+    };
     auto markerCursor = [](int marker) {
         switch (marker) {
         case 1:
-        case 8:
-            return int(crSizeNWSE);
+        case 8: return int(crSizeNWSE);
         case 2:
-        case 7:
-            return int(crSizeNS);
+        case 7: return int(crSizeNS);
         case 3:
-        case 6:
-            return int(crSizeNESW);
+        case 6: return int(crSizeNESW);
         case 4:
-        case 5:
-            return int(crSizeWE);
-        default:
-            return int(crDefault);
+        case 5: return int(crSizeWE);
+        default: return int(crDefault);
         }
     };
     switch (FToolMode) {
@@ -1458,26 +1415,17 @@ void TFlexPanel::UpdateCursor()
         else if (!DesignMode && FMouseControl && FMouseControl->GetReference())
             cursor = crHandPoint;
         break;
-    case ftmSelecting:
-        break;
-    case ftmPointSelecting:
-        cursor = crShapeCursor;
-        break;
+    case ftmSelecting: break;
+    case ftmPointSelecting: cursor = crShapeCursor; break;
     case ftmZoom:
     case ftmZooming:
         FZoomOut = ctrl;
         cursor = ctrl ? crZoomOutCursor : crZoomInCursor;
         break;
     case ftmMove:
-    case ftmMoving:
-        cursor = crSizeAll;
-        break;
-    case ftmResize:
-        cursor = markerCursor(MarkerAtPoint(FMousePoint.X, FMousePoint.Y));
-        break;
-    case ftmResizing:
-        cursor = markerCursor(FResizeMarker);
-        break;
+    case ftmMoving: cursor = crSizeAll; break;
+    case ftmResize: cursor = markerCursor(MarkerAtPoint(FMousePoint.X, FMousePoint.Y)); break;
+    case ftmResizing: cursor = markerCursor(FResizeMarker); break;
     case ftmPointEdit: {
         TFlexControl* c = FEditPointControl;
         cursor = crShapeCursor;
@@ -1501,20 +1449,11 @@ void TFlexPanel::UpdateCursor()
     case ftmPointEditing:
         cursor = FCreatingControlClass && FPrevToolMode != ftmPointEdit ? createCursor() : crShapeMoveCursor;
         break;
-    case ftmCurveMoving:
-        cursor = FSegment.Curve ? crShapeMoveCurveCursor : crShapeMoveCursor;
-        break;
-    case ftmCurveContinue:
-        cursor = crContinuePolyCursor;
-        break;
-    case ftmPan:
-        cursor = crPanCursor;
-        break;
-    case ftmPanning:
-        cursor = crPanningCursor;
-        break;
-    default:
-        break;
+    case ftmCurveMoving: cursor = FSegment.Curve ? crShapeMoveCurveCursor : crShapeMoveCursor; break;
+    case ftmCurveContinue: cursor = crContinuePolyCursor; break;
+    case ftmPan: cursor = crPanCursor; break;
+    case ftmPanning: cursor = crPanningCursor; break;
+    default: break;
     }
     if (OnUpdateCursor)
         OnUpdateCursor(this, cursor);

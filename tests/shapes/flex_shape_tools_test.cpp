@@ -61,8 +61,7 @@ TEST_F(FlexShapeToolsTest, CurveIsDrawnByDraggingItsLastPoint)
     auto at = [&](int i) { return TPoint{curve->GetPoint(i).X + doc.Left, curve->GetPoint(i).Y + doc.Top}; };
     EXPECT_EQ(at(0), (TPoint{50000, 50000}));
     EXPECT_EQ(at(1), (TPoint{120000, 90000}));
-    EXPECT_EQ(Panel.History()->GetAction(Panel.History()->ActionIndex())->Caption,
-              QStringLiteral("Create control(s)"));
+    EXPECT_EQ(Panel.History()->GetAction(Panel.History()->ActionIndex())->Caption, QStringLiteral("Create control(s)"));
     const QByteArray drawn = Saved(Panel);
     Panel.History()->Undo();
     EXPECT_EQ(Saved(Panel), before);
@@ -76,8 +75,8 @@ TEST_F(FlexShapeToolsTest, RandomInputOverRealShapesUndoesToTheFirstDocument)
     New<TFlexBox>({20000, 20000, 80000, 60000});
     New<TFlexEllipse>({120000, 30000, 180000, 90000});
     auto* curve = New<TFlexCurve>({60000, 120000, 200000, 200000});
-    curve->SetPointsEx({{0, 0}, {40000, 0}, {80000, 40000}, {140000, 80000}},
-                       {ptNode, ptControl, ptControl, ptEndNode});
+    curve->SetPointsEx(
+        {{0, 0}, {40000, 0}, {80000, 40000}, {140000, 80000}}, {ptNode, ptControl, ptControl, ptEndNode});
     Panel.History()->Clear();
     Panel.History()->SetCapacity(1000000);
     Panel.AutoDragEnabled = true;
@@ -86,7 +85,7 @@ TEST_F(FlexShapeToolsTest, RandomInputOverRealShapesUndoesToTheFirstDocument)
     std::mt19937 random(42);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     const TFlexControlClass classes[] = {nullptr, nullptr, nullptr, ControlClassOf<TFlexBox>(),
-                                         ControlClassOf<TFlexEllipse>(), ControlClassOf<TFlexCurve>()};
+        ControlClassOf<TFlexEllipse>(), ControlClassOf<TFlexCurve>()};
     const int idleModes[] = {ftmSelect, ftmSelect, ftmPointEdit, ftmPointEdit, ftmZoom, ftmPan};
     bool pressed = false;
     for (int step = 0; step < 4000; ++step) {
@@ -126,8 +125,7 @@ TEST_F(FlexShapeToolsTest, RandomInputOverRealShapesUndoesToTheFirstDocument)
     TFlexPanel other(&otherHost);
     LoadDocument(other, last);
     EXPECT_EQ(Saved(other), last);
-    while (Panel.History()->Undo()) {
-    }
+    while (Panel.History()->Undo()) {}
     const QByteArray undone = Saved(Panel);
     EXPECT_TRUE(undone == first) << undone.toStdString() << "\n----- first -----\n" << first.toStdString();
 }
@@ -176,8 +174,7 @@ TEST_F(FlexShapeToolsTest, ConnectorDrawnFromBoxToBoxLinksBothEnds)
     Panel.MouseUp(mbLeft, 0, 221, 119);
     EXPECT_EQ(connector->LinkBProp->LinkedControl(), b);
     EXPECT_EQ(connector->LinkBProp->LinkPoint(), (TPoint{220000, 120000}));
-    EXPECT_EQ(Panel.History()->GetAction(Panel.History()->ActionIndex())->Caption,
-              QStringLiteral("Create control(s)"));
+    EXPECT_EQ(Panel.History()->GetAction(Panel.History()->ActionIndex())->Caption, QStringLiteral("Create control(s)"));
     // Moving the far box drags the connector's end along.
     Panel.UnselectAll();
     Panel.SetCreatingControlClass(nullptr);

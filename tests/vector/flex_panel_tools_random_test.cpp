@@ -42,8 +42,8 @@ protected:
 TEST_F(FlexToolsRandomTest, TenThousandRandomInputsKeepTheDocumentSound)
 {
     for (int i = 0; i < 6; ++i)
-        NewObject<TTestBox>(nullptr, {20000 + i * 45000, 30000 + (i % 3) * 60000, 60000 + i * 45000,
-                                      70000 + (i % 3) * 60000});
+        NewObject<TTestBox>(
+            nullptr, {20000 + i * 45000, 30000 + (i % 3) * 60000, 60000 + i * 45000, 70000 + (i % 3) * 60000});
     auto* path = NewObject<TTestEditPath>(nullptr, {100000, 150000, 200000, 220000});
     path->Points = {{0, 0}, {40000, 0}, {50000, 20000}, {70000, 40000}, {100000, 70000}};
     path->Types = {ptNode, ptControl, ptControl, ptNode, ptEndNode};
@@ -60,8 +60,8 @@ TEST_F(FlexToolsRandomTest, TenThousandRandomInputsKeepTheDocumentSound)
 
     std::mt19937 random(20261213);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const TFlexControlClass classes[] = {nullptr, nullptr, nullptr, ControlClassOf<TTestBox>(),
-                                         ControlClassOf<TTestEditPath>()};
+    const TFlexControlClass classes[] = {
+        nullptr, nullptr, nullptr, ControlClassOf<TTestBox>(), ControlClassOf<TTestEditPath>()};
     const int idleModes[] = {ftmSelect, ftmSelect, ftmSelect, ftmZoom, ftmPointEdit, ftmPointEdit, ftmPan};
     bool pressed = false;
     int presses = 0;
@@ -122,8 +122,7 @@ TEST_F(FlexToolsRandomTest, TenThousandRandomInputsKeepTheDocumentSound)
     }
     EXPECT_EQ(Saved(other), last);
     // Every step undone: the first bytes.
-    while (Panel.History()->Undo()) {
-    }
+    while (Panel.History()->Undo()) {}
     const QByteArray undone = Saved(Panel);
     EXPECT_TRUE(undone == first) << undone.toStdString() << "\n----- first -----\n" << first.toStdString();
 }
