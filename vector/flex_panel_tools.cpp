@@ -12,6 +12,7 @@
 #include "vector/flex_containers.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_history.h"
+#include "vector/flex_utils.h"
 #include "vector/flex_panel.h"
 #include "vector/link_props.h"
 #include "vector/path_geometry.h"
@@ -704,27 +705,54 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
             c->MirrorResizeLinks(mirrorX, mirrorY);
         FFlippedX = flipX;
         FFlippedY = flipY;
-        std::swap(FSavedSelectionRect.Left, FSavedSelectionRect.Right);
+        if (mirrorX)
+            std::swap(FSavedSelectionRect.Left, FSavedSelectionRect.Right);
         if (mirrorY)
             std::swap(FSavedSelectionRect.Top, FSavedSelectionRect.Bottom);
     }
-    for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
-        if (!IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()) || !c->HasState(fsResizing))
-            continue;
+    // An object's rect kept by BeginResize (relative to the saved selection's
+    // top-left), mirrored, scaled and placed in the new rect.
+    auto place = [&](TFlexControl* c) {
         TRect r = c->ResizeRect();
         if (FFlippedX)
             r = {w - r.Right, r.Top, w - r.Left, r.Bottom};
         if (FFlippedY)
             r = {r.Left, h - r.Bottom, r.Right, h - r.Top};
-        const TRect placed{rect.Left + int32_t(Round(r.Left * kx)), rect.Top + int32_t(Round(r.Top * ky)),
+        TRect placed{rect.Left + int32_t(Round(r.Left * kx)), rect.Top + int32_t(Round(r.Top * ky)),
             rect.Left + int32_t(Round(r.Right * kx)), rect.Top + int32_t(Round(r.Bottom * ky))};
         // A selection without width (a new object) takes the new width whole.
-        TRect sized = placed;
         if (w == 0)
-            sized.Left = rect.Left, sized.Right = rect.Right;
+            placed.Left = rect.Left, placed.Right = rect.Right;
         if (h == 0)
-            sized.Top = rect.Top, sized.Bottom = rect.Bottom;
-        c->SetDocRect(sized);
+            placed.Top = rect.Top, placed.Bottom = rect.Bottom;
+        return placed;
+    };
+    for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
+        if (!IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()) || !c->HasState(fsResizing))
+            continue;
+        c->SetDocRect(place(c));
+        // The objects below it: a group under a resize leaves its members to
+        // the panel. One below a group whose Width (Height) is read-only keeps
+        // its horizontal (vertical) extent.
+        TPassControlRec walk;
+        TFlexControl* below = BeginControlWalk(c, walk);
+        for (below = below ? NextControlInWalk(walk) : nullptr; below; below = NextControlInWalk(walk)) {
+            if (!below->HasState(fsResizing))
+                continue;
+            bool keepX = false;
+            bool keepY = false;
+            for (TFlexControl* p = below->Parent(); p; p = p == c ? nullptr : p->Parent()) {
+                keepX = keepX || ReadOnlyProp(p, p->WidthProp);
+                keepY = keepY || ReadOnlyProp(p, p->HeightProp);
+            }
+            TRect placed = place(below);
+            const TRect now = below->GetDocRect();
+            if (keepX)
+                placed.Left = now.Left, placed.Right = now.Right;
+            if (keepY)
+                placed.Top = now.Top, placed.Bottom = now.Bottom;
+            below->SetDocRect(placed);
+        }
     }
 }
 

@@ -920,4 +920,23 @@ TEST_F(FlexToolsTest, UnselectingDuringAResizeClosesEveryResizeBracket)
     EXPECT_EQ(a->GetDocRect(), (TRect{now.Left, now.Top, now.Right + 11000, now.Bottom}));
 }
 
+TEST_F(FlexToolsTest, ResizingAGroupScalesItsMembersAndUndoesAsOneStep)
+{
+    TTestBox* a = Box({100, 100, 150, 150});
+    TTestBox* b = Box({150, 150, 200, 200});
+    Panel.Select(a);
+    Panel.Select(b);
+    TFlexControl* group = Panel.Group();
+    ASSERT_NE(group, nullptr);
+    const QByteArray before = Saved();
+    const int steps = Steps();
+    Drag(205, 205, 305, 305);
+    EXPECT_EQ(group->GetDocRect(), (TRect{100000, 100000, 301000, 301000}));
+    EXPECT_EQ(a->GetDocRect(), (TRect{100000, 100000, 200500, 200500}));
+    EXPECT_EQ(b->GetDocRect(), (TRect{200500, 200500, 301000, 301000}));
+    ASSERT_EQ(Steps(), steps + 1);
+    Panel.History()->Undo();
+    EXPECT_EQ(Saved(), before);
+}
+
 } // namespace
