@@ -47,6 +47,13 @@ TEST_F(FlexToolsRandomTest, TenThousandRandomInputsKeepTheDocumentSound)
     auto* path = NewObject<TTestEditPath>(nullptr, {100000, 150000, 200000, 220000});
     path->Points = {{0, 0}, {40000, 0}, {50000, 20000}, {70000, 40000}, {100000, 70000}};
     path->Types = {ptNode, ptControl, ptControl, ptNode, ptEndNode};
+    // Two boxes in a group.
+    auto* first1 = NewObject<TTestBox>(nullptr, {30000, 190000, 60000, 220000});
+    auto* first2 = NewObject<TTestBox>(nullptr, {65000, 200000, 90000, 230000});
+    Panel.Select(first1);
+    Panel.Select(first2);
+    ASSERT_NE(Panel.Group(), nullptr);
+    Panel.UnselectAll();
     TFlexLayer* locked = Panel.Layers()->NewLayer();
     auto* fixed = TTestBox::Create(&Panel, Scheme(), locked);
     fixed->SetDocRect({250000, 180000, 300000, 230000});
