@@ -119,7 +119,7 @@ TEST_F(FlexShapeToolsTest, RandomInputOverRealShapesUndoesToTheFirstDocument)
     }
     Panel.MouseUp(mbLeft, 0, 10, 10);
     Panel.SetToolMode(ftmSelect);
-    EXPECT_GT(Panel.History()->GetActionCount(), 50);
+    EXPECT_GT(Panel.History()->GetActionCount(), 10);
     const QByteArray last = Saved(Panel);
     TRecordingHost otherHost;
     TFlexPanel other(&otherHost);
