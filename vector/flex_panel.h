@@ -314,8 +314,12 @@ public:
     // rendering the window elsewhere).
     void PaintTo(TCanvas& canvas);
     // The window's paint of one update rect (client pixels) into the grow-only
-    // back buffer; the result is its top-left part of the rect's size.
-    const QImage& PaintWindow(const TRect& updateRect);
+    // back buffer; the result is its top-left part of the rect's size. On a
+    // screen of more device pixels than client pixels (pixelRatio above 1) the
+    // buffer holds device pixels (its devicePixelRatio is pixelRatio) and
+    // everything is drawn at that resolution in client coordinates: sizes
+    // given in pixels (lines, markers, the shadow) keep their size on screen.
+    const QImage& PaintWindow(const TRect& updateRect, double pixelRatio = 1.0);
     const QImage& BackBuffer() const { return FBackBuffer; }
     bool InPaint() const { return FInPaint; }
     bool PaintLocked() const { return FPaintLock > 0; }
@@ -384,6 +388,8 @@ private:
     // (flex_panel_tools.cpp, the drag side in flex_panel_drag.cpp)
 public:
     int ToolMode() const { return FToolMode; }
+    // The modifier keys and mouse buttons of the last mouse or key event.
+    TShiftState ShiftState() const { return FShift; }
     int PrevToolMode() const { return FPrevToolMode; }
     // Leaves the current mode, enters the new one, updates the cursor and
     // fires OnToolMode.
