@@ -266,6 +266,12 @@ void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
     TFlexCurve::PropChanged(props, prop);
     if (prop == LinkAProp || prop == LinkBProp) {
         UpdateRectLock();
+        // An end the user drops onto a link point lays the route out between
+        // the objects (a link restored by loading or pasting keeps its route).
+        auto* link = static_cast<TLinkPointProp*>(prop);
+        if (link->LinkedControl() && Owner() && Owner()->InGesture() && GetRerouteMode() != rmNever &&
+            !FLinkUpdating && FLinkUpdateCounter == 0 && GetPointCount() >= 2)
+            Reroute();
         return;
     }
     if (prop != OrtogonalProp && prop != RerouteModeProp && prop != MinimalGapProp)

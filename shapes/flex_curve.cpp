@@ -683,10 +683,8 @@ TPoint TFlexCurve::GetLinkPoint(int index)
     for (size_t i = 0; i < FTypes.size(); ++i) {
         if (FTypes[i] == ptControl)
             continue;
-        if (node == index) {
-            const TRect doc = GetDocRect();
-            return {FPoints[i].X + doc.Left, FPoints[i].Y + doc.Top};
-        }
+        if (node == index)
+            return FPoints[i]; // in the object's own frame, as every shape's link points
         ++node;
     }
     return {};

@@ -423,6 +423,8 @@ void TFlexPanel::CreateAtMouse()
     try {
         UnselectAll();
         const TPoint doc = MouseDoc();
+        // The link point under the mouse, for a connector's first end.
+        FindLinkTarget();
         TFlexControl* control = CreateControl(FCreatingControlClass, doc.X, doc.Y, true);
         Select(control);
         if (control->IsConnector() && FLinkTargetIndex >= 0)
@@ -1160,8 +1162,11 @@ void TFlexPanel::FindLinkTarget()
     if (!found)
         return;
     const int reach = PointHalf + PointHitSlack;
+    // Link points are in the object's own frame.
+    const TPoint origin = found->GetDocRect().TopLeft();
     for (int i = 0; i < found->GetLinkPointCount(); ++i) {
-        const TPoint p = found->GetLinkPoint(i);
+        const TPoint local = found->GetLinkPoint(i);
+        const TPoint p{local.X + origin.X, local.Y + origin.Y};
         const TPoint s = DocToClient(p);
         if (std::abs(s.X - FMousePoint.X) <= reach && std::abs(s.Y - FMousePoint.Y) <= reach) {
             FLinkTargetControl = found;
