@@ -1,9 +1,11 @@
 #include "shape_test_util.h"
 
+#include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "vector/flex_history.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -21,7 +23,7 @@ protected:
 
     TFlexControl* NewBox(const char* name, const TRect& rect)
     {
-        auto* box = NewObject<TTestBox>(nullptr, rect);
+        auto* box = NewObject<TFlexBox>(nullptr, rect);
         box->SetName(QString::fromLatin1(name));
         return box;
     }
@@ -244,17 +246,20 @@ TEST_F(FlexConnectorTest, PastedEndsLinkToPastedCopiesOrTheOriginals)
         ASSERT_TRUE(Panel.CopyToClipboard()) << k.Name;
         ASSERT_TRUE(Panel.PasteFromClipboard()) << k.Name;
         TFlexConnector* pasted = nullptr;
-        TFlexControl* pastedA = nullptr;
-        TFlexControl* pastedB = nullptr;
+        std::vector<TFlexControl*> boxes;
         for (int i = 0; i < Panel.GetSelectedCount(); ++i) {
             TFlexControl* s = Panel.GetSelected(i);
             if (auto* conn = dynamic_cast<TFlexConnector*>(s))
                 pasted = conn;
-            else if (s->GetDocRect().Width() == A->GetDocRect().Width() && !pastedA)
-                pastedA = s;
             else
-                pastedB = s;
+                boxes.push_back(s);
         }
+        // The copies keep their places relative to each other: A's is the upper one.
+        std::sort(boxes.begin(), boxes.end(),
+                  [](TFlexControl* x, TFlexControl* y) { return x->GetDocRect().Top < y->GetDocRect().Top; });
+        ASSERT_EQ(boxes.size(), k.WithB ? 2u : 1u) << k.Name;
+        TFlexControl* pastedA = boxes[0];
+        TFlexControl* pastedB = k.WithB ? boxes[1] : nullptr;
         ASSERT_NE(pasted, nullptr) << k.Name;
         ASSERT_NE(pastedA, nullptr) << k.Name;
         EXPECT_NE(pasted, c);
