@@ -349,8 +349,6 @@ bool TFlexConnector::MoveEditPoint(int index, const TPoint& delta, bool symmetri
     // With three points the middle one follows the ends alone.
     if (count == 3 && index == 1)
         return false;
-    TPanelGroup group(Owner(), ActionClassOf<TPanelPointsHistoryGroup>());
-    PointsChanging();
     // Segment directions alternate, counted from the first segment that has a length.
     int first = 0;
     while (first < count - 1 && FPoints[static_cast<size_t>(first)] == FPoints[static_cast<size_t>(first + 1)])
@@ -388,6 +386,8 @@ bool TFlexConnector::MoveEditPoint(int index, const TPoint& delta, bool symmetri
     }
     if (q == p[i])
         return false;
+    TPanelGroup group(Owner(), ActionClassOf<TPanelPointsHistoryGroup>());
+    PointsChanging();
     p[i] = q;
     // The neighbours follow so that both segments stay horizontal or vertical;
     // an end point is not moved by its neighbour.

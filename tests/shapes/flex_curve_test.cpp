@@ -227,6 +227,14 @@ TEST_F(FlexCurveTest, PointEditsUndoAndRedoOneStepEach)
         {"FlattenPoints", [&] { c->FlattenPoints(1); }},
         {"IsSolid", [&] { c->SetIsSolid(false); }},
     };
+    // Refused edits record nothing.
+    const int before = history->GetActionCount();
+    EXPECT_EQ(c->InsertPoint(99, {0, 0}), -1);
+    EXPECT_FALSE(c->EditPoints(ecMergeEnds, std::vector<bool>(3, false), nullptr));
+    EXPECT_FALSE(c->MoveEditPoint(99, {5, 5}, false, false, {}));
+    EXPECT_FALSE(c->MoveEditPoint(1, {0, 0}, false, false, {}));
+    EXPECT_FALSE(c->MoveSegmentPoint(0, 7, 0.5, {5, 5}));
+    EXPECT_EQ(history->GetActionCount(), before);
     for (const TStep& s : steps) {
         const TPointArray before = DocPoints(c);
         const TPointTypeArray beforeTypes = PointTypes(c);
