@@ -75,9 +75,11 @@ void TFlexConnector::InitControl()
 
 void TFlexConnector::NotifyDestroying()
 {
+    // The destroy step keeps the connector's block first, links and all, so
+    // that undoing the delete brings it back linked; then the links go.
+    TFlexCurve::NotifyDestroying();
     LinkAProp->SetLinkedControl(nullptr);
     LinkBProp->SetLinkedControl(nullptr);
-    TFlexCurve::NotifyDestroying();
 }
 
 bool TFlexConnector::IsLinked() const { return LinkAProp->LinkedControl() || LinkBProp->LinkedControl(); }

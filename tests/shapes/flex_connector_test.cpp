@@ -306,6 +306,26 @@ TEST_F(FlexConnectorTest, DeletingALinkedBoxLeavesAFreeEndThatSavesAndLoads)
     EXPECT_EQ(c->LinkBProp->LinkedControl(), back);
 }
 
+TEST_F(FlexConnectorTest, ADeletedConnectorComesBackLinkedOnUndo)
+{
+    TFlexConnector* c = ConnectAB();
+    const TPointArray route = DocPoints(c);
+    Panel.UnselectAll();
+    Panel.Select(c);
+    Panel.DeleteSelected();
+    ASSERT_EQ(FindNamed(Panel, QStringLiteral("Link")), nullptr);
+    EXPECT_EQ(A->GetLinkCount(), 0);
+    ASSERT_TRUE(Panel.History()->Undo());
+    auto* back = dynamic_cast<TFlexConnector*>(FindNamed(Panel, QStringLiteral("Link")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->LinkAProp->LinkedControl(), A);
+    EXPECT_EQ(back->LinkBProp->LinkedControl(), B);
+    EXPECT_EQ(DocPoints(back), route);
+    // It follows the boxes again.
+    MoveBox(A, 0, 10000);
+    ExpectRoute(back, RightOf(A), LeftOf(B), "after undo");
+}
+
 // ---------------------------------------------------------------- registration
 
 TEST(ShapeRegistration, StandardShapesLoadFromTheirObjectBlocks)
