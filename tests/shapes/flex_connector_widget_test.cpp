@@ -89,6 +89,17 @@ TEST_F(FlexConnectorWidgetTest, DrawnFromLinkPointToLinkPointThenFollowsAMovedBo
     EXPECT_LT(route[route.size() - 2].X, to.X);
     EXPECT_EQ(Panel.History()->GetActionCount(), 1);
     SaveScreenshot(View.grab().toImage(), QStringLiteral("connector_drawn"));
+    // The drawing is one step: undone it goes, redone it comes back linked.
+    const int children = Panel.ActiveScheme()->GetChildCount();
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Panel.ActiveScheme()->GetChildCount(), children - 1);
+    ASSERT_TRUE(Panel.History()->Redo());
+    ASSERT_EQ(Panel.ActiveScheme()->GetChildCount(), children);
+    c = dynamic_cast<TFlexConnector*>(Panel.ActiveScheme()->GetChild(children - 1));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->LinkAProp->LinkedControl(), a);
+    EXPECT_EQ(c->LinkBProp->LinkedControl(), b);
+    EXPECT_EQ(DocPoints(c), route);
 
     // Moving box B with the mouse pulls the connector's end along.
     Panel.SetCreatingControlClass(nullptr);
