@@ -284,6 +284,11 @@ void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
     }
     if (GetRerouteMode() == rmNever || HasState(fsLoading | fsCreating) || (Owner() && Owner()->IsLoading()))
         return;
+    // Undo and redo put the points back themselves; a reroute here would
+    // overwrite what they keep for the way back.
+    if (THistory* history = Owner() ? Owner()->History() : nullptr;
+        history && (history->State() == hsUndo || history->State() == hsRedo))
+        return;
     Reroute();
 }
 

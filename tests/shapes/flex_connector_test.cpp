@@ -117,9 +117,22 @@ TEST_F(FlexConnectorTest, NeverKeepsTheRouteAndAlwaysReroutesAgain)
     EXPECT_EQ(DocPoints(c).size(), 4u);
     EXPECT_EQ(DocPoints(c)[1], first[1]);
     EXPECT_EQ(DocPoints(c)[2].X, 55000);
+    const TPointArray kept = DocPoints(c);
+    THistory* history = Panel.History();
+    const int index = history->ActionIndex();
     c->SetRerouteMode(rmAlways);
     ExpectRoute(c, RightOf(A), LeftOf(B), "back to Always");
     EXPECT_EQ(DocPoints(c)[1].X, 65000);
+    const TPointArray rerouted = DocPoints(c);
+    // Undone to before the switch and redone: the same two routes.
+    while (history->ActionIndex() > index)
+        ASSERT_TRUE(history->Undo());
+    EXPECT_EQ(c->GetRerouteMode(), rmNever);
+    EXPECT_EQ(DocPoints(c), kept);
+    while (history->Redo()) {
+    }
+    EXPECT_EQ(c->GetRerouteMode(), rmAlways);
+    EXPECT_EQ(DocPoints(c), rerouted);
 }
 
 TEST_F(FlexConnectorTest, AsNeededStretchesTheRoute)
@@ -204,6 +217,14 @@ TEST_F(FlexConnectorTest, DraggingAMiddleSegmentStopsAutomaticRouting)
     EXPECT_NE(DocPoints(c), before);
     // A segment at a linked end does not move.
     EXPECT_FALSE(c->MoveSegmentPoint(0, 1, 0.5, {0, 5000}));
+    // One undo step takes the drag and the mode back.
+    const TPointArray dragged = DocPoints(c);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(DocPoints(c), before);
+    EXPECT_EQ(c->GetRerouteMode(), rmAlways);
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(DocPoints(c), dragged);
+    EXPECT_EQ(c->GetRerouteMode(), rmNever);
 }
 
 // ---------------------------------------------------------------- files and clipboard
