@@ -448,6 +448,22 @@ TEST_P(FlexCurvePaintTest, FillsClosedFiguresStrokesAllAndDrawsCaps)
             }
 }
 
+TEST_F(FlexCurveTest, AGradientFillsOnlyTheClosedFigures)
+{
+    TFlexCurve* c = NewCurve({10000, 10000}, {{0, 0}, {60000, 0}, {0, 60000}, {70000, 10000}, {70000, 60000}},
+                             {ptNode, ptNode, ptEndNodeClose, ptNode, ptEndNode});
+    c->BrushProp->SetMethod(bmGradient);
+    c->BrushProp->SetGradBeginColor(clRed);
+    c->BrushProp->SetGradEndColor(clRed);
+    c->PenProp->SetColor(clBlue);
+    const QImage image = RenderDocument(Panel, 100, 100, 80);
+    SaveScreenshot(image, QStringLiteral("curve_gradient"));
+    EXPECT_EQ(PanelPixel(image, 20, 20), clRed);   // inside the triangle
+    EXPECT_EQ(PanelPixel(image, 55, 55), clWhite); // beside it, inside the rectangle
+    EXPECT_EQ(PanelPixel(image, 80, 40), clBlue);  // the open line is stroked
+    EXPECT_EQ(PanelPixel(image, 10, 40), clBlue);  // and the triangle's outline
+}
+
 INSTANTIATE_TEST_SUITE_P(, FlexCurvePaintTest, ::testing::Values(100, 250),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
