@@ -6,7 +6,9 @@
 #include "shape_test_util.h"
 
 #include "shapes/flex_box.h"
+#include "platform/bitmap.h"
 #include "shapes/flex_ellipse.h"
+#include "shapes/flex_picture.h"
 #include "shapes/flex_regular_polygon.h"
 #include "shapes/flex_triangle.h"
 
@@ -213,6 +215,18 @@ const THitCase Cases[] = {
          // Four pixels and the pen's outer half outside, eight and the whole pen inside.
          return Band([r](QPointF p) { return std::hypot(p.x() - r.center().x(), p.y() - r.center().y()); },
                      radius - 8 - pen + 1, radius + 3 + pen / 2, radius - 8 - pen - 1.5, radius + 5.5 + pen / 2);
+     }},
+    {"Picture",
+     [](ShapeTest&, TFlexPanel& panel, TFlexControl*& shape) -> TPredicate {
+         auto* p = TFlexPicture::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+         p->SetDocRect(Doc);
+         QImage image(4, 4, QImage::Format_RGB32);
+         image.fill(Qt::blue);
+         const TBitmap bitmap(image);
+         p->PictureProp->SetGraphic(&bitmap);
+         shape = p;
+         const QRectF r = ClientRectF(panel, Doc);
+         return [r](QPointF p) { return r.contains(p) ? Hit : Miss; };
      }},
     {"FilledTriangle",
      [](ShapeTest&, TFlexPanel& panel, TFlexControl*& shape) -> TPredicate {
