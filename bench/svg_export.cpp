@@ -65,7 +65,7 @@ struct TDocument {
                 round->SetValue(4000);
             if (QLatin1String(cls->ClassName()) == QLatin1String("TFlexCurve"))
                 c->SetPointsEx({{0, 9000}, {6000, 0}, {12000, 9000}, {3000, 4000}},
-                               {ptNode, ptNode, ptNode, i % 2 ? ptEndNodeClose : ptEndNode});
+                    {ptNode, ptNode, ptNode, i % 2 ? ptEndNodeClose : ptEndNode});
             if (auto* text = Prop<TStrListProp>(c, "Text"))
                 text->SetText(QStringLiteral("Фидер %1 & <КЗ>").arg(i));
             ++Made;
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     std::printf("objects: %d\n", Document().Made);
     if (t.count("BM_SvgExport") && t.count("BM_TextStreamSave") && t["BM_TextStreamSave"] > 0)
         std::printf("ratios (fastest repetition):\n  %-18s / %-18s = %.3f\n", "BM_SvgExport", "BM_TextStreamSave",
-                    t["BM_SvgExport"] / t["BM_TextStreamSave"]);
+            t["BM_SvgExport"] / t["BM_TextStreamSave"]);
     benchmark::Shutdown();
     Document().Panel.reset();
     return 0;

@@ -12,7 +12,12 @@
 #include "vector/vector_classes.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <cstdlib>
 #include <set>
+
+// The font configuration library keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 using namespace varnex;
 
@@ -30,8 +35,10 @@ QByteArray SaveText(TFlexLibrary* library)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication app(*argc, *argv); // cursors and fonts need it
     RegisterVectorClasses();
     RegisterShapeClasses();
     return 0;
@@ -73,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int k = 0; k < 2; ++k)
             try {
                 InsertLibItem(library->GetItem(i), &panel, 1000 * k, 2000 * k);
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
     std::set<uint32_t> ids;
     for (TFlexControl* c : panel.ActiveScheme()->Children())
         if (c->GetID() != 0 && !ids.insert(c->GetID()).second)

@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TFlexFileExtension* emf = FileFormatRegistry().Find(QStringLiteral("emf"), skImport);
     try {
         ImportDocument(stream, panel, *emf);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     TMemoryStream saved;
     TFlexFiler filer(saved);
     panel.SaveToFiler(filer, false);
@@ -48,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (panel.DocWidth() <= 2000000 && panel.DocHeight() <= 2000000)
         try {
             (void)ExportDocumentEmf(panel);
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     return 0;
 }

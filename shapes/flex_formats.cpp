@@ -83,8 +83,7 @@ TFlexFileExtensions& FileFormatRegistry()
 // ---------------------------------------------------------------------------
 // Base format
 
-int TFlexFileFormat::RegisterExtension(const QString& extension, const QString& description, int kind,
-                                       uint8_t flags)
+int TFlexFileFormat::RegisterExtension(const QString& extension, const QString& description, int kind, uint8_t flags)
 {
     if (!FRegistry)
         return -1;
@@ -156,22 +155,15 @@ void TFlexStandardFormats::RegisterSupportedExtensions()
     RegisterExtension(QStringLiteral("jpg"), QStringLiteral("JPEG Image File"), 3, both);
 }
 
-void TFlexStandardFormats::ImportFromStream(TStream& stream, TFlexPanel& panel, const TVariant*,
-                                            const TFlexFileExtension& extension)
+void TFlexStandardFormats::ImportFromStream(
+    TStream& stream, TFlexPanel& panel, const TVariant*, const TFlexFileExtension& extension)
 {
     std::unique_ptr<TGraphic> graphic;
     switch (extension.Kind) {
-    case 1:
-        graphic = std::make_unique<TBitmap>();
-        break;
-    case 2:
-        graphic = std::make_unique<TIcon>();
-        break;
-    case 3:
-        graphic = std::make_unique<TJPEGImage>();
-        break;
-    default:
-        RaiseUnsupported(extension);
+    case 1: graphic = std::make_unique<TBitmap>(); break;
+    case 2: graphic = std::make_unique<TIcon>(); break;
+    case 3: graphic = std::make_unique<TJPEGImage>(); break;
+    default: RaiseUnsupported(extension);
     }
     try {
         graphic->LoadFromStream(stream);
@@ -199,8 +191,8 @@ void TFlexStandardFormats::ImportFromStream(TStream& stream, TFlexPanel& panel, 
     panel.SetDocHeight(graphic->Height() * 1000);
 }
 
-void TFlexStandardFormats::ExportToStream(TStream& stream, TFlexPanel& panel, const TVariant*,
-                                          const TFlexFileExtension& extension)
+void TFlexStandardFormats::ExportToStream(
+    TStream& stream, TFlexPanel& panel, const TVariant*, const TFlexFileExtension& extension)
 {
     if (extension.Kind < 1 || extension.Kind > 3)
         RaiseUnsupported(extension);

@@ -36,8 +36,8 @@ using TFlexFileFormatClass = const TFlexFileFormatClassInfo*;
 template <class T>
 TFlexFileFormatClass FileFormatClassOf()
 {
-    static const TFlexFileFormatClassInfo info{
-        T::StaticClass(), [](TObject* owner) -> std::unique_ptr<TFlexFileFormat> { return std::make_unique<T>(owner); }};
+    static const TFlexFileFormatClassInfo info{T::StaticClass(),
+        [](TObject* owner) -> std::unique_ptr<TFlexFileFormat> { return std::make_unique<T>(owner); }};
     return &info;
 }
 
@@ -100,10 +100,10 @@ public:
     // A new format object of the same class.
     std::unique_ptr<TFlexFileFormat> Create(TObject* owner) const { return FormatClass()->New(owner); }
     // The base raises "Import error: Not implemented" / "Export error: Not implemented".
-    virtual void ImportFromStream(TStream& stream, TFlexPanel& panel, const TVariant* reserved,
-                                  const TFlexFileExtension& extension);
-    virtual void ExportToStream(TStream& stream, TFlexPanel& panel, const TVariant* reserved,
-                                const TFlexFileExtension& extension);
+    virtual void ImportFromStream(
+        TStream& stream, TFlexPanel& panel, const TVariant* reserved, const TFlexFileExtension& extension);
+    virtual void ExportToStream(
+        TStream& stream, TFlexPanel& panel, const TVariant* reserved, const TFlexFileExtension& extension);
 
 private:
     TObject* FOwner;
@@ -111,14 +111,11 @@ private:
     TFlexFileExtensions* FRegistry = nullptr;
 };
 
-#define VARNEX_FLEX_FILE_FORMAT(Name, Parent)                                                       \
-    VARNEX_CLASS(Name, Parent)                                                                      \
-public:                                                                                             \
-    ::varnex::TFlexFileFormatClass FormatClass() const override                                     \
-    {                                                                                               \
-        return ::varnex::FileFormatClassOf<Name>();                                                 \
-    }                                                                                               \
-                                                                                                    \
+#define VARNEX_FLEX_FILE_FORMAT(Name, Parent)                                                                          \
+    VARNEX_CLASS(Name, Parent)                                                                                         \
+public:                                                                                                                \
+    ::varnex::TFlexFileFormatClass FormatClass() const override { return ::varnex::FileFormatClassOf<Name>(); }        \
+                                                                                                                       \
 private:
 
 // Bitmaps, icons and JPEG images: imported as one picture object, exported as
@@ -128,10 +125,10 @@ class TFlexStandardFormats : public TFlexFileFormat {
 public:
     using TFlexFileFormat::TFlexFileFormat;
     void RegisterSupportedExtensions() override;
-    void ImportFromStream(TStream& stream, TFlexPanel& panel, const TVariant* reserved,
-                          const TFlexFileExtension& extension) override;
-    void ExportToStream(TStream& stream, TFlexPanel& panel, const TVariant* reserved,
-                        const TFlexFileExtension& extension) override;
+    void ImportFromStream(
+        TStream& stream, TFlexPanel& panel, const TVariant* reserved, const TFlexFileExtension& extension) override;
+    void ExportToStream(
+        TStream& stream, TFlexPanel& panel, const TVariant* reserved, const TFlexFileExtension& extension) override;
 };
 
 // Imports and exports through the registry: the extension's format does the work.

@@ -56,8 +56,8 @@ void TFlexLibItem::InitControl()
     SetVisible(true);
     // An item has no position of its own: hidden once the ID and ShowHint are set.
     for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
-                              static_cast<TCustomProp*>(IDProp), static_cast<TCustomProp*>(ShowHintProp),
-                              static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(ReferenceProp)})
+             static_cast<TCustomProp*>(IDProp), static_cast<TCustomProp*>(ShowHintProp),
+             static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(ReferenceProp)})
         HideProp(prop);
 }
 
@@ -69,7 +69,7 @@ void TFlexLibrary::InitControl()
     SetShowHint(true);
     TFlexCustomScheme::InitControl();
     for (TCustomProp* prop : {static_cast<TCustomProp*>(ShowHintProp), static_cast<TCustomProp*>(IDProp),
-                              static_cast<TCustomProp*>(ReferenceProp)})
+             static_cast<TCustomProp*>(ReferenceProp)})
         HideProp(prop);
 }
 
@@ -170,7 +170,7 @@ void TFlexLibrary::SaveToFiler(TFlexFiler& filer, int indent)
 
 TFlexLibraries::TFlexLibraries()
 {
-    RegisterLibraryClasses();
+    RegisterItemLibraryClasses();
     FPanel = std::make_unique<TFlexPanel>(nullptr);
     FPanel->Name = QStringLiteral("FlexLibraries");
     FPanel->ClearDocument();
@@ -197,6 +197,9 @@ TFlexLibrary* TFlexLibraries::New(const QString& fileName, TFlexControlClass lib
 {
     if (!libClass || !libClass->Class->InheritsFrom(TFlexLibrary::StaticClass()))
         libClass = ControlClassOf<TFlexLibrary>();
+    // Opening a library is no step to undo.
+    FPanel->History()->DisableRecording();
+    TScopeGuard enable([this] { FPanel->History()->EnableRecording(); });
     TFlexControlPtr<TFlexLibrary> library(
         static_cast<TFlexLibrary*>(::varnex::CreateControl(libClass, FPanel.get(), FPanel->Schemes(), nullptr)));
     if (!fileName.isEmpty()) {
@@ -229,6 +232,9 @@ bool TFlexLibraries::LoadLibraryFromBytes(TFlexLibrary* library, const QByteArra
 {
     if (!IsOwnLibrary(library))
         return false;
+    // Reading a file is no step to undo.
+    FPanel->History()->DisableRecording();
+    TScopeGuard enable([this] { FPanel->History()->EnableRecording(); });
     TMemoryStream stream;
     stream.LoadFromBytes(bytes);
     // The file is read into a stand-in first: a file that fails leaves the
@@ -285,6 +291,13 @@ bool InsertLibItem(TFlexControl* item, TFlexPanel* panel, int32_t x, int32_t y)
         child->SaveToFiler(filer, 0);
     filer.Rewind();
 
+    // The drop is one step of the panel's history.
+    const THistoryActionClass historyGroup = ActionClassOf<TPanelCreateControlsHistoryGroup>();
+    const bool opened = panel->History()->BeginPanelGroup(historyGroup) != nullptr;
+    TScopeGuard endHistory([&] {
+        if (opened)
+            panel->History()->EndPanelGroup(historyGroup);
+    });
     panel->BeginSelectionUpdate();
     TScopeGuard endSelection([panel] { panel->EndSelectionUpdate(); });
     TFlexControlPtr<> group(TFlexGroup::Create(panel, scheme, layer));
@@ -309,6 +322,6 @@ bool InsertLibItem(TFlexControl* item, TFlexPanel* panel, int32_t x, int32_t y)
     return true;
 }
 
-void RegisterLibraryClasses() { RegisterControlClass(ControlClassOf<TFlexLibItem>()); }
+void RegisterItemLibraryClasses() { RegisterControlClass(ControlClassOf<TFlexLibItem>()); }
 
 } // namespace varnex

@@ -138,6 +138,6 @@ TFlexLibraries& FlexLibraries();
 bool InsertLibItem(TFlexControl* item, TFlexPanel* panel, int32_t x, int32_t y);
 
 // Registers the library object classes (idempotent).
-void RegisterLibraryClasses();
+void RegisterItemLibraryClasses();
 
 } // namespace varnex

@@ -34,13 +34,13 @@ QByteArray ExportDocumentEmf(TFlexPanel& panel)
     if (width <= 0 || height <= 0)
         RaiseExportError(QStringLiteral("the page is empty"));
     TMetafileCanvas recorder(width, height);
-    panel.PaintDocument(recorder, {0, 0, width, height}, false, false, true, false, false, false, nullptr, 100,
-                        TPoint{0, 0});
+    panel.PaintDocument(
+        recorder, {0, 0, width, height}, false, false, true, false, false, false, nullptr, 100, TPoint{0, 0});
     return recorder.EmfBytes();
 }
 
-void TFlexMetafileFormat::ExportToStream(TStream& stream, TFlexPanel& panel, const TVariant*,
-                                         const TFlexFileExtension& extension)
+void TFlexMetafileFormat::ExportToStream(
+    TStream& stream, TFlexPanel& panel, const TVariant*, const TFlexFileExtension& extension)
 {
     TMetafile picture;
     picture.LoadFromBytes(ExportDocumentEmf(panel));
@@ -283,7 +283,8 @@ private:
             return;
         TRect box{points[0].X, points[0].Y, points[0].X, points[0].Y};
         for (const TPoint& p : points)
-            box = {std::min(box.Left, p.X), std::min(box.Top, p.Y), std::max(box.Right, p.X), std::max(box.Bottom, p.Y)};
+            box = {
+                std::min(box.Left, p.X), std::min(box.Top, p.Y), std::max(box.Right, p.X), std::max(box.Bottom, p.Y)};
         TPointArray rel;
         for (const TPoint& p : points)
             rel.push_back({p.X - box.Left, p.Y - box.Top});
@@ -397,15 +398,9 @@ private:
             (type == EMR_SETWINDOWORGEX ? FDc.WindowOrg : FDc.ViewportOrg) = QPointF(x, y);
             return true;
         }
-        case EMR_SETMAPMODE:
-            FDc.MapMode = r.U32();
-            return !r.Failed();
-        case EMR_SETTEXTALIGN:
-            FDc.TextAlign = r.U32();
-            return !r.Failed();
-        case EMR_SETTEXTCOLOR:
-            FDc.TextColor = r.U32();
-            return !r.Failed();
+        case EMR_SETMAPMODE: FDc.MapMode = r.U32(); return !r.Failed();
+        case EMR_SETTEXTALIGN: FDc.TextAlign = r.U32(); return !r.Failed();
+        case EMR_SETTEXTCOLOR: FDc.TextColor = r.U32(); return !r.Failed();
         case EMR_SAVEDC:
             if (FStack.size() > 1000)
                 return false;
@@ -504,9 +499,7 @@ private:
                 FDc.Font = *font;
             return true;
         }
-        case EMR_DELETEOBJECT:
-            FObjects.erase(r.U32());
-            return !r.Failed();
+        case EMR_DELETEOBJECT: FObjects.erase(r.U32()); return !r.Failed();
         case EMR_RECTANGLE:
         case EMR_ROUNDRECT:
         case EMR_ELLIPSE:
@@ -566,8 +559,7 @@ private:
                 sum += counts.back();
             }
             std::vector<TPoint> points;
-            if (sum != total ||
-                !ReadPoints(r, total, type == EMR_POLYPOLYGON16 || type == EMR_POLYPOLYLINE16, points))
+            if (sum != total || !ReadPoints(r, total, type == EMR_POLYPOLYGON16 || type == EMR_POLYPOLYLINE16, points))
                 return false;
             MakeCurve(points, counts, type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16);
             return true;
@@ -596,22 +588,17 @@ private:
             MakePicture(Dib(r, offBmi, cbBmi, offBits, cbBits), DocRect(x, y, x + cx, y + cy), false);
             return true;
         }
-        case EMR_EXTTEXTOUTW:
-            return ConvertText(r);
+        case EMR_EXTTEXTOUTW: return ConvertText(r);
         case EMR_BEGINPATH:
             ClearPath();
             FInPath = true;
             return true;
-        case EMR_ABORTPATH:
-            ClearPath();
-            return true;
+        case EMR_ABORTPATH: ClearPath(); return true;
         case EMR_ENDPATH:
             EndFigure(false);
             FInPath = false;
             return true;
-        case EMR_CLOSEFIGURE:
-            EndFigure(true);
-            return true;
+        case EMR_CLOSEFIGURE: EndFigure(true); return true;
         case EMR_MOVETOEX: {
             const int32_t x = r.I32(), y = r.I32();
             if (r.Failed())
@@ -658,13 +645,11 @@ private:
                 if (FPathTypes[i] == ptEndNode || FPathTypes[i] == ptEndNodeClose)
                     valid = i == 0 || FPathTypes[i - 1] != ptControl || (i >= 2 && FPathTypes[i - 2] == ptControl);
             if (valid)
-                MakeCurve(FPathPoints, FPathTypes,
-                          type == EMR_FILLPATH ? 2 : type == EMR_STROKEPATH ? 1 : 3);
+                MakeCurve(FPathPoints, FPathTypes, type == EMR_FILLPATH ? 2 : type == EMR_STROKEPATH ? 1 : 3);
             ClearPath();
             return true;
         }
-        default:
-            return true;
+        default: return true;
         }
     }
 
@@ -733,20 +718,11 @@ private:
             FDc.Brush = TMetaBrush{BS_SOLID, colors[n], 0, {}};
             break;
         }
-        case NULL_BRUSH:
-            FDc.Brush = TMetaBrush{BS_NULL, 0, 0, {}};
-            break;
-        case WHITE_PEN:
-            FDc.Pen = TMetaPen{PS_SOLID, 0, 0xFFFFFF};
-            break;
-        case BLACK_PEN:
-            FDc.Pen = TMetaPen{PS_SOLID, 0, 0};
-            break;
-        case NULL_PEN:
-            FDc.Pen = TMetaPen{PS_NULL, 0, 0};
-            break;
-        default:
-            break;
+        case NULL_BRUSH: FDc.Brush = TMetaBrush{BS_NULL, 0, 0, {}}; break;
+        case WHITE_PEN: FDc.Pen = TMetaPen{PS_SOLID, 0, 0xFFFFFF}; break;
+        case BLACK_PEN: FDc.Pen = TMetaPen{PS_SOLID, 0, 0}; break;
+        case NULL_PEN: FDc.Pen = TMetaPen{PS_NULL, 0, 0}; break;
+        default: break;
         }
     }
 
@@ -767,8 +743,8 @@ private:
 
 } // namespace
 
-void TFlexMetafileFormat::ImportFromStream(TStream& stream, TFlexPanel& panel, const TVariant*,
-                                           const TFlexFileExtension&)
+void TFlexMetafileFormat::ImportFromStream(
+    TStream& stream, TFlexPanel& panel, const TVariant*, const TFlexFileExtension&)
 {
     const QByteArray bytes = ReadStreamRest(stream);
     TMetafile picture;

@@ -18,10 +18,10 @@ class TFlexMetafileFormat : public TFlexFileFormat {
 public:
     using TFlexFileFormat::TFlexFileFormat;
     void RegisterSupportedExtensions() override;
-    void ImportFromStream(TStream& stream, TFlexPanel& panel, const TVariant* reserved,
-                          const TFlexFileExtension& extension) override;
-    void ExportToStream(TStream& stream, TFlexPanel& panel, const TVariant* reserved,
-                        const TFlexFileExtension& extension) override;
+    void ImportFromStream(
+        TStream& stream, TFlexPanel& panel, const TVariant* reserved, const TFlexFileExtension& extension) override;
+    void ExportToStream(
+        TStream& stream, TFlexPanel& panel, const TVariant* reserved, const TFlexFileExtension& extension) override;
 };
 
 // The document painted at 100 % into an enhanced metafile of the page's size.

@@ -21,8 +21,8 @@ void TFlexSvgFormat::RegisterSupportedExtensions()
     RegisterExtension(QStringLiteral("svg"), QStringLiteral("Scalable Vector Graphics"), 0, skExport);
 }
 
-void TFlexSvgFormat::ExportToStream(TStream& stream, TFlexPanel& panel, const TVariant* reserved,
-                                    const TFlexFileExtension& extension)
+void TFlexSvgFormat::ExportToStream(
+    TStream& stream, TFlexPanel& panel, const TVariant* reserved, const TFlexFileExtension& extension)
 {
     if (extension.Extension.compare(QStringLiteral("svg"), Qt::CaseInsensitive) != 0) {
         TFlexFileFormat::ExportToStream(stream, panel, reserved, extension);
@@ -46,11 +46,10 @@ QString SvgUnitStr(int64_t value)
 QString SvgColorStr(TColor color, bool quoted)
 {
     const uint32_t rgb = (color == clNone ? clWhite : ColorToRGB(color)) & 0xFFFFFF;
-    static const std::map<uint32_t, const char*> names = {
-        {0x000000, "black"}, {0x000080, "maroon"}, {0x0000FF, "red"},    {0x008000, "green"},
-        {0x008080, "olive"}, {0x00FF00, "lime"},   {0x00FFFF, "yellow"}, {0x800000, "navy"},
-        {0x800080, "purple"}, {0x808000, "teal"},  {0x808080, "gray"},   {0xC0C0C0, "silver"},
-        {0xFF0000, "blue"},  {0xFF00FF, "fuchsia"}, {0xFFFFFF, "white"}};
+    static const std::map<uint32_t, const char*> names = {{0x000000, "black"}, {0x000080, "maroon"}, {0x0000FF, "red"},
+        {0x008000, "green"}, {0x008080, "olive"}, {0x00FF00, "lime"}, {0x00FFFF, "yellow"}, {0x800000, "navy"},
+        {0x800080, "purple"}, {0x808000, "teal"}, {0x808080, "gray"}, {0xC0C0C0, "silver"}, {0xFF0000, "blue"},
+        {0xFF00FF, "fuchsia"}, {0xFFFFFF, "white"}};
     QString text;
     if (auto it = names.find(rgb); it != names.end())
         text = QLatin1String(it->second);
@@ -61,26 +60,16 @@ QString SvgColorStr(TColor color, bool quoted)
 
 QString SvgFontFamily(const QString& fontName)
 {
-    static const std::map<QString, const char*> latin = {
-        {QStringLiteral("宋体"), "SimSun"},
-        {QStringLiteral("黑体"), "SimHei"},
-        {QStringLiteral("仿宋_GB2312"), "FangSong_GB2312"},
-        {QStringLiteral("楷体_GB2312"), "KaiTi_GB2312"},
-        {QStringLiteral("幼圆"), "YouYuan"},
-        {QStringLiteral("华文宋体"), "STSong"},
-        {QStringLiteral("华文中宋"), "STZhongsong"},
-        {QStringLiteral("华文楷体"), "STKaiti"},
-        {QStringLiteral("华文仿宋"), "STFangsong"},
-        {QStringLiteral("华文细黑"), "STXihei"},
-        {QStringLiteral("华文隶书"), "STLiti"},
-        {QStringLiteral("华文行楷"), "STXingkai"},
-        {QStringLiteral("华文新魏"), "STXinwei"},
-        {QStringLiteral("华文琥珀"), "STHupo"},
-        {QStringLiteral("华文彩云"), "STCaiyun"},
-        {QStringLiteral("方正姚体简体"), "FZYaoTi"},
-        {QStringLiteral("方正舒体简体"), "FZShuTi"},
-        {QStringLiteral("新宋体"), "NSimSun"},
-        {QStringLiteral("隶书"), "LiSu"}};
+    static const std::map<QString, const char*> latin = {{QStringLiteral("宋体"), "SimSun"},
+        {QStringLiteral("黑体"), "SimHei"}, {QStringLiteral("仿宋_GB2312"), "FangSong_GB2312"},
+        {QStringLiteral("楷体_GB2312"), "KaiTi_GB2312"}, {QStringLiteral("幼圆"), "YouYuan"},
+        {QStringLiteral("华文宋体"), "STSong"}, {QStringLiteral("华文中宋"), "STZhongsong"},
+        {QStringLiteral("华文楷体"), "STKaiti"}, {QStringLiteral("华文仿宋"), "STFangsong"},
+        {QStringLiteral("华文细黑"), "STXihei"}, {QStringLiteral("华文隶书"), "STLiti"},
+        {QStringLiteral("华文行楷"), "STXingkai"}, {QStringLiteral("华文新魏"), "STXinwei"},
+        {QStringLiteral("华文琥珀"), "STHupo"}, {QStringLiteral("华文彩云"), "STCaiyun"},
+        {QStringLiteral("方正姚体简体"), "FZYaoTi"}, {QStringLiteral("方正舒体简体"), "FZShuTi"},
+        {QStringLiteral("新宋体"), "NSimSun"}, {QStringLiteral("隶书"), "LiSu"}};
     if (auto it = latin.find(fontName); it != latin.end())
         return QLatin1String(it->second);
     return fontName;
@@ -95,18 +84,10 @@ QString Xml(const QString& text)
     out.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '&':
-            out += QStringLiteral("&amp;");
-            break;
-        case '<':
-            out += QStringLiteral("&lt;");
-            break;
-        case '>':
-            out += QStringLiteral("&gt;");
-            break;
-        case '"':
-            out += QStringLiteral("&quot;");
-            break;
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        case '"': out += QStringLiteral("&quot;"); break;
         default:
             // Control characters have no place in XML 1.0 text.
             out += c.unicode() < 0x20 && c != QLatin1Char('\t') ? QLatin1Char(' ') : c;
@@ -120,8 +101,8 @@ QString SafeId(const QString& text)
 {
     QString out;
     for (QChar c : text)
-        out += (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') ||
-                                      c == QLatin1Char('-')))
+        out += (c.unicode() < 128 &&
+                   (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('-')))
                    ? c
                    : QLatin1Char('_');
     if (out.isEmpty() || !(out[0].isLetter() || out[0] == QLatin1Char('_')))
@@ -191,21 +172,24 @@ private:
         if (!brush || brush->Method() != bmGradient || brush->BrushStyle() == bsClear || c->GetID() == 0)
             return;
         const TGradientStyle style = brush->GradStyle();
-        const QString element = style == gsElliptic ? QStringLiteral("radialGradient") : QStringLiteral("linearGradient");
+        const QString element =
+            style == gsElliptic ? QStringLiteral("radialGradient") : QStringLiteral("linearGradient");
         const QString id = SafeId(c->GetName() + QString::number(c->GetID()) + QStringLiteral("_Brush"));
-        static const char* const vectors[] = {
-            "x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"", "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"",
-            "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"0\"", "cx=\"0.5\" cy=\"0.5\" r=\"0.5\" fx=\"0.5\" fy=\"0.5\"",
-            "x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"", "x1=\"1\" y1=\"0\" x2=\"0\" y2=\"1\"",
-            "x1=\"0\" y1=\"1\" x2=\"1\" y2=\"0\"", "x1=\"1\" y1=\"1\" x2=\"0\" y2=\"0\""};
+        static const char* const vectors[] = {"x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"",
+            "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"", "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"0\"",
+            "cx=\"0.5\" cy=\"0.5\" r=\"0.5\" fx=\"0.5\" fy=\"0.5\"", "x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"",
+            "x1=\"1\" y1=\"0\" x2=\"0\" y2=\"1\"", "x1=\"0\" y1=\"1\" x2=\"1\" y2=\"0\"",
+            "x1=\"1\" y1=\"1\" x2=\"0\" y2=\"0\""};
         const int v = style <= gsBottomRight ? int(style) : 0;
         Add(QStringLiteral("<%1 id=\"%2\" gradientUnits=\"objectBoundingBox\" %3>")
                 .arg(element, id, QLatin1String(vectors[v])));
         TColor first = brush->GradBeginColor(), last = brush->GradEndColor();
         if (style == gsElliptic)
             std::swap(first, last);
-        Add(QStringLiteral("<stop offset=\"0%\" style=\"stop-color:%1; stop-opacity:1\"/>").arg(SvgColorStr(first, false)));
-        Add(QStringLiteral("<stop offset=\"100%\" style=\"stop-color:%1; stop-opacity:1\"/>").arg(SvgColorStr(last, false)));
+        Add(QStringLiteral("<stop offset=\"0%\" style=\"stop-color:%1; stop-opacity:1\"/>")
+                .arg(SvgColorStr(first, false)));
+        Add(QStringLiteral("<stop offset=\"100%\" style=\"stop-color:%1; stop-opacity:1\"/>")
+                .arg(SvgColorStr(last, false)));
         Add(QStringLiteral("</%1>").arg(element));
         FGradients[c->GetID()] = id;
     }

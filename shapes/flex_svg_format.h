@@ -20,8 +20,8 @@ public:
     using TFlexFileFormat::TFlexFileFormat;
     void RegisterSupportedExtensions() override;
     // Writes SVG for "svg" (any letter case); the base's error otherwise.
-    void ExportToStream(TStream& stream, TFlexPanel& panel, const TVariant* reserved,
-                        const TFlexFileExtension& extension) override;
+    void ExportToStream(
+        TStream& stream, TFlexPanel& panel, const TVariant* reserved, const TFlexFileExtension& extension) override;
 };
 
 // The SVG text of the panel's active page (UTF-8).

@@ -29,7 +29,7 @@ void RegisterShapeClasses()
     RegisterControlClass(ControlClassOf<TFlexRegularPolygon>());
     RegisterControlClass(ControlClassOf<TFlexTriangle>());
     LoadTriangleCursor();
-    RegisterLibraryClasses();
+    RegisterItemLibraryClasses();
 }
 
 } // namespace varnex

@@ -2,6 +2,7 @@
 
 #include "format_test_util.h"
 #include "library_classes.h"
+#include "platform/bitmap.h"
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_player.h"
@@ -210,9 +211,9 @@ TEST_F(FlexFormatsTest, EmfExportReadByAnOutsideConverterMatchesOurPainting)
     ASSERT_TRUE(RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), emf, QStringLiteral("-o"), svg}, output))
         << output.toStdString();
     ASSERT_TRUE(RunTool(QStringLiteral("rsvg-convert"),
-                        {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"), QStringLiteral("200"),
-                         QStringLiteral("-h"), QStringLiteral("120"), QStringLiteral("-o"), png, svg},
-                        output))
+        {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"), QStringLiteral("200"),
+            QStringLiteral("-h"), QStringLiteral("120"), QStringLiteral("-o"), png, svg},
+        output))
         << output.toStdString();
     QImage theirs(png);
     ASSERT_FALSE(theirs.isNull());
@@ -404,7 +405,7 @@ TEST_F(MetafileImportTest, TextTakesItsPlaceByTheAlignment)
         const char* Label;
     };
     for (const TCase& c : {TCase{TA_RIGHT | TA_TOP, "right"}, TCase{TA_CENTER | TA_BOTTOM, "centre bottom"},
-                           TCase{TA_LEFT | TA_BASELINE, "baseline"}}) {
+             TCase{TA_LEFT | TA_BASELINE, "baseline"}}) {
         SCOPED_TRACE(c.Label);
         Target.NewDocument();
         TMetafileCanvas canvas(200, 100);
@@ -437,11 +438,11 @@ TEST_F(MetafileImportTest, TextTakesItsPlaceByTheAlignment)
 TEST_F(MetafileImportTest, WindowAndViewportMapThePoints)
 {
     // Window 200 x 100 onto a viewport of 100 x 100: x halved.
-    const QByteArray bytes = Emf({{17, Ints({8})},                  // map mode: anisotropic
-                                  {9, Ints({200, 100})},            // window extent
-                                  {11, Ints({100, 100})},           // viewport extent
-                                  {9, Ints({0, 100})},              // a zero extent changes nothing
-                                  {87, Ints({0, 0, 0, 0, 3}) + QByteArray::fromHex("140014006400140064005000")}});
+    const QByteArray bytes = Emf({{17, Ints({8})}, // map mode: anisotropic
+        {9, Ints({200, 100})},                     // window extent
+        {11, Ints({100, 100})},                    // viewport extent
+        {9, Ints({0, 100})},                       // a zero extent changes nothing
+        {87, Ints({0, 0, 0, 0, 3}) + QByteArray::fromHex("140014006400140064005000")}});
     const auto shapes = Import(bytes);
     ASSERT_EQ(shapes.size(), 1u);
     const TRect r = shapes[0]->GetDocRect();
@@ -455,11 +456,82 @@ TEST_F(MetafileImportTest, WindowAndViewportMapThePoints)
 TEST_F(MetafileImportTest, MalformedRecordEndsTheImportKeepingWhatCameBefore)
 {
     const QByteArray polyline = Ints({0, 0, 0, 0, 2}) + QByteArray::fromHex("0a000a0014001400");
-    const QByteArray bytes = Emf({{87, polyline},
-                                  {87, Ints({0, 0, 0, 0, 0x40000000}) + QByteArray::fromHex("0a000a00")},
-                                  {87, polyline}});
+    const QByteArray bytes =
+        Emf({{87, polyline}, {87, Ints({0, 0, 0, 0, 0x40000000}) + QByteArray::fromHex("0a000a00")}, {87, polyline}});
     const auto shapes = Import(bytes);
     EXPECT_EQ(shapes.size(), 1u);
+}
+
+TEST_F(MetafileImportTest, BlitsBecomePicturesOrBoxesOfTheBrush)
+{
+    std::string missing;
+    if (!ShapeClassesRegistered({"TFlexBox", "TFlexPicture"}, missing))
+        GTEST_SKIP() << missing;
+    TMetafileCanvas canvas(200, 100);
+    TBitmap bitmap(4, 2);
+    bitmap.Fill(clTeal);
+    canvas.StretchDraw({20, 10, 60, 30}, bitmap);
+    QByteArray bytes = canvas.EmfBytes();
+    // Then a block transfer without a source: a box of the current brush.
+    const QByteArray blit = Ints({0, 0, 0, 0, 100, 40, 50, 30, 0x00F00021, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    metafile::TByteWriter w;
+    w.Bytes = bytes.left(bytes.size() - 20);
+    w.U32(39);
+    w.U32(24);
+    w.U32(1);
+    w.U32(0);
+    w.U32(0x0000FF);
+    w.U32(0); // brush 1: solid red
+    w.U32(37);
+    w.U32(12);
+    w.U32(1); // selected
+    w.U32(76);
+    w.U32(uint32_t(8 + blit.size()));
+    w.Append(blit);
+    w.Append(bytes.right(20));
+    w.PutU32(48, uint32_t(w.Bytes.size()));
+    w.PutU32(52, ReadU32(bytes, 52) + 3);
+    w.PutU16(56, 2); // handles
+    const auto shapes = Import(w.Bytes);
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_STREQ(shapes[0]->ClassName(), "TFlexPicture");
+    EXPECT_EQ(shapes[0]->GetDocRect(), (TRect{20000, 10000, 60000, 30000}));
+    EXPECT_STREQ(shapes[1]->ClassName(), "TFlexBox");
+    EXPECT_EQ(shapes[1]->GetDocRect(), (TRect{100000, 40000, 150000, 70000}));
+    EXPECT_EQ(Prop<TBrushProp>(shapes[1], "Brush")->Color(), clRed);
+    EXPECT_EQ(Prop<TPenProp>(shapes[1], "Pen")->PenStyle(), psClear);
+}
+
+TEST_F(MetafileImportTest, ExportedBoxesAndEllipsesComeBackAsTheSameShapes)
+{
+    std::string missing;
+    if (!ShapeClassesRegistered({"TFlexBox", "TFlexEllipse"}, missing))
+        GTEST_SKIP() << missing;
+    auto make = [&](const char* name, const TRect& rect, TColor color) {
+        TFlexControl* c = ::varnex::CreateControl(FindControlClass(QLatin1String(name)), &Panel, Scheme(), Layer());
+        c->SetDocRect(rect);
+        Prop<TBrushProp>(c, "Brush")->SetColor(color);
+        return c;
+    };
+    TFlexControl* box = make("TFlexBox", {10000, 10000, 60000, 50000}, clYellow);
+    Prop<TPenProp>(box, "Pen")->SetColor(clNavy);
+    TFlexControl* round = make("TFlexBox", {70000, 10000, 110000, 50000}, clAqua);
+    Prop<TIntProp>(round, "Roundness")->SetValue(16000);
+    TFlexControl* ellipse = make("TFlexEllipse", {120000, 10000, 190000, 50000}, clBlue);
+    for (const char* extension : {"emf", "wmf"}) {
+        SCOPED_TRACE(extension);
+        Target.NewDocument();
+        const auto shapes = Import(Export(extension), extension);
+        ASSERT_EQ(shapes.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            TFlexControl* source = std::vector<TFlexControl*>{box, round, ellipse}[i];
+            EXPECT_STREQ(shapes[i]->ClassName(), source->ClassName()) << i;
+            EXPECT_EQ(shapes[i]->GetDocRect(), source->GetDocRect()) << i;
+            EXPECT_EQ(Prop<TBrushProp>(shapes[i], "Brush")->Color(), Prop<TBrushProp>(source, "Brush")->Color()) << i;
+        }
+        EXPECT_EQ(Prop<TPenProp>(shapes[0], "Pen")->Color(), clNavy);
+        EXPECT_EQ(Prop<TIntProp>(shapes[1], "Roundness")->GetValue(), 16000);
+    }
 }
 
 // A header whose frame makes a page larger than document units can hold
@@ -481,21 +553,23 @@ TEST_F(FlexFormatsTest, MetafileOfNoPageSizeIsRefusedAndChangesNothing)
 TEST_F(MetafileImportTest, ExportedCurvesAndTextsComeBackAsTheSameShapes)
 {
     auto newCurve = [&](const TRect& rect, const TPointArray& points, const TPointTypeArray& types) {
-        TFlexControl* c = ::varnex::CreateControl(FindControlClass(QStringLiteral("TFlexCurve")), &Panel, Scheme(), Layer());
+        TFlexControl* c =
+            ::varnex::CreateControl(FindControlClass(QStringLiteral("TFlexCurve")), &Panel, Scheme(), Layer());
         c->SetDocRect(rect);
         c->SetPointsEx(points, types);
         return c;
     };
-    TFlexControl* closed = newCurve({10000, 10000, 60000, 50000}, {{0, 40000}, {25000, 0}, {50000, 40000}},
-                                    {ptNode, ptNode, ptEndNodeClose});
+    TFlexControl* closed = newCurve(
+        {10000, 10000, 60000, 50000}, {{0, 40000}, {25000, 0}, {50000, 40000}}, {ptNode, ptNode, ptEndNodeClose});
     Prop<TBrushProp>(closed, "Brush")->SetBrushStyle(bsSolid);
     Prop<TBrushProp>(closed, "Brush")->SetColor(clYellow);
     Prop<TPenProp>(closed, "Pen")->SetWidth(3000);
-    TFlexControl* open = newCurve({10000, 60000, 90000, 90000}, {{0, 0}, {40000, 30000}, {80000, 0}},
-                                  {ptNode, ptNode, ptEndNode});
+    TFlexControl* open =
+        newCurve({10000, 60000, 90000, 90000}, {{0, 0}, {40000, 30000}, {80000, 0}}, {ptNode, ptNode, ptEndNode});
     Prop<TPenProp>(open, "Pen")->SetColor(clRed);
     if (HasText()) {
-        TFlexControl* text = ::varnex::CreateControl(FindControlClass(QStringLiteral("TFlexText")), &Panel, Scheme(), Layer());
+        TFlexControl* text =
+            ::varnex::CreateControl(FindControlClass(QStringLiteral("TFlexText")), &Panel, Scheme(), Layer());
         text->SetDocRect({100000, 20000, 170000, 40000});
         Prop<TStrListProp>(text, "Text")->SetText(QStringLiteral("Фидер 1"));
     }

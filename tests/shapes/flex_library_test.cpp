@@ -32,6 +32,7 @@ void WriteBytes(const QString& name, const QByteArray& bytes)
 
 class FlexLibraryTest : public FlexPanelTest {
 protected:
+    // The program's classes: graphics, document objects, shapes and items.
     FlexLibraryTest() { RegisterLibraryClasses(); }
 
     QTemporaryDir Dir;
@@ -92,11 +93,10 @@ TEST_F(FlexLibraryTest, SavedTextHasTheHeaderPropertiesIndentedItemsAndEnd)
     for (const QString& l : lines)
         if (l.trimmed().startsWith(QStringLiteral("object ")))
             objectLines << l;
-    EXPECT_EQ(objectLines, QStringList({QStringLiteral("  object LibItem1: TFlexLibItem"),
-                                        QStringLiteral("    object TestBox: TTestBox"),
-                                        QStringLiteral("    object TestBox: TTestBox"),
-                                        QStringLiteral("  object LibItem2: TFlexLibItem"),
-                                        QStringLiteral("    object TestPath: TTestPath")}));
+    EXPECT_EQ(objectLines,
+        QStringList({QStringLiteral("  object LibItem1: TFlexLibItem"), QStringLiteral("    object TestBox: TTestBox"),
+            QStringLiteral("    object TestBox: TTestBox"), QStringLiteral("  object LibItem2: TFlexLibItem"),
+            QStringLiteral("    object TestPath: TTestPath")}));
     // An item has no position, ID or layer of its own in the file.
     for (const QString& l : lines) {
         if (l.startsWith(QStringLiteral("    ")) && !l.startsWith(QStringLiteral("     "))) {
@@ -121,10 +121,15 @@ TEST_F(FlexLibraryTest, RoundTripGivesTheSameItemsAndTheSameText)
     TFlexLibrary* loaded = other.New(file);
     EXPECT_EQ(loaded->GetName(), QStringLiteral("Parts"));
     EXPECT_FALSE(loaded->Modified());
+    EXPECT_EQ(other.Panel()->History()->GetActionCount(), 0); // loading is no step to undo
+    // Reading the file again replaces the items; it does not add to them.
+    ASSERT_TRUE(other.LoadLibrary(loaded));
+    EXPECT_EQ(loaded->GetItemCount(), 2);
     ASSERT_EQ(loaded->GetItemCount(), 2);
     TFlexLibItem* item = loaded->GetItem(0);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->AnchorProp->Enabled());
+    EXPECT_EQ(item->AnchorProp->GetDisplayValue(), QStringLiteral("(Anchor)"));
     EXPECT_EQ(item->AnchorProp->PosX(), 2500);
     EXPECT_EQ(item->AnchorProp->PosY(), -700);
     ASSERT_EQ(item->GetChildCount(), 2);
@@ -156,13 +161,12 @@ TEST_P(LibraryHeader, NameIsTheTrimmedTextAfterTheFirstBlank)
     EXPECT_EQ(library->GetName(), QString::fromUtf8(GetParam().Name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, LibraryHeader,
+INSTANTIATE_TEST_SUITE_P(Variants, LibraryHeader,
     ::testing::Values(THeaderCase{"NoName", "library\r\nend\r\n", "Before"},
-                      THeaderCase{"BlanksAround", "library   Frames  \r\nend\r\n", "Frames"},
-                      THeaderCase{"Cyrillic", "library \xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8\r\nend\r\n",
-                                  "\xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8"},
-                      THeaderCase{"LineFeedsOnly", "library Lf\nend\n", "Lf"}),
+        THeaderCase{"BlanksAround", "library   Frames  \r\nend\r\n", "Frames"},
+        THeaderCase{"Cyrillic", "library \xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8\r\nend\r\n",
+            "\xd0\xa0\xd0\xb0\xd0\xbc\xd0\xba\xd0\xb8"},
+        THeaderCase{"LineFeedsOnly", "library Lf\nend\n", "Lf"}),
     [](const ::testing::TestParamInfo<THeaderCase>& info) { return std::string(info.param.Label); });
 
 TEST_F(FlexLibraryTest, BinaryFormLoadsAsTheTextForm)
@@ -219,14 +223,13 @@ TEST_P(CorruptLibrary, RaisesAndLeavesTheLibraryAsItWas)
     EXPECT_EQ(FileBytes(Path("again.lib")), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, CorruptLibrary,
-    ::testing::Values(TCorruptCase{"Document", "document Doc\r\nend\r\n"},
-                      TCorruptCase{"Empty", ""},
-                      TCorruptCase{"Garbage", QByteArray("\x01\x02\x03\xff\xfe", 5)},
-                      TCorruptCase{"CutShort", "library Other\r\n  object LibItem1: TFlexLibItem\r\n"
-                                               "    object TestBox1: TTestBox\r\n      Left = 1\r\n"},
-                      TCorruptCase{"BinaryCutShort", QByteArray("flexbinary\r\n\x01\x02", 14)}),
+INSTANTIATE_TEST_SUITE_P(Files, CorruptLibrary,
+    ::testing::Values(TCorruptCase{"Document", "document Doc\r\nend\r\n"}, TCorruptCase{"Empty", ""},
+        TCorruptCase{"Garbage", QByteArray("\x01\x02\x03\xff\xfe", 5)},
+        TCorruptCase{"CutShort",
+            "library Other\r\n  object LibItem1: TFlexLibItem\r\n"
+            "    object TestBox1: TTestBox\r\n      Left = 1\r\n"},
+        TCorruptCase{"BinaryCutShort", QByteArray("flexbinary\r\n\x01\x02", 14)}),
     [](const ::testing::TestParamInfo<TCorruptCase>& info) { return std::string(info.param.Label); });
 
 TEST_F(FlexLibraryTest, NewWithAnUnreadableFileKeepsNoLibrary)
@@ -304,6 +307,70 @@ TEST_F(FlexLibraryTest, PlacingTwiceGivesUniqueNamesAndIDs)
     }
     EXPECT_EQ(names.size(), 4u);
     EXPECT_EQ(ids.size(), 4u);
+}
+
+// Every shape kind this build registers, one per item, survives a save and a
+// load to the byte, and each item places its shape on a page.
+TEST_F(FlexLibraryTest, EveryShapeKindRoundTripsAndPlaces)
+{
+    const char* const kinds[] = {"TFlexBox", "TFlexEllipse", "TFlexArc", "TFlexPicture", "TFlexRegularPolygon",
+        "TFlexTriangle", "TFlexCurve", "TFlexConnector", "TFlexText"};
+    const QString file = Path("kinds.lib");
+    TFlexLibrary* library = Libraries.New(file);
+    int made = 0;
+    for (const char* kind : kinds) {
+        TFlexControlClass cls = FindControlClass(QLatin1String(kind));
+        if (!cls)
+            continue;
+        TFlexLibItem* item = library->NewItem();
+        TFlexControl* shape = ::varnex::CreateControl(cls, Libraries.Panel(), item, nullptr);
+        shape->SetDocRect({0, 0, 30000, 20000});
+        if (shape->GetPointCount() == 0 && QLatin1String(kind) == QLatin1String("TFlexCurve"))
+            shape->SetPointsEx({{0, 0}, {30000, 20000}}, {ptNode, ptEndNode});
+        ++made;
+    }
+    if (made == 0)
+        GTEST_SKIP() << "no shape class is registered in this build";
+    ASSERT_TRUE(Libraries.SaveLibrary(library));
+    const QByteArray saved = FileBytes(file);
+    for (const char* kind : kinds) {
+        if (FindControlClass(QLatin1String(kind))) {
+            EXPECT_TRUE(saved.contains(QByteArray(": ") + kind + "\r\n")) << kind;
+        }
+    }
+
+    TFlexLibraries other;
+    TFlexLibrary* loaded = other.New(file);
+    ASSERT_EQ(loaded->GetItemCount(), made);
+    loaded->SetLibFileName(Path("kinds2.lib"));
+    ASSERT_TRUE(other.SaveLibrary(loaded));
+    EXPECT_EQ(FileBytes(Path("kinds2.lib")), saved);
+
+    for (int i = 0; i < loaded->GetItemCount(); ++i) {
+        ASSERT_TRUE(InsertLibItem(loaded->GetItem(i), &Panel, 1000 * i, 2000));
+        ASSERT_EQ(Panel.GetSelectedCount(), 1);
+        EXPECT_EQ(Panel.GetSelected(0)->ClassName(), loaded->GetItem(i)->GetChild(0)->ClassName());
+        EXPECT_EQ(Panel.GetSelected(0)->GetLeft(), 1000 * i);
+    }
+    EXPECT_EQ(Scheme()->GetChildCount(), made);
+}
+
+TEST_F(FlexLibraryTest, PlacingIsOneStepOfTheHistory)
+{
+    TFlexLibrary* library = Libraries.New();
+    TFlexLibItem* item = AddItem(library, {{0, 0, 4000, 4000}, {10000, 0, 14000, 3000}});
+    NewObject();
+    const int before = Panel.History()->GetActionCount();
+    ASSERT_TRUE(InsertLibItem(item, &Panel, 5000, 5000));
+    EXPECT_EQ(Panel.History()->GetActionCount(), before + 1);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Scheme()->GetChildCount(), 1);
+    ASSERT_TRUE(Panel.History()->Redo());
+    ASSERT_EQ(Scheme()->GetChildCount(), 3);
+    std::set<std::pair<int32_t, int32_t>> places;
+    for (int i = 1; i < 3; ++i)
+        places.insert({Scheme()->GetChild(i)->GetLeft(), Scheme()->GetChild(i)->GetTop()});
+    EXPECT_EQ(places, (std::set<std::pair<int32_t, int32_t>>{{5000, 5000}, {15000, 5000}}));
 }
 
 TEST_F(FlexLibraryTest, NothingToPlaceLeavesThePanelUntouched)

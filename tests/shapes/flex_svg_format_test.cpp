@@ -70,22 +70,18 @@ protected:
 
 TEST(SvgText, UnitsAreThousandthsWithThreeDecimalsWhenNeeded)
 {
-    const std::pair<int64_t, const char*> cases[] = {{0, "0"},        {1000, "1"},       {1500, "1.500"},
-                                                     {1005, "1.005"}, {2000, "2"},       {-1500, "-1.500"},
-                                                     {-500, "-0.500"}, {999, "0.999"},   {-2000, "-2"},
-                                                     {INT32_MIN, "-2147483.648"}};
+    const std::pair<int64_t, const char*> cases[] = {{0, "0"}, {1000, "1"}, {1500, "1.500"}, {1005, "1.005"},
+        {2000, "2"}, {-1500, "-1.500"}, {-500, "-0.500"}, {999, "0.999"}, {-2000, "-2"}, {INT32_MIN, "-2147483.648"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(SvgUnitStr(value), QLatin1String(text)) << value;
 }
 
 TEST(SvgText, ColoursHaveTheirNamesOrRgb)
 {
-    const std::pair<TColor, const char*> cases[] = {
-        {0x000000, "black"}, {0x000080, "maroon"}, {0x0000FF, "red"},     {0x008000, "green"},
-        {0x008080, "olive"}, {0x00FF00, "lime"},   {0x00FFFF, "yellow"},  {0x800000, "navy"},
-        {0x800080, "purple"}, {0x808000, "teal"},  {0x808080, "gray"},    {0xC0C0C0, "silver"},
-        {0xFF0000, "blue"},  {0xFF00FF, "fuchsia"}, {0xFFFFFF, "white"},  {0x030201, "rgb(1,2,3)"},
-        {0x00C0FF, "rgb(255,192,0)"}};
+    const std::pair<TColor, const char*> cases[] = {{0x000000, "black"}, {0x000080, "maroon"}, {0x0000FF, "red"},
+        {0x008000, "green"}, {0x008080, "olive"}, {0x00FF00, "lime"}, {0x00FFFF, "yellow"}, {0x800000, "navy"},
+        {0x800080, "purple"}, {0x808000, "teal"}, {0x808080, "gray"}, {0xC0C0C0, "silver"}, {0xFF0000, "blue"},
+        {0xFF00FF, "fuchsia"}, {0xFFFFFF, "white"}, {0x030201, "rgb(1,2,3)"}, {0x00C0FF, "rgb(255,192,0)"}};
     for (const auto& [color, text] : cases) {
         EXPECT_EQ(SvgColorStr(color, false), QLatin1String(text));
         EXPECT_EQ(SvgColorStr(color, true), QLatin1Char('"') + QLatin1String(text) + QLatin1Char('"'));
@@ -116,8 +112,7 @@ TEST_F(FlexSvgTest, EmptyDocumentIsTheFrameAndTheBackground)
 
 TEST_F(FlexSvgTest, GradientBrushesAreDefinedWithTheVectorOfTheirStyle)
 {
-    const char* const vectors[] = {
-        "x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"", "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"",
+    const char* const vectors[] = {"x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"", "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"",
         "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"0\"", "cx=\"0.5\" cy=\"0.5\" r=\"0.5\" fx=\"0.5\" fy=\"0.5\"",
         "x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"", "x1=\"1\" y1=\"0\" x2=\"0\" y2=\"1\"",
         "x1=\"0\" y1=\"1\" x2=\"1\" y2=\"0\"", "x1=\"1\" y1=\"1\" x2=\"0\" y2=\"0\""};
@@ -127,7 +122,8 @@ TEST_F(FlexSvgTest, GradientBrushesAreDefinedWithTheVectorOfTheirStyle)
         TTestBrushed* c = Gradient(static_cast<TGradientStyle>(style), QStringLiteral("G"));
         const QStringList lines = Lines();
         ASSERT_GE(lines.size(), 7);
-        const QString element = style == gsElliptic ? QStringLiteral("radialGradient") : QStringLiteral("linearGradient");
+        const QString element =
+            style == gsElliptic ? QStringLiteral("radialGradient") : QStringLiteral("linearGradient");
         const QString id = QStringLiteral("G%1_Brush").arg(c->GetID());
         EXPECT_EQ(lines[3], QStringLiteral("<%1 id=\"%2\" gradientUnits=\"objectBoundingBox\" %3>")
                                 .arg(element, id, QLatin1String(vectors[style])));
@@ -251,11 +247,16 @@ protected:
                 if (auto* prop = Prop<TLineCapProp>(line, cap))
                     prop->SetCapStyle(1);
         }
-        if (TFlexControl* text = Make("TFlexText", {145000, 60000, 195000, 110000})) {
+        if (TFlexControl* connector = Make("TFlexConnector", {150000, 100000, 195000, 115000})) {
+            connector->SetPointsEx({{0, 0}, {45000, 0}, {45000, 15000}}, {ptNode, ptNode, ptEndNode});
+            if (auto* pen = Prop<TPenProp>(connector, "Pen"))
+                pen->SetWidth(3000);
+        }
+        if (TFlexControl* text = Make("TFlexText", {145000, 60000, 195000, 95000})) {
             Prop<TStrListProp>(text, "Text")->SetText(QStringLiteral("Ток & <КЗ>"));
             if (auto* autoSize = Prop<TBoolProp>(text, "AutoSize"))
                 autoSize->SetValue(false);
-            text->SetDocRect({145000, 60000, 195000, 110000});
+            text->SetDocRect({145000, 60000, 195000, 95000});
         }
     }
     int Made = 0;
@@ -274,6 +275,8 @@ TEST_F(FlexSvgShapesTest, EveryShapeKindParsesAndRendersAsWePaintIt)
         if (const QString missing = MissingTool(QLatin1String(tool)); !missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
     const QString file = WriteSvg();
+    QFile::remove(QStringLiteral(VARNEX_TEST_OUTPUT "/svg_shapes.svg"));
+    QFile::copy(file, QStringLiteral(VARNEX_TEST_OUTPUT "/svg_shapes.svg"));
     QString output;
     ASSERT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, output)) << output.toStdString();
     const QString png = Dir.filePath(QStringLiteral("doc.png"));
@@ -289,14 +292,70 @@ TEST_F(FlexSvgShapesTest, EveryShapeKindParsesAndRendersAsWePaintIt)
     EXPECT_LT(Mismatch(ours, theirs), 0.02) << svg.toStdString();
 }
 
+TEST_F(FlexSvgShapesTest, BoxStrokesFollowThePen)
+{
+    if (!FindControlClass(QStringLiteral("TFlexBox")))
+        GTEST_SKIP() << "TFlexBox is not registered in this build";
+    struct TCase {
+        const char* Label;
+        TPenStyle Style;
+        int32_t Width;
+        TColor Color;
+        const char* Stroke;
+    };
+    const TCase cases[] = {
+        {"one pixel", psSolid, 1000, clBlack, " stroke=\"black\"/>"},
+        {"wider", psSolid, 1500, clRed, " stroke=\"red\" stroke-width=\"1.500\"/>"},
+        {"two", psSolid, 2000, 0x102030, " stroke=\"rgb(48,32,16)\" stroke-width=\"2\"/>"},
+        {"dash", psDash, 1000, clBlack, " stroke=\"black\" stroke-dasharray=\"4, 2\" />"},
+        {"dot", psDot, 1000, clBlack, " stroke=\"black\" stroke-dasharray=\"2, 2\" />"},
+        {"dash dot", psDashDot, 1000, clBlack, " stroke=\"black\" stroke-dasharray=\"4, 2, 2, 2\" />"},
+        {"dash dot dot", psDashDotDot, 1000, clBlack, " stroke=\"black\" stroke-dasharray=\"4, 2, 2, 2, 2, 2\" />"},
+        {"clear", psClear, 1000, clBlack, " stroke=\"none\"/>"},
+        {"no colour", psSolid, 1000, clNone, " stroke=\"none\"/>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Scheme()->ClearChildren();
+        TFlexControl* box = Make("TFlexBox", {1500, 2500, 51500, 42500});
+        auto* pen = Prop<TPenProp>(box, "Pen");
+        pen->SetPenStyle(c.Style);
+        pen->SetWidth(c.Width);
+        pen->SetColor(c.Color);
+        auto* brush = Prop<TBrushProp>(box, "Brush");
+        brush->SetColor(clLime);
+        brush->SetBrushStyle(bsSolid);
+        const QStringList lines = Lines();
+        ASSERT_EQ(lines.size(), 7);
+        EXPECT_EQ(lines[5], QStringLiteral("<rect x = \"1\" y=\"2\" width=\"50\" height=\"40\"  fill=\"lime\"") +
+                                QLatin1String(c.Stroke));
+    }
+}
+
+TEST_F(FlexSvgShapesTest, GradientBoxIsFilledByItsDefinition)
+{
+    TFlexControl* box = Make("TFlexBox", {0, 0, 50000, 40000});
+    if (!box)
+        GTEST_SKIP() << "TFlexBox is not registered in this build";
+    box->SetName(QStringLiteral("Feeder"));
+    auto* brush = Prop<TBrushProp>(box, "Brush");
+    brush->SetMethod(bmGradient);
+    brush->SetGradStyle(gsVertical);
+    const QString id = QStringLiteral("Feeder%1_Brush").arg(box->GetID());
+    const QString svg = Svg();
+    EXPECT_TRUE(svg.contains(QStringLiteral("<linearGradient id=\"%1\"").arg(id))) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(QStringLiteral(" style=\"fill:url(#%1)\" stroke=").arg(id))) << svg.toStdString();
+}
+
 TEST_F(FlexSvgShapesTest, CurveFiguresAreElementsOfTheirOwnWithBeziersFlattened)
 {
     TFlexControl* curve = Make("TFlexCurve", {10000, 10000, 110000, 60000});
     if (!curve)
         GTEST_SKIP() << "TFlexCurve is not registered in this build";
     // A closed triangle, then an open Bezier arch.
-    curve->SetPointsEx({{0, 50000}, {20000, 0}, {40000, 50000}, {50000, 50000}, {50000, 0}, {100000, 0}, {100000, 50000}},
-                       {ptNode, ptNode, ptEndNodeClose, ptNode, ptControl, ptControl, ptEndNode});
+    curve->SetPointsEx(
+        {{0, 50000}, {20000, 0}, {40000, 50000}, {50000, 50000}, {50000, 0}, {100000, 0}, {100000, 50000}},
+        {ptNode, ptNode, ptEndNodeClose, ptNode, ptControl, ptControl, ptEndNode});
     QStringList polygons, polylines;
     for (const QString& line : Lines()) {
         if (line.startsWith(QStringLiteral("<polygon")))

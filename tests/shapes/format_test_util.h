@@ -26,8 +26,8 @@ public:
         canvas.Rectangle(r);
         canvas.SetBrush({clGreen, bsSolid, {}});
         const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
-        canvas.Polygon({{r.Left + w / 4, r.Bottom - h / 4}, {r.Left + w / 2, r.Top + h / 4},
-                        {r.Right - w / 4, r.Bottom - h / 4}});
+        canvas.Polygon(
+            {{r.Left + w / 4, r.Bottom - h / 4}, {r.Left + w / 2, r.Top + h / 4}, {r.Right - w / 4, r.Bottom - h / 4}});
     }
 
 protected:
