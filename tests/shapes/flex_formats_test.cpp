@@ -3,6 +3,8 @@
 #include "format_test_util.h"
 #include "library_classes.h"
 #include "platform/bitmap.h"
+#include "platform/graphic_icon.h"
+#include "platform/graphic_jpeg.h"
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_player.h"
@@ -258,27 +260,40 @@ bool ShapeClassesRegistered(std::initializer_list<const char*> names, std::strin
     return true;
 }
 
-TEST_F(FlexFormatsTest, BitmapImportIsOnePictureAndSizesThePage)
+// Each raster kind imports as one picture, and the page takes the picture's
+// size in document units (thousandths of a pixel).
+TEST_F(FlexFormatsTest, RasterImportIsOnePictureAndSizesThePage)
 {
     std::string missing;
     if (!ShapeClassesRegistered({"TFlexPicture"}, missing))
         GTEST_SKIP() << missing;
     QImage image(64, 40, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    TMemoryStream stream;
-    stream.LoadFromBytes(bytes);
-    ImportDocument(stream, Panel, Ext("bmp", skImport));
-    ASSERT_EQ(Scheme()->GetChildCount(), 1);
-    TFlexControl* picture = Scheme()->GetChild(0);
-    EXPECT_STREQ(picture->ClassName(), "TFlexPicture");
-    EXPECT_EQ(picture->GetWidth(), 64000);
-    EXPECT_EQ(picture->GetHeight(), 40000);
-    EXPECT_EQ(Panel.DocWidth(), 64000);
-    EXPECT_EQ(Panel.DocHeight(), 40000);
+    TBitmap bitmap(image);
+    TIcon icon;
+    icon.Assign(image);
+    TJPEGImage jpeg;
+    jpeg.Assign(image);
+    const std::pair<const char*, QByteArray> files[] = {
+        {"bmp", bitmap.SaveToBytes()}, {"ico", icon.SaveToBytes()}, {"jpeg", jpeg.SaveToBytes()}};
+    for (const auto& [extension, bytes] : files) {
+        SCOPED_TRACE(extension);
+        Scheme()->ClearChildren();
+        Panel.SetDocWidth(1000);
+        TMemoryStream stream;
+        stream.LoadFromBytes(bytes);
+        ImportDocument(stream, Panel, Ext(extension, skImport));
+        ASSERT_EQ(Scheme()->GetChildCount(), 1);
+        TFlexControl* picture = Scheme()->GetChild(0);
+        EXPECT_STREQ(picture->ClassName(), "TFlexPicture");
+        EXPECT_EQ(picture->GetWidth(), 64000);
+        EXPECT_EQ(picture->GetHeight(), 40000);
+        EXPECT_EQ(picture->Layer(), Layer());
+        EXPECT_EQ(Panel.DocWidth(), 64000);
+        EXPECT_EQ(Panel.DocHeight(), 40000);
+        const QImage painted = PaintDocumentImage(Panel);
+        EXPECT_NEAR(qBlue(painted.pixel(32, 20)), 255, 8);
+    }
 }
 
 TEST_F(FlexFormatsTest, MetafileImportTurnsFiguresIntoShapes)

@@ -332,6 +332,25 @@ TEST_F(FlexSvgShapesTest, BoxStrokesFollowThePen)
     }
 }
 
+TEST_F(FlexSvgShapesTest, HiddenObjectsAndLayersAreLeftOutAsWhenPainting)
+{
+    TFlexControl* shown = Make("TFlexBox", {0, 0, 10000, 10000});
+    if (!shown)
+        GTEST_SKIP() << "TFlexBox is not registered in this build";
+    TFlexControl* hidden = Make("TFlexBox", {20000, 0, 30000, 10000});
+    hidden->SetVisible(false);
+    TFlexLayer* other = Panel.Layers()->NewLayer();
+    TFlexControl* onHiddenLayer = Make("TFlexBox", {40000, 0, 50000, 10000});
+    onHiddenLayer->SetLayer(other);
+    other->SetVisible(false);
+    QStringList rects;
+    for (const QString& line : Lines())
+        if (line.startsWith(QStringLiteral("<rect x = ")))
+            rects << line;
+    ASSERT_EQ(rects.size(), 1);
+    EXPECT_TRUE(rects[0].startsWith(QStringLiteral("<rect x = \"0\" "))) << rects[0].toStdString();
+}
+
 TEST_F(FlexSvgShapesTest, GradientBoxIsFilledByItsDefinition)
 {
     TFlexControl* box = Make("TFlexBox", {0, 0, 50000, 40000});
