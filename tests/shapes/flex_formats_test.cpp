@@ -549,6 +549,19 @@ TEST_F(MetafileImportTest, ExportedBoxesAndEllipsesComeBackAsTheSameShapes)
     }
 }
 
+TEST_F(MetafileImportTest, ArcIsAnEllipseWithTheAnglesOfItsRadialPoints)
+{
+    std::string missing;
+    if (!ShapeClassesRegistered({"TFlexEllipse"}, missing))
+        GTEST_SKIP() << missing;
+    // Box (20, 20) - (120, 80): from the right middle counter-clockwise to the top middle.
+    const auto shapes = Import(Emf({{45, Ints({20, 20, 120, 80, 120, 50, 70, 20})}}));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_STREQ(shapes[0]->ClassName(), "TFlexEllipse");
+    EXPECT_EQ(Prop<TIntProp>(shapes[0], "BeginAngle")->GetValue(), 0);
+    EXPECT_EQ(Prop<TIntProp>(shapes[0], "EndAngle")->GetValue(), 90000);
+}
+
 // A header whose frame makes a page larger than document units can hold
 // (found by fuzzing: the page size overflowed).
 TEST_F(FlexFormatsTest, MetafileOfNoPageSizeIsRefusedAndChangesNothing)
