@@ -26,9 +26,8 @@ constexpr int Words = 2000;
 
 QString SampleText()
 {
-    static const char* const words[] = {"the",     "cable",    "protection", "current", "of",       "a",
-                                        "section", "breaker",  "fault",      "network", "защита",   "ток",
-                                        "кабель",  "участка",  "выключатель", "сети",   "замыкания", "и"};
+    static const char* const words[] = {"the", "cable", "protection", "current", "of", "a", "section", "breaker",
+        "fault", "network", "защита", "ток", "кабель", "участка", "выключатель", "сети", "замыкания", "и"};
     QString text;
     unsigned seed = 12345;
     for (int i = 0; i < Words; ++i) {

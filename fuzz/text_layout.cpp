@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             while (f.NextLine(text, pos, maxWidth, w, line)) {
                 Check(++lines <= text.size() + 1, "more lines than characters: a line consumed nothing");
                 Check(line.Start >= lastEnd && line.Start <= line.End && line.End <= text.size(),
-                      "a line outside the text or out of order");
+                    "a line outside the text or out of order");
                 lastEnd = line.End;
             }
         }

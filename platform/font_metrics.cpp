@@ -33,8 +33,7 @@ struct TFontMetricsTable::TImpl {
             return w;
         const quint32 glyph = glyphs.first();
         QPointF advance;
-        if (!Raw.advancesForGlyphIndexes(&glyph, &advance, 1,
-                                         QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics))
+        if (!Raw.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics))
             return w;
         w.Advance = int32_t(std::lround(advance.x()));
         const QRectF ink = Raw.boundingRect(glyph);

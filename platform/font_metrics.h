@@ -56,7 +56,8 @@ private:
 
 // The shared table of the font's face and style (bold, italic); height, colour,
 // orientation and charset do not change design metrics. Tables live for the
-// whole run.
+// whole run and fill their character widths as they are asked for: use them
+// from the thread that paints (the GUI thread).
 const TFontMetricsTable& FontMetrics(const TFont& font);
 
 // True when the font's face is an outline (scalable, not bitmap) font, the kind

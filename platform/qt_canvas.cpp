@@ -168,11 +168,21 @@ void TQtCanvas::Finish()
         F->Painter.end();
 }
 
+// An image of a device pixel ratio above 1 (a high-resolution screen's back
+// buffer) holds more pixels than drawing coordinates; the painter scales.
+QSize TQtCanvas::DrawingSize() const
+{
+    if (FImage)
+        return FImage->deviceIndependentSize().toSize();
+    return FDevice ? QSize(FDevice->width(), FDevice->height()) : QSize();
+}
+
 TRect TQtCanvas::DeviceBounds() const
 {
     if (!FDevice)
         return {};
-    return {WindowOrigin().X, WindowOrigin().Y, WindowOrigin().X + FDevice->width(), WindowOrigin().Y + FDevice->height()};
+    const QSize size = DrawingSize();
+    return {WindowOrigin().X, WindowOrigin().Y, WindowOrigin().X + size.width(), WindowOrigin().Y + size.height()};
 }
 
 void TQtCanvas::ClipChanged() { F->ClipDirty = true; }
@@ -428,7 +438,8 @@ QRect TQtCanvas::PixelLimit() const
 {
     if (!FDevice)
         return QRect();
-    return QRect(WindowOrigin().X - 2, WindowOrigin().Y - 2, FDevice->width() + 4, FDevice->height() + 4);
+    const QSize size = DrawingSize();
+    return QRect(WindowOrigin().X - 2, WindowOrigin().Y - 2, size.width() + 4, size.height() + 4);
 }
 
 namespace {
@@ -464,7 +475,8 @@ uint32_t ApplyPenMode(TPenMode mode, uint32_t pen, uint32_t pixel)
 // painter works in the same memory). False when that cannot be done.
 bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& color)
 {
-    if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached())
+    if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached() ||
+        FImage->devicePixelRatio() != 1)
         return false;
     const std::optional<TRegion>& clip = State().Clip;
     const bool simpleClip = !clip || clip->RectCount() <= 1;
@@ -897,6 +909,10 @@ TColor TQtCanvas::GetPixel(int32_t x, int32_t y) const
 {
     x -= WindowOrigin().X;
     y -= WindowOrigin().Y;
+    if (FImage && FImage->devicePixelRatio() != 1) {
+        x = int32_t(x * FImage->devicePixelRatio());
+        y = int32_t(y * FImage->devicePixelRatio());
+    }
     if (!FImage || x < 0 || y < 0 || x >= FImage->width() || y >= FImage->height())
         return clNone;
     return QColorToColor(FImage->pixelColor(x, y));

@@ -72,6 +72,8 @@ protected:
     void WindowOriginChanged() override;
 
 private:
+    // The device's size in drawing coordinates.
+    QSize DrawingSize() const;
     // Sets clip, brush origin and composition mode; false when the pen mode draws nothing.
     bool Prepare(bool usePenMode);
     void StrokeOutline(const QPainterPath& path);

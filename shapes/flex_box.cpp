@@ -178,6 +178,23 @@ void TFlexBox::Paint(TCanvas& canvas, const TRect& paintRect)
         canvas.Rectangle(r);
 }
 
-TFlexControl* TFlexBox::CreateCurveControl() { return nullptr; }
+TFlexControl* TFlexBox::CreateCurveControl()
+{
+    const int32_t w = GetWidth();
+    const int32_t h = GetHeight();
+    const int32_t roundness = GetRoundness();
+    if (roundness == 0)
+        return CreateShapeCurve(this, *BrushProp, *PenProp, {{0, 0}, {w, 0}, {w, h}, {0, h}},
+                                {ptNode, ptNode, ptNode, ptEndNodeClose});
+    // Each corner a Bezier whose control points lie k from the corner along its edges.
+    const int32_t r = roundness / 2;
+    const int32_t k = int32_t(Round(roundness * 0.44771525017 / 2));
+    const TPointArray points{{r, 0},     {w - r, 0}, {w - k, 0}, {w, k}, {w, r},     {w, h - r},
+                             {w, h - k}, {w - k, h}, {w - r, h}, {r, h}, {k, h},     {0, h - k},
+                             {0, h - r}, {0, r},     {0, k},     {k, 0}};
+    const TPointTypeArray types{ptNode, ptNode,    ptControl, ptControl, ptNode, ptNode,    ptControl, ptControl,
+                                ptNode, ptNode,    ptControl, ptControl, ptNode, ptEndNodeClose, ptControl, ptControl};
+    return CreateShapeCurve(this, *BrushProp, *PenProp, points, types);
+}
 
 } // namespace varnex

@@ -398,6 +398,10 @@ void TFlexEllipse::MirrorResizeLinks(bool mirrorX, bool mirrorY)
         std::tie(begin, end) = std::pair(NormalAngle(-int64_t(end)), NormalAngle(-int64_t(begin)));
     }
     SetAnglesQuietly(begin, end);
+    // The axes at the present size of the control.
+    const double kx = FResizeBox.Width() > 0 ? double(GetWidth()) / FResizeBox.Width() : 0;
+    const double ky = FResizeBox.Height() > 0 ? double(GetHeight()) / FResizeBox.Height() : 0;
+    FAxes = ScaleRect(FResizeAxes, kx, ky);
     UpdateArcPoints();
 }
 
@@ -608,6 +612,58 @@ void TFlexEllipse::Paint(TCanvas& canvas, const TRect& paintRect)
     canvas.StrokeAndFillPath();
 }
 
-TFlexControl* TFlexEllipse::CreateCurveControl() { return nullptr; }
+TFlexControl* TFlexEllipse::CreateCurveControl()
+{
+    const int32_t begin = GetBeginAngle();
+    const int32_t end = GetEndAngle();
+    TPointArray points;
+    TPointTypeArray types;
+    if (begin == end) {
+        // Four quarters between the middles of the sides, clockwise from the top.
+        const int32_t w = GetWidth();
+        const int32_t h = GetHeight();
+        const int32_t kx = int32_t(Round(w * 0.44771525017 / 2));
+        const int32_t ky = int32_t(Round(h * 0.44771525017 / 2));
+        points = {{w / 2, 0}, {w - kx, 0}, {w, ky},     {w, h / 2}, {w, h - ky}, {w - kx, h},
+                  {w / 2, h}, {kx, h},     {0, h - ky}, {0, h / 2}, {0, ky},     {kx, 0}};
+        types = {ptNode, ptControl, ptControl, ptNode, ptControl, ptControl,
+                 ptNode, ptControl, ptControl, ptEndNodeClose, ptControl, ptControl};
+        return CreateShapeCurve(this, *BrushProp, *PenProp, points, types);
+    }
+    // The arc split at every quarter, each piece one Bezier segment.
+    const TRect& a = FAxes;
+    const double rx = (double(a.Right) - a.Left) / 2;
+    const double ry = (double(a.Bottom) - a.Top) / 2;
+    const double cx = a.Left + rx;
+    const double cy = a.Top + ry;
+    auto rad = [](int64_t angle) { return angle * std::numbers::pi / 180000; };
+    const int64_t from = NormalAngle(begin);
+    int64_t to = NormalAngle(end);
+    if (to <= from)
+        to += FullCircle;
+    points.push_back(ArcPoint(a, begin));
+    types.push_back(ptNode);
+    for (int64_t a1 = from; a1 < to;) {
+        const int64_t a2 = std::min(to, (a1 / 90000 + 1) * 90000);
+        const double t1 = rad(a1), t2 = rad(a2);
+        const double kappa = 4.0 / 3 * std::tan((t2 - t1) / 4);
+        points.push_back({int32_t(Round(cx + rx * std::cos(t1) - kappa * rx * std::sin(t1))),
+                          int32_t(Round(cy - ry * std::sin(t1) - kappa * ry * std::cos(t1)))});
+        points.push_back({int32_t(Round(cx + rx * std::cos(t2) + kappa * rx * std::sin(t2))),
+                          int32_t(Round(cy - ry * std::sin(t2) + kappa * ry * std::cos(t2)))});
+        points.push_back(a2 == to ? ArcPoint(a, end) : ArcPoint(a, NormalAngle(a2)));
+        types.push_back(ptControl);
+        types.push_back(ptControl);
+        types.push_back(ptNode);
+        a1 = a2;
+    }
+    if (IsPie()) {
+        points.push_back({int32_t((int64_t(a.Left) + a.Right) / 2), int32_t((int64_t(a.Top) + a.Bottom) / 2)});
+        types.push_back(ptEndNodeClose);
+    } else {
+        types.back() = ptEndNode;
+    }
+    return CreateShapeCurve(this, *BrushProp, *PenProp, points, types);
+}
 
 } // namespace varnex

@@ -154,6 +154,12 @@ void TFlexRegularPolygon::Paint(TCanvas& canvas, const TRect& paintRect)
     canvas.Polygon(points);
 }
 
-TFlexControl* TFlexRegularPolygon::CreateCurveControl() { return nullptr; }
+TFlexControl* TFlexRegularPolygon::CreateCurveControl()
+{
+    const TPointArray points = ScaledVertices({0, 0, GetWidth(), GetHeight()});
+    TPointTypeArray types(points.size(), ptNode);
+    types.back() = ptEndNodeClose;
+    return CreateShapeCurve(this, *BrushProp, *PenProp, points, types);
+}
 
 } // namespace varnex

@@ -6,6 +6,7 @@
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "vector/flex_panel.h"
+#include "vector/flex_tool_types.h"
 #include "vector/units.h"
 
 #include <QImage>
@@ -20,10 +21,7 @@ constexpr double Pi = 3.14159265358979323846;
 
 int32_t NormalAngle(int64_t angle) { return int32_t(((angle % 360) + 360) % 360); }
 
-int32_t ClampedSum(int64_t a, int64_t b)
-{
-    return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
-}
+int32_t ClampedSum(int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
 
 int32_t ClampToInt(double value)
 {
@@ -38,7 +36,7 @@ int32_t ClampToInt(double value)
 
 void TFlexText::CreateProperties()
 {
-    TFlexTextBase::CreateProperties();
+    TFlexBox::CreateProperties();
     AutoSizeProp = AddProp<TBoolProp>(QStringLiteral("AutoSize"));
     TextProp = AddProp<TStrListProp>(QStringLiteral("Text"));
     FontProp = AddProp<TFontProp>(QStringLiteral("Font"));
@@ -62,7 +60,7 @@ void TFlexText::CreateProperties()
 
 void TFlexText::InitControl()
 {
-    TFlexTextBase::InitControl();
+    TFlexBox::InitControl();
     if (!GetName().isEmpty())
         TextProp->SetText(GetName());
     PenProp->SetPenStyle(psClear);
@@ -71,13 +69,13 @@ void TFlexText::InitControl()
 void TFlexText::NotifyDestroying()
 {
     FFormator.reset();
-    TFlexTextBase::NotifyDestroying();
+    TFlexBox::NotifyDestroying();
 }
 
 void TFlexText::Transform(const TTransformInfo& info)
 {
     SetAngle(NormalAngle(int64_t(GetAngle()) + info.Rotate));
-    TFlexTextBase::Transform(info);
+    TFlexBox::Transform(info);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -126,16 +124,16 @@ void TFlexText::AutoSizeToText()
     QImage image(1, 1, QImage::Format_RGB32);
     TQtCanvas canvas(&image);
     const int32_t pen = PenProp->GetActiveWidth();
-    TRect r{0, 0, (GetWidth() - 2 * pen) / 1000, 0};
+    TRect r{0, 0, int32_t((int64_t(GetWidth()) - 2 * int64_t(pen)) / 1000), 0};
     DrawTextRect(canvas, r, false, true);
     const bool wrap = GetWordWrap();
     // Read-only sizes refuse every change, ours included: open them first.
     SetSizesEditable(true, true);
     if (r.Right > 0 || r.Bottom > 0) {
-        const int32_t height = std::max(1, ClampedSum(2 * pen, r.Bottom));
+        const int32_t height = std::max(1, ClampedSum(2 * int64_t(pen), r.Bottom));
         if (r.Bottom > 0 && height != GetHeight())
             SetHeight(height);
-        const int32_t width = std::max(1, ClampedSum(2 * pen, r.Right));
+        const int32_t width = std::max(1, ClampedSum(2 * int64_t(pen), r.Right));
         if (!wrap && r.Right > 0 && width != GetWidth())
             SetWidth(width);
     }
@@ -146,7 +144,7 @@ void TFlexText::AutoSizeToText()
 
 void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
 {
-    TFlexTextBase::PropChanged(props, prop);
+    TFlexBox::PropChanged(props, prop);
     if (prop != LeftProp && prop != TopProp)
         FTextRectScale = 0;
     if (FUpdating)
@@ -163,7 +161,12 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
         across = HeightProp;
     else if (angle == 90 || angle == 270)
         across = WidthProp;
-    if (across && GetAutoScaleFontSize() && (prop == AutoScaleFontSizeProp || prop == across))
+    // Sizing the box with Shift held scales the font too, even without AutoScaleFontSize.
+    const TFlexPanel* panel = Owner();
+    const bool sizingWithShift = panel && (panel->ToolMode() == ftmResizing || panel->ToolMode() == ftmCreating) &&
+                                 (panel->ShiftState() & ssShift);
+    if (across && ((prop == AutoScaleFontSizeProp && GetAutoScaleFontSize()) ||
+                      (prop == across && (GetAutoScaleFontSize() || sizingWithShift))))
         ScaleFontToSize(across);
 
     if (prop == AutoSizeProp) {
@@ -182,7 +185,7 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
 
 void TFlexText::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
 {
-    TFlexTextBase::PropStored(props, prop, subName, isStored);
+    TFlexBox::PropStored(props, prop, subName, isStored);
     if (!subName.isEmpty()) {
         if (prop == PenProp && subName.compare(QStringLiteral("Style"), Qt::CaseInsensitive) == 0)
             isStored = PenProp->PenStyle() != psClear;
@@ -216,22 +219,23 @@ void TFlexText::PropStored(TPropList* props, TCustomProp* prop, const QString& s
 
 void TFlexText::Paint(TCanvas& canvas, const TRect& paintRect)
 {
-    TFlexTextBase::Paint(canvas, paintRect);
+    TFlexBox::Paint(canvas, paintRect);
     const int32_t scale = PanelScale();
     const int32_t pen = ApplyScale(PenProp->GetActiveWidth(), scale);
-    TRect r{paintRect.Left + pen, paintRect.Top + pen, paintRect.Right - pen, paintRect.Bottom - pen};
+    TRect r{ClampedSum(paintRect.Left, pen), ClampedSum(paintRect.Top, pen), ClampedSum(paintRect.Right, -int64_t(pen)),
+        ClampedSum(paintRect.Bottom, -int64_t(pen))};
     if (pen == 0 && GetRoundness() == 0) {
         r.Right -= 1;
         r.Bottom -= 1;
     }
-    PaintText(canvas, r, 0, 0, GetPreciseJustify(), GetPrecise(), GetWordWrap(), GetLayout(), GetAlignment(),
-              GetText(), true, false);
+    PaintText(canvas, r, 0, 0, GetPreciseJustify(), GetPrecise(), GetWordWrap(), GetLayout(), GetAlignment(), GetText(),
+        true, false);
 }
 
 void TFlexText::DrawTextRect(TCanvas& canvas, TRect& rect, bool fontAtPanelScale, bool calcRectOnly)
 {
     PaintText(canvas, rect, 0, 0, GetPreciseJustify(), GetPrecise(), GetWordWrap(), GetLayout(), GetAlignment(),
-              GetText(), fontAtPanelScale, calcRectOnly);
+        GetText(), fontAtPanelScale, calcRectOnly);
 }
 
 bool TFlexText::UseClip(bool precise) const
@@ -260,8 +264,8 @@ void TFlexText::SelectTextClip(TCanvas& canvas, const TRect& rect, bool precise,
 }
 
 void TFlexText::PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double maxWidth, bool preciseJustify,
-                          bool precise, bool wordWrap, int32_t layout, int32_t alignment, const QString& text,
-                          bool fontAtPanelScale, bool calcRectOnly)
+    bool precise, bool wordWrap, int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale,
+    bool calcRectOnly)
 {
     if (text.isEmpty()) {
         // Nothing to paint, and nothing to measure: auto-size leaves the box alone.
@@ -302,11 +306,11 @@ void TFlexText::PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double
         TRect shifted{rect.Left + 1, rect.Top + 1, rect.Right + 1, rect.Bottom + 1};
         canvas.Font().Color = clBtnHighlight;
         PaintPass(canvas, shifted, maxWidth, preciseJustify, precise, wordWrap, layout, alignment, text,
-                  fontAtPanelScale, false, rotate);
+            fontAtPanelScale, false, rotate);
         canvas.Font().Color = clBtnShadow;
     }
     PaintPass(canvas, rect, maxWidth, preciseJustify, precise, wordWrap, layout, alignment, text, fontAtPanelScale,
-              calcRectOnly, rotate);
+        calcRectOnly, rotate);
     if (GetGrayed() && calcRectOnly) {
         if (rect.Right > rect.Left)
             rect.Right += 1000;
@@ -316,8 +320,8 @@ void TFlexText::PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double
 }
 
 void TFlexText::PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool preciseJustify, bool precise,
-                          bool wordWrap, int32_t layout, int32_t alignment, const QString& text,
-                          bool fontAtPanelScale, bool calcRectOnly, bool rotate)
+    bool wordWrap, int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale, bool calcRectOnly,
+    bool rotate)
 {
     const int32_t scale = fontAtPanelScale ? PanelScale() : 100;
     const int32_t angle = GetAngle();
@@ -326,7 +330,7 @@ void TFlexText::PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool pr
         TTextFormator& f = *FFormator;
         const double em = EmHeight();
         if (maxWidth < 1)
-            maxWidth = double(GetWidth() - 2 * PenProp->GetActiveWidth()) * f.EmSquare() / em;
+            maxWidth = (double(GetWidth()) - 2.0 * PenProp->GetActiveWidth()) * f.EmSquare() / em;
         if (!rotate) {
             double textHeight = 0;
             if (calcRectOnly || layout != tlTop) {
@@ -397,8 +401,8 @@ void TFlexText::PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool pr
         const QStringList& drawn = text == GetText() ? lines : QStringList{text};
         for (qsizetype i = 0; i < drawn.size(); ++i) {
             const double d = double(lineHeight) * double(i);
-            canvas.TextOut(origin.X + ClampToInt(std::round(d * sa)), origin.Y + ClampToInt(std::round(d * ca)),
-                           drawn[i]);
+            canvas.TextOut(
+                origin.X + ClampToInt(std::round(d * sa)), origin.Y + ClampToInt(std::round(d * ca)), drawn[i]);
         }
         return;
     }
@@ -430,7 +434,7 @@ void TFlexText::PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool pr
 
 void TFlexText::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
 {
-    TFlexTextBase::GetRefreshRect(paintX, paintY, rect);
+    TFlexBox::GetRefreshRect(paintX, paintY, rect);
     if (!GetAutoSize() || GetAngle() != 0 || GetPrecise() || (Owner() && Owner()->NoTextRefreshWidening))
         return;
     const int32_t scale = PanelScale();
@@ -438,7 +442,7 @@ void TFlexText::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
         QImage image(1, 1, QImage::Format_RGB32);
         TQtCanvas canvas(&image);
         const int32_t pen = PenProp->GetActiveWidth();
-        TRect r{0, 0, ClampToInt(double(GetWidth() - 2 * pen) * scale / 100000), 0};
+        TRect r{0, 0, ClampToInt((double(GetWidth()) - 2.0 * pen) * scale / 100000), 0};
         DrawTextRect(canvas, r, true, true);
         const double w = (double(r.Right) + 2.0 * pen) * 100 / scale;
         const double h = (double(r.Bottom) + 2.0 * pen) * 100 / scale;
@@ -486,9 +490,9 @@ void TFlexText::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
         FTextRectScale = scale;
     }
     const TRect moved{ClampedSum(FTextRect.Left, paintX), ClampedSum(FTextRect.Top, paintY),
-                      ClampedSum(FTextRect.Right, paintX), ClampedSum(FTextRect.Bottom, paintY)};
+        ClampedSum(FTextRect.Right, paintX), ClampedSum(FTextRect.Bottom, paintY)};
     rect = {std::min(rect.Left, moved.Left), std::min(rect.Top, moved.Top), std::max(rect.Right, moved.Right),
-            std::max(rect.Bottom, moved.Bottom)};
+        std::max(rect.Bottom, moved.Bottom)};
 }
 
 } // namespace varnex

@@ -6,7 +6,7 @@
 // units, so that zooming changes no line break). It can fit itself to its text
 // (AutoSize) and let its font follow its height (AutoScaleFontSize).
 
-#include "shapes/flex_text_box.h"
+#include "shapes/flex_box.h"
 #include "shapes/text_formator.h"
 #include "vector/value_props.h"
 
@@ -14,8 +14,8 @@
 
 namespace varnex {
 
-class TFlexText : public TFlexTextBase {
-    VARNEX_FLEX_CONTROL(TFlexText, TFlexTextBase)
+class TFlexText : public TFlexBox {
+    VARNEX_FLEX_CONTROL(TFlexText, TFlexBox)
 public:
     TBoolProp* AutoSizeProp = nullptr;
     TStrListProp* TextProp = nullptr;
@@ -70,9 +70,9 @@ public:
     // The one painting routine behind Paint and DrawTextRect. fontMode below 0
     // keeps the canvas font as it is; maxWidth (design units) below 1 is taken
     // from the box.
-    void PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double maxWidth, bool preciseJustify,
-                   bool precise, bool wordWrap, int32_t layout, int32_t alignment, const QString& text,
-                   bool fontAtPanelScale, bool calcRectOnly);
+    void PaintText(TCanvas& canvas, TRect& rect, int32_t fontMode, double maxWidth, bool preciseJustify, bool precise,
+        bool wordWrap, int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale,
+        bool calcRectOnly);
 
     // The formator of the last precise paint (nullptr before the first).
     TTextFormator* Formator() const { return FFormator.get(); }
@@ -82,7 +82,7 @@ public:
     int32_t CachedTextScale() const { return FTextRectScale; }
 
 protected:
-    using TFlexTextBase::TFlexTextBase;
+    using TFlexBox::TFlexBox;
     void CreateProperties() override;
     void InitControl() override;
     void NotifyDestroying() override;
@@ -96,9 +96,8 @@ private:
     void SetSizesEditable(bool width, bool height);
     void ScaleFontToSize(TCustomProp* sizeProp);
     // Draws one pass of the text (Grayed draws two).
-    void PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool preciseJustify, bool precise,
-                   bool wordWrap, int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale,
-                   bool calcRectOnly, bool rotate);
+    void PaintPass(TCanvas& canvas, TRect& rect, double maxWidth, bool preciseJustify, bool precise, bool wordWrap,
+        int32_t layout, int32_t alignment, const QString& text, bool fontAtPanelScale, bool calcRectOnly, bool rotate);
     bool UseClip(bool precise) const;
     void SelectTextClip(TCanvas& canvas, const TRect& rect, bool precise, int32_t scale);
 

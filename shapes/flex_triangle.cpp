@@ -171,6 +171,13 @@ void TFlexTriangle::Paint(TCanvas& canvas, const TRect& paintRect)
     canvas.Polygon(corners->data(), 3);
 }
 
-TFlexControl* TFlexTriangle::CreateCurveControl() { return nullptr; }
+TFlexControl* TFlexTriangle::CreateCurveControl()
+{
+    const auto corners = Corners(GetDirection(), {0, 0, GetWidth(), GetHeight()});
+    if (!corners)
+        return nullptr;
+    return CreateShapeCurve(this, *BrushProp, *PenProp, {(*corners)[0], (*corners)[1], (*corners)[2]},
+                            {ptNode, ptNode, ptEndNodeClose});
+}
 
 } // namespace varnex

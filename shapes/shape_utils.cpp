@@ -1,5 +1,6 @@
 #include "shapes/shape_utils.h"
 
+#include "shapes/flex_curve.h"
 #include "vector/flex_panel.h"
 #include "vector/paint_utils.h"
 
@@ -43,6 +44,38 @@ void PaintShapeBackground(TCanvas& canvas, TPenProp& pen, TBrushProp& brush, con
     canvas.SelectClipRegion(previous);
     pen.Setup(&canvas, scale);
     brush.Setup(&canvas, scale);
+}
+
+void CopyPublishedValues(TCustomProp& from, TCustomProp& to)
+{
+    const TPublishedProps* published = from.Published();
+    if (!published || to.ClassType() != from.ClassType())
+        return;
+    for (const TPublishedProp& p : *published) {
+        if (p.Kind == pkComplex) {
+            TCustomProp* a = p.Object ? p.Object(from) : nullptr;
+            TCustomProp* b = p.Object ? p.Object(to) : nullptr;
+            if (a && b)
+                CopyPublishedValues(*a, *b);
+        } else if (p.Get && p.Set) {
+            p.Set(to, p.Get(from));
+        }
+    }
+}
+
+TFlexControl* CreateShapeCurve(TFlexControl* shape, TBrushProp& brush, TPenProp& pen, const TPointArray& points,
+                               const TPointTypeArray& types)
+{
+    TFlexCurve* curve = TFlexCurve::Create(shape->Owner(), shape->Parent(), shape->Layer());
+    CopyPublishedValues(brush, *curve->BrushProp);
+    CopyPublishedValues(pen, *curve->PenProp);
+    // The points first, then the place: the curve takes its size from its
+    // points, and a move keeps them. (Both inside one update bracket of the
+    // curve lose the points.)
+    curve->SetPointsEx(points, types);
+    curve->SetLeft(shape->GetLeft());
+    curve->SetTop(shape->GetTop());
+    return curve;
 }
 
 } // namespace varnex

@@ -30,6 +30,14 @@ int32_t TrimTrailingBlanks(const QString& text, int32_t start, int32_t end)
 
 constexpr double Pi = 3.14159265358979323846;
 
+int32_t Clamp32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// base moved by delta pixels (rounded), kept within the 32-bit range.
+int32_t Offset(int32_t base, double delta)
+{
+    return Clamp32(int64_t(base) + std::clamp<int64_t>(Round(delta), INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 bool TTextFormator::SetupFont(TCanvas* dc, bool useSizeAsFontSize, bool scaled, double size)
@@ -53,9 +61,7 @@ bool TTextFormator::SetupFont(TCanvas* dc, bool useSizeAsFontSize, bool scaled, 
     FLineHeight = FMetrics->Height();
     FLineSpacing = FMetrics->Height() + FMetrics->ExternalLeading();
     if (scaled) {
-        auto wholePixels = [scale](double value) {
-            return double(Round(std::trunc(value * scale + 1) / scale));
-        };
+        auto wholePixels = [scale](double value) { return double(Round(std::trunc(value * scale + 1) / scale)); };
         FLineHeight = wholePixels(FLineHeight);
         FLineSpacing = wholePixels(FLineSpacing);
     }
@@ -70,8 +76,7 @@ const TCharWidths& TTextFormator::Widths(QChar c) const
 
 int32_t TTextFormator::Advance(QChar c) const { return c.unicode() > 31 ? Widths(c).Advance : 0; }
 
-bool TTextFormator::NextLine(const QString& text, int32_t& pos, double maxWidth, bool wordWrap,
-                             TTextLineRange& line)
+bool TTextFormator::NextLine(const QString& text, int32_t& pos, double maxWidth, bool wordWrap, TTextLineRange& line)
 {
     const int32_t n = int32_t(text.size());
     while (true) {
@@ -241,7 +246,7 @@ void TTextFormator::DrawTextLine(int32_t x, int32_t y, const QString& text, int3
     for (int32_t i = 0; i < count; ++i) {
         sum += Advance(text[start + i]);
         const int64_t position = Round(sum * FScale);
-        FDx[size_t(i)] = int32_t(position - previous);
+        FDx[size_t(i)] = Clamp32(position - previous);
         previous = position;
     }
     const uint32_t savedAlign = FDC->TextAlign();
@@ -251,7 +256,7 @@ void TTextFormator::DrawTextLine(int32_t x, int32_t y, const QString& text, int3
 }
 
 void TTextFormator::FormatText(const TRect& rect, const QString& text, int32_t angle, double maxWidth, bool justify,
-                               int32_t layout, int32_t alignment, bool wordWrap)
+    int32_t layout, int32_t alignment, bool wordWrap)
 {
     if (!FDC || !FValid || text.isEmpty())
         return;
@@ -282,7 +287,7 @@ void TTextFormator::FormatText(const TRect& rect, const QString& text, int32_t a
         const double cx = (double(rect.Left) + rect.Right) / 2, cy = (double(rect.Top) + rect.Bottom) / 2;
         TPoint block[4];
         for (int i = 0; i < 4; ++i)
-            block[i] = {int32_t(Round(turned[i].x() * k + cx)), int32_t(Round(turned[i].y() * k + cy))};
+            block[i] = {Clamp32(Round(turned[i].x() * k + cx)), Clamp32(Round(turned[i].y() * k + cy))};
         if (layout != tlCenter) {
             const int32_t phi = layout == tlBottom ? (theta + 180) % 360 : theta;
             int32_t bl = block[0].X, bt = block[0].Y, br = block[0].X, bb = block[0].Y;
@@ -292,10 +297,10 @@ void TTextFormator::FormatText(const TRect& rect, const QString& text, int32_t a
                 bt = std::min(bt, p.Y);
                 bb = std::max(bb, p.Y);
             }
-            const int32_t dx = phi < 180 ? rect.Right - br : rect.Left - bl;
-            const int32_t dy = phi < 180 ? rect.Bottom - bb : rect.Top - bt;
+            const int64_t dx = phi < 180 ? int64_t(rect.Right) - br : int64_t(rect.Left) - bl;
+            const int64_t dy = phi < 180 ? int64_t(rect.Bottom) - bb : int64_t(rect.Top) - bt;
             for (TPoint& p : block)
-                p = {p.X + dx, p.Y + dy};
+                p = {Clamp32(p.X + dx), Clamp32(p.Y + dy)};
         }
         maxWidth = double(Round(maxWidth * k));
         start = block[0];
@@ -309,11 +314,11 @@ void TTextFormator::FormatText(const TRect& rect, const QString& text, int32_t a
             mx /= 2;
             my /= 2;
         }
-        start = {start.X + int32_t(Round(mx * FScale)), start.Y + int32_t(Round(my * FScale))};
+        start = {Offset(start.X, mx * FScale), Offset(start.Y, my * FScale)};
     }
 
     auto drawAt = [&](double x, double y, int32_t from, int32_t count) {
-        DrawTextLine(start.X + int32_t(Round(x * FScale)), start.Y + int32_t(Round(y * FScale)), text, from, count);
+        DrawTextLine(Offset(start.X, x * FScale), Offset(start.Y, y * FScale), text, from, count);
     };
     const QPointF lineAdvance(-FLineSpacing * s, FLineSpacing * c);
     QPointF origin(0, 0);

@@ -94,7 +94,7 @@ public:
     // turned by angle degrees counter-clockwise about the rectangle's centre.
     // maxWidth in design units (below 1: the rectangle's width).
     void FormatText(const TRect& rect, const QString& text, int32_t angle, double maxWidth, bool justify,
-                    int32_t layout, int32_t alignment, bool wordWrap);
+        int32_t layout, int32_t alignment, bool wordWrap);
 
 private:
     bool FValid = false;

@@ -415,8 +415,10 @@ int TPropList::IndexOf(const TCustomProp* prop) const
 
 int TPropList::IndexOfName(const QString& name) const
 {
+    // Letter case is folded one UTF-16 unit at a time: names of another length
+    // never match, and most are told apart without folding.
     for (size_t i = 0; i < FProps.size(); ++i)
-        if (FProps[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (FProps[i].Name.size() == name.size() && FProps[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
 }

@@ -369,6 +369,19 @@ void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect)
     BackgroundProp->Draw(canvas, paintRect, panel ? panel->Scale() : 100, BrushProp, PictureProp);
 }
 
+void TFlexScheme::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
+{
+    TFlexPanel* panel = Owner();
+    if (panel && panel->SchemeBkStretch() && panel->Host() && panel->Host()->HasWindow()) {
+        const TRect client = panel->Host()->ClientRect();
+        const TPoint topLeft = panel->ClientToDoc(client.TopLeft());
+        const TPoint bottomRight = panel->ClientToDoc(client.BottomRight());
+        rect = {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+        return;
+    }
+    TFlexCustomScheme::GetRefreshRect(paintX, paintY, rect);
+}
+
 void TFlexScheme::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
 {
     if (prop == BrushProp && subName.compare(QLatin1String("Color"), Qt::CaseInsensitive) == 0)

@@ -99,6 +99,8 @@ public:
 
     // The page background: brush and picture by the background options.
     void Paint(TCanvas& canvas, const TRect& paintRect) override;
+    // A background stretched over the window repaints the whole window.
+    void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
     void PropBeforeChanged(TPropList* props, TCustomProp* prop) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;

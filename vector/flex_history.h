@@ -218,7 +218,7 @@ public:
 };
 
 // Undone, the group comes back whole from its block as it was before the
-// ungroup (its own properties, a single member, the members' own layers),
+// ungroup (its own properties, even with a single member),
 // with the members' IDs, in its old place.
 class TControlUngroupHistoryAction : public TGroupUngroupHistoryAction {
     VARNEX_HISTORY_ACTION(TControlUngroupHistoryAction, TGroupUngroupHistoryAction)

@@ -419,9 +419,9 @@ void TFlexPanel::UpdateSelectionRect()
         // The markers lie around the rect: the old and the new places are repainted.
         if (FHost && FHost->HasWindow() && !FDestroying) {
             if (!FSelectionRect.IsEmpty())
-                FHost->InvalidateRect(InflateRect(DocToClientRect(FSelectionRect), 4, 4));
+                FHost->InvalidateRect(InflateRect(DocToClientRect(FSelectionRect), 8, 8));
             if (!rect.IsEmpty())
-                FHost->InvalidateRect(InflateRect(DocToClientRect(rect), 4, 4));
+                FHost->InvalidateRect(InflateRect(DocToClientRect(rect), 8, 8));
         }
         FSelectionRect = rect;
     }

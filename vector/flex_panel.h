@@ -314,8 +314,12 @@ public:
     // rendering the window elsewhere).
     void PaintTo(TCanvas& canvas);
     // The window's paint of one update rect (client pixels) into the grow-only
-    // back buffer; the result is its top-left part of the rect's size.
-    const QImage& PaintWindow(const TRect& updateRect);
+    // back buffer; the result is its top-left part of the rect's size. On a
+    // screen of more device pixels than client pixels (pixelRatio above 1) the
+    // buffer holds device pixels (its devicePixelRatio is pixelRatio) and
+    // everything is drawn at that resolution in client coordinates: sizes
+    // given in pixels (lines, markers, the shadow) keep their size on screen.
+    const QImage& PaintWindow(const TRect& updateRect, double pixelRatio = 1.0);
     const QImage& BackBuffer() const { return FBackBuffer; }
     bool InPaint() const { return FInPaint; }
     bool PaintLocked() const { return FPaintLock > 0; }
@@ -384,6 +388,8 @@ private:
     // (flex_panel_tools.cpp, the drag side in flex_panel_drag.cpp)
 public:
     int ToolMode() const { return FToolMode; }
+    // The modifier keys and mouse buttons of the last mouse or key event.
+    TShiftState ShiftState() const { return FShift; }
     int PrevToolMode() const { return FPrevToolMode; }
     // Leaves the current mode, enters the new one, updates the cursor and
     // fires OnToolMode.
@@ -429,6 +435,8 @@ public:
     // 0 (none) or the marker 1 to 8 at the client point.
     int MarkerAtPoint(int32_t x, int32_t y);
     void InvalidateSelectionMarkers();
+    // Inverts the markers region (drawing it twice leaves the canvas as it was).
+    void InvertMarkers(TCanvas& canvas);
     virtual void PaintMarkers(TCanvas& canvas);
     virtual void DrawEditPointGuide(TCanvas& canvas);
     void DrawSelectRect(TCanvas& canvas);
@@ -499,6 +507,8 @@ private:
     void StartAutoDrag();
     void LinkConnectorEnd(bool lastEnd);
     void RefreshEditPoints();
+    // Repaints where the edit points and the guide are drawn.
+    void InvalidateEditPointArea();
     void FindLinkTarget();
     void SetRubberRect(const TRect& rect);
     void OpenGestureGroup(THistoryActionClass cls);
@@ -528,6 +538,10 @@ private:
     bool FFlippedX = false;
     bool FFlippedY = false;
     int FResizeMarker = 0;
+    // The objects a resize began on and the object a points edit began on
+    // (by ID: they may go meanwhile), so that each bracket is closed.
+    std::vector<uint32_t> FResizingIds;
+    uint32_t FPointsEditId = 0;
     TRect FRubberRect;
     bool FZoomOut = false;
     TPoint FPanStart;

@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace varnex {
 
@@ -467,16 +468,22 @@ void TFlexPanel::PaintTo(TCanvas& canvas)
     PaintDocument(canvas, client, true, true, true, false, false, true, nullptr, FScale, FScrollOrigin);
 }
 
-const QImage& TFlexPanel::PaintWindow(const TRect& updateRect)
+const QImage& TFlexPanel::PaintWindow(const TRect& updateRect, double pixelRatio)
 {
     const int32_t w = std::max(0, updateRect.Width());
     const int32_t h = std::max(0, updateRect.Height());
     if (w == 0 || h == 0)
         return FBackBuffer;
-    if (FBackBuffer.width() < w || FBackBuffer.height() < h) {
-        QImage grown(std::max(FBackBuffer.width(), w), std::max(FBackBuffer.height(), h), QImage::Format_RGB32);
+    const double ratio = pixelRatio > 0 && std::isfinite(pixelRatio) ? std::clamp(pixelRatio, 1.0, 8.0) : 1.0;
+    const int dw = int(std::ceil(w * ratio)), dh = int(std::ceil(h * ratio));
+    // Grows, never shrinks; made again for another screen's pixel ratio.
+    const bool sameRatio = FBackBuffer.devicePixelRatio() == ratio;
+    if (!sameRatio || FBackBuffer.width() < dw || FBackBuffer.height() < dh) {
+        const int keepW = sameRatio ? FBackBuffer.width() : 0, keepH = sameRatio ? FBackBuffer.height() : 0;
+        QImage grown(std::max(keepW, dw), std::max(keepH, dh), QImage::Format_RGB32);
         if (grown.isNull())
             return FBackBuffer;
+        grown.setDevicePixelRatio(ratio);
         FBackBuffer = std::move(grown);
     }
     TValueRestorer<bool> inPaint(FInPaint, true);

@@ -108,12 +108,17 @@ void TFlexPanel::SetToolMode(int mode)
         return;
     TValueRestorer<bool> changing(FModeChanging, true);
     const int old = FToolMode;
+    const bool points = (old >= ftmPointEdit && old <= ftmCurveMoving) || (mode >= ftmPointEdit && mode <= ftmCurveMoving);
+    if (points)
+        InvalidateEditPointArea();
     {
         // The new mode holds even when leaving the old one raised.
         TScopeGuard store([&] { FToolMode = static_cast<uint8_t>(mode); });
         LeaveToolMode(old);
     }
     EnterToolMode(mode);
+    if (points)
+        InvalidateEditPointArea();
     UpdateCursor();
     if (OnToolMode)
         OnToolMode(this);
@@ -140,8 +145,10 @@ void TFlexPanel::LeaveToolMode(int mode)
     case ftmResizing:
     case ftmCreating: {
         TScopeGuard end([this] { EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()); });
-        for (TFlexControl* c : std::vector<TFlexControl*>(FSelected))
-            if (IsSelected(c))
+        const std::vector<uint32_t> ids = std::move(FResizingIds);
+        FResizingIds.clear();
+        for (uint32_t id : ids)
+            if (TFlexControl* c = FindControlByID(id))
                 c->EndResize();
         break;
     }
@@ -159,8 +166,10 @@ void TFlexPanel::LeaveToolMode(int mode)
         FSegment = {};
         FLinkTargetControl = nullptr;
         FLinkTargetIndex = -1;
-        if (FEditPointControl)
-            FEditPointControl->EndPointsEdit();
+        const uint32_t id = FPointsEditId;
+        FPointsEditId = 0;
+        if (TFlexControl* c = id ? FindControlByID(id) : nullptr)
+            c->EndPointsEdit();
         break;
     }
     case ftmPanning:
@@ -201,8 +210,13 @@ void TFlexPanel::EnterToolMode(int mode)
     case ftmCreating: {
         const TRect sel = FSelectionRect;
         OpenGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
-        for (TFlexControl* c : std::vector<TFlexControl*>(FSelected))
+        FResizingIds.clear();
+        for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
+            if (c->HasState(fsResizing))
+                continue; // another resize holds it
             c->BeginResize(sel.TopLeft());
+            FResizingIds.push_back(c->GetID());
+        }
         FSavedSelectionRect = sel;
         FResizeStartRect = sel;
         FFlippedX = false;
@@ -235,6 +249,7 @@ void TFlexPanel::EnterToolMode(int mode)
         if (FEditPointControl) {
             FHistory->RecordAction(ActionClassOf<TPointsHistoryAction>(), FEditPointControl);
             FEditPointControl->BeginPointsEdit();
+            FPointsEditId = FEditPointControl->GetID();
         }
         break;
     case ftmPanning:
@@ -425,8 +440,11 @@ void TFlexPanel::CreateAtMouse()
         const TPoint doc = MouseDoc();
         TFlexControl* control = CreateControl(FCreatingControlClass, doc.X, doc.Y, true);
         Select(control);
-        if (control->IsConnector() && FLinkTargetIndex >= 0)
-            LinkConnectorEnd(false);
+        if (control->IsConnector()) {
+            FindLinkTarget();
+            if (FLinkTargetIndex >= 0)
+                LinkConnectorEnd(false);
+        }
         TFlexEndPointInfo info;
         control->GetEndPointInfo(info);
         if (info.CanContinue && control->GetPointCount() > 0) {
@@ -765,7 +783,9 @@ void TFlexPanel::TrackPointDrag()
         return;
     if (static_cast<int>(FPointSelected.size()) != c->GetPointCount())
         FPointSelected.assign(static_cast<size_t>(c->GetPointCount()), false);
+    InvalidateEditPointArea();
     c->MoveEditPoint(FEditPointIndex, delta, (FShift & ssCtrl) != 0, true, FPointSelected);
+    InvalidateEditPointArea();
     RefreshEditPoints();
 }
 
@@ -779,8 +799,10 @@ void TFlexPanel::TrackSegmentDrag()
     SnapDelta({FSegmentLast.X, FSegmentLast.Y, FSegmentLast.X, FSegmentLast.Y}, delta, 0);
     if (delta.X == 0 && delta.Y == 0)
         return;
+    InvalidateEditPointArea();
     if (c->MoveSegmentPoint(FSegment.Index0, FSegment.Index1, FSegment.T, delta))
         FSegmentLast = {FSegmentLast.X + delta.X, FSegmentLast.Y + delta.Y};
+    InvalidateEditPointArea();
     RefreshEditPoints();
 }
 
@@ -898,7 +920,7 @@ void TFlexPanel::SetPointSelected(int index, bool value)
     if (FPointSelected[size_t(index)] == value)
         return;
     FPointSelected[size_t(index)] = value;
-    InvalidateControl(FEditPointControl);
+    InvalidateEditPointArea();
     FEditPointControl->DoNotify(fnSelectPoint);
 }
 
@@ -1127,8 +1149,8 @@ void TFlexPanel::RefreshEditPoints()
     if (!c) {
         FPointSelected.clear();
         if (FEditPointGuide.Count > 0) {
+            InvalidateEditPointArea();
             FEditPointGuide = {};
-            InvalidateAll();
         }
         return;
     }
@@ -1142,9 +1164,36 @@ void TFlexPanel::RefreshEditPoints()
             c->GetEditPointGuide(MouseDoc(), guide);
     }
     const bool changed = guide.Count != FEditPointGuide.Count || guide.Points != FEditPointGuide.Points;
+    if (changed)
+        InvalidateEditPointArea();
     FEditPointGuide = std::move(guide);
     if (changed)
-        InvalidateControl(c);
+        InvalidateEditPointArea();
+}
+
+void TFlexPanel::InvalidateEditPointArea()
+{
+    if (!FHost || !FHost->HasWindow() || FDestroying)
+        return;
+    TRect area;
+    bool any = false;
+    auto add = [&](const TPoint& doc) {
+        const TPoint s = DocToClient(doc);
+        const TRect r{s.X - 5, s.Y - 5, s.X + 6, s.Y + 6};
+        area = any ? UnionRect(area, r) : r;
+        any = true;
+    };
+    if (TFlexControl* c = FEditPointControl) {
+        const TRect doc = c->GetDocRect();
+        for (int i = 0; i < c->GetPointCount(); ++i) {
+            const TPoint p = c->GetPoint(i);
+            add({p.X + doc.Left, p.Y + doc.Top});
+        }
+    }
+    for (const TPoint& p : FEditPointGuide.Points)
+        add(p);
+    if (any)
+        FHost->InvalidateRect(area);
 }
 
 void TFlexPanel::FindLinkTarget()
@@ -1160,8 +1209,11 @@ void TFlexPanel::FindLinkTarget()
     if (!found)
         return;
     const int reach = PointHalf + PointHitSlack;
+    // Link points lie in their object's own frame.
+    const TPoint origin = found->GetDocRect().TopLeft();
     for (int i = 0; i < found->GetLinkPointCount(); ++i) {
-        const TPoint p = found->GetLinkPoint(i);
+        const TPoint local = found->GetLinkPoint(i);
+        const TPoint p{local.X + origin.X, local.Y + origin.Y};
         const TPoint s = DocToClient(p);
         if (std::abs(s.X - FMousePoint.X) <= reach && std::abs(s.Y - FMousePoint.Y) <= reach) {
             FLinkTargetControl = found;
@@ -1247,11 +1299,16 @@ void TFlexPanel::InvalidateSelectionMarkers()
     FHost->InvalidateRect(InflateRect(DocToClientRect(FSelectionRect), 8, 8));
 }
 
-void TFlexPanel::PaintMarkers(TCanvas& canvas)
+void TFlexPanel::InvertMarkers(TCanvas& canvas)
 {
     const TRegion markers = GetMarkersRegion();
     if (!markers.IsEmpty())
         canvas.InvertRegion(markers);
+}
+
+void TFlexPanel::PaintMarkers(TCanvas& canvas)
+{
+    InvertMarkers(canvas);
     auto square = [&](const TPoint& s, bool filled) {
         TPen pen;
         pen.Mode = pmNotXor;

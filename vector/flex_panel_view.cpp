@@ -185,17 +185,21 @@ void TFlexPanelView::paintEvent(QPaintEvent* event)
 {
     RunGuarded([&] {
         QPainter painter(viewport());
-        // Each rect walks the whole scheme: many small ones are painted as
-        // their bounding rect in one pass.
+        // Each rect costs a pass over the objects near it and a pass of the
+        // page look: very many small ones are painted as their bounding rect.
         const QRegion& region = event->region();
         std::vector<QRect> rects(region.begin(), region.end());
-        if (rects.size() > 4)
+        if (rects.size() > 16)
             rects = {region.boundingRect()};
+        // The back buffer holds the screen's device pixels.
+        const double ratio = viewport()->devicePixelRatioF();
         for (const QRect& r : rects) {
-            const QImage& buffer = FPanel->PaintWindow({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+            const QImage& buffer =
+                FPanel->PaintWindow({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, ratio);
             if (buffer.isNull())
                 continue;
-            painter.drawImage(r.topLeft(), buffer, QRect(0, 0, r.width(), r.height()));
+            const qreal k = buffer.devicePixelRatio();
+            painter.drawImage(QRectF(r), buffer, QRectF(0, 0, r.width() * k, r.height() * k));
         }
     });
 }

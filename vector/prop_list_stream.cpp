@@ -156,11 +156,23 @@ void TPropList::SaveSimple(TFlexFiler& filer, const QString& name, const TVarian
         text = value.AsBoolean() ? kYes : kNo;
     else
         text = VarToStr(value);
+    // The line is built in one piece (a document writes one per value).
+    const bool quoted = !isSet && ValueNeedsQuotes(text);
+    QString line;
+    line.reserve(indent + name.size() + 5 + text.size());
+    line.resize(indent, u' ');
+    line.append(name);
+    line.append(QLatin1String(" = "));
     if (isSet)
-        text = u'[' + text + u']';
-    else if (ValueNeedsQuotes(text))
-        text = u'\'' + text + u'\'';
-    filer.WriteLine(QString(indent, u' ') + name + QStringLiteral(" = ") + text);
+        line.append(u'[');
+    else if (quoted)
+        line.append(u'\'');
+    line.append(text);
+    if (isSet)
+        line.append(u']');
+    else if (quoted)
+        line.append(u'\'');
+    filer.WriteLine(line);
 }
 
 void TPropList::SaveStrList(TFlexFiler& filer, const QString& name, const QStringList& lines, int indent)

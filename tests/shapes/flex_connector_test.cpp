@@ -318,3 +318,113 @@ TEST(ShapeRegistration, StandardShapesLoadFromTheirObjectBlocks)
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- orthogonal point editing
+
+class FlexConnectorEditTest : public FlexConnectorTest {
+protected:
+    // A free connector on the given orthogonal path.
+    TFlexConnector* FreePath(const TPointArray& points)
+    {
+        auto* c = TFlexConnector::Create(&Panel, Scheme(), Layer());
+        TPointTypeArray types(points.size(), ptNode);
+        types.back() = ptEndNode;
+        c->SetPointsEx(points, types);
+        c->SetRerouteMode(rmAlways);
+        return c;
+    }
+    const TPointArray Stairs{{0, 0},         {20000, 0},     {20000, 20000},
+                             {40000, 20000}, {40000, 40000}, {60000, 40000}};
+};
+
+TEST_F(FlexConnectorEditTest, MovedPointsKeepEverySegmentHorizontalOrVertical)
+{
+    struct TCase {
+        const char* Name;
+        int Index;
+        TPoint Delta;
+        TPointArray Expected;
+        bool StopsRouting;
+    };
+    const TCase cases[] = {
+        {"inner point", 2, {5000, 9000},
+         {{0, 0}, {25000, 0}, {25000, 29000}, {40000, 29000}, {40000, 40000}, {60000, 40000}}, true},
+        {"second point slides along the first segment", 1, {6000, 7000},
+         {{0, 0}, {26000, 0}, {26000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}}, true},
+        {"within 4 pixels of its old line it stays there", 2, {5000, 3000},
+         {{0, 0}, {25000, 0}, {25000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}}, true},
+        {"snaps onto the neighbour's line", 2, {0, -18500},
+         {{0, 0}, {20000, 0}, {20000, 0}, {40000, 0}, {40000, 40000}, {60000, 40000}}, true},
+        {"end point takes its neighbour along", 0, {0, 5000},
+         {{0, 5000}, {20000, 5000}, {20000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}}, false},
+    };
+    for (const TCase& k : cases) {
+        TFlexConnector* c = FreePath(Stairs);
+        EXPECT_TRUE(c->MoveEditPoint(k.Index, k.Delta, false, false, {})) << k.Name;
+        EXPECT_EQ(DocPoints(c), k.Expected) << k.Name;
+        EXPECT_EQ(c->GetRerouteMode(), k.StopsRouting ? rmNever : rmAlways) << k.Name;
+        c->Free();
+    }
+    // With three points the middle one stays.
+    TFlexConnector* three = FreePath({{0, 0}, {20000, 0}, {20000, 20000}});
+    EXPECT_FALSE(three->MoveEditPoint(1, {5000, 5000}, false, false, {}));
+}
+
+TEST_F(FlexConnectorEditTest, DraggingOrDeletingAnEndReleasesItsLinkUnlessThePanelKeepsLinks)
+{
+    for (const bool keep : {false, true}) {
+        Panel.KeepLinksOnEdit = keep;
+        TFlexConnector* c = ConnectAB();
+        ASSERT_TRUE(c->MoveEditPoint(c->GetPointCount() - 1, {0, 9000}, false, false, {}));
+        EXPECT_EQ(c->LinkBProp->LinkedControl() != nullptr, keep);
+        if (c->GetPointCount() > 2) {
+            c->DeletePoint(0);
+            EXPECT_EQ(c->LinkAProp->LinkedControl() != nullptr, keep);
+        }
+        c->Free();
+    }
+}
+
+TEST_F(FlexConnectorEditTest, InsertedPairsAndDeletions)
+{
+    TFlexConnector* c = FreePath(Stairs);
+    // A pair of equal points on the segment nearest to the click.
+    const int index = c->InsertNearestPoint({30000, 21000});
+    ASSERT_EQ(index, 3);
+    EXPECT_EQ(c->GetPoint(3), c->GetPoint(4));
+    EXPECT_EQ(DocPoints(c)[3], (TPoint{30000, 20000}));
+    EXPECT_EQ(c->GetRerouteMode(), rmNever);
+    // A lone inner point is not deleted; one of an equal pair goes with its partner.
+    c->DeletePoint(2);
+    EXPECT_EQ(c->GetPointCount(), 8);
+    c->DeletePoint(4);
+    EXPECT_EQ(DocPoints(c), Stairs);
+    // An end of a longer path goes alone.
+    c->DeletePoint(5);
+    EXPECT_EQ(c->GetPointCount(), 5);
+    EXPECT_EQ(c->GetPointType(4), ptEndNode);
+}
+
+TEST_F(FlexConnectorEditTest, TheEndOfASingleEditRemovesCoincidentPairsBesideTheMovedSegment)
+{
+    Panel.SingleEditPoint = true;
+    // Two straight runs broken by a coincident pair each, around a vertical segment.
+    TFlexConnector* c = FreePath({{0, 0},
+                                  {10000, 0},
+                                  {10000, 0},
+                                  {20000, 0},
+                                  {20000, 20000},
+                                  {30000, 20000},
+                                  {30000, 20000},
+                                  {40000, 20000}});
+    c->BeginPointsEdit();
+    ASSERT_TRUE(c->MoveSegmentPoint(3, 4, 0.5, {2000, 9000}));
+    EXPECT_EQ(c->GetRerouteMode(), rmNever);
+    c->EndPointsEdit();
+    EXPECT_EQ(DocPoints(c), (TPointArray{{0, 0}, {22000, 0}, {22000, 20000}, {40000, 20000}}));
+    EXPECT_EQ(PointTypes(c).back(), ptEndNode);
+}
+
+} // namespace

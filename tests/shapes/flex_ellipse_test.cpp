@@ -207,6 +207,22 @@ TEST_F(FlexEllipseTest, ResizingAnArcScalesItsAxes)
     EXPECT_EQ(e->GetDocAxes(), (TRect{-50000, 10000, 350000, 210000}));
 }
 
+TEST_F(FlexEllipseTest, ResizingAcrossTheOppositeSideMirrorsTheArc)
+{
+    auto* e = NewArc({0, 0, 200000, 100000}, 0, 90000, false); // the upper right quarter
+    const TRect box = e->GetDocRect();
+    ASSERT_EQ(box, (TRect{100000, 0, 200000, 50000}));
+    e->BeginResize(box.TopLeft());
+    e->MirrorResizeLinks(true, false);
+    e->SetDocRect({100000, 0, 150000, 50000}); // dragged on to half the width
+    e->EndResize();
+    // Now the upper left quarter of an ellipse half as wide.
+    EXPECT_EQ(e->GetBeginAngle(), 90000);
+    EXPECT_EQ(e->GetEndAngle(), 180000);
+    EXPECT_EQ(e->GetDocAxes(), (TRect{100000, 0, 200000, 100000}));
+    EXPECT_EQ(e->GetDocRect(), (TRect{100000, 0, 150000, 50000}));
+}
+
 TEST_F(FlexEllipseTest, UndoAndRedoOfAnArcEdit)
 {
     auto* e = New<TFlexEllipse>({0, 0, 200000, 100000});

@@ -10,6 +10,7 @@
 #include "shapes/flex_text.h"
 #include "shapes/shape_classes.h"
 #include "vector/flex_test_util.h"
+#include "vector/flex_tool_types.h"
 #include "vector/units.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ protected:
     {
         const TRect d = c->GetDocRect();
         return {Margin + ApplyScale(d.Left, scale), Margin + ApplyScale(d.Top, scale),
-                Margin + ApplyScale(d.Right, scale), Margin + ApplyScale(d.Bottom, scale)};
+            Margin + ApplyScale(d.Right, scale), Margin + ApplyScale(d.Bottom, scale)};
     }
     // Paints the text at the scale onto white; runs go to runs when asked.
     QImage Render(TFlexText* t, int32_t scale, std::vector<TTextRun>* runs = nullptr, int32_t extra = 0)
@@ -78,7 +79,7 @@ protected:
             for (int x = 0; x < image.width(); ++x)
                 if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
                     box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
-                           std::max(box.Bottom, y + 1)};
+                        std::max(box.Bottom, y + 1)};
         return box;
     }
     static void SaveShot(const QImage& image, const QString& name)
@@ -135,7 +136,8 @@ TEST_F(FlexTextTest, PreciseLineBreaksAndJustificationDoNotChangeWithZoom)
                     }
                 }
                 if (scale == 400 && justify)
-                    SaveShot(image, QStringLiteral("text_justified_%1.png").arg(paragraph == Latin ? "latin" : "russian"));
+                    SaveShot(
+                        image, QStringLiteral("text_justified_%1.png").arg(paragraph == Latin ? "latin" : "russian"));
             }
             t->Free();
         }
@@ -153,7 +155,8 @@ class FlexTextTurnTest : public FlexTextTest, public ::testing::WithParamInterfa
 TEST_P(FlexTextTurnTest, InkLiesInsideTheRefreshRectangle)
 {
     const TTurnCase c = GetParam();
-    TFlexText* t = NewText(QStringLiteral("Turned text: Ток КЗ, 3 кА\r\nsecond line"), {100000, 100000, 260000, 190000});
+    TFlexText* t =
+        NewText(QStringLiteral("Turned text: Ток КЗ, 3 кА\r\nsecond line"), {100000, 100000, 260000, 190000});
     t->SetAngle(c.Angle);
     t->SetPrecise(c.Precise);
     t->SetWordWrap(true);
@@ -162,7 +165,7 @@ TEST_P(FlexTextTurnTest, InkLiesInsideTheRefreshRectangle)
     TRect refresh;
     t->GetRefreshRect(t->GetLeft(), t->GetTop(), refresh);
     const TRect allowed{Margin + refresh.Left / 1000, Margin + refresh.Top / 1000,
-                        Margin + (refresh.Right + 999) / 1000, Margin + (refresh.Bottom + 999) / 1000};
+        Margin + (refresh.Right + 999) / 1000, Margin + (refresh.Bottom + 999) / 1000};
     SaveShot(image, QStringLiteral("text_turned_%1_%2%3.png")
                         .arg(c.Angle)
                         .arg(c.Precise ? "precise" : "plain")
@@ -176,24 +179,21 @@ TEST_P(FlexTextTurnTest, InkLiesInsideTheRefreshRectangle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, FlexTextTurnTest,
-                         ::testing::Values(TTurnCase{0, false, false}, TTurnCase{0, false, true},
-                                           TTurnCase{0, true, false}, TTurnCase{90, false, false},
-                                           TTurnCase{90, true, false}, TTurnCase{180, false, false},
-                                           TTurnCase{180, true, false}, TTurnCase{270, false, false},
-                                           TTurnCase{270, true, false}, TTurnCase{30, false, false},
-                                           TTurnCase{30, true, false}),
-                         [](const ::testing::TestParamInfo<TTurnCase>& info) {
-                             return "Angle" + std::to_string(info.param.Angle) +
-                                    (info.param.Precise ? "Precise" : "Plain") +
-                                    (info.param.AutoSize ? "AutoSize" : "");
-                         });
+    ::testing::Values(TTurnCase{0, false, false}, TTurnCase{0, false, true}, TTurnCase{0, true, false},
+        TTurnCase{90, false, false}, TTurnCase{90, true, false}, TTurnCase{180, false, false},
+        TTurnCase{180, true, false}, TTurnCase{270, false, false}, TTurnCase{270, true, false},
+        TTurnCase{30, false, false}, TTurnCase{30, true, false}),
+    [](const ::testing::TestParamInfo<TTurnCase>& info) {
+        return "Angle" + std::to_string(info.param.Angle) + (info.param.Precise ? "Precise" : "Plain") +
+               (info.param.AutoSize ? "AutoSize" : "");
+    });
 
 TEST_F(FlexTextTest, AutoSizeFitsTheBoxToTheText)
 {
     for (bool precise : {false, true}) {
         SCOPED_TRACE(precise ? "precise" : "plain");
-        TFlexText* t = NewText(QStringLiteral("Короткая строка\r\nand a somewhat longer second line\r\n3"),
-                               {0, 0, 30000, 20000});
+        TFlexText* t =
+            NewText(QStringLiteral("Короткая строка\r\nand a somewhat longer second line\r\n3"), {0, 0, 30000, 20000});
         t->SetPrecise(precise);
         t->SetAutoSize(true);
         EXPECT_TRUE(t->WidthProp->HasStyle(psReadOnly));
@@ -253,6 +253,24 @@ TEST_F(FlexTextTest, AutoScaledFontFollowsTheSizeAcrossTheText)
     EXPECT_EQ(v->FontProp->Height(), -20000);
     v->SetHeight(5000); // not across the text: no change
     EXPECT_EQ(v->FontProp->Height(), -20000);
+}
+
+TEST_F(FlexTextTest, SizingWithShiftScalesTheFontWithoutAutoScale)
+{
+    TFlexText* t = NewText(QStringLiteral("A"), {0, 0, 50000, 20000});
+    const int32_t before = t->FontProp->Height();
+    Panel.SetToolMode(ftmResizing);
+    t->SetHeight(25000);
+    EXPECT_EQ(t->FontProp->Height(), before) << "no Shift: the font stays";
+    Panel.KeyDown(0, ssShift);
+    t->SetHeight(30000);
+    EXPECT_EQ(t->FontProp->Height(), -30000);
+    Panel.KeyUp(0, 0);
+    Panel.SetToolMode(ftmSelect);
+    Panel.KeyDown(0, ssShift);
+    t->SetHeight(35000);
+    EXPECT_EQ(t->FontProp->Height(), -30000) << "Shift outside the sizing modes does nothing";
+    Panel.KeyUp(0, 0);
 }
 
 TEST_F(FlexTextTest, AngleStaysWithinAFullTurn)
@@ -324,6 +342,33 @@ TEST_F(FlexTextTest, PreciseTextWithoutUsableFontPaintsPlain)
     for (int32_t d : runs[0].Dx)
         EXPECT_GE(d, 0);
     EXPECT_GT(t->Formator()->Scale(), 0);
+}
+
+TEST_F(FlexTextTest, ExtremeSettingsPaintAndMeasureWithoutFault)
+{
+    // Values a damaged or hostile file may hold: the sanitizers watch for
+    // overflow, and painting and auto-size must finish.
+    TFlexText* t = NewText(QStringLiteral("Extreme\r\nvalues"), {0, 0, 50000, 20000});
+    for (bool precise : {false, true}) {
+        for (int32_t height : {INT32_MIN, -1, 1, INT32_MAX}) {
+            for (int32_t angle : {0, 45, 90}) {
+                SCOPED_TRACE(std::to_string(height) + " " + std::to_string(angle) + (precise ? " precise" : ""));
+                t->SetPrecise(precise);
+                t->SetAngle(angle);
+                t->FontProp->SetHeight(height);
+                t->PenProp->SetPenStyle(psSolid);
+                t->PenProp->SetWidth(INT32_MAX);
+                t->SetWordWrap(true);
+                t->SetLayout(tlBottom);
+                Render(t, 100);
+                t->PenProp->SetWidth(1000);
+                t->SetAutoSize(true);
+                TRect refresh;
+                t->GetRefreshRect(0, 0, refresh);
+                t->SetAutoSize(false);
+            }
+        }
+    }
 }
 
 TEST_F(FlexTextTest, EmptyTextPaintsNothing)
@@ -432,8 +477,8 @@ namespace {
 // shape has, in Latin and Cyrillic, with the installed Liberation faces.
 class TextSamplePageTest : public FlexTextTest {
 protected:
-    TFlexText* Sample(TRect rect, const QString& text, const QString& face = QStringLiteral("Arial"),
-                      int32_t height = -14000)
+    TFlexText* Sample(
+        TRect rect, const QString& text, const QString& face = QStringLiteral("Arial"), int32_t height = -14000)
     {
         TFlexText* t = NewText(text, rect);
         t->FontProp->SetFontName(face);
@@ -468,11 +513,11 @@ TEST_F(TextSamplePageTest, PaintsTheSamePageAsTheCommittedOne)
     }
     TFlexText* wrapped = Sample({360000, 0, 540000, 80000}, Latin.left(120));
     wrapped->SetWordWrap(true);
-    TFlexText* grayed = Sample({560000, 0, 720000, 40000}, QStringLiteral("Недоступно"), QStringLiteral("Arial"),
-                               -20000);
+    TFlexText* grayed =
+        Sample({560000, 0, 720000, 40000}, QStringLiteral("Недоступно"), QStringLiteral("Arial"), -20000);
     grayed->SetGrayed(true);
     TFlexText* bold = Sample({560000, 45000, 720000, 80000}, QStringLiteral("Bold Italic Жирный"),
-                             QStringLiteral("Times New Roman"), -16000);
+        QStringLiteral("Times New Roman"), -16000);
     bold->FontProp->SetFontStyle(fsBold | fsItalic);
 
     TFlexText* latin = Sample({0, 100000, 350000, 300000}, Latin);
@@ -488,16 +533,15 @@ TEST_F(TextSamplePageTest, PaintsTheSamePageAsTheCommittedOne)
     for (int32_t angle : {30, 90, 180, 270}) {
         TFlexText* turned = Sample({x, 320000, x + 110000, 420000}, QStringLiteral("Угол %1°").arg(angle));
         turned->SetAngle(angle);
-        TFlexText* precise = Sample({x + 120000, 320000, x + 170000, 420000},
-                                    QStringLiteral("Precise %1").arg(angle), QStringLiteral("Courier New"));
+        TFlexText* precise = Sample({x + 120000, 320000, x + 170000, 420000}, QStringLiteral("Precise %1").arg(angle),
+            QStringLiteral("Courier New"));
         precise->SetAngle(angle);
         precise->SetPrecise(true);
         precise->SetWordWrap(true);
         x += 185000;
     }
     TFlexText* fitted = Sample({0, 440000, 10000, 450000},
-                               QStringLiteral("AutoSize: «текст по размеру»\r\nвторая строка"),
-                               QStringLiteral("Courier New"), -15000);
+        QStringLiteral("AutoSize: «текст по размеру»\r\nвторая строка"), QStringLiteral("Courier New"), -15000);
     fitted->SetAutoSize(true);
     TFlexText* scaled = Sample({400000, 440000, 720000, 530000}, QStringLiteral("Шрифт по высоте"));
     scaled->SetAutoScaleFontSize(true);
@@ -539,6 +583,43 @@ TEST_F(TextSamplePageTest, PaintsTheSamePageAsTheCommittedOne)
     if (differing > allowed)
         SaveShot(diff, QStringLiteral("text_sample_page_diff.png"));
     EXPECT_LE(differing, allowed) << "see text_sample_page_diff.png under " VARNEX_TEST_OUTPUT;
+}
+
+} // namespace
+
+namespace {
+
+class TTextClipboardHost : public TRecordingHost {
+public:
+    QString Text;
+    QString ClipboardText() override { return Text; }
+};
+
+TEST(FlexTextPasteTest, PastedTextIsATextShapeFittedToItsLines)
+{
+    RegisterTestControlClasses();
+    RegisterShapeClasses();
+    TTextClipboardHost host;
+    host.Client = {0, 0, 800, 600};
+    TFlexPanel panel(&host);
+    panel.ClientResized();
+    host.Text = QStringLiteral("Вставленный текст\r\nsecond line");
+    ASSERT_TRUE(panel.PasteFromClipboard());
+    ASSERT_EQ(panel.GetSelectedCount(), 1);
+    auto* t = dynamic_cast<TFlexText*>(panel.GetSelected(0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->TextProp->GetCount(), 2);
+    EXPECT_EQ(t->GetText(), host.Text);
+    EXPECT_FALSE(t->GetAutoSize());
+    // Sized once to the two lines at the default font, then free to be resized.
+    TFlexText* probe = TFlexText::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    probe->SetText(host.Text);
+    probe->SetAutoSize(true);
+    EXPECT_EQ(t->GetWidth(), probe->GetWidth());
+    EXPECT_EQ(t->GetHeight(), probe->GetHeight());
+    EXPECT_GT(t->GetHeight(), 2 * 13000);
+    EXPECT_FALSE(t->WidthProp->HasStyle(psReadOnly));
+    EXPECT_FALSE(t->HeightProp->HasStyle(psReadOnly));
 }
 
 } // namespace

@@ -65,10 +65,8 @@ TEST_P(NextLineTest, BreaksAsExpected)
     EXPECT_EQ(Lines(QString::fromUtf8(c.Text), maxWidth, c.Wrap), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NextLineTest,
-    ::testing::Values(
-        TBreakCase{"CrLf", "one\r\ntwo", false, "", {"one", "two"}},
+INSTANTIATE_TEST_SUITE_P(Cases, NextLineTest,
+    ::testing::Values(TBreakCase{"CrLf", "one\r\ntwo", false, "", {"one", "two"}},
         TBreakCase{"LfCr", "one\n\rtwo", false, "", {"one", "two"}},
         TBreakCase{"LoneCr", "one\rtwo", false, "", {"one", "two"}},
         TBreakCase{"LoneLf", "one\ntwo", false, "", {"one", "two"}},
@@ -77,15 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
         TBreakCase{"TrailingBlanksLeftOut", "one   \r\ntwo ", false, "", {"one", "two"}},
         TBreakCase{"EmptyTextHasNoLine", "", true, "", {}},
         TBreakCase{"WrapAtBlank", "alpha beta gamma", true, "alpha beta", {"alpha beta", "gamma"}},
-        TBreakCase{"WrapKeepsEmptyParagraph", "alpha\r\n\r\nbeta gamma", true, "beta gamma",
-                   {"alpha", "", "beta gamma"}},
+        TBreakCase{
+            "WrapKeepsEmptyParagraph", "alpha\r\n\r\nbeta gamma", true, "beta gamma", {"alpha", "", "beta gamma"}},
         TBreakCase{"HyphenStaysOnFirstLine", "well-known fact", true, "well-kno", {"well-", "known", "fact"}},
-        TBreakCase{"TooLongHyphenatedWordStillBreaksAtItsHyphen", "extra-ordinarily", true, "ext",
-                   {"extra-", "ordinarily"}},
+        TBreakCase{
+            "TooLongHyphenatedWordStillBreaksAtItsHyphen", "extra-ordinarily", true, "ext", {"extra-", "ordinarily"}},
         TBreakCase{"LongWordOverflowsWhole", "extraordinarily long", true, "extra", {"extraordinarily", "long"}},
         TBreakCase{"BlanksAtWrapAreDropped", "alpha     beta", true, "alpha b", {"alpha", "beta"}},
         TBreakCase{"CyrillicWraps", "Электрическая сеть участка", true, "Электрическая сеть",
-                   {"Электрическая сеть", "участка"}}),
+            {"Электрическая сеть", "участка"}}),
     [](const ::testing::TestParamInfo<TBreakCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(TextFormatorTest, EveryLineConsumesTextSoLayoutEnds)

@@ -33,8 +33,8 @@ public:
     std::vector<TTextRun> Runs;
 
 protected:
-    void DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
-                   uint32_t options) override
+    void DoTextOut(
+        int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options) override
     {
         TTextRun run{x, y, text, {}, State().Font.Orientation, State().Font.Color};
         if (dx)

@@ -4,6 +4,7 @@
 
 #include "flex_paint_test_util.h"
 
+#include "vector/flex_clone.h"
 #include "vector/flex_group.h"
 #include "vector/flex_paint_index.h"
 
@@ -144,8 +145,20 @@ protected:
                 c->SetVisible(!c->GetVisible());
             return "visibility";
         case 11:
-            Panel.SetScale(Next(0, 3) == 0 ? Next(20, 400) : 100);
-            return "zoom";
+            if (Next(0, 1) == 0) {
+                Panel.SetScale(Next(0, 3) == 0 ? Next(20, 400) : 100);
+                return "zoom";
+            }
+            // A clone follows its source's size (the source's own edits move it).
+            if (c && !dynamic_cast<TFlexClone*>(c)) {
+                auto* clone = TFlexClone::Create(&Panel, Scheme(), AnyLayer());
+                clone->SetSource(c);
+                clone->SetLeft(Next(0, 380) * 1000);
+                clone->SetTop(Next(0, 280) * 1000);
+                Touched = clone;
+                return "clone";
+            }
+            return "none";
         default:
             Panel.SetScrollPos(0, Next(0, 400));
             Panel.SetScrollPos(1, Next(0, 300));

@@ -4,6 +4,7 @@
 #include "platform/streams.h"
 #include "vector/flex_clipboard.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_clone.h"
 #include "vector/flex_group.h"
 #include "vector/flex_utils.h"
 
@@ -564,6 +565,103 @@ TEST_F(FlexPanelDocumentTest, ADocumentCutShortLoadsNothingAndRaises)
     EXPECT_EQ(Scheme()->GetChildCount(), objects);
     EXPECT_EQ(Panel.GetSelectedCount(), 0);
     EXPECT_FALSE(Panel.IsSelectionUpdating());
+}
+
+TEST_F(FlexPanelDocumentTest, EveryContainerKindSavesTheSameBytesAgainInBothForms)
+{
+    // Layers with settings, two schemes (one with a brush), nested groups, a
+    // clone of a box in a group, an object holding a child, a path.
+    auto* upper = Panel.Layers()->NewLayer();
+    upper->SetName("Upper");
+    upper->SetMoveable(false);
+    auto* locked = Panel.Layers()->NewLayer();
+    locked->SetName("Locked");
+    locked->SetReadOnly(true);
+    auto* second = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    second->SetName("Second");
+    second->BrushProp->SetColor(0x123456);
+    auto* outer = TFlexGroup::Create(&Panel, Scheme(), Layer());
+    outer->SetName("outer");
+    auto* inner = TFlexGroup::Create(&Panel, outer, Layer());
+    auto* shown = NewObject(inner, {1000, 1000, 4000, 3000});
+    shown->SetName("shown");
+    NewObject(inner, {5000, 500, 6000, 9000})->SetTag(3);
+    NewObject(outer, {0, 12000, 2000, 14000})->SetHint("two\nlines");
+    auto* clone = TFlexClone::Create(&Panel, Scheme(), upper);
+    clone->SetDocRect({50000, 0, 51000, 1000});
+    clone->SetAutoSize(false);
+    clone->SetSource(shown);
+    auto* holder = NewObject(nullptr, {20000, 20000, 30000, 30000});
+    NewObject(holder, {100, 100, 200, 200});
+    auto* path = TTestPath::Create(&Panel, second, upper);
+    path->SetDocRect({0, 0, 5000, 5000});
+    TTestBox::Create(&Panel, second, upper)->SetDocRect({7000, 0, 8000, 1000});
+
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        Panel.SaveAsBinary = binary;
+        const QByteArray first = SaveBytes(Panel);
+        TRecordingHost host;
+        TFlexPanel copy(&host);
+        TMemoryStream stream;
+        stream.LoadFromBytes(first);
+        TFlexFiler filer(stream);
+        copy.LoadFromFiler(filer, 0);
+        ASSERT_EQ(copy.SaveAsBinary, binary);
+        EXPECT_EQ(SaveBytes(copy), first);
+        // The other form says the same.
+        copy.SaveAsBinary = !binary;
+        Panel.SaveAsBinary = !binary;
+        EXPECT_EQ(SaveBytes(copy), SaveBytes(Panel));
+        auto* loadedClone = dynamic_cast<TFlexClone*>(copy.ActiveScheme()->FindChildByName(clone->GetName()));
+        ASSERT_NE(loadedClone, nullptr);
+        ASSERT_NE(loadedClone->GetSource(), nullptr);
+        EXPECT_EQ(loadedClone->GetSource()->GetName(), "shown");
+    }
+}
+
+TEST_F(FlexPanelDocumentTest, ACorruptBinaryDocumentLoadsWholeOrNotAtAll)
+{
+    auto* a = Named("a");
+    NewObject(a, {1, 2, 3, 4})->SetHint("two\nlines");
+    Named("b")->SetTag(7);
+    Panel.SaveAsBinary = true;
+    const QByteArray whole = SaveBytes(Panel);
+    const int start = whole.indexOf('\n') + 1; // after the "flexbinary" line
+    int raised = 0;
+    for (int i = start; i < whole.size(); ++i)
+        for (char value : {'\xFF', static_cast<char>(whole[i] ^ 0x5A)}) {
+            if (value == whole[i])
+                continue;
+            QByteArray bytes = whole;
+            bytes[i] = value;
+            TRecordingHost host;
+            TFlexPanel target(&host);
+            TMemoryStream stream;
+            stream.LoadFromBytes(bytes);
+            TFlexFiler filer(stream);
+            try {
+                target.LoadFromFiler(filer, 0);
+            } catch (const Exception& e) {
+                ++raised;
+                EXPECT_FALSE(e.Message().isEmpty());
+                // Nothing of it stays: a new empty document, usable.
+                ASSERT_EQ(target.Schemes()->GetChildCount(), 1) << i;
+                EXPECT_EQ(target.ActiveScheme()->GetChildCount(), 0) << i;
+                EXPECT_EQ(target.Layers()->GetChildCount(), 1) << i;
+                EXPECT_FALSE(target.IsLoading()) << i;
+                EXPECT_FALSE(target.IsSelectionUpdating()) << i;
+                EXPECT_EQ(target.History()->State(), hsIdle) << i;
+                TTestBox::Create(&target, target.ActiveScheme(), target.ActiveLayer());
+                EXPECT_TRUE(target.History()->Undo()) << i;
+                continue;
+            }
+            // Taken whole (a changed value or name): an ordinary document.
+            EXPECT_FALSE(target.IsLoading()) << i;
+            EXPECT_FALSE(target.Modified) << i;
+            EXPECT_EQ(target.History()->GetActionCount(), 0) << i;
+        }
+    EXPECT_GT(raised, (whole.size() - start) / 2);
 }
 
 // ---------------------------------------------------------------- clipboard

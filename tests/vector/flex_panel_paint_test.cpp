@@ -469,6 +469,45 @@ TEST_F(FlexPanelPaintTest, StretchedBackgroundFillsTheWindow)
     }
     EXPECT_EQ(PanelPixel(exported, 5, 5), clLime);
     EXPECT_EQ(PanelPixel(exported, 200, 200), clYellow);
+
+    // A change of the background repaints the whole window, not just the page.
+    Host.Invalidated.clear();
+    static_cast<TFlexScheme*>(Panel.ActiveScheme())->BrushProp->SetColor(clAqua);
+    TRect repainted;
+    for (const TRect& r : Host.Invalidated)
+        repainted = UnionRect(repainted, r);
+    EXPECT_LE(repainted.Left, 0);
+    EXPECT_LE(repainted.Top, 0);
+    EXPECT_GE(repainted.Right, 640);
+    EXPECT_GE(repainted.Bottom, 480);
+}
+
+// On a screen of two device pixels per client pixel the back buffer holds
+// device pixels: the box's edges fall on even device pixels, the one-pixel
+// (cosmetic) frame stays one device pixel thin, and a buffer of another ratio
+// is replaced.
+TEST_F(FlexPanelPaintTest, HighResolutionBufferHoldsDevicePixels)
+{
+    Resize(640, 480);
+    NewBox({10000, 10000, 50000, 30000}); // client (170, 130) - (210, 150)
+    const QImage normal = PaintClient();
+    const QImage sharp = Panel.PaintWindow(Host.Client, 2.0).copy(0, 0, 1280, 960);
+    EXPECT_EQ(Panel.BackBuffer().devicePixelRatio(), 2.0);
+    EXPECT_EQ(PanelPixel(sharp, 340, 260), clRed);
+    EXPECT_EQ(PanelPixel(sharp, 419, 299), clRed);
+    EXPECT_EQ(PanelPixel(sharp, 339, 260), clWhite);
+    EXPECT_EQ(PanelPixel(sharp, 420, 299), clWhite);
+    EXPECT_EQ(PanelPixel(sharp, 318, 400), clBlack); // the frame left of the page
+    EXPECT_NE(PanelPixel(sharp, 319, 400), clBlack);
+    EXPECT_EQ(PanelPixel(sharp, 320, 400), clWhite);
+    // Each client pixel of the page and the box is a 2 x 2 block of its colour.
+    for (int y = 121; y < 358; y += 7)
+        for (int x = 161; x < 478; x += 5)
+            for (int d = 0; d < 4; ++d)
+                ASSERT_EQ(PanelPixel(sharp, 2 * x + d % 2, 2 * y + d / 2), PanelPixel(normal, x, y)) << x << "," << y;
+    // Back at one device pixel per client pixel.
+    EXPECT_EQ(PaintClient(), normal);
+    EXPECT_EQ(Panel.BackBuffer().devicePixelRatio(), 1.0);
 }
 
 TEST_F(FlexPanelPaintTest, NestedTransparentObjectsShareThenSplitTheAlphaBuffer)

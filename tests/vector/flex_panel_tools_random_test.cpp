@@ -20,7 +20,7 @@ class FlexToolsRandomTest : public FlexPanelTest {
 protected:
     FlexToolsRandomTest()
     {
-        RegisterControlClass(ControlClassOf<TTestEditPath>());
+        RegisterToolTestClasses();
         ClientOfThePagesSize();
         TUserFeedback::SetErrorHandler([this](const QString&) { ++Errors; });
     }

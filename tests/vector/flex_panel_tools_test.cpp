@@ -27,7 +27,7 @@ class FlexToolsTest : public FlexPanelTest {
 protected:
     FlexToolsTest()
     {
-        RegisterControlClass(ControlClassOf<TTestEditPath>());
+        RegisterToolTestClasses();
         ClientOfThePagesSize();
         Panel.DesignMode = true;
         TUserFeedback::SetErrorHandler([this](const QString& message) { Errors.push_back(message); });
@@ -796,6 +796,126 @@ TEST_F(FlexToolsDragTest, DragDroppedOnAPanelMovesTheObjectsThere)
     EXPECT_EQ(other.History()->GetAction(other.History()->ActionIndex())->Caption,
               QStringLiteral("Create control(s)"));
     (void)box;
+}
+
+TEST_F(FlexToolsTest, MovingTheSelectionRepaintsItsOldMarkers)
+{
+    TTestBox* box = Box({40, 40, 80, 80});
+    Panel.Select(box);
+    const TRect oldMarkers = Panel.GetMarkersRegion().GetBox();
+    Host.Invalidated.clear();
+    Panel.MoveSelected(150000, 100000);
+    TRegion repainted;
+    for (const TRect& r : Host.Invalidated)
+        repainted = repainted.United(TRegion(r));
+    EXPECT_TRUE(TRegion(oldMarkers).Subtracted(repainted).IsEmpty());
+}
+
+TEST_F(FlexToolsTest, ConnectorDrawnBetweenLinkPointsLinksBothEnds)
+{
+    auto* a = NewObject<TTestLinkBox>(nullptr, {20000, 20000, 60000, 60000});
+    auto* b = NewObject<TTestLinkBox>(nullptr, {200000, 20000, 240000, 60000});
+    Panel.SetCreatingControlClass(ControlClassOf<TTestConnector>());
+    const int steps = Steps();
+    Hover(41, 39);
+    Press(41, 39);
+    ASSERT_EQ(Panel.GetSelectedCount(), 1);
+    auto* connector = dynamic_cast<TTestConnector*>(Panel.GetSelected(0));
+    ASSERT_NE(connector, nullptr);
+    EXPECT_EQ(Panel.ToolMode(), ftmPointEditing);
+    EXPECT_EQ(connector->LinkA->LinkedControl(), a);
+    EXPECT_EQ(connector->LinkA->LinkPoint(), (TPoint{40000, 40000}));
+    Move(120, 60);
+    EXPECT_EQ(Panel.LinkTargetIndex(), -1);
+    Move(219, 41);
+    // Near the link point the end lands on it.
+    EXPECT_EQ(Panel.LinkTargetControl(), b);
+    const TRect doc = connector->GetDocRect();
+    EXPECT_EQ((TPoint{connector->Points[1].X + doc.Left, connector->Points[1].Y + doc.Top}), (TPoint{220000, 40000}));
+    Release(219, 41);
+    EXPECT_EQ(connector->LinkB->LinkedControl(), b);
+    EXPECT_EQ(connector->LinkB->LinkPoint(), (TPoint{220000, 40000}));
+    EXPECT_EQ(Panel.LinkTargetControl(), nullptr);
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(LastCaption(), QStringLiteral("Create control(s)"));
+    Panel.History()->Undo();
+    EXPECT_EQ(Panel.ActiveScheme()->GetChildCount(), 2);
+}
+
+TEST_F(FlexToolsTest, TempToolPansFromTheSelectModeAndReturns)
+{
+    Panel.SetScale(400);
+    Panel.SetScrollPos(0, 100);
+    Panel.TempTool = true;
+    // On empty space the band wins; a Shift-click leaves the mode idle: panning.
+    const TPoint under = Panel.ClientToDoc({100, 100});
+    NewObject<TTestBox>(nullptr, {under.X - 2000, under.Y - 2000, under.X + 2000, under.Y + 2000});
+    Hover(100, 100);
+    Press(100, 100, ssShift);
+    EXPECT_EQ(Panel.ToolMode(), ftmPanning);
+    Move(80, 100, ssShift);
+    EXPECT_EQ(Panel.ScrollPos(0), 120);
+    Release(80, 100, ssShift);
+    EXPECT_EQ(Panel.ToolMode(), ftmMove); // the selected box came under the mouse
+    // The pan tool taken for a while goes back to where it was taken from.
+    Panel.SetToolMode(ftmPan);
+    Drag(100, 100, 90, 100);
+    EXPECT_EQ(Panel.ScrollPos(0), 130);
+    EXPECT_EQ(Panel.ToolMode(), ftmSelect);
+}
+
+TEST_F(FlexToolsTest, UnselectingDuringAMoveEndsTheMove)
+{
+    TTestBox* box = Box({50, 50, 100, 100});
+    Hover(60, 60);
+    Press(60, 60);
+    ASSERT_EQ(Panel.ToolMode(), ftmMoving);
+    Move(70, 70);
+    Panel.Unselect(box);
+    EXPECT_EQ(Panel.ToolMode(), ftmSelect);
+    EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
+    Move(90, 90);
+    Release(90, 90);
+    EXPECT_EQ(box->GetLeft(), 60000);
+}
+
+TEST_F(FlexToolsTest, ModeChangesAreToldAndTheMouseObjectFollowsTheMouse)
+{
+    TTestBox* box = Box({50, 50, 100, 100});
+    std::vector<int> modes;
+    int mouseChanges = 0;
+    Panel.OnToolMode = [&](TFlexPanel* p) { modes.push_back(p->ToolMode()); };
+    Panel.OnMouseControlChange = [&](TFlexPanel*) { ++mouseChanges; };
+    Hover(60, 60);
+    EXPECT_EQ(Panel.MouseControl(), box);
+    Hover(10, 10);
+    EXPECT_EQ(Panel.MouseControl(), nullptr);
+    EXPECT_EQ(mouseChanges, 2);
+    Drag(60, 60, 70, 70);
+    EXPECT_EQ(modes, (std::vector<int>{ftmMoving, ftmSelect, ftmMove}));
+}
+
+TEST_F(FlexToolsTest, UnselectingDuringAResizeClosesEveryResizeBracket)
+{
+    TTestBox* a = Box({100, 100, 150, 150});
+    TTestBox* b = Box({160, 100, 200, 150});
+    Panel.Select(a);
+    Panel.Select(b);
+    Hover(205, 155);
+    Press(205, 155);
+    ASSERT_EQ(Panel.ToolMode(), ftmResizing);
+    Move(215, 165);
+    Panel.Unselect(a);
+    EXPECT_NE(Panel.ToolMode(), ftmResizing);
+    EXPECT_FALSE(a->HasState(fsResizing));
+    EXPECT_FALSE(b->HasState(fsResizing));
+    Release(215, 165);
+    // A later resize of the first one starts from where it is now.
+    const TRect now = a->GetDocRect();
+    Panel.UnselectAll();
+    Panel.Select(a);
+    Drag(now.Right / 1000 + 5, now.Bottom / 1000 + 5, now.Right / 1000 + 15, now.Bottom / 1000 + 5);
+    EXPECT_EQ(a->GetDocRect(), (TRect{now.Left, now.Top, now.Right + 11000, now.Bottom}));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include "platform/exceptions.h"
 #include "platform/user_feedback.h"
+#include "vector/flex_clone.h"
+#include "vector/flex_grid.h"
+#include "vector/flex_group.h"
 #include "vector/flex_panel_view.h"
 
 #include <QApplication>
@@ -101,8 +104,10 @@ TEST_F(FlexPanelViewTest, AnErrorWhilePaintingIsReportedNotThrown)
     EXPECT_TRUE(Panel.PaintClipRect.IsEmpty());
 }
 
-// A sample document: two schemes, three layers (one half transparent, one
-// hidden), objects nested in objects; shown at three zooms.
+// A sample document with every container kind: two schemes, three layers
+// (one half transparent, one hidden), objects nested in objects, a group and
+// clones of a group and of a nested object, over the grid; shown at three
+// zooms, and once at two device pixels per client pixel.
 TEST_F(FlexPanelViewTest, ScreenshotsOfASampleDocument)
 {
     TFlexLayer* base = Panel.ActiveLayer();
@@ -122,6 +127,20 @@ TEST_F(FlexPanelViewTest, ScreenshotsOfASampleDocument)
     NewBox(holder, base, {240000, 60000, 290000, 110000}, clMaroon);
     NewBox(scheme, glass, {100000, 80000, 220000, 200000}, clRed);
     NewBox(scheme, hidden, {0, 0, 320000, 240000}, clBlack);
+    auto* group = TFlexGroup::Create(&Panel, scheme, base);
+    group->BeginGroupUpdate();
+    NewBox(group, base, {20000, 150000, 60000, 190000}, clGreen);
+    NewBox(group, base, {50000, 180000, 90000, 220000}, clOlive);
+    group->EndGroupUpdate();
+    // The group again, half its size, and the holder's yellow child.
+    auto* groupClone = TFlexClone::Create(&Panel, scheme, base);
+    groupClone->SetAutoSize(false);
+    groupClone->SetSource(group);
+    groupClone->SetDocRect({240000, 160000, 275000, 195000});
+    auto* childClone = TFlexClone::Create(&Panel, scheme, base);
+    childClone->SetSource(holder->GetChild(0));
+    childClone->SetDocRect({280000, 170000, 280000, 170000});
+    Panel.Grid()->SetVisible(true);
 
     QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
     for (int32_t scale : {50, 100, 300}) {
@@ -140,7 +159,19 @@ TEST_F(FlexPanelViewTest, ScreenshotsOfASampleDocument)
         if (window.rect().contains(corner.X, corner.Y)) {
             EXPECT_NE(PanelPixel(window, corner.X, corner.Y), clBlack) << scale;
         }
+        // The group's green box and its half-size copy in the clone.
+        for (const TPoint doc : {TPoint{30000, 160000}, TPoint{245000, 165000}, TPoint{290000, 180000}}) {
+            const TPoint p = Panel.DocToClient(doc);
+            if (window.rect().contains(p.X, p.Y)) {
+                EXPECT_EQ(PanelPixel(window, p.X, p.Y), doc.X == 290000 ? clYellow : clGreen)
+                    << scale << " at " << doc.X << "," << doc.Y;
+            }
+        }
     }
+    Panel.SetScale(100);
+    const TRect client = View.ClientRect();
+    const QImage sharp = Panel.PaintWindow(client, 2.0).copy(0, 0, 2 * client.Width(), 2 * client.Height());
+    EXPECT_TRUE(sharp.save(QStringLiteral(VARNEX_TEST_OUTPUT "/panel_view_100_hidpi.png")));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
     FlexPanelViewToolsTest()
     {
         RegisterPaintTestClasses();
-        RegisterControlClass(ControlClassOf<TTestEditPath>());
+        RegisterToolTestClasses();
         View.resize(420, 320);
         View.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&View));

@@ -5,6 +5,7 @@
 
 #include "flex_test_util.h"
 
+#include "vector/link_props.h"
 #include "vector/path_edit.h"
 
 namespace varnex::test {
@@ -58,5 +59,58 @@ public:
 protected:
     using TTestPath::TTestPath;
 };
+
+// A two-point path whose ends link to link points of other objects.
+class TTestConnector : public TTestEditPath {
+    VARNEX_FLEX_CONTROL(TTestConnector, TTestEditPath)
+public:
+    TLinkPointProp* LinkA = nullptr;
+    TLinkPointProp* LinkB = nullptr;
+    bool IsConnector() override { return true; }
+    void GetLinkProps(TCustomProp*& linkA, TCustomProp*& linkB) override
+    {
+        linkA = LinkA;
+        linkB = LinkB;
+    }
+    void GetEndPointInfo(TFlexEndPointInfo& info) override
+    {
+        info = {};
+        info.CanContinue = true;
+    }
+
+protected:
+    using TTestEditPath::TTestEditPath;
+    void CreateProperties() override
+    {
+        TTestEditPath::CreateProperties();
+        LinkA = AddProp<TLinkPointProp>(QStringLiteral("LinkA"), this);
+        LinkB = AddProp<TLinkPointProp>(QStringLiteral("LinkB"), this);
+    }
+    void InitControl() override
+    {
+        TTestEditPath::InitControl();
+        Points = {{0, 0}, {0, 0}};
+        Types = {ptNode, ptEndNode};
+    }
+};
+
+// A box with one link point in its middle.
+class TTestLinkBox : public TTestBox {
+    VARNEX_FLEX_CONTROL(TTestLinkBox, TTestBox)
+public:
+    int GetLinkPointCount() override { return 1; }
+    TPoint GetLinkPoint(int) override { return {GetWidth() / 2, GetHeight() / 2}; }
+
+protected:
+    using TTestBox::TTestBox;
+};
+
+inline void RegisterToolTestClasses()
+{
+    RegisterTestControlClasses();
+    RegisterControlClass(ControlClassOf<TTestEditPath>());
+    RegisterControlClass(ControlClassOf<TTestConnector>());
+    RegisterControlClass(ControlClassOf<TTestLinkBox>());
+}
 
 } // namespace varnex::test
