@@ -93,6 +93,10 @@ struct TQtCanvas::TImpl {
         FontOf(font);
         if (!RawFontValid) {
             RawFont = QRawFont::fromFont(QtFont);
+            // A face without the asked weight or slant is emboldened or slanted
+            // by the painter's text drawing, which a glyph run would not do.
+            if (RawFont.isValid() && (RawFont.weight() != QtFont.weight() || RawFont.style() != QtFont.style()))
+                RawFont = QRawFont();
             RawFontValid = true;
         }
         return RawFont;
