@@ -124,7 +124,11 @@ TEST_F(FlexLibraryTest, RoundTripGivesTheSameItemsAndTheSameText)
     EXPECT_EQ(other.Panel()->History()->GetActionCount(), 0); // loading is no step to undo
     // Reading the file again replaces the items; it does not add to them.
     ASSERT_TRUE(other.LoadLibrary(loaded));
-    EXPECT_EQ(loaded->GetItemCount(), 2);
+    ASSERT_EQ(loaded->GetItemCount(), 2);
+    // Items have no stored ID: each read one gets a new one.
+    EXPECT_NE(loaded->GetItem(0)->GetID(), 0u);
+    EXPECT_NE(loaded->GetItem(1)->GetID(), 0u);
+    EXPECT_NE(loaded->GetItem(0)->GetID(), loaded->GetItem(1)->GetID());
     ASSERT_EQ(loaded->GetItemCount(), 2);
     TFlexLibItem* item = loaded->GetItem(0);
     ASSERT_NE(item, nullptr);
