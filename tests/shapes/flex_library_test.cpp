@@ -63,6 +63,19 @@ protected:
     }
 };
 
+// The program's libraries: one hidden panel, made on first use, that lives
+// until the program ends (the test binary's exit frees it after the rest).
+TEST_F(FlexLibraryTest, TheProgramsLibrariesLiveOnOneHiddenPanel)
+{
+    TFlexLibraries& libraries = FlexLibraries();
+    EXPECT_EQ(&libraries, &FlexLibraries());
+    EXPECT_EQ(libraries.Panel()->Name, QStringLiteral("FlexLibraries"));
+    EXPECT_FALSE(libraries.Panel()->ShowDocFrame());
+    TFlexLibrary* library = libraries.New();
+    TTestBox::Create(libraries.Panel(), library->NewItem(), nullptr)->SetDocRect({0, 0, 1000, 1000});
+    EXPECT_EQ(library->Parent(), libraries.Panel()->Schemes());
+}
+
 TEST_F(FlexLibraryTest, NewOnAMissingFileWritesAnEmptyLibraryAtOnce)
 {
     const QString file = Path("new.lib");
