@@ -970,6 +970,21 @@ void TFlexPanel::Assign(TFlexPanel& source)
 
 void TFlexPanel::MoveSelected(int32_t dx, int32_t dy)
 {
+    // The selection moves as a whole and stops at the ends of the coordinate range.
+    int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN};
+    for (TFlexControl* c : FSelected) {
+        const int64_t at[2] = {c->GetLeft(), c->GetTop()};
+        const int64_t size[2] = {c->GetWidth(), c->GetHeight()};
+        for (int axis = 0; axis < 2; ++axis) {
+            lo[axis] = std::min({lo[axis], at[axis], at[axis] + size[axis]});
+            hi[axis] = std::max({hi[axis], at[axis], at[axis] + size[axis]});
+        }
+    }
+    int32_t* delta[2] = {&dx, &dy};
+    for (int axis = 0; axis < 2 && !FSelected.empty(); ++axis) {
+        const int64_t least = int64_t(INT32_MIN) - lo[axis], most = int64_t(INT32_MAX) - hi[axis];
+        *delta[axis] = least > most ? 0 : int32_t(std::clamp<int64_t>(*delta[axis], least, most));
+    }
     if (dx == 0 && dy == 0)
         return;
     // A gesture that already records (a mouse move) holds the steps itself.

@@ -80,6 +80,16 @@ void ReadPoints(TFlexControl* c, TPointArray& points, TPointTypeArray& types, TP
     GetPathInfo(points, types, info);
 }
 
+// The client rect of the selection cut to a frame no window reaches: the
+// markers of a selection larger than half the coordinate range keep their
+// sizes and middles in range (and off the window, where they were).
+TRect MarkerFrame(const TRect& r)
+{
+    constexpr int32_t limit = 1 << 29;
+    return {std::clamp(r.Left, -limit, limit), std::clamp(r.Top, -limit, limit), std::clamp(r.Right, -limit, limit),
+            std::clamp(r.Bottom, -limit, limit)};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -695,7 +705,8 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
     }
     newW = std::clamp<int64_t>(newW, -int64_t(INT32_MAX) / 2, int64_t(INT32_MAX) / 2);
     newH = std::clamp<int64_t>(newH, -int64_t(INT32_MAX) / 2, int64_t(INT32_MAX) / 2);
-    // The edge opposite the marker stays; a negative size flips the rect over it.
+    // The edge opposite the marker stays; a negative size flips the rect over
+    // it. The moving edge stops at the ends of the coordinate range.
     const bool movesLeft = sx < 0;
     const bool movesTop = sy < 0;
     const bool horizontal = !(markerKind == 2 || markerKind == 7) || keepAspect;
@@ -703,13 +714,13 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
     TRect rect = saved;
     if (horizontal) {
         const int64_t fixed = movesLeft ? saved.Right : saved.Left;
-        const int64_t moving = movesLeft ? fixed - newW : fixed + newW;
+        const int64_t moving = std::clamp<int64_t>(movesLeft ? fixed - newW : fixed + newW, INT32_MIN, INT32_MAX);
         rect.Left = int32_t(std::min(fixed, moving));
         rect.Right = int32_t(std::max(fixed, moving));
     }
     if (vertical) {
         const int64_t fixed = movesTop ? saved.Bottom : saved.Top;
-        const int64_t moving = movesTop ? fixed - newH : fixed + newH;
+        const int64_t moving = std::clamp<int64_t>(movesTop ? fixed - newH : fixed + newH, INT32_MIN, INT32_MAX);
         rect.Top = int32_t(std::min(fixed, moving));
         rect.Bottom = int32_t(std::max(fixed, moving));
     }
@@ -1250,7 +1261,7 @@ TRegion TFlexPanel::GetMarkersRegion()
         return {};
     if (HideSelection && TabStop && !(FHost && FHost->Focused()))
         return {};
-    const TRect r = InflateRect(DocToClientRect(FSelectionRect), 8, 8);
+    const TRect r = InflateRect(MarkerFrame(DocToClientRect(FSelectionRect)), 8, 8);
     const int32_t hx = (r.Right - r.Left - MarkerSize) / 2;
     const int32_t hy = (r.Bottom - r.Top - MarkerSize) / 2;
     const TPoint corners[8] = {{r.Left, r.Top},
@@ -1271,7 +1282,7 @@ int TFlexPanel::MarkerAtPoint(int32_t x, int32_t y)
 {
     if (!GetMarkersRegion().Contains(x, y))
         return 0;
-    const TRect r = InflateRect(DocToClientRect(FSelectionRect), 6, 6);
+    const TRect r = InflateRect(MarkerFrame(DocToClientRect(FSelectionRect)), 6, 6);
     const int32_t tx = (r.Right - r.Left) / 3;
     const int32_t ty = (r.Bottom - r.Top) / 3;
     auto column = [&](int left, int middle, int right) {
