@@ -275,6 +275,13 @@ void TFlexPanel::ModeAfterUnselect()
 {
     if (FModeChanging || FCancelling)
         return;
+    // An object leaving the selection while it records a step of its own (it
+    // is being freed) or while a command holds the recording (grouping) cannot
+    // end the gesture's group now: the gesture, with nothing left to act on,
+    // ends with the mouse release or Escape.
+    if (InGesture() && FHistory->OpenGroup() &&
+        (FHistory->OpenGroup() != FGestureAction || FHistory->IsRecordingDisabled()))
+        return;
     const int mode = FToolMode;
     if (((mode >= ftmMove && mode <= ftmPointEdit) || mode == ftmPointEditing) && mode != FPrevToolMode)
         SetToolMode(FPrevToolMode);
