@@ -109,9 +109,9 @@ TDocument& Small()
 void MoveBackAndForth(benchmark::State& state, TDocument& doc)
 {
     // The move must reach the connectors: the first one's start follows the box.
-    const TPoint before = doc.First->GetLinkPoint(0);
+    const TPoint before = doc.First->LinkAProp->LinkPoint();
     doc.Panel->MoveSelected(0, 3000);
-    const TPoint after = doc.First->GetLinkPoint(0);
+    const TPoint after = doc.First->LinkAProp->LinkPoint();
     doc.Panel->MoveSelected(0, -3000);
     if (after.Y != before.Y + 3000) {
         state.SkipWithError("the connector did not follow the box");

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include "ratio_reporter.h"
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -136,6 +137,44 @@ void BM_BareQPainterSameRects(benchmark::State& state)
         for (const TFill& f : fills)
             painter.fillRect(f.Rect, f.Color);
     }
+}
+
+// The full repaint and the bare QPainter one after the other in each
+// iteration: on a machine busy with other work both see the same load, so
+// the ratio of their summed times moves less than the ratio of two separate
+// benchmarks.
+void BM_FullRepaintOverBareInterleaved(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    doc.Panel->SetScale(100);
+    struct TFill {
+        QRect Rect;
+        QColor Color;
+    };
+    std::vector<TFill> fills;
+    for (TBenchBox* box : doc.Boxes) {
+        const TRect r = doc.Panel->DocToClientRect(box->GetDocRect());
+        fills.push_back({QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(box->FillColor)});
+    }
+    QImage image(W, H, QImage::Format_RGB32);
+    using TClock = std::chrono::steady_clock;
+    TClock::duration panel{}, bare{};
+    for (auto _ : state) {
+        const auto t0 = TClock::now();
+        benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
+        const auto t1 = TClock::now();
+        {
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), Qt::white);
+            for (const TFill& f : fills)
+                painter.fillRect(f.Rect, f.Color);
+        }
+        benchmark::DoNotOptimize(image.constBits());
+        const auto t2 = TClock::now();
+        panel += t1 - t0;
+        bare += t2 - t1;
+    }
+    state.counters["ratio"] = bare.count() > 0 ? double(panel.count()) / double(bare.count()) : 0;
 }
 
 void BM_PanelRepaintAfterMove(benchmark::State& state)
@@ -271,6 +310,7 @@ void BM_CanvasSameRects(benchmark::State& state)
 BENCHMARK(BM_PanelFullRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelFullRepaintPlainWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterSameRects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaintOverBareInterleaved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelRepaintAfterMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelRepaintAfterMovePlainWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOnly)->Unit(benchmark::kMillisecond);
@@ -298,6 +338,13 @@ int main(int argc, char** argv)
     };
     std::printf("ratios (%s):\n", reporter.Median.empty() ? "one run" : "medians of the repetitions");
     ratio("BM_PanelFullRepaint", "BM_BareQPainterSameRects", "at most 2");
+    {
+        auto& counters = reporter.MedianCounters.empty() ? reporter.Counters : reporter.MedianCounters;
+        const auto it = counters.find("BM_FullRepaintOverBareInterleaved");
+        if (it != counters.end() && it->second.count("ratio"))
+            std::printf("  %-33s   %-26s = %.3f (goal at most 2)\n", "full repaint / bare, interleaved", "",
+                        it->second.at("ratio"));
+    }
     ratio("BM_PanelRepaintAfterMove", "BM_PanelFullRepaint", "at most 0.05");
     ratio("BM_PanelRepaintAfterMovePlainWalk", "BM_PanelFullRepaint", "none, the walk without the index");
     ratio("BM_GroupPaintAll", "BM_CanvasSameRects", "at most 2");

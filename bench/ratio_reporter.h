@@ -22,12 +22,19 @@ public:
             if (r.run_type == Run::RT_Iteration) {
                 if (!Fastest.count(name) || t < Fastest[name])
                     Fastest[name] = t;
+                for (const auto& [key, counter] : r.counters)
+                    Counters[name][key] = counter.value;
             } else if (r.aggregate_name == "median") {
                 Median[name] = t;
+                for (const auto& [key, counter] : r.counters)
+                    MedianCounters[name][key] = counter.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> Fastest;
     std::map<std::string, double> Median;
+    // The user counters of each benchmark: of its last run, and their medians.
+    std::map<std::string, std::map<std::string, double>> Counters;
+    std::map<std::string, std::map<std::string, double>> MedianCounters;
 };

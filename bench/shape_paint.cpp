@@ -1,9 +1,11 @@
-// The editor panel's window paint of 5 000 mixed shapes (boxes, ellipses and
-// pictures, with their pens and brushes) at 100 %, against the same figures
-// drawn with a bare QPainter into the same image (goal at most 2x).
+// The editor panel's window paint of 5 000 mixed shapes (boxes, ellipses,
+// pictures and lines with an arrowhead at each end, with their pens and
+// brushes) at 100 %, against the same figures drawn with a bare QPainter into
+// the same image (goal at most 2x).
 #include "platform/bitmap.h"
 #include "platform/qt_canvas.h"
 #include "shapes/flex_box.h"
+#include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
 #include "shapes/flex_picture.h"
 #include "shapes/shape_classes.h"
@@ -57,7 +59,9 @@ QImage PictureImage()
 const TColor Colors[] = {clRed, clNavy, clGreen, clTeal, clMaroon};
 
 // 5 000 shapes of 12 x 9 px in a grid over a page that fills the window at 100 %:
-// boxes, ellipses and pictures in turn.
+// boxes, ellipses, pictures and capped lines in turn.
+constexpr int Kinds = 4;
+constexpr int32_t CapSize = 4000;
 struct TDocument {
     THost Host;
     std::unique_ptr<TFlexPanel> Panel;
@@ -75,7 +79,7 @@ struct TDocument {
             const int32_t x = (i % 100) * 12800, y = (i / 100) * 19200;
             const TRect rect{x, y, x + 12000, y + 9000};
             TFlexControl* c = nullptr;
-            switch (i % 3) {
+            switch (i % Kinds) {
             case 0: {
                 auto* box = TFlexBox::Create(Panel.get(), Panel->ActiveScheme(), Panel->ActiveLayer());
                 box->BrushProp->SetColor(Colors[i % 5]);
@@ -88,11 +92,26 @@ struct TDocument {
                 c = e;
                 break;
             }
-            default: {
+            case 2: {
                 auto* p = TFlexPicture::Create(Panel.get(), Panel->ActiveScheme(), Panel->ActiveLayer());
                 p->PictureProp->SetGraphic(&picture);
                 c = p;
                 break;
+            }
+            default: {
+                // A line across the middle of the cell with a closed arrowhead at each end.
+                auto* line = TFlexCurve::Create(Panel.get(), Panel->ActiveScheme(), Panel->ActiveLayer());
+                line->PenProp->SetColor(Colors[i % 5]);
+                for (TLineCapProp* cap : {line->BeginCapProp, line->EndCapProp}) {
+                    cap->SetCapStyle(-10);
+                    cap->SetFixedSize(true);
+                    cap->SetSize(CapSize);
+                }
+                line->SetPointsEx({{0, 0}, {12000, 0}}, {ptNode, ptEndNode});
+                line->SetLeft(x);
+                line->SetTop(y + 4000);
+                Controls.push_back(line);
+                continue;
             }
             }
             c->SetDocRect(rect);
@@ -116,7 +135,8 @@ void BM_PanelPaintShapes(benchmark::State& state)
         benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
 }
 
-// The same figures: outlined filled rectangles and ellipses, stretched pictures.
+// The same figures: outlined filled rectangles and ellipses, stretched
+// pictures, lines with a filled triangle at each end.
 void BM_BareQPainterSameShapes(benchmark::State& state)
 {
     TDocument& doc = Document();
@@ -128,7 +148,7 @@ void BM_BareQPainterSameShapes(benchmark::State& state)
     std::vector<TFigure> figures;
     for (size_t i = 0; i < doc.Controls.size(); ++i) {
         const TRect r = doc.Panel->DocToClientRect(doc.Controls[i]->GetDocRect());
-        figures.push_back({int(i % 3), QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(Colors[i % 5])});
+        figures.push_back({int(i % Kinds), QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(Colors[i % 5])});
     }
     const QImage picture = PictureImage();
     QImage image(W, H, QImage::Format_RGB32);
@@ -146,9 +166,23 @@ void BM_BareQPainterSameShapes(benchmark::State& state)
                 painter.setBrush(f.Color);
                 painter.drawEllipse(f.Rect.adjusted(0, 0, -1, -1));
                 break;
-            default:
+            case 2:
                 painter.drawImage(f.Rect, picture);
                 break;
+            default: {
+                const int y = f.Rect.top();
+                const int c = CapSize / 1000;
+                painter.setPen(QPen(f.Color, 0));
+                painter.setBrush(f.Color);
+                painter.drawLine(f.Rect.left(), y, f.Rect.left() + f.Rect.width(), y);
+                const QPoint a[] = {{f.Rect.left(), y}, {f.Rect.left() + c, y - c / 2}, {f.Rect.left() + c, y + c / 2}};
+                const int r = f.Rect.left() + f.Rect.width();
+                const QPoint b[] = {{r, y}, {r - c, y - c / 2}, {r - c, y + c / 2}};
+                painter.drawPolygon(a, 3);
+                painter.drawPolygon(b, 3);
+                painter.setPen(QPen(Qt::black, 0));
+                break;
+            }
             }
         }
     }

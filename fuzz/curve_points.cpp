@@ -8,7 +8,6 @@
 #include "platform/qt_canvas.h"
 #include "platform/variant.h"
 #include "shapes/flex_curve.h"
-#include "shapes/shape_classes.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
@@ -37,8 +36,10 @@ void Check(bool condition, const char* what)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool registered = [] {
+        // The curve alone: the whole shape registration loads cursors, which
+        // needs a GUI application this target does not make.
         RegisterVectorClasses();
-        RegisterShapeClasses();
+        RegisterControlClass(ControlClassOf<TFlexCurve>());
         return true;
     }();
     (void)registered;

@@ -75,9 +75,11 @@ void TFlexConnector::InitControl()
 
 void TFlexConnector::NotifyDestroying()
 {
+    // The destroy step keeps the connector's block first, links and all, so
+    // that undoing the delete brings it back linked; then the links go.
+    TFlexCurve::NotifyDestroying();
     LinkAProp->SetLinkedControl(nullptr);
     LinkBProp->SetLinkedControl(nullptr);
-    TFlexCurve::NotifyDestroying();
 }
 
 bool TFlexConnector::IsLinked() const { return LinkAProp->LinkedControl() || LinkBProp->LinkedControl(); }
@@ -266,6 +268,12 @@ void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
     TFlexCurve::PropChanged(props, prop);
     if (prop == LinkAProp || prop == LinkBProp) {
         UpdateRectLock();
+        // An end the user drops onto a link point lays the route out between
+        // the objects (a link restored by loading or pasting keeps its route).
+        auto* link = static_cast<TLinkPointProp*>(prop);
+        if (link->LinkedControl() && Owner() && Owner()->InGesture() && GetRerouteMode() != rmNever &&
+            !FLinkUpdating && FLinkUpdateCounter == 0 && GetPointCount() >= 2)
+            Reroute();
         return;
     }
     if (prop != OrtogonalProp && prop != RerouteModeProp && prop != MinimalGapProp)
@@ -275,6 +283,11 @@ void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
         return;
     }
     if (GetRerouteMode() == rmNever || HasState(fsLoading | fsCreating) || (Owner() && Owner()->IsLoading()))
+        return;
+    // Undo and redo put the points back themselves; a reroute here would
+    // overwrite what they keep for the way back.
+    if (THistory* history = Owner() ? Owner()->History() : nullptr;
+        history && (history->State() == hsUndo || history->State() == hsRedo))
         return;
     Reroute();
 }
@@ -343,8 +356,6 @@ bool TFlexConnector::MoveEditPoint(int index, const TPoint& delta, bool symmetri
     // With three points the middle one follows the ends alone.
     if (count == 3 && index == 1)
         return false;
-    TPanelGroup group(Owner(), ActionClassOf<TPanelPointsHistoryGroup>());
-    PointsChanging();
     // Segment directions alternate, counted from the first segment that has a length.
     int first = 0;
     while (first < count - 1 && FPoints[static_cast<size_t>(first)] == FPoints[static_cast<size_t>(first + 1)])
@@ -382,6 +393,8 @@ bool TFlexConnector::MoveEditPoint(int index, const TPoint& delta, bool symmetri
     }
     if (q == p[i])
         return false;
+    TPanelGroup group(Owner(), ActionClassOf<TPanelPointsHistoryGroup>());
+    PointsChanging();
     p[i] = q;
     // The neighbours follow so that both segments stay horizontal or vertical;
     // an end point is not moved by its neighbour.

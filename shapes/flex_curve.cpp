@@ -476,7 +476,8 @@ const TPathInfo* TFlexCurve::GetPathInfo()
 
 int TFlexCurve::InsertPoint(int index, const TPoint& point)
 {
-    if (index >= 0 && index < GetPointCount() && FTypes[static_cast<size_t>(index)] == ptControl)
+    if (index < 0 || index > GetPointCount() ||
+        (index < GetPointCount() && FTypes[static_cast<size_t>(index)] == ptControl))
         return -1;
     TPointsGroup group(this);
     PointsChanging();
@@ -491,7 +492,8 @@ int TFlexCurve::InsertPoint(int index, const TPoint& point)
 
 int TFlexCurve::InsertCurvePoint(int index, const TPoint& point, const TPoint& ctrl1, const TPoint& ctrl2)
 {
-    if (index >= 0 && index < GetPointCount() && FTypes[static_cast<size_t>(index)] == ptControl)
+    if (index < 0 || index > GetPointCount() ||
+        (index < GetPointCount() && FTypes[static_cast<size_t>(index)] == ptControl))
         return -1;
     TPointsGroup group(this);
     PointsChanging();
@@ -552,14 +554,23 @@ void TFlexCurve::DeletePoint(int index)
 int TFlexCurve::InsertNearestPoint(const TPoint& point)
 {
     const int32_t scale = Owner() ? Owner()->Scale() : 100;
+    // Worked on copies: a refused insertion records nothing.
+    TPointArray points = FPoints;
+    TPointTypeArray types = FTypes;
+    const int32_t index = ::varnex::InsertNearestPoint(points, types, point, GetPathInfo(), RemoveScale(4, scale));
+    if (index >= 0)
+        ReplacePoints(std::move(points), std::move(types));
+    return index;
+}
+
+void TFlexCurve::ReplacePoints(TPointArray points, TPointTypeArray types)
+{
     TPointsGroup group(this);
     PointsChanging();
-    const int32_t index = ::varnex::InsertNearestPoint(FPoints, FTypes, point, GetPathInfo(), RemoveScale(4, scale));
-    if (index >= 0) {
-        FPathChanged = true;
-        PointsChanged();
-    }
-    return index;
+    FPoints = std::move(points);
+    FTypes = std::move(types);
+    FPathChanged = true;
+    PointsChanged();
 }
 
 void TFlexCurve::SetPointsEx(const TPointArray& points, const TPointTypeArray& types)
@@ -584,15 +595,12 @@ bool TFlexCurve::EditPoints(int func, const std::vector<bool>& selected, const v
 {
     if (func < ecMovePoints || func > ecLineToCurve)
         return false;
-    TPointsGroup group(this);
-    PointsChanging();
-    const bool changed = EditPath(FPoints, FTypes, selected, static_cast<TPathEditCode>(func),
-                                  static_cast<const TPointsOffset*>(params));
-    if (changed) {
-        FPathChanged = true;
-        PointsChanged();
-    }
-    return changed;
+    TPointArray points = FPoints;
+    TPointTypeArray types = FTypes;
+    if (!EditPath(points, types, selected, static_cast<TPathEditCode>(func), static_cast<const TPointsOffset*>(params)))
+        return false;
+    ReplacePoints(std::move(points), std::move(types));
+    return true;
 }
 
 uint32_t TFlexCurve::GetEditPointsCaps(const std::vector<bool>& selected)
@@ -602,14 +610,12 @@ uint32_t TFlexCurve::GetEditPointsCaps(const std::vector<bool>& selected)
 
 bool TFlexCurve::FlattenPoints(int32_t curvature)
 {
-    TPointsGroup group(this);
-    PointsChanging();
-    const bool changed = FlattenPath(FPoints, FTypes, GetPathInfo(), static_cast<float>(curvature));
-    if (changed) {
-        FPathChanged = true;
-        PointsChanged();
-    }
-    return changed;
+    TPointArray points = FPoints;
+    TPointTypeArray types = FTypes;
+    if (!FlattenPath(points, types, GetPathInfo(), static_cast<float>(curvature)))
+        return false;
+    ReplacePoints(std::move(points), std::move(types));
+    return true;
 }
 
 bool TFlexCurve::FindNearestPoint(const TPoint& point, TPoint& nearest)
@@ -636,6 +642,10 @@ bool TFlexCurve::FindNearestPathSegment(const TPoint& point, int& first, int& se
 bool TFlexCurve::MoveEditPoint(int index, const TPoint& delta, bool symmetric, bool smooth,
                                const std::vector<bool>& selected)
 {
+    // What cannot move records nothing.
+    const bool anySelected = std::find(selected.begin(), selected.end(), true) != selected.end();
+    if ((delta == TPoint{}) || (!anySelected && (index < 0 || index >= GetPointCount())))
+        return false;
     TPointsGroup group(this);
     PointsChanging();
     BeginUpdate();
@@ -645,6 +655,9 @@ bool TFlexCurve::MoveEditPoint(int index, const TPoint& delta, bool symmetric, b
 
 bool TFlexCurve::MoveSegmentPoint(int index1, int index2, double t, const TPoint& delta)
 {
+    const int count = GetPointCount();
+    if (delta == TPoint{} || index1 == index2 || index1 < 0 || index2 < 0 || index1 >= count || index2 >= count)
+        return false;
     TPointsGroup group(this);
     PointsChanging();
     BeginUpdate();
@@ -683,10 +696,8 @@ TPoint TFlexCurve::GetLinkPoint(int index)
     for (size_t i = 0; i < FTypes.size(); ++i) {
         if (FTypes[i] == ptControl)
             continue;
-        if (node == index) {
-            const TRect doc = GetDocRect();
-            return {FPoints[i].X + doc.Left, FPoints[i].Y + doc.Top};
-        }
+        if (node == index)
+            return FPoints[i]; // in the object's own frame, as every shape's link points
         ++node;
     }
     return {};

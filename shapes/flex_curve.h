@@ -99,6 +99,8 @@ protected:
     // Points changed outside the operations above (undo, load): the cached
     // path info is rebuilt on its next use.
     void MarkPathChanged() { FPathChanged = true; }
+    // The whole path replaced as one recorded change.
+    void ReplacePoints(TPointArray points, TPointTypeArray types);
     bool InPointsChanged() const { return FInPointsChanged; }
 
     TPointArray FPoints;

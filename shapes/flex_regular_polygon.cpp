@@ -1,5 +1,6 @@
 #include "shapes/flex_regular_polygon.h"
 
+#include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "shapes/shape_utils.h"
 #include "vector/flex_panel.h"
@@ -71,7 +72,9 @@ void TFlexRegularPolygon::PropChanged(TPropList* props, TCustomProp* prop)
         // would make a vertex table of that size.
         const int32_t sides = GetSides();
         if (sides < 3 || sides > MaxSides) {
-            SetSides(std::clamp(sides, int32_t(3), MaxSides)); // comes back here
+            // Comes back here; the change already recorded for undo stays the only one.
+            TValueRestorer<bool> noUndo(SidesProp->NoUndo, true);
+            SetSides(std::clamp(sides, int32_t(3), MaxSides));
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "shapes/flex_triangle.h"
 
 #include "platform/cursors.h"
+#include "platform/scope_guard.h"
 #include "vector/editor_cursors.h"
 #include "shapes/shape_utils.h"
 #include "vector/flex_panel.h"
@@ -65,16 +66,12 @@ void TFlexTriangle::InitControl()
 
 void TFlexTriangle::PropChanged(TPropList* props, TCustomProp* prop)
 {
-    if (prop == DirectionProp) {
-        const int32_t d = GetDirection();
-        if (d < 0) {
-            SetDirection(0); // comes back here with a valid value
-            return;
-        }
-        if (d > 3) {
-            SetDirection(3);
-            return;
-        }
+    if (prop == DirectionProp && (GetDirection() < 0 || GetDirection() > 3)) {
+        // Comes back here with a valid value; the change already recorded
+        // for undo stays the only one.
+        TValueRestorer<bool> noUndo(DirectionProp->NoUndo, true);
+        SetDirection(std::clamp(GetDirection(), int32_t(0), int32_t(3)));
+        return;
     }
     TFlexControl::PropChanged(props, prop);
     if (prop == DirectionProp)

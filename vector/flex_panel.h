@@ -178,6 +178,7 @@ public:
     virtual void Ungroup();
 
     // ---- notifications from objects
+    // (Overrides call these: the paint index learns of changes through them.)
     virtual void DoNotify(TFlexControl* control, TFlexNotify notify);
     virtual void DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop);
     virtual void DoPropChanged(TFlexControl* control, TCustomProp* prop);

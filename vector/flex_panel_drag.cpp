@@ -29,8 +29,8 @@ void AssignMissingIds(TFlexPanel* panel, TFlexControl* control)
 
 } // namespace
 
-std::unique_ptr<TFlexDragObject> TFlexPanel::LoadControls(TFlexControl* control, const QString& groupName,
-                                                          bool wholeSelection)
+std::unique_ptr<TFlexDragObject> TFlexPanel::LoadControls(
+    TFlexControl* control, const QString& groupName, bool wholeSelection)
 {
     if (wholeSelection ? FSelected.empty() : !control)
         return nullptr;
@@ -94,16 +94,15 @@ std::unique_ptr<TFlexDragObject> TFlexPanel::LoadControls(TFlexControl* control,
     return drag;
 }
 
-std::unique_ptr<TFlexDragObject> TFlexPanel::CreateDragObject(TFlexControl* control, const QString& groupName,
-                                                              int32_t scale, TPoint origin, TPoint mousePos,
-                                                              bool wholeSelection)
+std::unique_ptr<TFlexDragObject> TFlexPanel::CreateDragObject(
+    TFlexControl* control, const QString& groupName, int32_t scale, TPoint origin, TPoint mousePos, bool wholeSelection)
 {
     std::unique_ptr<TFlexDragObject> drag = LoadControls(control, groupName, wholeSelection);
     if (!drag)
         return nullptr;
     scale = std::max(scale, 1);
     drag->DragOffset = {MulDiv(mousePos.X + origin.X, 100000, scale) - drag->DragGroup->GetLeft(),
-                        MulDiv(mousePos.Y + origin.Y, 100000, scale) - drag->DragGroup->GetTop()};
+        MulDiv(mousePos.Y + origin.Y, 100000, scale) - drag->DragGroup->GetTop()};
     return drag;
 }
 
@@ -163,7 +162,8 @@ void TFlexPanel::DragDrop(TFlexDragObject* source, int32_t x, int32_t y)
         // The group gives its place to its objects and goes.
         source->DragGroup = nullptr;
         Ungroup();
-        if (parent && std::find(parent->Children().begin(), parent->Children().end(), group) != parent->Children().end())
+        if (parent &&
+            std::find(parent->Children().begin(), parent->Children().end(), group) != parent->Children().end())
             source->DragGroup = group; // not dissolved: the drag keeps it
     }
     if (!source->DragGroup)

@@ -12,6 +12,7 @@
 #include "vector/flex_containers.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_history.h"
+#include "vector/flex_utils.h"
 #include "vector/flex_panel.h"
 #include "vector/link_props.h"
 #include "vector/path_geometry.h"
@@ -55,10 +56,8 @@ bool IsGestureMode(int mode)
     case ftmPointSelecting:
     case ftmPointEditing:
     case ftmCurveMoving:
-    case ftmPanning:
-        return true;
-    default:
-        return false;
+    case ftmPanning: return true;
+    default: return false;
     }
 }
 
@@ -118,7 +117,8 @@ void TFlexPanel::SetToolMode(int mode)
         return;
     TValueRestorer<bool> changing(FModeChanging, true);
     const int old = FToolMode;
-    const bool points = (old >= ftmPointEdit && old <= ftmCurveMoving) || (mode >= ftmPointEdit && mode <= ftmCurveMoving);
+    const bool points =
+        (old >= ftmPointEdit && old <= ftmCurveMoving) || (mode >= ftmPointEdit && mode <= ftmCurveMoving);
     if (points)
         InvalidateEditPointArea();
     {
@@ -149,9 +149,7 @@ void TFlexPanel::LeaveToolMode(int mode)
             ZoomByBand();
         break;
     }
-    case ftmMoving:
-        EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
-        break;
+    case ftmMoving: EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()); break;
     case ftmResizing:
     case ftmCreating: {
         TScopeGuard end([this] { EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()); });
@@ -182,11 +180,8 @@ void TFlexPanel::LeaveToolMode(int mode)
             c->EndPointsEdit();
         break;
     }
-    case ftmPanning:
-        EndFrozenPan();
-        break;
-    default:
-        break;
+    case ftmPanning: EndFrozenPan(); break;
+    default: break;
     }
 }
 
@@ -199,9 +194,7 @@ void TFlexPanel::EnterToolMode(int mode)
         FPrevToolMode = ftmSelect;
         RefreshEditPoints();
         break;
-    case ftmZoom:
-        SetRubberRect({});
-        break;
+    case ftmZoom: SetRubberRect({}); break;
     case ftmSelecting:
     case ftmPointSelecting:
         FMoveOrigin = {};
@@ -266,8 +259,7 @@ void TFlexPanel::EnterToolMode(int mode)
         FPanStart = {FScrollPos[0], FScrollPos[1]};
         BeginFrozenPan();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -318,17 +310,10 @@ void TFlexPanel::ReturnFromGesture()
     case ftmPointSelecting:
     case ftmPointEditing:
     case ftmCurveMoving:
-    case ftmMove:
-        SetToolMode(FPrevToolMode);
-        break;
-    case ftmZooming:
-        SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmZoom));
-        break;
-    case ftmPanning:
-        SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmPan));
-        break;
-    default:
-        break;
+    case ftmMove: SetToolMode(FPrevToolMode); break;
+    case ftmZooming: SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmZoom)); break;
+    case ftmPanning: SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmPan)); break;
+    default: break;
     }
 }
 
@@ -405,8 +390,7 @@ void TFlexPanel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, in
         if (!twice)
             MouseDownPointEdit(shift);
         break;
-    default:
-        break;
+    default: break;
     }
     UpdateCursor();
 }
@@ -417,8 +401,7 @@ void TFlexPanel::MouseDownSelect(TShiftState shift)
         CreateAtMouse();
         return;
     }
-    TFlexControl* found =
-        FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+    TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
     if (shift & ssCtrl) {
         if (!(shift & ssShift))
             UnselectAll();
@@ -511,8 +494,7 @@ void TFlexPanel::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
     FShift = shift;
     if (button != mbLeft)
         return;
-    if (FToolMode == ftmPointEditing && FEditPointControl && FEditPointControl->IsConnector() &&
-        FLinkTargetIndex >= 0)
+    if (FToolMode == ftmPointEditing && FEditPointControl && FEditPointControl->IsConnector() && FLinkTargetIndex >= 0)
         LinkConnectorEnd(FEditPointIndex > 0);
     ReturnFromGesture();
     FindUnderMouse();
@@ -541,48 +523,31 @@ void TFlexPanel::TrackMouse()
     case ftmMove:
     case ftmResize:
     case ftmCurveContinue:
-    case ftmPointEdit:
-        TrackHover();
-        break;
+    case ftmPointEdit: TrackHover(); break;
     case ftmSelecting:
     case ftmZooming:
-    case ftmPointSelecting:
-        TrackRubberBand();
-        break;
-    case ftmMoving:
-        TrackMove();
-        break;
+    case ftmPointSelecting: TrackRubberBand(); break;
+    case ftmMoving: TrackMove(); break;
     case ftmResizing:
-    case ftmCreating:
-        TrackResize();
-        break;
-    case ftmPointEditing:
-        TrackPointDrag();
-        break;
-    case ftmCurveMoving:
-        TrackSegmentDrag();
-        break;
-    case ftmPanning:
-        TrackPan();
-        break;
-    default:
-        break;
+    case ftmCreating: TrackResize(); break;
+    case ftmPointEditing: TrackPointDrag(); break;
+    case ftmCurveMoving: TrackSegmentDrag(); break;
+    case ftmPanning: TrackPan(); break;
+    default: break;
     }
     UpdateCursor();
 }
 
 void TFlexPanel::FindUnderMouse()
 {
-    TFlexControl* found =
-        FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+    TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
     SetMouseControl(found);
     TrackMouse();
 }
 
 void TFlexPanel::TrackHover()
 {
-    TFlexControl* found =
-        FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+    TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
     SetMouseControl(found);
     if (FToolMode == ftmPointEdit || (FToolMode == ftmResize && FPrevToolMode == ftmPointEdit)) {
         // The selection can be resized from edit-points mode.
@@ -610,7 +575,8 @@ void TFlexPanel::TrackHover()
             const TRect doc = FEditPointControl->GetDocRect();
             const TPoint p = FEditPointControl->GetPoint(index);
             const TPoint c = DocToClient({p.X + doc.Left, p.Y + doc.Top});
-            if (std::abs(c.X - FMousePoint.X) <= ContinueDistance && std::abs(c.Y - FMousePoint.Y) <= ContinueDistance) {
+            if (std::abs(c.X - FMousePoint.X) <= ContinueDistance &&
+                std::abs(c.Y - FMousePoint.Y) <= ContinueDistance) {
                 mode = ftmCurveContinue;
                 FEditPointIndex = index;
             }
@@ -689,7 +655,7 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
         // The marker's edges of the rect the gesture started with, moved by the delta.
         TPoint delta{dx, dy};
         FGrid->DoSnap(saved, delta, FGrid->GetHSize(), FGrid->GetVSize(), FGrid->GetHOffset(), FGrid->GetVOffset(),
-                      markerKind, style);
+            markerKind, style);
         dx = delta.X;
         dy = delta.Y;
     }
@@ -757,27 +723,54 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
             c->MirrorResizeLinks(mirrorX, mirrorY);
         FFlippedX = flipX;
         FFlippedY = flipY;
-        std::swap(FSavedSelectionRect.Left, FSavedSelectionRect.Right);
+        if (mirrorX)
+            std::swap(FSavedSelectionRect.Left, FSavedSelectionRect.Right);
         if (mirrorY)
             std::swap(FSavedSelectionRect.Top, FSavedSelectionRect.Bottom);
     }
-    for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
-        if (!IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()) || !c->HasState(fsResizing))
-            continue;
+    // An object's rect kept by BeginResize (relative to the saved selection's
+    // top-left), mirrored, scaled and placed in the new rect.
+    auto place = [&](TFlexControl* c) {
         TRect r = c->ResizeRect();
         if (FFlippedX)
             r = {w - r.Right, r.Top, w - r.Left, r.Bottom};
         if (FFlippedY)
             r = {r.Left, h - r.Bottom, r.Right, h - r.Top};
-        const TRect placed{rect.Left + int32_t(Round(r.Left * kx)), rect.Top + int32_t(Round(r.Top * ky)),
-                           rect.Left + int32_t(Round(r.Right * kx)), rect.Top + int32_t(Round(r.Bottom * ky))};
+        TRect placed{rect.Left + int32_t(Round(r.Left * kx)), rect.Top + int32_t(Round(r.Top * ky)),
+            rect.Left + int32_t(Round(r.Right * kx)), rect.Top + int32_t(Round(r.Bottom * ky))};
         // A selection without width (a new object) takes the new width whole.
-        TRect sized = placed;
         if (w == 0)
-            sized.Left = rect.Left, sized.Right = rect.Right;
+            placed.Left = rect.Left, placed.Right = rect.Right;
         if (h == 0)
-            sized.Top = rect.Top, sized.Bottom = rect.Bottom;
-        c->SetDocRect(sized);
+            placed.Top = rect.Top, placed.Bottom = rect.Bottom;
+        return placed;
+    };
+    for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
+        if (!IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()) || !c->HasState(fsResizing))
+            continue;
+        c->SetDocRect(place(c));
+        // The objects below it: a group under a resize leaves its members to
+        // the panel. One below a group whose Width (Height) is read-only keeps
+        // its horizontal (vertical) extent.
+        TPassControlRec walk;
+        TFlexControl* below = BeginControlWalk(c, walk);
+        for (below = below ? NextControlInWalk(walk) : nullptr; below; below = NextControlInWalk(walk)) {
+            if (!below->HasState(fsResizing))
+                continue;
+            bool keepX = false;
+            bool keepY = false;
+            for (TFlexControl* p = below->Parent(); p; p = p == c ? nullptr : p->Parent()) {
+                keepX = keepX || ReadOnlyProp(p, p->WidthProp);
+                keepY = keepY || ReadOnlyProp(p, p->HeightProp);
+            }
+            TRect placed = place(below);
+            const TRect now = below->GetDocRect();
+            if (keepX)
+                placed.Left = now.Left, placed.Right = now.Right;
+            if (keepY)
+                placed.Top = now.Top, placed.Bottom = now.Bottom;
+            below->SetDocRect(placed);
+        }
     }
 }
 
@@ -851,7 +844,8 @@ void TFlexPanel::ToggleBandSelection()
         if (!c->GetVisible() || (c->Layer() && !c->Layer()->GetVisible()))
             continue;
         const TRect r = c->GetDocRect();
-        const bool inside = r.Left >= band.Left && r.Top >= band.Top && r.Right <= band.Right && r.Bottom <= band.Bottom;
+        const bool inside =
+            r.Left >= band.Left && r.Top >= band.Top && r.Right <= band.Right && r.Bottom <= band.Bottom;
         const bool touches = r.Left < band.Right && band.Left < r.Right && r.Top < band.Bottom && band.Top < r.Bottom;
         if (!(inside || (SelectPartialOverlapped && touches)))
             continue;
@@ -867,8 +861,7 @@ void TFlexPanel::ToggleBandPoints()
     const TRect band = FRubberRect;
     const int32_t click = RemoveScale(PointClickPixels, FScale);
     if (band.Width() < click && band.Height() < click) {
-        TFlexControl* found =
-            FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+        TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
         if (found != FEditPointControl) {
             BeginSelectionUpdate();
             TScopeGuard end([this] { EndSelectionUpdate(); });
@@ -1033,8 +1026,7 @@ void TFlexPanel::MouseDownPointEdit(TShiftState shift)
 {
     TFlexControl* c = FEditPointControl;
     if (!c) {
-        TFlexControl* found =
-            FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+        TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
         BeginSelectionUpdate();
         TScopeGuard end([this] { EndSelectionUpdate(); });
         UnselectAll();
@@ -1220,24 +1212,27 @@ void TFlexPanel::FindLinkTarget()
     FLinkTargetIndex = -1;
     if (!FActiveScheme)
         return;
-    TFlexControl* found = nullptr;
-    for (TFlexControl* child : std::vector<TFlexControl*>(FActiveScheme->Children()))
-        if (child != FEditPointControl && child->GetVisible() && child->IsPointInside(FMousePoint.X, FMousePoint.Y))
-            found = child;
-    if (!found)
-        return;
     const int reach = PointHalf + PointHitSlack;
-    // Link points lie in their object's own frame.
-    const TPoint origin = found->GetDocRect().TopLeft();
-    for (int i = 0; i < found->GetLinkPointCount(); ++i) {
-        const TPoint local = found->GetLinkPoint(i);
-        const TPoint p{local.X + origin.X, local.Y + origin.Y};
-        const TPoint s = DocToClient(p);
-        if (std::abs(s.X - FMousePoint.X) <= reach && std::abs(s.Y - FMousePoint.Y) <= reach) {
-            FLinkTargetControl = found;
-            FLinkTargetIndex = i;
-            FLinkTargetPoint = p;
-            return;
+    // The objects under the mouse, topmost first: a link point on an edge (or
+    // in the middle of an unfilled shape) counts as under the mouse too.
+    const std::vector<TFlexControl*> children(FActiveScheme->Children());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TFlexControl* c = *it;
+        if (c == FEditPointControl || !c->GetVisible() || (c->Layer() && !c->Layer()->GetVisible()) ||
+            c->GetLinkPointCount() <= 0 || !InflateRect(c->GetPaintRect(), reach, reach).Contains(FMousePoint))
+            continue;
+        // Link points lie in their object's own frame.
+        const TPoint origin = c->GetDocRect().TopLeft();
+        for (int i = 0; i < c->GetLinkPointCount(); ++i) {
+            const TPoint local = c->GetLinkPoint(i);
+            const TPoint p{local.X + origin.X, local.Y + origin.Y};
+            const TPoint s = DocToClient(p);
+            if (std::abs(s.X - FMousePoint.X) <= reach && std::abs(s.Y - FMousePoint.Y) <= reach) {
+                FLinkTargetControl = c;
+                FLinkTargetIndex = i;
+                FLinkTargetPoint = p;
+                return;
+            }
         }
     }
 }
@@ -1271,14 +1266,9 @@ TRegion TFlexPanel::GetMarkersRegion()
     const TRect r = InflateRect(MarkerFrame(DocToClientRect(FSelectionRect)), 8, 8);
     const int32_t hx = (r.Right - r.Left - MarkerSize) / 2;
     const int32_t hy = (r.Bottom - r.Top - MarkerSize) / 2;
-    const TPoint corners[8] = {{r.Left, r.Top},
-                               {r.Left + hx, r.Top},
-                               {r.Right - MarkerSize, r.Top},
-                               {r.Left, r.Top + hy},
-                               {r.Right - MarkerSize, r.Top + hy},
-                               {r.Right - MarkerSize, r.Bottom - MarkerSize},
-                               {r.Left + hx, r.Bottom - MarkerSize},
-                               {r.Left, r.Bottom - MarkerSize}};
+    const TPoint corners[8] = {{r.Left, r.Top}, {r.Left + hx, r.Top}, {r.Right - MarkerSize, r.Top},
+        {r.Left, r.Top + hy}, {r.Right - MarkerSize, r.Top + hy}, {r.Right - MarkerSize, r.Bottom - MarkerSize},
+        {r.Left + hx, r.Bottom - MarkerSize}, {r.Left, r.Bottom - MarkerSize}};
     TRegion region;
     for (const TPoint& p : corners)
         region = region.Xored(TRegion(TRect{p.X, p.Y, p.X + MarkerSize, p.Y + MarkerSize}));
@@ -1335,9 +1325,9 @@ void TFlexPanel::PaintMarkers(TCanvas& canvas)
         canvas.SetBrush({clBlack, filled ? bsSolid : bsClear, {}});
         canvas.Rectangle(s.X - PointHalf, s.Y - PointHalf, s.X + PointHalf + 1, s.Y + PointHalf + 1);
     };
-    if (TFlexControl* c = FEditPointControl; c && (FToolMode == ftmPointEdit || FPrevToolMode == ftmPointEdit ||
-                                                   FToolMode == ftmPointEditing || FToolMode == ftmCurveMoving ||
-                                                   FToolMode == ftmPointSelecting)) {
+    if (TFlexControl* c = FEditPointControl;
+        c && (FToolMode == ftmPointEdit || FPrevToolMode == ftmPointEdit || FToolMode == ftmPointEditing ||
+                 FToolMode == ftmCurveMoving || FToolMode == ftmPointSelecting)) {
         const TRect doc = c->GetDocRect();
         const int count = c->GetPointCount();
         auto at = [&](int i) {
@@ -1392,7 +1382,7 @@ void TFlexPanel::DrawEditPointGuide(TCanvas& canvas)
             canvas.SetPen(solid);
             canvas.SetBrush({clBlack, bsSolid, {}});
             canvas.Rectangle(points[i].X - PointHalf, points[i].Y - PointHalf, points[i].X + PointHalf + 1,
-                             points[i].Y + PointHalf + 1);
+                points[i].Y + PointHalf + 1);
         }
 }
 
@@ -1446,23 +1436,21 @@ void TFlexPanel::UpdateCursor()
         return;
     const bool ctrl = (FShift & ssCtrl) != 0;
     int cursor = crDefault;
-    auto createCursor = [&] { return FCreatingControlClass->GetCreateCursor ? FCreatingControlClass->GetCreateCursor() : crCreateControlCursor; };
+    auto createCursor = [&] {
+        return FCreatingControlClass->GetCreateCursor ? FCreatingControlClass->GetCreateCursor()
+                                                      : crCreateControlCursor;
+    };
     auto markerCursor = [](int marker) {
         switch (marker) {
         case 1:
-        case 8:
-            return int(crSizeNWSE);
+        case 8: return int(crSizeNWSE);
         case 2:
-        case 7:
-            return int(crSizeNS);
+        case 7: return int(crSizeNS);
         case 3:
-        case 6:
-            return int(crSizeNESW);
+        case 6: return int(crSizeNESW);
         case 4:
-        case 5:
-            return int(crSizeWE);
-        default:
-            return int(crDefault);
+        case 5: return int(crSizeWE);
+        default: return int(crDefault);
         }
     };
     switch (FToolMode) {
@@ -1473,26 +1461,17 @@ void TFlexPanel::UpdateCursor()
         else if (!DesignMode && FMouseControl && FMouseControl->GetReference())
             cursor = crHandPoint;
         break;
-    case ftmSelecting:
-        break;
-    case ftmPointSelecting:
-        cursor = crShapeCursor;
-        break;
+    case ftmSelecting: break;
+    case ftmPointSelecting: cursor = crShapeCursor; break;
     case ftmZoom:
     case ftmZooming:
         FZoomOut = ctrl;
         cursor = ctrl ? crZoomOutCursor : crZoomInCursor;
         break;
     case ftmMove:
-    case ftmMoving:
-        cursor = crSizeAll;
-        break;
-    case ftmResize:
-        cursor = markerCursor(MarkerAtPoint(FMousePoint.X, FMousePoint.Y));
-        break;
-    case ftmResizing:
-        cursor = markerCursor(FResizeMarker);
-        break;
+    case ftmMoving: cursor = crSizeAll; break;
+    case ftmResize: cursor = markerCursor(MarkerAtPoint(FMousePoint.X, FMousePoint.Y)); break;
+    case ftmResizing: cursor = markerCursor(FResizeMarker); break;
     case ftmPointEdit: {
         TFlexControl* c = FEditPointControl;
         cursor = crShapeCursor;
@@ -1516,20 +1495,11 @@ void TFlexPanel::UpdateCursor()
     case ftmPointEditing:
         cursor = FCreatingControlClass && FPrevToolMode != ftmPointEdit ? createCursor() : crShapeMoveCursor;
         break;
-    case ftmCurveMoving:
-        cursor = FSegment.Curve ? crShapeMoveCurveCursor : crShapeMoveCursor;
-        break;
-    case ftmCurveContinue:
-        cursor = crContinuePolyCursor;
-        break;
-    case ftmPan:
-        cursor = crPanCursor;
-        break;
-    case ftmPanning:
-        cursor = crPanningCursor;
-        break;
-    default:
-        break;
+    case ftmCurveMoving: cursor = FSegment.Curve ? crShapeMoveCurveCursor : crShapeMoveCursor; break;
+    case ftmCurveContinue: cursor = crContinuePolyCursor; break;
+    case ftmPan: cursor = crPanCursor; break;
+    case ftmPanning: cursor = crPanningCursor; break;
+    default: break;
     }
     if (OnUpdateCursor)
         OnUpdateCursor(this, cursor);

@@ -1,9 +1,11 @@
 #include "shape_test_util.h"
 
+#include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "vector/flex_history.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -21,7 +23,7 @@ protected:
 
     TFlexControl* NewBox(const char* name, const TRect& rect)
     {
-        auto* box = NewObject<TTestBox>(nullptr, rect);
+        auto* box = NewObject<TFlexBox>(nullptr, rect);
         box->SetName(QString::fromLatin1(name));
         return box;
     }
@@ -115,9 +117,22 @@ TEST_F(FlexConnectorTest, NeverKeepsTheRouteAndAlwaysReroutesAgain)
     EXPECT_EQ(DocPoints(c).size(), 4u);
     EXPECT_EQ(DocPoints(c)[1], first[1]);
     EXPECT_EQ(DocPoints(c)[2].X, 55000);
+    const TPointArray kept = DocPoints(c);
+    THistory* history = Panel.History();
+    const int index = history->ActionIndex();
     c->SetRerouteMode(rmAlways);
     ExpectRoute(c, RightOf(A), LeftOf(B), "back to Always");
     EXPECT_EQ(DocPoints(c)[1].X, 65000);
+    const TPointArray rerouted = DocPoints(c);
+    // Undone to before the switch and redone: the same two routes.
+    while (history->ActionIndex() > index)
+        ASSERT_TRUE(history->Undo());
+    EXPECT_EQ(c->GetRerouteMode(), rmNever);
+    EXPECT_EQ(DocPoints(c), kept);
+    while (history->Redo()) {
+    }
+    EXPECT_EQ(c->GetRerouteMode(), rmAlways);
+    EXPECT_EQ(DocPoints(c), rerouted);
 }
 
 TEST_F(FlexConnectorTest, AsNeededStretchesTheRoute)
@@ -202,6 +217,14 @@ TEST_F(FlexConnectorTest, DraggingAMiddleSegmentStopsAutomaticRouting)
     EXPECT_NE(DocPoints(c), before);
     // A segment at a linked end does not move.
     EXPECT_FALSE(c->MoveSegmentPoint(0, 1, 0.5, {0, 5000}));
+    // One undo step takes the drag and the mode back.
+    const TPointArray dragged = DocPoints(c);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(DocPoints(c), before);
+    EXPECT_EQ(c->GetRerouteMode(), rmAlways);
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(DocPoints(c), dragged);
+    EXPECT_EQ(c->GetRerouteMode(), rmNever);
 }
 
 // ---------------------------------------------------------------- files and clipboard
@@ -244,17 +267,20 @@ TEST_F(FlexConnectorTest, PastedEndsLinkToPastedCopiesOrTheOriginals)
         ASSERT_TRUE(Panel.CopyToClipboard()) << k.Name;
         ASSERT_TRUE(Panel.PasteFromClipboard()) << k.Name;
         TFlexConnector* pasted = nullptr;
-        TFlexControl* pastedA = nullptr;
-        TFlexControl* pastedB = nullptr;
+        std::vector<TFlexControl*> boxes;
         for (int i = 0; i < Panel.GetSelectedCount(); ++i) {
             TFlexControl* s = Panel.GetSelected(i);
             if (auto* conn = dynamic_cast<TFlexConnector*>(s))
                 pasted = conn;
-            else if (s->GetDocRect().Width() == A->GetDocRect().Width() && !pastedA)
-                pastedA = s;
             else
-                pastedB = s;
+                boxes.push_back(s);
         }
+        // The copies keep their places relative to each other: A's is the upper one.
+        std::sort(boxes.begin(), boxes.end(),
+                  [](TFlexControl* x, TFlexControl* y) { return x->GetDocRect().Top < y->GetDocRect().Top; });
+        ASSERT_EQ(boxes.size(), k.WithB ? 2u : 1u) << k.Name;
+        TFlexControl* pastedA = boxes[0];
+        TFlexControl* pastedB = k.WithB ? boxes[1] : nullptr;
         ASSERT_NE(pasted, nullptr) << k.Name;
         ASSERT_NE(pastedA, nullptr) << k.Name;
         EXPECT_NE(pasted, c);
@@ -299,6 +325,26 @@ TEST_F(FlexConnectorTest, DeletingALinkedBoxLeavesAFreeEndThatSavesAndLoads)
     TFlexControl* back = FindNamed(Panel, QStringLiteral("BoxB"));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(c->LinkBProp->LinkedControl(), back);
+}
+
+TEST_F(FlexConnectorTest, ADeletedConnectorComesBackLinkedOnUndo)
+{
+    TFlexConnector* c = ConnectAB();
+    const TPointArray route = DocPoints(c);
+    Panel.UnselectAll();
+    Panel.Select(c);
+    Panel.DeleteSelected();
+    ASSERT_EQ(FindNamed(Panel, QStringLiteral("Link")), nullptr);
+    EXPECT_EQ(A->GetLinkCount(), 0);
+    ASSERT_TRUE(Panel.History()->Undo());
+    auto* back = dynamic_cast<TFlexConnector*>(FindNamed(Panel, QStringLiteral("Link")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->LinkAProp->LinkedControl(), A);
+    EXPECT_EQ(back->LinkBProp->LinkedControl(), B);
+    EXPECT_EQ(DocPoints(back), route);
+    // It follows the boxes again.
+    MoveBox(A, 0, 10000);
+    ExpectRoute(back, RightOf(A), LeftOf(B), "after undo");
 }
 
 // ---------------------------------------------------------------- registration

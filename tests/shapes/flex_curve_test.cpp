@@ -227,6 +227,14 @@ TEST_F(FlexCurveTest, PointEditsUndoAndRedoOneStepEach)
         {"FlattenPoints", [&] { c->FlattenPoints(1); }},
         {"IsSolid", [&] { c->SetIsSolid(false); }},
     };
+    // Refused edits record nothing.
+    const int before = history->GetActionCount();
+    EXPECT_EQ(c->InsertPoint(99, {0, 0}), -1);
+    EXPECT_FALSE(c->EditPoints(ecMergeEnds, std::vector<bool>(3, false), nullptr));
+    EXPECT_FALSE(c->MoveEditPoint(99, {5, 5}, false, false, {}));
+    EXPECT_FALSE(c->MoveEditPoint(1, {0, 0}, false, false, {}));
+    EXPECT_FALSE(c->MoveSegmentPoint(0, 7, 0.5, {5, 5}));
+    EXPECT_EQ(history->GetActionCount(), before);
     for (const TStep& s : steps) {
         const TPointArray before = DocPoints(c);
         const TPointTypeArray beforeTypes = PointTypes(c);
@@ -438,6 +446,22 @@ TEST_P(FlexCurvePaintTest, FillsClosedFiguresStrokesAllAndDrawsCaps)
             {
                 ASSERT_TRUE(x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) << x << "," << y;
             }
+}
+
+TEST_F(FlexCurveTest, AGradientFillsOnlyTheClosedFigures)
+{
+    TFlexCurve* c = NewCurve({10000, 10000}, {{0, 0}, {60000, 0}, {0, 60000}, {70000, 10000}, {70000, 60000}},
+                             {ptNode, ptNode, ptEndNodeClose, ptNode, ptEndNode});
+    c->BrushProp->SetMethod(bmGradient);
+    c->BrushProp->SetGradBeginColor(clRed);
+    c->BrushProp->SetGradEndColor(clRed);
+    c->PenProp->SetColor(clBlue);
+    const QImage image = RenderDocument(Panel, 100, 100, 80);
+    SaveScreenshot(image, QStringLiteral("curve_gradient"));
+    EXPECT_EQ(PanelPixel(image, 20, 20), clRed);   // inside the triangle
+    EXPECT_EQ(PanelPixel(image, 55, 55), clWhite); // beside it, inside the rectangle
+    EXPECT_EQ(PanelPixel(image, 80, 40), clBlue);  // the open line is stroked
+    EXPECT_EQ(PanelPixel(image, 10, 40), clBlue);  // and the triangle's outline
 }
 
 INSTANTIATE_TEST_SUITE_P(, FlexCurvePaintTest, ::testing::Values(100, 250),

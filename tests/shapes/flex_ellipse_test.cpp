@@ -223,6 +223,21 @@ TEST_F(FlexEllipseTest, ResizingAcrossTheOppositeSideMirrorsTheArc)
     EXPECT_EQ(e->GetDocRect(), (TRect{100000, 0, 150000, 50000}));
 }
 
+TEST_F(FlexEllipseTest, FillingAnArcMakesAPieThatTakesInTheCentre)
+{
+    auto* e = NewArc({0, 0, 200000, 100000}, 10000, 80000, false);
+    const TRect arcBox = e->GetDocRect();
+    EXPECT_EQ(arcBox.Left, 117365);
+    Panel.History()->Clear();
+    e->BrushProp->SetColor(clRed);
+    EXPECT_TRUE(e->IsPie());
+    EXPECT_EQ(e->GetDocRect(), (TRect{100000, arcBox.Top, arcBox.Right, 50000}));
+    EXPECT_EQ(e->GetDocAxes(), (TRect{0, 0, 200000, 100000}));
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_FALSE(e->IsPie());
+    EXPECT_EQ(e->GetDocRect(), arcBox);
+}
+
 TEST_F(FlexEllipseTest, UndoAndRedoOfAnArcEdit)
 {
     auto* e = New<TFlexEllipse>({0, 0, 200000, 100000});

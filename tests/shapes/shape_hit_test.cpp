@@ -6,7 +6,9 @@
 #include "shape_test_util.h"
 
 #include "shapes/flex_box.h"
+#include "platform/bitmap.h"
 #include "shapes/flex_ellipse.h"
+#include "shapes/flex_picture.h"
 #include "shapes/flex_regular_polygon.h"
 #include "shapes/flex_triangle.h"
 
@@ -187,6 +189,44 @@ const THitCase Cases[] = {
                  return Hit;
              return Either;
          };
+     }},
+    {"ThickPenFilledBox",
+     [](ShapeTest&, TFlexPanel& panel, TFlexControl*& shape) -> TPredicate {
+         auto* box = TFlexBox::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+         box->SetDocRect(Doc);
+         box->BrushProp->SetColor(clRed);
+         box->PenProp->SetSolidAsInside(false);
+         box->PenProp->SetWidth(8000);
+         shape = box;
+         const QRectF r = ClientRectF(panel, Doc);
+         const double half = 4 * panel.Scale() / 100.0; // the pen's outer half
+         return Band([r](QPointF p) { return RoundRectDistance(p, r, 0); }, -1e9, half - 0.5, -1e9, half + 1);
+     }},
+    {"ThickPenHollowCircle",
+     [](ShapeTest&, TFlexPanel& panel, TFlexControl*& shape) -> TPredicate {
+         auto* e = TFlexEllipse::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+         e->SetDocRect(Doc);
+         e->PenProp->SetSolidAsInside(false);
+         e->PenProp->SetWidth(8000);
+         shape = e;
+         const QRectF r = ClientRectF(panel, Doc);
+         const double radius = r.width() / 2;
+         const double pen = 8 * panel.Scale() / 100.0;
+         // Four pixels and the pen's outer half outside, eight and the whole pen inside.
+         return Band([r](QPointF p) { return std::hypot(p.x() - r.center().x(), p.y() - r.center().y()); },
+                     radius - 8 - pen + 1, radius + 3 + pen / 2, radius - 8 - pen - 1.5, radius + 5.5 + pen / 2);
+     }},
+    {"Picture",
+     [](ShapeTest&, TFlexPanel& panel, TFlexControl*& shape) -> TPredicate {
+         auto* p = TFlexPicture::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+         p->SetDocRect(Doc);
+         QImage image(4, 4, QImage::Format_RGB32);
+         image.fill(Qt::blue);
+         const TBitmap bitmap(image);
+         p->PictureProp->SetGraphic(&bitmap);
+         shape = p;
+         const QRectF r = ClientRectF(panel, Doc);
+         return [r](QPointF p) { return r.contains(p) ? Hit : Miss; };
      }},
     {"FilledTriangle",
      [](ShapeTest&, TFlexPanel& panel, TFlexControl*& shape) -> TPredicate {

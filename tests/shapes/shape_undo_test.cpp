@@ -46,6 +46,12 @@ const TUndoCase Cases[] = {
     {"TriangleDirection", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexTriangle>(p); },
      [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(2); },
      [](TFlexControl* c) { return QString::number(static_cast<TFlexTriangle*>(c)->GetDirection()); }},
+    {"TriangleDirectionOutOfRange", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexTriangle>(p); },
+     [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(7); },
+     [](TFlexControl* c) { return QString::number(static_cast<TFlexTriangle*>(c)->GetDirection()); }},
+    {"PolygonSidesBelowThree", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexRegularPolygon>(p); },
+     [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(1); },
+     [](TFlexControl* c) { return QString::number(static_cast<TFlexRegularPolygon*>(c)->GetSides()); }},
     {"PolygonSides", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexRegularPolygon>(p); },
      [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(7); },
      [](TFlexControl* c) {
@@ -74,6 +80,14 @@ const TUndoCase Cases[] = {
      [](TFlexControl* c) { return static_cast<TFlexEllipse*>(c)->GetArcAxes() + QLatin1Char(' ') + RectText(c); }},
 };
 
+std::vector<const TUndoCase*> AllCases()
+{
+    std::vector<const TUndoCase*> cases;
+    for (const TUndoCase& c : Cases)
+        cases.push_back(&c);
+    return cases;
+}
+
 class ShapeUndoTest : public ShapeTest, public ::testing::WithParamInterface<const TUndoCase*> {};
 
 TEST_P(ShapeUndoTest, UndoRestoresAndRedoRepeats)
@@ -93,8 +107,7 @@ TEST_P(ShapeUndoTest, UndoRestoresAndRedoRepeats)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeUndoTest,
-                         ::testing::Values(&Cases[0], &Cases[1], &Cases[2], &Cases[3], &Cases[4], &Cases[5],
-                                           &Cases[6]),
+                         ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return std::string(info.param->Name); });
 
 } // namespace

@@ -42,11 +42,18 @@ protected:
 TEST_F(FlexToolsRandomTest, TenThousandRandomInputsKeepTheDocumentSound)
 {
     for (int i = 0; i < 6; ++i)
-        NewObject<TTestBox>(nullptr, {20000 + i * 45000, 30000 + (i % 3) * 60000, 60000 + i * 45000,
-                                      70000 + (i % 3) * 60000});
+        NewObject<TTestBox>(
+            nullptr, {20000 + i * 45000, 30000 + (i % 3) * 60000, 60000 + i * 45000, 70000 + (i % 3) * 60000});
     auto* path = NewObject<TTestEditPath>(nullptr, {100000, 150000, 200000, 220000});
     path->Points = {{0, 0}, {40000, 0}, {50000, 20000}, {70000, 40000}, {100000, 70000}};
     path->Types = {ptNode, ptControl, ptControl, ptNode, ptEndNode};
+    // Two boxes in a group.
+    auto* first1 = NewObject<TTestBox>(nullptr, {30000, 190000, 60000, 220000});
+    auto* first2 = NewObject<TTestBox>(nullptr, {65000, 200000, 90000, 230000});
+    Panel.Select(first1);
+    Panel.Select(first2);
+    ASSERT_NE(Panel.Group(), nullptr);
+    Panel.UnselectAll();
     TFlexLayer* locked = Panel.Layers()->NewLayer();
     auto* fixed = TTestBox::Create(&Panel, Scheme(), locked);
     fixed->SetDocRect({250000, 180000, 300000, 230000});
@@ -60,8 +67,8 @@ TEST_F(FlexToolsRandomTest, TenThousandRandomInputsKeepTheDocumentSound)
 
     std::mt19937 random(20261213);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const TFlexControlClass classes[] = {nullptr, nullptr, nullptr, ControlClassOf<TTestBox>(),
-                                         ControlClassOf<TTestEditPath>()};
+    const TFlexControlClass classes[] = {
+        nullptr, nullptr, nullptr, ControlClassOf<TTestBox>(), ControlClassOf<TTestEditPath>()};
     const int idleModes[] = {ftmSelect, ftmSelect, ftmSelect, ftmZoom, ftmPointEdit, ftmPointEdit, ftmPan};
     bool pressed = false;
     int presses = 0;
@@ -122,8 +129,7 @@ TEST_F(FlexToolsRandomTest, TenThousandRandomInputsKeepTheDocumentSound)
     }
     EXPECT_EQ(Saved(other), last);
     // Every step undone: the first bytes.
-    while (Panel.History()->Undo()) {
-    }
+    while (Panel.History()->Undo()) {}
     const QByteArray undone = Saved(Panel);
     EXPECT_TRUE(undone == first) << undone.toStdString() << "\n----- first -----\n" << first.toStdString();
 }

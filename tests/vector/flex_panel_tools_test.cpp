@@ -18,7 +18,6 @@
 using namespace varnex;
 using namespace varnex::test;
 
-
 namespace {
 
 constexpr int Esc = Qt::Key_Escape;
@@ -67,8 +66,8 @@ protected:
     }
     TTestBox* Box(TRect pixels)
     {
-        return NewObject<TTestBox>(nullptr, {pixels.Left * 1000, pixels.Top * 1000, pixels.Right * 1000,
-                                             pixels.Bottom * 1000});
+        return NewObject<TTestBox>(
+            nullptr, {pixels.Left * 1000, pixels.Top * 1000, pixels.Right * 1000, pixels.Bottom * 1000});
     }
     // An open path of three nodes: (0,0) (50,0) (50,50) pixels from (100,100).
     TTestEditPath* Path(int nodes = 3)
@@ -207,7 +206,7 @@ TEST_F(FlexToolsTest, MarkersLieAroundTheSelection)
     EXPECT_EQ(region.GetBox(), (TRect{92, 92, 208, 208}));
     EXPECT_EQ(region.Rects().size(), 8u);
     for (const TPoint& corner : {TPoint{92, 92}, TPoint{147, 92}, TPoint{202, 92}, TPoint{92, 147}, TPoint{202, 147},
-                                 TPoint{202, 202}, TPoint{147, 202}, TPoint{92, 202}}) {
+             TPoint{202, 202}, TPoint{147, 202}, TPoint{92, 202}}) {
         EXPECT_TRUE(region.Contains(corner.X, corner.Y));
         EXPECT_TRUE(region.Contains(corner.X + 5, corner.Y + 5));
         EXPECT_FALSE(region.Contains(corner.X + 6, corner.Y + 6));
@@ -215,9 +214,9 @@ TEST_F(FlexToolsTest, MarkersLieAroundTheSelection)
     struct TCase {
         int X, Y, Marker;
     };
-    for (const TCase& t : {TCase{95, 95, 1}, TCase{150, 95, 2}, TCase{205, 95, 3}, TCase{95, 150, 4},
-                           TCase{205, 150, 5}, TCase{95, 205, 6}, TCase{150, 205, 7}, TCase{205, 205, 8},
-                           TCase{150, 150, 0}, TCase{300, 300, 0}}) {
+    for (const TCase& t :
+        {TCase{95, 95, 1}, TCase{150, 95, 2}, TCase{205, 95, 3}, TCase{95, 150, 4}, TCase{205, 150, 5},
+            TCase{95, 205, 6}, TCase{150, 205, 7}, TCase{205, 205, 8}, TCase{150, 150, 0}, TCase{300, 300, 0}}) {
         EXPECT_EQ(Panel.MarkerAtPoint(t.X, t.Y), t.Marker) << t.X << "," << t.Y;
     }
     // A tiny selection: overlapping squares cancel out.
@@ -269,16 +268,15 @@ TEST_P(FlexToolsResizeTest, DragByMarkerSizesTheSelectionAsOneStep)
 }
 
 // A drag of 10 pixels is 10000 units, plus 1000 on a positive component.
-INSTANTIATE_TEST_SUITE_P(
-    EachMarker, FlexToolsResizeTest,
+INSTANTIATE_TEST_SUITE_P(EachMarker, FlexToolsResizeTest,
     ::testing::Values(TMarkerCase{1, 95, 95, crSizeNWSE, {111000, 111000, 200000, 200000}},
-                      TMarkerCase{2, 150, 95, crSizeNS, {100000, 111000, 200000, 200000}},
-                      TMarkerCase{3, 205, 95, crSizeNESW, {100000, 111000, 211000, 200000}},
-                      TMarkerCase{4, 95, 150, crSizeWE, {111000, 100000, 200000, 200000}},
-                      TMarkerCase{5, 205, 150, crSizeWE, {100000, 100000, 211000, 200000}},
-                      TMarkerCase{6, 95, 205, crSizeNESW, {111000, 100000, 200000, 211000}},
-                      TMarkerCase{7, 150, 205, crSizeNS, {100000, 100000, 200000, 211000}},
-                      TMarkerCase{8, 205, 205, crSizeNWSE, {100000, 100000, 211000, 211000}}),
+        TMarkerCase{2, 150, 95, crSizeNS, {100000, 111000, 200000, 200000}},
+        TMarkerCase{3, 205, 95, crSizeNESW, {100000, 111000, 211000, 200000}},
+        TMarkerCase{4, 95, 150, crSizeWE, {111000, 100000, 200000, 200000}},
+        TMarkerCase{5, 205, 150, crSizeWE, {100000, 100000, 211000, 200000}},
+        TMarkerCase{6, 95, 205, crSizeNESW, {111000, 100000, 200000, 211000}},
+        TMarkerCase{7, 150, 205, crSizeNS, {100000, 100000, 200000, 211000}},
+        TMarkerCase{8, 205, 205, crSizeNWSE, {100000, 100000, 211000, 211000}}),
     [](const ::testing::TestParamInfo<TMarkerCase>& info) { return "Marker" + std::to_string(info.param.Marker); });
 
 TEST_F(FlexToolsTest, ResizePastTheOppositeEdgeMirrorsAndKeepsThatEdge)
@@ -494,7 +492,12 @@ TEST_F(FlexToolsTest, EscapeCancelsEveryGestureWithNothingChanged)
     path->SetDocRect({220000, 20000, 270000, 70000});
     const std::vector<TGesture> gestures = {
         {"move", [&] { Panel.UnselectAll(); }, {150, 150}, {170, 180}, 0},
-        {"resize", [&] { Panel.UnselectAll(); Panel.Select(box); }, {205, 205}, {250, 260}, 0},
+        {"resize",
+            [&] {
+                Panel.UnselectAll();
+                Panel.Select(box);
+            },
+            {205, 205}, {250, 260}, 0},
         {"create", [&] { Panel.SetCreatingControlClass(ControlClassOf<TTestBox>()); }, {10, 10}, {40, 40}, 0},
         {"band", [&] { Panel.UnselectAll(); }, {5, 5}, {300, 230}, 0},
         {"point drag", [&] { EditPointsOf(path); }, {270, 20}, {290, 40}, 0},
@@ -793,8 +796,7 @@ TEST_F(FlexToolsDragTest, DragDroppedOnAPanelMovesTheObjectsThere)
     EXPECT_EQ(dropped->GetDocRect().TopLeft(), at);
     EXPECT_EQ(dropped->GetWidth(), 50000);
     ASSERT_GT(other.History()->ActionIndex(), -1);
-    EXPECT_EQ(other.History()->GetAction(other.History()->ActionIndex())->Caption,
-              QStringLiteral("Create control(s)"));
+    EXPECT_EQ(other.History()->GetAction(other.History()->ActionIndex())->Caption, QStringLiteral("Create control(s)"));
     (void)box;
 }
 
@@ -916,6 +918,25 @@ TEST_F(FlexToolsTest, UnselectingDuringAResizeClosesEveryResizeBracket)
     Panel.Select(a);
     Drag(now.Right / 1000 + 5, now.Bottom / 1000 + 5, now.Right / 1000 + 15, now.Bottom / 1000 + 5);
     EXPECT_EQ(a->GetDocRect(), (TRect{now.Left, now.Top, now.Right + 11000, now.Bottom}));
+}
+
+TEST_F(FlexToolsTest, ResizingAGroupScalesItsMembersAndUndoesAsOneStep)
+{
+    TTestBox* a = Box({100, 100, 150, 150});
+    TTestBox* b = Box({150, 150, 200, 200});
+    Panel.Select(a);
+    Panel.Select(b);
+    TFlexControl* group = Panel.Group();
+    ASSERT_NE(group, nullptr);
+    const QByteArray before = Saved();
+    const int steps = Steps();
+    Drag(205, 205, 305, 305);
+    EXPECT_EQ(group->GetDocRect(), (TRect{100000, 100000, 301000, 301000}));
+    EXPECT_EQ(a->GetDocRect(), (TRect{100000, 100000, 200500, 200500}));
+    EXPECT_EQ(b->GetDocRect(), (TRect{200500, 200500, 301000, 301000}));
+    ASSERT_EQ(Steps(), steps + 1);
+    Panel.History()->Undo();
+    EXPECT_EQ(Saved(), before);
 }
 
 } // namespace

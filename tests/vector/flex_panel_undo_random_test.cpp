@@ -1,12 +1,12 @@
 // Random edit sequences on a panel: every sequence undone to its start gives
-// the document's first saved bytes, and redone gives its last. The bytes after
-// every edit are kept, so the first undo or redo step that lands on a wrong
-// document is the one reported (with the seed and the edit that made it).
+// the document's first saved bytes (text and binary), and redone gives its
+// last. The bytes after every edit are kept, so the first undo or redo step
+// that lands on a wrong document is the one reported (with the seed and the
+// edit that made it).
 //
 // VARNEX_UNDO_SEQUENCES=<n> runs n sequences in each of the 20 shards instead
-// of the default;
-// VARNEX_UNDO_SEED=<seed> runs that one sequence (in the first shard), and
-// VARNEX_UNDO_TRACE prints the document after every edit.
+// of the default; VARNEX_UNDO_SEED=<seed> runs that one sequence (in the first
+// shard), and VARNEX_UNDO_TRACE prints the document after every edit.
 
 #include "flex_test_util.h"
 #include "platform/exceptions.h"
@@ -63,17 +63,21 @@ protected:
     }
 };
 
-QByteArray SaveText(TFlexPanel& panel)
+QByteArray Save(TFlexPanel& panel, bool binary)
 {
     TMemoryStream stream;
     {
         TFlexFiler filer(stream);
         const bool modified = panel.Modified;
+        panel.SaveAsBinary = binary;
         panel.SaveToFiler(filer, false);
+        panel.SaveAsBinary = false;
         panel.Modified = modified;
     }
     return stream.ToByteArray();
 }
+
+QByteArray SaveText(TFlexPanel& panel) { return Save(panel, false); }
 
 // The first line where two saved documents differ, for the failure message.
 QString FirstDifference(const QByteArray& expected, const QByteArray& actual)
@@ -103,6 +107,7 @@ public:
         MakeStart();
         Panel.History()->Clear();
         States.push_back({0, "start", Panel.History()->ActionIndex(), SaveText(Panel)});
+        const QByteArray firstBinary = Save(Panel, true);
         for (int step = 1; step <= edits; ++step) {
             const char* op = Edit();
             if (Trace)
@@ -122,6 +127,7 @@ public:
                 Panel.History()->OpenGroup())
                 return Failure(States.back(), "left a bracket open");
         }
+        const QByteArray lastBinary = Save(Panel, true);
         // The document each action index stands for (the last edit that ended there).
         std::map<int, const TState*> expected;
         for (const TState& s : States)
@@ -144,6 +150,8 @@ public:
         if (SaveText(Panel) != States.front().Bytes)
             return "seed " + std::to_string(Seed) + ": undone to the start, the document differs from the first: " +
                    FirstDifference(States.front().Bytes, SaveText(Panel)).toStdString();
+        if (Save(Panel, true) != firstBinary)
+            return "seed " + std::to_string(Seed) + ": undone to the start, the binary form differs from the first";
         while (Panel.History()->Redo()) {
             const int index = Panel.History()->ActionIndex();
             auto it = expected.find(index);
@@ -158,6 +166,8 @@ public:
         if (SaveText(Panel) != States.back().Bytes)
             return "seed " + std::to_string(Seed) + ": redone to the end, the document differs from the last: " +
                    FirstDifference(States.back().Bytes, SaveText(Panel)).toStdString();
+        if (Save(Panel, true) != lastBinary)
+            return "seed " + std::to_string(Seed) + ": redone to the end, the binary form differs from the last";
         return {};
     }
 

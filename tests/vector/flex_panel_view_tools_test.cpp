@@ -56,7 +56,7 @@ protected:
     }
     // Press, move in steps and release with the left button.
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-              const std::function<void()>& whilePressed = {})
+        const std::function<void()>& whilePressed = {})
     {
         QTest::mouseMove(Port(), from);
         QTest::mousePress(Port(), Qt::LeftButton, modifiers, from);

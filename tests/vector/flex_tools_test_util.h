@@ -52,8 +52,8 @@ public:
     }
     bool EditPoints(int func, const std::vector<bool>& selected, const void* params) override
     {
-        return EditPath(Points, Types, selected, static_cast<TPathEditCode>(func),
-                        static_cast<const TPointsOffset*>(params));
+        return EditPath(
+            Points, Types, selected, static_cast<TPathEditCode>(func), static_cast<const TPointsOffset*>(params));
     }
 
 protected:

@@ -1,0 +1,1 @@
+varnex_add_fuzz(panel_gestures varnex_vector)
