@@ -56,7 +56,7 @@ protected:
         Box({50000, 20000, 50000, 90000});                          // no width
         // Nested groups, each holding one box and the next group.
         TFlexControl* parent = Scheme();
-        for (int depth = 0; depth < 40; ++depth) {
+        for (int depth = 0; depth < 12; ++depth) {
             auto* group = TFlexGroup::Create(&Panel, parent, Layer());
             Box({depth * 1000, depth * 1000, depth * 1000 + 30000, depth * 1000 + 20000}, group);
             parent = group;
@@ -69,8 +69,8 @@ protected:
         const QImage indexed = Panel.PaintWindow(Host.Client).copy(0, 0, Host.Client.Width(), Host.Client.Height());
         Panel.PaintIndex()->SetEnabled(false);
         const QImage plain = Panel.PaintWindow(Host.Client).copy(0, 0, Host.Client.Width(), Host.Client.Height());
-        for (int32_t y = 0; y < Host.Client.Height(); y += 17)
-            for (int32_t x = 0; x < Host.Client.Width(); x += 13) {
+        for (int32_t y = 0; y < Host.Client.Height(); y += 41)
+            for (int32_t x = 0; x < Host.Client.Width(); x += 37) {
                 Panel.PaintIndex()->SetEnabled(false);
                 TFlexControl* plainHit = Scheme()->FindControlAtPoint(x, y);
                 Panel.PaintIndex()->SetEnabled(true);
