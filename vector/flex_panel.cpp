@@ -1,6 +1,7 @@
 #include "vector/flex_panel.h"
 
 #include "platform/exceptions.h"
+#include "platform/live_guard.h"
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "platform/bitmap.h"
@@ -682,6 +683,8 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         throw;
     }
     TFlexControl* result = control.release();
+    // A handler of the layer or of the selection may free the object.
+    TLiveGuard alive(result->FLive);
     if (LoadMode == 1) {
         if (!result->Layer() && result->LayerProp && result->Props().IsStored(result->LayerProp))
             result->SetLayer(FActiveLayer);
@@ -692,6 +695,8 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     EndLoading();
     enable.Dismiss();
     FHistory->EnableRecording();
+    if (!alive)
+        return nullptr;
     FHistory->RecordAction(ActionClassOf<TControlCreateHistoryGroup>(), result);
     return result;
 }

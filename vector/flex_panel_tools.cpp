@@ -5,6 +5,7 @@
 // its mode is entered and ended when it is left.
 
 #include "platform/cursors.h"
+#include "platform/live_guard.h"
 #include "platform/scope_guard.h"
 #include "platform/user_feedback.h"
 #include "platform/win_math.h"
@@ -439,11 +440,18 @@ void TFlexPanel::CreateAtMouse()
         UnselectAll();
         const TPoint doc = MouseDoc();
         TFlexControl* control = CreateControl(FCreatingControlClass, doc.X, doc.Y, true);
+        // A handler of the selection or of the link may free the new object:
+        // the creation then ends with what was recorded.
+        TLiveGuard alive(control->FLive);
         Select(control);
-        if (control->IsConnector()) {
+        if (alive && control->IsConnector()) {
             FindLinkTarget();
             if (FLinkTargetIndex >= 0)
                 LinkConnectorEnd(false);
+        }
+        if (!alive) {
+            EndGestureGroup(createGroup);
+            return;
         }
         TFlexEndPointInfo info;
         control->GetEndPointInfo(info);

@@ -194,9 +194,64 @@ INSTANTIATE_TEST_SUITE_P(Gestures, FlexPanelGestureInterruptTest,
                                            TInterruptCase{"PointEdit", ftmPointEdit, false, TInterruptCase::Delete}),
                          [](const ::testing::TestParamInfo<TInterruptCase>& info) { return info.param.Name; });
 
-TEST_F(FlexPanelGestureInterleaveTest, CommandsDuringGesturesKeepTheDocumentSound)
+TEST_F(FlexPanelGestureInterleaveTest, HandlerThatFreesWhatIsSelectedStopsCreationAndPaste)
+{
+    Panel.DesignMode = true;
+    NewObject<TTestPaintBox>(nullptr, {10000, 10000, 50000, 50000});
+    Panel.Select(Scheme()->GetChild(0));
+    ASSERT_TRUE(Panel.CopyToClipboard());
+    Panel.UnselectAll();
+    Panel.History()->Clear();
+    const QByteArray before = Saved(Panel);
+    Panel.OnNotify = [](TFlexPanel* sender, TFlexControl* c, TFlexNotify notify) {
+        if (notify == fnSelect && c && sender->IsSelected(c))
+            c->Free();
+    };
+    for (TFlexControlClass cls : {ControlClassOf<TTestPaintBox>(), ControlClassOf<TTestConnector>()}) {
+        Panel.SetCreatingControlClass(cls);
+        Panel.MouseDown(mbLeft, ssLeft, 150, 150);
+        Panel.MouseMove(ssLeft, 190, 170);
+        Panel.MouseUp(mbLeft, 0, 190, 170);
+        EXPECT_EQ(Panel.ToolMode(), ftmSelect);
+        EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
+    }
+    Panel.SetCreatingControlClass(nullptr);
+    Panel.PasteFromClipboard(true);
+    EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
+    EXPECT_EQ(Scheme()->GetChildCount(), 1);
+    Panel.OnNotify = nullptr;
+    while (Panel.History()->Undo()) {
+    }
+    EXPECT_TRUE(Saved(Panel) == before);
+}
+
+// Run plain, and with handlers of the panel's events that free objects: the
+// one the mouse came over, a selected one when the tool mode changes, one
+// that was just selected.
+class FlexPanelGestureRandomTest : public FlexPanelGestureInterleaveTest,
+                                   public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FlexPanelGestureRandomTest, CommandsDuringGesturesKeepTheDocumentSound)
 {
     MakeDocument();
+    std::mt19937 handlerRandom(7);
+    auto sometimes = [&](int n) { return GetParam() && handlerRandom() % unsigned(n) == 0; };
+    auto freeTop = [&](TFlexControl* c) {
+        if (c && c->Owner() == &Panel && c->Parent() && c->Parent()->Parent() == Panel.Schemes())
+            c->Free();
+    };
+    Panel.OnMouseControlChange = [&](TFlexPanel* sender) {
+        if (sometimes(6))
+            freeTop(sender->MouseControl());
+    };
+    Panel.OnToolMode = [&](TFlexPanel* sender) {
+        if (sometimes(6) && sender->GetSelectedCount() > 0)
+            freeTop(sender->GetSelected(sender->GetSelectedCount() - 1));
+    };
+    Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify notify) {
+        if (notify == fnSelect && c && Panel.IsSelected(c) && sometimes(20))
+            freeTop(c);
+    };
     Panel.History()->Clear();
     Panel.History()->SetCapacity(1000000);
     Panel.DesignMode = true;
@@ -323,5 +378,10 @@ TEST_F(FlexPanelGestureInterleaveTest, CommandsDuringGesturesKeepTheDocumentSoun
     const QByteArray undone = Saved(Panel);
     EXPECT_TRUE(undone == start) << undone.toStdString() << "\n----- start -----\n" << start.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, FlexPanelGestureRandomTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("FreeingHandlers") : std::string("Plain");
+                         });
 
 } // namespace
