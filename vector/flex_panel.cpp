@@ -1098,10 +1098,14 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         BeginSelectionUpdate();
         TScopeGuard endSelection([this] { EndSelectionUpdate(); });
         group = ::varnex::CreateControl(groupClass, this, parent, layer);
+        TLiveGuard alive(group->FLive);
         group->SetDocRect(rect);
         parent->ChangeChildOrder(parent->IndexOfChild(group), highest);
         UnselectAll();
         Select(group);
+        // A handler of the selection freed the new group: the members stay where they are.
+        if (!alive)
+            return nullptr;
         group->BeginGroupUpdate();
         TScopeGuard endGroup([group] { group->EndGroupUpdate(); });
         for (TFlexControl* c : members) {

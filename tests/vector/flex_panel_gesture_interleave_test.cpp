@@ -194,19 +194,24 @@ INSTANTIATE_TEST_SUITE_P(Gestures, FlexPanelGestureInterruptTest,
                                            TInterruptCase{"PointEdit", ftmPointEdit, false, TInterruptCase::Delete}),
                          [](const ::testing::TestParamInfo<TInterruptCase>& info) { return info.param.Name; });
 
-TEST_F(FlexPanelGestureInterleaveTest, HandlerThatFreesWhatIsSelectedStopsCreationAndPaste)
+TEST_F(FlexPanelGestureInterleaveTest, HandlerThatFreesWhatIsSelectedStopsCreationGroupingAndPaste)
 {
     Panel.DesignMode = true;
     NewObject<TTestPaintBox>(nullptr, {10000, 10000, 50000, 50000});
+    NewObject<TTestPaintBox>(nullptr, {60000, 10000, 90000, 50000});
     Panel.Select(Scheme()->GetChild(0));
     ASSERT_TRUE(Panel.CopyToClipboard());
-    Panel.UnselectAll();
+    Panel.Select(Scheme()->GetChild(1));
     Panel.History()->Clear();
     const QByteArray before = Saved(Panel);
     Panel.OnNotify = [](TFlexPanel* sender, TFlexControl* c, TFlexNotify notify) {
         if (notify == fnSelect && c && sender->IsSelected(c))
             c->Free();
     };
+    // The new group is selected (and freed): its members stay.
+    EXPECT_EQ(Panel.Group(), nullptr);
+    EXPECT_EQ(Scheme()->GetChildCount(), 2);
+    EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
     for (TFlexControlClass cls : {ControlClassOf<TTestPaintBox>(), ControlClassOf<TTestConnector>()}) {
         Panel.SetCreatingControlClass(cls);
         Panel.MouseDown(mbLeft, ssLeft, 150, 150);
@@ -218,7 +223,7 @@ TEST_F(FlexPanelGestureInterleaveTest, HandlerThatFreesWhatIsSelectedStopsCreati
     Panel.SetCreatingControlClass(nullptr);
     Panel.PasteFromClipboard(true);
     EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
-    EXPECT_EQ(Scheme()->GetChildCount(), 1);
+    EXPECT_EQ(Scheme()->GetChildCount(), 2);
     Panel.OnNotify = nullptr;
     while (Panel.History()->Undo()) {
     }
