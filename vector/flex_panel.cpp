@@ -1147,17 +1147,26 @@ void TFlexPanel::Ungroup()
             continue;
         FHistory->DisableRecording();
         TScopeGuard enable([this] { FHistory->EnableRecording(); });
+        // Handlers of the selection may free the group or a child put out of it.
+        TLiveGuard groupAlive(group->FLive);
         {
             group->BeginGroupUpdate();
-            TScopeGuard endGroup([group] { group->EndGroupUpdate(); });
+            TScopeGuard endGroup([group, &groupAlive] {
+                if (groupAlive)
+                    group->EndGroupUpdate();
+            });
             const int index = parent->IndexOfChild(group);
             const int32_t dx = group->GetLeft();
             const int32_t dy = group->GetTop();
             // Last child first, each put at the group's place: their order stays.
-            while (group->GetChildCount() > 0) {
+            while (groupAlive && group->GetChildCount() > 0) {
                 TFlexControl* child = group->GetChild(group->GetChildCount() - 1);
+                TLiveGuard childAlive(child->FLive);
                 child->BeginUpdate();
-                TScopeGuard endUpdate([child] { child->EndUpdate(); });
+                TScopeGuard endUpdate([child, &childAlive] {
+                    if (childAlive)
+                        child->EndUpdate();
+                });
                 const int32_t left = child->GetLeft() + dx;
                 const int32_t top = child->GetTop() + dy;
                 child->SetParent(parent);
@@ -1170,7 +1179,7 @@ void TFlexPanel::Ungroup()
                 Select(child);
             }
         }
-        if (group->GetChildCount() == 0)
+        if (groupAlive && group->GetChildCount() == 0)
             group->Free();
     }
 }

@@ -204,10 +204,11 @@ TEST_F(FlexPanelGestureInterleaveTest, HandlerThatFreesWhatIsSelectedStopsCreati
     Panel.Select(Scheme()->GetChild(1));
     Panel.History()->Clear();
     const QByteArray before = Saved(Panel);
-    Panel.OnNotify = [](TFlexPanel* sender, TFlexControl* c, TFlexNotify notify) {
+    const TFlexNotifyEvent freeSelected = [](TFlexPanel* sender, TFlexControl* c, TFlexNotify notify) {
         if (notify == fnSelect && c && sender->IsSelected(c))
             c->Free();
     };
+    Panel.OnNotify = freeSelected;
     // The new group is selected (and freed): its members stay.
     EXPECT_EQ(Panel.Group(), nullptr);
     EXPECT_EQ(Scheme()->GetChildCount(), 2);
@@ -228,6 +229,18 @@ TEST_F(FlexPanelGestureInterleaveTest, HandlerThatFreesWhatIsSelectedStopsCreati
     while (Panel.History()->Undo()) {
     }
     EXPECT_TRUE(Saved(Panel) == before);
+
+    // Each object put out of a group is selected (and freed, unrecorded):
+    // the group goes empty.
+    Panel.UnselectAll();
+    Panel.Select(Scheme()->GetChild(0));
+    Panel.Select(Scheme()->GetChild(1));
+    ASSERT_NE(Panel.Group(), nullptr);
+    Panel.OnNotify = freeSelected;
+    Panel.Ungroup();
+    Panel.OnNotify = nullptr;
+    EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
+    EXPECT_EQ(Scheme()->GetChildCount(), 0);
 }
 
 // Run plain, and with handlers of the panel's events that free objects: the
@@ -377,11 +390,13 @@ TEST_P(FlexPanelGestureRandomTest, CommandsDuringGesturesKeepTheDocumentSound)
     TFlexPanel other(&otherHost);
     Load(other, last);
     EXPECT_EQ(Saved(other), last);
-    // Undone to where the history began: the bytes of then.
+    // Undone to where the history began: the bytes of then (a handler that
+    // frees objects while a command holds the recording takes that back).
     while (Panel.History()->Undo()) {
     }
     const QByteArray undone = Saved(Panel);
-    EXPECT_TRUE(undone == start) << undone.toStdString() << "\n----- start -----\n" << start.toStdString();
+    if (!GetParam())
+        EXPECT_TRUE(undone == start) << undone.toStdString() << "\n----- start -----\n" << start.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FlexPanelGestureRandomTest, ::testing::Bool(),
