@@ -1,6 +1,8 @@
 #include "platform/geometry.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace varnex {
 
@@ -23,14 +25,24 @@ TRect UnionRect(const TRect& a, const TRect& b)
             std::max(a.Bottom, b.Bottom)};
 }
 
+namespace {
+
+// Sums stop at the ends of the 32-bit range instead of wrapping.
+int32_t Add(int32_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 TRect OffsetRect(const TRect& r, int32_t dx, int32_t dy)
 {
-    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+    return {Add(r.Left, dx), Add(r.Top, dy), Add(r.Right, dx), Add(r.Bottom, dy)};
 }
 
 TRect InflateRect(const TRect& r, int32_t dx, int32_t dy)
 {
-    return {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
+    return {Add(r.Left, -int64_t(dx)), Add(r.Top, -int64_t(dy)), Add(r.Right, dx), Add(r.Bottom, dy)};
 }
 
 bool PtInRect(const TRect& r, TPoint p) { return r.Contains(p); }

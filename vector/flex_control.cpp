@@ -1061,7 +1061,13 @@ void TFlexControl::BeginResize(const TPoint& origin)
     SetStateBits(fsResizing);
     const TRect doc = GetDocRect();
     FResizeOrigin = origin;
-    FResizeRect = OffsetRect(doc, -origin.X, -origin.Y);
+    // Relative to the origin, computed wide: an object at an end of the range
+    // has an origin whose negation does not fit.
+    auto from = [](int32_t value, int32_t start) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t(value) - start, INT32_MIN, INT32_MAX));
+    };
+    FResizeRect = {from(doc.Left, origin.X), from(doc.Top, origin.Y), from(doc.Right, origin.X),
+                   from(doc.Bottom, origin.Y)};
     FResizeLinks.clear();
     if (GetLinkCount() > 0)
         for (const TPoint* p : *FLinks)

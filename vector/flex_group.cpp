@@ -113,8 +113,12 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
             // The attached connector ends of the subtree follow the move.
             TValueRestorer<bool> moving(FMovingChildren, true);
             const TRect doc = GetDocRect();
-            const int32_t dx = FSavedRect.Left - doc.Left;
-            const int32_t dy = FSavedRect.Top - doc.Top;
+            // Wide: a group may go from one end of the coordinate range to the other.
+            auto delta = [](int32_t from, int32_t to) {
+                return static_cast<int32_t>(std::clamp<int64_t>(int64_t(from) - to, INT32_MIN, INT32_MAX));
+            };
+            const int32_t dx = delta(FSavedRect.Left, doc.Left);
+            const int32_t dy = delta(FSavedRect.Top, doc.Top);
             TPassControlRec rec;
             TFlexControl* c = BeginControlWalk(this, rec);
             for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec)) {

@@ -1,6 +1,7 @@
 #include "vector/flex_panel.h"
 
 #include "platform/exceptions.h"
+#include "platform/live_guard.h"
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "platform/bitmap.h"
@@ -682,6 +683,8 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         throw;
     }
     TFlexControl* result = control.release();
+    // A handler of the layer or of the selection may free the object.
+    TLiveGuard alive(result->FLive);
     if (LoadMode == 1) {
         if (!result->Layer() && result->LayerProp && result->Props().IsStored(result->LayerProp))
             result->SetLayer(FActiveLayer);
@@ -692,6 +695,8 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     EndLoading();
     enable.Dismiss();
     FHistory->EnableRecording();
+    if (!alive)
+        return nullptr;
     FHistory->RecordAction(ActionClassOf<TControlCreateHistoryGroup>(), result);
     return result;
 }
@@ -970,6 +975,21 @@ void TFlexPanel::Assign(TFlexPanel& source)
 
 void TFlexPanel::MoveSelected(int32_t dx, int32_t dy)
 {
+    // The selection moves as a whole and stops at the ends of the coordinate range.
+    int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN};
+    for (TFlexControl* c : FSelected) {
+        const int64_t at[2] = {c->GetLeft(), c->GetTop()};
+        const int64_t size[2] = {c->GetWidth(), c->GetHeight()};
+        for (int axis = 0; axis < 2; ++axis) {
+            lo[axis] = std::min({lo[axis], at[axis], at[axis] + size[axis]});
+            hi[axis] = std::max({hi[axis], at[axis], at[axis] + size[axis]});
+        }
+    }
+    int32_t* delta[2] = {&dx, &dy};
+    for (int axis = 0; axis < 2 && !FSelected.empty(); ++axis) {
+        const int64_t least = int64_t(INT32_MIN) - lo[axis], most = int64_t(INT32_MAX) - hi[axis];
+        *delta[axis] = least > most ? 0 : int32_t(std::clamp<int64_t>(*delta[axis], least, most));
+    }
     if (dx == 0 && dy == 0)
         return;
     // A gesture that already records (a mouse move) holds the steps itself.
@@ -1078,10 +1098,14 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         BeginSelectionUpdate();
         TScopeGuard endSelection([this] { EndSelectionUpdate(); });
         group = ::varnex::CreateControl(groupClass, this, parent, layer);
+        TLiveGuard alive(group->FLive);
         group->SetDocRect(rect);
         parent->ChangeChildOrder(parent->IndexOfChild(group), highest);
         UnselectAll();
         Select(group);
+        // A handler of the selection freed the new group: the members stay where they are.
+        if (!alive)
+            return nullptr;
         group->BeginGroupUpdate();
         TScopeGuard endGroup([group] { group->EndGroupUpdate(); });
         for (TFlexControl* c : members) {
@@ -1123,17 +1147,26 @@ void TFlexPanel::Ungroup()
             continue;
         FHistory->DisableRecording();
         TScopeGuard enable([this] { FHistory->EnableRecording(); });
+        // Handlers of the selection may free the group or a child put out of it.
+        TLiveGuard groupAlive(group->FLive);
         {
             group->BeginGroupUpdate();
-            TScopeGuard endGroup([group] { group->EndGroupUpdate(); });
+            TScopeGuard endGroup([group, &groupAlive] {
+                if (groupAlive)
+                    group->EndGroupUpdate();
+            });
             const int index = parent->IndexOfChild(group);
             const int32_t dx = group->GetLeft();
             const int32_t dy = group->GetTop();
             // Last child first, each put at the group's place: their order stays.
-            while (group->GetChildCount() > 0) {
+            while (groupAlive && group->GetChildCount() > 0) {
                 TFlexControl* child = group->GetChild(group->GetChildCount() - 1);
+                TLiveGuard childAlive(child->FLive);
                 child->BeginUpdate();
-                TScopeGuard endUpdate([child] { child->EndUpdate(); });
+                TScopeGuard endUpdate([child, &childAlive] {
+                    if (childAlive)
+                        child->EndUpdate();
+                });
                 const int32_t left = child->GetLeft() + dx;
                 const int32_t top = child->GetTop() + dy;
                 child->SetParent(parent);
@@ -1146,7 +1179,7 @@ void TFlexPanel::Ungroup()
                 Select(child);
             }
         }
-        if (group->GetChildCount() == 0)
+        if (groupAlive && group->GetChildCount() == 0)
             group->Free();
     }
 }

@@ -178,7 +178,9 @@ void TFlexPanel::ZoomToPoint(int32_t newScale, const TRect* rect)
         return;
     TPoint fixed;
     if (rect) {
-        fixed = {rect->Left + (rect->Right - rect->Left) / 2, rect->Top + (rect->Bottom - rect->Top) / 2};
+        // The middle of a rect as wide as the whole coordinate range.
+        fixed = {int32_t(rect->Left + (int64_t(rect->Right) - rect->Left) / 2),
+                 int32_t(rect->Top + (int64_t(rect->Bottom) - rect->Top) / 2)};
     } else {
         fixed = ClientToDoc({ClientWidth() / 2, ClientHeight() / 2});
         if (FSchemes) {

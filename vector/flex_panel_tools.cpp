@@ -5,6 +5,7 @@
 // its mode is entered and ended when it is left.
 
 #include "platform/cursors.h"
+#include "platform/live_guard.h"
 #include "platform/scope_guard.h"
 #include "platform/user_feedback.h"
 #include "platform/win_math.h"
@@ -77,6 +78,16 @@ void ReadPoints(TFlexControl* c, TPointArray& points, TPointTypeArray& types, TP
     }
     info.PointCount = static_cast<int32_t>(points.size());
     GetPathInfo(points, types, info);
+}
+
+// The client rect of the selection cut to a frame no window reaches: the
+// markers of a selection larger than half the coordinate range keep their
+// sizes and middles in range (and off the window, where they were).
+TRect MarkerFrame(const TRect& r)
+{
+    constexpr int32_t limit = 1 << 29;
+    return {std::clamp(r.Left, -limit, limit), std::clamp(r.Top, -limit, limit), std::clamp(r.Right, -limit, limit),
+            std::clamp(r.Bottom, -limit, limit)};
 }
 
 } // namespace
@@ -257,6 +268,13 @@ void TFlexPanel::ModeAfterUnselect()
 {
     if (FModeChanging || FCancelling)
         return;
+    // An object leaving the selection while it records a step of its own (it
+    // is being freed) or while a command holds the recording (grouping) cannot
+    // end the gesture's group now: the gesture, with nothing left to act on,
+    // ends with the mouse release or Escape.
+    if (InGesture() && FHistory->OpenGroup() &&
+        (FHistory->OpenGroup() != FGestureAction || FHistory->IsRecordingDisabled()))
+        return;
     const int mode = FToolMode;
     if (((mode >= ftmMove && mode <= ftmPointEdit) || mode == ftmPointEditing) && mode != FPrevToolMode)
         SetToolMode(FPrevToolMode);
@@ -422,11 +440,18 @@ void TFlexPanel::CreateAtMouse()
         UnselectAll();
         const TPoint doc = MouseDoc();
         TFlexControl* control = CreateControl(FCreatingControlClass, doc.X, doc.Y, true);
+        // A handler of the selection or of the link may free the new object:
+        // the creation then ends with what was recorded.
+        TLiveGuard alive(control->FLive);
         Select(control);
-        if (control->IsConnector()) {
+        if (alive && control->IsConnector()) {
             FindLinkTarget();
             if (FLinkTargetIndex >= 0)
                 LinkConnectorEnd(false);
+        }
+        if (!alive) {
+            EndGestureGroup(createGroup);
+            return;
         }
         TFlexEndPointInfo info;
         control->GetEndPointInfo(info);
@@ -661,7 +686,8 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
     }
     newW = std::clamp<int64_t>(newW, -int64_t(INT32_MAX) / 2, int64_t(INT32_MAX) / 2);
     newH = std::clamp<int64_t>(newH, -int64_t(INT32_MAX) / 2, int64_t(INT32_MAX) / 2);
-    // The edge opposite the marker stays; a negative size flips the rect over it.
+    // The edge opposite the marker stays; a negative size flips the rect over
+    // it. The moving edge stops at the ends of the coordinate range.
     const bool movesLeft = sx < 0;
     const bool movesTop = sy < 0;
     const bool horizontal = !(markerKind == 2 || markerKind == 7) || keepAspect;
@@ -669,13 +695,13 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
     TRect rect = saved;
     if (horizontal) {
         const int64_t fixed = movesLeft ? saved.Right : saved.Left;
-        const int64_t moving = movesLeft ? fixed - newW : fixed + newW;
+        const int64_t moving = std::clamp<int64_t>(movesLeft ? fixed - newW : fixed + newW, INT32_MIN, INT32_MAX);
         rect.Left = int32_t(std::min(fixed, moving));
         rect.Right = int32_t(std::max(fixed, moving));
     }
     if (vertical) {
         const int64_t fixed = movesTop ? saved.Bottom : saved.Top;
-        const int64_t moving = movesTop ? fixed - newH : fixed + newH;
+        const int64_t moving = std::clamp<int64_t>(movesTop ? fixed - newH : fixed + newH, INT32_MIN, INT32_MAX);
         rect.Top = int32_t(std::min(fixed, moving));
         rect.Bottom = int32_t(std::max(fixed, moving));
     }
@@ -1245,7 +1271,7 @@ TRegion TFlexPanel::GetMarkersRegion()
         return {};
     if (HideSelection && TabStop && !(FHost && FHost->Focused()))
         return {};
-    const TRect r = InflateRect(DocToClientRect(FSelectionRect), 8, 8);
+    const TRect r = InflateRect(MarkerFrame(DocToClientRect(FSelectionRect)), 8, 8);
     const int32_t hx = (r.Right - r.Left - MarkerSize) / 2;
     const int32_t hy = (r.Bottom - r.Top - MarkerSize) / 2;
     const TPoint corners[8] = {{r.Left, r.Top}, {r.Left + hx, r.Top}, {r.Right - MarkerSize, r.Top},
@@ -1261,7 +1287,7 @@ int TFlexPanel::MarkerAtPoint(int32_t x, int32_t y)
 {
     if (!GetMarkersRegion().Contains(x, y))
         return 0;
-    const TRect r = InflateRect(DocToClientRect(FSelectionRect), 6, 6);
+    const TRect r = InflateRect(MarkerFrame(DocToClientRect(FSelectionRect)), 6, 6);
     const int32_t tx = (r.Right - r.Left) / 3;
     const int32_t ty = (r.Bottom - r.Top) / 3;
     auto column = [&](int left, int middle, int right) {
