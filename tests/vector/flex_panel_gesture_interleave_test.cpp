@@ -395,8 +395,9 @@ TEST_P(FlexPanelGestureRandomTest, CommandsDuringGesturesKeepTheDocumentSound)
     while (Panel.History()->Undo()) {
     }
     const QByteArray undone = Saved(Panel);
-    if (!GetParam())
+    if (!GetParam()) {
         EXPECT_TRUE(undone == start) << undone.toStdString() << "\n----- start -----\n" << start.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FlexPanelGestureRandomTest, ::testing::Bool(),
