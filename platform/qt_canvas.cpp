@@ -93,6 +93,10 @@ struct TQtCanvas::TImpl {
         FontOf(font);
         if (!RawFontValid) {
             RawFont = QRawFont::fromFont(QtFont);
+            // A face without the asked weight or slant is emboldened or slanted
+            // by the painter's text drawing, which a glyph run would not do.
+            if (RawFont.isValid() && (RawFont.weight() != QtFont.weight() || RawFont.style() != QtFont.style()))
+                RawFont = QRawFont();
             RawFontValid = true;
         }
         return RawFont;
@@ -101,9 +105,13 @@ struct TQtCanvas::TImpl {
     // The characters at their advances as one glyph run from (ox, oy) (the left
     // end of the baseline). False, with nothing drawn, when a character needs a
     // glyph the font lacks (the caller then draws character by character, with
-    // font fallback) or is half of a surrogate pair.
+    // font fallback) or is half of a surrogate pair, and for underlined or
+    // struck-out text.
     bool DrawGlyphRun(const TFont& font, const QString& text, const std::vector<int32_t>& advances, qreal ox, qreal oy)
     {
+        // Underline and strike-out are drawn by the painter's text drawing only.
+        if (font.Style & (fsUnderline | fsStrikeOut))
+            return false;
         const QRawFont& raw = RawFontOf(font);
         if (!raw.isValid())
             return false;

@@ -53,6 +53,9 @@ void TFlexLibItem::InitControl()
     if (Owner() && !Owner()->IsLoading())
         SetName(Owner()->MakeUniqueName(this, nullptr, true));
     TFlexControl::InitControl();
+    // An item read from a file has no stored ID: it gets a new one as well.
+    if (Owner() && Owner()->IsLoading())
+        Owner()->AssignControlID(this);
     SetVisible(true);
     // An item has no position of its own: hidden once the ID and ShowHint are set.
     for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),

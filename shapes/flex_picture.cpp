@@ -5,16 +5,6 @@
 
 namespace varnex {
 
-namespace {
-
-void SetReadOnlyStyle(TCustomProp* prop, bool readOnly)
-{
-    const uint8_t style = prop->Style();
-    prop->SetStyle(readOnly ? uint8_t(style | psReadOnly) : uint8_t(style & ~psReadOnly));
-}
-
-} // namespace
-
 void TFlexPicture::CreateProperties()
 {
     TFlexControl::CreateProperties();
@@ -31,19 +21,21 @@ void TFlexPicture::InitControl()
     SetVisible(true);
 }
 
-void TFlexPicture::UpdateLock()
+void TFlexPicture::PropReadOnly(TPropList* props, TCustomProp* prop, bool& isReadOnly)
 {
-    SetReadOnlyStyle(WidthProp, GetAutoSize());
-    SetReadOnlyStyle(HeightProp, GetAutoSize());
+    TFlexControl::PropReadOnly(props, prop, isReadOnly);
+    if (isReadOnly || FFitting || !GetAutoSize() || (prop != WidthProp && prop != HeightProp))
+        return;
+    // Undo and redo put back the size the picture had, whatever AutoSize says now.
+    const THistory* history = props->History();
+    isReadOnly = !(history && (history->State() == hsUndo || history->State() == hsRedo));
 }
 
 void TFlexPicture::FitToPicture()
 {
     if (IsEmpty())
         return;
-    SetReadOnlyStyle(WidthProp, false);
-    SetReadOnlyStyle(HeightProp, false);
-    TScopeGuard relock([this] { UpdateLock(); });
+    TValueRestorer<bool> fitting(FFitting, true);
     BeginUpdate();
     TScopeGuard end([this] { EndUpdate(); });
     SetWidth(PictureProp->Width() * 1000);
@@ -54,8 +46,6 @@ void TFlexPicture::PropChanged(TPropList* props, TCustomProp* prop)
 {
     if ((prop == AutoSizeProp || prop == PictureProp) && GetAutoSize())
         FitToPicture();
-    if (prop == AutoSizeProp)
-        UpdateLock();
     TFlexControl::PropChanged(props, prop);
 }
 

@@ -28,6 +28,7 @@ public:
     void Paint(TCanvas& canvas, const TRect& paintRect) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
+    void PropReadOnly(TPropList* props, TCustomProp* prop, bool& isReadOnly) override;
     TPoint GetLinkPoint(int index) override;
     int GetLinkPointCount() override { return 9; }
     bool IsPointInside(int32_t x, int32_t y) override;
@@ -38,9 +39,9 @@ protected:
     void InitControl() override;
 
 private:
-    // Width and Height read-only exactly while AutoSize is on.
-    void UpdateLock();
     void FitToPicture();
+
+    bool FFitting = false;
 };
 
 } // namespace varnex

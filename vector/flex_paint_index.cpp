@@ -25,8 +25,8 @@ struct TIndexStamp {
 
 TIndexStamp StampOf(const TFlexPanel& panel)
 {
-    return {panel.Scale(), panel.DesignMode, panel.PaintForExport, panel.PaintForPrint,
-            panel.PaintWithoutDecorations, panel.NoTextRefreshWidening};
+    return {panel.Scale(), panel.DesignMode, panel.PaintForExport, panel.PaintForPrint, panel.PaintWithoutDecorations,
+        panel.NoTextRefreshWidening};
 }
 
 int64_t FloorDiv(int64_t a, int64_t b)
@@ -55,7 +55,7 @@ TRect ChildRect(TFlexControl* child)
     const int64_t right = int64_t(left) + child->GetWidth();
     const int64_t bottom = int64_t(top) + child->GetHeight();
     return {std::min({r.Left, r.Right, left, Clamp32(right)}), std::min({r.Top, r.Bottom, top, Clamp32(bottom)}),
-            std::max({r.Left, r.Right, left, Clamp32(right)}), std::max({r.Top, r.Bottom, top, Clamp32(bottom)})};
+        std::max({r.Left, r.Right, left, Clamp32(right)}), std::max({r.Top, r.Bottom, top, Clamp32(bottom)})};
 }
 
 // The client rect (grown by pad pixels) in document units, at scale and origin.
@@ -63,9 +63,9 @@ TRect ClientToDocRect(const TRect& client, int32_t pad, int32_t scale, TPoint or
 {
     const int64_t s = std::max(1, scale);
     return {Clamp32(FloorDiv((int64_t(client.Left) - pad + origin.X) * 100000, s)),
-            Clamp32(FloorDiv((int64_t(client.Top) - pad + origin.Y) * 100000, s)),
-            Clamp32(CeilDiv((int64_t(client.Right) + pad + origin.X) * 100000, s)),
-            Clamp32(CeilDiv((int64_t(client.Bottom) + pad + origin.Y) * 100000, s))};
+        Clamp32(FloorDiv((int64_t(client.Top) - pad + origin.Y) * 100000, s)),
+        Clamp32(CeilDiv((int64_t(client.Right) + pad + origin.X) * 100000, s)),
+        Clamp32(CeilDiv((int64_t(client.Bottom) + pad + origin.Y) * 100000, s))};
 }
 
 // An object over more buckets than this is kept in the list of large ones.
@@ -80,7 +80,7 @@ struct TFlexPaintIndex::TSchemeIndex {
         TFlexControl* Control = nullptr;
         TRect Rect;
         bool Large = false;
-        bool Always = false; // painted whatever the clip
+        bool Always = false;                  // painted whatever the clip
         int X0 = 0, Y0 = 0, X1 = -1, Y1 = -1; // buckets it is in
     };
     bool Valid = false;
@@ -327,8 +327,8 @@ void TFlexPaintIndex::Query(TSchemeIndex& index, const TRect& docRect, std::vect
     FLastVisited = int(found.size());
 }
 
-void TFlexPaintIndex::ChildrenToPaint(TFlexCustomScheme* scheme, int32_t paintX, int32_t paintY, const TRect& clip,
-                                      std::vector<TFlexControl*>& out)
+void TFlexPaintIndex::ChildrenToPaint(
+    TFlexCustomScheme* scheme, int32_t paintX, int32_t paintY, const TRect& clip, std::vector<TFlexControl*>& out)
 {
     TSchemeIndex* index = Prepare(scheme);
     if (!index) {
@@ -350,8 +350,8 @@ void TFlexPaintIndex::ChildrenToHit(TFlexCustomScheme* scheme, int32_t x, int32_
         return;
     }
     const TPoint at = scheme->GetDocRect().TopLeft();
-    const TRect doc = OffsetRect(ClientToDocRect({x, y, x, y}, HitMargin + 2, FPanel->Scale(), FPanel->Origin()),
-                                 -at.X, -at.Y);
+    const TRect doc =
+        OffsetRect(ClientToDocRect({x, y, x, y}, HitMargin + 2, FPanel->Scale(), FPanel->Origin()), -at.X, -at.Y);
     Query(*index, doc, out);
 }
 

@@ -48,8 +48,8 @@ public:
     // The scheme's children in paint order, only those whose refresh rect
     // (the scheme painted at document position paintX, paintY) may meet clip
     // (client pixels at the panel's current scale and origin).
-    void ChildrenToPaint(TFlexCustomScheme* scheme, int32_t paintX, int32_t paintY, const TRect& clip,
-                         std::vector<TFlexControl*>& out);
+    void ChildrenToPaint(
+        TFlexCustomScheme* scheme, int32_t paintX, int32_t paintY, const TRect& clip, std::vector<TFlexControl*>& out);
     // The scheme's children in paint order that may be hit at the client
     // point (x, y) at the panel's current scale and origin.
     void ChildrenToHit(TFlexCustomScheme* scheme, int32_t x, int32_t y, std::vector<TFlexControl*>& out);

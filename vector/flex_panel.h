@@ -475,6 +475,9 @@ public:
                                                       TPoint origin, TPoint mousePos, bool wholeSelection);
     virtual void DragOver(TFlexDragObject* source, int32_t x, int32_t y, TDragState state, bool& accept);
     virtual void DragDrop(TFlexDragObject* source, int32_t x, int32_t y);
+    // The drag object of a drag of the selection out of the window: the one
+    // OnStartDrag gives, else copies of the whole selection ("DragGroup").
+    virtual void DoStartDrag(std::unique_ptr<TFlexDragObject>& drag);
     // The drag of the selection out of the window (AutoDragEnabled): the
     // drag in flight while the host runs it.
     TFlexDragObject* AutoDragObject() const { return FAutoDrag.get(); }
@@ -484,6 +487,7 @@ public:
     TFlexPanelNotifyEvent OnMouseControlChange;
     TFlexPanelNotifyEvent OnNeedHint;
     TFlexShowHintEvent OnShowHint;
+    std::function<void(TFlexPanel* Sender, std::unique_ptr<TFlexDragObject>& DragObject)> OnStartDrag;
 
 private:
     void LeaveToolMode(int mode);

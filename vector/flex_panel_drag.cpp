@@ -170,6 +170,15 @@ void TFlexPanel::DragDrop(TFlexDragObject* source, int32_t x, int32_t y)
         FHistory->RecordSelectionCreate();
 }
 
+void TFlexPanel::DoStartDrag(std::unique_ptr<TFlexDragObject>& drag)
+{
+    if (OnStartDrag) {
+        OnStartDrag(this, drag);
+        return;
+    }
+    drag = CreateDragObject(nullptr, QStringLiteral("DragGroup"), FScale, FScrollOrigin, FMouseDownPoint, true);
+}
+
 void TFlexPanel::StartAutoDrag()
 {
     // The move so far is taken back: the objects travel from where they lay.
@@ -179,9 +188,9 @@ void TFlexPanel::StartAutoDrag()
     if (FSelected.empty() || !FHost || FAutoDrag)
         return;
     const bool wasModified = Modified;
-    std::unique_ptr<TFlexDragObject> drag =
-        CreateDragObject(nullptr, QStringLiteral("DragGroup"), FScale, FScrollOrigin, FMouseDownPoint, true);
-    if (!drag)
+    std::unique_ptr<TFlexDragObject> drag;
+    DoStartDrag(drag);
+    if (!drag || !drag->DragGroup)
         return;
     DeleteSelected();
     const int index = FHistory->ActionIndex();

@@ -1159,6 +1159,31 @@ TEST_F(CanvasTest, ExtTextOutPlacesCharactersAtTheGivenAdvances)
     EXPECT_EQ(row.find('#', 70) / 10, 8u);
 }
 
+TEST_F(CanvasTest, TextWithAdvancesKeepsUnderlineAndStrikeOutAndFallsBackForMissingGlyphs)
+{
+    // Ink pixels of a text drawn with explicit advances.
+    auto ink = [this](uint8_t style, const QString& text) {
+        Reset(200, 40);
+        Canvas->Font().Height = -20;
+        Canvas->Font().Style = style;
+        Canvas->Brush().Style = bsClear;
+        const std::vector<int32_t> dx(size_t(text.size()), 14);
+        Canvas->ExtTextOut(5, 5, 0, nullptr, text, dx.data());
+        Done();
+        size_t n = 0;
+        for (int y = 0; y < 40; ++y) {
+            const std::string row = Row(y);
+            n += size_t(std::count(row.begin(), row.end(), '#'));
+        }
+        return n;
+    };
+    const size_t plain = ink(0, "iiii");
+    EXPECT_GT(ink(fsUnderline, "iiii"), plain + 8);
+    EXPECT_GT(ink(fsStrikeOut, "iiii"), plain + 8);
+    // A character outside the face still shows, through font fallback.
+    EXPECT_GT(ink(0, QString::fromUtf8("m\xe2\x88\x80")), ink(0, "m") + 10); // "m" and U+2200
+}
+
 // ---------------------------------------------------------------- bitmaps
 
 TEST_F(CanvasTest, DrawAndStretchDrawBitmaps)

@@ -3,6 +3,8 @@
 #include "format_test_util.h"
 #include "library_classes.h"
 #include "platform/bitmap.h"
+#include "platform/graphic_icon.h"
+#include "platform/graphic_jpeg.h"
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_player.h"
@@ -60,6 +62,18 @@ protected:
         }
     }
 };
+
+// The importers make the document's shape classes; without them registered
+// these tests have nothing to check.
+bool ShapeClassesRegistered(std::initializer_list<const char*> names, std::string& missing)
+{
+    for (const char* name : names)
+        if (!FindControlClass(QLatin1String(name))) {
+            missing = std::string(name) + " is not registered in this build";
+            return false;
+        }
+    return true;
+}
 
 TEST_F(FlexFormatsTest, RegistryHoldsTheStandardExtensionsInOrder)
 {
@@ -193,33 +207,74 @@ TEST_F(FlexFormatsTest, MetafileExportHoldsThePageAndPlaysAsPainted)
 // insides agree with our painting for all but 2 % of their pixels. (The
 // converter leaves out the record a filled rect is recorded as, so the
 // drawing has none.)
+// The page's EMF converted by emf2svg-conv and rasterised by rsvg-convert,
+// saved under the name, compared with our painting (see Mismatch).
+double OutsideEmfMismatch(TFlexPanel& panel, const QByteArray& emfBytes, const char* name)
+{
+    QTemporaryDir dir;
+    const QString emf = dir.filePath(QStringLiteral("doc.emf")), svg = dir.filePath(QStringLiteral("doc.svg")),
+                  png = dir.filePath(QStringLiteral("doc.png"));
+    {
+        QFile f(emf);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(emfBytes);
+    }
+    QString output;
+    if (!RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), emf, QStringLiteral("-o"), svg}, output) ||
+        !RunTool(QStringLiteral("rsvg-convert"),
+            {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"),
+                QString::number(panel.DocWidth() / 1000), QStringLiteral("-h"),
+                QString::number(panel.DocHeight() / 1000), QStringLiteral("-o"), png, svg},
+            output)) {
+        ADD_FAILURE() << output.toStdString();
+        return 1.0;
+    }
+    QImage theirs(png);
+    theirs = theirs.convertToFormat(QImage::Format_RGB32);
+    theirs.save(QStringLiteral(VARNEX_TEST_OUTPUT "/") + QLatin1String(name));
+    return Mismatch(PaintDocumentImage(panel), theirs);
+}
+
+// The EMF as emf2svg-conv reads it, rasterised by rsvg-convert: the figures'
+// insides agree with our painting for all but 2 % of their pixels. (The
+// converter leaves out the filled region record a filled rect is recorded
+// as, so the drawing has none.)
 TEST_F(FlexFormatsTest, EmfExportReadByAnOutsideConverterMatchesOurPainting)
 {
     for (const char* tool : {"emf2svg-conv", "rsvg-convert"})
         if (const QString missing = MissingTool(QLatin1String(tool)); !missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
     Drawing(false);
-    QTemporaryDir dir;
-    const QString emf = dir.filePath(QStringLiteral("doc.emf")), svg = dir.filePath(QStringLiteral("doc.svg")),
-                  png = dir.filePath(QStringLiteral("doc.png"));
-    {
-        QFile f(emf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Export("emf"));
-    }
-    QString output;
-    ASSERT_TRUE(RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), emf, QStringLiteral("-o"), svg}, output))
-        << output.toStdString();
-    ASSERT_TRUE(RunTool(QStringLiteral("rsvg-convert"),
-        {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"), QStringLiteral("200"),
-            QStringLiteral("-h"), QStringLiteral("120"), QStringLiteral("-o"), png, svg},
-        output))
-        << output.toStdString();
-    QImage theirs(png);
-    ASSERT_FALSE(theirs.isNull());
-    theirs = theirs.convertToFormat(QImage::Format_RGB32);
-    theirs.save(QStringLiteral(VARNEX_TEST_OUTPUT "/formats_emf2svg.png"));
-    EXPECT_LT(Mismatch(PaintDocumentImage(Panel), theirs), 0.02);
+    EXPECT_LT(OutsideEmfMismatch(Panel, Export("emf"), "formats_emf2svg.png"), 0.02);
+}
+
+TEST_F(FlexFormatsTest, EmfExportOfTheShapesReadByAnOutsideConverterMatchesOurPainting)
+{
+    for (const char* tool : {"emf2svg-conv", "rsvg-convert"})
+        if (const QString missing = MissingTool(QLatin1String(tool)); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+    std::string missing;
+    if (!ShapeClassesRegistered({"TFlexBox", "TFlexEllipse", "TFlexCurve"}, missing))
+        GTEST_SKIP() << missing;
+    auto make = [&](const char* name, const TRect& rect, TColor color) {
+        TFlexControl* c = ::varnex::CreateControl(FindControlClass(QLatin1String(name)), &Panel, Scheme(), Layer());
+        c->SetDocRect(rect);
+        if (auto* brush = dynamic_cast<TBrushProp*>(c->Props().GetPropByName(QStringLiteral("Brush")))) {
+            brush->SetColor(color);
+            brush->SetBrushStyle(bsSolid);
+        }
+        return c;
+    };
+    dynamic_cast<TPenProp*>(
+        make("TFlexBox", {10000, 10000, 60000, 50000}, clYellow)->Props().GetPropByName(QStringLiteral("Pen")))
+        ->SetWidth(3000);
+    dynamic_cast<TIntProp*>(
+        make("TFlexBox", {70000, 10000, 110000, 50000}, clAqua)->Props().GetPropByName(QStringLiteral("Roundness")))
+        ->SetValue(16000);
+    make("TFlexEllipse", {120000, 10000, 190000, 50000}, clBlue);
+    make("TFlexCurve", {10000, 60000, 70000, 110000}, clGreen)
+        ->SetPointsEx({{0, 50000}, {30000, 0}, {60000, 50000}}, {ptNode, ptNode, ptEndNodeClose});
+    EXPECT_LT(OutsideEmfMismatch(Panel, Export("emf"), "formats_emf2svg_shapes.png"), 0.02);
 }
 
 TEST_F(FlexFormatsTest, ArcPointAnglesFollowTheEllipse)
@@ -246,39 +301,40 @@ TEST_F(FlexFormatsTest, ImportOfWhatIsNoPictureRaisesAndAddsNothing)
     EXPECT_EQ(Scheme()->GetChildCount(), 0);
 }
 
-// The importers make the document's shape classes; without them registered
-// these tests have nothing to check.
-bool ShapeClassesRegistered(std::initializer_list<const char*> names, std::string& missing)
-{
-    for (const char* name : names)
-        if (!FindControlClass(QLatin1String(name))) {
-            missing = std::string(name) + " is not registered in this build";
-            return false;
-        }
-    return true;
-}
-
-TEST_F(FlexFormatsTest, BitmapImportIsOnePictureAndSizesThePage)
+// Each raster kind imports as one picture, and the page takes the picture's
+// size in document units (thousandths of a pixel).
+TEST_F(FlexFormatsTest, RasterImportIsOnePictureAndSizesThePage)
 {
     std::string missing;
     if (!ShapeClassesRegistered({"TFlexPicture"}, missing))
         GTEST_SKIP() << missing;
     QImage image(64, 40, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    TMemoryStream stream;
-    stream.LoadFromBytes(bytes);
-    ImportDocument(stream, Panel, Ext("bmp", skImport));
-    ASSERT_EQ(Scheme()->GetChildCount(), 1);
-    TFlexControl* picture = Scheme()->GetChild(0);
-    EXPECT_STREQ(picture->ClassName(), "TFlexPicture");
-    EXPECT_EQ(picture->GetWidth(), 64000);
-    EXPECT_EQ(picture->GetHeight(), 40000);
-    EXPECT_EQ(Panel.DocWidth(), 64000);
-    EXPECT_EQ(Panel.DocHeight(), 40000);
+    TBitmap bitmap(image);
+    TIcon icon;
+    icon.Assign(image);
+    TJPEGImage jpeg;
+    jpeg.Assign(image);
+    const std::pair<const char*, QByteArray> files[] = {
+        {"bmp", bitmap.SaveToBytes()}, {"ico", icon.SaveToBytes()}, {"jpeg", jpeg.SaveToBytes()}};
+    for (const auto& [extension, bytes] : files) {
+        SCOPED_TRACE(extension);
+        Scheme()->ClearChildren();
+        Panel.SetDocWidth(1000);
+        TMemoryStream stream;
+        stream.LoadFromBytes(bytes);
+        ImportDocument(stream, Panel, Ext(extension, skImport));
+        ASSERT_EQ(Scheme()->GetChildCount(), 1);
+        TFlexControl* picture = Scheme()->GetChild(0);
+        EXPECT_STREQ(picture->ClassName(), "TFlexPicture");
+        EXPECT_EQ(picture->GetWidth(), 64000);
+        EXPECT_EQ(picture->GetHeight(), 40000);
+        EXPECT_EQ(picture->Layer(), Layer());
+        EXPECT_EQ(Panel.DocWidth(), 64000);
+        EXPECT_EQ(Panel.DocHeight(), 40000);
+        const QImage painted = PaintDocumentImage(Panel);
+        EXPECT_NEAR(qBlue(painted.pixel(32, 20)), 255, 8);
+    }
 }
 
 TEST_F(FlexFormatsTest, MetafileImportTurnsFiguresIntoShapes)
@@ -532,6 +588,19 @@ TEST_F(MetafileImportTest, ExportedBoxesAndEllipsesComeBackAsTheSameShapes)
         EXPECT_EQ(Prop<TPenProp>(shapes[0], "Pen")->Color(), clNavy);
         EXPECT_EQ(Prop<TIntProp>(shapes[1], "Roundness")->GetValue(), 16000);
     }
+}
+
+TEST_F(MetafileImportTest, ArcIsAnEllipseWithTheAnglesOfItsRadialPoints)
+{
+    std::string missing;
+    if (!ShapeClassesRegistered({"TFlexEllipse"}, missing))
+        GTEST_SKIP() << missing;
+    // Box (20, 20) - (120, 80): from the right middle counter-clockwise to the top middle.
+    const auto shapes = Import(Emf({{45, Ints({20, 20, 120, 80, 120, 50, 70, 20})}}));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_STREQ(shapes[0]->ClassName(), "TFlexEllipse");
+    EXPECT_EQ(Prop<TIntProp>(shapes[0], "BeginAngle")->GetValue(), 0);
+    EXPECT_EQ(Prop<TIntProp>(shapes[0], "EndAngle")->GetValue(), 90000);
 }
 
 // A header whose frame makes a page larger than document units can hold

@@ -63,6 +63,19 @@ protected:
     }
 };
 
+// The program's libraries: one hidden panel, made on first use, that lives
+// until the program ends (the test binary's exit frees it after the rest).
+TEST_F(FlexLibraryTest, TheProgramsLibrariesLiveOnOneHiddenPanel)
+{
+    TFlexLibraries& libraries = FlexLibraries();
+    EXPECT_EQ(&libraries, &FlexLibraries());
+    EXPECT_EQ(libraries.Panel()->Name, QStringLiteral("FlexLibraries"));
+    EXPECT_FALSE(libraries.Panel()->ShowDocFrame());
+    TFlexLibrary* library = libraries.New();
+    TTestBox::Create(libraries.Panel(), library->NewItem(), nullptr)->SetDocRect({0, 0, 1000, 1000});
+    EXPECT_EQ(library->Parent(), libraries.Panel()->Schemes());
+}
+
 TEST_F(FlexLibraryTest, NewOnAMissingFileWritesAnEmptyLibraryAtOnce)
 {
     const QString file = Path("new.lib");
@@ -124,7 +137,11 @@ TEST_F(FlexLibraryTest, RoundTripGivesTheSameItemsAndTheSameText)
     EXPECT_EQ(other.Panel()->History()->GetActionCount(), 0); // loading is no step to undo
     // Reading the file again replaces the items; it does not add to them.
     ASSERT_TRUE(other.LoadLibrary(loaded));
-    EXPECT_EQ(loaded->GetItemCount(), 2);
+    ASSERT_EQ(loaded->GetItemCount(), 2);
+    // Items have no stored ID: each read one gets a new one.
+    EXPECT_NE(loaded->GetItem(0)->GetID(), 0u);
+    EXPECT_NE(loaded->GetItem(1)->GetID(), 0u);
+    EXPECT_NE(loaded->GetItem(0)->GetID(), loaded->GetItem(1)->GetID());
     ASSERT_EQ(loaded->GetItemCount(), 2);
     TFlexLibItem* item = loaded->GetItem(0);
     ASSERT_NE(item, nullptr);

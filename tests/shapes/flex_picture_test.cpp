@@ -41,6 +41,25 @@ TEST_F(FlexPictureTest, AutoSizeTakesThePicturesSizeAndLocksIt)
     EXPECT_EQ(p->GetWidth(), 7000);
 }
 
+TEST_F(FlexPictureTest, UndoOfAutoSizeGivesBackTheSize)
+{
+    auto* p = New<TFlexPicture>({5000, 5000, 15000, 15000});
+    const TBitmap bitmap = TwoFrames();
+    p->PictureProp->SetGraphic(&bitmap);
+    THistory* history = Panel.History();
+    history->Clear();
+    p->SetAutoSize(true);
+    ASSERT_EQ(p->GetWidth(), 40000);
+    while (history->Undo()) {
+    }
+    EXPECT_FALSE(p->GetAutoSize());
+    EXPECT_EQ(p->GetDocRect(), (TRect{5000, 5000, 15000, 15000}));
+    while (history->Redo()) {
+    }
+    EXPECT_TRUE(p->GetAutoSize());
+    EXPECT_EQ(p->GetDocRect(), (TRect{5000, 5000, 45000, 25000}));
+}
+
 TEST_F(FlexPictureTest, AutoSizeAndFrameIndexAreStoredWhenSet)
 {
     auto* p = New<TFlexPicture>({0, 0, 10000, 10000});

@@ -2,6 +2,7 @@
 
 #include "format_test_util.h"
 #include "library_classes.h"
+#include "platform/qt_canvas.h"
 #include "platform/streams.h"
 #include "vector/graphic_props.h"
 
@@ -332,6 +333,25 @@ TEST_F(FlexSvgShapesTest, BoxStrokesFollowThePen)
     }
 }
 
+TEST_F(FlexSvgShapesTest, HiddenObjectsAndLayersAreLeftOutAsWhenPainting)
+{
+    TFlexControl* shown = Make("TFlexBox", {0, 0, 10000, 10000});
+    if (!shown)
+        GTEST_SKIP() << "TFlexBox is not registered in this build";
+    TFlexControl* hidden = Make("TFlexBox", {20000, 0, 30000, 10000});
+    hidden->SetVisible(false);
+    TFlexLayer* other = Panel.Layers()->NewLayer();
+    TFlexControl* onHiddenLayer = Make("TFlexBox", {40000, 0, 50000, 10000});
+    onHiddenLayer->SetLayer(other);
+    other->SetVisible(false);
+    QStringList rects;
+    for (const QString& line : Lines())
+        if (line.startsWith(QStringLiteral("<rect x = ")))
+            rects << line;
+    ASSERT_EQ(rects.size(), 1);
+    EXPECT_TRUE(rects[0].startsWith(QStringLiteral("<rect x = \"0\" "))) << rects[0].toStdString();
+}
+
 TEST_F(FlexSvgShapesTest, GradientBoxIsFilledByItsDefinition)
 {
     TFlexControl* box = Make("TFlexBox", {0, 0, 50000, 40000});
@@ -373,6 +393,37 @@ TEST_F(FlexSvgShapesTest, CurveFiguresAreElementsOfTheirOwnWithBeziersFlattened)
     EXPECT_EQ(vertices.back(), QStringLiteral("110,60"));
     for (const QString& v : vertices) // no control point is a vertex
         EXPECT_NE(v, QStringLiteral("60,10"));
+}
+
+TEST_F(FlexSvgShapesTest, TextIsPlacedByItsAlignmentAndLayout)
+{
+    TFlexControl* text = Make("TFlexText", {20000, 10000, 120000, 60000});
+    if (!text)
+        GTEST_SKIP() << "TFlexText is not registered in this build";
+    if (auto* autoSize = Prop<TBoolProp>(text, "AutoSize"))
+        autoSize->SetValue(false);
+    text->SetDocRect({20000, 10000, 120000, 60000}); // 100 x 50 px
+    Prop<TStrListProp>(text, "Text")->SetText(QStringLiteral("Ток"));
+    auto* font = Prop<TFontProp>(text, "Font");
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TQtCanvas canvas(&scratch);
+    font->Setup(&canvas, 100);
+    const int32_t width = canvas.TextWidth(QStringLiteral("Ток"));
+    const int32_t ascent = canvas.TextHeight(QStringLiteral(" ")) - canvas.GetTextMetrics().Descent;
+    ASSERT_GT(width, 0);
+    struct TCase {
+        int Alignment, Layout;
+        int32_t X, Y;
+    };
+    const TCase cases[] = {{0, 0, 20, 10 + ascent}, {1, 0, 20 + 100 - width, 10 + ascent},
+        {2, 1, 20 + (100 - width) / 2, 60 - (50 - ascent) / 2}, {0, 2, 20, 60}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Alignment << "/" << c.Layout);
+        Prop<TEnumProp>(text, "Alignment")->SetEnumIndex(c.Alignment);
+        Prop<TEnumProp>(text, "Layout")->SetEnumIndex(c.Layout);
+        const QString svg = Svg();
+        EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"%1\" y=\"%2\" ").arg(c.X).arg(c.Y))) << svg.toStdString();
+    }
 }
 
 TEST_F(FlexSvgShapesTest, TurnedAndMultiLineTextStaysWellFormed)

@@ -40,18 +40,10 @@ protected:
     void AnyShape()
     {
         switch (Next(0, 4)) {
-        case 0:
-            Style(New<TFlexBox>(AnyRect()));
-            break;
-        case 1:
-            Style(New<TFlexEllipse>(AnyRect()));
-            break;
-        case 2:
-            Style(New<TFlexRegularPolygon>(AnyRect()));
-            break;
-        case 3:
-            Style(New<TFlexTriangle>(AnyRect()));
-            break;
+        case 0: Style(New<TFlexBox>(AnyRect())); break;
+        case 1: Style(New<TFlexEllipse>(AnyRect())); break;
+        case 2: Style(New<TFlexRegularPolygon>(AnyRect())); break;
+        case 3: Style(New<TFlexTriangle>(AnyRect())); break;
         default: {
             auto* curve = TFlexCurve::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
             const TRect r = AnyRect();
@@ -59,7 +51,7 @@ protected:
             curve->SetTop(r.Top);
             const bool closed = Next(0, 1) == 1;
             curve->SetPointsEx({{0, 0}, {r.Width(), Next(0, r.Height())}, {Next(0, r.Width()), r.Height()}},
-                               {ptNode, ptNode, closed ? ptEndNodeClose : ptEndNode});
+                {ptNode, ptNode, closed ? ptEndNodeClose : ptEndNode});
             Style(curve);
             break;
         }

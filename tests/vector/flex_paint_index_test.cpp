@@ -64,10 +64,7 @@ protected:
         return group;
     }
 
-    QImage PaintClip(const TRect& clip)
-    {
-        return Panel.PaintWindow(clip).copy(0, 0, clip.Width(), clip.Height());
-    }
+    QImage PaintClip(const TRect& clip) { return Panel.PaintWindow(clip).copy(0, 0, clip.Width(), clip.Height()); }
     QImage PaintPlain(const TRect& clip)
     {
         Panel.PaintIndex()->SetEnabled(false);
@@ -93,12 +90,8 @@ protected:
         Touched = c;
         const int kind = Next(0, 19);
         switch (kind < 13 ? kind : 3 + kind % 2) {
-        case 0:
-            Touched = NewBox(Scheme(), AnyLayer());
-            return "create";
-        case 1:
-            Touched = NewGroup();
-            return "create group";
+        case 0: Touched = NewBox(Scheme(), AnyLayer()); return "create";
+        case 1: Touched = NewGroup(); return "create group";
         case 2:
             Touched = nullptr;
             if (c && Scheme()->GetChildCount() > 20) {
@@ -128,8 +121,8 @@ protected:
             return "layer visibility";
         }
         case 8:
-            Panel.Layers()->ChangeChildOrder(Next(0, Panel.Layers()->GetChildCount() - 1),
-                                            Next(0, Panel.Layers()->GetChildCount() - 1));
+            Panel.Layers()->ChangeChildOrder(
+                Next(0, Panel.Layers()->GetChildCount() - 1), Next(0, Panel.Layers()->GetChildCount() - 1));
             return "layer order";
         case 9:
             // A child of a group moves: the group refits.
@@ -203,8 +196,8 @@ TEST_F(FlexPaintIndexTest, RandomEditsPaintAndHitAsThePlainWalk)
         }
         for (const TRect& clip : clips) {
             const QImage indexed = PaintClip(clip);
-            ASSERT_EQ(indexed, PaintPlain(clip)) << "clip " << clip.Left << "," << clip.Top << " " << clip.Right
-                                                 << "," << clip.Bottom;
+            ASSERT_EQ(indexed, PaintPlain(clip))
+                << "clip " << clip.Left << "," << clip.Top << " " << clip.Right << "," << clip.Bottom;
         }
         for (const TPoint& p : points) {
             const int32_t x = p.X, y = p.Y;

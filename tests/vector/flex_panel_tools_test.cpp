@@ -939,4 +939,23 @@ TEST_F(FlexToolsTest, ResizingAGroupScalesItsMembersAndUndoesAsOneStep)
     EXPECT_EQ(Saved(), before);
 }
 
+TEST_F(FlexToolsDragTest, StartDragHandlerMayRefuseTheDrag)
+{
+    TTestBox* box = Box({50, 50, 100, 100});
+    int asked = 0;
+    Panel.OnStartDrag = [&](TFlexPanel*, std::unique_ptr<TFlexDragObject>& drag) {
+        ++asked;
+        drag.reset();
+    };
+    const QByteArray before = Saved();
+    Hover(60, 60);
+    Press(60, 60);
+    Move(400, 100);
+    Release(400, 100);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(DragHost.Started, 0);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_TRUE(Panel.IsSelected(box));
+}
+
 } // namespace

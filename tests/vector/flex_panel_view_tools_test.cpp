@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -239,6 +240,25 @@ TEST_F(FlexPanelViewToolsTest, ScreenshotOfMarkersPointsAndBand)
         dotted = dotted || (band.pixelColor(top + QPoint(dx, 0)).rgb() & 0xFFFFFF) != 0xFFFFFFu;
     EXPECT_TRUE(dotted);
     EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(FlexPanelViewToolsTest, ToolTipShowsTheHintOfTheObjectUnderTheMouse)
+{
+    TTestPaintBox* box = Box({50000, 50000, 100000, 100000});
+    box->SetHint(QStringLiteral("Feeder 4"));
+    box->SetShowHint(true);
+    const QPoint p = At(70000, 70000);
+    QTest::mouseMove(Port(), p);
+    QHelpEvent help(QEvent::ToolTip, p, Port()->mapToGlobal(p));
+    QApplication::sendEvent(Port(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Feeder 4"));
+    QToolTip::hideText();
+    const QPoint empty = At(200000, 200000);
+    QTest::mouseMove(Port(), empty);
+    QHelpEvent none(QEvent::ToolTip, empty, Port()->mapToGlobal(empty));
+    QApplication::sendEvent(Port(), &none);
+    EXPECT_FALSE(none.isAccepted()); // no hint there
 }
 
 } // namespace
