@@ -449,6 +449,7 @@ void TGroupUngroupHistoryAction::SaveUndoState(TObject* source)
     FMemberIds.clear();
     for (int i = 0; i < group->GetChildCount(); ++i)
         FMemberIds.push_back(IdOf(group->GetChild(i)));
+    FGroupPlace = group->Parent() ? group->Parent()->IndexOfChild(group) : -1;
 }
 
 void TGroupUngroupHistoryAction::SelectMembers()
@@ -492,8 +493,14 @@ void TGroupUngroupHistoryAction::DoGroup()
         return;
     SelectMembers();
     TFlexControl* group = FPanel->Group(FGroupClass);
-    if (group && SourceId != 0)
+    if (!group)
+        return;
+    if (SourceId != 0)
         group->SetID(static_cast<uint32_t>(SourceId));
+    // The panel puts a new group at its members' highest place; the group
+    // recorded may have stood elsewhere (a selected connector counted for it).
+    if (TFlexControl* parent = group->Parent(); parent && FGroupPlace >= 0)
+        parent->ChangeChildOrder(parent->IndexOfChild(group), FGroupPlace);
 }
 
 void TControlUngroupHistoryAction::SaveUndoState(TObject* source)

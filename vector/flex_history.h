@@ -203,6 +203,8 @@ private:
     TFlexControlClass FGroupClass = nullptr;
     std::vector<uint32_t> FMemberIds;
     std::vector<int> FMemberPlaces;
+    // The group's index in its parent when recorded (unknown: -1).
+    int FGroupPlace = -1;
 };
 
 class TControlGroupHistoryAction : public TGroupUngroupHistoryAction {

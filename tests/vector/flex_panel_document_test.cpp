@@ -39,6 +39,16 @@ protected:
     using TTestBox::TTestBox;
 };
 
+// A box that counts as a connector: selected with others, it stays out of a group.
+class TConnectorBox : public TTestBox {
+    VARNEX_FLEX_CONTROL(TConnectorBox, TTestBox)
+public:
+    bool IsConnector() override { return true; }
+
+protected:
+    using TTestBox::TTestBox;
+};
+
 // A stream that refuses every byte after the first Limit.
 class TFailingStream : public TMemoryStream {
 public:
@@ -338,6 +348,29 @@ TEST_F(FlexPanelDocumentTest, GroupTakesTheSelectionAtItsHighestPlaceAndUngroupP
     group = Panel.FindControlByID(groupId);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(Names(group), "b,d,x");
+}
+
+TEST_F(FlexPanelDocumentTest, ARedoneGroupComesBackAtItsOwnPlaceInTheOrder)
+{
+    // A selected connector does not go into the group but its place counts
+    // for the group's; a redo selects only the members again.
+    auto* a = Named("a");
+    auto* b = Named("b");
+    Named("x");
+    auto* k = Named<TConnectorBox>("k");
+    Panel.Select(a);
+    Panel.Select(b);
+    Panel.Select(k);
+    TFlexControl* group = Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    const QString grouped = Names(Scheme());
+    ASSERT_EQ(grouped, "x," + group->GetName() + ",k");
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Names(Scheme()), "a,b,x,k");
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(Names(Scheme()), grouped);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Names(Scheme()), "a,b,x,k");
 }
 
 TEST_F(FlexPanelDocumentTest, AnUndoneUngroupGivesBackTheGroupAsItWas)
