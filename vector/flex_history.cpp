@@ -4,8 +4,12 @@
 #include "vector/flex_containers.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_panel.h"
+#include "vector/flex_utils.h"
+#include "vector/link_props.h"
+#include "vector/notify_link.h"
 
 #include <algorithm>
+#include <set>
 
 namespace varnex {
 
@@ -529,9 +533,44 @@ void TControlUngroupHistoryAction::Undo(TObject*)
         return;
     // The members as the ungroup left them go; the block brings them back inside the group.
     panel->UnselectAll();
+    std::vector<TFlexControl*> going;
     for (uint32_t id : MemberIds())
         if (TFlexControl* member = id ? panel->FindControlByID(id) : nullptr; member && member->Parent() == parent)
-            member->Free();
+            going.push_back(member);
+    // Links of objects that stay (a connector's ends) to the objects that go
+    // would be dropped with them: they are made again to the loaded copies,
+    // which have the same IDs.
+    struct TOuterLink {
+        uint32_t OwnerId;
+        QString PropName;
+        QString Reference;
+    };
+    std::vector<TOuterLink> outerLinks;
+    {
+        std::set<const TFlexControl*> subtree;
+        for (TFlexControl* member : going) {
+            TPassControlRec rec;
+            for (TFlexControl* c = BeginControlWalk(member, rec); c; c = NextControlInWalk(rec))
+                subtree.insert(c);
+            EndControlWalk(rec);
+        }
+        for (const TFlexControl* target : subtree) {
+            TNotifyLink* notify = const_cast<TFlexControl*>(target)->GetNotifyLink();
+            for (int i = 0; notify && i < notify->GetLinkCount(); ++i) {
+                TNotifyLink* other = notify->GetLink(i);
+                auto* link = other ? dynamic_cast<TLinkProp*>(other->Owner()) : nullptr;
+                TPropList* props = link ? link->Owner() : nullptr;
+                auto* owner = props ? dynamic_cast<TFlexControl*>(props->Owner()) : nullptr;
+                if (!owner || subtree.count(owner) || link->LinkedControl() != target || IdOf(owner) == 0)
+                    continue;
+                const int index = props->IndexOf(link);
+                if (index >= 0)
+                    outerLinks.push_back({IdOf(owner), props->GetPropName(index), link->GetDisplayValue()});
+            }
+        }
+    }
+    for (TFlexControl* member : going)
+        member->Free();
     FStream->SetPosition(0);
     TFlexFiler filer(*FStream);
     QString line;
@@ -541,6 +580,12 @@ void TControlUngroupHistoryAction::Undo(TObject*)
         return;
     if (FIndex >= 0)
         parent->ChangeChildOrder(parent->IndexOfChild(group), FIndex);
+    for (const TOuterLink& outer : outerLinks) {
+        TFlexControl* owner = panel->FindControlByID(outer.OwnerId);
+        auto* link = owner ? dynamic_cast<TLinkProp*>(owner->Props().GetPropByName(outer.PropName)) : nullptr;
+        if (link && !link->LinkedControl())
+            link->SetPropValue(QString(), TVariant(outer.Reference));
+    }
     panel->Select(group);
 }
 

@@ -371,6 +371,56 @@ TEST_F(FlexConnectorTest, ADeletedConnectorComesBackLinkedOnUndo)
     ExpectRoute(back, RightOf(A), LeftOf(B), "after undo");
 }
 
+TEST_F(FlexConnectorTest, AnUndoneAndRedoneUngroupKeepsTheLinksToItsMembers)
+{
+    // The connector stays outside the group; its first end is linked to a
+    // member (a curve or a box), its other end to A.
+    for (const bool curve : {true, false}) {
+        SCOPED_TRACE(curve ? "curve" : "box");
+        TFlexControl* member = nullptr;
+        if (curve) {
+            auto* c = NewObject<TFlexCurve>(nullptr, {40000, 80000, 60000, 90000});
+            c->SetPointsEx({{0, 0}, {20000, 10000}, {0, 10000}}, {ptNode, ptNode, ptEndNode});
+            member = c;
+        } else {
+            member = NewBox("Member", {40000, 80000, 60000, 90000});
+        }
+        member->SetName(QStringLiteral("Member"));
+        ASSERT_GT(member->GetLinkPointCount(), 0);
+        const TPoint p = member->GetLinkPoint(0);
+        const TRect r = member->GetDocRect();
+        TFlexConnector* c = Connect(member, {r.Left + p.X, r.Top + p.Y}, A, RightOf(A));
+        Panel.UnselectAll();
+        Panel.Select(member);
+        Panel.Select(B);
+        TFlexControl* group = Panel.Group(nullptr);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(c->LinkAProp->LinkedControl(), member);
+        const QByteArray grouped = SaveDocument(Panel);
+        Panel.UnselectAll();
+        Panel.Select(group);
+        Panel.Ungroup();
+        const QByteArray ungrouped = SaveDocument(Panel);
+
+        ASSERT_TRUE(Panel.History()->Undo());
+        TFlexControl* back = FindNamed(Panel, QStringLiteral("Member"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), back);
+        EXPECT_EQ(SaveDocument(Panel), grouped);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), back);
+        EXPECT_EQ(SaveDocument(Panel), ungrouped);
+
+        // Back to A and B alone for the next kind.
+        Panel.UnselectAll();
+        Panel.Select(c);
+        Panel.Select(back);
+        Panel.DeleteSelected();
+        B = FindNamed(Panel, QStringLiteral("BoxB"));
+        ASSERT_NE(B, nullptr);
+    }
+}
+
 // ---------------------------------------------------------------- registration
 
 TEST(ShapeRegistration, StandardShapesLoadFromTheirObjectBlocks)
