@@ -459,7 +459,7 @@ void TGroupUngroupHistoryAction::SaveUndoState(TObject* source)
 void TGroupUngroupHistoryAction::SelectMembers()
 {
     FPanel->UnselectAll();
-    for (uint32_t id : FMemberIds)
+    for (uint32_t id : FSelectionIds.empty() ? FMemberIds : FSelectionIds)
         if (TFlexControl* member = id ? FPanel->FindControlByID(id) : nullptr)
             FPanel->Select(member);
 }

@@ -186,10 +186,14 @@ public:
     // order of MemberIds (none known: empty).
     const std::vector<int>& MemberPlaces() const { return FMemberPlaces; }
     void SetMemberPlaces(std::vector<int> places) { FMemberPlaces = std::move(places); }
+    // The IDs of the whole selection that was grouped, in its order (connectors
+    // there count for the grouping without becoming members); none known: empty.
+    void SetSelectionIds(std::vector<uint32_t> ids) { FSelectionIds = std::move(ids); }
 
 protected:
     void SaveRestoreState(TStream&, TObject*, bool) override {}
-    // The panel's selection becomes the members that can be found.
+    // The panel's selection becomes the grouped selection, else the members,
+    // as far as they can be found.
     void SelectMembers();
     // Ungroups the group (the source) through the panel.
     void DoUngroup(TObject* source);
@@ -203,6 +207,7 @@ private:
     TFlexControlClass FGroupClass = nullptr;
     std::vector<uint32_t> FMemberIds;
     std::vector<int> FMemberPlaces;
+    std::vector<uint32_t> FSelectionIds;
     // The group's index in its parent when recorded (unknown: -1).
     int FGroupPlace = -1;
 };

@@ -1091,6 +1091,11 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
             places.push_back(parent->IndexOfChild(c));
         }
 
+    // The whole selection in its order, so that a redo groups the same way.
+    std::vector<uint32_t> selectionIds;
+    for (TFlexControl* c : FSelected)
+        selectionIds.push_back(c->GetID());
+
     TFlexControl* group = nullptr;
     {
         FHistory->DisableRecording();
@@ -1125,8 +1130,10 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         THistoryAction* last = open ? open->GetAction(open->GetActionCount() - 1)
                                     : FHistory->GetAction(FHistory->GetActionCount() - 1);
         if (auto* action = dynamic_cast<TControlGroupHistoryAction*>(last);
-            action && action->SourceId == static_cast<int32_t>(group->GetID()))
+            action && action->SourceId == static_cast<int32_t>(group->GetID())) {
             action->SetMemberPlaces(places);
+            action->SetSelectionIds(std::move(selectionIds));
+        }
     }
     return group;
 }

@@ -371,6 +371,23 @@ TEST_F(FlexPanelDocumentTest, ARedoneGroupComesBackAtItsOwnPlaceInTheOrder)
     EXPECT_EQ(Names(Scheme()), grouped);
     ASSERT_TRUE(Panel.History()->Undo());
     EXPECT_EQ(Names(Scheme()), "a,b,x,k");
+
+    // Selected first, a connector counts for the grouping: one member is enough,
+    // and the redo makes the same group again.
+    Panel.UnselectAll();
+    Panel.Select(k);
+    Panel.Select(a);
+    group = Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    const uint32_t groupId = group->GetID();
+    const QString single = Names(Scheme());
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Names(Scheme()), "a,b,x,k");
+    ASSERT_TRUE(Panel.History()->Redo());
+    group = Panel.FindControlByID(groupId);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Names(group), "a");
+    EXPECT_EQ(Names(Scheme()), single);
 }
 
 TEST_F(FlexPanelDocumentTest, AnUndoneUngroupGivesBackTheGroupAsItWas)
