@@ -202,8 +202,10 @@ protected:
 // Disabled until these faults it finds are mended (run it with
 // --gtest_also_run_disabled_tests; RANDOM_OPS_ONLY=",0,3,4," limits the steps
 // to those numbers):
-// - a group's redo puts the group at another place in the scheme's order;
-// - undo and redo of an ungrouping can lose a connector's link to a curve;
+// - a group's undo and redo can leave a connector linked to a member at
+//   another place (seed 1 without ellipses);
+// - an object as wide as the int range overflows the painting's coordinates
+//   (seed 5 without ellipses);
 // - an ellipse turned, or an arc turned or resized, comes back from undo and
 //   redo a unit or a few off.
 TEST_P(ShapeRandomOpsTest, DISABLED_UndoRedoAndSaveLoadGiveTheSameDocument)
@@ -220,10 +222,8 @@ TEST_P(ShapeRandomOpsTest, DISABLED_UndoRedoAndSaveLoadGiveTheSameDocument)
         Step(op, log);
         // Undo then redo of the last step gives back the same document (text
         // form: an object that a step forgot to record would show here).
-        // (Not after grouping: a group's redo puts it at another place in the
-        // order of the scheme's objects, a fault of the panel's grouping.)
         const QByteArray before = SaveDocumentBytes(Panel, false);
-        if (op != 9 && Panel.History()->Undo()) {
+        if (Panel.History()->Undo()) {
             ASSERT_TRUE(Panel.History()->Redo()) << log;
             ASSERT_EQ(Difference(SaveDocumentBytes(Panel, false), before), "") << "LAST " << log.substr(log.size() > 40 ? log.size() - 40 : 0);
         }
