@@ -82,15 +82,25 @@ QString Xml(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
         switch (c.unicode()) {
         case '&': out += QStringLiteral("&amp;"); break;
         case '<': out += QStringLiteral("&lt;"); break;
         case '>': out += QStringLiteral("&gt;"); break;
         case '"': out += QStringLiteral("&quot;"); break;
         default:
-            // Control characters have no place in XML 1.0 text.
-            out += c.unicode() < 0x20 && c != QLatin1Char('\t') ? QLatin1Char(' ') : c;
+            if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                out += c;
+                out += text[++i];
+            } else if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.isSurrogate() || c.unicode() >= 0xFFFE) {
+                // Control characters, U+FFFE, U+FFFF and a surrogate half
+                // standing alone have no place in XML 1.0 text.
+                out += QLatin1Char(' ');
+            } else {
+                out += c;
+            }
         }
     }
     return out;

@@ -448,3 +448,39 @@ TEST_F(FlexSvgShapesTest, TurnedAndMultiLineTextStaysWellFormed)
 
 } // namespace
 } // namespace varnex::test
+
+namespace varnex::test {
+namespace {
+
+// Characters that XML 1.0 allows nowhere (U+FFFE, U+FFFF, halves of a
+// surrogate pair standing alone) must not reach the file, neither from a text
+// nor from a font name; a pair that is whole stays.
+TEST_F(FlexSvgShapesTest, CharactersXmlForbidsAreLeftOutOfTextsAndFontNames)
+{
+    TFlexControl* text = Make("TFlexText", {10000, 10000, 90000, 60000});
+    if (!text)
+        GTEST_SKIP() << "TFlexText is not registered in this build";
+    const QChar bad[] = {QChar(0xFFFF), QChar(0xFFFE), QChar(0xD800), QChar(0xDC00), QChar(0x01), QChar(0x1F)};
+    QString value = QStringLiteral("a]]>b");
+    for (QChar c : bad)
+        value += c + QStringLiteral("x");
+    value += QString::fromUcs4(U"\U0001F600");
+    Prop<TStrListProp>(text, "Text")->SetText(value);
+    Prop<TFontProp>(text, "Font")->SetFontName(QStringLiteral("Arial") + QChar(0xFFFF) + QChar(0xDFFF));
+    const QByteArray bytes = ExportSvg(Panel);
+    const QString svg = QString::fromUtf8(bytes);
+    for (QChar c : bad)
+        EXPECT_FALSE(svg.contains(c)) << "U+" << std::hex << int(c.unicode());
+    EXPECT_FALSE(bytes.contains("\xEF\xBF\xBF")) << "U+FFFF in UTF-8";
+    EXPECT_FALSE(bytes.contains("\xEF\xBF\xBE")) << "U+FFFE in UTF-8";
+    EXPECT_TRUE(svg.contains(QStringLiteral("a]]&gt;b"))) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(QString::fromUcs4(U"\U0001F600"))) << svg.toStdString();
+    if (const QString missing = MissingTool(QStringLiteral("xmllint")); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    QString output;
+    EXPECT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), WriteSvg()}, output))
+        << output.toStdString();
+}
+
+} // namespace
+} // namespace varnex::test
