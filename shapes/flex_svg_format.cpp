@@ -269,7 +269,7 @@ private:
     void Element(TFlexControl* c)
     {
         const TRect r = c->GetDocRect();
-        // Texts are boxes too (their class may stand on a box of their own).
+        // Texts are boxes too: a rect, then their text line.
         if (IsClass(c, "TFlexBox") || IsClass(c, "TFlexText")) {
             QString line = QStringLiteral("<rect x = \"%1\" y=\"%2\" width=\"%3\" height=\"%4\" ")
                                .arg(r.Left / 1000)

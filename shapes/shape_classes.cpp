@@ -11,6 +11,8 @@
 #include "shapes/flex_triangle.h"
 #include "vector/flex_control.h"
 
+#include <QGuiApplication>
+
 namespace varnex {
 
 void RegisterShapeClasses()
@@ -28,7 +30,10 @@ void RegisterShapeClasses()
     RegisterControlClass(ControlClassOf<TFlexConnector>());
     RegisterControlClass(ControlClassOf<TFlexRegularPolygon>());
     RegisterControlClass(ControlClassOf<TFlexTriangle>());
-    LoadTriangleCursor();
+    // The cursor is a pixmap: only with a GUI application (class registration
+    // itself must work without one, as in the fuzz targets).
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        LoadTriangleCursor();
     RegisterItemLibraryClasses();
 }
 

@@ -330,12 +330,15 @@ TFlexControl* TFlexCustomScheme::FindControlAtPoint(int32_t x, int32_t y)
     TFlexPanel* panel = Owner();
     if (!panel || !panel->Layers())
         return nullptr;
-    // Layers from the last to the first, each from its last child.
+    // Layers from the last to the first, each from its last child. A hidden
+    // layer's objects are not hit: the user cannot see what he would grab.
     std::vector<TFlexControl*> children;
     panel->PaintIndex()->ChildrenToHit(this, x, y, children);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         TFlexControl* child = *it;
-        if (child->Layer() && child->Layer()->GetSelectable() && child->GetVisible() && child->IsPointInside(x, y))
+        TFlexLayer* layer = child->Layer();
+        if (layer && layer->GetSelectable() && layer->GetVisible() && child->GetVisible() &&
+            child->IsPointInside(x, y))
             return child;
     }
     return nullptr;

@@ -43,3 +43,25 @@ TEST_F(FlexControlLayerTest, ALayerChangeReachesTheWholeSubtree)
 }
 
 } // namespace
+
+namespace {
+
+// Clicking where an object of a hidden layer lies finds the object drawn below
+// it (or nothing), never the object the user cannot see.
+TEST_F(FlexControlLayerTest, AHiddenLayersObjectsAreNotHit)
+{
+    ClientOfThePagesSize();
+    auto* upper = Panel.Layers()->NewLayer();
+    auto* below = NewObject(nullptr, {0, 0, 10000, 10000});
+    auto* above = NewObject(nullptr, {0, 0, 10000, 10000});
+    above->SetLayer(upper);
+    EXPECT_EQ(Scheme()->FindControlAtPoint(5, 5), above);
+    upper->SetVisible(false);
+    EXPECT_EQ(Scheme()->FindControlAtPoint(5, 5), below);
+    Layer()->SetVisible(false);
+    EXPECT_EQ(Scheme()->FindControlAtPoint(5, 5), nullptr);
+    upper->SetVisible(true);
+    EXPECT_EQ(Scheme()->FindControlAtPoint(5, 5), above);
+}
+
+} // namespace
