@@ -482,5 +482,32 @@ TEST_F(FlexSvgShapesTest, CharactersXmlForbidsAreLeftOutOfTextsAndFontNames)
         << output.toStdString();
 }
 
+TEST_F(FlexSvgShapesTest, HugeTextIsPlacedWithoutOverflowAndStaysWellFormed)
+{
+    // A word of 100 000 letters in the largest font, aligned right and centred
+    // in a box of no width at the far left: the placement sums must not
+    // overflow (the sanitizers watch) and the file stays well-formed.
+    TFlexControl* text = Make("TFlexText", {-2000000000, 0, -2000000000, 60000});
+    if (!text)
+        GTEST_SKIP() << "TFlexText is not registered in this build";
+    if (auto* autoSize = Prop<TBoolProp>(text, "AutoSize"))
+        autoSize->SetValue(false);
+    text->SetDocRect({-2000000000, 0, -2000000000, 60000});
+    Prop<TStrListProp>(text, "Text")->SetText(QString(100000, QChar(0x0416)) + QStringLiteral("\r\n]]>\"&"));
+    Prop<TFontProp>(text, "Font")->SetHeight(-10000000);
+    for (int alignment : {1, 2}) {
+        SCOPED_TRACE(alignment);
+        Prop<TEnumProp>(text, "Alignment")->SetEnumIndex(alignment);
+        Prop<TEnumProp>(text, "Layout")->SetEnumIndex(alignment);
+        const QString svg = Svg();
+        EXPECT_TRUE(svg.contains(QStringLiteral(" ]]&gt;&quot;&amp; </text>"))) << svg.right(200).toStdString();
+    }
+    if (const QString missing = MissingTool(QStringLiteral("xmllint")); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    QString output;
+    EXPECT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), WriteSvg()}, output))
+        << output.left(2000).toStdString();
+}
+
 } // namespace
 } // namespace varnex::test
