@@ -138,6 +138,27 @@ TEST_F(FlexSvgTest, GradientBrushesAreDefinedWithTheVectorOfTheirStyle)
     }
 }
 
+TEST_F(FlexSvgTest, GradientIdsStayDistinctWhenNamesAndIDsRunTogether)
+{
+    // "Щ" with ID 7100 and "Ж7" with ID 100 both make "_7100_Brush" once the
+    // letters outside ASCII are replaced: the second gradient gets an id of
+    // its own, else its object would be filled with the first one's colours.
+    TTestBrushed* first = Gradient(gsHorizontal, QStringLiteral("Щ"));
+    first->SetID(7100);
+    TTestBrushed* second = Gradient(gsVertical, QStringLiteral("Ж7"));
+    second->SetID(100);
+    ASSERT_EQ(first->GetID(), 7100u);
+    ASSERT_EQ(second->GetID(), 100u);
+    const QString svg = Svg();
+    QStringList ids;
+    const QRegularExpression id(QStringLiteral("Gradient id=\"([^\"]*)\""));
+    for (auto it = id.globalMatch(svg); it.hasNext();)
+        ids << it.next().captured(1);
+    ASSERT_EQ(ids.size(), 2) << svg.toStdString();
+    EXPECT_EQ(ids[0], QStringLiteral("_7100_Brush")) << svg.toStdString();
+    EXPECT_NE(ids[0], ids[1]) << svg.toStdString();
+}
+
 TEST_F(FlexSvgTest, NoGradientForAnObjectWithoutIDOrWithAClearBrush)
 {
     TTestBrushed* noId = Gradient(gsVertical);
