@@ -115,7 +115,7 @@ protected:
         Panel.MoveSelected(7000, -3000);
         TTransformInfo turn;
         turn.Center = {50000, 50000};
-        turn.Rotate = 90000;
+        turn.Rotate = 90;
         Panel.TransformSelected(turn);
         Panel.UnselectAll();
         for (TFlexControl* c : Panel.ActiveScheme()->Children())
