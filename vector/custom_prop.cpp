@@ -366,7 +366,11 @@ void TPropRefList::Clear()
 // ---------------------------------------------------------------------------
 // TPropList
 
-TPropList::TPropList(TObject* owner) : FOwner(owner) {}
+TPropList::TPropList(TObject* owner) : FOwner(owner)
+{
+    // An object's list holds some sixteen properties or more: made in one step.
+    FProps.reserve(16);
+}
 
 TPropList::~TPropList()
 {
