@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include "ratio_reporter.h"
+#include "window_host.h"
 
 #include <cstdio>
 #include <memory>
@@ -34,27 +35,10 @@ protected:
     }
 };
 
-class THost : public IFlexPanelHost {
-public:
-    TRect ClientRect() override { return {0, 0, 1280, 960}; }
-    bool HasWindow() override { return true; }
-    void InvalidateRect(const TRect&) override {}
-    void InvalidateAll() override {}
-    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
-    void SetFocus() override {}
-    bool Focused() override { return true; }
-    void SetCursor(int) override {}
-    TPoint CursorPos() override { return {}; }
-    void StartDrag() override {}
-    void SetClipboardData(const QByteArray&, const QImage&) override {}
-    QByteArray ClipboardOwnFormat() override { return {}; }
-    void ShowHint(const QString&, const TRect&) override {}
-};
-
 // Boxes in a grid of 100 columns; box 0 is linked to boxes 1..4 by the first
 // four connectors, every other connector links box i to box i + 1.
 struct TDocument {
-    THost Host;
+    bench::TWindowHost Host{{0, 0, 1280, 960}};
     std::unique_ptr<TFlexPanel> Panel;
     std::vector<TFlexControl*> Boxes;
     TFlexControl* Moved = nullptr;

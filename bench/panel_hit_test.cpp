@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include "ratio_reporter.h"
+#include "window_host.h"
 
 #include <cstdio>
 #include <memory>
@@ -33,27 +34,10 @@ protected:
     }
 };
 
-class THost : public IFlexPanelHost {
-public:
-    TRect ClientRect() override { return {0, 0, W, H}; }
-    bool HasWindow() override { return true; }
-    void InvalidateRect(const TRect&) override {}
-    void InvalidateAll() override {}
-    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
-    void SetFocus() override {}
-    bool Focused() override { return true; }
-    void SetCursor(int) override {}
-    TPoint CursorPos() override { return {}; }
-    void StartDrag() override {}
-    void SetClipboardData(const QByteArray&, const QImage&) override {}
-    QByteArray ClipboardOwnFormat() override { return {}; }
-    void ShowHint(const QString&, const TRect&) override {}
-};
-
 // 5 000 boxes of 12 x 9 px in a grid over a page that fills the window at
 // 100 %, and 1 024 points spread over the window (on objects and between them).
 struct TDocument {
-    THost Host;
+    bench::TWindowHost Host{{0, 0, W, H}};
     std::unique_ptr<TFlexPanel> Panel;
     std::vector<TRect> ClientRects; // in paint order
     std::vector<TPoint> Points;

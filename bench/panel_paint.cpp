@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include "ratio_reporter.h"
+#include "window_host.h"
 
 #include <chrono>
 #include <cstdio>
@@ -51,27 +52,9 @@ protected:
     }
 };
 
-class THost : public IFlexPanelHost {
-public:
-    std::vector<TRect> Invalidated;
-    TRect ClientRect() override { return {0, 0, W, H}; }
-    bool HasWindow() override { return true; }
-    void InvalidateRect(const TRect& rect) override { Invalidated.push_back(rect); }
-    void InvalidateAll() override {}
-    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
-    void SetFocus() override {}
-    bool Focused() override { return true; }
-    void SetCursor(int) override {}
-    TPoint CursorPos() override { return {}; }
-    void StartDrag() override {}
-    void SetClipboardData(const QByteArray&, const QImage&) override {}
-    QByteArray ClipboardOwnFormat() override { return {}; }
-    void ShowHint(const QString&, const TRect&) override {}
-};
-
 // 5 000 boxes of 12 x 9 px in a grid over a page that fills the window at 100 %.
 struct TDocument {
-    THost Host;
+    bench::TWindowHost Host{{0, 0, W, H}};
     std::unique_ptr<TFlexPanel> Panel;
     std::vector<TBenchBox*> Boxes;
     TDocument()
@@ -243,7 +226,7 @@ void BM_PanelScrollAt1000(benchmark::State& state)
 // The same boxes as children of one group (outside the panel's document, so
 // the window's paint is not disturbed), painted through the group's PaintAll.
 struct TGroupDocument {
-    THost Host;
+    bench::TWindowHost Host{{0, 0, W, H}};
     std::unique_ptr<TFlexPanel> Panel;
     TFlexGroup* Group = nullptr;
     std::vector<TBenchBox*> Boxes;
@@ -317,7 +300,6 @@ BENCHMARK(BM_MoveOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelScrollAt1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupPaintAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasSameRects)->Unit(benchmark::kMillisecond);
-
 
 } // namespace
 

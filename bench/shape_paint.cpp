@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include "ratio_reporter.h"
+#include "window_host.h"
 
 #include <cstdio>
 #include <memory>
@@ -29,23 +30,6 @@ namespace {
 
 constexpr int W = 1280, H = 960;
 constexpr int Shapes = 5000;
-
-class THost : public IFlexPanelHost {
-public:
-    TRect ClientRect() override { return {0, 0, W, H}; }
-    bool HasWindow() override { return true; }
-    void InvalidateRect(const TRect&) override {}
-    void InvalidateAll() override {}
-    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
-    void SetFocus() override {}
-    bool Focused() override { return true; }
-    void SetCursor(int) override {}
-    TPoint CursorPos() override { return {}; }
-    void StartDrag() override {}
-    void SetClipboardData(const QByteArray&, const QImage&) override {}
-    QByteArray ClipboardOwnFormat() override { return {}; }
-    void ShowHint(const QString&, const TRect&) override {}
-};
 
 QImage PictureImage()
 {
@@ -63,7 +47,7 @@ const TColor Colors[] = {clRed, clNavy, clGreen, clTeal, clMaroon};
 constexpr int Kinds = 4;
 constexpr int32_t CapSize = 4000;
 struct TDocument {
-    THost Host;
+    bench::TWindowHost Host{{0, 0, W, H}};
     std::unique_ptr<TFlexPanel> Panel;
     std::vector<TFlexControl*> Controls;
     TDocument()

@@ -14,4 +14,7 @@ mkdir -p "$work"
 options=()
 [ -f "fuzz/${target}.dict" ] && options+=("-dict=fuzz/${target}.dict")
 export QT_QPA_PLATFORM=offscreen
+# Undefined behaviour (an overflow, a bad shift) stops the run as a crash
+# would, with the input saved, instead of a line in the log the run goes past.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 exec "$binary" "${options[@]}" "$@" "$work" "fuzz/corpus/${target}"

@@ -190,8 +190,11 @@ void TFlexConnector::Reroute()
     TFlexControl* b = LinkBProp->LinkedControl();
     if (THistory* history = panel ? panel->History() : nullptr;
         history && (history->State() == hsUndo || history->State() == hsRedo)) {
+        // The history puts back the points of every connector an action
+        // changed. Playing one back moves nothing this one depends on, even
+        // though its ends tell the objects under them of new link points.
         TObject* source = history->GetInProcessSource();
-        if (source && (source == a || source == b))
+        if (source && (source == a || source == b || dynamic_cast<TFlexConnector*>(source)))
             return;
     }
     TPanelGroup group(panel, ActionClassOf<TPanelRerouteHistoryGroup>());

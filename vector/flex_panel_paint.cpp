@@ -135,10 +135,14 @@ void TFlexPanel::SetScrollPos(int axis, int32_t pos)
 
 void TFlexPanel::ScrollBy(int32_t dx, int32_t dy)
 {
+    // Wide: SetScrollPos clamps what lies past the ends.
+    auto moved = [](int32_t pos, int32_t delta) {
+        return int32_t(std::clamp<int64_t>(int64_t(pos) + delta, INT32_MIN, INT32_MAX));
+    };
     if (dx != 0 && ScrollBarShown(0))
-        SetScrollPos(0, FScrollPos[0] + dx);
+        SetScrollPos(0, moved(FScrollPos[0], dx));
     if (dy != 0 && ScrollBarShown(1))
-        SetScrollPos(1, FScrollPos[1] + dy);
+        SetScrollPos(1, moved(FScrollPos[1], dy));
 }
 
 // ---------------------------------------------------------------------------

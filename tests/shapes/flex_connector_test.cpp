@@ -103,6 +103,30 @@ TEST_F(FlexConnectorTest, ReroutesWhenEitherBoxMovesAndUndoesInOneStep)
     }
 }
 
+TEST_F(FlexConnectorTest, UndoAndRedoOfAMoveGiveBackEveryRouteOfTwoConnectorsBetweenTheBoxes)
+{
+    // Two connectors between the same boxes: putting one back tells the boxes
+    // of its ends, which must not lay the other one out anew.
+    auto corner = [](TFlexControl* box) { return box->GetDocRect().TopLeft(); };
+    TFlexConnector* first = Connect(A, corner(A), B, corner(B));
+    TFlexConnector* second = ConnectAB();
+    Panel.History()->Clear();
+    Panel.UnselectAll();
+    Panel.Select(A);
+    Panel.Select(B);
+    Panel.MoveSelected(1000, 2000);
+    Panel.UnselectAll();
+    const TPointArray moved[] = {DocPoints(first), DocPoints(second)};
+    ASSERT_TRUE(Panel.History()->Undo());
+    const TPointArray undone[] = {DocPoints(first), DocPoints(second)};
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(DocPoints(first), moved[0]);
+    EXPECT_EQ(DocPoints(second), moved[1]);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(DocPoints(first), undone[0]);
+    EXPECT_EQ(DocPoints(second), undone[1]);
+}
+
 TEST_F(FlexConnectorTest, NeverKeepsTheRouteAndAlwaysReroutesAgain)
 {
     TFlexConnector* c = ConnectAB();

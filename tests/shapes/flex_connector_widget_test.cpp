@@ -6,6 +6,7 @@
 
 #include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
+#include "shapes/flex_curve.h"
 #include "vector/flex_panel_view.h"
 #include "vector/flex_tool_types.h"
 
@@ -122,6 +123,42 @@ TEST_F(FlexConnectorWidgetTest, DrawnFromLinkPointToLinkPointThenFollowsAMovedBo
     EXPECT_EQ(DocPoints(c).back(), to);
     ASSERT_TRUE(Panel.History()->Redo());
     EXPECT_EQ(DocPoints(c), after);
+}
+
+TEST_F(FlexConnectorWidgetTest, DrawnFromANodeOfACurveAndFollowsTheCurve)
+{
+    // A curve's link points are its nodes, in its own frame like a box's.
+    auto* curve = TFlexCurve::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+    curve->SetDocRect({30000, 30000, 70000, 70000});
+    curve->SetPointsEx({{0, 0}, {40000, 20000}, {0, 40000}}, {ptNode, ptNode, ptEndNode});
+    ASSERT_EQ(curve->GetDocRect().TopLeft(), (TPoint{30000, 30000}));
+    ASSERT_EQ(curve->GetLinkPointCount(), 3);
+    EXPECT_EQ(curve->GetLinkPoint(1), (TPoint{40000, 20000}));
+    TFlexBox* b = Box({180000, 120000, 220000, 160000});
+    const TPoint from = LinkPointOf(curve, 1); // the node that sticks out to the right
+    ASSERT_EQ(from, (TPoint{70000, 50000}));
+    const TPoint to = LinkPointOf(b, 7);
+    Panel.History()->Clear();
+
+    Panel.SetCreatingControlClass(ControlClassOf<TFlexConnector>());
+    Drag(At(from), At(to));
+    auto* c = dynamic_cast<TFlexConnector*>(Panel.ActiveScheme()->GetChild(Panel.ActiveScheme()->GetChildCount() - 1));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->LinkAProp->LinkedControl(), curve);
+    EXPECT_EQ(c->LinkBProp->LinkedControl(), b);
+    TPointArray route = DocPoints(c);
+    ASSERT_GE(route.size(), 2u);
+    EXPECT_EQ(route.front(), from);
+    EXPECT_EQ(route.back(), to);
+
+    // The curve moved: the connector's end stays on the same node.
+    Panel.SetCreatingControlClass(nullptr);
+    curve->SetDocRect(OffsetRect(curve->GetDocRect(), 10000, -20000));
+    const TPoint moved = LinkPointOf(curve, 1);
+    ASSERT_EQ(moved, (TPoint{80000, 30000}));
+    route = DocPoints(c);
+    EXPECT_EQ(route.front(), moved);
+    EXPECT_EQ(route.back(), to);
 }
 
 } // namespace

@@ -136,6 +136,37 @@ TEST_P(FlexPanelExtremeDocumentTest, CommandsPaintAndMouseStayInRange)
     EXPECT_TRUE(Saved() == first);
 }
 
+TEST_P(FlexPanelExtremeDocumentTest, PageOfAnySizeZoomsScrollsAndPaints)
+{
+    Box({10000, 10000, 60000, 40000});
+    const int32_t sizes[] = {0, -1000, 1, 999, INT32_MAX, INT32_MIN, 1000000000};
+    for (int32_t width : sizes)
+        for (int32_t height : {int32_t(0), int32_t(240000), INT32_MAX}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            Panel.SetDocWidth(width);
+            Panel.SetDocHeight(height);
+            Panel.SetScale(GetParam());
+            Panel.SetHorzExtraSpace(width % 2 == 0 ? 0 : 5000);
+            Panel.SetAutoZoom(true);
+            Panel.ClientResized();
+            EXPECT_GE(Panel.Scale(), TFlexPanel::MinScale);
+            EXPECT_LE(Panel.Scale(), TFlexPanel::MaxScale);
+            Panel.SetAutoZoom(false);
+            Panel.ZoomToPoint(GetParam());
+            Panel.ScrollBy(INT32_MAX, INT32_MIN);
+            Panel.ScrollBy(INT32_MIN, INT32_MAX);
+            Panel.SetFrostPan(true);
+            Panel.SetFrostPanFullDoc(true);
+            Panel.BeginFrozenPan();
+            Panel.PaintWindow(Host.Client);
+            Panel.EndFrozenPan();
+            Panel.SetFrostPan(false);
+            ExpectIndexAsPlainWalk();
+            EXPECT_GE(Panel.ScrollPos(0), 0);
+            EXPECT_GE(Panel.ScrollPos(1), 0);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, FlexPanelExtremeDocumentTest, ::testing::Values(1, 100, 50000),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                              return "Scale" + std::to_string(info.param);

@@ -1,0 +1,33 @@
+#pragma once
+
+// The screen side of a panel in the benchmarks: a window of a fixed client
+// size that keeps the rects it is asked to repaint and ignores the rest.
+
+#include "platform/geometry.h"
+#include "vector/flex_panel.h"
+
+#include <vector>
+
+namespace varnex::bench {
+
+class TWindowHost : public IFlexPanelHost {
+public:
+    explicit TWindowHost(TRect client) : Client(client) {}
+    TRect Client;
+    std::vector<TRect> Invalidated;
+    TRect ClientRect() override { return Client; }
+    bool HasWindow() override { return true; }
+    void InvalidateRect(const TRect& rect) override { Invalidated.push_back(rect); }
+    void InvalidateAll() override {}
+    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
+    void SetFocus() override {}
+    bool Focused() override { return true; }
+    void SetCursor(int) override {}
+    TPoint CursorPos() override { return {}; }
+    void StartDrag() override {}
+    void SetClipboardData(const QByteArray&, const QImage&) override {}
+    QByteArray ClipboardOwnFormat() override { return {}; }
+    void ShowHint(const QString&, const TRect&) override {}
+};
+
+} // namespace varnex::bench
