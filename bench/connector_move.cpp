@@ -14,26 +14,16 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include "ratio_reporter.h"
-#include "window_host.h"
+#include "panel_bench.h"
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 using namespace varnex;
+using bench::TBenchBox;
 
 namespace {
-
-class TBenchBox : public TFlexControl {
-    VARNEX_FLEX_CONTROL(TBenchBox, TFlexControl)
-protected:
-    using TFlexControl::TFlexControl;
-    void InitControl() override
-    {
-        TFlexControl::InitControl();
-        SetVisible(true);
-    }
-};
 
 // Boxes in a grid of 100 columns; box 0 is linked to boxes 1..4 by the first
 // four connectors, every other connector links box i to box i + 1.

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include "ratio_reporter.h"
-#include "window_host.h"
+#include "panel_bench.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,22 +17,12 @@
 #include <vector>
 
 using namespace varnex;
+using bench::TBenchBox;
 
 namespace {
 
 constexpr int W = 1280, H = 960;
 constexpr int Objects = 5000;
-
-class TBenchBox : public TFlexControl {
-    VARNEX_FLEX_CONTROL(TBenchBox, TFlexControl)
-protected:
-    using TFlexControl::TFlexControl;
-    void InitControl() override
-    {
-        TFlexControl::InitControl();
-        SetVisible(true);
-    }
-};
 
 // 5 000 boxes of 12 x 9 px in a grid over a page that fills the window at
 // 100 %, and 1 024 points spread over the window (on objects and between them).

@@ -18,7 +18,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include "ratio_reporter.h"
-#include "window_host.h"
+#include "panel_bench.h"
 
 #include <chrono>
 #include <cstdio>
@@ -27,30 +27,12 @@
 #include <vector>
 
 using namespace varnex;
+using bench::TBenchBox;
 
 namespace {
 
 constexpr int W = 1280, H = 960;
 constexpr int Objects = 5000;
-
-class TBenchBox : public TFlexControl {
-    VARNEX_FLEX_CONTROL(TBenchBox, TFlexControl)
-public:
-    TColor FillColor = clRed;
-    void Paint(TCanvas& canvas, const TRect& paintRect) override
-    {
-        canvas.SetBrush({FillColor, bsSolid, {}});
-        canvas.FillRect(paintRect);
-    }
-
-protected:
-    using TFlexControl::TFlexControl;
-    void InitControl() override
-    {
-        TFlexControl::InitControl();
-        SetVisible(true);
-    }
-};
 
 // 5 000 boxes of 12 x 9 px in a grid over a page that fills the window at 100 %.
 struct TDocument {

@@ -18,7 +18,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include "ratio_reporter.h"
-#include "window_host.h"
+#include "panel_bench.h"
 
 #include <cstdio>
 #include <memory>

@@ -26,8 +26,10 @@ const TRegisteredClass* TClassRegistry::Find(TClass cls) const
 
 const TRegisteredClass* TClassRegistry::FindByName(const QString& name) const
 {
+    // Case is folded one character at a time, so names of another length never
+    // match; the length test spares most of the folding (a document asks once per object).
     for (const auto& c : FClasses)
-        if (c->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (c->Name().size() == name.size() && c->Name().compare(name, Qt::CaseInsensitive) == 0)
             return c.get();
     return nullptr;
 }

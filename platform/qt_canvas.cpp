@@ -2,6 +2,7 @@
 
 #include "platform/fonts.h"
 
+#include <algorithm>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QImage>
@@ -949,9 +950,10 @@ void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32
     const QFont& font = F->FontOf(tfont);
     QFontMetrics m(font);
     std::vector<int32_t> advances = dx ? std::vector<int32_t>(dx, dx + text.size()) : CharAdvances(font, text);
-    int32_t width = 0;
+    int64_t sum = 0; // a long run of a large font passes the 32-bit range
     for (int32_t a : advances)
-        width += a;
+        sum += a;
+    const int32_t width = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
     const int32_t ascent = m.ascent(), descent = m.descent();
 
     // Reference point to the left end of the baseline, in the line's own frame.

@@ -207,15 +207,27 @@ TPointsHistoryAction* TFlexCurve::PointsChanging()
         return nullptr;
     auto* action = dynamic_cast<TPointsHistoryAction*>(
         history->BeginAction(ActionClassOf<TPointsHistoryAction>(), this, true));
-    if (action)
+    if (action) {
+        // Inside an update bracket the rectangle may already have moved while
+        // its notification waits for the bracket's end: undo goes back to the
+        // rectangle the bracket started with.
+        if (UpdateCounter() > 0 && !HasState(fsEndUpdating))
+            action->SetUndoRect(this, UpdateRect());
         history->EndAction();
+    }
     return action;
 }
 
 void TFlexCurve::PointsChanged()
 {
     FPathChanged = true;
-    if (UpdateCounter() > 0 || FInPointsChanged || (Owner() && Owner()->IsLoading()) || HasState(fsLoading))
+    if (UpdateCounter() > 0 && !FInPointsChanged) {
+        // The points now decide the rectangle when the bracket ends: a change of
+        // the rectangle inside the same bracket must not rescale them.
+        FPointsPending = true;
+        return;
+    }
+    if (FInPointsChanged || (Owner() && Owner()->IsLoading()) || HasState(fsLoading))
         return;
     TValueRestorer<bool> reentry(FInPointsChanged, true);
     const TPoint oldTopLeft{GetLeft(), GetTop()};
@@ -268,6 +280,8 @@ bool TFlexCurve::EndUpdate()
     const bool outermost = TFlexControl::EndUpdate();
     if (outermost && !HasState(fsDestroying))
         PointsChanged();
+    if (outermost)
+        FPointsPending = false;
     return outermost;
 }
 
@@ -282,6 +296,11 @@ void TFlexCurve::RectChanged()
         FFresh = false;
         return;
     }
+    // Points set inside the update bracket that just ended are placed by
+    // PointsChanged in the frame of the new Left and Top; they are not the
+    // points of the old rectangle and must not be scaled by its change.
+    if (FPointsPending)
+        return;
     if (THistory* history = Owner() ? Owner()->History() : nullptr;
         history && history->GetInProcessSource() == this)
         return;

@@ -121,6 +121,8 @@ private:
     bool FResizeHeld = false;
     bool FFresh = false;
     bool FInPointsChanged = false;
+    // The points changed inside the current update bracket.
+    bool FPointsPending = false;
     bool FSettingSolid = false;
 };
 

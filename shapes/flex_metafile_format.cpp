@@ -12,6 +12,7 @@
 #include "vector/graphic_props.h"
 
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <variant>
@@ -675,7 +676,8 @@ private:
         if (auto* autoSize = Prop<TBoolProp>(c, "AutoSize"))
             autoSize->SetValue(true);
         const TPoint at = Doc(x, y);
-        int32_t left = at.X, top = at.Y;
+        // A large text moved by its whole size may go past the range: the sums are wide.
+        int64_t left = at.X, top = at.Y;
         const uint32_t horz = FDc.TextAlign & 6; // TA_RIGHT 2, TA_CENTER 6
         if (horz == 6)
             left -= c->GetWidth() / 2;
@@ -689,11 +691,11 @@ private:
                 QImage scratch(1, 1, QImage::Format_RGB32);
                 TQtCanvas canvas(&scratch);
                 font->Setup(&canvas, 100);
-                top -= canvas.GetTextMetrics().Ascent * 1000;
+                top -= int64_t(canvas.GetTextMetrics().Ascent) * 1000;
             }
         }
-        c->SetLeft(left);
-        c->SetTop(top);
+        c->SetLeft(int32_t(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)));
+        c->SetTop(int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)));
         return true;
     }
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace varnex {
 
@@ -82,15 +83,25 @@ QString Xml(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
         switch (c.unicode()) {
         case '&': out += QStringLiteral("&amp;"); break;
         case '<': out += QStringLiteral("&lt;"); break;
         case '>': out += QStringLiteral("&gt;"); break;
         case '"': out += QStringLiteral("&quot;"); break;
         default:
-            // Control characters have no place in XML 1.0 text.
-            out += c.unicode() < 0x20 && c != QLatin1Char('\t') ? QLatin1Char(' ') : c;
+            if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                out += c;
+                out += text[++i];
+            } else if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.isSurrogate() || c.unicode() >= 0xFFFE) {
+                // Control characters, U+FFFE, U+FFFF and a surrogate half
+                // standing alone have no place in XML 1.0 text.
+                out += QLatin1Char(' ');
+            } else {
+                out += c;
+            }
         }
     }
     return out;
@@ -174,7 +185,12 @@ private:
         const TGradientStyle style = brush->GradStyle();
         const QString element =
             style == gsElliptic ? QStringLiteral("radialGradient") : QStringLiteral("linearGradient");
-        const QString id = SafeId(c->GetName() + QString::number(c->GetID()) + QStringLiteral("_Brush"));
+        QString id = SafeId(c->GetName() + QString::number(c->GetID()) + QStringLiteral("_Brush"));
+        // Name and ID run together (and letters outside ASCII become "_"): an
+        // id already given is made unique, so that each object keeps its own.
+        for (int n = 2; FUsedIds.count(id) != 0; ++n)
+            id = SafeId(c->GetName() + QString::number(c->GetID()) + QStringLiteral("_Brush_%1").arg(n));
+        FUsedIds.insert(id);
         static const char* const vectors[] = {"x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"",
             "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"", "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"0\"",
             "cx=\"0.5\" cy=\"0.5\" r=\"0.5\" fx=\"0.5\" fy=\"0.5\"", "x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"",
@@ -357,6 +373,7 @@ private:
     TFlexPanel& FPanel;
     QStringList FLines;
     std::map<uint32_t, QString> FGradients;
+    std::set<QString> FUsedIds;
 };
 
 } // namespace

@@ -446,46 +446,48 @@ void TFlexText::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
         DrawTextRect(canvas, r, true, true);
         const double w = (double(r.Right) + 2.0 * pen) * 100 / scale;
         const double h = (double(r.Bottom) + 2.0 * pen) * 100 / scale;
-        TRect t{0, 0, ClampToInt(std::round(w)), ClampToInt(std::round(h))};
+        // Worked out wide: a text too large for the coordinate range is kept at its edge.
+        int64_t left = 0, top = 0, right = ClampToInt(std::round(w)), bottom = ClampToInt(std::round(h));
         if (r.Right > 0)
-            t.Right = ClampedSum(t.Right, 1000);
+            right += 1000;
         if (r.Bottom > 0)
-            t.Bottom = ClampedSum(t.Bottom, 1000);
+            bottom += 1000;
         // Ink that reaches outside the advances of the first and last characters.
         const TFontMetricsTable& metrics = FontMetrics(FontProp->Font());
         if (metrics.IsValid()) {
             const double toDoc = double(EmHeight()) / metrics.EmSquare();
-            t.Left += ClampToInt(std::round(metrics.MostNegativeA() * toDoc));
-            t.Right -= ClampToInt(std::round(metrics.MostNegativeC() * toDoc));
+            left += ClampToInt(std::round(metrics.MostNegativeA() * toDoc));
+            right -= ClampToInt(std::round(metrics.MostNegativeC() * toDoc));
         }
         // Placed in the box as the text is.
-        const int32_t boxWidth = GetWidth(), boxHeight = GetHeight();
-        const int32_t excessX = t.Width() - boxWidth;
+        const int64_t boxWidth = GetWidth(), boxHeight = GetHeight();
+        const int64_t excessX = right - left - boxWidth;
         if (excessX > 0) {
             if (GetAlignment() == taRightJustify) {
-                t.Left -= excessX;
-                t.Right -= excessX;
+                left -= excessX;
+                right -= excessX;
             } else if (GetAlignment() == taCenter) {
-                t.Left -= excessX / 2;
-                t.Right -= excessX / 2;
+                left -= excessX / 2;
+                right -= excessX / 2;
             }
         } else {
-            t.Left = std::min(t.Left, 0);
-            t.Right = std::max(t.Right, boxWidth);
+            left = std::min<int64_t>(left, 0);
+            right = std::max(right, boxWidth);
         }
-        const int32_t excessY = t.Height() - boxHeight;
+        const int64_t excessY = bottom - top - boxHeight;
         if (excessY > 0) {
             if (GetLayout() == tlCenter) {
-                t.Top -= excessY / 2;
-                t.Bottom -= excessY / 2;
+                top -= excessY / 2;
+                bottom -= excessY / 2;
             } else if (GetLayout() == tlBottom) {
-                t.Top -= excessY;
-                t.Bottom -= excessY;
+                top -= excessY;
+                bottom -= excessY;
             }
         } else {
-            t.Top = std::min(t.Top, 0);
-            t.Bottom = std::max(t.Bottom, boxHeight);
+            top = std::min<int64_t>(top, 0);
+            bottom = std::max(bottom, boxHeight);
         }
+        const TRect t{ClampedSum(left, 0), ClampedSum(top, 0), ClampedSum(right, 0), ClampedSum(bottom, 0)};
         FTextRect = t;
         FTextRectScale = scale;
     }

@@ -1,5 +1,6 @@
 #include "shapes/shape_utils.h"
 
+#include "platform/scope_guard.h"
 #include "shapes/flex_curve.h"
 #include "vector/flex_panel.h"
 #include "vector/paint_utils.h"
@@ -69,12 +70,13 @@ TFlexControl* CreateShapeCurve(TFlexControl* shape, TBrushProp& brush, TPenProp&
     TFlexCurve* curve = TFlexCurve::Create(shape->Owner(), shape->Parent(), shape->Layer());
     CopyPublishedValues(brush, *curve->BrushProp);
     CopyPublishedValues(pen, *curve->PenProp);
-    // The points first, then the place: the curve takes its size from its
-    // points, and a move keeps them. (Both inside one update bracket of the
-    // curve lose the points.)
-    curve->SetPointsEx(points, types);
+    // The points are in the shape's frame: the curve takes its place from the
+    // shape and its size from the points.
+    curve->BeginUpdate();
+    TScopeGuard end([curve] { curve->EndUpdate(); });
     curve->SetLeft(shape->GetLeft());
     curve->SetTop(shape->GetTop());
+    curve->SetPointsEx(points, types);
     return curve;
 }
 

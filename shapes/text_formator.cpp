@@ -132,22 +132,46 @@ bool TTextFormator::NextLine(const QString& text, int32_t& pos, double maxWidth,
         if (width > maxWidth) {
             // Back to the last blank or hyphen at which the line fits; when none
             // fits, the last one there is (the line still overflows, but less).
-            int32_t lastCut = -1, lastNext = -1;
-            for (int32_t k = end - 1; k > start; --k) {
-                const bool hyphen = text[k] == u'-';
-                if (!hyphen && !IsTextBlank(text[k]))
-                    continue;
-                const int32_t cut = hyphen ? k + 1 : TrimTrailingBlanks(text, start, k);
-                if (cut <= start)
-                    continue;
-                if (lastCut < 0) {
-                    lastCut = cut;
-                    lastNext = k + 1;
+            // One pass along the line, each place's width (as MeasureLine gives
+            // it) taken from running sums: trying the places one by one stays
+            // linear however long the word. The last place that fits wins.
+            int64_t sum = 0, solidSum = 0;      // advances up to here / up to the last non-blank
+            int32_t lastInk = -1, solidInk = -1; // last character that is no control code (idem)
+            int32_t solidEnd = start;            // the place with trailing blanks dropped
+            int32_t lastCut = -1, lastNext = -1, fitCut = -1, fitNext = -1;
+            auto widthOf = [this, &text](int64_t advances, int32_t ink) {
+                return double(advances + (ink >= 0 ? Widths(text[ink]).C : 0));
+            };
+            for (int32_t k = start; k < end; ++k) {
+                const QChar ch = text[k];
+                const bool hyphen = ch == u'-';
+                if (k > start && (hyphen || IsTextBlank(ch))) {
+                    // A hyphen stays on the line; blanks before the place are dropped.
+                    const int32_t cut = hyphen ? k + 1 : solidEnd;
+                    const int64_t advances = hyphen ? sum + (ch.unicode() > 31 ? Widths(ch).Advance : 0) : solidSum;
+                    const int32_t ink = hyphen ? k : solidInk;
+                    if (cut > start) {
+                        lastCut = cut;
+                        lastNext = k + 1;
+                        if (widthOf(advances, ink) <= maxWidth) {
+                            fitCut = cut;
+                            fitNext = k + 1;
+                        }
+                    }
                 }
-                if (MeasureLine(text, start, cut) > maxWidth)
-                    continue;
-                line = {start, cut};
-                pos = k + 1;
+                if (ch.unicode() > 31) {
+                    sum += Widths(ch).Advance;
+                    lastInk = k;
+                }
+                if (!IsTextBlank(ch)) {
+                    solidEnd = k + 1;
+                    solidSum = sum;
+                    solidInk = lastInk;
+                }
+            }
+            if (fitCut >= 0) {
+                line = {start, fitCut};
+                pos = fitNext;
                 return true;
             }
             if (lastCut >= 0) {

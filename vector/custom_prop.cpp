@@ -366,7 +366,11 @@ void TPropRefList::Clear()
 // ---------------------------------------------------------------------------
 // TPropList
 
-TPropList::TPropList(TObject* owner) : FOwner(owner) {}
+TPropList::TPropList(TObject* owner) : FOwner(owner)
+{
+    // An object's list holds some sixteen properties or more: made in one step.
+    FProps.reserve(16);
+}
 
 TPropList::~TPropList()
 {
@@ -413,7 +417,9 @@ int TPropList::IndexOf(const TCustomProp* prop) const
     return -1;
 }
 
-int TPropList::IndexOfName(const QString& name) const
+int TPropList::IndexOfName(const QString& name) const { return IndexOfName(QStringView(name)); }
+
+int TPropList::IndexOfName(QStringView name) const
 {
     // Letter case is folded one UTF-16 unit at a time: names of another length
     // never match, and most are told apart without folding.
@@ -438,6 +444,8 @@ QString TPropList::GetPropName(int index) const
 }
 
 TCustomProp* TPropList::GetPropByName(const QString& name) const { return GetProp(IndexOfName(name)); }
+
+TCustomProp* TPropList::GetPropByName(QStringView name) const { return GetProp(IndexOfName(name)); }
 
 int TPropList::GetVisibleCount() const
 {

@@ -241,9 +241,11 @@ public:
     void Clear();           // last to first
     int IndexOf(const TCustomProp* prop) const;
     int IndexOfName(const QString& name) const;
+    int IndexOfName(QStringView name) const;
     TCustomProp* GetProp(int index) const;
     QString GetPropName(int index) const;
     TCustomProp* GetPropByName(const QString& name) const;
+    TCustomProp* GetPropByName(QStringView name) const;
     int GetVisibleCount() const;
     TCustomProp* GetVisibleProp(int index) const;
 

@@ -1353,7 +1353,9 @@ void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
         const bool got = filer.ReadLine(line);
         if (!got && line.isEmpty())
             break;
-        const QStringView trimmed = QStringView(line).trimmed();
+        // Trimmed in its own storage: a document passes every line through here.
+        line = std::move(line).trimmed();
+        const QString& trimmed = line;
         if (trimmed.isEmpty()) {
             if (!got)
                 break;
@@ -1363,7 +1365,7 @@ void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
             break;
         if (IsKeywordLine(trimmed, u"object")) {
             if (FOwner)
-                FOwner->CreateControlFromHeader(filer, this, false, trimmed.toString());
+                FOwner->CreateControlFromHeader(filer, this, false, trimmed);
             else
                 filer.SkipBlock();
         } else if (filer.Binary() && filer.BinaryData() && filer.BinaryData()->Command() != fbcProperty &&
@@ -1373,7 +1375,7 @@ void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
                 filer.BinaryData()->Command() == fbcLibrary)
                 filer.SkipBlock();
         } else {
-            FProps->LoadPropertyWithRefs(filer, trimmed.toString(), FOwner ? FOwner->RefList() : nullptr);
+            FProps->LoadPropertyWithRefs(filer, trimmed, FOwner ? FOwner->RefList() : nullptr);
         }
         if (!got)
             break;

@@ -321,7 +321,7 @@ void TFlexPanelView::StartDrag()
     qdrag->exec(Qt::MoveAction);
 }
 
-void TFlexPanelView::dragEnterEvent(QDragEnterEvent* event)
+void TFlexPanelView::DragOverEvent(QDragMoveEvent* event, TDragState state)
 {
     TFlexDragObject* drag = DragOf(event->mimeData());
     if (!drag) {
@@ -330,27 +330,21 @@ void TFlexPanelView::dragEnterEvent(QDragEnterEvent* event)
     }
     const QPoint p = event->position().toPoint();
     bool accept = false;
-    RunGuarded([&] { FPanel->DragOver(drag, p.x(), p.y(), dsDragEnter, accept); });
+    RunGuarded([&] { FPanel->DragOver(drag, p.x(), p.y(), state, accept); });
     if (accept)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
+void TFlexPanelView::dragEnterEvent(QDragEnterEvent* event)
+{
+    DragOverEvent(event, dsDragEnter);
+}
+
 void TFlexPanelView::dragMoveEvent(QDragMoveEvent* event)
 {
-    TFlexDragObject* drag = DragOf(event->mimeData());
-    if (!drag) {
-        event->ignore();
-        return;
-    }
-    const QPoint p = event->position().toPoint();
-    bool accept = false;
-    RunGuarded([&] { FPanel->DragOver(drag, p.x(), p.y(), dsDragMove, accept); });
-    if (accept)
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    DragOverEvent(event, dsDragMove);
 }
 
 void TFlexPanelView::dragLeaveEvent(QDragLeaveEvent* event)

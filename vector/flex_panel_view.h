@@ -56,6 +56,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // An enter or move of a drag over the window, told to the panel.
+    void DragOverEvent(QDragMoveEvent* event, TDragState state);
     std::unique_ptr<TFlexPanel> FOwnPanel;
     TFlexPanel* FPanel;
     // Set while the core's scroll state is copied into the bars, so that the

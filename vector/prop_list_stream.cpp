@@ -25,7 +25,7 @@ QString TrimmedRight(const QString& s) { return TrimBlanksRight(s).toString(); }
 // keyword (a name may hold blanks).
 QString BlockName(const QString& line) { return Trimmed(line.mid(QStringView(fkProperty).size())); }
 
-bool IsQuoted(const QString& s) { return s.size() >= 2 && s.startsWith(u'\'') && s.endsWith(u'\''); }
+bool IsQuoted(QStringView s) { return s.size() >= 2 && s.startsWith(u'\'') && s.endsWith(u'\''); }
 
 int HexDigit(QChar c)
 {
@@ -404,8 +404,9 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return true; // not a value line
-    const QString name = Trimmed(line.left(eq));
-    const QString text = Trimmed(line.mid(eq + 1));
+    // Views into the line: only the value itself becomes a string.
+    const QStringView nameView = TrimBlanks(QStringView(line).left(eq));
+    const QStringView text = TrimBlanks(QStringView(line).mid(eq + 1));
 
     TVariant value;
     if (text.startsWith(u'(')) {
@@ -448,14 +449,16 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
         }
         // data on one line ("{ }") is no value
     } else if (IsQuoted(text)) {
-        value = TVariant(text.mid(1, text.size() - 2));
+        value = TVariant(text.mid(1, text.size() - 2).toString());
     } else {
-        value = TVariant(text);
+        value = TVariant(text.toString());
     }
 
-    if (parent)
+    if (parent) {
+        const QString name = nameView.toString();
         return !parent->FindPublished(name) || SetValue(parent, name, value);
-    if (TCustomProp* prop = GetPropByName(name))
+    }
+    if (TCustomProp* prop = GetPropByName(nameView))
         return SetValue(prop, QString(), value);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/colors.h"
 #include "platform/little_endian.h"
+#include "platform/scope_guard.h"
 #include "platform/variant.h"
 #include "shapes/flex_curve.h"
 #include "vector/flex_history.h"
@@ -9,6 +10,8 @@
 #include "vector/path_edit.h"
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -162,6 +165,167 @@ TEST_F(FlexCurveTest, ResizeInStepsScalesFromTheCopyTakenAtTheStart)
     EXPECT_EQ(steps->Points(), once->Points());
     EXPECT_EQ(once->Points(), (TPointArray{{0, 0}, {45000, 6667}, {15000, 20000}}));
 }
+
+// Points and place set inside one update bracket, in any order: the points
+// survive the bracket, placed in the frame of the Left and Top the bracket
+// ends with; their bounds give the size.
+struct TBracketCase {
+    const char* Name;
+    std::function<void(TFlexCurve*)> Edit;
+    TRect Rect;
+};
+
+enum TBracketMode { bmNoPanel, bmPanel, bmPanelUndoRedo };
+
+const TPointArray OffsetTriangle{{1000, 2000}, {41000, 2000}, {1000, 32000}};
+
+const TBracketCase BracketCases[] = {
+    {"PointsThenPosition",
+     [](TFlexCurve* c) {
+         c->SetPointsEx(TrianglePoints, ClosedTypes);
+         c->SetLeft(5000);
+         c->SetTop(7000);
+     },
+     {5000, 7000, 45000, 37000}},
+    {"PositionThenPoints",
+     [](TFlexCurve* c) {
+         c->SetLeft(5000);
+         c->SetTop(7000);
+         c->SetPointsEx(TrianglePoints, ClosedTypes);
+     },
+     {5000, 7000, 45000, 37000}},
+    {"OffsetPointsThenPosition",
+     [](TFlexCurve* c) {
+         c->SetPointsEx(OffsetTriangle, ClosedTypes);
+         c->SetLeft(5000);
+         c->SetTop(7000);
+     },
+     {6000, 9000, 46000, 39000}},
+    {"PositionThenOffsetPoints",
+     [](TFlexCurve* c) {
+         c->SetTop(7000);
+         c->SetPointsEx(OffsetTriangle, ClosedTypes);
+         c->SetLeft(5000);
+     },
+     {6000, 9000, 46000, 39000}},
+    {"SizeThenPoints",
+     [](TFlexCurve* c) {
+         c->SetWidth(500);
+         c->SetHeight(800);
+         c->SetLeft(5000);
+         c->SetTop(7000);
+         c->SetPointsEx(TrianglePoints, ClosedTypes);
+     },
+     {5000, 7000, 45000, 37000}},
+    {"PointsThenSize",
+     [](TFlexCurve* c) {
+         c->SetPointsEx(TrianglePoints, ClosedTypes);
+         c->SetWidth(500);
+         c->SetHeight(800);
+         c->SetLeft(5000);
+         c->SetTop(7000);
+     },
+     {5000, 7000, 45000, 37000}},
+    {"DocRectAroundPoints",
+     [](TFlexCurve* c) {
+         c->SetDocRect({0, 0, 300, 300});
+         c->SetPointsEx(TrianglePoints, ClosedTypes);
+         c->SetDocRect({5000, 7000, 5500, 7800});
+     },
+     {5000, 7000, 45000, 37000}},
+    {"PointsTwiceWithNestedBracket",
+     [](TFlexCurve* c) {
+         c->SetPointsEx({{0, 0}, {10, 10}}, {ptNode, ptEndNode});
+         c->SetLeft(5000);
+         c->BeginUpdate();
+         TScopeGuard end([c] { c->EndUpdate(); });
+         c->SetTop(7000);
+         c->SetPointsEx(TrianglePoints, ClosedTypes);
+     },
+     {5000, 7000, 45000, 37000}},
+};
+
+class FlexCurveBracketTest
+    : public FlexCurveTest,
+      public ::testing::WithParamInterface<std::tuple<const TBracketCase*, TBracketMode, bool>> {};
+
+TEST_P(FlexCurveBracketTest, PointsSurviveTheBracketInAnyOrder)
+{
+    const auto [cs, mode, fresh] = GetParam();
+    TFlexControlPtr<TFlexCurve> loose;
+    TFlexCurve* c = nullptr;
+    if (mode == bmNoPanel) {
+        loose.reset(TFlexCurve::Create(nullptr, nullptr, nullptr));
+        c = loose.get();
+        if (!fresh) {
+            c->SetLeft(100);
+            c->SetTop(200);
+            c->SetPointsEx({{0, 0}, {3000, 1000}, {500, 2000}}, OpenTypes);
+        }
+    } else {
+        c = fresh ? TFlexCurve::Create(&Panel, Scheme(), Layer())
+                  : NewCurve({100, 200}, {{0, 0}, {3000, 1000}, {500, 2000}}, OpenTypes);
+    }
+    THistory* history = Panel.History();
+    history->Clear();
+    const TPointArray before = DocPoints(c);
+    const TPointTypeArray beforeTypes = PointTypes(c);
+    const TRect beforeRect = c->GetDocRect();
+    {
+        const bool grouped = mode == bmPanelUndoRedo;
+        if (grouped)
+            Panel.History()->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
+        TScopeGuard endGroup([&] {
+            if (grouped)
+                Panel.History()->EndPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
+        });
+        c->BeginUpdate();
+        TScopeGuard end([c] { c->EndUpdate(); });
+        cs->Edit(c);
+    }
+    auto expectEdited = [&](const char* when) {
+        EXPECT_EQ(c->GetDocRect(), cs->Rect) << when;
+        EXPECT_EQ(c->Points(), TrianglePoints) << when;
+        EXPECT_EQ(c->Types(), ClosedTypes) << when;
+        EXPECT_TRUE(c->GetIsSolid()) << when;
+    };
+    expectEdited("after the bracket");
+    if (mode != bmPanelUndoRedo)
+        return;
+    EXPECT_EQ(history->GetActionCount(), 1);
+    ASSERT_TRUE(history->Undo());
+    EXPECT_EQ(DocPoints(c), before);
+    EXPECT_EQ(PointTypes(c), beforeTypes);
+    // A fresh curve starts with an empty rectangle that points never give:
+    // undo brings back its points and its place.
+    if (fresh)
+        EXPECT_EQ(c->GetDocRect().TopLeft(), beforeRect.TopLeft());
+    else
+        EXPECT_EQ(c->GetDocRect(), beforeRect);
+    ASSERT_TRUE(history->Redo());
+    expectEdited("after redo");
+}
+
+std::vector<const TBracketCase*> AllBracketCases()
+{
+    std::vector<const TBracketCase*> all;
+    for (const TBracketCase& c : BracketCases)
+        all.push_back(&c);
+    return all;
+}
+
+std::string BracketCaseName(const ::testing::TestParamInfo<FlexCurveBracketTest::ParamType>& info)
+{
+    static const char* const modes[] = {"NoPanel", "Panel", "PanelUndoRedo"};
+    return std::string(std::get<0>(info.param)->Name) + "_" + modes[std::get<1>(info.param)] +
+           (std::get<2>(info.param) ? "_Fresh" : "_Existing");
+}
+
+INSTANTIATE_TEST_SUITE_P(, FlexCurveBracketTest,
+                         ::testing::Combine(::testing::ValuesIn(AllBracketCases()),
+                                            ::testing::Values(bmNoPanel, bmPanel, bmPanelUndoRedo),
+                                            ::testing::Bool()),
+                         BracketCaseName);
 
 // ---------------------------------------------------------------- point editing
 

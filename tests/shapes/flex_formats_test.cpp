@@ -679,5 +679,36 @@ TEST_F(MetafileImportTest, ExportedCurvesAndTextsComeBackAsTheSameShapes)
     }
 }
 
+TEST_F(MetafileImportTest, HugeTextFarLeftOrUpStaysInsideTheCoordinateRange)
+{
+    // The largest font an import allows, a long line or many lines, aligned
+    // right or at the bottom of a point far to the left and above the page:
+    // moving the text by its size must not go past the coordinate range.
+    if (!HasText())
+        GTEST_SKIP() << "TFlexText is not registered in this build";
+    struct TCase {
+        uint32_t Align;
+        QString Text;
+        const char* Label;
+    };
+    const TCase cases[] = {{TA_RIGHT | TA_TOP, QString(400, QLatin1Char('W')), "right"},
+        {TA_LEFT | TA_BOTTOM, QStringLiteral("W\r\n").repeated(400), "bottom"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Target.NewDocument();
+        TMetafileCanvas canvas(200, 100);
+        canvas.SetTextAlign(c.Align);
+        canvas.Font().Height = -20000;
+        canvas.TextOut(-2000000, -2000000, c.Text);
+        const auto shapes = Import(canvas.EmfBytes());
+        ASSERT_EQ(shapes.size(), 1u);
+        const TRect r = shapes[0]->GetDocRect();
+        EXPECT_LE(r.Left, -1000000000);
+        EXPECT_LE(r.Top, -1000000000);
+        EXPECT_LE(r.Left, r.Right);
+        EXPECT_LE(r.Top, r.Bottom);
+    }
+}
+
 } // namespace
 } // namespace varnex::test

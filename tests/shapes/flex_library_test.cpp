@@ -249,6 +249,68 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptLibrary,
         TCorruptCase{"BinaryCutShort", QByteArray("flexbinary\r\n\x01\x02", 14)}),
     [](const ::testing::TestParamInfo<TCorruptCase>& info) { return std::string(info.param.Label); });
 
+TEST_F(FlexLibraryTest, FileCutOrDamagedAtAnyPlaceRaisesOrLoadsAndNeverHalfLoads)
+{
+    // The library saved in both forms, then cut at every place and damaged at
+    // every place: a load either raises and leaves the library as it was, or
+    // succeeds with a library that saves and loads again to the same text.
+    TFlexLibrary* library = TwoItemLibrary(Path("parts.lib"));
+    library->GetItem(0)->AnchorProp->SetEnabled(true);
+    TMemoryStream text, binary;
+    {
+        TFlexFiler filer(text);
+        library->SaveToFiler(filer, 0);
+    }
+    {
+        TFlexFiler filer(binary);
+        filer.SetBinaryMode(true);
+        library->SaveToFiler(filer, 0);
+        filer.SetBinaryMode(false);
+    }
+    auto saveText = [](TFlexLibrary* l) {
+        TMemoryStream stream;
+        {
+            TFlexFiler filer(stream);
+            l->SaveToFiler(filer, 0);
+        }
+        return stream.ToByteArray();
+    };
+    const QByteArray before = saveText(library);
+    auto tryLoad = [&](const QByteArray& bytes, bool mustFail, const std::string& label) {
+        SCOPED_TRACE(label);
+        bool loaded = false;
+        try {
+            loaded = Libraries.LoadLibraryFromBytes(library, bytes);
+        } catch (const Exception&) {
+            ASSERT_EQ(saveText(library), before);
+            return;
+        }
+        ASSERT_TRUE(loaded);
+        ASSERT_FALSE(mustFail);
+        const QByteArray saved = saveText(library);
+        TFlexLibraries other;
+        TFlexLibrary* again = other.New();
+        ASSERT_NO_THROW(other.LoadLibraryFromBytes(again, saved));
+        ASSERT_EQ(saveText(again), saved);
+        // Back to the library as it was for the next file.
+        ASSERT_TRUE(Libraries.LoadLibraryFromBytes(library, before));
+    };
+    for (const QByteArray& whole : {text.ToByteArray(), binary.ToByteArray()}) {
+        const bool isBinary = whole.startsWith("flex");
+        const qsizetype end = isBinary ? -1 : whole.lastIndexOf("end");
+        for (qsizetype cut = 0; cut < whole.size(); ++cut)
+            tryLoad(whole.left(cut), !isBinary && cut <= end,
+                (isBinary ? "binary cut at " : "text cut at ") + std::to_string(cut));
+        for (qsizetype at = 0; at < whole.size(); ++at) {
+            QByteArray damaged = whole;
+            damaged[at] = isBinary ? '\0' : '\n';
+            tryLoad(damaged, false, (isBinary ? "binary damaged at " : "text damaged at ") + std::to_string(at));
+        }
+    }
+    EXPECT_EQ(saveText(library), before);
+    EXPECT_EQ(Libraries.Panel()->RootControls().size(), 0u);
+}
+
 TEST_F(FlexLibraryTest, NewWithAnUnreadableFileKeepsNoLibrary)
 {
     const QString file = Path("bad.lib");

@@ -138,6 +138,27 @@ TEST_F(FlexSvgTest, GradientBrushesAreDefinedWithTheVectorOfTheirStyle)
     }
 }
 
+TEST_F(FlexSvgTest, GradientIdsStayDistinctWhenNamesAndIDsRunTogether)
+{
+    // "Щ" with ID 7100 and "Ж7" with ID 100 both make "_7100_Brush" once the
+    // letters outside ASCII are replaced: the second gradient gets an id of
+    // its own, else its object would be filled with the first one's colours.
+    TTestBrushed* first = Gradient(gsHorizontal, QStringLiteral("Щ"));
+    first->SetID(7100);
+    TTestBrushed* second = Gradient(gsVertical, QStringLiteral("Ж7"));
+    second->SetID(100);
+    ASSERT_EQ(first->GetID(), 7100u);
+    ASSERT_EQ(second->GetID(), 100u);
+    const QString svg = Svg();
+    QStringList ids;
+    const QRegularExpression id(QStringLiteral("Gradient id=\"([^\"]*)\""));
+    for (auto it = id.globalMatch(svg); it.hasNext();)
+        ids << it.next().captured(1);
+    ASSERT_EQ(ids.size(), 2) << svg.toStdString();
+    EXPECT_EQ(ids[0], QStringLiteral("_7100_Brush")) << svg.toStdString();
+    EXPECT_NE(ids[0], ids[1]) << svg.toStdString();
+}
+
 TEST_F(FlexSvgTest, NoGradientForAnObjectWithoutIDOrWithAClearBrush)
 {
     TTestBrushed* noId = Gradient(gsVertical);
@@ -444,6 +465,69 @@ TEST_F(FlexSvgShapesTest, TurnedAndMultiLineTextStaysWellFormed)
     QString output;
     EXPECT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), WriteSvg()}, output))
         << output.toStdString();
+}
+
+} // namespace
+} // namespace varnex::test
+
+namespace varnex::test {
+namespace {
+
+// Characters that XML 1.0 allows nowhere (U+FFFE, U+FFFF, halves of a
+// surrogate pair standing alone) must not reach the file, neither from a text
+// nor from a font name; a pair that is whole stays.
+TEST_F(FlexSvgShapesTest, CharactersXmlForbidsAreLeftOutOfTextsAndFontNames)
+{
+    TFlexControl* text = Make("TFlexText", {10000, 10000, 90000, 60000});
+    if (!text)
+        GTEST_SKIP() << "TFlexText is not registered in this build";
+    const QChar bad[] = {QChar(0xFFFF), QChar(0xFFFE), QChar(0xD800), QChar(0xDC00), QChar(0x01), QChar(0x1F)};
+    QString value = QStringLiteral("a]]>b");
+    for (QChar c : bad)
+        value += c + QStringLiteral("x");
+    value += QString::fromUcs4(U"\U0001F600");
+    Prop<TStrListProp>(text, "Text")->SetText(value);
+    Prop<TFontProp>(text, "Font")->SetFontName(QStringLiteral("Arial") + QChar(0xFFFF) + QChar(0xDFFF));
+    const QByteArray bytes = ExportSvg(Panel);
+    const QString svg = QString::fromUtf8(bytes);
+    for (QChar c : bad)
+        EXPECT_FALSE(svg.contains(c)) << "U+" << std::hex << int(c.unicode());
+    EXPECT_FALSE(bytes.contains("\xEF\xBF\xBF")) << "U+FFFF in UTF-8";
+    EXPECT_FALSE(bytes.contains("\xEF\xBF\xBE")) << "U+FFFE in UTF-8";
+    EXPECT_TRUE(svg.contains(QStringLiteral("a]]&gt;b"))) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(QString::fromUcs4(U"\U0001F600"))) << svg.toStdString();
+    if (const QString missing = MissingTool(QStringLiteral("xmllint")); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    QString output;
+    EXPECT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), WriteSvg()}, output))
+        << output.toStdString();
+}
+
+TEST_F(FlexSvgShapesTest, HugeTextIsPlacedWithoutOverflowAndStaysWellFormed)
+{
+    // A word of 100 000 letters in the largest font, aligned right and centred
+    // in a box of no width at the far left: the placement sums must not
+    // overflow (the sanitizers watch) and the file stays well-formed.
+    TFlexControl* text = Make("TFlexText", {-2000000000, 0, -2000000000, 60000});
+    if (!text)
+        GTEST_SKIP() << "TFlexText is not registered in this build";
+    if (auto* autoSize = Prop<TBoolProp>(text, "AutoSize"))
+        autoSize->SetValue(false);
+    text->SetDocRect({-2000000000, 0, -2000000000, 60000});
+    Prop<TStrListProp>(text, "Text")->SetText(QString(100000, QChar(0x0416)) + QStringLiteral("\r\n]]>\"&"));
+    Prop<TFontProp>(text, "Font")->SetHeight(-10000000);
+    for (int alignment : {1, 2}) {
+        SCOPED_TRACE(alignment);
+        Prop<TEnumProp>(text, "Alignment")->SetEnumIndex(alignment);
+        Prop<TEnumProp>(text, "Layout")->SetEnumIndex(alignment);
+        const QString svg = Svg();
+        EXPECT_TRUE(svg.contains(QStringLiteral(" ]]&gt;&quot;&amp; </text>"))) << svg.right(200).toStdString();
+    }
+    if (const QString missing = MissingTool(QStringLiteral("xmllint")); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    QString output;
+    EXPECT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), WriteSvg()}, output))
+        << output.left(2000).toStdString();
 }
 
 } // namespace

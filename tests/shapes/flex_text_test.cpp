@@ -371,6 +371,51 @@ TEST_F(FlexTextTest, ExtremeSettingsPaintAndMeasureWithoutFault)
     }
 }
 
+TEST_F(FlexTextTest, RandomHostileTextsAndSettingsPaintAndFit)
+{
+    // Texts a damaged file or a paste may bring (control codes, U+FFFF, halves
+    // of surrogate pairs, a word of 20 000 letters, hyphen chains, blank runs)
+    // under random settings and boxes down to no width: painting, the refresh
+    // rectangle and auto-size must finish without a sanitizer's complaint.
+    const QString texts[] = {QString(), QStringLiteral("\x01\x02\t\x1F\x7F"),
+        QString(QChar(0xFFFF)) + QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("a") + QChar(0xDC00),
+        QString(20000, QChar(0x0416)), QStringLiteral("ab-").repeated(3000), QString(5000, QLatin1Char(' ')),
+        QStringLiteral("\r\n").repeated(500) + QStringLiteral("x"), QStringLiteral("one two\r\rthree \n\r four")};
+    const int32_t heights[] = {0, -1, 1, -16000, -1000000, 10000000, INT32_MIN, INT32_MAX};
+    const TRect boxes[] = {{0, 0, 0, 0}, {0, 0, 1, 50000}, {0, 0, 200000, 100000}, {-5000, -5000, 5000, 5000}};
+    uint32_t seed = 24;
+    auto pick = [&seed](size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return size_t(seed >> 8) % n;
+    };
+    TFlexText* t = NewText(QString());
+    QImage image(200, 120, QImage::Format_RGB32);
+    for (int round = 0; round < 120; ++round) {
+        const size_t textIndex = pick(std::size(texts));
+        SCOPED_TRACE(testing::Message() << "round " << round << " text " << textIndex);
+        t->SetAutoSize(false);
+        t->SetDocRect(boxes[pick(std::size(boxes))]);
+        t->SetText(texts[textIndex]);
+        t->FontProp->SetHeight(heights[pick(std::size(heights))]);
+        t->SetWordWrap(pick(2));
+        t->SetPrecise(pick(2));
+        t->SetPreciseJustify(pick(2));
+        t->SetAlignment(int32_t(pick(3)));
+        t->SetLayout(int32_t(pick(3)));
+        t->SetAngle(pick(3) == 0 ? 30 : 0);
+        image.fill(Qt::white);
+        {
+            TQtCanvas canvas(&image);
+            t->Paint(canvas, PaintRect(t, 100));
+        }
+        TRect refresh;
+        t->GetRefreshRect(0, 0, refresh);
+        t->SetAutoSize(pick(2));
+        EXPECT_LE(t->GetDocRect().Left, t->GetDocRect().Right);
+        EXPECT_LE(t->GetDocRect().Top, t->GetDocRect().Bottom);
+    }
+}
+
 TEST_F(FlexTextTest, EmptyTextPaintsNothing)
 {
     TFlexText* t = NewText(QString());

@@ -133,6 +133,20 @@ TEST_F(ShapeCurveConversionTest, TriangleAndPolygonKeepTheirCorners)
     EXPECT_TRUE(b->GetIsSolid());
 }
 
+TEST_F(ShapeCurveConversionTest, CornersKeepTheirPlaceAwayFromTheOrigin)
+{
+    // Converted away from the origin, the corners stay where the shape has them.
+    auto* g = New<TFlexRegularPolygon>({10000, 20000, 60000, 70000});
+    g->SetSides(5);
+    auto* curve = dynamic_cast<TFlexCurve*>(g->CreateCurveControl());
+    ASSERT_TRUE(curve);
+    ASSERT_EQ(curve->GetPointCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const TPoint corner = g->GetLinkPoint(i);
+        EXPECT_EQ(DocPoints(curve)[static_cast<size_t>(i)], (TPoint{corner.X + 10000, corner.Y + 20000})) << i;
+    }
+}
+
 TEST_F(ShapeCurveConversionTest, EllipseBecomesFourQuarters)
 {
     auto* e = New<TFlexEllipse>({0, 0, 80000, 40000});

@@ -113,6 +113,31 @@ TEST_F(TextFormatorTest, EveryLineConsumesTextSoLayoutEnds)
     }
 }
 
+TEST_F(TextFormatorTest, LongHyphenatedWordAndLongBlankRunsBreakInLinearTime)
+{
+    // One word of thousands of hyphenated parts, and words parted by
+    // thousands of blanks: each line is still the longest that fits. Trying the
+    // places to break one by one, each measured from the line's start, made
+    // such a text take hours.
+    const double maxWidth = Width(QStringLiteral("ab-ab-ab-"));
+    const QString word = QStringLiteral("ab-").repeated(3000) + QStringLiteral("ab");
+    QStringList lines;
+    int32_t pos = 0;
+    TTextLineRange line;
+    while (lines.size() <= 1001 && F.NextLine(word, pos, maxWidth, true, line))
+        lines << word.mid(line.Start, line.End - line.Start);
+    ASSERT_EQ(lines.size(), 1001);
+    EXPECT_EQ(lines.join(QString()), word);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        ASSERT_EQ(lines[i], QStringLiteral("ab-ab-ab-")) << "line " << i;
+    EXPECT_EQ(lines.last(), QStringLiteral("ab"));
+
+    const QString blanks = QStringLiteral("a") + QString(30000, QLatin1Char(' ')) + QStringLiteral("b ") +
+                           QString(30000, QLatin1Char('\t')) + QStringLiteral("c");
+    EXPECT_EQ(Lines(blanks, Width(QStringLiteral("a")), true),
+        (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+}
+
 TEST_F(TextFormatorTest, MeasureLineAddsTheLastCSpaceAndSkipsControlCodes)
 {
     const TCharWidths& a = F.Widths(u'a');

@@ -1,9 +1,12 @@
 #pragma once
 
-// The screen side of a panel in the benchmarks: a window of a fixed client
-// size that keeps the rects it is asked to repaint and ignores the rest.
+// What the panel benchmarks share: the screen side of a panel (a window of a
+// fixed client size that keeps the rects it is asked to repaint and ignores
+// the rest) and a visible box that fills its rect with one colour.
 
+#include "platform/canvas.h"
 #include "platform/geometry.h"
+#include "vector/flex_control.h"
 #include "vector/flex_panel.h"
 
 #include <vector>
@@ -28,6 +31,25 @@ public:
     void SetClipboardData(const QByteArray&, const QImage&) override {}
     QByteArray ClipboardOwnFormat() override { return {}; }
     void ShowHint(const QString&, const TRect&) override {}
+};
+
+class TBenchBox : public TFlexControl {
+    VARNEX_FLEX_CONTROL(TBenchBox, TFlexControl)
+public:
+    TColor FillColor = clRed;
+    void Paint(TCanvas& canvas, const TRect& paintRect) override
+    {
+        canvas.SetBrush({FillColor, bsSolid, {}});
+        canvas.FillRect(paintRect);
+    }
+
+protected:
+    using TFlexControl::TFlexControl;
+    void InitControl() override
+    {
+        TFlexControl::InitControl();
+        SetVisible(true);
+    }
 };
 
 } // namespace varnex::bench
