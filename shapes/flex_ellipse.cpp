@@ -226,7 +226,7 @@ void TFlexEllipse::SetArcMode(bool value)
 
 QString TFlexEllipse::GetArcAxes()
 {
-    const TRect a = GetDocAxes();
+    const TRect a = FRecordRect && FArcMode ? OffsetRect(FAxes, FRecordRect->Left, FRecordRect->Top) : GetDocAxes();
     return QString::asprintf("%d;%d;%d;%d;%d;%d", a.Left, a.Top, a.Right, a.Bottom, GetBeginAngle(), GetEndAngle());
 }
 
@@ -332,6 +332,12 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
         } else {
             const TRect old = UpdateRect();
             if (old.Width() != doc.Width() || old.Height() != doc.Height()) {
+                // Scaling rounds the axes: undo puts back the whole arc as it
+                // was, not the axes scaled back.
+                if (THistory* history = RecordingHistory(this)) {
+                    TValueRestorer<const TRect*> base(FRecordRect, &old);
+                    history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+                }
                 const double kx = old.Width() > 0 ? double(doc.Width()) / old.Width() : 0;
                 const double ky = old.Height() > 0 ? double(doc.Height()) / old.Height() : 0;
                 FAxes = ScaleRect(FAxes, kx, ky);
@@ -407,8 +413,9 @@ void TFlexEllipse::MirrorResizeLinks(bool mirrorX, bool mirrorY)
 
 void TFlexEllipse::Transform(const TTransformInfo& info)
 {
-    // The whole arc before the change, for undo (the rectangle is recorded apart).
-    if (THistory* history = RecordingHistory(this); history && FArcMode)
+    // The whole shape before the change, for undo: the angles turn even
+    // while they are equal (the rectangle is recorded apart).
+    if (THistory* history = RecordingHistory(this))
         history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
     const TRect docAxes = GetDocAxes();
     {
@@ -432,6 +439,10 @@ void TFlexEllipse::Transform(const TTransformInfo& info)
             FAxes = OffsetRect(RotateRect(docAxes, info), -doc.Left, -doc.Top);
         }
     }
+    // The turned arc's rounded ends may lie a unit off its turned rectangle:
+    // the rectangle fits the arc as it does when the arc is restored or loaded.
+    if (FArcMode)
+        RefitQuietly();
     UpdateArcPoints();
 }
 

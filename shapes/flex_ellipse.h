@@ -100,6 +100,8 @@ private:
     TPathInfo FPathInfo;
     // Changes made by the shape itself that must not rescale the axes or refit.
     int FInternal = 0;
+    // While set, the control's rectangle before the change being recorded.
+    const TRect* FRecordRect = nullptr;
     TLiveTracker FLive;
 };
 
