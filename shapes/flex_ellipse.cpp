@@ -226,6 +226,8 @@ void TFlexEllipse::SetArcMode(bool value)
 
 QString TFlexEllipse::GetArcAxes()
 {
+    if (FRecordText)
+        return *FRecordText;
     const TRect a = FRecordRect && FArcMode ? OffsetRect(FAxes, FRecordRect->Left, FRecordRect->Top) : GetDocAxes();
     return QString::asprintf("%d;%d;%d;%d;%d;%d", a.Left, a.Top, a.Right, a.Bottom, GetBeginAngle(), GetEndAngle());
 }
@@ -322,6 +324,9 @@ void TFlexEllipse::PropHistoryAction(TPropList* props, TCustomProp* prop, THisto
 void TFlexEllipse::DoNotify(TFlexNotify notify)
 {
     bool refit = false;
+    bool grouped = false;
+    bool recordAxes = false;
+    QString oldAxes;
     if (notify == fnRect && FArcMode && !FInternal && UpdateCounter() == 0 && !Loading()) {
         // The axes follow the control's rectangle when it is resized.
         const TRect doc = GetDocRect();
@@ -333,10 +338,14 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
             const TRect old = UpdateRect();
             if (old.Width() != doc.Width() || old.Height() != doc.Height()) {
                 // Scaling rounds the axes: undo puts back the whole arc as it
-                // was, not the axes scaled back.
+                // was, not the axes scaled back. Recorded after the rectangle's
+                // own action in one step: undone first, redone last.
                 if (THistory* history = RecordingHistory(this)) {
+                    if (TFlexPanel* panel = Owner(); panel && panel->History() == history)
+                        grouped = panel->History()->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()) != nullptr;
                     TValueRestorer<const TRect*> base(FRecordRect, &old);
-                    history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+                    oldAxes = GetArcAxes();
+                    recordAxes = true;
                 }
                 const double kx = old.Width() > 0 ? double(doc.Width()) / old.Width() : 0;
                 const double ky = old.Height() > 0 ? double(doc.Height()) / old.Height() : 0;
@@ -356,7 +365,20 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
     TLiveGuard alive(FLive);
     // The change is told (and recorded for undo) as it was made before the
     // rectangle is refitted.
-    TFlexControl::DoNotify(notify);
+    {
+        TFlexPanel* panel = grouped ? Owner() : nullptr;
+        TScopeGuard endGroup([panel] {
+            if (panel)
+                panel->History()->EndPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
+        });
+        TFlexControl::DoNotify(notify);
+        if (recordAxes && alive) {
+            if (THistory* history = RecordingHistory(this)) {
+                TValueRestorer<const QString*> text(FRecordText, &oldAxes);
+                history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+            }
+        }
+    }
     if (alive && refit)
         RefitQuietly();
 }
@@ -482,6 +504,16 @@ void TFlexEllipse::SetPoint(int index, const TPoint& point)
     (index == 0 ? first : second) = point;
     AnglesFromPoints(first, second);
     DoNotify(fnEditPoints);
+}
+
+void TFlexEllipse::SetPointsEx(const TPointArray& points, const TPointTypeArray& types)
+{
+    // Played back by undo or redo the points are the arc's rounded ends: the
+    // angles taken from them would drift. The "ArcAxes" action recorded with
+    // every change of the arc puts back the angles and axes exactly.
+    if (THistory* history = Props().History(); history && history->State() != hsIdle)
+        return;
+    TFlexControl::SetPointsEx(points, types);
 }
 
 void TFlexEllipse::AnglesFromPoints(const TPoint& first, const TPoint& second)

@@ -58,6 +58,7 @@ public:
     TPoint GetPoint(int index) override;
     void SetPoint(int index, const TPoint& point) override;
     int GetPointCount() override { return 2; }
+    void SetPointsEx(const TPointArray& points, const TPointTypeArray& types) override;
     const TPathInfo* GetPathInfo() override;
     void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
     bool EditPoints(int func, const std::vector<bool>& selected, const void* params) override;
@@ -102,6 +103,8 @@ private:
     int FInternal = 0;
     // While set, the control's rectangle before the change being recorded.
     const TRect* FRecordRect = nullptr;
+    // While set, the text of the axes to record for undo.
+    const QString* FRecordText = nullptr;
     TLiveTracker FLive;
 };
 

@@ -5,6 +5,9 @@
 #include "shape_test_util.h"
 
 #include "shapes/flex_ellipse.h"
+#include "vector/flex_history.h"
+
+#include <random>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -255,6 +258,31 @@ TEST_F(FlexEllipseTest, UndoAndRedoOfAnArcEdit)
     EXPECT_TRUE(e->ArcMode());
     EXPECT_EQ(e->GetEndAngle(), 90000);
     EXPECT_EQ(e->GetDocRect(), arcRect);
+}
+
+// Arcs of random axes and angles given a new rectangle: the scaled axes are
+// rounded, yet undo gives back the document before and redo the one after.
+TEST_F(FlexEllipseTest, ResizedArcsUndoAndRedoExactly)
+{
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    THistory* history = Panel.History();
+    ASSERT_TRUE(history);
+    for (int i = 0; i < 60; ++i) {
+        const int32_t x0 = pick(200000), y0 = pick(200000);
+        const int32_t a = pick(1000000);
+        auto* e = NewArc({x0, y0, x0 + 1 + pick(40000), y0 + 1 + pick(40000)}, a, a + 1 + pick(300000), pick(2) == 0);
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        const int32_t x = pick(200000), y = pick(200000);
+        e->SetDocRect({x, y, x + 1 + pick(40000), y + 1 + pick(40000)});
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_TRUE(history->Undo());
+        ASSERT_EQ(SaveDocumentBytes(Panel, false), before) << i;
+        ASSERT_TRUE(history->Redo());
+        ASSERT_EQ(SaveDocumentBytes(Panel, false), after) << i;
+        e->Free();
+        history->Clear();
+    }
 }
 
 // Turns of arcs with odd axes (their ends fall on half units) and of a whole
