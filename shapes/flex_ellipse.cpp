@@ -436,9 +436,9 @@ void TFlexEllipse::MirrorResizeLinks(bool mirrorX, bool mirrorY)
 void TFlexEllipse::Transform(const TTransformInfo& info)
 {
     // The whole shape before the change, for undo: the angles turn even
-    // while they are equal (the rectangle is recorded apart).
-    if (THistory* history = RecordingHistory(this))
-        history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+    // while they are equal. Recorded after the rectangle's own action, so
+    // that undo puts it back last and redo last sets the turned shape.
+    const QString oldAxes = GetArcAxes();
     const TRect docAxes = GetDocAxes();
     {
         ++FInternal;
@@ -466,6 +466,10 @@ void TFlexEllipse::Transform(const TTransformInfo& info)
     if (FArcMode)
         RefitQuietly();
     UpdateArcPoints();
+    if (THistory* history = RecordingHistory(this)) {
+        TValueRestorer<const QString*> text(FRecordText, &oldAxes);
+        history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+    }
 }
 
 void TFlexEllipse::GetAnchorPoint(TPoint& point)
