@@ -439,6 +439,10 @@ void TFlexEllipse::Transform(const TTransformInfo& info)
     // while they are equal. Recorded after the rectangle's own action, so
     // that undo puts it back last and redo last sets the turned shape.
     const QString oldAxes = GetArcAxes();
+    const bool wasArc = FArcMode;
+    // A whole ellipse has no axes to drift: its angles are recorded first.
+    if (THistory* history = RecordingHistory(this); history && !wasArc)
+        history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
     const TRect docAxes = GetDocAxes();
     {
         ++FInternal;
@@ -466,7 +470,7 @@ void TFlexEllipse::Transform(const TTransformInfo& info)
     if (FArcMode)
         RefitQuietly();
     UpdateArcPoints();
-    if (THistory* history = RecordingHistory(this)) {
+    if (THistory* history = RecordingHistory(this); history && wasArc) {
         TValueRestorer<const QString*> text(FRecordText, &oldAxes);
         history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
     }
