@@ -226,7 +226,9 @@ void TFlexEllipse::SetArcMode(bool value)
 
 QString TFlexEllipse::GetArcAxes()
 {
-    const TRect a = GetDocAxes();
+    if (FRecordText)
+        return *FRecordText;
+    const TRect a = FRecordRect && FArcMode ? OffsetRect(FAxes, FRecordRect->Left, FRecordRect->Top) : GetDocAxes();
     return QString::asprintf("%d;%d;%d;%d;%d;%d", a.Left, a.Top, a.Right, a.Bottom, GetBeginAngle(), GetEndAngle());
 }
 
@@ -322,6 +324,9 @@ void TFlexEllipse::PropHistoryAction(TPropList* props, TCustomProp* prop, THisto
 void TFlexEllipse::DoNotify(TFlexNotify notify)
 {
     bool refit = false;
+    bool grouped = false;
+    bool recordAxes = false;
+    QString oldAxes;
     if (notify == fnRect && FArcMode && !FInternal && UpdateCounter() == 0 && !Loading()) {
         // The axes follow the control's rectangle when it is resized.
         const TRect doc = GetDocRect();
@@ -332,6 +337,16 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
         } else {
             const TRect old = UpdateRect();
             if (old.Width() != doc.Width() || old.Height() != doc.Height()) {
+                // Scaling rounds the axes: undo puts back the whole arc as it
+                // was, not the axes scaled back. Recorded after the rectangle's
+                // own action in one step: undone first, redone last.
+                if (THistory* history = RecordingHistory(this)) {
+                    if (TFlexPanel* panel = Owner(); panel && panel->History() == history)
+                        grouped = panel->History()->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()) != nullptr;
+                    TValueRestorer<const TRect*> base(FRecordRect, &old);
+                    oldAxes = GetArcAxes();
+                    recordAxes = true;
+                }
                 const double kx = old.Width() > 0 ? double(doc.Width()) / old.Width() : 0;
                 const double ky = old.Height() > 0 ? double(doc.Height()) / old.Height() : 0;
                 FAxes = ScaleRect(FAxes, kx, ky);
@@ -350,7 +365,20 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
     TLiveGuard alive(FLive);
     // The change is told (and recorded for undo) as it was made before the
     // rectangle is refitted.
-    TFlexControl::DoNotify(notify);
+    {
+        TFlexPanel* panel = grouped ? Owner() : nullptr;
+        TScopeGuard endGroup([panel] {
+            if (panel)
+                panel->History()->EndPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
+        });
+        TFlexControl::DoNotify(notify);
+        if (recordAxes && alive) {
+            if (THistory* history = RecordingHistory(this)) {
+                TValueRestorer<const QString*> text(FRecordText, &oldAxes);
+                history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+            }
+        }
+    }
     if (alive && refit)
         RefitQuietly();
 }
@@ -407,8 +435,13 @@ void TFlexEllipse::MirrorResizeLinks(bool mirrorX, bool mirrorY)
 
 void TFlexEllipse::Transform(const TTransformInfo& info)
 {
-    // The whole arc before the change, for undo (the rectangle is recorded apart).
-    if (THistory* history = RecordingHistory(this); history && FArcMode)
+    // The whole shape before the change, for undo: the angles turn even
+    // while they are equal. Recorded after the rectangle's own action, so
+    // that undo puts it back last and redo last sets the turned shape.
+    const QString oldAxes = GetArcAxes();
+    const bool wasArc = FArcMode;
+    // A whole ellipse has no axes to drift: its angles are recorded first.
+    if (THistory* history = RecordingHistory(this); history && !wasArc)
         history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
     const TRect docAxes = GetDocAxes();
     {
@@ -432,7 +465,15 @@ void TFlexEllipse::Transform(const TTransformInfo& info)
             FAxes = OffsetRect(RotateRect(docAxes, info), -doc.Left, -doc.Top);
         }
     }
+    // The turned arc's rounded ends may lie a unit off its turned rectangle:
+    // the rectangle fits the arc as it does when the arc is restored or loaded.
+    if (FArcMode)
+        RefitQuietly();
     UpdateArcPoints();
+    if (THistory* history = RecordingHistory(this); history && wasArc) {
+        TValueRestorer<const QString*> text(FRecordText, &oldAxes);
+        history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+    }
 }
 
 void TFlexEllipse::GetAnchorPoint(TPoint& point)
@@ -471,6 +512,16 @@ void TFlexEllipse::SetPoint(int index, const TPoint& point)
     (index == 0 ? first : second) = point;
     AnglesFromPoints(first, second);
     DoNotify(fnEditPoints);
+}
+
+void TFlexEllipse::SetPointsEx(const TPointArray& points, const TPointTypeArray& types)
+{
+    // Played back by undo or redo the points are the arc's rounded ends: the
+    // angles taken from them would drift. The "ArcAxes" action recorded with
+    // every change of the arc puts back the angles and axes exactly.
+    if (THistory* history = Props().History(); history && history->State() != hsIdle)
+        return;
+    TFlexControl::SetPointsEx(points, types);
 }
 
 void TFlexEllipse::AnglesFromPoints(const TPoint& first, const TPoint& second)

@@ -58,6 +58,7 @@ public:
     TPoint GetPoint(int index) override;
     void SetPoint(int index, const TPoint& point) override;
     int GetPointCount() override { return 2; }
+    void SetPointsEx(const TPointArray& points, const TPointTypeArray& types) override;
     const TPathInfo* GetPathInfo() override;
     void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
     bool EditPoints(int func, const std::vector<bool>& selected, const void* params) override;
@@ -100,6 +101,10 @@ private:
     TPathInfo FPathInfo;
     // Changes made by the shape itself that must not rescale the axes or refit.
     int FInternal = 0;
+    // While set, the control's rectangle before the change being recorded.
+    const TRect* FRecordRect = nullptr;
+    // While set, the text of the axes to record for undo.
+    const QString* FRecordText = nullptr;
     TLiveTracker FLive;
 };
 

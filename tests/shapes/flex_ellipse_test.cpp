@@ -5,6 +5,9 @@
 #include "shape_test_util.h"
 
 #include "shapes/flex_ellipse.h"
+#include "vector/flex_history.h"
+
+#include <random>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -256,6 +259,83 @@ TEST_F(FlexEllipseTest, UndoAndRedoOfAnArcEdit)
     EXPECT_EQ(e->GetEndAngle(), 90000);
     EXPECT_EQ(e->GetDocRect(), arcRect);
 }
+
+// Arcs of random axes and angles given a new rectangle: the scaled axes are
+// rounded, yet undo gives back the document before and redo the one after.
+TEST_F(FlexEllipseTest, ResizedArcsUndoAndRedoExactly)
+{
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    THistory* history = Panel.History();
+    ASSERT_TRUE(history);
+    for (int i = 0; i < 60; ++i) {
+        const int32_t x0 = pick(200000), y0 = pick(200000);
+        const int32_t a = pick(1000000);
+        auto* e = NewArc({x0, y0, x0 + 1 + pick(40000), y0 + 1 + pick(40000)}, a, a + 1 + pick(300000), pick(2) == 0);
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        const int32_t x = pick(200000), y = pick(200000);
+        e->SetDocRect({x, y, x + 1 + pick(40000), y + 1 + pick(40000)});
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_TRUE(history->Undo());
+        ASSERT_EQ(SaveDocumentBytes(Panel, false), before) << i;
+        ASSERT_TRUE(history->Redo());
+        ASSERT_EQ(SaveDocumentBytes(Panel, false), after) << i;
+        e->Free();
+        history->Clear();
+    }
+}
+
+// Turns of arcs with odd axes (their ends fall on half units) and of a whole
+// ellipse with a stored angle: undo gives back exactly the document before the
+// turn, redo the one after it, and the turned document saves and loads as it is.
+struct TTurnUndoCase {
+    const char* Name;
+    TRect Axes;
+    int32_t Begin;
+    int32_t End;
+    int32_t Rotate;
+    bool Mirror;
+};
+
+class FlexEllipseTurnUndoTest : public FlexEllipseTest, public ::testing::WithParamInterface<TTurnUndoCase> {};
+
+TEST_P(FlexEllipseTurnUndoTest, UndoAndRedoGiveBackTheSavedDocument)
+{
+    const TTurnUndoCase& c = GetParam();
+    auto* e = NewArc(c.Axes, c.Begin, c.End, false);
+    THistory* history = Panel.History();
+    ASSERT_TRUE(history);
+    for (int turn = 0; turn < 3; ++turn) {
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        Panel.UnselectAll();
+        Panel.Select(e);
+        TTransformInfo info;
+        info.Center = {100001 + 7 * turn, 50003 - 3 * turn};
+        info.Rotate = c.Rotate;
+        info.Mirror = c.Mirror;
+        Panel.TransformSelected(info);
+        Panel.UnselectAll();
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(history->Undo());
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), before) << "undo of turn " << turn;
+        ASSERT_TRUE(history->Redo());
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), after) << "redo of turn " << turn;
+        TRecordingHost host;
+        TFlexPanel other(&host);
+        LoadDocumentBytes(other, after);
+        EXPECT_EQ(SaveDocumentBytes(other, false), after) << "loaded after turn " << turn;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlexEllipseTurnUndoTest,
+    ::testing::Values(TTurnUndoCase{"ArcQuarter", {311371, 176183, 318164, 187104}, 68142, 269301, 90, false},
+                      TTurnUndoCase{"ArcHalfMirrored", {133204, 11540, 144125, 18333}, 180699, 21858, 180, true},
+                      TTurnUndoCase{"ArcThreeQuarters", {1001, 2003, 40007, 9011}, 353165, 52431, 270, false},
+                      TTurnUndoCase{"ArcMirroredOnly", {1001, 2003, 40007, 9011}, 45000, 200001, 0, true},
+                      TTurnUndoCase{"WholeEllipseWithAngle", {1001, 2003, 40007, 9011}, 30000, 30000, 90, false}),
+    [](const ::testing::TestParamInfo<TTurnUndoCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(FlexEllipseTest, ArcIsRegisteredUnderItsSecondName)
 {

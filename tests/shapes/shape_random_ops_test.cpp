@@ -103,7 +103,7 @@ protected:
             auto* e = New<TFlexEllipse>(SomeRect());
             const int32_t angle = Pick(2) ? -Pick(1000000) : Pick(1000000);
             e->SetBeginAngle(angle);
-            e->SetEndAngle(angle);
+            e->SetEndAngle(static_cast<bool>(std::getenv("RANDOM_OPS_ARCS")) ? angle + 1 + Pick(300000) : angle);
             break;
         }
         case 2: {
@@ -165,7 +165,7 @@ protected:
         case 12: {
             log += "rect ";
             TFlexControl* c = Any();
-            if (c && !dynamic_cast<TFlexEllipse*>(c)) // a fault the test below finds
+            if (c && (std::getenv("RANDOM_OPS_ARCS") || !dynamic_cast<TFlexEllipse*>(c)))
                 c->SetDocRect(Pick(3) == 0 ? TRect{c->GetLeft(), c->GetTop(), c->GetLeft(), c->GetTop() + 1000}
                                            : SomeRect());
             break;
