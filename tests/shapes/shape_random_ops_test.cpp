@@ -97,8 +97,9 @@ protected:
         switch (op) {
         case 0: log += "box "; New<TFlexBox>(SomeRect())->SetRoundness(Pick(3) == 0 ? INT32_MAX : Pick(20000)); break;
         case 1: {
-            // Whole ellipses only: an arc turned or resized comes back from
-            // undo and redo a unit or two off (a fault the test below finds).
+            // Whole ellipses unless RANDOM_OPS_ARCS is set: an arc turned
+            // while a connector is linked to it still comes back from undo
+            // and redo with the connector elsewhere (see below).
             log += "ellipse ";
             auto* e = New<TFlexEllipse>(SomeRect());
             const int32_t angle = Pick(2) ? -Pick(1000000) : Pick(1000000);
@@ -206,8 +207,9 @@ protected:
 //   another place (seed 1 without ellipses);
 // - an object as wide as the int range overflows the painting's coordinates
 //   (seed 5 without ellipses);
-// - an ellipse turned, or an arc turned or resized, comes back from undo and
-//   redo a unit or a few off.
+// - an arc turned while a connector is linked to it: after undo and redo the
+//   connector lies elsewhere (RANDOM_OPS_ARCS=1 RANDOM_OPS_ONLY=",1,3,5,",
+//   seed 1); arcs alone turn and resize exactly.
 TEST_P(ShapeRandomOpsTest, DISABLED_UndoRedoAndSaveLoadGiveTheSameDocument)
 {
     std::string log;
