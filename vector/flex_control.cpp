@@ -1310,9 +1310,9 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
         FAlphaBuffer = nullptr;
     });
     if (!NoOwnPaint)
-        Paint(*target, toClient({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()}));
+        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, GetWidth()), ClampedSum(paintY, GetHeight())}));
     for (TFlexControl* child : FChildren)
-        child->PaintAll(*target, paintX + child->GetLeft(), paintY + child->GetTop());
+        child->PaintAll(*target, ClampedSum(paintX, child->GetLeft()), ClampedSum(paintY, child->GetTop()));
 }
 
 // ---------------------------------------------------------------------------

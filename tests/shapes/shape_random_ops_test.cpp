@@ -204,9 +204,7 @@ protected:
 // --gtest_also_run_disabled_tests; RANDOM_OPS_ONLY=",0,3,4," limits the steps
 // to those numbers):
 // - a group's undo and redo can leave a connector linked to a member at
-//   another place (seed 1 without ellipses);
-// - an object as wide as the int range overflows the painting's coordinates
-//   (seed 5 without ellipses);
+//   another place (seeds 1 and 9 without ellipses);
 // - an arc turned while a connector is linked to it: after undo and redo the
 //   connector lies elsewhere (RANDOM_OPS_ARCS=1 RANDOM_OPS_ONLY=",1,3,5,",
 //   seed 1); arcs alone turn and resize exactly.

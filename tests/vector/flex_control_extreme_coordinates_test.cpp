@@ -42,6 +42,23 @@ TEST_F(FlexControlExtremeTest, FarObjectsConvertWithoutWrapping)
     EXPECT_EQ(points[0].Y, INT32_MIN);
 }
 
+// An object as wide as the range, away from the page's corner, and its child
+// far out: painting sums their positions and sizes without wrapping (UBSan).
+TEST_F(FlexControlExtremeTest, AnObjectAsWideAsTheRangePaints)
+{
+    ClientOfThePagesSize();
+    auto* box = NewObject<TTestPaintBox>(nullptr, {0, 0, 10000, 10000});
+    auto* child = NewObject<TTestPaintBox>(box, {0, 0, 10000, 10000});
+    box->SetLeft(5000);
+    box->SetTop(5000);
+    box->SetWidth(INT32_MAX);
+    box->SetHeight(INT32_MAX);
+    child->SetLeft(INT32_MAX - 10);
+    child->SetTop(INT32_MAX - 10);
+    const QImage image = Panel.PaintWindow(Host.Client);
+    EXPECT_FALSE(image.isNull());
+}
+
 TEST(FlexUtilsExtreme, RotationStopsAtTheEndsOfTheRange)
 {
     EXPECT_EQ(RotatePoint({0, INT32_MAX}, {{INT32_MAX, 0}, 90, false}).X, INT32_MAX);
