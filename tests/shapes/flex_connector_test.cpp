@@ -396,20 +396,20 @@ TEST_F(FlexConnectorTest, AnUndoneAndRedoneUngroupKeepsTheLinksToItsMembers)
         TFlexControl* group = Panel.Group(nullptr);
         ASSERT_NE(group, nullptr);
         ASSERT_EQ(c->LinkAProp->LinkedControl(), member);
-        const QByteArray grouped = SaveDocument(Panel);
+        const QByteArray grouped = SaveDocumentBytes(Panel, false);
         Panel.UnselectAll();
         Panel.Select(group);
         Panel.Ungroup();
-        const QByteArray ungrouped = SaveDocument(Panel);
+        const QByteArray ungrouped = SaveDocumentBytes(Panel, false);
 
         ASSERT_TRUE(Panel.History()->Undo());
         TFlexControl* back = FindNamed(Panel, QStringLiteral("Member"));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(c->LinkAProp->LinkedControl(), back);
-        EXPECT_EQ(SaveDocument(Panel), grouped);
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), grouped);
         ASSERT_TRUE(Panel.History()->Redo());
         EXPECT_EQ(c->LinkAProp->LinkedControl(), back);
-        EXPECT_EQ(SaveDocument(Panel), ungrouped);
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), ungrouped);
 
         // Back to A and B alone for the next kind.
         Panel.UnselectAll();

@@ -38,7 +38,7 @@ protected:
     QByteArray Saved(TFlexPanel& panel)
     {
         TValueRestorer<bool> keep(panel.Modified);
-        return SaveDocument(panel);
+        return SaveDocumentBytes(panel, false);
     }
 };
 
@@ -123,7 +123,7 @@ TEST_F(FlexShapeToolsTest, RandomInputOverRealShapesUndoesToTheFirstDocument)
     const QByteArray last = Saved(Panel);
     TRecordingHost otherHost;
     TFlexPanel other(&otherHost);
-    LoadDocument(other, last);
+    LoadDocumentBytes(other, last);
     EXPECT_EQ(Saved(other), last);
     while (Panel.History()->Undo()) {}
     const QByteArray undone = Saved(Panel);

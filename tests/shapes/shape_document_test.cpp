@@ -84,7 +84,7 @@ end
 
 TEST_F(ShapeDocumentTest, StoredShapesLoadAsTheyWereSaved)
 {
-    LoadDocument(Panel, QByteArray(Document));
+    LoadDocumentBytes(Panel, QByteArray(Document));
 
     auto* arc = dynamic_cast<TFlexArc*>(Shape(QStringLiteral("Arc1")));
     ASSERT_TRUE(arc) << "the second name of the ellipse";

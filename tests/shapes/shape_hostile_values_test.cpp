@@ -138,7 +138,7 @@ protected:
 
 TEST_F(ShapeHostileValuesTest, AStoredDocumentWithOddValues)
 {
-    LoadDocument(Panel, QByteArray(HostileDocument));
+    LoadDocumentBytes(Panel, QByteArray(HostileDocument));
     ASSERT_EQ(Panel.ActiveScheme()->GetChildCount(), 5);
     auto* self = dynamic_cast<TFlexConnector*>(Panel.ActiveScheme()->FindChildByName(QStringLiteral("Link1")));
     ASSERT_TRUE(self);

@@ -64,22 +64,6 @@ protected:
     }
 };
 
-inline QByteArray SaveDocument(TFlexPanel& panel)
-{
-    TMemoryStream stream;
-    TFlexFiler filer(stream);
-    panel.SaveToFiler(filer, false);
-    return stream.ToByteArray();
-}
-
-inline void LoadDocument(TFlexPanel& panel, const QByteArray& bytes)
-{
-    TMemoryStream stream;
-    stream.LoadFromBytes(bytes);
-    TFlexFiler filer(stream);
-    panel.LoadFromFiler(filer, 0);
-}
-
 // The first object of the active scheme.
 inline TFlexControl* FirstShape(TFlexPanel& panel)
 {

@@ -183,16 +183,16 @@ TEST_P(ShapeTransformTest, SaveAndLoadKeepTheTransformedGeometry)
     }
 
     const std::string geometry = Geometry(shape);
-    const QByteArray saved = SaveDocument(Panel);
+    const QByteArray saved = SaveDocumentBytes(Panel, false);
     TRecordingHost host;
     host.Client = Host.Client;
     TFlexPanel loaded(&host);
     loaded.ClientResized();
-    LoadDocument(loaded, saved);
+    LoadDocumentBytes(loaded, saved);
     TFlexControl* copy = FirstShape(loaded);
     ASSERT_TRUE(copy);
     EXPECT_EQ(Geometry(copy), geometry);
-    EXPECT_EQ(SaveDocument(loaded), saved) << "saved again unchanged";
+    EXPECT_EQ(SaveDocumentBytes(loaded, false), saved) << "saved again unchanged";
 }
 
 std::vector<TTransformParam> AllTransformParams()
