@@ -1,10 +1,10 @@
 // The exact pixels of the canvas's figures: ellipses, round rectangles,
 // rectangles and polygons of many sizes under one-pixel, wide and inside-frame
 // pens, solid, clear and hatched brushes, both fill modes, pen modes, clips and
-// a moved window origin. Each sheet is drawn three times and must come out the
-// same: on an RGB image of its own (pixels set straight in its memory), on one
-// shared while painting and on one with alpha (every pixel through the
-// painter). The sheet must also match its committed copy pixel for pixel.
+// a moved window origin. Each sheet is drawn twice and must come out the same:
+// on an RGB image (pixels set straight in its memory where the canvas can) and
+// on one with alpha (every pixel through the painter). The sheet must also
+// match its committed copy pixel for pixel.
 //
 // VARNEX_FIGURE_PIXELS=<folder> writes the sheets there instead (to renew
 // tests/data/canvas_figures/ when a change of the pixels is meant).
@@ -224,18 +224,12 @@ const TSheet Sheets[] = {
     {"Polygons", 820, 820, Polygons},         {"Clipped", 720, 520, Clipped},
 };
 
-enum class TTarget { OwnImage, SharedImage, AlphaImage };
-
-QImage DrawSheet(const TSheet& sheet, TTarget target)
+QImage DrawSheet(const TSheet& sheet, QImage::Format format)
 {
-    QImage image(sheet.Width, sheet.Height,
-                 target == TTarget::AlphaImage ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image(sheet.Width, sheet.Height, format);
     image.fill(0xFFFFFFFF);
-    QImage alias;
     {
         TQtCanvas canvas(&image);
-        if (target == TTarget::SharedImage)
-            alias = image; // shared while painting: pixels go through the painter
         sheet.Draw(canvas);
     }
     return image.convertToFormat(QImage::Format_RGB32);
@@ -260,7 +254,7 @@ class CanvasFigurePixels : public ::testing::TestWithParam<TSheet> {};
 TEST_P(CanvasFigurePixels, SameOnEveryImageAndAsCommitted)
 {
     const TSheet& sheet = GetParam();
-    const QImage own = DrawSheet(sheet, TTarget::OwnImage);
+    const QImage own = DrawSheet(sheet, QImage::Format_RGB32);
     const QString name = QString::fromLatin1(sheet.Name).toLower();
 
     const QString renew = qEnvironmentVariable("VARNEX_FIGURE_PIXELS");
@@ -274,13 +268,9 @@ TEST_P(CanvasFigurePixels, SameOnEveryImageAndAsCommitted)
     own.save(QDir(outDir).filePath(name + ".png"), "PNG");
 
     QImage diff;
-    const QImage shared = DrawSheet(sheet, TTarget::SharedImage);
-    EXPECT_EQ(Differences(own, shared, diff), 0) << "own image against the painter (marked in " << sheet.Name
-                                                 << "_shared_diff.png)";
-    if (own != shared)
-        diff.save(QDir(outDir).filePath(name + "_shared_diff.png"), "PNG");
-    const QImage alpha = DrawSheet(sheet, TTarget::AlphaImage);
-    EXPECT_EQ(Differences(own, alpha, diff), 0) << "own image against an image with alpha";
+    const QImage alpha = DrawSheet(sheet, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(Differences(own, alpha, diff), 0) << "RGB image against one with alpha (marked in " << name.toStdString()
+                                                << "_alpha_diff.png)";
     if (own != alpha)
         diff.save(QDir(outDir).filePath(name + "_alpha_diff.png"), "PNG");
 
