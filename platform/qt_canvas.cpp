@@ -1005,6 +1005,31 @@ void TQtCanvas::DoPolyline(const TPoint* points, int count)
 {
     if (!Prepare(true))
         return;
+    const TPen& pen = State().Pen;
+    if (FImage && IsCosmetic(pen)) {
+        // On pixels: the lines between the points walked straight, as the
+        // path below would be.
+        if (!PenVisible(pen) || count < 2)
+            return;
+        std::vector<QPoint>& on = F->On;
+        std::vector<QPoint>& off = F->Off;
+        on.clear();
+        off.clear();
+        const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
+        TDashWalker walker(pattern, PixelLimit());
+        QPoint prev(points[0].X, points[0].Y);
+        for (int i = 1; i < count; ++i) {
+            const QPoint cur(points[i].X, points[i].Y);
+            if (cur != prev)
+                walker.Line(prev, cur, on, off);
+            prev = cur;
+        }
+        SetPixels(on, ColorToQColor(pen.Color));
+        const QColor gap = OpaqueBackground() ? ColorToQColor(State().Brush.Color) : QColor();
+        if (gap.isValid())
+            SetPixels(off, gap);
+        return;
+    }
     QPainterPath path(QPointF(points[0].X, points[0].Y));
     for (int i = 1; i < count; ++i)
         path.lineTo(points[i].X, points[i].Y);

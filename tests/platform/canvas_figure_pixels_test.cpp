@@ -212,6 +212,51 @@ void Clipped(TCanvas& c)
     figures(c, 500, 280);
 }
 
+// Random polylines in every cosmetic pen style over a clear and a solid brush
+// (the dash gaps take its colour), in pmCopy and pmXor, unclipped and under a
+// region clip, some reaching far off the device, and wide pens.
+void Lines(TCanvas& c)
+{
+    std::mt19937 rng(4127);
+    const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot, psInsideFrame};
+    constexpr int Cell = 60;
+    for (int row = 0; row < 12; ++row) {
+        for (int col = 0; col < 12; ++col) {
+            const int k = row * 12 + col;
+            const int x0 = 2 + col * Cell, y0 = 2 + row * Cell;
+            std::uniform_int_distribution<int> d(0, Cell - 4);
+            std::vector<TPoint> pts;
+            const int count = 2 + int(rng() % 6);
+            for (int i = 0; i < count; ++i)
+                pts.push_back({x0 + d(rng), y0 + d(rng)});
+            if (k % 11 == 5)
+                pts.push_back(pts.back()); // a point repeated
+            if (k % 13 == 7)
+                pts.push_back({x0 + 3000000, y0 - 2000000}); // far off the device
+            c.SaveState();
+            c.Pen() = TPen();
+            c.Pen().Style = styles[size_t(k) % std::size(styles)];
+            c.Pen().Color = Fills[size_t(k / 6) % std::size(Fills)] ^ 0x404040;
+            c.Pen().Width = row >= 10 ? 1 + k % 4 : k % 2;
+            c.Pen().Mode = row % 3 == 2 ? pmXor : pmCopy;
+            c.Brush().Style = row % 2 ? bsSolid : bsClear;
+            c.Brush().Color = clYellow;
+            if (row >= 6 && row < 9) {
+                const TRegion clip = TRegion::CreateEllipse(Rect(x0 + 5, y0 + 5, x0 + Cell - 5, y0 + Cell - 8));
+                c.SelectClipRegion(&clip);
+            }
+            if (k % 4 == 3) {
+                c.MoveTo(pts[0].X, pts[0].Y);
+                for (size_t i = 1; i < pts.size(); ++i)
+                    c.LineTo(pts[i].X, pts[i].Y);
+            } else {
+                c.Polyline(pts);
+            }
+            c.RestoreState();
+        }
+    }
+}
+
 struct TSheet {
     const char* Name;
     int Width, Height;
@@ -222,7 +267,10 @@ const TSheet Sheets[] = {
     {"EllipseSizes", 905, 905, EllipseSizes}, {"Ellipses", 1124, 844, Ellipses},
     {"RoundRects", 1124, 844, RoundRects},    {"Rectangles", 1124, 844, Rectangles},
     {"Polygons", 820, 820, Polygons},         {"Clipped", 720, 520, Clipped},
+    {"Lines", 724, 724, Lines},
 };
+
+void PrintTo(const TSheet& sheet, std::ostream* os) { *os << sheet.Name; }
 
 QImage DrawSheet(const TSheet& sheet, QImage::Format format)
 {
