@@ -84,9 +84,12 @@ public:
                    : k < 94 ? QImage::Format_RGB16
                             : QImage::Format_RGB888;
         const int size = Int(0, 99);
-        if (size < 4) {
-            r.Width = Int(0, 1);
-            r.Height = Int(0, 1);
+        if (size < 1) {
+            r.Width = Int(0, 1); // a null image: the painter refuses it
+            r.Height = 0;
+        } else if (size < 4) {
+            r.Width = 1;
+            r.Height = 1;
         } else if (size < 12) {
             r.Width = Int(1, 4);
             r.Height = Int(1, 4);
@@ -196,7 +199,7 @@ private:
             const int figures = Chance(70) ? 1 : Int(2, 3);
             std::vector<TPoint> pts;
             std::vector<int> counts;
-            const int reach = Pick({4, 16, 31, 32, 33, 80});
+            const int reach = Pick({4, 16, 31, 32, 33, 80, 255, 256, 257, 600, 2000});
             for (int f = 0; f < figures; ++f) {
                 const int count = Int(Chance(10) ? 1 : 2, 8);
                 TPoint p = pt();
@@ -355,7 +358,7 @@ uint64_t EnvNumber(const char* name, uint64_t fallback)
 TEST(CanvasRandomPixels, SameAsTheReferenceCanvas)
 {
     const uint64_t seed = EnvNumber("VARNEX_CANVAS_SEED", 20261213);
-    const uint64_t rounds = EnvNumber("VARNEX_CANVAS_ROUNDS", 250);
+    const uint64_t rounds = EnvNumber("VARNEX_CANVAS_ROUNDS", 2500);
     int failures = 0;
     for (uint64_t k = 0; k < rounds && failures < 3; ++k) {
         TGen gen(seed + k);
