@@ -125,20 +125,26 @@ void TCustomProp::ResolveEditForm() const
         return;
     FEditFormResolved = true;
     FEditForm = FindPropEditForm(ClassType());
-    if (FEditForm)
-        FStyle |= psHasEditForm;
 }
 
 uint8_t TCustomProp::Style() const
 {
-    ResolveEditForm();
+    // Until the style is set, it tells whether the class has an edit form.
+    if (!FStyleSet) {
+        ResolveEditForm();
+        if (FEditForm)
+            FStyle |= psHasEditForm;
+        FStyleSet = true;
+    }
     return FStyle;
 }
 
 void TCustomProp::SetStyle(uint8_t value)
 {
-    ResolveEditForm();
+    // The value set is the style, form bit included: no look-up needed (every
+    // object sets the style of each of its properties when it makes them).
     FStyle = value;
+    FStyleSet = true;
 }
 
 const std::function<bool(TCustomProp&)>* TCustomProp::EditForm() const
