@@ -787,7 +787,9 @@ void TFlexControl::RecordSizeMoveHistory()
         if (!history->OpenGroup())
             groupOpened = history->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()) != nullptr;
         const TRect doc = GetDocRect();
-        RecordChildrenSizeMove(this, {FUpdateRect.Left - doc.Left, FUpdateRect.Top - doc.Top});
+        // A move across most of the coordinate range is held at its ends.
+        RecordChildrenSizeMove(this, {ClampedSum(FUpdateRect.Left, -int64_t(doc.Left)),
+                                      ClampedSum(FUpdateRect.Top, -int64_t(doc.Top))});
     }
     if (GetPointCount() < 1) {
         history->RecordAction(ActionClassOf<TDocRectHistoryAction>(), this);
