@@ -1270,7 +1270,14 @@ void TFlexControl::Paint(TCanvas&, const TRect&) {}
 
 void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
 {
-    if (!GetVisible() || (FLayer && !FLayer->GetVisible()))
+    // The object's own values, each kept in a property of its own, are read
+    // once and side by side (their loads overlap: a document of thousands of
+    // objects does not fit in the cache).
+    const bool visible = GetVisible();
+    const int32_t width = GetWidth();
+    const int32_t height = GetHeight();
+    int32_t t = GetTransparency();
+    if (!visible || (FLayer && !FLayer->GetVisible()))
         return;
     TFlexPanel* panel = FOwner;
     auto toClient = [panel](const TRect& r) { return panel ? panel->DocToClientRect(r) : r; };
@@ -1283,7 +1290,6 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
             return;
     }
     FAlphaBuffer = nullptr;
-    int32_t t = GetTransparency();
     if (FLayer && FLayer->GetTransparency() > 0)
         t = (100 - FLayer->GetTransparency()) * t / 100 + FLayer->GetTransparency();
     const bool blend = PaintMode == 1 || (PaintMode == 0 && t >= 1 && !(panel && panel->PaintForExport));
@@ -1311,7 +1317,7 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
         FAlphaBuffer = nullptr;
     });
     if (!NoOwnPaint)
-        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, GetWidth()), ClampedSum(paintY, GetHeight())}));
+        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)}));
     for (TFlexControl* child : FChildren)
         child->PaintAll(*target, ClampedSum(paintX, child->GetLeft()), ClampedSum(paintY, child->GetTop()));
 }

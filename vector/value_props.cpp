@@ -100,14 +100,11 @@ TVariant TBoolProp::GetPropValue(const QString& name)
 
 TIntProp::TIntProp() {}
 
-int32_t TIntProp::GetValue()
+int32_t TIntProp::HookedValue()
 {
-    if (OnGetValue) {
-        int32_t v = 0;
-        OnGetValue(this, v);
-        return v;
-    }
-    return LinkedValue ? *LinkedValue : FValue;
+    int32_t v = 0;
+    OnGetValue(this, v);
+    return v;
 }
 
 void TIntProp::SetValue(int32_t value)
