@@ -100,8 +100,10 @@ void TFlexLayer::NotifyDestroying()
         TPassControlRec rec;
         for (TFlexControl* root : roots)
             for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
-                if (c->Layer() == this)
+                if (c->Layer() == this) {
                     c->FLayer = nullptr;
+                    NoteTreeChange();
+                }
     }
     TFlexServiceControl::NotifyDestroying();
 }
@@ -291,28 +293,43 @@ void TFlexCustomScheme::BuildPaintOrder(TPaintOrder& order)
     }
 }
 
+bool TFlexCustomScheme::PaintsOwnBackground() const
+{
+    const TFlexPanel* panel = Owner();
+    return !NoOwnPaint && panel && (!panel->PaintForExport || panel->PaintFlag1());
+}
+
+TRect TFlexCustomScheme::BackgroundClientRect(int32_t paintX, int32_t paintY) const
+{
+    TFlexPanel* panel = Owner();
+    if (!panel)
+        return {};
+    TRect r = panel->DocToClientRect({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()});
+    if (panel->SchemeBkStretch() && panel->InPaint()) {
+        // The background fills the window: widened to the client area and
+        // centred on the page (the page is centred when it is smaller).
+        const TRect client = panel->Host() ? panel->Host()->ClientRect() : TRect{};
+        if (client.Width() > r.Width()) {
+            r.Left -= (client.Width() - r.Width()) / 2;
+            r.Right = r.Left + client.Width();
+        }
+        if (client.Height() > r.Height()) {
+            r.Top -= (client.Height() - r.Height()) / 2;
+            r.Bottom = r.Top + client.Height();
+        }
+    }
+    return r;
+}
+
+TRect TFlexCustomScheme::OpaqueBackgroundRect(int32_t, int32_t) { return {}; }
+
 void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
 {
     if (!GetVisible())
         return;
     TFlexPanel* panel = Owner();
-    if (!NoOwnPaint && panel && (!panel->PaintForExport || panel->PaintFlag1())) {
-        TRect r = panel->DocToClientRect({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()});
-        if (panel->SchemeBkStretch() && panel->InPaint()) {
-            // The background fills the window: widened to the client area and
-            // centred on the page (the page is centred when it is smaller).
-            const TRect client = panel->Host() ? panel->Host()->ClientRect() : TRect{};
-            if (client.Width() > r.Width()) {
-                r.Left -= (client.Width() - r.Width()) / 2;
-                r.Right = r.Left + client.Width();
-            }
-            if (client.Height() > r.Height()) {
-                r.Top -= (client.Height() - r.Height()) / 2;
-                r.Bottom = r.Top + client.Height();
-            }
-        }
-        Paint(canvas, r);
-    }
+    if (PaintsOwnBackground())
+        Paint(canvas, BackgroundClientRect(paintX, paintY));
     if (!panel)
         return;
     if (!panel->PaintForExport && panel->Grid())
@@ -370,6 +387,19 @@ void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect)
     if (panel)
         canvas.IntersectClipRect(panel->PaintClipRect);
     BackgroundProp->Draw(canvas, paintRect, panel ? panel->Scale() : 100, BrushProp, PictureProp);
+}
+
+TRect TFlexScheme::OpaqueBackgroundRect(int32_t paintX, int32_t paintY)
+{
+    // What Paint does: the brush of one solid colour over the whole rect
+    // (under the picture, which only adds to it).
+    if (!GetVisible() || !PaintsOwnBackground() || !BackgroundProp->BrushEnabled())
+        return {};
+    const TBrushProp& brush = *BrushProp;
+    if (brush.IsPaintAlternate() || brush.BrushStyle() != bsSolid || brush.Color() == clNone ||
+        brush.Color() == clDefault)
+        return {};
+    return BackgroundClientRect(paintX, paintY);
 }
 
 void TFlexScheme::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
