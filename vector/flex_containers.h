@@ -95,6 +95,11 @@ protected:
     // Whether PaintAll paints the scheme's own look (its Paint), and where.
     bool PaintsOwnBackground() const;
     TRect BackgroundClientRect(int32_t paintX, int32_t paintY) const;
+
+private:
+    // The children PaintAll is painting (empty between paints).
+    std::vector<TFlexControl*> FPaintList;
+    bool FPaintListBusy = false;
 };
 
 class TFlexScheme : public TFlexCustomScheme {
