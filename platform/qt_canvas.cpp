@@ -66,10 +66,40 @@ Qt::BrushStyle HatchOf(TBrushStyle style)
 
 // ---------------------------------------------------------------- state
 
+// Closed rings of points on whole pixels: each ring runs from its first point
+// through the others and back to the first.
+struct TQtCanvas::TRings {
+    std::vector<QPoint> Points;
+    std::vector<int> Counts;
+    void Clear()
+    {
+        Points.clear();
+        Counts.clear();
+    }
+};
+
+namespace {
+
+// Where an edge of a ring crosses a row: the first column right of the
+// crossing, and +1 for an edge running down, -1 for one running up.
+struct TCrossing {
+    int Y;
+    int X;
+    int Dir;
+    bool operator<(const TCrossing& o) const { return Y != o.Y ? Y < o.Y : X < o.X; }
+};
+
+} // namespace
+
 struct TQtCanvas::TImpl {
     QPainter Painter;
     bool RasterOps = false;
     bool ClipDirty = true;
+    // Buffers kept from figure to figure, so that drawing allocates nothing.
+    std::vector<QPoint> On, Off;
+    TRings Rings;
+    std::vector<TCrossing> Crossings;
+    std::vector<QPointF> Quarter, Thin, Chain;
     // Font cache.
     TFont CachedFont;
     QFont QtFont;
@@ -370,56 +400,50 @@ bool TQtCanvas::Prepare(bool usePenMode)
 // Strokes the outline with the pen of the state (Prepare done).
 namespace {
 
-// The path's figures as polygons, curves cut into pieces short enough that the
-// polygon stays within about a tenth of a pixel of the curve.
-QList<QPolygonF> FinePolygons(const QPainterPath& path)
+// The pixels of a one-pixel outline along the path's figures, each line
+// without its last pixel, curves cut into pieces short enough that the polygon
+// stays within about a tenth of a pixel of the curve; dash gaps go to off.
+// The corners are rounded to whole pixels; a figure of one point sets nothing.
+void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const QRect& limit,
+                    std::vector<QPoint>& on, std::vector<QPoint>& off)
 {
-    QList<QPolygonF> result;
-    QPolygonF current;
+    TDashWalker walker(pattern, limit);
+    QPointF last;     // the figure's last point before rounding
+    QPoint prev;      // and rounded
+    bool open = false; // a figure has begun
+    auto to = [&](const QPointF& pt) {
+        const QPoint cur(int(std::lround(pt.x())), int(std::lround(pt.y())));
+        if (cur != prev)
+            walker.Line(prev, cur, on, off);
+        prev = cur;
+        last = pt;
+    };
     const int n = path.elementCount();
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo()) {
-            if (current.size() > 1)
-                result.append(current);
-            current.clear();
-            current.append(QPointF(e.x, e.y));
+            last = QPointF(e.x, e.y);
+            prev = QPoint(int(std::lround(e.x)), int(std::lround(e.y)));
+            open = true;
         } else if (e.isLineTo()) {
-            current.append(QPointF(e.x, e.y));
-        } else if (e.isCurveTo() && i + 2 < n && !current.isEmpty()) {
-            const QPointF p0 = current.last(), p1(e.x, e.y);
+            if (!open) {
+                last = QPointF(e.x, e.y);
+                prev = QPoint(int(std::lround(e.x)), int(std::lround(e.y)));
+                open = true;
+                continue;
+            }
+            to(QPointF(e.x, e.y));
+        } else if (e.isCurveTo() && i + 2 < n && open) {
+            const QPointF p0 = last, p1(e.x, e.y);
             const QPointF p2(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF p3(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
             const qreal length = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
             const int steps = std::clamp(int(std::ceil(std::sqrt(2 * length))), 1, 10000);
             for (int k = 1; k <= steps; ++k) {
                 const qreal t = qreal(k) / steps, u = 1 - t;
-                current.append(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
+                to(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
             }
             i += 2;
-        }
-    }
-    if (current.size() > 1)
-        result.append(current);
-    return result;
-}
-
-// The pixels of a one-pixel outline along the path's polygons, each line
-// without its last pixel; dash gaps go to off.
-void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const QRect& limit,
-                    std::vector<QPoint>& on, std::vector<QPoint>& off)
-{
-    TDashWalker walker(pattern, limit);
-    const QList<QPolygonF> polygons = FinePolygons(path);
-    for (const QPolygonF& poly : polygons) {
-        if (poly.isEmpty())
-            continue;
-        QPoint prev(int(std::lround(poly[0].x())), int(std::lround(poly[0].y())));
-        for (int i = 1; i < poly.size(); ++i) {
-            QPoint cur(int(std::lround(poly[i].x())), int(std::lround(poly[i].y())));
-            if (cur != prev)
-                walker.Line(prev, cur, on, off);
-            prev = cur;
         }
     }
 }
@@ -479,6 +503,73 @@ uint32_t ApplyPenMode(TPenMode mode, uint32_t pen, uint32_t pixel)
 
 } // namespace
 
+// The image's memory and the part that may be set, in drawing coordinates.
+struct TQtCanvas::TDirect {
+    uchar* Bits = nullptr;
+    qsizetype Stride = 0;
+    QPoint Origin;
+    // The device within the clip's bounds: columns [X0, X1), rows [Y0, Y1).
+    int X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    // The clip when it is more than one rectangle.
+    const QRegion* Region = nullptr;
+
+    bool Empty() const { return X0 >= X1 || Y0 >= Y1; }
+    bool Contains(QPoint pt) const
+    {
+        if (pt.x() < X0 || pt.x() >= X1 || pt.y() < Y0 || pt.y() >= Y1)
+            return false;
+        return !Region || Region->contains(pt);
+    }
+    QRgb* Pixel(int x, int y) const
+    {
+        return reinterpret_cast<QRgb*>(Bits + qsizetype(y - Origin.y()) * Stride) + (x - Origin.x());
+    }
+    // Columns [x0, x1) of row y in the colour, within the clip.
+    void Span(int y, int x0, int x1, uint32_t rgb) const
+    {
+        if (y < Y0 || y >= Y1)
+            return;
+        x0 = std::max(x0, X0);
+        x1 = std::min(x1, X1);
+        if (x0 >= x1)
+            return;
+        const QRgb value = 0xFF000000u | rgb;
+        if (!Region) {
+            std::fill_n(Pixel(x0, y), x1 - x0, value);
+            return;
+        }
+        for (const QRect& r : *Region) {
+            if (y < r.top() || y > r.bottom())
+                continue;
+            const int a = std::max(x0, r.left()), b = std::min(x1, r.right() + 1);
+            if (a < b)
+                std::fill_n(Pixel(a, y), b - a, value);
+        }
+    }
+};
+
+TQtCanvas::TDirect TQtCanvas::DirectTarget() const
+{
+    TDirect d;
+    d.Bits = FImage->bits();
+    d.Stride = FImage->bytesPerLine();
+    d.Origin = QPoint(WindowOrigin().X, WindowOrigin().Y);
+    QRect bounds(d.Origin, FImage->size());
+    const std::optional<TRegion>& clip = State().Clip;
+    if (clip) {
+        bounds = bounds.intersected(clip->Qt().boundingRect());
+        if (clip->RectCount() > 1)
+            d.Region = &clip->Qt();
+    }
+    if (bounds.isEmpty())
+        return d;
+    d.X0 = bounds.left();
+    d.X1 = bounds.right() + 1;
+    d.Y0 = bounds.top();
+    d.Y1 = bounds.bottom() + 1;
+    return d;
+}
+
 // Sets the pixels straight in the image's memory, with the pen mode and the
 // clip: the fast way for a 32-bit RGB image that nobody else shares (the
 // painter works in the same memory). False when that cannot be done.
@@ -487,23 +578,171 @@ bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& col
     if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached() ||
         FImage->devicePixelRatio() != 1)
         return false;
-    const std::optional<TRegion>& clip = State().Clip;
-    const bool simpleClip = !clip || clip->RectCount() <= 1;
-    const QRect device(WindowOrigin().X, WindowOrigin().Y, FImage->width(), FImage->height());
-    const QRect bounds = clip ? device.intersected(clip->Qt().boundingRect()) : device;
-    if (bounds.isEmpty())
+    const TDirect d = DirectTarget();
+    if (d.Empty())
         return true;
     const TPenMode mode = State().Pen.Mode;
     const uint32_t pen = color.rgb() & 0xFFFFFF;
-    uchar* bits = FImage->bits();
-    const qsizetype stride = FImage->bytesPerLine();
+    if (mode == pmCopy) {
+        const QRgb value = 0xFF000000u | pen;
+        for (const QPoint& pt : pixels)
+            if (d.Contains(pt))
+                *d.Pixel(pt.x(), pt.y()) = value;
+        return true;
+    }
     for (const QPoint& pt : pixels) {
-        if (!bounds.contains(pt) || (!simpleClip && !clip->Qt().contains(pt)))
+        if (!d.Contains(pt))
             continue;
-        QRgb* px = reinterpret_cast<QRgb*>(bits + (pt.y() - WindowOrigin().Y) * stride) + (pt.x() - WindowOrigin().X);
+        QRgb* px = d.Pixel(pt.x(), pt.y());
         *px = 0xFF000000u | (ApplyPenMode(mode, pen, *px & 0xFFFFFF) & 0xFFFFFF);
     }
     return true;
+}
+
+// Limits of the figures set straight in memory: corners within this distance
+// of the origin (no product of two coordinates overflows), and slanted edges
+// of a polygon no longer than this on either axis (longer ones take the
+// painter's path, whose fill rounds on its own grid).
+constexpr int DirectCoordinateLimit = 1 << 28;
+constexpr int DirectSlantLimit = 32;
+
+bool TQtCanvas::DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const
+{
+    if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached() ||
+        FImage->devicePixelRatio() != 1)
+        return false;
+    const TPen& p = State().Pen;
+    if (!PenVisible(p) || !IsCosmetic(p) || IsDashed(p.Style) || p.Mode != pmCopy)
+        return false;
+    const TBrush& b = State().Brush;
+    if (b.HasPattern())
+        return false;
+    fill = !(b.Style == bsClear || b.Color == clNone || b.Color == clDefault);
+    if (fill && b.Style != bsSolid)
+        return false;
+    pen = ColorToQColor(p.Color).rgb() & 0xFFFFFF;
+    brush = fill ? ColorToQColor(b.Color).rgb() & 0xFFFFFF : 0;
+    return true;
+}
+
+namespace {
+
+bool InDirectRange(double v) { return v >= -DirectCoordinateLimit && v <= DirectCoordinateLimit; }
+
+// Floor of a / b for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The path's figures as rings when every figure is closed, has only straight
+// edges with corners on whole pixels, and no slanted edge is too long to fill
+// exactly; false otherwise.
+bool RingsOf(const QPainterPath& path, std::vector<QPoint>& points, std::vector<int>& counts)
+{
+    points.clear();
+    counts.clear();
+    int start = -1;
+    auto endRing = [&]() {
+        if (start < 0)
+            return true;
+        const int count = int(points.size()) - start;
+        if (count < 2) {
+            points.resize(size_t(start)); // a lone point draws nothing
+            return true;
+        }
+        if (points[size_t(start)] != points.back())
+            return false; // an open figure: its fill closes it, its outline does not
+        counts.push_back(count);
+        return true;
+    };
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isCurveTo() || !(e.isMoveTo() || e.isLineTo()))
+            return false;
+        if (e.x != std::floor(e.x) || e.y != std::floor(e.y) || !InDirectRange(e.x) || !InDirectRange(e.y))
+            return false;
+        const QPoint pt(int(e.x), int(e.y));
+        if (e.isMoveTo() || start < 0) {
+            if (!endRing())
+                return false;
+            start = int(points.size());
+        } else {
+            const QPoint prev = points.back();
+            const int dx = std::abs(pt.x() - prev.x()), dy = std::abs(pt.y() - prev.y());
+            if (dx != 0 && dy != 0 && (dx > DirectSlantLimit || dy > DirectSlantLimit))
+                return false;
+        }
+        points.push_back(pt);
+    }
+    return endRing();
+}
+
+} // namespace
+
+// Fills the rings' inside with the brush, then sets the outline's pixels with
+// the pen (Prepare done, DirectFigure true). A pixel is inside when its centre
+// lies inside the rings under the fill rule; the rings' corners lie on pixel
+// centres, so every pixel centre on an edge is an outline pixel, drawn over
+// the fill.
+void TQtCanvas::DrawRings(const TRings& rings, bool winding, uint32_t pen, bool fill, uint32_t brush)
+{
+    const TDirect d = DirectTarget();
+    if (d.Empty())
+        return;
+    if (fill) {
+        std::vector<TCrossing>& crossings = F->Crossings;
+        crossings.clear();
+        size_t start = 0;
+        for (int count : rings.Counts) {
+            for (int i = 0; i < count; ++i) {
+                QPoint a = rings.Points[start + size_t(i)], b = rings.Points[start + size_t((i + 1) % count)];
+                if (a.y() == b.y())
+                    continue;
+                const int dir = b.y() > a.y() ? 1 : -1;
+                if (dir < 0)
+                    std::swap(a, b);
+                // The edge crosses rows [a.y, b.y).
+                const int y0 = std::max(a.y(), d.Y0), y1 = std::min(b.y(), d.Y1);
+                const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
+                for (int y = y0; y < y1; ++y)
+                    crossings.push_back({y, int(a.x() + FloorDiv((int64_t(y) - a.y()) * dx, dy) + 1), dir});
+            }
+            start += size_t(count);
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i < crossings.size();) {
+            const int y = crossings[i].Y;
+            int wind = 0;
+            size_t j = i;
+            for (; j + 1 < crossings.size() && crossings[j + 1].Y == y; ++j) {
+                wind += crossings[j].Dir;
+                const bool inside = winding ? wind != 0 : (j - i) % 2 == 0;
+                if (inside)
+                    d.Span(y, crossings[j].X, crossings[j + 1].X, brush);
+            }
+            i = j + 1;
+        }
+    }
+    std::vector<QPoint>& on = F->On;
+    on.clear();
+    TDashWalker walker(nullptr, PixelLimit());
+    size_t start = 0;
+    for (int count : rings.Counts) {
+        const QPoint* pts = rings.Points.data() + start;
+        if (count == 1) {
+            on.push_back(pts[0]);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                const QPoint a = pts[i], b = pts[(i + 1) % count];
+                if (a != b)
+                    walker.Line(a, b, on, F->Off);
+            }
+        }
+        start += size_t(count);
+    }
+    const QRgb value = 0xFF000000u | pen;
+    for (const QPoint& pt : on)
+        if (d.Contains(pt))
+            *d.Pixel(pt.x(), pt.y()) = value;
 }
 
 // Sets the pixels in the colour with the painter's mode: rows and columns of
@@ -580,7 +819,10 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
         }
         // On pixels: set one by one, so that ends, joints and dashes come out
         // exactly and every pixel is set once (pen modes such as XOR rely on it).
-        std::vector<QPoint> on, off;
+        std::vector<QPoint>& on = F->On;
+        std::vector<QPoint>& off = F->Off;
+        on.clear();
+        off.clear();
         CosmeticPixels(path, pattern, PixelLimit(), on, off);
         SetPixels(on, color);
         if (gap.isValid())
@@ -618,12 +860,26 @@ QRegion TQtCanvas::OutlineRegion(const QPainterPath& path) const
 }
 
 // Fills the figure with the brush and strokes it with the pen (Prepare done).
-void TQtCanvas::DrawFigure(const QPainterPath& path) { DrawFigure(path, path); }
+void TQtCanvas::DrawFigure(const QPainterPath& path)
+{
+    uint32_t pen = 0, brush = 0;
+    bool fill = false;
+    if (DirectFigure(pen, brush, fill) && RingsOf(path, F->Rings.Points, F->Rings.Counts)) {
+        DrawRings(F->Rings, path.fillRule() == Qt::WindingFill, pen, fill, brush);
+        return;
+    }
+    DrawFigure(path, path);
+}
+
+namespace {
 
 // The ellipse in the box as a closed chain of neighbouring pixels: one quarter
 // is computed and mirrored, so that the outline is symmetric like a drawn
-// circle, and corner pixels that the chain does not need are left out.
-QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
+// circle, and corner pixels that the chain does not need are left out. The
+// chain goes to outline (its last point is not its first again); quarter and
+// thin are working space.
+void EllipseChain(const QRectF& box, std::vector<QPointF>& quarter, std::vector<QPointF>& thin,
+                  std::vector<QPointF>& outline)
 {
     const qreal rx = box.width() / 2, ry = box.height() / 2;
     const qreal cx = box.center().x(), cy = box.center().y();
@@ -631,7 +887,7 @@ QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
     // Samples at most half a pixel apart: neighbouring samples fall on the same
     // or neighbouring pixels.
     const int steps = std::clamp(int(std::ceil(2 * (rx + ry))) + 2, 2, 1 << 20);
-    std::vector<QPointF> quarter; // from the rightmost point up to the topmost
+    quarter.clear(); // from the rightmost point up to the topmost
     quarter.reserve(size_t(steps) + 1);
     // cos and sin of the angle by turning one step at a time.
     const qreal stepCos = std::cos((M_PI / 2) / steps), stepSin = std::sin((M_PI / 2) / steps);
@@ -654,7 +910,7 @@ QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
             quarter.push_back(pt);
     }
     // A pixel whose two neighbours in the chain touch each other is a corner to spare.
-    std::vector<QPointF> thin;
+    thin.clear();
     for (size_t k = 0; k < quarter.size(); ++k) {
         if (k > 0 && k + 1 < quarter.size() && !thin.empty()) {
             const QPointF a = thin.back(), b = quarter[k + 1];
@@ -663,10 +919,10 @@ QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
         }
         thin.push_back(quarter[k]);
     }
-    QPolygonF outline;
+    outline.clear();
     auto add = [&outline](QPointF pt) {
-        if (outline.isEmpty() || outline.last() != pt)
-            outline.append(pt);
+        if (outline.empty() || outline.back() != pt)
+            outline.push_back(pt);
     };
     for (const QPointF& pt : thin) // upper right
         add(pt);
@@ -676,16 +932,30 @@ QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
         add(QPointF(left + right - pt.x(), top + bottom - pt.y()));
     for (size_t k = thin.size(); k-- > 0;) // lower right
         add(QPointF(thin[k].x(), top + bottom - thin[k].y()));
-    if (outline.size() > 1 && outline.first() == outline.last())
-        outline.removeLast();
+    if (outline.size() > 1 && outline.front() == outline.back())
+        outline.pop_back();
+}
+
+} // namespace
+
+// The ellipse's chain of pixels as a path: a closed polygon, or for a
+// one-pixel ellipse a line over that pixel.
+QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
+{
+    std::vector<QPointF> quarter, thin, chain;
+    EllipseChain(box, quarter, thin, chain);
     QPainterPath path;
-    if (outline.size() == 1) {
+    if (chain.size() == 1) {
         // A one-pixel ellipse: that pixel.
-        path.moveTo(outline[0]);
-        path.lineTo(outline[0] + QPointF(1, 0));
+        path.moveTo(chain[0]);
+        path.lineTo(chain[0] + QPointF(1, 0));
         return path;
     }
-    path.addPolygon(outline);
+    QPolygonF polygon;
+    polygon.reserve(qsizetype(chain.size()));
+    for (const QPointF& pt : chain)
+        polygon.append(pt);
+    path.addPolygon(polygon);
     path.closeSubpath();
     return path;
 }
@@ -735,6 +1005,31 @@ void TQtCanvas::DoPolyline(const TPoint* points, int count)
 {
     if (!Prepare(true))
         return;
+    const TPen& pen = State().Pen;
+    if (FImage && IsCosmetic(pen)) {
+        // On pixels: the lines between the points walked straight, as the
+        // path below would be.
+        if (!PenVisible(pen) || count < 2)
+            return;
+        std::vector<QPoint>& on = F->On;
+        std::vector<QPoint>& off = F->Off;
+        on.clear();
+        off.clear();
+        const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
+        TDashWalker walker(pattern, PixelLimit());
+        QPoint prev(points[0].X, points[0].Y);
+        for (int i = 1; i < count; ++i) {
+            const QPoint cur(points[i].X, points[i].Y);
+            if (cur != prev)
+                walker.Line(prev, cur, on, off);
+            prev = cur;
+        }
+        SetPixels(on, ColorToQColor(pen.Color));
+        const QColor gap = OpaqueBackground() ? ColorToQColor(State().Brush.Color) : QColor();
+        if (gap.isValid())
+            SetPixels(off, gap);
+        return;
+    }
     QPainterPath path(QPointF(points[0].X, points[0].Y));
     for (int i = 1; i < count; ++i)
         path.lineTo(points[i].X, points[i].Y);
@@ -797,6 +1092,19 @@ void TQtCanvas::DoRectangle(const TRect& r)
     if (r.IsEmpty() || !Prepare(true))
         return;
     QRectF box = InsideBox(r, State().Pen);
+    uint32_t pen = 0, brush = 0;
+    bool fill = false;
+    if (DirectFigure(pen, brush, fill) && InDirectRange(box.left()) && InDirectRange(box.top()) &&
+        InDirectRange(box.right()) && InDirectRange(box.bottom())) {
+        // The corners as the path below has them (a one-pixel pen keeps the box).
+        TRings& rings = F->Rings;
+        rings.Clear();
+        const int x0 = int(box.left()), y0 = int(box.top()), x1 = int(box.right()), y1 = int(box.bottom());
+        rings.Points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        rings.Counts.push_back(4);
+        DrawRings(rings, false, pen, fill, brush);
+        return;
+    }
     QPainterPath path;
     path.moveTo(box.topLeft());
     path.lineTo(box.topRight());
@@ -818,16 +1126,31 @@ void TQtCanvas::DoRoundRect(const TRect& r, int32_t ellipseWidth, int32_t ellips
 
 void TQtCanvas::DoEllipse(const TRect& r)
 {
-    QRectF box = InsideBox(r, State().Pen);
-    QPainterPath path;
-    path.addEllipse(box);
     if (r.IsEmpty() || !Prepare(true))
         return;
+    const QRectF box = InsideBox(r, State().Pen);
     // A one-pixel outline, the same on all four sides, pixel by pixel; an
     // ellipse far larger than any device (a picture zoomed far in, a damaged
     // file) by its curves, which costs the same at any size.
     constexpr qreal MaxSymmetricSize = 16384;
-    if (FImage && IsCosmetic(State().Pen) && box.width() <= MaxSymmetricSize && box.height() <= MaxSymmetricSize)
+    const bool symmetric =
+        FImage && IsCosmetic(State().Pen) && box.width() <= MaxSymmetricSize && box.height() <= MaxSymmetricSize;
+    uint32_t pen = 0, brush = 0;
+    bool fill = false;
+    if (symmetric && DirectFigure(pen, brush, fill) && InDirectRange(box.left()) && InDirectRange(box.top())) {
+        // The chain of pixels is one ring; its inside is the fill.
+        EllipseChain(box, F->Quarter, F->Thin, F->Chain);
+        TRings& rings = F->Rings;
+        rings.Clear();
+        for (const QPointF& pt : F->Chain)
+            rings.Points.push_back(QPoint(int(pt.x()), int(pt.y())));
+        rings.Counts.push_back(int(rings.Points.size()));
+        DrawRings(rings, false, pen, fill, brush);
+        return;
+    }
+    QPainterPath path;
+    path.addEllipse(box);
+    if (symmetric)
         DrawFigure(path, SymmetricEllipse(box));
     else
         DrawFigure(path);

@@ -87,6 +87,18 @@ private:
     bool WritePixels(const std::vector<QPoint>& pixels, const QColor& color);
     QRect PixelLimit() const;
 
+    // Figures set straight in the image's memory: closed rings of corners on
+    // whole pixels, filled with a solid brush and outlined with a one-pixel
+    // solid pen in pmCopy, pixel for pixel as the painter's path does it.
+    struct TRings;
+    struct TDirect;
+    // True, with the colours, when the figure in the present pen and brush can
+    // be set straight in the image.
+    bool DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const;
+    // The image's memory and the part of it that may be set (Prepare done).
+    TDirect DirectTarget() const;
+    void DrawRings(const TRings& rings, bool winding, uint32_t pen, bool fill, uint32_t brush);
+
     struct TImpl;
     std::unique_ptr<TImpl> F;
     QPaintDevice* FDevice = nullptr;

@@ -123,7 +123,7 @@ TFlexControl* CreateControl(TFlexControlClass cls, TFlexPanel* owner, TFlexContr
 // ---------------------------------------------------------------------------
 // Life cycle
 
-TFlexControl::TFlexControl(TFlexPanel* owner) : FOwner(owner) {}
+TFlexControl::TFlexControl(TFlexPanel* owner) : FOwner(owner), FProps(this) {}
 
 TFlexControl::~TFlexControl() = default;
 
@@ -152,19 +152,18 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
 {
     TFlexPanel* const constructorOwner = FOwner;
     PaintMode = 0;
-    FProps = std::make_unique<TPropList>(this);
-    FProps->OnPropChanged = [this](TPropList* sender, TCustomProp* prop) { PropChanged(sender, prop); };
-    FProps->OnPropBeforeChanged = [this](TPropList* sender, TCustomProp* prop) {
+    FProps.OnPropChanged = [this](TPropList* sender, TCustomProp* prop) { PropChanged(sender, prop); };
+    FProps.OnPropBeforeChanged = [this](TPropList* sender, TCustomProp* prop) {
         PropBeforeChanged(sender, prop);
     };
-    FProps->OnPropStored = [this](TPropList* sender, TCustomProp* prop, const QString& name, bool& stored) {
+    FProps.OnPropStored = [this](TPropList* sender, TCustomProp* prop, const QString& name, bool& stored) {
         PropStored(sender, prop, name, stored);
     };
-    FProps->OnPropReadOnly = [this](TPropList* sender, TCustomProp* prop, bool& readOnly) {
+    FProps.OnPropReadOnly = [this](TPropList* sender, TCustomProp* prop, bool& readOnly) {
         PropReadOnly(sender, prop, readOnly);
     };
     if (ControlClass()->HasPropHistoryActionHook)
-        FProps->OnPropHistoryAction = [this](TPropList* sender, TCustomProp* prop, THistoryActionClass& cls) {
+        FProps.OnPropHistoryAction = [this](TPropList* sender, TCustomProp* prop, THistoryActionClass& cls) {
             PropHistoryAction(sender, prop, cls);
         };
     CreateProperties();
@@ -177,7 +176,7 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     InitControl();
     ClearStateBits(fsCreating);
     if (FOwner)
-        FProps->SetHistory(FOwner->History());
+        FProps.SetHistory(FOwner->History());
     if (HasState(fsHistoryGroup) && FOwner == constructorOwner) {
         ClearStateBits(fsHistoryGroup);
         if (THistory* history = OwnerHistory())
@@ -209,8 +208,8 @@ void TFlexControl::Teardown()
     }
     // References of the object's properties still waiting for the load to end go with them.
     if (FOwner && FOwner->RefList())
-        FOwner->RefList()->RemoveRefsOf(FProps.get());
-    FProps.reset();
+        FOwner->RefList()->RemoveRefsOf(&FProps);
+    FProps.Clear();
     FChildren.clear();
     NoteTreeChange();
 }
@@ -582,7 +581,7 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
         return;
     if (newLayer && newLayer->Owner() != FOwner)
         return;
-    if (FProps->IsReadOnly(LayerProp))
+    if (FProps.IsReadOnly(LayerProp))
         return;
     // A handler of the change may free this object: then nothing more is done here.
     if (!LayerProp->ApplyChange([&] {
@@ -623,7 +622,7 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
         if (GetID() != 0)
             FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
         FOwner->ForgetControl(this);
-        FProps->SetHistory(nullptr);
+        FProps.SetHistory(nullptr);
     }
     FOwner = newOwner;
     // A layer of the old panel is none of this one.
@@ -640,7 +639,7 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
             TValueRestorer<TFlexControl*> guard(FOwner->FAssigningIdControl, this);
             IDProp->SetValue(id);
         }
-        FProps->SetHistory(FOwner->History());
+        FProps.SetHistory(FOwner->History());
         if (!FParent)
             FOwner->AddRootControl(this);
         if (FOwner->History()->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
@@ -1341,7 +1340,7 @@ void TFlexControl::SaveToFiler(TFlexFiler& filer, int indent)
     const QString pad(indent, QLatin1Char(' '));
     filer.WriteLine(pad + QStringLiteral("object ") + GetName() + QStringLiteral(": ") +
                     QLatin1String(ClassName()));
-    FProps->SaveToFiler(filer, indent + 2);
+    FProps.SaveToFiler(filer, indent + 2);
     for (TFlexControl* child : FChildren)
         child->SaveToFiler(filer, indent + 2);
     filer.WriteLine(pad + QStringLiteral("end"));
@@ -1393,7 +1392,7 @@ void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
                 filer.BinaryData()->Command() == fbcLibrary)
                 filer.SkipBlock();
         } else {
-            FProps->LoadPropertyWithRefs(filer, trimmed, FOwner ? FOwner->RefList() : nullptr);
+            FProps.LoadPropertyWithRefs(filer, trimmed, FOwner ? FOwner->RefList() : nullptr);
         }
         if (!got)
             break;

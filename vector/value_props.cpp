@@ -75,8 +75,9 @@ void TEnumProp::GetEnumList(QStringList& list) { list = FItems; }
 
 TBoolProp::TBoolProp()
 {
-    AddItem(QStringLiteral("Нет"));
-    AddItem(QStringLiteral("Да"));
+    // Every Boolean shares one list of items: an object holds several.
+    static const QStringList items{QStringLiteral("Нет"), QStringLiteral("Да")};
+    SetItems(items);
 }
 
 void TBoolProp::SetPropValue(const QString& name, const TVariant& value)

@@ -28,6 +28,10 @@ public:
     TVariant GetPropValue(const QString& name) override;
     void GetEnumList(QStringList& list) override;
 
+protected:
+    // Takes a shared list of items (copied on the first AddItem).
+    void SetItems(const QStringList& items) { FItems = items; }
+
 private:
     int32_t FEnumIndex = 0;
     QStringList FItems;
