@@ -604,7 +604,7 @@ bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& col
 // of a polygon no longer than this on either axis (longer ones take the
 // painter's path, whose fill rounds on its own grid).
 constexpr int DirectCoordinateLimit = 1 << 28;
-constexpr int DirectSlantLimit = 32;
+constexpr int DirectSlantLimit = 256;
 
 bool TQtCanvas::DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const
 {
