@@ -408,8 +408,8 @@ void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const
                     std::vector<QPoint>& on, std::vector<QPoint>& off)
 {
     TDashWalker walker(pattern, limit);
-    QPointF last;     // the figure's last point before rounding
-    QPoint prev;      // and rounded
+    QPointF last;      // the figure's last point before rounding
+    QPoint prev;       // and rounded
     bool open = false; // a figure has begun
     auto to = [&](const QPointF& pt) {
         const QPoint cur(int(std::lround(pt.x())), int(std::lround(pt.y())));
