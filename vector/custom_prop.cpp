@@ -8,6 +8,22 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNEX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEX_ASAN 1
+#endif
+#endif
+#ifdef VARNEX_ASAN
+#include <sanitizer/asan_interface.h>
+#define VARNEX_POISON(at, size) ASAN_POISON_MEMORY_REGION(at, size)
+#define VARNEX_UNPOISON(at, size) ASAN_UNPOISON_MEMORY_REGION(at, size)
+#else
+#define VARNEX_POISON(at, size) ((void)(at), (void)(size))
+#define VARNEX_UNPOISON(at, size) ((void)(at), (void)(size))
+#endif
+
 namespace varnex {
 
 namespace {
@@ -366,6 +382,66 @@ void TPropRefList::Clear()
 // ---------------------------------------------------------------------------
 // TPropList
 
+TPropList::TArena::~TArena()
+{
+    for (TChunk* c = FFirst; c;) {
+        TChunk* next = c->Next;
+        VARNEX_UNPOISON(c + 1, c->Size);
+        ::operator delete(c);
+        c = next;
+    }
+}
+
+void* TPropList::TArena::Allocate(size_t size, size_t align)
+{
+    for (;;) {
+        if (FPos) {
+            const auto at = reinterpret_cast<uintptr_t>(FPos);
+            const uintptr_t aligned = (at + (align - 1)) & ~uintptr_t(align - 1);
+            if (aligned - at <= static_cast<size_t>(FEnd - FPos) && size <= static_cast<size_t>(FEnd - FPos) - (aligned - at)) {
+                FPos += aligned - at + size;
+                VARNEX_UNPOISON(reinterpret_cast<void*>(aligned), size);
+                return reinterpret_cast<void*>(aligned);
+            }
+        }
+        // On to the next chunk: one kept from before the last rewind, or a new
+        // one at least twice the size of the last.
+        TChunk* next = FCurrent ? FCurrent->Next : FFirst;
+        if (!next || next->Size < size + align) {
+            const size_t least = size + align;
+            size_t chunkSize = FCurrent ? FCurrent->Size * 2 : FirstChunkSize;
+            while (chunkSize < least)
+                chunkSize *= 2;
+            auto* chunk = static_cast<TChunk*>(::operator new(sizeof(TChunk) + chunkSize));
+            chunk->Size = chunkSize;
+            VARNEX_POISON(chunk + 1, chunkSize);
+            // Inserted after the current one: chunks kept past it stay in the chain.
+            chunk->Next = next;
+            if (FCurrent)
+                FCurrent->Next = chunk;
+            else
+                FFirst = chunk;
+            next = chunk;
+        }
+        FCurrent = next;
+        FPos = reinterpret_cast<std::byte*>(next + 1);
+        FEnd = FPos + next->Size;
+    }
+}
+
+void TPropList::TArena::Release(void* at, size_t size)
+{
+    VARNEX_POISON(at, size);
+}
+
+void TPropList::TArena::Rewind()
+{
+    for (TChunk* c = FFirst; c; c = c->Next)
+        VARNEX_POISON(c + 1, c->Size);
+    FCurrent = nullptr;
+    FPos = FEnd = nullptr;
+}
+
 TPropList::TPropList(TObject* owner) : FOwner(owner)
 {
     // An object's list holds some sixteen properties or more: made in one step.
@@ -387,10 +463,21 @@ void TPropList::CheckNewName(const QString& name) const
         throw EListError(QStringLiteral("Property %1 already exist").arg(name));
 }
 
-void TPropList::Insert(std::unique_ptr<TCustomProp> prop, const QString& name)
+void TPropList::Destroy(TCustomProp* prop, size_t size)
 {
+    prop->~TCustomProp();
+    TArena::Release(prop, size);
+}
+
+void TPropList::Insert(TCustomProp* prop, size_t size, const QString& name)
+{
+    try {
+        FProps.push_back({name, prop, size});
+    } catch (...) {
+        Destroy(prop, size);
+        throw;
+    }
     prop->FOwner = this;
-    FProps.push_back({name, std::move(prop)});
 }
 
 void TPropList::Delete(int index)
@@ -398,21 +485,27 @@ void TPropList::Delete(int index)
     if (index < 0 || index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     // Out of the list first: the property's destructor sees a consistent list.
-    std::unique_ptr<TCustomProp> prop = std::move(FProps[static_cast<size_t>(index)].Prop);
+    TCustomProp* prop = FProps[static_cast<size_t>(index)].Prop;
+    const size_t size = FProps[static_cast<size_t>(index)].Size;
     FProps.erase(FProps.begin() + index);
     prop->FOwner = nullptr;
+    Destroy(prop, size);
 }
 
 void TPropList::Clear()
 {
     while (!FProps.empty())
         Delete(Count() - 1);
+    // A destructor may have added to the list again; only an empty list's
+    // memory is used anew.
+    if (FProps.empty())
+        FArena.Rewind();
 }
 
 int TPropList::IndexOf(const TCustomProp* prop) const
 {
     for (size_t i = 0; i < FProps.size(); ++i)
-        if (FProps[i].Prop.get() == prop)
+        if (FProps[i].Prop == prop)
             return static_cast<int>(i);
     return -1;
 }
@@ -433,7 +526,7 @@ TCustomProp* TPropList::GetProp(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
-    return FProps[static_cast<size_t>(index)].Prop.get();
+    return FProps[static_cast<size_t>(index)].Prop;
 }
 
 QString TPropList::GetPropName(int index) const
@@ -460,7 +553,7 @@ TCustomProp* TPropList::GetVisibleProp(int index) const
 {
     for (const auto& e : FProps)
         if (e.Prop->HasStyle(psVisible) && index-- == 0)
-            return e.Prop.get();
+            return e.Prop;
     return nullptr;
 }
 

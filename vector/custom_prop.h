@@ -14,9 +14,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -232,13 +234,14 @@ public:
     {
         static_assert(std::is_base_of_v<TCustomProp, T>, "a property list holds properties");
         CheckNewName(name);
-        auto prop = std::make_unique<T>(std::forward<Args>(args)...);
-        T* result = prop.get();
-        Insert(std::move(prop), name);
+        T* result = new (FArena.Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+        Insert(result, sizeof(T), name);
         return result;
     }
-    void Delete(int index); // frees the property
-    void Clear();           // last to first
+    // Frees the property (its destructor runs; its memory stays with the list
+    // until the list goes or is cleared).
+    void Delete(int index);
+    void Clear(); // last to first
     int IndexOf(const TCustomProp* prop) const;
     int IndexOfName(const QString& name) const;
     int IndexOfName(QStringView name) const;
@@ -294,12 +297,43 @@ private:
     friend class TCustomProp;
     friend class TPropRefList;
     friend class TPropHistoryAction;
+    // The properties of the list live in one or a few chunks owned by the
+    // list (an object's properties are made and freed together): placed in
+    // order, destroyed by the list, and their memory released when the list
+    // goes or is emptied.
+    class TArena {
+    public:
+        TArena() = default;
+        ~TArena();
+        TArena(const TArena&) = delete;
+        TArena& operator=(const TArena&) = delete;
+        void* Allocate(size_t size, size_t align);
+        // The object placed there was destroyed: its memory stays unused (and
+        // is marked unusable for the address sanitizer).
+        static void Release(void* at, size_t size);
+        // Everything placed is gone: the chunks are used again from the start.
+        void Rewind();
+
+    private:
+        struct TChunk {
+            TChunk* Next;
+            size_t Size; // of the space after the header
+        };
+        static constexpr size_t FirstChunkSize = 2048;
+        TChunk* FFirst = nullptr;
+        TChunk* FCurrent = nullptr;
+        std::byte* FPos = nullptr;
+        std::byte* FEnd = nullptr;
+    };
     struct TEntry {
         QString Name;
-        std::unique_ptr<TCustomProp> Prop;
+        TCustomProp* Prop; // in the arena, destroyed by the list
+        size_t Size;       // of the property's class
     };
     void CheckNewName(const QString& name) const;
-    void Insert(std::unique_ptr<TCustomProp> prop, const QString& name);
+    // Takes the placed property into the list; destroys it when that fails.
+    void Insert(TCustomProp* prop, size_t size, const QString& name);
+    static void Destroy(TCustomProp* prop, size_t size);
     // Sets a loaded value. False when a handler told of the change freed the
     // property or this list (then nothing of either may be touched).
     bool SetValue(TCustomProp* prop, const QString& name, const TVariant& value);
@@ -316,6 +350,7 @@ private:
 
     TLiveTracker FLive;
     TObject* FOwner;
+    TArena FArena; // before FProps: the entries point into it
     std::vector<TEntry> FProps;
     TPropRefList* FRefList = nullptr;
     int FRefListAttachCount = 0;

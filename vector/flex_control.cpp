@@ -123,7 +123,7 @@ TFlexControl* CreateControl(TFlexControlClass cls, TFlexPanel* owner, TFlexContr
 // ---------------------------------------------------------------------------
 // Life cycle
 
-TFlexControl::TFlexControl(TFlexPanel* owner) : FOwner(owner) {}
+TFlexControl::TFlexControl(TFlexPanel* owner) : FOwner(owner), FProps(this) {}
 
 TFlexControl::~TFlexControl() = default;
 
@@ -152,19 +152,18 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
 {
     TFlexPanel* const constructorOwner = FOwner;
     PaintMode = 0;
-    FProps = std::make_unique<TPropList>(this);
-    FProps->OnPropChanged = [this](TPropList* sender, TCustomProp* prop) { PropChanged(sender, prop); };
-    FProps->OnPropBeforeChanged = [this](TPropList* sender, TCustomProp* prop) {
+    FProps.OnPropChanged = [this](TPropList* sender, TCustomProp* prop) { PropChanged(sender, prop); };
+    FProps.OnPropBeforeChanged = [this](TPropList* sender, TCustomProp* prop) {
         PropBeforeChanged(sender, prop);
     };
-    FProps->OnPropStored = [this](TPropList* sender, TCustomProp* prop, const QString& name, bool& stored) {
+    FProps.OnPropStored = [this](TPropList* sender, TCustomProp* prop, const QString& name, bool& stored) {
         PropStored(sender, prop, name, stored);
     };
-    FProps->OnPropReadOnly = [this](TPropList* sender, TCustomProp* prop, bool& readOnly) {
+    FProps.OnPropReadOnly = [this](TPropList* sender, TCustomProp* prop, bool& readOnly) {
         PropReadOnly(sender, prop, readOnly);
     };
     if (ControlClass()->HasPropHistoryActionHook)
-        FProps->OnPropHistoryAction = [this](TPropList* sender, TCustomProp* prop, THistoryActionClass& cls) {
+        FProps.OnPropHistoryAction = [this](TPropList* sender, TCustomProp* prop, THistoryActionClass& cls) {
             PropHistoryAction(sender, prop, cls);
         };
     CreateProperties();
@@ -176,7 +175,7 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     InitControl();
     ClearStateBits(fsCreating);
     if (FOwner)
-        FProps->SetHistory(FOwner->History());
+        FProps.SetHistory(FOwner->History());
     if (HasState(fsHistoryGroup) && FOwner == constructorOwner) {
         ClearStateBits(fsHistoryGroup);
         if (THistory* history = OwnerHistory())
@@ -208,8 +207,8 @@ void TFlexControl::Teardown()
     }
     // References of the object's properties still waiting for the load to end go with them.
     if (FOwner && FOwner->RefList())
-        FOwner->RefList()->RemoveRefsOf(FProps.get());
-    FProps.reset();
+        FOwner->RefList()->RemoveRefsOf(&FProps);
+    FProps.Clear();
     FChildren.clear();
 }
 
@@ -574,7 +573,7 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
         return;
     if (newLayer && newLayer->Owner() != FOwner)
         return;
-    if (FProps->IsReadOnly(LayerProp))
+    if (FProps.IsReadOnly(LayerProp))
         return;
     // A handler of the change may free this object: then nothing more is done here.
     if (!LayerProp->ApplyChange([&] { FLayer = newLayer; }))
@@ -612,7 +611,7 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
         if (GetID() != 0)
             FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
         FOwner->ForgetControl(this);
-        FProps->SetHistory(nullptr);
+        FProps.SetHistory(nullptr);
     }
     FOwner = newOwner;
     // A layer of the old panel is none of this one.
@@ -628,7 +627,7 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
             TValueRestorer<TFlexControl*> guard(FOwner->FAssigningIdControl, this);
             IDProp->SetValue(id);
         }
-        FProps->SetHistory(FOwner->History());
+        FProps.SetHistory(FOwner->History());
         if (!FParent)
             FOwner->AddRootControl(this);
         if (FOwner->History()->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
@@ -1269,7 +1268,14 @@ void TFlexControl::Paint(TCanvas&, const TRect&) {}
 
 void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
 {
-    if (!GetVisible() || (FLayer && !FLayer->GetVisible()))
+    // The object's own values, each kept in a property of its own, are read
+    // once and side by side (their loads overlap: a document of thousands of
+    // objects does not fit in the cache).
+    const bool visible = GetVisible();
+    const int32_t width = GetWidth();
+    const int32_t height = GetHeight();
+    int32_t t = GetTransparency();
+    if (!visible || (FLayer && !FLayer->GetVisible()))
         return;
     TFlexPanel* panel = FOwner;
     auto toClient = [panel](const TRect& r) { return panel ? panel->DocToClientRect(r) : r; };
@@ -1282,7 +1288,6 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
             return;
     }
     FAlphaBuffer = nullptr;
-    int32_t t = GetTransparency();
     if (FLayer && FLayer->GetTransparency() > 0)
         t = (100 - FLayer->GetTransparency()) * t / 100 + FLayer->GetTransparency();
     const bool blend = PaintMode == 1 || (PaintMode == 0 && t >= 1 && !(panel && panel->PaintForExport));
@@ -1310,7 +1315,7 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
         FAlphaBuffer = nullptr;
     });
     if (!NoOwnPaint)
-        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, GetWidth()), ClampedSum(paintY, GetHeight())}));
+        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)}));
     for (TFlexControl* child : FChildren)
         child->PaintAll(*target, ClampedSum(paintX, child->GetLeft()), ClampedSum(paintY, child->GetTop()));
 }
@@ -1323,7 +1328,7 @@ void TFlexControl::SaveToFiler(TFlexFiler& filer, int indent)
     const QString pad(indent, QLatin1Char(' '));
     filer.WriteLine(pad + QStringLiteral("object ") + GetName() + QStringLiteral(": ") +
                     QLatin1String(ClassName()));
-    FProps->SaveToFiler(filer, indent + 2);
+    FProps.SaveToFiler(filer, indent + 2);
     for (TFlexControl* child : FChildren)
         child->SaveToFiler(filer, indent + 2);
     filer.WriteLine(pad + QStringLiteral("end"));
@@ -1375,7 +1380,7 @@ void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
                 filer.BinaryData()->Command() == fbcLibrary)
                 filer.SkipBlock();
         } else {
-            FProps->LoadPropertyWithRefs(filer, trimmed, FOwner ? FOwner->RefList() : nullptr);
+            FProps.LoadPropertyWithRefs(filer, trimmed, FOwner ? FOwner->RefList() : nullptr);
         }
         if (!got)
             break;

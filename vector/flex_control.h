@@ -103,7 +103,7 @@ public:
     TFlexLayer* Layer() const { return FLayer; }
     uint8_t State() const { return FState; }
     bool HasState(uint8_t bits) const { return (FState & bits) != 0; }
-    TPropList& Props() const { return *FProps; }
+    TPropList& Props() const { return FProps; }
     uint32_t OldID() const { return FOldID; }
     bool NoOwnPaint = false;
     bool AlwaysPaint = false;
@@ -316,7 +316,7 @@ protected:
     template <class T, class... Args>
     T* AddProp(const QString& name, Args&&... args)
     {
-        return FProps->Add<T>(name, std::forward<Args>(args)...);
+        return FProps.Add<T>(name, std::forward<Args>(args)...);
     }
     // Hides a standard property: read-only, not visible, not stored.
     static void HideProp(TCustomProp* prop);
@@ -346,7 +346,9 @@ private:
     TFlexLayer* FLayer = nullptr;
     uint8_t FState = fsCreating;
     std::vector<TFlexControl*> FChildren;
-    std::unique_ptr<TPropList> FProps;
+    // Part of the object (made with it, emptied by Teardown, gone with it);
+    // reached through the const Props() as the object's own state.
+    mutable TPropList FProps;
     uint32_t FOldID = 0;
     int32_t FUpdateCounter = 0;
     int32_t FPointsEditCounter = 0;

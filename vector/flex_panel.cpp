@@ -1157,6 +1157,15 @@ void TFlexPanel::Ungroup()
         // Handlers of the selection may free the group or a child put out of it.
         TLiveGuard groupAlive(group->FLive);
         {
+            // The children keep their place in the document: put into the
+            // parent, a child group passes through its old relative place,
+            // which is no move for the connector ends linked inside it.
+            TLiveGuard parentAlive(parent->FLive);
+            parent->BeginGroupUpdate();
+            TScopeGuard endParent([parent, &parentAlive] {
+                if (parentAlive)
+                    parent->EndGroupUpdate();
+            });
             group->BeginGroupUpdate();
             TScopeGuard endGroup([group, &groupAlive] {
                 if (groupAlive)

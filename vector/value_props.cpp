@@ -75,8 +75,9 @@ void TEnumProp::GetEnumList(QStringList& list) { list = FItems; }
 
 TBoolProp::TBoolProp()
 {
-    AddItem(QStringLiteral("Нет"));
-    AddItem(QStringLiteral("Да"));
+    // Every Boolean shares one list of items: an object holds several.
+    static const QStringList items{QStringLiteral("Нет"), QStringLiteral("Да")};
+    SetItems(items);
 }
 
 void TBoolProp::SetPropValue(const QString& name, const TVariant& value)
@@ -99,14 +100,11 @@ TVariant TBoolProp::GetPropValue(const QString& name)
 
 TIntProp::TIntProp() {}
 
-int32_t TIntProp::GetValue()
+int32_t TIntProp::HookedValue()
 {
-    if (OnGetValue) {
-        int32_t v = 0;
-        OnGetValue(this, v);
-        return v;
-    }
-    return LinkedValue ? *LinkedValue : FValue;
+    int32_t v = 0;
+    OnGetValue(this, v);
+    return v;
 }
 
 void TIntProp::SetValue(int32_t value)

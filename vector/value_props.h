@@ -28,6 +28,10 @@ public:
     TVariant GetPropValue(const QString& name) override;
     void GetEnumList(QStringList& list) override;
 
+protected:
+    // Takes a shared list of items (copied on the first AddItem).
+    void SetItems(const QStringList& items) { FItems = items; }
+
 private:
     int32_t FEnumIndex = 0;
     QStringList FItems;
@@ -50,7 +54,14 @@ class TIntProp : public TCustomProp {
 public:
     TIntProp();
 
-    int32_t GetValue();
+    // Inline: the painting of a document reads every object's position and
+    // size through here.
+    int32_t GetValue()
+    {
+        if (OnGetValue) [[unlikely]]
+            return HookedValue();
+        return LinkedValue ? *LinkedValue : FValue;
+    }
     void SetValue(int32_t value);
     // An outside integer the value is kept in (written through, read back).
     int32_t* LinkedValue = nullptr;
@@ -62,6 +73,8 @@ public:
     TVariant GetPropValue(const QString& name) override;
 
 private:
+    int32_t HookedValue();
+
     int32_t FValue = 0;
 };
 

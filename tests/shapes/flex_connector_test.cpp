@@ -421,6 +421,54 @@ TEST_F(FlexConnectorTest, AnUndoneAndRedoneUngroupKeepsTheLinksToItsMembers)
     }
 }
 
+TEST_F(FlexConnectorTest, AGroupInsideAnUngroupedGroupKeepsTheLinkPointsOfItsMembers)
+{
+    // Both ends of the connector lie on a member of the inner group; the
+    // inner group and A make the outer group. Put into the scheme, the inner
+    // group passes through its place relative to the outer one: no move of
+    // the member.
+    TFlexControl* member = NewBox("Member", {139822, 140310, 162732, 145727});
+    TFlexControl* other = NewBox("Other", {25254, 40298, 40000, 60000});
+    const TPoint corner = member->GetDocRect().TopLeft();
+    TFlexConnector* c = Connect(member, corner, member, corner);
+    Panel.UnselectAll();
+    Panel.Select(member);
+    Panel.Select(other);
+    TFlexControl* inner = Panel.Group(nullptr);
+    ASSERT_NE(inner, nullptr);
+    const QByteArray ungrouped = SaveDocumentBytes(Panel, false);
+    const TPointArray route = DocPoints(c);
+    Panel.UnselectAll();
+    Panel.Select(A);
+    Panel.Select(c);
+    Panel.Select(inner);
+    TFlexControl* outer = Panel.Group(nullptr);
+    ASSERT_NE(outer, nullptr);
+    Panel.UnselectAll();
+    const QByteArray grouped = SaveDocumentBytes(Panel, false);
+    EXPECT_EQ(DocPoints(c), route);
+
+    // Undoing the grouping ungroups, redoing it groups again.
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(c->LinkAProp->LinkPoint(), corner);
+    EXPECT_EQ(DocPoints(c), route);
+    EXPECT_EQ(SaveDocumentBytes(Panel, false), ungrouped);
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(SaveDocumentBytes(Panel, false), grouped);
+
+    // The user's ungroup too; then the inner group moves and the ends follow.
+    Panel.UnselectAll();
+    Panel.Select(FindNamed(Panel, QStringLiteral("Group")));
+    ASSERT_EQ(Panel.GetSelectedCount(), 1);
+    Panel.Ungroup();
+    EXPECT_EQ(c->LinkAProp->LinkPoint(), corner);
+    EXPECT_EQ(c->LinkBProp->LinkPoint(), corner);
+    EXPECT_EQ(DocPoints(c), route);
+    MoveBox(inner, 1000, 0);
+    EXPECT_EQ(c->LinkAProp->LinkPoint(), (TPoint{corner.X + 1000, corner.Y}));
+    EXPECT_EQ(DocPoints(c).front(), (TPoint{corner.X + 1000, corner.Y}));
+}
+
 // ---------------------------------------------------------------- registration
 
 TEST(ShapeRegistration, StandardShapesLoadFromTheirObjectBlocks)
