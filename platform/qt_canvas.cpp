@@ -221,7 +221,8 @@ TRect TQtCanvas::DeviceBounds() const
     if (!FDevice)
         return {};
     const QSize size = DrawingSize();
-    return {WindowOrigin().X, WindowOrigin().Y, WindowOrigin().X + size.width(), WindowOrigin().Y + size.height()};
+    auto end = [](int32_t origin, int extent) { return int32_t(std::min<int64_t>(int64_t(origin) + extent, INT32_MAX)); };
+    return {WindowOrigin().X, WindowOrigin().Y, end(WindowOrigin().X, size.width()), end(WindowOrigin().Y, size.height())};
 }
 
 void TQtCanvas::ClipChanged() { F->ClipDirty = true; }
@@ -349,13 +350,15 @@ struct TDashWalker {
         }
         // Step k sets the pixel (major: k, minor: m) with m the number of minor
         // steps taken so far: the least m with half - k * minor + m * major >= 0.
+        // (first * minor passes 64 bits for a line across the whole range
+        // that enters the limit past its middle: taken in 128 bits.)
         const int64_t half = major / 2;
         int64_t m = 0;
         if (first > 0) {
-            int64_t need = first * minor - half;
-            m = need > 0 ? (need + major - 1) / major : 0;
+            const __int128 need = static_cast<__int128>(first) * minor - half;
+            m = need > 0 ? int64_t((need + major - 1) / major) : 0;
         }
-        int64_t err = half - first * minor + m * major;
+        int64_t err = int64_t(half - static_cast<__int128>(first) * minor + static_cast<__int128>(m) * major);
         for (int64_t k = first; k < last; ++k) {
             int64_t px = xMajor ? a.x() + sx * k : a.x() + sx * m;
             int64_t py = xMajor ? a.y() + sy * m : a.y() + sy * k;
@@ -472,7 +475,10 @@ QRect TQtCanvas::PixelLimit() const
     if (!FDevice)
         return QRect();
     const QSize size = DrawingSize();
-    return QRect(WindowOrigin().X - 2, WindowOrigin().Y - 2, size.width() + 4, size.height() + 4);
+    // Corners kept within the 32-bit range (a window origin at its ends).
+    auto in = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int64_t x = int64_t(WindowOrigin().X) - 2, y = int64_t(WindowOrigin().Y) - 2;
+    return QRect(QPoint(in(x), in(y)), QPoint(in(x + size.width() + 3), in(y + size.height() + 3)));
 }
 
 namespace {
@@ -548,6 +554,16 @@ struct TQtCanvas::TDirect {
     }
 };
 
+// The window origin within +-2^30, so that the image's rectangle in drawing
+// coordinates and its intersection with the clip stay inside the 32-bit range
+// (QRect's own arithmetic overflows at its ends); else the painter draws.
+bool TQtCanvas::DirectInRange() const
+{
+    constexpr int Limit = 1 << 30;
+    const TPoint o = WindowOrigin();
+    return o.X >= -Limit && o.X <= Limit && o.Y >= -Limit && o.Y <= Limit;
+}
+
 TQtCanvas::TDirect TQtCanvas::DirectTarget() const
 {
     TDirect d;
@@ -576,7 +592,7 @@ TQtCanvas::TDirect TQtCanvas::DirectTarget() const
 bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& color)
 {
     if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached() ||
-        FImage->devicePixelRatio() != 1)
+        FImage->devicePixelRatio() != 1 || !DirectInRange())
         return false;
     const TDirect d = DirectTarget();
     if (d.Empty())
@@ -609,7 +625,7 @@ constexpr int DirectSlantLimit = 256;
 bool TQtCanvas::DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const
 {
     if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached() ||
-        FImage->devicePixelRatio() != 1)
+        FImage->devicePixelRatio() != 1 || !DirectInRange())
         return false;
     const TPen& p = State().Pen;
     if (!PenVisible(p) || !IsCosmetic(p) || IsDashed(p.Style) || p.Mode != pmCopy)
@@ -1252,7 +1268,8 @@ TColor TQtCanvas::GetPixel(int32_t x, int32_t y) const
 
 void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color)
 {
-    if (color == clNone)
+    // No device pixel lies at the end of the range (and its 1 x 1 rectangle would overflow).
+    if (color == clNone || x == INT32_MAX || y == INT32_MAX)
         return;
     QPainter& p = F->Painter;
     if (!Prepare(false))

@@ -97,6 +97,7 @@ private:
     bool DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const;
     // The image's memory and the part of it that may be set (Prepare done).
     TDirect DirectTarget() const;
+    bool DirectInRange() const;
     void DrawRings(const TRings& rings, bool winding, uint32_t pen, bool fill, uint32_t brush);
 
     struct TImpl;

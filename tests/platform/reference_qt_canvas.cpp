@@ -1,0 +1,1107 @@
+// The reference canvas: see reference_qt_canvas.h. Do not improve this file;
+// its pixels are the ones the present canvas must keep. (One overflow in the
+// line walker is mended, so that lines across the whole range can be compared.)
+#include "platform/reference_qt_canvas.h"
+
+#include "platform/fonts.h"
+
+#include <algorithm>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QImage>
+#include <QLineF>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QRawFont>
+#include <QTransform>
+#include <cmath>
+
+namespace varnex {
+
+namespace {
+
+// Dash patterns in pixels for cosmetic (one-pixel) pens, and in pen widths for
+// geometric pens, for psDash, psDot, psDashDot and psDashDotDot.
+const QList<qreal> CosmeticDashes[4] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+const QList<qreal> GeometricDashes[4] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+
+QPainter::CompositionMode ModeOf(TPenMode mode)
+{
+    switch (mode) {
+    case pmBlack: return QPainter::RasterOp_ClearDestination;
+    case pmWhite: return QPainter::RasterOp_SetDestination;
+    case pmNot: return QPainter::RasterOp_NotDestination;
+    case pmNotCopy: return QPainter::RasterOp_NotSource;
+    case pmMergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
+    case pmMaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
+    case pmMergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
+    case pmMaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
+    case pmMerge: return QPainter::RasterOp_SourceOrDestination;
+    case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case pmMask: return QPainter::RasterOp_SourceAndDestination;
+    case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    case pmNop:
+    case pmCopy:
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+Qt::BrushStyle HatchOf(TBrushStyle style)
+{
+    switch (style) {
+    case bsSolid: return Qt::SolidPattern;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern; // "\" lines
+    case bsBDiagonal: return Qt::BDiagPattern; // "/" lines
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    case bsClear:
+    default: return Qt::NoBrush;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- state
+
+struct TReferenceQtCanvas::TImpl {
+    QPainter Painter;
+    bool RasterOps = false;
+    bool ClipDirty = true;
+    // Font cache.
+    TFont CachedFont;
+    QFont QtFont;
+    bool FontValid = false;
+
+    // The glyphs of the cached font, for drawing a line as one glyph run.
+    QRawFont RawFont;
+    bool RawFontValid = false;
+
+    const QFont& FontOf(const TFont& font)
+    {
+        if (!FontValid || !(CachedFont == font)) {
+            CachedFont = font;
+            QtFont = MakeQFont(font);
+            FontValid = true;
+            RawFontValid = false;
+        }
+        return QtFont;
+    }
+    const QRawFont& RawFontOf(const TFont& font)
+    {
+        FontOf(font);
+        if (!RawFontValid) {
+            RawFont = QRawFont::fromFont(QtFont);
+            // A face without the asked weight or slant is emboldened or slanted
+            // by the painter's text drawing, which a glyph run would not do.
+            if (RawFont.isValid() && (RawFont.weight() != QtFont.weight() || RawFont.style() != QtFont.style()))
+                RawFont = QRawFont();
+            RawFontValid = true;
+        }
+        return RawFont;
+    }
+
+    // The characters at their advances as one glyph run from (ox, oy) (the left
+    // end of the baseline). False, with nothing drawn, when a character needs a
+    // glyph the font lacks (the caller then draws character by character, with
+    // font fallback) or is half of a surrogate pair, and for underlined or
+    // struck-out text.
+    bool DrawGlyphRun(const TFont& font, const QString& text, const std::vector<int32_t>& advances, qreal ox, qreal oy)
+    {
+        // Underline and strike-out are drawn by the painter's text drawing only.
+        if (font.Style & (fsUnderline | fsStrikeOut))
+            return false;
+        const QRawFont& raw = RawFontOf(font);
+        if (!raw.isValid())
+            return false;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(text.size());
+        positions.reserve(text.size());
+        qreal cx = ox;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isSurrogate())
+                return false;
+            if (c.unicode() > 32 && !c.isSpace()) {
+                quint32 glyph = 0;
+                int count = 1;
+                if (!raw.glyphIndexesForChars(&c, 1, &glyph, &count) || count != 1 || glyph == 0)
+                    return false;
+                glyphs.append(glyph);
+                positions.append(QPointF(cx, oy));
+            }
+            cx += advances[size_t(i)];
+        }
+        if (glyphs.isEmpty())
+            return true;
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        Painter.drawGlyphRun(QPointF(0, 0), run);
+        return true;
+    }
+
+};
+
+TReferenceQtCanvas::TReferenceQtCanvas(QImage* image) : F(std::make_unique<TImpl>()), FDevice(image), FImage(image)
+{
+    F->Painter.begin(image);
+    F->RasterOps = F->Painter.paintEngine() && F->Painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes) &&
+                   image->depth() == 32;
+    F->Painter.setRenderHint(QPainter::Antialiasing, false);
+    F->Painter.setRenderHint(QPainter::TextAntialiasing, false);
+    F->Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+TReferenceQtCanvas::TReferenceQtCanvas(QPaintDevice* device) : F(std::make_unique<TImpl>()), FDevice(device)
+{
+    if (device && device->devType() == QInternal::Image)
+        FImage = static_cast<QImage*>(device);
+    F->Painter.begin(device);
+    F->RasterOps = FImage && F->Painter.paintEngine() &&
+                   F->Painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes) && FImage->depth() == 32;
+    F->Painter.setRenderHint(QPainter::Antialiasing, false);
+    F->Painter.setRenderHint(QPainter::TextAntialiasing, false);
+    F->Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+TReferenceQtCanvas::~TReferenceQtCanvas() { Finish(); }
+
+void TReferenceQtCanvas::Finish()
+{
+    if (F && F->Painter.isActive())
+        F->Painter.end();
+}
+
+// An image of a device pixel ratio above 1 (a high-resolution screen's back
+// buffer) holds more pixels than drawing coordinates; the painter scales.
+QSize TReferenceQtCanvas::DrawingSize() const
+{
+    if (FImage)
+        return FImage->deviceIndependentSize().toSize();
+    return FDevice ? QSize(FDevice->width(), FDevice->height()) : QSize();
+}
+
+TRect TReferenceQtCanvas::DeviceBounds() const
+{
+    if (!FDevice)
+        return {};
+    const QSize size = DrawingSize();
+    return {WindowOrigin().X, WindowOrigin().Y, WindowOrigin().X + size.width(), WindowOrigin().Y + size.height()};
+}
+
+void TReferenceQtCanvas::ClipChanged() { F->ClipDirty = true; }
+
+// ---------------------------------------------------------------- helpers on the painter
+
+namespace {
+
+bool PenVisible(const TPen& pen) { return pen.Style != psClear && pen.Color != clNone && pen.Color != clDefault; }
+bool IsCosmetic(const TPen& pen) { return pen.Width <= 1; }
+bool IsDashed(TPenStyle style) { return style >= psDash && style <= psDashDotDot; }
+
+// The stroker settings of a pen wider than one pixel.
+void SetupStroker(QPainterPathStroker& s, const TPen& pen)
+{
+    s.setWidth(pen.Width);
+    if (!pen.Geometric) {
+        // A plain wide pen: solid, round ends and joins.
+        s.setCapStyle(Qt::RoundCap);
+        s.setJoinStyle(Qt::RoundJoin);
+        return;
+    }
+    switch (pen.EndCap) {
+    case pecFlat: s.setCapStyle(Qt::FlatCap); break;
+    case pecSquare: s.setCapStyle(Qt::SquareCap); break;
+    case pecRound: s.setCapStyle(Qt::RoundCap); break;
+    }
+    switch (pen.Join) {
+    case pjBevel: s.setJoinStyle(Qt::BevelJoin); break;
+    case pjMiter: s.setJoinStyle(Qt::MiterJoin); break;
+    case pjRound: s.setJoinStyle(Qt::RoundJoin); break;
+    }
+    s.setMiterLimit(10);
+    if (IsDashed(pen.Style)) {
+        // Dashes keep their length: the end caps do not lengthen them.
+        s.setDashPattern(GeometricDashes[pen.Style - psDash]);
+        s.setCapStyle(Qt::FlatCap);
+    }
+}
+
+QBrush MakeBrush(const TBrush& brush)
+{
+    if (brush.HasPattern())
+        return QBrush(brush.Bitmap.Image());
+    if (brush.Style == bsClear || brush.Color == clNone || brush.Color == clDefault)
+        return QBrush(Qt::NoBrush);
+    return QBrush(ColorToQColor(brush.Color), HatchOf(brush.Style));
+}
+
+// Pen width for the inside-frame rule (0 when the pen does not shrink the figure).
+int InsideFrameWidth(const TPen& pen)
+{
+    if (pen.Style != psInsideFrame || pen.Width <= 1 || !PenVisible(pen))
+        return 0;
+    return pen.Width;
+}
+
+// Walks the pixels of a one-pixel line from a to b, leaving out b, and sorts
+// them into pen pixels and dash-gap pixels. The dash position runs on from
+// line to line. Pixels far outside Limit (when set) are skipped without
+// walking them, so lines reaching far off the device cost no more than their
+// visible part; the pixels inside are those of the whole line.
+struct TDashWalker {
+    const QList<qreal>* Pattern = nullptr; // nullptr: solid
+    int64_t Position = 0;                  // pixels walked so far
+    int64_t Period = 0;
+    QRect Limit;
+
+    TDashWalker(const QList<qreal>* pattern, const QRect& limit) : Pattern(pattern), Limit(limit)
+    {
+        if (Pattern)
+            for (qreal len : *Pattern)
+                Period += int64_t(len);
+    }
+    bool On(int64_t position) const
+    {
+        if (!Pattern || Period <= 0)
+            return true;
+        int64_t phase = position % Period;
+        for (qsizetype i = 0; i < Pattern->size(); ++i) {
+            phase -= int64_t((*Pattern)[i]);
+            if (phase < 0)
+                return (i % 2) == 0;
+        }
+        return true;
+    }
+    // The part [t0, t1] of the segment inside the limit; false when none.
+    bool ClipToLimit(QPoint a, QPoint b, double& t0, double& t1) const
+    {
+        t0 = 0;
+        t1 = 1;
+        const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {double(a.x()) - Limit.left(), double(Limit.right()) - a.x(),
+                             double(a.y()) - Limit.top(), double(Limit.bottom()) - a.y()};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return false;
+                continue;
+            }
+            double r = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, r);
+            else
+                t1 = std::min(t1, r);
+        }
+        return t0 <= t1;
+    }
+    void Line(QPoint a, QPoint b, std::vector<QPoint>& on, std::vector<QPoint>& off)
+    {
+        const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
+        const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+        const bool xMajor = dx >= dy;
+        const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        int64_t first = 0, last = major; // steps to set: [first, last)
+        if (Limit.isValid() && !(Limit.contains(a) && Limit.contains(b))) {
+            double t0, t1;
+            if (!ClipToLimit(a, b, t0, t1)) {
+                Position += major;
+                return;
+            }
+            first = std::max<int64_t>(0, int64_t(std::floor(t0 * major)) - 1);
+            last = std::min<int64_t>(major, int64_t(std::ceil(t1 * major)) + 2);
+        }
+        // Step k sets the pixel (major: k, minor: m) with m the number of minor
+        // steps taken so far: the least m with half - k * minor + m * major >= 0.
+        const int64_t half = major / 2;
+        int64_t m = 0;
+        if (first > 0) { // (in 128 bits: the one change to this copy, an overflow)
+            const __int128 need = static_cast<__int128>(first) * minor - half;
+            m = need > 0 ? int64_t((need + major - 1) / major) : 0;
+        }
+        int64_t err = int64_t(half - static_cast<__int128>(first) * minor + static_cast<__int128>(m) * major);
+        for (int64_t k = first; k < last; ++k) {
+            int64_t px = xMajor ? a.x() + sx * k : a.x() + sx * m;
+            int64_t py = xMajor ? a.y() + sy * m : a.y() + sy * k;
+            (On(Position + k) ? on : off).push_back(QPoint(int(px), int(py)));
+            err -= minor;
+            if (err < 0) {
+                ++m;
+                err += major;
+            }
+        }
+        Position += major;
+    }
+};
+
+} // namespace
+
+bool TReferenceQtCanvas::Prepare(bool usePenMode)
+{
+    QPainter& p = F->Painter;
+    if (!p.isActive())
+        return false;
+    if (F->ClipDirty) {
+        if (State().Clip)
+            p.setClipRegion(State().Clip->Qt());
+        else
+            p.setClipRegion(QRegion(), Qt::NoClip); // setClipping(false) would spoil the next region clip (Qt 6.4)
+        F->ClipDirty = false;
+    }
+    p.setBrushOrigin(State().BrushOrigin.X, State().BrushOrigin.Y);
+    p.setBackgroundMode(Qt::TransparentMode);
+    if (!usePenMode) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return true;
+    }
+    TPenMode mode = State().Pen.Mode;
+    if (mode == pmNop)
+        return false;
+    p.setCompositionMode(F->RasterOps ? ModeOf(mode) : QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+// Strokes the outline with the pen of the state (Prepare done).
+namespace {
+
+// The path's figures as polygons, curves cut into pieces short enough that the
+// polygon stays within about a tenth of a pixel of the curve.
+QList<QPolygonF> FinePolygons(const QPainterPath& path)
+{
+    QList<QPolygonF> result;
+    QPolygonF current;
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            if (current.size() > 1)
+                result.append(current);
+            current.clear();
+            current.append(QPointF(e.x, e.y));
+        } else if (e.isLineTo()) {
+            current.append(QPointF(e.x, e.y));
+        } else if (e.isCurveTo() && i + 2 < n && !current.isEmpty()) {
+            const QPointF p0 = current.last(), p1(e.x, e.y);
+            const QPointF p2(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
+            const QPointF p3(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            const qreal length = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
+            const int steps = std::clamp(int(std::ceil(std::sqrt(2 * length))), 1, 10000);
+            for (int k = 1; k <= steps; ++k) {
+                const qreal t = qreal(k) / steps, u = 1 - t;
+                current.append(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
+            }
+            i += 2;
+        }
+    }
+    if (current.size() > 1)
+        result.append(current);
+    return result;
+}
+
+// The pixels of a one-pixel outline along the path's polygons, each line
+// without its last pixel; dash gaps go to off.
+void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const QRect& limit,
+                    std::vector<QPoint>& on, std::vector<QPoint>& off)
+{
+    TDashWalker walker(pattern, limit);
+    const QList<QPolygonF> polygons = FinePolygons(path);
+    for (const QPolygonF& poly : polygons) {
+        if (poly.isEmpty())
+            continue;
+        QPoint prev(int(std::lround(poly[0].x())), int(std::lround(poly[0].y())));
+        for (int i = 1; i < poly.size(); ++i) {
+            QPoint cur(int(std::lround(poly[i].x())), int(std::lround(poly[i].y())));
+            if (cur != prev)
+                walker.Line(prev, cur, on, off);
+            prev = cur;
+        }
+    }
+}
+
+// Just under half a pixel: a pixel belongs to a wide stroke when its centre
+// lies inside, and no centre falls on an edge for whole widths and dash lengths.
+constexpr qreal StrokeShift = 0.46875;
+
+QPainterPath WideStroke(const QPainterPath& path, const TPen& pen, bool solidDashes)
+{
+    TPen solid = pen;
+    if (solid.Style == psInsideFrame)
+        solid.Style = psSolid;
+    QPainterPathStroker stroker;
+    SetupStroker(stroker, solid);
+    if (solidDashes)
+        stroker.setDashPattern(Qt::SolidLine);
+    return stroker.createStroke(path.translated(StrokeShift, StrokeShift));
+}
+
+} // namespace
+
+// The device in drawing coordinates with a margin: pixels outside it are not walked.
+QRect TReferenceQtCanvas::PixelLimit() const
+{
+    if (!FDevice)
+        return QRect();
+    const QSize size = DrawingSize();
+    return QRect(WindowOrigin().X - 2, WindowOrigin().Y - 2, size.width() + 4, size.height() + 4);
+}
+
+namespace {
+
+// The pen modes on 0x00RRGGBB values (what the painter's raster operations give).
+uint32_t ApplyPenMode(TPenMode mode, uint32_t pen, uint32_t pixel)
+{
+    switch (mode) {
+    case pmBlack: return 0;
+    case pmWhite: return 0xFFFFFF;
+    case pmNop: return pixel;
+    case pmNot: return ~pixel;
+    case pmCopy: return pen;
+    case pmNotCopy: return ~pen;
+    case pmMergePenNot: return pen | ~pixel;
+    case pmMaskPenNot: return pen & ~pixel;
+    case pmMergeNotPen: return ~pen | pixel;
+    case pmMaskNotPen: return ~pen & pixel;
+    case pmMerge: return pen | pixel;
+    case pmNotMerge: return ~(pen | pixel);
+    case pmMask: return pen & pixel;
+    case pmNotMask: return ~(pen & pixel);
+    case pmXor: return pen ^ pixel;
+    case pmNotXor: return ~(pen ^ pixel);
+    }
+    return pen;
+}
+
+} // namespace
+
+// Sets the pixels straight in the image's memory, with the pen mode and the
+// clip: the fast way for a 32-bit RGB image that nobody else shares (the
+// painter works in the same memory). False when that cannot be done.
+bool TReferenceQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& color)
+{
+    if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached() ||
+        FImage->devicePixelRatio() != 1)
+        return false;
+    const std::optional<TRegion>& clip = State().Clip;
+    const bool simpleClip = !clip || clip->RectCount() <= 1;
+    const QRect device(WindowOrigin().X, WindowOrigin().Y, FImage->width(), FImage->height());
+    const QRect bounds = clip ? device.intersected(clip->Qt().boundingRect()) : device;
+    if (bounds.isEmpty())
+        return true;
+    const TPenMode mode = State().Pen.Mode;
+    const uint32_t pen = color.rgb() & 0xFFFFFF;
+    uchar* bits = FImage->bits();
+    const qsizetype stride = FImage->bytesPerLine();
+    for (const QPoint& pt : pixels) {
+        if (!bounds.contains(pt) || (!simpleClip && !clip->Qt().contains(pt)))
+            continue;
+        QRgb* px = reinterpret_cast<QRgb*>(bits + (pt.y() - WindowOrigin().Y) * stride) + (pt.x() - WindowOrigin().X);
+        *px = 0xFF000000u | (ApplyPenMode(mode, pen, *px & 0xFFFFFF) & 0xFFFFFF);
+    }
+    return true;
+}
+
+// Sets the pixels in the colour with the painter's mode: rows and columns of
+// neighbouring pixels as rectangles, the others as points.
+void TReferenceQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QColor& color)
+{
+    if (pixels.empty())
+        return;
+    if (WritePixels(pixels, color))
+        return;
+    QPainter& p = F->Painter;
+    constexpr size_t MinRun = 8; // shorter runs are cheaper as points
+    std::vector<QPoint> single;
+    const size_t n = pixels.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t j = i + 1;
+        const QPoint a = pixels[i];
+        if (j < n && pixels[j].y() == a.y() && std::abs(pixels[j].x() - a.x()) == 1) {
+            const int step = pixels[j].x() - a.x();
+            while (j < n && pixels[j].y() == a.y() && pixels[j].x() - pixels[j - 1].x() == step)
+                ++j;
+            if (j - i < MinRun) {
+                single.insert(single.end(), pixels.begin() + long(i), pixels.begin() + long(j));
+                i = j;
+                continue;
+            }
+            const int x1 = std::min(a.x(), pixels[j - 1].x());
+            p.fillRect(QRect(x1, a.y(), int(j - i), 1), color);
+        } else if (j < n && pixels[j].x() == a.x() && std::abs(pixels[j].y() - a.y()) == 1) {
+            const int step = pixels[j].y() - a.y();
+            while (j < n && pixels[j].x() == a.x() && pixels[j].y() - pixels[j - 1].y() == step)
+                ++j;
+            if (j - i < MinRun) {
+                single.insert(single.end(), pixels.begin() + long(i), pixels.begin() + long(j));
+                i = j;
+                continue;
+            }
+            const int y1 = std::min(a.y(), pixels[j - 1].y());
+            p.fillRect(QRect(a.x(), y1, 1, int(j - i)), color);
+        } else {
+            single.push_back(a);
+        }
+        i = j;
+    }
+    if (!single.empty()) {
+        QPen q(color, 0);
+        q.setCapStyle(Qt::SquareCap);
+        p.setPen(q);
+        p.drawPoints(single.data(), int(single.size()));
+    }
+}
+
+// Strokes the outline with the pen of the state (Prepare done).
+void TReferenceQtCanvas::StrokeOutline(const QPainterPath& path)
+{
+    const TPen& pen = State().Pen;
+    if (!PenVisible(pen) || path.isEmpty())
+        return;
+    QPainter& p = F->Painter;
+    const QColor color = ColorToQColor(pen.Color);
+    const QColor gap = OpaqueBackground() ? ColorToQColor(State().Brush.Color) : QColor();
+    p.setBrush(Qt::NoBrush);
+    if (IsCosmetic(pen)) {
+        const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
+        if (!FImage) {
+            // Printers and vector devices: a cosmetic line of the device.
+            QPen q(color, 0);
+            q.setCapStyle(Qt::FlatCap);
+            if (pattern)
+                q.setDashPattern(*pattern);
+            p.strokePath(path, q);
+            return;
+        }
+        // On pixels: set one by one, so that ends, joints and dashes come out
+        // exactly and every pixel is set once (pen modes such as XOR rely on it).
+        std::vector<QPoint> on, off;
+        CosmeticPixels(path, pattern, PixelLimit(), on, off);
+        SetPixels(on, color);
+        if (gap.isValid())
+            SetPixels(off, gap);
+        return;
+    }
+    // Wide pens: the outline of the stroke filled, centred on the pixels of the figure.
+    p.setPen(Qt::NoPen);
+    const bool dashed = IsDashed(pen.Style) && pen.Geometric;
+    if (dashed && gap.isValid() && pen.Mode == pmCopy)
+        p.fillPath(WideStroke(path, pen, true), gap);
+    p.fillPath(WideStroke(path, pen, false), color);
+}
+
+// The pixels the pen sets along the path (gaps of dashes included).
+QRegion TReferenceQtCanvas::OutlineRegion(const QPainterPath& path) const
+{
+    const TPen& pen = State().Pen;
+    if (!PenVisible(pen) || path.isEmpty())
+        return QRegion();
+    if (!IsCosmetic(pen))
+        return PathFillRegion(WideStroke(path, pen, true), PixelLimit()).Qt();
+    std::vector<QPoint> on, off;
+    CosmeticPixels(path, nullptr, PixelLimit(), on, off);
+    if (on.empty())
+        return QRegion();
+    QRect box(on.front(), QSize(1, 1));
+    for (const QPoint& pt : on)
+        box = box.united(QRect(pt, QSize(1, 1)));
+    QImage mask(box.size(), QImage::Format_ARGB32);
+    mask.fill(0);
+    for (const QPoint& pt : on)
+        mask.setPixel(pt - box.topLeft(), 0xFF000000u);
+    return RegionOfOpaquePixels(mask, box.left(), box.top()).Qt();
+}
+
+// Fills the figure with the brush and strokes it with the pen (Prepare done).
+void TReferenceQtCanvas::DrawFigure(const QPainterPath& path) { DrawFigure(path, path); }
+
+// The ellipse in the box as a closed chain of neighbouring pixels: one quarter
+// is computed and mirrored, so that the outline is symmetric like a drawn
+// circle, and corner pixels that the chain does not need are left out.
+QPainterPath TReferenceQtCanvas::SymmetricEllipse(const QRectF& box)
+{
+    const qreal rx = box.width() / 2, ry = box.height() / 2;
+    const qreal cx = box.center().x(), cy = box.center().y();
+    const qreal left = box.left(), right = box.right(), top = box.top(), bottom = box.bottom();
+    // Samples at most half a pixel apart: neighbouring samples fall on the same
+    // or neighbouring pixels.
+    const int steps = std::clamp(int(std::ceil(2 * (rx + ry))) + 2, 2, 1 << 20);
+    std::vector<QPointF> quarter; // from the rightmost point up to the topmost
+    quarter.reserve(size_t(steps) + 1);
+    // cos and sin of the angle by turning one step at a time.
+    const qreal stepCos = std::cos((M_PI / 2) / steps), stepSin = std::sin((M_PI / 2) / steps);
+    qreal c = 1, sn = 0;
+    for (int k = 0; k <= steps; ++k) {
+        if (k > 0) {
+            const qreal nc = c * stepCos - sn * stepSin;
+            sn = sn * stepCos + c * stepSin;
+            c = nc;
+        }
+        if (k == steps) {
+            c = 0;
+            sn = 1;
+        }
+        QPointF pt(std::floor(cx + rx * c + 0.5), std::floor(cy - ry * sn + 0.5));
+        // Only this quarter's own side of the axes: the mirrors give the rest.
+        if (pt.x() < (left + right) / 2 || pt.y() > (top + bottom) / 2)
+            continue;
+        if (quarter.empty() || quarter.back() != pt)
+            quarter.push_back(pt);
+    }
+    // A pixel whose two neighbours in the chain touch each other is a corner to spare.
+    std::vector<QPointF> thin;
+    for (size_t k = 0; k < quarter.size(); ++k) {
+        if (k > 0 && k + 1 < quarter.size() && !thin.empty()) {
+            const QPointF a = thin.back(), b = quarter[k + 1];
+            if (std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1)
+                continue;
+        }
+        thin.push_back(quarter[k]);
+    }
+    QPolygonF outline;
+    auto add = [&outline](QPointF pt) {
+        if (outline.isEmpty() || outline.last() != pt)
+            outline.append(pt);
+    };
+    for (const QPointF& pt : thin) // upper right
+        add(pt);
+    for (size_t k = thin.size(); k-- > 0;) // upper left, mirrored
+        add(QPointF(left + right - thin[k].x(), thin[k].y()));
+    for (const QPointF& pt : thin) // lower left
+        add(QPointF(left + right - pt.x(), top + bottom - pt.y()));
+    for (size_t k = thin.size(); k-- > 0;) // lower right
+        add(QPointF(thin[k].x(), top + bottom - thin[k].y()));
+    if (outline.size() > 1 && outline.first() == outline.last())
+        outline.removeLast();
+    QPainterPath path;
+    if (outline.size() == 1) {
+        // A one-pixel ellipse: that pixel.
+        path.moveTo(outline[0]);
+        path.lineTo(outline[0] + QPointF(1, 0));
+        return path;
+    }
+    path.addPolygon(outline);
+    path.closeSubpath();
+    return path;
+}
+
+void TReferenceQtCanvas::DrawFigure(const QPainterPath& path, const QPainterPath& outline)
+{
+    QBrush brush = MakeBrush(State().Brush);
+    if (brush.style() != Qt::NoBrush) {
+        QPainter& p = F->Painter;
+        p.setPen(Qt::NoPen);
+        // Under a one-pixel outline the inside is what lies within the outline's
+        // pixels, so that the fill never shows beside it; without a pen, or
+        // under a wide one, the figure's own area.
+        QPainterPath area = path;
+        if (PenVisible(State().Pen) && IsCosmetic(State().Pen) && FImage) {
+            area = outline.translated(0.5, 0.5);
+            area.setFillRule(path.fillRule());
+        }
+        if (State().Pen.Mode != pmCopy && F->RasterOps && PenVisible(State().Pen)) {
+            // Outline and inside are set once each, as the pen mode needs:
+            // the fill leaves out the outline's pixels.
+            QRegion inside = PathFillRegion(area, PixelLimit()).Qt().subtracted(OutlineRegion(outline));
+            p.save();
+            p.setClipRegion(inside, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            p.fillPath(area, brush);
+            p.restore();
+            F->ClipDirty = true;
+        } else {
+            p.fillPath(area, brush);
+        }
+    }
+    StrokeOutline(outline);
+}
+
+// ---------------------------------------------------------------- lines
+
+void TReferenceQtCanvas::DoMoveTo(TPoint) {}
+
+void TReferenceQtCanvas::DoLineTo(TPoint p)
+{
+    TPoint from = State().PenPos;
+    const TPoint line[2] = {from, p};
+    DoPolyline(line, 2);
+}
+
+void TReferenceQtCanvas::DoPolyline(const TPoint* points, int count)
+{
+    if (!Prepare(true))
+        return;
+    QPainterPath path(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i < count; ++i)
+        path.lineTo(points[i].X, points[i].Y);
+    StrokeOutline(path);
+}
+
+void TReferenceQtCanvas::DoPolyBezier(const TPoint* points, int count)
+{
+    if (!Prepare(true))
+        return;
+    QPainterPath path(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i + 2 < count; i += 3)
+        path.cubicTo(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X, points[i + 2].Y);
+    StrokeOutline(path);
+}
+
+void TReferenceQtCanvas::DoPolyBezierTo(const TPoint* points, int count)
+{
+    TPoint from = State().PenPos;
+    std::vector<TPoint> all;
+    all.reserve(size_t(count) + 1);
+    all.push_back(from);
+    all.insert(all.end(), points, points + count);
+    DoPolyBezier(all.data(), int(all.size()));
+}
+
+// ---------------------------------------------------------------- figures
+
+void TReferenceQtCanvas::DoPolyPolygon(const TPoint* points, const int* counts, int polygonCount)
+{
+    if (!Prepare(true))
+        return;
+    QPainterPath path;
+    path.setFillRule(PolyFillMode() == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    const TPoint* pt = points;
+    for (int k = 0; k < polygonCount; ++k) {
+        path.moveTo(pt[0].X, pt[0].Y);
+        for (int i = 1; i < counts[k]; ++i)
+            path.lineTo(pt[i].X, pt[i].Y);
+        path.closeSubpath();
+        pt += counts[k];
+    }
+    DrawFigure(path);
+}
+
+// The figure box shrunk so that a wide inside-frame pen stays inside the rectangle.
+QRectF TReferenceQtCanvas::InsideBox(const TRect& r, const TPen& pen)
+{
+    QRectF box = FigureBox(r);
+    int w = InsideFrameWidth(pen);
+    if (w > 0) {
+        int a = w / 2, b = (w - 1) / 2;
+        box.adjust(a, a, -b, -b);
+    }
+    return box;
+}
+
+void TReferenceQtCanvas::DoRectangle(const TRect& r)
+{
+    if (r.IsEmpty() || !Prepare(true))
+        return;
+    QRectF box = InsideBox(r, State().Pen);
+    QPainterPath path;
+    path.moveTo(box.topLeft());
+    path.lineTo(box.topRight());
+    path.lineTo(box.bottomRight());
+    path.lineTo(box.bottomLeft());
+    path.closeSubpath();
+    DrawFigure(path);
+}
+
+void TReferenceQtCanvas::DoRoundRect(const TRect& r, int32_t ellipseWidth, int32_t ellipseHeight)
+{
+    QRectF box = InsideBox(r, State().Pen);
+    QPainterPath path;
+    path.addRoundedRect(box, ellipseWidth / 2.0, ellipseHeight / 2.0);
+    if (r.IsEmpty() || !Prepare(true))
+        return;
+    DrawFigure(path);
+}
+
+void TReferenceQtCanvas::DoEllipse(const TRect& r)
+{
+    QRectF box = InsideBox(r, State().Pen);
+    QPainterPath path;
+    path.addEllipse(box);
+    if (r.IsEmpty() || !Prepare(true))
+        return;
+    // A one-pixel outline, the same on all four sides, pixel by pixel; an
+    // ellipse far larger than any device (a picture zoomed far in, a damaged
+    // file) by its curves, which costs the same at any size.
+    constexpr qreal MaxSymmetricSize = 16384;
+    if (FImage && IsCosmetic(State().Pen) && box.width() <= MaxSymmetricSize && box.height() <= MaxSymmetricSize)
+        DrawFigure(path, SymmetricEllipse(box));
+    else
+        DrawFigure(path);
+}
+
+void TReferenceQtCanvas::DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end)
+{
+    bool closed = kind == TArcKind::Pie || kind == TArcKind::Chord;
+    QRectF box = closed ? InsideBox(r, State().Pen) : FigureBox(r);
+    QPainterPath path = ArcPath(kind, box, start, end, State().PenPos);
+    if (r.IsEmpty() || !Prepare(true))
+        return;
+    if (closed)
+        DrawFigure(path);
+    else
+        StrokeOutline(path);
+}
+
+// ---------------------------------------------------------------- areas
+
+void TReferenceQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
+{
+    QPainter& p = F->Painter;
+    if (!Prepare(false))
+        return;
+    QBrush b = MakeBrush(brush);
+    if (b.style() == Qt::NoBrush)
+        return;
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.fillRect(ToQRect(rect), b);
+}
+
+void TReferenceQtCanvas::DoFillRegion(const TRegion& region, const TBrush& brush)
+{
+    QPainter& p = F->Painter;
+    if (!Prepare(false))
+        return;
+    QBrush b = MakeBrush(brush);
+    if (b.style() == Qt::NoBrush)
+        return;
+    p.setBackgroundMode(Qt::TransparentMode);
+    for (const QRect& r : region.Qt())
+        p.fillRect(r, b);
+}
+
+void TReferenceQtCanvas::DoInvertRegion(const TRegion& region)
+{
+    QPainter& p = F->Painter;
+    if (!Prepare(false))
+        return;
+    if (!F->RasterOps)
+        return;
+    p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const QRect& r : region.Qt())
+        p.fillRect(r, Qt::black);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TReferenceQtCanvas::DoDrawFocusRect(const TRect& rect)
+{
+    QPainter& p = F->Painter;
+    if (!Prepare(false))
+        return;
+    if (!F->RasterOps)
+        return;
+    // Every other pixel of the one-pixel frame inverted (a checker anchored at
+    // the device origin), so drawing it twice removes it.
+    static const QImage checker = [] {
+        QImage img(2, 2, QImage::Format_RGB32);
+        img.setPixel(0, 0, 0xFFFFFFFF);
+        img.setPixel(1, 1, 0xFFFFFFFF);
+        img.setPixel(1, 0, 0xFF000000);
+        img.setPixel(0, 1, 0xFF000000);
+        return img;
+    }();
+    QRegion frame = QRegion(ToQRect(rect)).subtracted(QRegion(ToQRect(InflateRect(rect, -1, -1))));
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setBrushOrigin(0, 0);
+    QBrush b(checker);
+    for (const QRect& r : frame)
+        p.fillRect(r, b);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// ---------------------------------------------------------------- pixels
+
+TColor TReferenceQtCanvas::GetPixel(int32_t x, int32_t y) const
+{
+    x -= WindowOrigin().X;
+    y -= WindowOrigin().Y;
+    if (FImage && FImage->devicePixelRatio() != 1) {
+        x = int32_t(x * FImage->devicePixelRatio());
+        y = int32_t(y * FImage->devicePixelRatio());
+    }
+    if (!FImage || x < 0 || y < 0 || x >= FImage->width() || y >= FImage->height())
+        return clNone;
+    return QColorToColor(FImage->pixelColor(x, y));
+}
+
+void TReferenceQtCanvas::SetPixel(int32_t x, int32_t y, TColor color)
+{
+    if (color == clNone)
+        return;
+    QPainter& p = F->Painter;
+    if (!Prepare(false))
+        return;
+    p.fillRect(QRect(x, y, 1, 1), ColorToQColor(color));
+}
+
+// ---------------------------------------------------------------- text
+
+TSize TReferenceQtCanvas::TextExtent(const QString& text) const { return FontTextExtent(F->FontOf(State().Font), text); }
+
+TTextMetric TReferenceQtCanvas::GetTextMetrics() const { return FontTextMetrics(F->FontOf(State().Font)); }
+
+void TReferenceQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
+                          uint32_t options)
+{
+    const TFont& tfont = State().Font;
+    const QFont& font = F->FontOf(tfont);
+    QFontMetrics m(font);
+    std::vector<int32_t> advances = dx ? std::vector<int32_t>(dx, dx + text.size()) : CharAdvances(font, text);
+    int64_t sum = 0; // a long run of a large font passes the 32-bit range
+    for (int32_t a : advances)
+        sum += a;
+    const int32_t width = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    const int32_t ascent = m.ascent(), descent = m.descent();
+
+    // Reference point to the left end of the baseline, in the line's own frame.
+    uint32_t align = State().TextAlign;
+    qreal ox = 0, oy = ascent; // TA_LEFT | TA_TOP
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        oy = 0;
+    else if (align & TA_BOTTOM)
+        oy = -descent;
+    if ((align & TA_CENTER) == TA_CENTER)
+        ox = -(width / 2);
+    else if (align & TA_RIGHT)
+        ox = -width;
+
+    QPainter& p = F->Painter;
+    if (!Prepare(false))
+        return;
+    p.save();
+    if (rect && (options & ETO_OPAQUE)) {
+        QColor bk = ColorToQColor(State().Brush.Color);
+        if (bk.isValid())
+            p.fillRect(ToQRect(*rect), bk);
+    }
+    if (rect && (options & ETO_CLIPPED))
+        p.setClipRect(ToQRect(*rect), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    p.translate(x, y);
+    if (tfont.Orientation != 0)
+        p.rotate(-(tfont.Orientation / 10.0)); // negated as a double: any int32_t angle
+    if (OpaqueBackground() && !text.isEmpty()) {
+        QColor bk = ColorToQColor(State().Brush.Color);
+        if (bk.isValid())
+            p.fillRect(QRectF(ox, oy - ascent, width, ascent + descent), bk);
+    }
+    QColor color = ColorToQColor(tfont.Color);
+    if (color.isValid() && !text.isEmpty()) {
+        p.setFont(font);
+        p.setPen(color);
+        if (F->DrawGlyphRun(tfont, text, advances, ox, oy)) {
+            p.restore();
+            F->ClipDirty = true;
+            return;
+        }
+        qreal cx = ox;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size()) {
+                p.drawText(QPointF(cx, oy), text.mid(i, 2));
+                cx += advances[size_t(i)] + advances[size_t(i + 1)];
+                ++i;
+                continue;
+            }
+            p.drawText(QPointF(cx, oy), QString(text[i]));
+            cx += advances[size_t(i)];
+        }
+    }
+    p.restore();
+    F->ClipDirty = true; // restore() brought back the painter's clip; ours is set again on the next call
+}
+
+// ---------------------------------------------------------------- bitmaps
+
+void TReferenceQtCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
+                                const TBitmap* mask)
+{
+    QPainter& p = F->Painter;
+    if (!Prepare(false))
+        return;
+    QRect src = ToQRect(source);
+    if (maskColor == clNone && !mask && bitmap.BoundsRect().Contains(source.TopLeft()) &&
+        source.Right <= bitmap.Width() && source.Bottom <= bitmap.Height()) {
+        p.drawImage(ToQRect(dest), bitmap.Image(), src);
+        return;
+    }
+    QImage part = bitmap.Image().copy(src);
+    if (maskColor != clNone || mask) {
+        part = part.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = ColorToQRgb(maskColor) & 0xFFFFFF;
+        for (int y = 0; y < part.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+            const QRgb* maskLine = nullptr;
+            int sy = src.top() + y;
+            if (mask && sy >= 0 && sy < mask->Height())
+                maskLine = reinterpret_cast<const QRgb*>(mask->Image().constScanLine(sy));
+            for (int x = 0; x < part.width(); ++x) {
+                bool clear = false;
+                if (maskColor != clNone && (line[x] & 0xFFFFFF) == key)
+                    clear = true;
+                if (maskLine) {
+                    int sx = src.left() + x;
+                    if (sx >= 0 && sx < mask->Width() && (maskLine[sx] & 0xFFFFFF) == 0xFFFFFF)
+                        clear = true;
+                }
+                if (clear)
+                    line[x] = 0;
+            }
+        }
+    }
+    p.drawImage(ToQRect(dest), part);
+}
+
+void TReferenceQtCanvas::DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent)
+{
+    QPainter& p = F->Painter;
+    if (!Prepare(false))
+        return;
+    p.setOpacity(opacityPercent / 100.0);
+    p.drawImage(ToQRect(dest), image, ToQRect(source));
+    p.setOpacity(1.0);
+}
+
+QImage TReferenceQtCanvas::GrabImage(const TRect& rect) const
+{
+    if (!FImage)
+        return QImage();
+    return FImage->copy(ToQRect(OffsetRect(rect, -WindowOrigin().X, -WindowOrigin().Y)));
+}
+
+void TReferenceQtCanvas::WindowOriginChanged()
+{
+    if (!F->Painter.isActive())
+        return;
+    F->Painter.resetTransform();
+    F->Painter.translate(-qreal(WindowOrigin().X), -qreal(WindowOrigin().Y));
+    F->ClipDirty = true;
+}
+
+// ---------------------------------------------------------------- paths
+
+void TReferenceQtCanvas::DoDrawPath(const TFloatPath& floatPath, TPathDraw what)
+{
+    QPainter& p = F->Painter;
+    const QPainterPath path = floatPath.ToPainterPath(PolyFillMode());
+    if (!Prepare(true))
+        return;
+    switch (what) {
+    case TPathDraw::Stroke: StrokeOutline(path); break;
+    case TPathDraw::Fill: {
+        QBrush b = MakeBrush(State().Brush);
+        if (b.style() != Qt::NoBrush) {
+            p.setPen(Qt::NoPen);
+            p.fillPath(path, b);
+        }
+        break;
+    }
+    case TPathDraw::StrokeAndFill: DrawFigure(path); break;
+    }
+}
+
+} // namespace varnex
