@@ -411,8 +411,8 @@ void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const
                     std::vector<QPoint>& on, std::vector<QPoint>& off)
 {
     TDashWalker walker(pattern, limit);
-    QPointF last;     // the figure's last point before rounding
-    QPoint prev;      // and rounded
+    QPointF last;      // the figure's last point before rounding
+    QPoint prev;       // and rounded
     bool open = false; // a figure has begun
     auto to = [&](const QPointF& pt) {
         const QPoint cur(int(std::lround(pt.x())), int(std::lround(pt.y())));
@@ -620,7 +620,7 @@ bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& col
 // of a polygon no longer than this on either axis (longer ones take the
 // painter's path, whose fill rounds on its own grid).
 constexpr int DirectCoordinateLimit = 1 << 28;
-constexpr int DirectSlantLimit = 32;
+constexpr int DirectSlantLimit = 256;
 
 bool TQtCanvas::DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const
 {

@@ -196,6 +196,13 @@ void TFlexConnector::Reroute()
         TObject* source = history->GetInProcessSource();
         if (source && (source == a || source == b || dynamic_cast<TFlexConnector*>(source)))
             return;
+        // The step being played keeps this route: it is put back as stored,
+        // and the ends, which the linked objects may have moved meanwhile,
+        // stay on it.
+        if (panel->History()->PlaysPointsOf(this)) {
+            LinkPointsFromRoute();
+            return;
+        }
     }
     TPanelGroup group(panel, ActionClassOf<TPanelRerouteHistoryGroup>());
     const TRect doc = GetDocRect();
@@ -255,15 +262,21 @@ void TFlexConnector::LinkNotify(const TNotifyLinkInfo& info)
 
 void TFlexConnector::DoNotify(TFlexNotify notify)
 {
-    if ((notify == fnEditPoints || notify == fnLoaded) && !FSelectionMark && GetPointCount() >= 2) {
-        TValueRestorer<bool> updating(FLinkUpdating, true);
-        const TRect doc = GetDocRect();
-        const TPoint first = FPoints.front();
-        const TPoint last = FPoints.back();
-        LinkAProp->SetLinkPoint({first.X + doc.Left, first.Y + doc.Top});
-        LinkBProp->SetLinkPoint({last.X + doc.Left, last.Y + doc.Top});
-    }
+    if ((notify == fnEditPoints || notify == fnLoaded) && !FSelectionMark)
+        LinkPointsFromRoute();
     TFlexCurve::DoNotify(notify);
+}
+
+void TFlexConnector::LinkPointsFromRoute()
+{
+    if (GetPointCount() < 2)
+        return;
+    TValueRestorer<bool> updating(FLinkUpdating, true);
+    const TRect doc = GetDocRect();
+    const TPoint first = FPoints.front();
+    const TPoint last = FPoints.back();
+    LinkAProp->SetLinkPoint({first.X + doc.Left, first.Y + doc.Top});
+    LinkBProp->SetLinkPoint({last.X + doc.Left, last.Y + doc.Top});
 }
 
 void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)

@@ -73,6 +73,8 @@ private:
     // ends are edited.
     void ReleaseEnd(bool endB);
     bool HistoryPlaysThis() const;
+    // The link points are the ends of the route.
+    void LinkPointsFromRoute();
 
     bool FRectLocked = false;
     int FLinkUpdateCounter = 0;

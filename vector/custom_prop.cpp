@@ -45,6 +45,25 @@ int FindItem(const QStringList& items, const QString& name)
 
 QString Trimmed(const QString& s) { return TrimBlanks(s).toString(); }
 
+// Names equal but for letter case, folded one UTF-16 unit at a time: ASCII
+// letters are told apart here, anything else by Qt's folding of the whole.
+bool SameNameIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return true;
+}
+
 // A set's text ("a,b", brackets and blanks allowed) to its bit mask.
 int64_t SetTextToMask(const QStringList& items, QString text)
 {
@@ -125,20 +144,26 @@ void TCustomProp::ResolveEditForm() const
         return;
     FEditFormResolved = true;
     FEditForm = FindPropEditForm(ClassType());
-    if (FEditForm)
-        FStyle |= psHasEditForm;
 }
 
 uint8_t TCustomProp::Style() const
 {
-    ResolveEditForm();
+    // Until the style is set, it tells whether the class has an edit form.
+    if (!FStyleSet) {
+        ResolveEditForm();
+        if (FEditForm)
+            FStyle |= psHasEditForm;
+        FStyleSet = true;
+    }
     return FStyle;
 }
 
 void TCustomProp::SetStyle(uint8_t value)
 {
-    ResolveEditForm();
+    // The value set is the style, form bit included: no look-up needed (every
+    // object sets the style of each of its properties when it makes them).
     FStyle = value;
+    FStyleSet = true;
 }
 
 const std::function<bool(TCustomProp&)>* TCustomProp::EditForm() const
@@ -517,7 +542,7 @@ int TPropList::IndexOfName(QStringView name) const
     // Letter case is folded one UTF-16 unit at a time: names of another length
     // never match, and most are told apart without folding.
     for (size_t i = 0; i < FProps.size(); ++i)
-        if (FProps[i].Name.size() == name.size() && FProps[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameNameIgnoringCase(FProps[i].Name, name))
             return static_cast<int>(i);
     return -1;
 }

@@ -159,6 +159,7 @@ private:
     TPropList* FOwner = nullptr;
     mutable uint8_t FStyle = psVisible;
     mutable bool FEditFormResolved = false;
+    mutable bool FStyleSet = false; // the form bit of the style is decided
     mutable const std::function<bool(TCustomProp&)>* FEditForm = nullptr;
     uint8_t FPropType = ptSimple;
     std::unique_ptr<TNotifyLink> FNotifyLink;

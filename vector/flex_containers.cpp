@@ -100,8 +100,10 @@ void TFlexLayer::NotifyDestroying()
         TPassControlRec rec;
         for (TFlexControl* root : roots)
             for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
-                if (c->Layer() == this)
+                if (c->Layer() == this) {
                     c->FLayer = nullptr;
+                    NoteTreeChange();
+                }
     }
     TFlexServiceControl::NotifyDestroying();
 }
@@ -191,6 +193,37 @@ void TFlexLayers::ChangeChildOrder(int curIndex, int newIndex)
     TFlexServiceControl::ChangeChildOrder(curIndex, newIndex);
     DoNotify(fnLayers);
 }
+
+namespace {
+
+// Asks the memory for the bytes of an object from an offset to its end.
+template <class T>
+void PrefetchFields(const T* object, size_t from)
+{
+    const char* at = reinterpret_cast<const char*>(object);
+    for (size_t offset = from; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(T) - 1);
+}
+
+// The object itself: its table of virtual functions, its property pointers,
+// its owner and layer, spread over a few cache lines.
+void PrefetchObject(const TFlexControl* c) { PrefetchFields(c, 0); }
+
+// What painting an object reads first: its position, size, visibility and
+// transparency, each a property of its own somewhere on the heap (the fields a
+// property class adds to its base hold the value). Asked for ahead, the loads
+// of many objects overlap instead of waiting one by one.
+void PrefetchPaintValues(const TFlexControl* c)
+{
+    for (const TIntProp* prop : {c->LeftProp, c->TopProp, c->WidthProp, c->HeightProp, c->TransparencyProp})
+        if (prop)
+            PrefetchFields(prop, sizeof(TCustomProp));
+    if (c->VisibleProp)
+        PrefetchFields(c->VisibleProp, sizeof(TCustomProp));
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // TFlexCustomScheme
@@ -291,38 +324,69 @@ void TFlexCustomScheme::BuildPaintOrder(TPaintOrder& order)
     }
 }
 
+bool TFlexCustomScheme::PaintsOwnBackground() const
+{
+    const TFlexPanel* panel = Owner();
+    return !NoOwnPaint && panel && (!panel->PaintForExport || panel->PaintFlag1());
+}
+
+TRect TFlexCustomScheme::BackgroundClientRect(int32_t paintX, int32_t paintY) const
+{
+    TFlexPanel* panel = Owner();
+    if (!panel)
+        return {};
+    TRect r = panel->DocToClientRect({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()});
+    if (panel->SchemeBkStretch() && panel->InPaint()) {
+        // The background fills the window: widened to the client area and
+        // centred on the page (the page is centred when it is smaller).
+        const TRect client = panel->Host() ? panel->Host()->ClientRect() : TRect{};
+        if (client.Width() > r.Width()) {
+            r.Left -= (client.Width() - r.Width()) / 2;
+            r.Right = r.Left + client.Width();
+        }
+        if (client.Height() > r.Height()) {
+            r.Top -= (client.Height() - r.Height()) / 2;
+            r.Bottom = r.Top + client.Height();
+        }
+    }
+    return r;
+}
+
+TRect TFlexCustomScheme::OpaqueBackgroundRect(int32_t, int32_t) { return {}; }
+
 void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
 {
     if (!GetVisible())
         return;
     TFlexPanel* panel = Owner();
-    if (!NoOwnPaint && panel && (!panel->PaintForExport || panel->PaintFlag1())) {
-        TRect r = panel->DocToClientRect({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()});
-        if (panel->SchemeBkStretch() && panel->InPaint()) {
-            // The background fills the window: widened to the client area and
-            // centred on the page (the page is centred when it is smaller).
-            const TRect client = panel->Host() ? panel->Host()->ClientRect() : TRect{};
-            if (client.Width() > r.Width()) {
-                r.Left -= (client.Width() - r.Width()) / 2;
-                r.Right = r.Left + client.Width();
-            }
-            if (client.Height() > r.Height()) {
-                r.Top -= (client.Height() - r.Height()) / 2;
-                r.Bottom = r.Top + client.Height();
-            }
-        }
-        Paint(canvas, r);
-    }
+    if (PaintsOwnBackground())
+        Paint(canvas, BackgroundClientRect(paintX, paintY));
     if (!panel)
         return;
     if (!panel->PaintForExport && panel->Grid())
         panel->Grid()->PaintAll(canvas, paintX, paintY);
     if (GetChildCount() == 0 || !panel->Layers())
         return;
-    std::vector<TFlexControl*> children;
+    // The list kept from the last paint (a document of thousands of objects
+    // would allocate and free a large block on every repaint), or one of its
+    // own for a paint of the scheme inside its paint.
+    std::vector<TFlexControl*> nested;
+    std::vector<TFlexControl*>& children = FPaintListBusy ? nested : FPaintList;
+    TValueRestorer<bool> busy(FPaintListBusy, true);
+    TScopeGuard forget([&children] { children.clear(); });
+    children.clear();
     panel->PaintIndex()->ChildrenToPaint(this, paintX, paintY, panel->PaintClipRect, children);
-    for (TFlexControl* child : children)
+    // A few objects ahead, their memory is asked for while this one paints.
+    constexpr size_t objectAhead = 8, valuesAhead = 4;
+    const size_t n = children.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + objectAhead < n)
+            PrefetchObject(children[i + objectAhead]);
+        if (i + valuesAhead < n)
+            PrefetchPaintValues(children[i + valuesAhead]);
+        TFlexControl* child = children[i];
         child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop());
+    }
 }
 
 TFlexControl* TFlexCustomScheme::FindControlAtPoint(int32_t x, int32_t y)
@@ -370,6 +434,19 @@ void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect)
     if (panel)
         canvas.IntersectClipRect(panel->PaintClipRect);
     BackgroundProp->Draw(canvas, paintRect, panel ? panel->Scale() : 100, BrushProp, PictureProp);
+}
+
+TRect TFlexScheme::OpaqueBackgroundRect(int32_t paintX, int32_t paintY)
+{
+    // What Paint does: the brush of one solid colour over the whole rect
+    // (under the picture, which only adds to it).
+    if (!GetVisible() || !PaintsOwnBackground() || !BackgroundProp->BrushEnabled())
+        return {};
+    const TBrushProp& brush = *BrushProp;
+    if (brush.IsPaintAlternate() || brush.BrushStyle() != bsSolid || brush.Color() == clNone ||
+        brush.Color() == clDefault)
+        return {};
+    return BackgroundClientRect(paintX, paintY);
 }
 
 void TFlexScheme::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)

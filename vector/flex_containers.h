@@ -64,6 +64,10 @@ public:
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
     TFlexControl* FindControlAtPoint(int32_t x, int32_t y) override;
     void PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY) override;
+    // The client rect that painting the scheme at (paintX, paintY) covers
+    // with an opaque background before anything else of it: what lay under
+    // it there never shows. Empty when there is no such background.
+    virtual TRect OpaqueBackgroundRect(int32_t paintX, int32_t paintY);
 
     // Paint order: per layer of the panel the first and last child on it, per
     // child the next and previous on its layer (children on no known layer are
@@ -88,6 +92,14 @@ protected:
     void CreateProperties() override;
     void InitControl() override;
     void NotifyDestroying() override;
+    // Whether PaintAll paints the scheme's own look (its Paint), and where.
+    bool PaintsOwnBackground() const;
+    TRect BackgroundClientRect(int32_t paintX, int32_t paintY) const;
+
+private:
+    // The children PaintAll is painting (empty between paints).
+    std::vector<TFlexControl*> FPaintList;
+    bool FPaintListBusy = false;
 };
 
 class TFlexScheme : public TFlexCustomScheme {
@@ -98,7 +110,9 @@ public:
     TBackgroundOptionsProp* BackgroundProp = nullptr;
 
     // The page background: brush and picture by the background options.
+    // OpaqueBackgroundRect tells what it covers: the two change together.
     void Paint(TCanvas& canvas, const TRect& paintRect) override;
+    TRect OpaqueBackgroundRect(int32_t paintX, int32_t paintY) override;
     // A background stretched over the window repaints the whole window.
     void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
     void PropBeforeChanged(TPropList* props, TCustomProp* prop) override;

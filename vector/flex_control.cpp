@@ -172,6 +172,7 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     if (!FParent && FOwner)
         FOwner->AddRootControl(this);
     FLayer = layer;
+    NoteTreeChange();
     InitControl();
     ClearStateBits(fsCreating);
     if (FOwner)
@@ -210,6 +211,7 @@ void TFlexControl::Teardown()
         FOwner->RefList()->RemoveRefsOf(&FProps);
     FProps.Clear();
     FChildren.clear();
+    NoteTreeChange();
 }
 
 void TFlexControl::CreateProperties()
@@ -393,6 +395,7 @@ int TFlexControl::AddChild(TFlexControl* control)
     if (crossPanel)
         control->SetOwner(FOwner);
     FChildren.push_back(control);
+    NoteTreeChange();
     const int index = static_cast<int>(FChildren.size()) - 1;
     if (FOwner)
         FOwner->RemoveRootControl(control);
@@ -400,8 +403,10 @@ int TFlexControl::AddChild(TFlexControl* control)
     control->ClearStateBits(fsInserting);
     // The extraction cleared the layer: the control keeps the one it had (in
     // another panel the one that stands for it).
-    if (!control->FLayer && keptLayer)
+    if (!control->FLayer && keptLayer) {
         control->FLayer = MatchingLayer(FOwner, keptLayer);
+        NoteTreeChange();
+    }
 
     if (FLayer && FLayer != control->FLayer)
         control->SetLayer(FLayer);
@@ -446,6 +451,7 @@ void TFlexControl::DeleteChild(int index)
     const int current = IndexOfChild(child);
     if (current >= 0)
         FChildren.erase(FChildren.begin() + current);
+    NoteTreeChange();
     if (!child->HasState(fsInserting)) {
         child->DoNotify(fnParent);
         DoNotify(fnOrder);
@@ -468,6 +474,7 @@ void TFlexControl::ExtractChild(TFlexControl* control)
     if (control->FParent != this || IndexOfChild(control) < 0) {
         control->FParent = nullptr;
         control->FLayer = nullptr;
+        NoteTreeChange();
     }
 }
 
@@ -492,6 +499,7 @@ void TFlexControl::ChangeChildOrder(int curIndex, int newIndex)
         history->RecordAction(ActionClassOf<TOrderHistoryAction>(), child);
     FChildren.erase(FChildren.begin() + curIndex);
     FChildren.insert(FChildren.begin() + newIndex, child);
+    NoteTreeChange();
     child->Invalidate();
     DoNotify(fnOrder);
 }
@@ -576,7 +584,10 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
     if (FProps.IsReadOnly(LayerProp))
         return;
     // A handler of the change may free this object: then nothing more is done here.
-    if (!LayerProp->ApplyChange([&] { FLayer = newLayer; }))
+    if (!LayerProp->ApplyChange([&] {
+            FLayer = newLayer;
+            NoteTreeChange();
+        }))
         return;
     if (!IsSelectable())
         FOwner->Unselect(this);
@@ -616,6 +627,7 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
     FOwner = newOwner;
     // A layer of the old panel is none of this one.
     FLayer = MatchingLayer(FOwner, FLayer);
+    NoteTreeChange();
     if (FOwner) {
         if (GetID() == 0 || !FOwner->IdPool().ClaimId(static_cast<int32_t>(GetID()))) {
             // Taken (or none yet): a fresh one, set without undo or ID checks.
@@ -787,7 +799,9 @@ void TFlexControl::RecordSizeMoveHistory()
         if (!history->OpenGroup())
             groupOpened = history->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()) != nullptr;
         const TRect doc = GetDocRect();
-        RecordChildrenSizeMove(this, {FUpdateRect.Left - doc.Left, FUpdateRect.Top - doc.Top});
+        // A move across most of the coordinate range is held at its ends.
+        RecordChildrenSizeMove(this, {ClampedSum(FUpdateRect.Left, -int64_t(doc.Left)),
+                                      ClampedSum(FUpdateRect.Top, -int64_t(doc.Top))});
     }
     if (GetPointCount() < 1) {
         history->RecordAction(ActionClassOf<TDocRectHistoryAction>(), this);

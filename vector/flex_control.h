@@ -20,6 +20,7 @@
 #include "vector/value_props.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -230,6 +231,10 @@ public:
     TFlexControl* GetChild(int index) const;
     int GetChildCount() const { return static_cast<int>(FChildren.size()); }
     const std::vector<TFlexControl*>& Children() const { return FChildren; }
+    // Counts the changes of any object's child list or layer (creation,
+    // destruction, reordering, re-parenting, layer changes): what was worked
+    // out from the tree still holds while the count is the one it was made at.
+    static uint64_t TreeChanges() { return FTreeChanges.load(std::memory_order_relaxed); }
     TFlexControl* FindChildByName(const QString& name) const;
     TFlexControl* FindByID(uint32_t id);
     // Self or an ancestor of self.
@@ -340,7 +345,9 @@ private:
     // The history of the owner, or none.
     THistory* OwnerHistory() const;
     void DoLoadFromFiler(TFlexFiler& filer);
+    static void NoteTreeChange() { FTreeChanges.fetch_add(1, std::memory_order_relaxed); }
 
+    inline static std::atomic<uint64_t> FTreeChanges{0};
     TFlexPanel* FOwner;
     TFlexControl* FParent = nullptr;
     TFlexLayer* FLayer = nullptr;

@@ -106,6 +106,30 @@ QString ActionCaption(THistoryAction* action, TObject* source)
 // ---------------------------------------------------------------------------
 // TFlexPanelHistory
 
+namespace {
+
+bool HoldsPointsOf(THistoryAction* action, uint32_t id)
+{
+    if (auto* points = dynamic_cast<TPointsHistoryAction*>(action))
+        return static_cast<uint32_t>(points->SourceId) == id;
+    if (auto* group = dynamic_cast<THistoryGroup*>(action))
+        for (int i = 0; i < group->GetActionCount(); ++i)
+            if (HoldsPointsOf(group->GetAction(i), id))
+                return true;
+    return false;
+}
+
+} // namespace
+
+bool TFlexPanelHistory::PlaysPointsOf(const TFlexControl* control) const
+{
+    const uint32_t id = IdOf(control);
+    if (id == 0 || (State() != hsUndo && State() != hsRedo))
+        return false;
+    THistoryAction* step = GetAction(State() == hsUndo ? ActionIndex() : ActionIndex() + 1);
+    return step && HoldsPointsOf(step, id);
+}
+
 TFlexPanelHistory::TFlexPanelHistory(TFlexPanel* panel) : THistory(panel), FPanel(panel) {}
 
 TObject* TFlexPanelHistory::GetActionSource(THistoryAction* action, bool& enabled)

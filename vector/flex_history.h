@@ -41,6 +41,9 @@ public:
     // step: one create group per selected object of the first one's scheme,
     // in paint order.
     void RecordSelectionCreate();
+    // While undo or redo plays a step: the step puts back the points of the
+    // object (a connector's route) itself.
+    bool PlaysPointsOf(const TFlexControl* control) const;
 
 private:
     TFlexPanel* FPanel;

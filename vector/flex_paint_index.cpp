@@ -86,8 +86,8 @@ struct TFlexPaintIndex::TSchemeIndex {
     bool Valid = false;
     TIndexStamp Stamp;
     // What the index was built from.
+    uint64_t TreeChanges = 0;
     std::vector<TFlexControl*> Children;
-    std::vector<TFlexControl*> Layers;
     std::vector<const TFlexLayer*> ChildLayers;
     std::vector<bool> ChildAlways;
     std::unordered_map<const TFlexControl*, int> ChildIndex;
@@ -187,12 +187,10 @@ void TFlexPaintIndex::PlainOrder(TFlexCustomScheme* scheme, std::vector<TFlexCon
 
 void TFlexPaintIndex::Build(TSchemeIndex& index, TFlexCustomScheme* scheme)
 {
-    TFlexLayers* layers = FPanel->Layers();
     index = TSchemeIndex{};
     index.Stamp = StampOf(*FPanel);
+    index.TreeChanges = TFlexControl::TreeChanges();
     index.Children = scheme->Children();
-    if (layers)
-        index.Layers = layers->Children();
     const size_t n = index.Children.size();
     index.ChildLayers.resize(n);
     index.ChildAlways.resize(n);
@@ -252,7 +250,7 @@ void TFlexPaintIndex::ApplyDirty(TSchemeIndex& index)
         const auto it = index.ChildIndex.find(d);
         if (it == index.ChildIndex.end())
             continue;
-        // The structure was checked before: the pointer is a live child.
+        // The tree has not changed since the build: the pointer is a live child.
         const size_t i = size_t(it->second);
         TFlexControl* child = index.Children[i];
         if (child->Layer() != index.ChildLayers[i] || child->AlwaysPaint != index.ChildAlways[i]) {
@@ -279,8 +277,8 @@ TFlexPaintIndex::TSchemeIndex* TFlexPaintIndex::Prepare(TFlexCustomScheme* schem
     if (!slot)
         slot = std::make_unique<TSchemeIndex>();
     TSchemeIndex& index = *slot;
-    const bool same = index.Valid && index.Stamp == StampOf(*FPanel) && index.Children == scheme->Children() &&
-                      index.Layers == FPanel->Layers()->Children();
+    const bool same =
+        index.Valid && index.TreeChanges == TFlexControl::TreeChanges() && index.Stamp == StampOf(*FPanel);
     if (same)
         ApplyDirty(index);
     if (!same || !index.Valid)

@@ -13,9 +13,10 @@
 // The index follows the panel's notifications: rect changes, invalidations and
 // property changes mark one object for a fresh rect; creation, destruction,
 // reordering, re-parenting and layer changes drop the index, which is rebuilt
-// on the next query. Each query also compares the scheme's child list and the
-// layer list with the ones the index was built from, so a change that slips
-// past the notifications cannot make it paint the wrong order.
+// on the next query. Each query also compares the count of changes to the
+// object tree (TFlexControl::TreeChanges: child lists and layers) with the one
+// the index was built at, so a change that slips past the notifications
+// cannot make it paint the wrong order or visit a freed object.
 
 #include "platform/geometry.h"
 

@@ -584,13 +584,6 @@ TNotifyLink* TFlexPanel::NotifyLink()
 // ---------------------------------------------------------------------------
 // Coordinates
 
-TRect TFlexPanel::DocToClientRect(const TRect& rect) const
-{
-    return {MulDiv(rect.Left, FScale, 100000) - FScrollOrigin.X, MulDiv(rect.Top, FScale, 100000) - FScrollOrigin.Y,
-            MulDiv(rect.Right, FScale, 100000) - FScrollOrigin.X,
-            MulDiv(rect.Bottom, FScale, 100000) - FScrollOrigin.Y};
-}
-
 TPoint TFlexPanel::DocToClient(const TPoint& point) const
 {
     return {MulDiv(point.X, FScale, 100000) - FScrollOrigin.X, MulDiv(point.Y, FScale, 100000) - FScrollOrigin.Y};

@@ -8,6 +8,7 @@
 #include "platform/canvas.h"
 #include "platform/geometry.h"
 #include "platform/object.h"
+#include "platform/win_math.h"
 #include "vector/custom_prop.h"
 #include "vector/flex_control.h"
 #include "vector/flex_filer.h"
@@ -188,7 +189,13 @@ public:
     TNotifyLink* NotifyLink();
 
     // ---- coordinates
-    TRect DocToClientRect(const TRect& rect) const;
+    // Inline: painting maps every object's rect.
+    TRect DocToClientRect(const TRect& rect) const
+    {
+        return {MulDiv(rect.Left, FScale, 100000) - FScrollOrigin.X, MulDiv(rect.Top, FScale, 100000) - FScrollOrigin.Y,
+                MulDiv(rect.Right, FScale, 100000) - FScrollOrigin.X,
+                MulDiv(rect.Bottom, FScale, 100000) - FScrollOrigin.Y};
+    }
     TPoint DocToClient(const TPoint& point) const;
     TPoint ClientToDoc(const TPoint& point) const;
     bool PaintForExport = false;

@@ -22,6 +22,36 @@ namespace {
 
 int32_t ApplyPanelScale(int32_t value, int32_t scale) { return MulDiv(value, scale, 100000); }
 
+// What a paint of the document paints whole: the object asked for when it
+// belongs to the panel, else the active scheme, else the first.
+TFlexControl* PaintTarget(const TFlexPanel& panel, TFlexControl* control)
+{
+    if (control && control->Owner() == &panel)
+        return control;
+    if (panel.ActiveScheme())
+        return panel.ActiveScheme();
+    if (panel.Schemes() && panel.Schemes()->GetChildCount() > 0)
+        return panel.Schemes()->GetScheme(0);
+    return nullptr;
+}
+
+// Fills rect except where it meets hole (up to four bands around it).
+void FillAround(TCanvas& canvas, const TRect& rect, const TRect& hole)
+{
+    const TRect h = IntersectRect(rect, hole);
+    if (h.IsEmpty()) {
+        canvas.FillRect(rect);
+        return;
+    }
+    const TRect bands[] = {{rect.Left, rect.Top, rect.Right, h.Top},
+                           {rect.Left, h.Bottom, rect.Right, rect.Bottom},
+                           {rect.Left, h.Top, h.Left, h.Bottom},
+                           {h.Right, h.Top, rect.Right, h.Bottom}};
+    for (const TRect& band : bands)
+        if (!band.IsEmpty())
+            canvas.FillRect(band);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -377,13 +407,25 @@ void TFlexPanel::PaintDocument(TCanvas& canvas, const TRect& paintRect, bool pai
         return;
     }
 
+    const TRect page{-o.X, -o.Y, w - o.X, h - o.Y};
     if (!forExport) {
+        // The window colour goes where the page's own opaque background will
+        // not paint over it (filling the window twice costs a good part of a
+        // full repaint). A handler that paints first may change the document:
+        // then the whole window is filled.
+        TRect covered;
+        if (!selectedOnly && !childrenOnly && !OnPaintScheme)
+            if (auto* scheme = dynamic_cast<TFlexCustomScheme*>(PaintTarget(*this, control))) {
+                const TRect at = scheme->GetDocRect();
+                covered = scheme->OpaqueBackgroundRect(at.Left, at.Top);
+                if (FDocClipping)
+                    covered = IntersectRect(covered, page);
+            }
         canvas.SetBrush({FColor, bsSolid, {}});
-        canvas.FillRect(paintRect);
+        FillAround(canvas, paintRect, covered);
     }
     if (FGrid)
         FGrid->DocFrameVisible = DocFrameVisible();
-    const TRect page{-o.X, -o.Y, w - o.X, h - o.Y};
     if (FDocClipping || clipToRect) {
         // Inside whatever clip the caller has set already.
         if (FDocClipping)
@@ -448,12 +490,7 @@ void TFlexPanel::PaintScheme(TCanvas& canvas, TFlexControl* control, bool select
         if (scheme)
             paintChildrenInOrder(scheme, true);
     } else {
-        TFlexControl* target = control && control->Owner() == this ? control : nullptr;
-        if (!target)
-            target = FActiveScheme;
-        if (!target && FSchemes && FSchemes->GetChildCount() > 0)
-            target = FSchemes->GetScheme(0);
-        if (target) {
+        if (TFlexControl* target = PaintTarget(*this, control)) {
             if (!childrenOnly)
                 paintAt(target);
             else if (auto* scheme = dynamic_cast<TFlexCustomScheme*>(target))

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -329,6 +330,83 @@ TEST_P(CanvasFigurePixels, SameOnEveryImageAndAsCommitted)
     EXPECT_EQ(Differences(own, committed, diff), 0) << "pixels unlike the committed sheet " << committedPath.toStdString();
     if (own != committed)
         diff.save(QDir(outDir).filePath(name + "_committed_diff.png"), "PNG");
+}
+
+// Random figures under random clips and window origins, drawn figure by
+// figure on both images: the pixels agree after every figure.
+TEST(CanvasFigurePixelsRandom, RandomFiguresComeOutTheSameOnEveryImage)
+{
+    constexpr int W = 120, H = 90;
+    QImage rgb(W, H, QImage::Format_RGB32), alpha(W, H, QImage::Format_ARGB32_Premultiplied);
+    rgb.fill(0xFFFFFFFF);
+    alpha.fill(0xFFFFFFFF);
+    TQtCanvas a(&rgb), b(&alpha);
+    std::mt19937 rng(9151);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int n = 0; n < 3000; ++n) {
+        // The same random choices for both canvases.
+        const int kind = pick(0, 4);
+        const int origin = pick(0, 3) == 0 ? pick(-30, 30) : 0;
+        const int clipKind = pick(0, 3);
+        const TRect clipBox = Rect(pick(-10, W), pick(-10, H), pick(0, W + 10), pick(0, H + 10));
+        const int size = pick(0, 3) == 0 ? 200 : 40;
+        std::vector<TPoint> pts;
+        const int count = pick(3, 7);
+        // Small figures, and large ones whose long slanted edges cross the image.
+        const int span = std::array{12, 40, 300, 2000}[size_t(pick(0, 3))];
+        const int px = pick(-20, W) - span / 3, py = pick(-20, H) - span / 3;
+        for (int i = 0; i < count; ++i)
+            pts.push_back({px + pick(0, span), py + pick(0, span)});
+        const TRect box = Rect(pick(-30, W), pick(-30, H), 0, 0);
+        const TRect r = Rect(box.Left, box.Top, box.Left + pick(1, size), box.Top + pick(1, size));
+        const TPenStyle style = pick(0, 5) == 0 ? psDash : pick(0, 1) ? psSolid : psInsideFrame;
+        const int width = pick(0, 4) == 0 ? 2 : pick(0, 1);
+        const bool clearBrush = pick(0, 3) == 0;
+        const TColor pen = TColor(pick(0, 0xFFFFFF)), brush = TColor(pick(0, 0xFFFFFF));
+        const bool winding = pick(0, 1);
+        const bool closePath = pick(0, 3) != 0;
+        for (TQtCanvas* c : {&a, &b}) {
+            c->SaveState();
+            c->SetWindowOrigin({origin, -origin});
+            if (clipKind == 1) {
+                c->IntersectClipRect(clipBox);
+            } else if (clipKind == 2) {
+                const TRegion e = TRegion::CreateEllipse(clipBox);
+                c->SelectClipRegion(&e);
+            } else if (clipKind == 3) {
+                c->IntersectClipRect(clipBox);
+                c->ExcludeClipRect(Rect(clipBox.Left + 5, clipBox.Top + 5, clipBox.Left + 20, clipBox.Top + 15));
+            }
+            c->Pen().Color = pen;
+            c->Pen().Style = style;
+            c->Pen().Width = width;
+            c->Brush().Color = brush;
+            c->Brush().Style = clearBrush ? bsClear : bsSolid;
+            c->SetPolyFillMode(winding ? pfmWinding : pfmAlternate);
+            switch (kind) {
+            case 0: c->Ellipse(r); break;
+            case 1: c->Rectangle(r); break;
+            case 2: c->Polygon(pts); break;
+            case 3:
+                c->BeginPath();
+                c->MoveTo(pts[0].X, pts[0].Y);
+                c->Polyline(pts);
+                if (closePath)
+                    c->CloseFigure();
+                c->EndPath();
+                c->StrokeAndFillPath();
+                break;
+            default: c->Polyline(pts); break;
+            }
+            c->RestoreState();
+        }
+        // Compare now and then (the painter's pixels are final after each call).
+        if (n % 50 == 49 || n == 2999) {
+            const QImage converted = alpha.convertToFormat(QImage::Format_RGB32);
+            QImage diff;
+            ASSERT_EQ(Differences(rgb, converted, diff), 0) << "after figure " << n << " (kind " << kind << ")";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, CanvasFigurePixels, ::testing::ValuesIn(Sheets),

@@ -3,6 +3,7 @@
 #include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
+#include "shapes/flex_ellipse.h"
 #include "vector/flex_history.h"
 
 #include <algorithm>
@@ -467,6 +468,61 @@ TEST_F(FlexConnectorTest, AGroupInsideAnUngroupedGroupKeepsTheLinkPointsOfItsMem
     MoveBox(inner, 1000, 0);
     EXPECT_EQ(c->LinkAProp->LinkPoint(), (TPoint{corner.X + 1000, corner.Y}));
     EXPECT_EQ(DocPoints(c).front(), (TPoint{corner.X + 1000, corner.Y}));
+}
+
+TEST_F(FlexConnectorTest, UndoAndRedoOfATurnedArcGiveBackTheRouteOfAConnectorLinkedToIt)
+{
+    // The turn is one step holding the arc's rectangle, the route and then
+    // the arc's axes and angles: putting the axes back keeps the route the
+    // step holds, and the connector's ends stay on it.
+    struct TCase {
+        const char* Name;
+        int LinkPoint;  // the arc's link point where the connector begins
+        bool WithB;     // B turns along
+        bool Mirror;
+    };
+    const TCase cases[] = {
+        {"top", 0, false, false},
+        {"centre, with a box", 4, true, false},
+        {"left, mirrored", 3, false, true},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        auto* e = NewObject<TFlexEllipse>(nullptr, {40000, 80000, 60000, 90000});
+        e->SetName(QStringLiteral("Arc"));
+        e->SetBeginAngle(10000);
+        e->SetEndAngle(130000);
+        const TPoint p = e->GetLinkPoint(k.LinkPoint);
+        const TRect r = e->GetDocRect();
+        TFlexConnector* c = Connect(e, {r.Left + p.X, r.Top + p.Y}, A, RightOf(A));
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        Panel.History()->Clear();
+        Panel.UnselectAll();
+        Panel.Select(e);
+        if (k.WithB)
+            Panel.Select(B);
+        TTransformInfo info;
+        info.Center = {70000, 30000};
+        info.Rotate = 90;
+        info.Mirror = k.Mirror;
+        Panel.TransformSelected(info);
+        Panel.UnselectAll();
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_NE(after, before);
+        ASSERT_EQ(Panel.History()->GetActionCount(), 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), before);
+        EXPECT_EQ(c->LinkAProp->LinkPoint(), DocPoints(c).front()) << "undone";
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), after);
+        EXPECT_EQ(c->LinkAProp->LinkPoint(), DocPoints(c).front()) << "redone";
+        EXPECT_EQ(c->LinkBProp->LinkPoint(), DocPoints(c).back()) << "redone";
+
+        Panel.UnselectAll();
+        Panel.Select(c);
+        Panel.Select(e);
+        Panel.DeleteSelected();
+    }
 }
 
 // ---------------------------------------------------------------- registration

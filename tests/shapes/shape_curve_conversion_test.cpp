@@ -114,6 +114,30 @@ TEST_F(ShapeCurveConversionTest, RoundCornersBecomeBeziers)
     }
 }
 
+TEST_F(ShapeCurveConversionTest, CornersRounderThanASideMeetInItsMiddle)
+{
+    // As the box is drawn: the rounding of each side is at most its length.
+    auto* box = New<TFlexBox>({10000, 20000, 70000, 50000});
+    struct TCase {
+        int32_t Roundness;
+        TPoint TopEnd;    // the end of the top side
+        TPoint RightTop;  // the start of the right side
+    };
+    for (const TCase& k : {TCase{40000, {40000, 0}, {60000, 15000}}, TCase{INT32_MAX, {30000, 0}, {60000, 15000}}}) {
+        SCOPED_TRACE(k.Roundness);
+        box->SetRoundness(k.Roundness);
+        TFlexCurve* curve = Convert(box);
+        ASSERT_TRUE(curve);
+        const TPointArray& p = curve->Points();
+        ASSERT_EQ(p.size(), 16u);
+        EXPECT_EQ(p[1], k.TopEnd);
+        EXPECT_EQ(p[4], k.RightTop);
+        for (const TPoint& q : p) {
+            EXPECT_TRUE(q.X >= 0 && q.X <= 60000 && q.Y >= 0 && q.Y <= 30000) << q.X << "," << q.Y;
+        }
+    }
+}
+
 TEST_F(ShapeCurveConversionTest, TriangleAndPolygonKeepTheirCorners)
 {
     auto* t = New<TFlexTriangle>({0, 0, 40000, 30000});

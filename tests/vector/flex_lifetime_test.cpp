@@ -457,4 +457,28 @@ TEST_F(FlexLifetimeTest, PositionsSummedBeyondTheRangeStopAtItsEnds)
     EXPECT_EQ(r.Bottom, INT32_MIN);
 }
 
+// A parent moved across most of the coordinate range while the history
+// records: the move its children are noted with is held at the range's ends,
+// and undo gives the parent back its place.
+TEST_F(FlexLifetimeTest, AParentMovedAcrossTheWholeRangeIsRecordedAndUndone)
+{
+    auto* parent = NewObject(nullptr, {0, 0, 10, 10});
+    NewObject(parent, {0, 0, 10, 10});
+    for (const int32_t to : {INT32_MIN, INT32_MAX - 20}) {
+        SCOPED_TRACE(to);
+        Panel.History()->Clear();
+        parent->SetLeft(to);
+        parent->SetTop(to);
+        EXPECT_EQ(parent->GetLeft(), to);
+        while (Panel.History()->Undo()) {
+        }
+        EXPECT_EQ(parent->GetLeft(), 0);
+        EXPECT_EQ(parent->GetTop(), 0);
+        parent->SetLeft(-10);
+        parent->SetTop(-10);
+        parent->SetLeft(0);
+        parent->SetTop(0);
+    }
+}
+
 } // namespace

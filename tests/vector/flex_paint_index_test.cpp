@@ -88,8 +88,8 @@ protected:
     {
         TFlexControl* c = AnyChild();
         Touched = c;
-        const int kind = Next(0, 19);
-        switch (kind < 13 ? kind : 3 + kind % 2) {
+        const int kind = Next(0, 20);
+        switch (kind < 14 ? kind : 3 + kind % 2) {
         case 0: Touched = NewBox(Scheme(), AnyLayer()); return "create";
         case 1: Touched = NewGroup(); return "create group";
         case 2:
@@ -152,6 +152,22 @@ protected:
                 return "clone";
             }
             return "none";
+        case 12: {
+            // A layer comes, or one goes with the few objects left on it.
+            TFlexLayers* layers = Panel.Layers();
+            Touched = nullptr;
+            if (layers->GetChildCount() < 5) {
+                layers->NewLayer();
+                return "new layer";
+            }
+            TFlexLayer* gone = layers->GetLayer(Next(1, layers->GetChildCount() - 1));
+            int left = 0;
+            for (TFlexControl* child : std::vector<TFlexControl*>(Scheme()->Children()))
+                if (child->Layer() == gone && ++left > 3)
+                    child->SetLayer(layers->GetLayer(0));
+            gone->Free();
+            return "layer freed";
+        }
         default:
             Panel.SetScrollPos(0, Next(0, 400));
             Panel.SetScrollPos(1, Next(0, 300));

@@ -10,6 +10,7 @@
 #include "vector/paint_utils.h"
 
 #include <QDir>
+#include <functional>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -481,6 +482,69 @@ TEST_F(FlexPanelPaintTest, StretchedBackgroundFillsTheWindow)
     EXPECT_GE(repainted.Right, 640);
     EXPECT_GE(repainted.Bottom, 480);
 }
+
+// The window colour is filled only where the page's own background will not
+// paint over it: for every page look the window shows what a fill of the whole
+// window first shows (a handler that paints before the page takes that path),
+// for the whole client area and for pieces of it.
+struct TPageLookCase {
+    const char* Name;
+    std::function<void(TFlexPanel&, TFlexScheme&)> Setup;
+};
+
+void PrintTo(const TPageLookCase& c, std::ostream* os) { *os << c.Name; }
+
+class FlexPanelWindowFillTest : public FlexPanelPaintTest, public ::testing::WithParamInterface<TPageLookCase> {};
+
+TEST_P(FlexPanelWindowFillTest, PaintsAsAFillOfTheWholeWindow)
+{
+    Resize(640, 480);
+    Panel.SetColor(clFuchsia); // apart from the page's white
+    NewBox({-20000, 10000, 20000, 20000});
+    NewBox({300000, 230000, 340000, 260000}, clBlue); // over the page's bottom-right corner
+    GetParam().Setup(Panel, *static_cast<TFlexScheme*>(Panel.ActiveScheme()));
+    const TRect pieces[] = {Host.Client, {150, 110, 170, 130}, {0, 0, 640, 10}, {470, 350, 500, 370},
+                            {200, 200, 220, 230}};
+    for (const TRect& piece : pieces) {
+        SCOPED_TRACE(testing::Message() << "piece " << piece.Left << "," << piece.Top);
+        Panel.OnPaintScheme = nullptr;
+        const QImage painted = Panel.PaintWindow(piece).copy(0, 0, piece.Width(), piece.Height());
+        Panel.OnPaintScheme = [](TFlexPanel*, TCanvas&, TFlexControl*, bool, bool) {};
+        const QImage filledFirst = Panel.PaintWindow(piece).copy(0, 0, piece.Width(), piece.Height());
+        ASSERT_EQ(painted, filledFirst);
+    }
+    Panel.OnPaintScheme = nullptr;
+    const QImage image = PaintClient();
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    image.save(QStringLiteral(VARNEX_TEST_OUTPUT "/panel_window_fill_%1.png").arg(QLatin1String(GetParam().Name)));
+}
+
+const TPageLookCase PageLookCases[] = {
+    {"SolidPage", [](TFlexPanel&, TFlexScheme&) {}},
+    {"NoSurround", [](TFlexPanel& p, TFlexScheme&) { p.SetDocSpaceFill(false); }},
+    {"ClearBrush", [](TFlexPanel&, TFlexScheme& s) { s.BrushProp->SetBrushStyle(bsClear); }},
+    {"HatchedBrush", [](TFlexPanel&, TFlexScheme& s) { s.BrushProp->SetBrushStyle(bsDiagCross); }},
+    {"NoneColour", [](TFlexPanel&, TFlexScheme& s) { s.BrushProp->SetColor(clNone); }},
+    {"Gradient", [](TFlexPanel&, TFlexScheme& s) { s.BrushProp->SetMethod(bmGradient); }},
+    {"BrushDisabled", [](TFlexPanel&, TFlexScheme& s) { s.BackgroundProp->SetBrushEnabled(false); }},
+    {"SchemeHidden", [](TFlexPanel&, TFlexScheme& s) { s.SetVisible(false); }},
+    {"NoOwnPaint", [](TFlexPanel&, TFlexScheme& s) { s.NoOwnPaint = true; }},
+    {"Stretched", [](TFlexPanel& p, TFlexScheme&) { p.SetSchemeBkStretch(true); }},
+    {"StretchedClipped", [](TFlexPanel& p, TFlexScheme&) {
+         p.SetSchemeBkStretch(true);
+         p.SetDocClipping(true);
+     }},
+    {"Clipped", [](TFlexPanel& p, TFlexScheme&) { p.SetDocClipping(true); }},
+    {"Zoomed", [](TFlexPanel& p, TFlexScheme&) { p.SetScale(250); }},
+    {"ZoomedOut", [](TFlexPanel& p, TFlexScheme&) { p.SetScale(20); }},
+    {"WidePageScrolled", [](TFlexPanel& p, TFlexScheme&) {
+         p.SetDocWidth(2000000);
+         p.SetHorzExtraSpace(40);
+         p.SetScrollPos(0, 17);
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, FlexPanelWindowFillTest, ::testing::ValuesIn(PageLookCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // On a screen of two device pixels per client pixel the back buffer holds
 // device pixels: the box's edges fall on even device pixels, the one-pixel

@@ -1,6 +1,7 @@
 // The storage of a property list's properties: they live in memory owned by
 // the list, are destroyed by it (one at a time or all, last to first), and a
 // list stays usable after any of that.
+#include "platform/exceptions.h"
 #include "prop_test_util.h"
 
 #include <gtest/gtest.h>
@@ -190,4 +191,27 @@ TEST(PropListStorage, AHandlerMayDeleteThePropertyWhoseChangeItIsToldOf)
             EXPECT_EQ(SaveTextLines(*list), QStringList({"A = 1", "C = 3", "B = 9"}));
         }
     }
+}
+
+// Names are found whatever their letters' case, Cyrillic ones too; a name
+// of another length or spelling is not.
+TEST(PropListStorage, NamesAreFoundIgnoringLetterCase)
+{
+    TPropList list;
+    list.Add<TIntProp>("Left");
+    list.Add<TIntProp>(QStringLiteral("Ширина"));
+    list.Add<TIntProp>("Tag2");
+    const struct {
+        QString Name;
+        int Index;
+    } cases[] = {
+        {"Left", 0},  {"LEFT", 0}, {"left", 0},  {QStringLiteral("шИРИНА"), 1}, {"tAG2", 2}, {"Lefz", -1},
+        {"Lef", -1},  {"Left ", -1}, {"Tag3", -1}, {QStringLiteral("Ширин"), -1}, {"", -1},   {"[eft", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.IndexOfName(c.Name), c.Index) << c.Name.toStdString();
+        EXPECT_EQ(list.IndexOfName(QStringView(c.Name)), c.Index) << c.Name.toStdString();
+    }
+    EXPECT_THROW(list.Add<TIntProp>(QStringLiteral("шИРИНА")), EListError);
+    EXPECT_THROW(list.Add<TIntProp>("TAG2"), EListError);
 }
