@@ -175,7 +175,11 @@ private:
         case 0:
         case 1:
         case 2: {
-            const TPoint a = pt(), c = Chance(70) ? Near(a, Int(1, 60)) : pt();
+            TPoint a = pt(), c = Chance(70) ? Near(a, Int(1, 60)) : pt();
+            if (Chance(4)) { // large, around the image (ellipses up to and past 16384)
+                a = {origin.X - Int(0, 9000), origin.Y - Int(0, 9000)};
+                c = {a.X + Int(1000, 17000), a.Y + Int(1000, 17000)};
+            }
             const int which = Int(0, 2);
             const char* names[] = {"Rectangle", "Ellipse", "RoundRect"};
             const int ew = Int(0, 40), eh = Int(0, 40);
