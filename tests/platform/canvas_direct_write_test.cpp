@@ -316,3 +316,54 @@ TEST(CanvasDirectWrite, StateChangesBetweenFiguresAreSeen)
     }
     EXPECT_TRUE(a == b);
 }
+
+// An image shared with a copy taken while the canvas paints, and an image
+// over memory that must not be written: the pixels land where the painter
+// puts them, as with the reference canvas, and the read-only memory stays.
+TEST(CanvasDirectWrite, SharedAndReadOnlyImagesLikeTheReference)
+{
+    auto scene = [](TCanvas& c) {
+        c.Pen().Color = clNavy;
+        c.Brush().Color = clYellow;
+        c.Rectangle(Rect(2, 2, 20, 15));
+        c.Ellipse(Rect(10, 8, 35, 28));
+        c.Polyline({{0, 0}, {39, 29}, {39, 0}});
+    };
+    auto draw = [&](bool reference, bool share) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(0xFFFFFFFFu);
+        QImage copy;
+        std::unique_ptr<TCanvas> canvas;
+        if (reference)
+            canvas = std::make_unique<TReferenceQtCanvas>(&image);
+        else
+            canvas = std::make_unique<TQtCanvas>(&image);
+        canvas->FillRect(Rect(0, 0, 5, 5));
+        if (share)
+            copy = image;
+        scene(*canvas);
+        canvas.reset();
+        return std::make_pair(image, copy);
+    };
+    for (const bool share : {false, true}) {
+        const auto [image, copy] = draw(false, share);
+        const auto [refImage, refCopy] = draw(true, share);
+        EXPECT_TRUE(image == refImage) << "shared " << share;
+        EXPECT_TRUE(copy == refCopy) << "shared " << share;
+    }
+
+    std::vector<uchar> memory(40 * 4 * 30, 0x77);
+    const std::vector<uchar> before = memory;
+    QImage readOnly(static_cast<const uchar*>(memory.data()), 40, 30, 40 * 4, QImage::Format_RGB32);
+    QImage reference = readOnly.copy();
+    {
+        TQtCanvas canvas(&readOnly);
+        scene(canvas);
+    }
+    {
+        TReferenceQtCanvas canvas(&reference);
+        scene(canvas);
+    }
+    EXPECT_TRUE(memory == before);
+    EXPECT_TRUE(readOnly == reference);
+}
