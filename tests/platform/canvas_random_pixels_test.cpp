@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -105,6 +106,7 @@ public:
 
 private:
     std::mt19937_64 FRng;
+    std::optional<TPoint> FLastSize;
 
     template <class T>
     T Pick(std::initializer_list<T> items)
@@ -180,6 +182,14 @@ private:
                 a = {origin.X - Int(0, 9000), origin.Y - Int(0, 9000)};
                 c = {a.X + Int(1000, 17000), a.Y + Int(1000, 17000)};
             }
+            // Often the size of the previous figure again, elsewhere and in
+            // another state: whatever is kept from figure to figure must
+            // follow the pen, the brush, the clip and the origin.
+            if (FLastSize && Chance(40) && a.X > -100000 && a.X < 100000 && a.Y > -100000 && a.Y < 100000)
+                c = {a.X + FLastSize->X, a.Y + FLastSize->Y};
+            if (c.X - int64_t(a.X) > -20000 && c.X - int64_t(a.X) < 20000 && c.Y - int64_t(a.Y) > -20000 &&
+                c.Y - int64_t(a.Y) < 20000)
+                FLastSize = TPoint{c.X - a.X, c.Y - a.Y};
             const int which = Int(0, 2);
             const char* names[] = {"Rectangle", "Ellipse", "RoundRect"};
             const int ew = Int(0, 40), eh = Int(0, 40);
