@@ -71,9 +71,12 @@ public:
     {
         const int64_t x = int64_t(p.X) + Int(-reach, reach), y = int64_t(p.Y) + Int(-reach, reach);
         return {int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
-                int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
+            int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
     }
-    TColor Color() { return Pick<TColor>({clBlack, clNavy, clRed, clLime, clYellow, clWhite, clTeal, 0x123456, 0xA0B0C0}); }
+    TColor Color()
+    {
+        return Pick<TColor>({clBlack, clNavy, clRed, clLime, clYellow, clWhite, clTeal, 0x123456, 0xA0B0C0});
+    }
 
     TRound Round()
     {
@@ -145,15 +148,16 @@ private:
         if (clipKind < 15) {
             clip = TRegion(Rect(Int(-5, w), Int(-5, h), Int(0, w + 5), Int(0, h + 5)));
         } else if (clipKind < 25) {
-            TRegion e = TRegion::CreateEllipse(Rect(Int(-10, w / 2), Int(-10, h / 2), Int(w / 2, w + 10), Int(h / 2, h + 10)));
+            TRegion e =
+                TRegion::CreateEllipse(Rect(Int(-10, w / 2), Int(-10, h / 2), Int(w / 2, w + 10), Int(h / 2, h + 10)));
             clip = TRegion(e.Qt().subtracted(QRegion(Int(0, w), Int(0, h), Int(1, 9), Int(1, 9))));
         } else if (clipKind < 27) {
             clip = TRegion(); // everything clipped away
         }
-        const TPoint origin = Chance(80) ? TPoint{0, 0}
-                              : Chance(80) ? TPoint{Int(-40, 40), Int(-40, 40)}
-                                           : Pick<TPoint>({{1 << 28, -(1 << 28)}, {-(1 << 29), 7}, {1 << 30, 0},
-                                                           {0, -(1 << 30)}});
+        const TPoint origin =
+            Chance(80)   ? TPoint{0, 0}
+            : Chance(80) ? TPoint{Int(-40, 40), Int(-40, 40)}
+                         : Pick<TPoint>({{1 << 28, -(1 << 28)}, {-(1 << 29), 7}, {1 << 30, 0}, {0, -(1 << 30)}});
         const TPoint brushOrigin{Int(0, 7), Int(0, 7)};
         s << "pen(w" << pen.Width << " s" << int(pen.Style) << " m" << int(pen.Mode) << " c" << std::hex << pen.Color
           << std::dec << " g" << pen.Geometric << ") brush(s" << int(brush.Style) << " c" << std::hex << brush.Color
@@ -284,8 +288,11 @@ private:
             const TPoint a = pt(), c = Chance(70) ? Near(a, Int(1, 60)) : pt();
             const TPoint s1 = pt(), s2 = pt();
             const int which = Int(0, 2);
-            s << (which == 0 ? "Arc" : which == 1 ? "Pie" : "Chord") << "(" << a.X << "," << a.Y << "," << c.X << ","
-              << c.Y << " rays " << s1.X << "," << s1.Y << " " << s2.X << "," << s2.Y << ")";
+            s << (which == 0      ? "Arc"
+                     : which == 1 ? "Pie"
+                                  : "Chord")
+              << "(" << a.X << "," << a.Y << "," << c.X << "," << c.Y << " rays " << s1.X << "," << s1.Y << " " << s2.X
+              << "," << s2.Y << ")";
             figure = [=](TCanvas& cv) {
                 if (which == 0)
                     cv.Arc(a.X, a.Y, c.X, c.Y, s1.X, s1.Y, s2.X, s2.Y);
@@ -307,8 +314,10 @@ private:
         default: {
             const TPoint a = pt(), c = Near(a, 50);
             const int which = Int(0, 2);
-            s << (which == 0 ? "FillRect" : which == 1 ? "FrameRect" : "SetPixel") << "(" << a.X << "," << a.Y << ","
-              << c.X << "," << c.Y << ")";
+            s << (which == 0      ? "FillRect"
+                     : which == 1 ? "FrameRect"
+                                  : "SetPixel")
+              << "(" << a.X << "," << a.Y << "," << c.X << "," << c.Y << ")";
             figure = [=](TCanvas& cv) {
                 if (which == 0)
                     cv.FillRect(Rect(a.X, a.Y, c.X, c.Y));
@@ -385,9 +394,8 @@ TEST(CanvasRandomPixels, SameAsTheReferenceCanvas)
         while (first < r.Ops.size() && Draw(r, first, false) == Draw(r, first, true))
             ++first;
         ADD_FAILURE() << "seed " << seed + k << " (VARNEX_CANVAS_SEED=" << seed + k
-                      << " VARNEX_CANVAS_ROUNDS=1): image " << r.Width << "x" << r.Height << " format "
-                      << int(r.Format) << ", op " << first << " of " << r.Ops.size() << " differs: "
-                      << r.Ops[first - 1].Text;
+                      << " VARNEX_CANVAS_ROUNDS=1): image " << r.Width << "x" << r.Height << " format " << int(r.Format)
+                      << ", op " << first << " of " << r.Ops.size() << " differs: " << r.Ops[first - 1].Text;
         const QString out = QStringLiteral(VARNEX_TEST_OUTPUT "/canvas_random_%1_").arg(seed + k);
         Draw(r, first, false).save(out + "canvas.png");
         Draw(r, first, true).save(out + "reference.png");
