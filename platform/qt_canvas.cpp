@@ -222,7 +222,9 @@ TRect TQtCanvas::DeviceBounds() const
         return {};
     const QSize size = DrawingSize();
     const TPoint o = WindowOrigin();
-    auto end = [](int32_t origin, int extent) { return int32_t(std::min<int64_t>(int64_t(origin) + extent, INT32_MAX)); };
+    auto end = [](int32_t origin, int extent) {
+        return int32_t(std::min<int64_t>(int64_t(origin) + extent, INT32_MAX));
+    };
     return {o.X, o.Y, end(o.X, size.width()), end(o.Y, size.height())};
 }
 
