@@ -395,3 +395,42 @@ TEST(CanvasDirectWrite, SharedAndReadOnlyImagesLikeTheReference)
     EXPECT_TRUE(memory == before);
     EXPECT_TRUE(readOnly == reference);
 }
+
+// A clip that leaves nothing draws nothing, and the painter never gets it: a
+// painter given an empty clip region loses its span buffers (the leak checker
+// of the sanitized build fails on it), and once the clip is removed it went on
+// drawing nothing through the painter (lines set in memory did appear).
+TEST(CanvasDirectWrite, EverythingClippedAwayDrawsNothingAndLosesNoMemory)
+{
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        QImage image(12, 22, format);
+        image.fill(0xFFFFFFFFu);
+        const QImage before = image.copy();
+        {
+            TQtCanvas canvas(&image);
+            const TRegion none;
+            canvas.SelectClipRegion(&none);
+            canvas.Brush().Style = bsCross;
+            const TPoint tri[] = {{-1, 19}, {-226, -137}, {-545, 187}};
+            canvas.Polygon(tri, 3);
+            canvas.Brush().Style = bsSolid;
+            canvas.Polyline({{0, 0}, {11, 21}});
+            canvas.FillRect(Rect(0, 0, 12, 22));
+            canvas.SetPixel(3, 3, clRed);
+            canvas.TextOut(0, 0, QStringLiteral("x"));
+        }
+        EXPECT_TRUE(image == before) << "format " << int(format);
+        {
+            TQtCanvas canvas(&image);
+            const TRegion none;
+            canvas.SelectClipRegion(&none);
+            canvas.Brush().Style = bsCross;
+            const TPoint tri[] = {{-1, 19}, {-226, -137}, {-545, 187}};
+            canvas.Polygon(tri, 3);
+            canvas.SelectClipRegion(nullptr);
+            const TPoint pts[] = {{5, 17}, {17, 8}, {-2, -4}, {18, 6}, {20, 19}, {-43, -27}};
+            canvas.Polyline(pts, 6);
+        }
+        EXPECT_FALSE(image == before) << "format " << int(format) << ": nothing drawn after the clip was removed";
+    }
+}

@@ -350,6 +350,10 @@ bool TReferenceQtCanvas::Prepare(bool usePenMode)
     QPainter& p = F->Painter;
     if (!p.isActive())
         return false;
+    // Everything clipped away: nothing to draw, and the painter is never given
+    // an empty clip region (it keeps the clip's span buffers, lost). (mended here too: the painter leaks the empty clip)
+    if (State().Clip && State().Clip->Qt().isEmpty())
+        return false;
     if (F->ClipDirty) {
         if (State().Clip)
             p.setClipRegion(State().Clip->Qt());
