@@ -257,8 +257,10 @@ void TFlexConnector::LinkNotify(const TNotifyLinkInfo& info)
         return;
     if (GetPointCount() < 2 || FSelectionMark || FLinkUpdating || FLinkUpdateCounter > 0)
         return;
-    // Grouping passes the objects through other places on the way.
-    if (Owner() && Owner()->Regrouping())
+    // Grouping passes the objects through other places on the way; a link
+    // restored by loading or pasting tells the object it joins of a new
+    // link, which moves none of its points.
+    if (Owner() && (Owner()->Regrouping() || Owner()->ResolvingReferences()))
         return;
     Reroute();
 }

@@ -610,8 +610,10 @@ void TFlexPanel::EndLoading()
     // dropped unresolved (setting one may raise again, and this runs while
     // the failure unwinds), and so is what a reference that raised left.
     TScopeGuard drop([this] { FRefList->Clear(); });
-    if (std::uncaught_exceptions() == 0)
+    if (std::uncaught_exceptions() == 0) {
+        TValueRestorer<bool> resolving(FResolvingReferences, true);
         FRefList->ResolveAll();
+    }
 }
 
 TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexControl* parent, bool allowParentless,

@@ -225,6 +225,9 @@ public:
     virtual void BeginLoading();
     virtual void EndLoading();
     bool IsLoading() const { return FLoadingCounter > 0; }
+    // The references of what was loaded or pasted are being set: the links
+    // they restore take the objects as they are, routes and all.
+    bool ResolvingReferences() const { return FResolvingReferences; }
     virtual TFlexControl* CreateControlFromHeader(TFlexFiler& filer, TFlexControl* parent, bool allowParentless,
                                                   const QString& header);
     virtual TFlexControl* CreateControl(TFlexControlClass cls, int32_t left, int32_t top, bool snapIt = false,
@@ -613,6 +616,7 @@ private:
     TPoint FScrollOrigin;
     int32_t FConnectorsMinGap = 8000;
     int FLoadingCounter = 0;
+    bool FResolvingReferences = false;
     int FSelectionUpdateCounter = 0;
     bool FSelectionRectPending = false;
     TRect FSelectionRect;

@@ -718,4 +718,78 @@ TEST_F(FlexConnectorEditTest, TheEndOfASingleEditRemovesCoincidentPairsBesideThe
     EXPECT_EQ(PointTypes(c).back(), ptEndNode);
 }
 
+// A connector whose ends are linked to two other connectors, one of them
+// linked to an ellipse, with a route that a new layout would change (four
+// points where one laid out now has three).
+TEST(FlexConnectorLoadTest, ConnectorsLinkedToConnectorsKeepTheirStoredRoutes)
+{
+    const QByteArray text =
+        "document Document\n"
+        "  ID = 1\n"
+        "  Width = 0\n"
+        "  Height = 0\n"
+        "  Version = 170\n"
+        "  object Layer1: TFlexLayer\n"
+        "    ID = 4\n"
+        "  end\n"
+        "  object Scheme1: TFlexScheme\n"
+        "    ID = 3\n"
+        "    Default = Да\n"
+        "    object Connector: TFlexConnector\n"
+        "      ID = 6\n"
+        "      Left = 0\n"
+        "      Top = 0\n"
+        "      Width = 194168\n"
+        "      Height = 49748\n"
+        "      Layer = Layer1\n"
+        "      PathPoints = {\n"
+        "        0400000000000000000000000000000054C2000078F6020054C2000078F60200\n"
+        "        14A3000000000001 }\n"
+        "    end\n"
+        "    object Ellipse: TFlexEllipse\n"
+        "      ID = 18\n"
+        "      Left = 36222\n"
+        "      Top = -211184\n"
+        "      Width = 17798\n"
+        "      Height = 29336\n"
+        "      Layer = Layer1\n"
+        "      BeginAngle = 78020\n"
+        "      EndAngle = 78020\n"
+        "    end\n"
+        "    object Connector: TFlexConnector\n"
+        "      ID = 26\n"
+        "      Left = 54020\n"
+        "      Top = -196516\n"
+        "      Width = 41748\n"
+        "      Height = 194168\n"
+        "      Layer = Layer1\n"
+        "      PathPoints = {\n"
+        "        0300000014A3000078F6020014A30000000000000000000000000000000001 }\n"
+        "      LinkB = \\18:Ellipse\n"
+        "    end\n"
+        "    object Connector: TFlexConnector\n"
+        "      ID = 8\n"
+        "      Left = 0\n"
+        "      Top = -2348\n"
+        "      Width = 95768\n"
+        "      Height = 2348\n"
+        "      Layer = Layer1\n"
+        "      PathPoints = {\n"
+        "        0400000018760100000000001876010096040000000000009604000000000000\n"
+        "        2C09000000000001 }\n"
+        "      LinkA = \\26:Connector\n"
+        "      LinkB = \\6:Connector\n"
+        "    end\n"
+        "  end\n"
+        "end\n";
+    TRecordingHost host;
+    TFlexPanel loaded(&host);
+    LoadDocumentBytes(loaded, text);
+    EXPECT_EQ(SaveDocumentBytes(loaded, false).replace("\r\n", "\n").toStdString(), text.toStdString());
+    const QByteArray binary = SaveDocumentBytes(loaded, true);
+    TFlexPanel again(&host);
+    LoadDocumentBytes(again, binary);
+    EXPECT_EQ(SaveDocumentBytes(again, true), binary);
+}
+
 } // namespace
