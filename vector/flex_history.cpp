@@ -301,7 +301,13 @@ void TDocRectHistoryAction::SaveUndoState(TObject* source)
                                                                                    : control->GetDocRect();
     FUndoOrigin = ParentOrigin(control);
     FUndoHeld = true;
-    if (FUndoRect.Left == 0 && FUndoRect.Top == 0 && FUndoRect.Right < 2 && FUndoRect.Bottom < 2)
+    // A rect at the origin of at most one unit is an object that has no size
+    // yet: a new one, made outside any group, before it is given its rect.
+    // A group (its rect comes from its members) and a member of one are put
+    // back there like any other object.
+    const bool inGroup = control->Parent() && control->Parent()->IsGroup();
+    if (FUndoRect.Left == 0 && FUndoRect.Top == 0 && FUndoRect.Right < 2 && FUndoRect.Bottom < 2 &&
+        control->GetChildCount() == 0 && !inGroup)
         SetDrop(true);
 }
 

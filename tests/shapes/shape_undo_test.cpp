@@ -7,6 +7,7 @@
 #include "shapes/flex_picture.h"
 #include "shapes/flex_regular_polygon.h"
 #include "shapes/flex_triangle.h"
+#include "vector/flex_history.h"
 
 #include <functional>
 
@@ -109,5 +110,41 @@ TEST_P(ShapeUndoTest, UndoRestoresAndRedoRepeats)
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeUndoTest,
                          ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return std::string(info.param->Name); });
+
+// A group of one-unit objects at the origin, turned far away and back by undo.
+TEST_F(ShapeTest, AGroupOfOneUnitObjectsAtTheOriginComesBackWhenATurnIsUndone)
+{
+    for (const bool ellipse : {false, true}) {
+        SCOPED_TRACE(ellipse ? "ellipse and box" : "two boxes");
+        TFlexControl* a = ellipse ? static_cast<TFlexControl*>(New<TFlexEllipse>({0, 0, 1, 1}))
+                                  : New<TFlexBox>({0, 0, 1, 1});
+        TFlexControl* b = New<TFlexBox>({0, 0, 1, 1});
+        Panel.UnselectAll();
+        Panel.Select(a);
+        Panel.Select(b);
+        TFlexControl* g = Panel.Group();
+        ASSERT_NE(g, nullptr);
+        Panel.UnselectAll();
+        Panel.Select(g);
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        TTransformInfo info;
+        info.Center = {71344, 161147};
+        info.Rotate = 270;
+        info.Mirror = true;
+        Panel.TransformSelected(info);
+        ASSERT_NE(g->GetDocRect(), (TRect{0, 0, 1, 1}));
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_EQ(g->GetDocRect(), (TRect{0, 0, 1, 1}));
+        EXPECT_EQ(a->GetDocRect(), (TRect{0, 0, 1, 1}));
+        EXPECT_EQ(b->GetDocRect(), (TRect{0, 0, 1, 1}));
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), before);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), after);
+        Panel.UnselectAll();
+        Panel.Select(g);
+        Panel.DeleteSelected();
+    }
+}
 
 } // namespace
