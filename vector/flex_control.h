@@ -317,6 +317,10 @@ protected:
     virtual void InitControl();                                      // 3
     virtual void NotifyDestroying();                                 // 4
 
+    // Watched by a TLiveGuard where a class calls out and goes on after the
+    // call: a handler may have freed the object meanwhile.
+    TLiveTracker& LiveTracker() { return FLive; }
+
     // Adds a property of kind T to the list (the list owns it).
     template <class T, class... Args>
     T* AddProp(const QString& name, Args&&... args)
