@@ -221,8 +221,11 @@ TRect TQtCanvas::DeviceBounds() const
     if (!FDevice)
         return {};
     const QSize size = DrawingSize();
-    auto end = [](int32_t origin, int extent) { return int32_t(std::min<int64_t>(int64_t(origin) + extent, INT32_MAX)); };
-    return {WindowOrigin().X, WindowOrigin().Y, end(WindowOrigin().X, size.width()), end(WindowOrigin().Y, size.height())};
+    const TPoint o = WindowOrigin();
+    auto end = [](int32_t origin, int extent) {
+        return int32_t(std::min<int64_t>(int64_t(origin) + extent, INT32_MAX));
+    };
+    return {o.X, o.Y, end(o.X, size.width()), end(o.Y, size.height())};
 }
 
 void TQtCanvas::ClipChanged() { F->ClipDirty = true; }
@@ -379,6 +382,10 @@ bool TQtCanvas::Prepare(bool usePenMode)
 {
     QPainter& p = F->Painter;
     if (!p.isActive())
+        return false;
+    // Everything clipped away: nothing to draw, and the painter is never given
+    // an empty clip region (it keeps the clip's span buffers, lost).
+    if (State().Clip && State().Clip->Qt().isEmpty())
         return false;
     if (F->ClipDirty) {
         if (State().Clip)

@@ -6,6 +6,8 @@
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
+#include "vector/link_props.h"
+#include "vector/notify_link.h"
 #include "vector/path_edit.h"
 #include "vector/units.h"
 
@@ -317,8 +319,43 @@ void TFlexEllipse::PropHistoryAction(TPropList* props, TCustomProp* prop, THisto
         // The whole arc is restored as one: axes and both angles.
         actionClass = nullptr;
         if (THistory* history = props->History(); history && !FInternal)
-            history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+            RecordArcAxes(history);
     }
+}
+
+void TFlexEllipse::RecordArcAxes(THistory* history)
+{
+    TFlexPanelHistory* panelHistory = Owner() ? Owner()->History() : nullptr;
+    std::vector<TFlexControl*> linked;
+    // Inside an operation's step the routes are recorded by the operation.
+    if (panelHistory && panelHistory == history && !panelHistory->OpenGroup() && GetLinkCount() > 0) {
+        TNotifyLink* notify = GetNotifyLink();
+        for (int i = 0; notify && i < notify->GetLinkCount(); ++i) {
+            TNotifyLink* other = notify->GetLink(i);
+            auto* link = other ? dynamic_cast<TLinkProp*>(other->Owner()) : nullptr;
+            TPropList* props = link ? link->Owner() : nullptr;
+            auto* owner = props ? dynamic_cast<TFlexControl*>(props->Owner()) : nullptr;
+            if (owner && owner != this && link->LinkedControl() == this && owner->GetPointCount() > 0 &&
+                std::find(linked.begin(), linked.end(), owner) == linked.end())
+                linked.push_back(owner);
+        }
+    }
+    if (linked.empty()) {
+        history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+        return;
+    }
+    // The routes linked to the arc follow it while it changes (through its
+    // rectangle, which rounds): they are kept in the same step, so that undo
+    // and redo give them back exactly.
+    const THistoryActionClass groupClass = ActionClassOf<TPanelPropsHistoryGroup>();
+    const bool opened = panelHistory->BeginPanelGroup(groupClass) != nullptr;
+    TScopeGuard end([&] {
+        if (opened)
+            panelHistory->EndPanelGroup(groupClass);
+    });
+    history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+    for (TFlexControl* c : linked)
+        history->RecordAction(ActionClassOf<TPointsHistoryAction>(), c);
 }
 
 void TFlexEllipse::DoNotify(TFlexNotify notify)
@@ -530,7 +567,7 @@ void TFlexEllipse::AnglesFromPoints(const TPoint& first, const TPoint& second)
     const int32_t begin = PointAngle(axes, first);
     const int32_t end = PointAngle(axes, second);
     if (THistory* history = RecordingHistory(this))
-        history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
+        RecordArcAxes(history);
     SetAnglesQuietly(begin, end);
     AnglesChanged();
 }

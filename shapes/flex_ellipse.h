@@ -88,6 +88,9 @@ private:
     void SetAnglesQuietly(int32_t begin, int32_t end);
     void AnglesChanged();
     void RefitQuietly();
+    // Records the "ArcAxes" action, alone or with the points of the objects
+    // linked to the shape.
+    void RecordArcAxes(THistory* history);
 
     bool FArcMode = false;
     // The axes rectangle in the control's own frame (in arc mode).

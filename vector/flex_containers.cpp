@@ -196,31 +196,17 @@ void TFlexLayers::ChangeChildOrder(int curIndex, int newIndex)
 
 namespace {
 
-// Asks the memory for the bytes of an object from an offset to its end.
-template <class T>
-void PrefetchFields(const T* object, size_t from)
+// Asks the memory for a painted object's bytes: its table of virtual
+// functions, its property pointers and list, its owner and layer lie on
+// several cache lines, and a document of thousands of objects does not stay
+// in the cache. Asked for a few objects ahead, the loads overlap instead of
+// each object waiting for its own.
+void PrefetchObject(const TFlexControl* c)
 {
-    const char* at = reinterpret_cast<const char*>(object);
-    for (size_t offset = from; offset < sizeof(T); offset += 64)
+    const char* at = reinterpret_cast<const char*>(c);
+    for (size_t offset = 0; offset < sizeof(TFlexControl); offset += 64)
         __builtin_prefetch(at + offset);
-    __builtin_prefetch(at + sizeof(T) - 1);
-}
-
-// The object itself: its table of virtual functions, its property pointers,
-// its owner and layer, spread over a few cache lines.
-void PrefetchObject(const TFlexControl* c) { PrefetchFields(c, 0); }
-
-// What painting an object reads first: its position, size, visibility and
-// transparency, each a property of its own somewhere on the heap (the fields a
-// property class adds to its base hold the value). Asked for ahead, the loads
-// of many objects overlap instead of waiting one by one.
-void PrefetchPaintValues(const TFlexControl* c)
-{
-    for (const TIntProp* prop : {c->LeftProp, c->TopProp, c->WidthProp, c->HeightProp, c->TransparencyProp})
-        if (prop)
-            PrefetchFields(prop, sizeof(TCustomProp));
-    if (c->VisibleProp)
-        PrefetchFields(c->VisibleProp, sizeof(TCustomProp));
+    __builtin_prefetch(at + sizeof(TFlexControl) - 1);
 }
 
 } // namespace
@@ -377,13 +363,11 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
     children.clear();
     panel->PaintIndex()->ChildrenToPaint(this, paintX, paintY, panel->PaintClipRect, children);
     // A few objects ahead, their memory is asked for while this one paints.
-    constexpr size_t objectAhead = 8, valuesAhead = 4;
+    constexpr size_t ahead = 8;
     const size_t n = children.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + objectAhead < n)
-            PrefetchObject(children[i + objectAhead]);
-        if (i + valuesAhead < n)
-            PrefetchPaintValues(children[i + valuesAhead]);
+        if (i + ahead < n)
+            PrefetchObject(children[i + ahead]);
         TFlexControl* child = children[i];
         child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop());
     }

@@ -20,6 +20,7 @@
 #include "vector/text_utils.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace varnex {
 
@@ -603,7 +604,13 @@ void TFlexPanel::EndLoading()
 {
     if (FLoadingCounter <= 0)
         return;
-    if (--FLoadingCounter == 0)
+    if (--FLoadingCounter > 0)
+        return;
+    // Nothing queued outlives the load: references of a load that failed are
+    // dropped unresolved (setting one may raise again, and this runs while
+    // the failure unwinds), and so is what a reference that raised left.
+    TScopeGuard drop([this] { FRefList->Clear(); });
+    if (std::uncaught_exceptions() == 0)
         FRefList->ResolveAll();
 }
 

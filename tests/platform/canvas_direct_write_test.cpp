@@ -74,22 +74,23 @@ const TFigure Figures[] = {
     {"Ellipse", [](TCanvas& c, const TRect& r) { c.Ellipse(r); }},
     {"RoundRect", [](TCanvas& c, const TRect& r) { c.RoundRect(r.Left, r.Top, r.Right, r.Bottom, 9, 7); }},
     {"Triangle",
-     [](TCanvas& c, const TRect& r) {
-         const TPoint pts[] = {{r.Left, r.Top}, {r.Right, At(r.Top + (int64_t(r.Bottom) - r.Top) / 2)}, {r.Left, r.Bottom}};
-         c.Polygon(pts, 3);
-     }},
+        [](TCanvas& c, const TRect& r) {
+            const TPoint pts[] = {
+                {r.Left, r.Top}, {r.Right, At(r.Top + (int64_t(r.Bottom) - r.Top) / 2)}, {r.Left, r.Bottom}};
+            c.Polygon(pts, 3);
+        }},
     {"Staircase",
-     [](TCanvas& c, const TRect& r) {
-         // Short slanted and straight edges, far apart corners.
-         const TPoint pts[] = {{r.Left, r.Top}, {At(r.Left + 20LL), At(r.Top + 7LL)}, {r.Right, At(r.Top + 7LL)},
-                               {At(r.Right - 5LL), r.Bottom}, {r.Left, r.Bottom}};
-         c.Polygon(pts, 5);
-     }},
+        [](TCanvas& c, const TRect& r) {
+            // Short slanted and straight edges, far apart corners.
+            const TPoint pts[] = {{r.Left, r.Top}, {At(r.Left + 20LL), At(r.Top + 7LL)}, {r.Right, At(r.Top + 7LL)},
+                {At(r.Right - 5LL), r.Bottom}, {r.Left, r.Bottom}};
+            c.Polygon(pts, 5);
+        }},
     {"Polyline",
-     [](TCanvas& c, const TRect& r) {
-         const TPoint pts[] = {{r.Left, r.Top}, {r.Right, r.Bottom}, {r.Right, r.Top}, {r.Left, r.Bottom}};
-         c.Polyline(pts, 4);
-     }},
+        [](TCanvas& c, const TRect& r) {
+            const TPoint pts[] = {{r.Left, r.Top}, {r.Right, r.Bottom}, {r.Right, r.Top}, {r.Left, r.Bottom}};
+            c.Polyline(pts, 4);
+        }},
     {"Pie", [](TCanvas& c, const TRect& r) { c.Pie(r.Left, r.Top, r.Right, r.Bottom, r.Right, r.Top, r.Left, r.Top); }},
     {"FillRect", [](TCanvas& c, const TRect& r) { c.FillRect(r); }},
     {"SetPixel", [](TCanvas& c, const TRect& r) { c.SetPixel(r.Left, r.Top, clRed); }},
@@ -97,13 +98,13 @@ const TFigure Figures[] = {
 
 // Where figures go on a 40 x 30 image.
 const TRect Places[] = {
-    {5, 4, 30, 25},                 // inside
-    {-10, -8, 12, 9},               // over the top left corner
-    {30, 20, 55, 44},               // over the bottom right corner
-    {-3, 10, 43, 12},               // across, wider than the image
-    {39, 29, 40, 30},               // the last pixel
-    {41, 31, 60, 50},               // wholly off, beyond the corner
-    {-60, -50, -1, -1},             // wholly off, before it
+    {5, 4, 30, 25},                             // inside
+    {-10, -8, 12, 9},                           // over the top left corner
+    {30, 20, 55, 44},                           // over the bottom right corner
+    {-3, 10, 43, 12},                           // across, wider than the image
+    {39, 29, 40, 30},                           // the last pixel
+    {41, 31, 60, 50},                           // wholly off, beyond the corner
+    {-60, -50, -1, -1},                         // wholly off, before it
     {-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}, // at the edge of the memory path's range
     {-(1 << 30), -(1 << 30), 1 << 30, 1 << 30}, // 2^30 wide
     {Min, Min, Max, Max},
@@ -117,18 +118,41 @@ struct TLook {
 };
 
 const TLook Looks[] = {
-    {"solid", [](TCanvas& c) { c.Pen().Color = clNavy; c.Brush().Color = clYellow; }},
-    {"clear", [](TCanvas& c) { c.Pen().Color = clNavy; c.Brush().Style = bsClear; }},
-    {"rectclip", [](TCanvas& c) { c.Pen().Color = clRed; c.IntersectClipRect(Rect(3, 2, 33, 27)); }},
+    {"solid",
+        [](TCanvas& c) {
+            c.Pen().Color = clNavy;
+            c.Brush().Color = clYellow;
+        }},
+    {"clear",
+        [](TCanvas& c) {
+            c.Pen().Color = clNavy;
+            c.Brush().Style = bsClear;
+        }},
+    {"rectclip",
+        [](TCanvas& c) {
+            c.Pen().Color = clRed;
+            c.IntersectClipRect(Rect(3, 2, 33, 27));
+        }},
     {"regionclip",
-     [](TCanvas& c) {
-         const TRegion e = TRegion::CreateEllipse(Rect(-5, -5, 45, 35));
-         c.SelectClipRegion(&e);
-         c.ExcludeClipRect(Rect(10, 10, 20, 20));
-     }},
-    {"origin", [](TCanvas& c) { c.SetWindowOrigin({-7, 5}); }},
-    {"nullclip", [](TCanvas& c) { const TRegion none; c.SelectClipRegion(&none); }},
-    {"xor", [](TCanvas& c) { c.Pen().Mode = pmXor; c.Pen().Color = clLime; }},
+        [](TCanvas& c) {
+            const TRegion e = TRegion::CreateEllipse(Rect(-5, -5, 45, 35));
+            c.SelectClipRegion(&e);
+            c.ExcludeClipRect(Rect(10, 10, 20, 20));
+        }},
+    {"origin",
+        [](TCanvas& c) {
+            c.SetWindowOrigin({-7, 5});
+        }},
+    {"nullclip",
+        [](TCanvas& c) {
+            const TRegion none;
+            c.SelectClipRegion(&none);
+        }},
+    {"xor",
+        [](TCanvas& c) {
+            c.Pen().Mode = pmXor;
+            c.Pen().Color = clLime;
+        }},
     {"dash", [](TCanvas& c) { c.Pen().Style = psDashDot; }},
 };
 
@@ -145,32 +169,35 @@ bool ReferenceCanDraw(const TRect& r)
 
 TEST(CanvasDirectWrite, NoFigureWritesOutsideTheImage)
 {
-    for (const TFigure& figure : Figures) {
-        for (const TLook& look : Looks) {
-            for (const TRect& place : Places) {
-                SCOPED_TRACE(std::string(figure.Name) + " " + look.Name + " at " + std::to_string(place.Left) + "," +
-                             std::to_string(place.Top) + " " + std::to_string(place.Right) + "," +
-                             std::to_string(place.Bottom));
-                TGuardedImage guarded(40, 30);
-                {
-                    TQtCanvas canvas(&guarded.Image());
-                    look.Apply(canvas);
-                    figure.Draw(canvas, place);
+    const QSize sizes[] = {{40, 30}, {1, 1}, {1, 9}, {9, 1}};
+    for (const QSize size : sizes)
+        for (const TFigure& figure : Figures) {
+            for (const TLook& look : Looks) {
+                for (const TRect& place : Places) {
+                    SCOPED_TRACE(std::string(figure.Name) + " " + look.Name + " at " + std::to_string(place.Left) +
+                                 "," + std::to_string(place.Top) + " " + std::to_string(place.Right) + "," +
+                                 std::to_string(place.Bottom) + " on " + std::to_string(size.width()) + "x" +
+                                 std::to_string(size.height()));
+                    TGuardedImage guarded(size.width(), size.height());
+                    {
+                        TQtCanvas canvas(&guarded.Image());
+                        look.Apply(canvas);
+                        figure.Draw(canvas, place);
+                    }
+                    EXPECT_EQ(guarded.Spoiled(), 0);
+                    if (!ReferenceCanDraw(place))
+                        continue;
+                    QImage reference(size, QImage::Format_RGB32);
+                    reference.fill(0xFFFFFFFFu);
+                    {
+                        TReferenceQtCanvas canvas(&reference);
+                        look.Apply(canvas);
+                        figure.Draw(canvas, place);
+                    }
+                    EXPECT_TRUE(guarded.Image() == reference);
                 }
-                EXPECT_EQ(guarded.Spoiled(), 0);
-                if (!ReferenceCanDraw(place))
-                    continue;
-                QImage reference(40, 30, QImage::Format_RGB32);
-                reference.fill(0xFFFFFFFFu);
-                {
-                    TReferenceQtCanvas canvas(&reference);
-                    look.Apply(canvas);
-                    figure.Draw(canvas, place);
-                }
-                EXPECT_TRUE(guarded.Image() == reference);
             }
         }
-    }
 }
 
 // Window origins that put the device's pixels at the very ends of the range.
@@ -189,7 +216,8 @@ TEST(CanvasDirectWrite, FiguresUnderAWindowOriginAtTheEndOfTheRange)
                         canvas.IntersectClipRect(Rect(0, 0, 20, 20));
                     canvas.Brush().Color = clYellow;
                     // Near the origin, and at the small coordinates the memory path takes.
-                    figure.Draw(canvas, Rect(At(origin.X + 2LL), At(origin.Y + 2LL), At(origin.X + 30LL), At(origin.Y + 25LL)));
+                    figure.Draw(
+                        canvas, Rect(At(origin.X + 2LL), At(origin.Y + 2LL), At(origin.X + 30LL), At(origin.Y + 25LL)));
                     figure.Draw(canvas, Rect(-5, -5, 20, 20));
                     canvas.SetPixel(Max, Max, clRed);
                     canvas.SetPixel(Min, Min, clRed);
@@ -208,9 +236,9 @@ TEST(CanvasDirectWrite, FiguresUnderAWindowOriginAtTheEndOfTheRange)
 // reference canvas's.
 TEST(CanvasDirectWrite, OtherImagesComeOutLikeTheReference)
 {
-    const QImage::Format formats[] = {QImage::Format_RGB32,  QImage::Format_ARGB32,  QImage::Format_ARGB32_Premultiplied,
-                                      QImage::Format_RGB16,  QImage::Format_RGB888,  QImage::Format_RGBX8888,
-                                      QImage::Format_Grayscale8, QImage::Format_Indexed8, QImage::Format_Mono};
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
+        QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_RGBX8888, QImage::Format_Grayscale8,
+        QImage::Format_Indexed8, QImage::Format_Mono};
     for (const QImage::Format format : formats) {
         for (const qreal ratio : {1.0, 2.0}) {
             SCOPED_TRACE("format " + std::to_string(int(format)) + " ratio " + std::to_string(ratio));
@@ -315,4 +343,94 @@ TEST(CanvasDirectWrite, StateChangesBetweenFiguresAreSeen)
         scene(canvas);
     }
     EXPECT_TRUE(a == b);
+}
+
+// An image shared with a copy taken while the canvas paints, and an image
+// over memory that must not be written: the pixels land where the painter
+// puts them, as with the reference canvas, and the read-only memory stays.
+TEST(CanvasDirectWrite, SharedAndReadOnlyImagesLikeTheReference)
+{
+    auto scene = [](TCanvas& c) {
+        c.Pen().Color = clNavy;
+        c.Brush().Color = clYellow;
+        c.Rectangle(Rect(2, 2, 20, 15));
+        c.Ellipse(Rect(10, 8, 35, 28));
+        c.Polyline({{0, 0}, {39, 29}, {39, 0}});
+    };
+    auto draw = [&](bool reference, bool share) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(0xFFFFFFFFu);
+        QImage copy;
+        std::unique_ptr<TCanvas> canvas;
+        if (reference)
+            canvas = std::make_unique<TReferenceQtCanvas>(&image);
+        else
+            canvas = std::make_unique<TQtCanvas>(&image);
+        canvas->FillRect(Rect(0, 0, 5, 5));
+        if (share)
+            copy = image;
+        scene(*canvas);
+        canvas.reset();
+        return std::make_pair(image, copy);
+    };
+    for (const bool share : {false, true}) {
+        const auto [image, copy] = draw(false, share);
+        const auto [refImage, refCopy] = draw(true, share);
+        EXPECT_TRUE(image == refImage) << "shared " << share;
+        EXPECT_TRUE(copy == refCopy) << "shared " << share;
+    }
+
+    std::vector<uchar> memory(40 * 4 * 30, 0x77);
+    const std::vector<uchar> before = memory;
+    QImage readOnly(static_cast<const uchar*>(memory.data()), 40, 30, 40 * 4, QImage::Format_RGB32);
+    QImage reference = readOnly.copy();
+    {
+        TQtCanvas canvas(&readOnly);
+        scene(canvas);
+    }
+    {
+        TReferenceQtCanvas canvas(&reference);
+        scene(canvas);
+    }
+    EXPECT_TRUE(memory == before);
+    EXPECT_TRUE(readOnly == reference);
+}
+
+// A clip that leaves nothing draws nothing, and the painter never gets it: a
+// painter given an empty clip region loses its span buffers (the leak checker
+// of the sanitized build fails on it), and once the clip is removed it went on
+// drawing nothing through the painter (lines set in memory did appear).
+TEST(CanvasDirectWrite, EverythingClippedAwayDrawsNothingAndLosesNoMemory)
+{
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        QImage image(12, 22, format);
+        image.fill(0xFFFFFFFFu);
+        const QImage before = image.copy();
+        {
+            TQtCanvas canvas(&image);
+            const TRegion none;
+            canvas.SelectClipRegion(&none);
+            canvas.Brush().Style = bsCross;
+            const TPoint tri[] = {{-1, 19}, {-226, -137}, {-545, 187}};
+            canvas.Polygon(tri, 3);
+            canvas.Brush().Style = bsSolid;
+            canvas.Polyline({{0, 0}, {11, 21}});
+            canvas.FillRect(Rect(0, 0, 12, 22));
+            canvas.SetPixel(3, 3, clRed);
+            canvas.TextOut(0, 0, QStringLiteral("x"));
+        }
+        EXPECT_TRUE(image == before) << "format " << int(format);
+        {
+            TQtCanvas canvas(&image);
+            const TRegion none;
+            canvas.SelectClipRegion(&none);
+            canvas.Brush().Style = bsCross;
+            const TPoint tri[] = {{-1, 19}, {-226, -137}, {-545, 187}};
+            canvas.Polygon(tri, 3);
+            canvas.SelectClipRegion(nullptr);
+            const TPoint pts[] = {{5, 17}, {17, 8}, {-2, -4}, {18, 6}, {20, 19}, {-43, -27}};
+            canvas.Polyline(pts, 6);
+        }
+        EXPECT_FALSE(image == before) << "format " << int(format) << ": nothing drawn after the clip was removed";
+    }
 }

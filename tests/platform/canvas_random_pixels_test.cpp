@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -70,9 +71,12 @@ public:
     {
         const int64_t x = int64_t(p.X) + Int(-reach, reach), y = int64_t(p.Y) + Int(-reach, reach);
         return {int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
-                int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
+            int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
     }
-    TColor Color() { return Pick<TColor>({clBlack, clNavy, clRed, clLime, clYellow, clWhite, clTeal, 0x123456, 0xA0B0C0}); }
+    TColor Color()
+    {
+        return Pick<TColor>({clBlack, clNavy, clRed, clLime, clYellow, clWhite, clTeal, 0x123456, 0xA0B0C0});
+    }
 
     TRound Round()
     {
@@ -84,9 +88,12 @@ public:
                    : k < 94 ? QImage::Format_RGB16
                             : QImage::Format_RGB888;
         const int size = Int(0, 99);
-        if (size < 4) {
-            r.Width = Int(0, 1);
-            r.Height = Int(0, 1);
+        if (size < 1) {
+            r.Width = Int(0, 1); // a null image: the painter refuses it
+            r.Height = 0;
+        } else if (size < 4) {
+            r.Width = 1;
+            r.Height = 1;
         } else if (size < 12) {
             r.Width = Int(1, 4);
             r.Height = Int(1, 4);
@@ -102,6 +109,7 @@ public:
 
 private:
     std::mt19937_64 FRng;
+    std::optional<TPoint> FLastSize;
 
     template <class T>
     T Pick(std::initializer_list<T> items)
@@ -140,15 +148,16 @@ private:
         if (clipKind < 15) {
             clip = TRegion(Rect(Int(-5, w), Int(-5, h), Int(0, w + 5), Int(0, h + 5)));
         } else if (clipKind < 25) {
-            TRegion e = TRegion::CreateEllipse(Rect(Int(-10, w / 2), Int(-10, h / 2), Int(w / 2, w + 10), Int(h / 2, h + 10)));
+            TRegion e =
+                TRegion::CreateEllipse(Rect(Int(-10, w / 2), Int(-10, h / 2), Int(w / 2, w + 10), Int(h / 2, h + 10)));
             clip = TRegion(e.Qt().subtracted(QRegion(Int(0, w), Int(0, h), Int(1, 9), Int(1, 9))));
         } else if (clipKind < 27) {
             clip = TRegion(); // everything clipped away
         }
-        const TPoint origin = Chance(80) ? TPoint{0, 0}
-                              : Chance(80) ? TPoint{Int(-40, 40), Int(-40, 40)}
-                                           : Pick<TPoint>({{1 << 28, -(1 << 28)}, {-(1 << 29), 7}, {1 << 30, 0},
-                                                           {0, -(1 << 30)}});
+        const TPoint origin =
+            Chance(80)   ? TPoint{0, 0}
+            : Chance(80) ? TPoint{Int(-40, 40), Int(-40, 40)}
+                         : Pick<TPoint>({{1 << 28, -(1 << 28)}, {-(1 << 29), 7}, {1 << 30, 0}, {0, -(1 << 30)}});
         const TPoint brushOrigin{Int(0, 7), Int(0, 7)};
         s << "pen(w" << pen.Width << " s" << int(pen.Style) << " m" << int(pen.Mode) << " c" << std::hex << pen.Color
           << std::dec << " g" << pen.Geometric << ") brush(s" << int(brush.Style) << " c" << std::hex << brush.Color
@@ -172,7 +181,19 @@ private:
         case 0:
         case 1:
         case 2: {
-            const TPoint a = pt(), c = Chance(70) ? Near(a, Int(1, 60)) : pt();
+            TPoint a = pt(), c = Chance(70) ? Near(a, Int(1, 60)) : pt();
+            if (Chance(4)) { // large, around the image (ellipses up to and past 16384)
+                a = {origin.X - Int(0, 9000), origin.Y - Int(0, 9000)};
+                c = {a.X + Int(1000, 17000), a.Y + Int(1000, 17000)};
+            }
+            // Often the size of the previous figure again, elsewhere and in
+            // another state: whatever is kept from figure to figure must
+            // follow the pen, the brush, the clip and the origin.
+            if (FLastSize && Chance(40) && a.X > -100000 && a.X < 100000 && a.Y > -100000 && a.Y < 100000)
+                c = {a.X + FLastSize->X, a.Y + FLastSize->Y};
+            if (c.X - int64_t(a.X) > -20000 && c.X - int64_t(a.X) < 20000 && c.Y - int64_t(a.Y) > -20000 &&
+                c.Y - int64_t(a.Y) < 20000)
+                FLastSize = TPoint{c.X - a.X, c.Y - a.Y};
             const int which = Int(0, 2);
             const char* names[] = {"Rectangle", "Ellipse", "RoundRect"};
             const int ew = Int(0, 40), eh = Int(0, 40);
@@ -196,7 +217,7 @@ private:
             const int figures = Chance(70) ? 1 : Int(2, 3);
             std::vector<TPoint> pts;
             std::vector<int> counts;
-            const int reach = Pick({4, 16, 31, 32, 33, 80});
+            const int reach = Pick({4, 16, 31, 32, 33, 80, 255, 256, 257, 600, 2000});
             for (int f = 0; f < figures; ++f) {
                 const int count = Int(Chance(10) ? 1 : 2, 8);
                 TPoint p = pt();
@@ -267,8 +288,11 @@ private:
             const TPoint a = pt(), c = Chance(70) ? Near(a, Int(1, 60)) : pt();
             const TPoint s1 = pt(), s2 = pt();
             const int which = Int(0, 2);
-            s << (which == 0 ? "Arc" : which == 1 ? "Pie" : "Chord") << "(" << a.X << "," << a.Y << "," << c.X << ","
-              << c.Y << " rays " << s1.X << "," << s1.Y << " " << s2.X << "," << s2.Y << ")";
+            s << (which == 0      ? "Arc"
+                     : which == 1 ? "Pie"
+                                  : "Chord")
+              << "(" << a.X << "," << a.Y << "," << c.X << "," << c.Y << " rays " << s1.X << "," << s1.Y << " " << s2.X
+              << "," << s2.Y << ")";
             figure = [=](TCanvas& cv) {
                 if (which == 0)
                     cv.Arc(a.X, a.Y, c.X, c.Y, s1.X, s1.Y, s2.X, s2.Y);
@@ -290,8 +314,10 @@ private:
         default: {
             const TPoint a = pt(), c = Near(a, 50);
             const int which = Int(0, 2);
-            s << (which == 0 ? "FillRect" : which == 1 ? "FrameRect" : "SetPixel") << "(" << a.X << "," << a.Y << ","
-              << c.X << "," << c.Y << ")";
+            s << (which == 0      ? "FillRect"
+                     : which == 1 ? "FrameRect"
+                                  : "SetPixel")
+              << "(" << a.X << "," << a.Y << "," << c.X << "," << c.Y << ")";
             figure = [=](TCanvas& cv) {
                 if (which == 0)
                     cv.FillRect(Rect(a.X, a.Y, c.X, c.Y));
@@ -355,7 +381,7 @@ uint64_t EnvNumber(const char* name, uint64_t fallback)
 TEST(CanvasRandomPixels, SameAsTheReferenceCanvas)
 {
     const uint64_t seed = EnvNumber("VARNEX_CANVAS_SEED", 20261213);
-    const uint64_t rounds = EnvNumber("VARNEX_CANVAS_ROUNDS", 250);
+    const uint64_t rounds = EnvNumber("VARNEX_CANVAS_ROUNDS", 2500);
     int failures = 0;
     for (uint64_t k = 0; k < rounds && failures < 3; ++k) {
         TGen gen(seed + k);
@@ -368,9 +394,8 @@ TEST(CanvasRandomPixels, SameAsTheReferenceCanvas)
         while (first < r.Ops.size() && Draw(r, first, false) == Draw(r, first, true))
             ++first;
         ADD_FAILURE() << "seed " << seed + k << " (VARNEX_CANVAS_SEED=" << seed + k
-                      << " VARNEX_CANVAS_ROUNDS=1): image " << r.Width << "x" << r.Height << " format "
-                      << int(r.Format) << ", op " << first << " of " << r.Ops.size() << " differs: "
-                      << r.Ops[first - 1].Text;
+                      << " VARNEX_CANVAS_ROUNDS=1): image " << r.Width << "x" << r.Height << " format " << int(r.Format)
+                      << ", op " << first << " of " << r.Ops.size() << " differs: " << r.Ops[first - 1].Text;
         const QString out = QStringLiteral(VARNEX_TEST_OUTPUT "/canvas_random_%1_").arg(seed + k);
         Draw(r, first, false).save(out + "canvas.png");
         Draw(r, first, true).save(out + "reference.png");

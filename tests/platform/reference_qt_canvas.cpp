@@ -1,6 +1,7 @@
 // The reference canvas: see reference_qt_canvas.h. Do not improve this file;
-// its pixels are the ones the present canvas must keep. (One overflow in the
-// line walker is mended, so that lines across the whole range can be compared.)
+// its pixels are the ones the present canvas must keep. Two faults are mended
+// here as in the canvas, so that the comparison can reach them: an overflow in
+// the line walker, and the empty clip given to the painter.
 #include "platform/reference_qt_canvas.h"
 
 #include "platform/fonts.h"
@@ -349,6 +350,10 @@ bool TReferenceQtCanvas::Prepare(bool usePenMode)
 {
     QPainter& p = F->Painter;
     if (!p.isActive())
+        return false;
+    // Everything clipped away: nothing to draw, and the painter is never given
+    // an empty clip region (it keeps the clip's span buffers, lost). (mended here too: the painter leaks the empty clip)
+    if (State().Clip && State().Clip->Qt().isEmpty())
         return false;
     if (F->ClipDirty) {
         if (State().Clip)

@@ -525,6 +525,38 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfATurnedArcGiveBackTheRouteOfAConnectorLin
     }
 }
 
+TEST_F(FlexConnectorTest, UndoAndRedoOfNewAnglesGiveBackTheRouteOfAConnectorLinkedToTheEllipse)
+{
+    // New angles refit the shape's rectangle; the link points follow it with
+    // rounding. Each change keeps the route with the arc in one step.
+    for (const int linkPoint : {0, 4}) {
+        SCOPED_TRACE(linkPoint);
+        auto* e = NewObject<TFlexEllipse>(nullptr, {40000, 80000, 60000, 90000});
+        const TPoint p = e->GetLinkPoint(linkPoint);
+        const TRect r = e->GetDocRect();
+        TFlexConnector* c = Connect(e, {r.Left + p.X, r.Top + p.Y}, A, RightOf(A));
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        Panel.History()->Clear();
+        e->SetBeginAngle(20000);
+        e->SetEndAngle(200000);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_EQ(Panel.History()->GetActionCount(), 2);
+        ASSERT_TRUE(Panel.History()->Undo());
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), before);
+        EXPECT_EQ(c->LinkAProp->LinkPoint(), DocPoints(c).front()) << "undone";
+        ASSERT_TRUE(Panel.History()->Redo());
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), after);
+        EXPECT_EQ(c->LinkAProp->LinkPoint(), DocPoints(c).front()) << "redone";
+
+        Panel.UnselectAll();
+        Panel.Select(c);
+        Panel.Select(e);
+        Panel.DeleteSelected();
+    }
+}
+
 // ---------------------------------------------------------------- registration
 
 TEST(ShapeRegistration, StandardShapesLoadFromTheirObjectBlocks)

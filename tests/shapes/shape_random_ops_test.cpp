@@ -1,10 +1,15 @@
-// Random sequences of edits on boxes, ellipses, curves and connectors linked
-// between them (moves, turns, deletions, copies, groups, point edits, odd
-// property values, undo and redo). After every step an undo followed by a redo
-// gives back the same document, and at the end the document saved, loaded and
-// saved again gives the same bytes in both forms. The same edits, with more
-// that change the object tree from elsewhere, leave the window painting and
-// hit-testing as the walk over all objects. RANDOM_OPS_SEEDS=n runs seeds 1 to n.
+// Random sequences of edits on boxes, ellipses and arcs, curves and connectors
+// linked between them (moves, turns, deletions, copies, groups, point edits,
+// odd property values, undo and redo). After every step an undo followed by a
+// redo gives back the same document, and at the end the document saved, loaded
+// and saved again gives the same bytes in both forms. The same edits, with
+// more that change the object tree from elsewhere, leave the window painting
+// and hit-testing as the walk over all objects.
+//
+// The environment widens a run:
+//   RANDOM_OPS_SEEDS=N   runs N seeds (12 by default), from RANDOM_OPS_FIRST=K (1);
+//   RANDOM_OPS_ONLY=",0,3,4,"  limits the steps to those numbers (see Step);
+//   RANDOM_OPS_ARCS=0    makes whole ellipses only, and no rect step on them.
 
 #include "shape_test_util.h"
 
@@ -50,11 +55,11 @@ std::string Difference(const QByteArray& a, const QByteArray& b)
     return "sizes differ";
 }
 
-// RANDOM_OPS_SEEDS=n runs the seeds 1 to n (12 without it).
-unsigned LastSeed()
+// Arcs unless RANDOM_OPS_ARCS=0.
+bool Arcs()
 {
-    const char* n = std::getenv("RANDOM_OPS_SEEDS");
-    return n && std::atoi(n) > 0 ? unsigned(std::atoi(n)) : 12u;
+    const char* text = std::getenv("RANDOM_OPS_ARCS");
+    return !text || std::string(text) != "0";
 }
 
 class ShapeRandomOpsTest : public ShapeTest, public ::testing::WithParamInterface<unsigned> {
@@ -111,14 +116,11 @@ protected:
         switch (op) {
         case 0: log += "box "; New<TFlexBox>(SomeRect())->SetRoundness(Pick(3) == 0 ? INT32_MAX : Pick(20000)); break;
         case 1: {
-            // Whole ellipses unless RANDOM_OPS_ARCS is set: an arc turned
-            // while a connector is linked to it still comes back from undo
-            // and redo with the connector elsewhere (see below).
             log += "ellipse ";
             auto* e = New<TFlexEllipse>(SomeRect());
             const int32_t angle = Pick(2) ? -Pick(1000000) : Pick(1000000);
             e->SetBeginAngle(angle);
-            e->SetEndAngle(static_cast<bool>(std::getenv("RANDOM_OPS_ARCS")) ? angle + 1 + Pick(300000) : angle);
+            e->SetEndAngle(Arcs() ? angle + 1 + Pick(300000) : angle);
             break;
         }
         case 2: {
@@ -180,7 +182,7 @@ protected:
         case 12: {
             log += "rect ";
             TFlexControl* c = Any();
-            if (c && (std::getenv("RANDOM_OPS_ARCS") || !dynamic_cast<TFlexEllipse*>(c)))
+            if (c && (Arcs() || !dynamic_cast<TFlexEllipse*>(c)))
                 c->SetDocRect(Pick(3) == 0 ? TRect{c->GetLeft(), c->GetTop(), c->GetLeft(), c->GetTop() + 1000}
                                            : SomeRect());
             break;
@@ -213,6 +215,50 @@ protected:
         Panel.UnselectAll();
     }
 };
+
+TEST_P(ShapeRandomOpsTest, UndoRedoAndSaveLoadGiveTheSameDocument)
+{
+    std::string log;
+    for (int step = 0; step < 80; ++step) {
+        static const char* only = std::getenv("RANDOM_OPS_ONLY");
+        int op = Pick(17);
+        if (only) {
+            const std::string set(only);
+            while (set.find("," + std::to_string(op) + ",") == std::string::npos)
+                op = Pick(17);
+        }
+        Step(op, log);
+        // Undo then redo of the last step gives back the same document (text
+        // form: an object that a step forgot to record would show here).
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        if (Panel.History()->Undo()) {
+            ASSERT_TRUE(Panel.History()->Redo()) << log;
+            ASSERT_EQ(Difference(SaveDocumentBytes(Panel, false), before), "") << "LAST " << log.substr(log.size() > 40 ? log.size() - 40 : 0);
+        }
+        (void)PaintClient();
+    }
+    for (const bool binary : {false, true}) {
+        const QByteArray first = SaveDocumentBytes(Panel, binary);
+        TRecordingHost host;
+        TFlexPanel other(&host);
+        LoadDocumentBytes(other, first);
+        EXPECT_EQ(Difference(SaveDocumentBytes(other, binary), first), "") << (binary ? "binary " : "text ") << log;
+    }
+}
+
+unsigned EnvNumber(const char* name, unsigned fallback)
+{
+    const char* text = std::getenv(name);
+    const unsigned long value = text ? std::strtoul(text, nullptr, 10) : 0;
+    return value > 0 && value < 1000000 ? static_cast<unsigned>(value) : fallback;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ShapeRandomOpsTest,
+                         ::testing::Range(EnvNumber("RANDOM_OPS_FIRST", 1u),
+                                          EnvNumber("RANDOM_OPS_FIRST", 1u) + EnvNumber("RANDOM_OPS_SEEDS", 12u)),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
 
 // Edits that change the object tree from elsewhere, for the paint test below.
 class ShapeRandomPaintTest : public ShapeRandomOpsTest {
@@ -387,50 +433,9 @@ TEST_P(ShapeRandomPaintTest, PaintAndHitFollowEveryStep)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ShapeRandomPaintTest, ::testing::Range(1u, LastSeed() + 1),
-                         [](const ::testing::TestParamInfo<unsigned>& info) {
-                             return "Seed" + std::to_string(info.param);
-                         });
-
-// Disabled until these faults it finds are mended (run it with
-// --gtest_also_run_disabled_tests; RANDOM_OPS_ONLY=",0,3,4," limits the steps
-// to those numbers):
-// - a group's undo and redo can leave a connector linked to a member at
-//   another place (seeds 1 and 9 without ellipses);
-// - an arc turned while a connector is linked to it: after undo and redo the
-//   connector lies elsewhere (RANDOM_OPS_ARCS=1 RANDOM_OPS_ONLY=",1,3,5,",
-//   seed 1); arcs alone turn and resize exactly.
-TEST_P(ShapeRandomOpsTest, DISABLED_UndoRedoAndSaveLoadGiveTheSameDocument)
-{
-    std::string log;
-    for (int step = 0; step < 80; ++step) {
-        static const char* only = std::getenv("RANDOM_OPS_ONLY");
-        int op = Pick(17);
-        if (only) {
-            const std::string set(only);
-            while (set.find("," + std::to_string(op) + ",") == std::string::npos)
-                op = Pick(17);
-        }
-        Step(op, log);
-        // Undo then redo of the last step gives back the same document (text
-        // form: an object that a step forgot to record would show here).
-        const QByteArray before = SaveDocumentBytes(Panel, false);
-        if (Panel.History()->Undo()) {
-            ASSERT_TRUE(Panel.History()->Redo()) << log;
-            ASSERT_EQ(Difference(SaveDocumentBytes(Panel, false), before), "") << "LAST " << log.substr(log.size() > 40 ? log.size() - 40 : 0);
-        }
-        (void)PaintClient();
-    }
-    for (const bool binary : {false, true}) {
-        const QByteArray first = SaveDocumentBytes(Panel, binary);
-        TRecordingHost host;
-        TFlexPanel other(&host);
-        LoadDocumentBytes(other, first);
-        EXPECT_EQ(Difference(SaveDocumentBytes(other, binary), first), "") << (binary ? "binary " : "text ") << log;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, ShapeRandomOpsTest, ::testing::Range(1u, LastSeed() + 1),
+INSTANTIATE_TEST_SUITE_P(Seeds, ShapeRandomPaintTest,
+                         ::testing::Range(EnvNumber("RANDOM_OPS_FIRST", 1u),
+                                          EnvNumber("RANDOM_OPS_FIRST", 1u) + EnvNumber("RANDOM_OPS_SEEDS", 12u)),
                          [](const ::testing::TestParamInfo<unsigned>& info) {
                              return "Seed" + std::to_string(info.param);
                          });

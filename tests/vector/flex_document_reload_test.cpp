@@ -1,6 +1,7 @@
 // Whole documents freed and loaded again, into the same panel and into a new
 // one: the objects' property lists are made and freed by the thousand.
 #include "flex_test_util.h"
+#include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_group.h"
@@ -82,5 +83,33 @@ TEST_F(FlexDocumentReloadTest, AWholeDocumentFreedAndLoadedAgain)
         EXPECT_EQ(stream.ToByteArray(), first);
         fresh.reset();
         EXPECT_EQ(Save(binary), first); // the other panel's going left this one whole
+    }
+}
+
+// A reference whose value is no name (a list where a layer's name belongs)
+// raises when the load ends; in a document that fails before that, the
+// reference is dropped unresolved instead of raising a second time while the
+// first failure unwinds. Either way the load raises, leaves a new document,
+// and a good document loads after it.
+TEST_F(FlexDocumentReloadTest, AReferenceThatCannotBeSetFailsTheLoadCleanly)
+{
+    auto* box = NewObject();
+    box->SetName("Box");
+    const QByteArray good = Save(false);
+    QByteArray bad = good;
+    const QByteArray layerLine = "Layer = " + Layer()->GetName().toUtf8() + "\r\n";
+    ASSERT_TRUE(bad.contains(layerLine));
+    bad.replace(layerLine, "Layer = (\r\n      'x'\r\n      'y')\r\n");
+    QByteArray cut = bad;
+    cut.chop(QByteArray("end\r\n").size()); // the document's closing line
+    for (const QByteArray* bytes : {&bad, &cut}) {
+        SCOPED_TRACE(bytes == &bad ? "whole" : "cut short");
+        EXPECT_THROW(Load(Panel, *bytes), Exception);
+        EXPECT_FALSE(Panel.IsLoading());
+        EXPECT_EQ(Panel.RefList()->Count(), 0);
+        ASSERT_EQ(Panel.Schemes()->GetChildCount(), 1);
+        EXPECT_EQ(Scheme()->GetChildCount(), 0);
+        Load(Panel, good);
+        EXPECT_EQ(Save(false), good);
     }
 }
