@@ -1351,22 +1351,29 @@ void TFlexControl::SaveToFiler(TFlexFiler& filer, int indent)
 
 void TFlexControl::LoadFromFiler(TFlexFiler& filer)
 {
+    // A handler told of a loaded value or child may free the object.
+    TLiveGuard alive(FLive);
     {
-        if (FOwner)
-            FOwner->BeginLoading();
+        TFlexPanel* const owner = FOwner;
+        if (owner)
+            owner->BeginLoading();
         SetStateBits(fsLoading);
-        TScopeGuard end([this] {
-            ClearStateBits(fsLoading);
-            if (FOwner)
-                FOwner->EndLoading();
+        TScopeGuard end([this, owner, &alive] {
+            if (alive)
+                ClearStateBits(fsLoading);
+            if (owner)
+                owner->EndLoading();
         });
-        DoLoadFromFiler(filer);
+        if (!DoLoadFromFiler(filer))
+            return;
     }
-    DoNotify(fnLoaded);
+    if (alive)
+        DoNotify(fnLoaded);
 }
 
-void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
+bool TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
 {
+    TLiveGuard alive(FLive);
     QString line;
     while (true) {
         const bool got = filer.ReadLine(line);
@@ -1396,9 +1403,16 @@ void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
         } else {
             FProps.LoadPropertyWithRefs(filer, trimmed, FOwner ? FOwner->RefList() : nullptr);
         }
+        if (!alive) {
+            // Freed by a handler: the rest of its block goes unread.
+            if (got)
+                filer.SkipBlock();
+            return false;
+        }
         if (!got)
             break;
     }
+    return true;
 }
 
 } // namespace varnex

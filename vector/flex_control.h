@@ -348,7 +348,9 @@ private:
     void RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta);
     // The history of the owner, or none.
     THistory* OwnerHistory() const;
-    void DoLoadFromFiler(TFlexFiler& filer);
+    // False when a handler freed the object meanwhile (the rest of its block
+    // was skipped).
+    bool DoLoadFromFiler(TFlexFiler& filer);
     static void NoteTreeChange() { FTreeChanges.fetch_add(1, std::memory_order_relaxed); }
 
     inline static std::atomic<uint64_t> FTreeChanges{0};
