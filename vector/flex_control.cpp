@@ -1050,20 +1050,24 @@ void TFlexControl::ResizeLinkPoints(const TRect& oldRect, const TRect& newRect)
     BeginUpdate();
     TScopeGuard end([this] { EndUpdate(); });
     auto ratio = [](int32_t a, int32_t b) { return b == 0 ? 0.0 : static_cast<double>(a) / b; };
+    // A link point far from the rect lands at the ends of the coordinate
+    // range rather than wrapping round.
+    auto place = [](int32_t at, int32_t from, double k, int32_t to) {
+        const int64_t offset = Round((static_cast<double>(at) - from) * k);
+        return ClampedSum(std::clamp<int64_t>(offset, INT64_MIN / 2, INT64_MAX / 2), to);
+    };
     if (HasState(fsResizing) && FResizeLinks.size() == FLinks->size()) {
         const double kx = ratio(newRect.Width(), FResizeRect.Width());
         const double ky = ratio(newRect.Height(), FResizeRect.Height());
         for (size_t i = 0; i < FLinks->size(); ++i) {
             const TPoint& s = FResizeLinks[i];
-            *(*FLinks)[i] = {static_cast<int32_t>(Round((s.X - FResizeRect.Left) * kx)) + newRect.Left,
-                             static_cast<int32_t>(Round((s.Y - FResizeRect.Top) * ky)) + newRect.Top};
+            *(*FLinks)[i] = {place(s.X, FResizeRect.Left, kx, newRect.Left), place(s.Y, FResizeRect.Top, ky, newRect.Top)};
         }
     } else {
         const double kx = ratio(newRect.Width(), oldRect.Width());
         const double ky = ratio(newRect.Height(), oldRect.Height());
         for (TPoint* p : *FLinks)
-            *p = {static_cast<int32_t>(Round(static_cast<double>(p->X - oldRect.Left) * kx)) + newRect.Left,
-                  static_cast<int32_t>(Round(static_cast<double>(p->Y - oldRect.Top) * ky)) + newRect.Top};
+            *p = {place(p->X, oldRect.Left, kx, newRect.Left), place(p->Y, oldRect.Top, ky, newRect.Top)};
     }
 }
 

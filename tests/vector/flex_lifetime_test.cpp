@@ -457,6 +457,23 @@ TEST_F(FlexLifetimeTest, PositionsSummedBeyondTheRangeStopAtItsEnds)
     EXPECT_EQ(r.Bottom, INT32_MIN);
 }
 
+// A link point far from the object it is linked to (a damaged file can say
+// so) follows the object's moves and resizes as far as the coordinate range
+// goes, without the sum wrapping round.
+TEST_F(FlexLifetimeTest, ALinkPointFarFromItsObjectFollowsItToTheRangesEnd)
+{
+    RegisterControlClass(ControlClassOf<TLifeLinker>());
+    auto* box = NewObject(nullptr, {0, 0, 10000, 10000});
+    auto* linker = TLifeLinker::Create(&Panel, Scheme(), Layer());
+    linker->End->SetLinkPoint({-1500000000, 1500000000});
+    linker->End->SetLinkedControl(box);
+    box->SetDocRect({-1000000000, 1000000000, -999990000, 1000010000});
+    EXPECT_EQ(linker->End->LinkPoint(), (TPoint{INT32_MIN, INT32_MAX}));
+    // Resized: the offset scaled with the size, held at the range's ends.
+    box->SetDocRect({0, 0, 20000, 20000});
+    EXPECT_EQ(linker->End->LinkPoint(), (TPoint{INT32_MIN, INT32_MAX}));
+}
+
 // A parent moved across most of the coordinate range while the history
 // records: the move its children are noted with is held at the range's ends,
 // and undo gives the parent back its place.
