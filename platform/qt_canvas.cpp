@@ -815,7 +815,15 @@ void TQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QColor& color
         QPen q(color, 0);
         q.setCapStyle(Qt::SquareCap);
         p.setPen(q);
-        p.drawPoints(single.data(), int(single.size()));
+        // The painter's point drawing reads and writes past the edge of a
+        // 16-bit image for points beyond it (no clip set): only points on the
+        // device go to it.
+        const TRect bounds = DeviceBounds();
+        std::erase_if(single, [&](const QPoint& pt) {
+            return pt.x() < bounds.Left || pt.x() >= bounds.Right || pt.y() < bounds.Top || pt.y() >= bounds.Bottom;
+        });
+        if (!single.empty())
+            p.drawPoints(single.data(), int(single.size()));
     }
 }
 
@@ -1199,6 +1207,12 @@ void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
     QPainter& p = F->Painter;
     if (!Prepare(false))
         return;
+    // A solid colour goes straight to the painter's colour fill: no brush is
+    // built for the most common fill of all.
+    if (!brush.HasPattern() && brush.Style == bsSolid && brush.Color != clNone && brush.Color != clDefault) {
+        p.fillRect(ToQRect(rect), ColorToQColor(brush.Color));
+        return;
+    }
     QBrush b = MakeBrush(brush);
     if (b.style() == Qt::NoBrush)
         return;

@@ -1089,6 +1089,7 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         return nullptr;
     if (!groupClass)
         groupClass = ControlClassOf<TFlexGroup>();
+    TValueRestorer<int> regrouping(FRegrouping, FRegrouping + 1);
 
     TRect rect = FSelected.front()->GetDocRect();
     int highest = -1;
@@ -1155,6 +1156,7 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
 void TFlexPanel::Ungroup()
 {
     const THistoryActionClass historyGroup = ActionClassOf<TPanelUngroupControlsHistoryGroup>();
+    TValueRestorer<int> regrouping(FRegrouping, FRegrouping + 1);
     BeginSelectionUpdate(false, historyGroup);
     TScopeGuard end([&] { EndSelectionUpdate(false, historyGroup); });
     for (TFlexControl* group : std::vector<TFlexControl*>(FSelected)) {
