@@ -317,6 +317,10 @@ protected:
     virtual void InitControl();                                      // 3
     virtual void NotifyDestroying();                                 // 4
 
+    // Watched by a TLiveGuard where a class calls out and goes on after the
+    // call: a handler may have freed the object meanwhile.
+    TLiveTracker& LiveTracker() { return FLive; }
+
     // Adds a property of kind T to the list (the list owns it).
     template <class T, class... Args>
     T* AddProp(const QString& name, Args&&... args)
@@ -344,7 +348,9 @@ private:
     void RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta);
     // The history of the owner, or none.
     THistory* OwnerHistory() const;
-    void DoLoadFromFiler(TFlexFiler& filer);
+    // False when a handler freed the object meanwhile (the rest of its block
+    // was skipped).
+    bool DoLoadFromFiler(TFlexFiler& filer);
     static void NoteTreeChange() { FTreeChanges.fetch_add(1, std::memory_order_relaxed); }
 
     inline static std::atomic<uint64_t> FTreeChanges{0};

@@ -652,7 +652,15 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     }
 
     TFlexControlPtr<> control(::varnex::CreateControl(cls, this, parent, nullptr));
+    // A handler of the panel may free the object while it is named or loaded:
+    // then it is no longer the pointer's to free.
+    TLiveGuard created(control->FLive);
     control->SetName(name);
+    if (!created) {
+        (void)control.release();
+        filer.SkipBlock();
+        return nullptr;
+    }
     const bool isLayer = dynamic_cast<TFlexLayer*>(control.get()) != nullptr;
     const bool isScheme = dynamic_cast<TFlexCustomScheme*>(control.get()) != nullptr;
     bool refused = false;
@@ -680,7 +688,13 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         // The object goes with its properties: references they wait for are
         // dropped (a failed load keeps nothing of its stream).
         FRefList->Clear();
+        if (!created)
+            (void)control.release();
         throw;
+    }
+    if (!created) {
+        (void)control.release();
+        return nullptr;
     }
     TFlexControl* result = control.release();
     // A handler of the layer or of the selection may free the object.
