@@ -1199,6 +1199,12 @@ void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
     QPainter& p = F->Painter;
     if (!Prepare(false))
         return;
+    // A solid colour goes straight to the painter's colour fill: no brush is
+    // built for the most common fill of all.
+    if (!brush.HasPattern() && brush.Style == bsSolid && brush.Color != clNone && brush.Color != clDefault) {
+        p.fillRect(ToQRect(rect), ColorToQColor(brush.Color));
+        return;
+    }
     QBrush b = MakeBrush(brush);
     if (b.style() == Qt::NoBrush)
         return;
