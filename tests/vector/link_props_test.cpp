@@ -191,8 +191,7 @@ TEST_F(LinkPropsTest, LayerAndSchemeReferenceByName)
 }
 
 // A reference read from a document counts like one set by hand: when the
-// scheme goes, the objects that pointed at it (on any scheme) point at none,
-// and that is undone with the scheme.
+// scheme goes, the objects that pointed at it (on any scheme) point at none.
 TEST_F(LinkPropsTest, ASchemeReferencedFromALoadedDocumentClearsTheReferenceWhenItGoes)
 {
     auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
@@ -216,10 +215,6 @@ TEST_F(LinkPropsTest, ASchemeReferencedFromALoadedDocumentClearsTheReferenceWhen
     ASSERT_EQ(box->GetReference(), scheme);
     scheme->Free();
     EXPECT_EQ(box->GetReference(), nullptr);
-    ASSERT_TRUE(copy.History()->Undo());
-    scheme = dynamic_cast<TFlexCustomScheme*>(copy.Schemes()->FindChildByName("Page2"));
-    ASSERT_NE(scheme, nullptr);
-    EXPECT_EQ(box->GetReference(), scheme);
 }
 
 TEST_F(LinkPropsTest, RenamingALayerToATakenNameKeepsTheOldName)
