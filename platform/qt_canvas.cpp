@@ -815,7 +815,15 @@ void TQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QColor& color
         QPen q(color, 0);
         q.setCapStyle(Qt::SquareCap);
         p.setPen(q);
-        p.drawPoints(single.data(), int(single.size()));
+        // The painter's point drawing reads and writes past the edge of a
+        // 16-bit image for points beyond it (no clip set): only points on the
+        // device go to it.
+        const TRect bounds = DeviceBounds();
+        std::erase_if(single, [&](const QPoint& pt) {
+            return pt.x() < bounds.Left || pt.x() >= bounds.Right || pt.y() < bounds.Top || pt.y() >= bounds.Bottom;
+        });
+        if (!single.empty())
+            p.drawPoints(single.data(), int(single.size()));
     }
 }
 

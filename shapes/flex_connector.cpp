@@ -257,6 +257,9 @@ void TFlexConnector::LinkNotify(const TNotifyLinkInfo& info)
         return;
     if (GetPointCount() < 2 || FSelectionMark || FLinkUpdating || FLinkUpdateCounter > 0)
         return;
+    // Grouping passes the objects through other places on the way.
+    if (Owner() && Owner()->Regrouping())
+        return;
     Reroute();
 }
 

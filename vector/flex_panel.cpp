@@ -1077,6 +1077,7 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         return nullptr;
     if (!groupClass)
         groupClass = ControlClassOf<TFlexGroup>();
+    TValueRestorer<int> regrouping(FRegrouping, FRegrouping + 1);
 
     TRect rect = FSelected.front()->GetDocRect();
     int highest = -1;
@@ -1143,6 +1144,7 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
 void TFlexPanel::Ungroup()
 {
     const THistoryActionClass historyGroup = ActionClassOf<TPanelUngroupControlsHistoryGroup>();
+    TValueRestorer<int> regrouping(FRegrouping, FRegrouping + 1);
     BeginSelectionUpdate(false, historyGroup);
     TScopeGuard end([&] { EndSelectionUpdate(false, historyGroup); });
     for (TFlexControl* group : std::vector<TFlexControl*>(FSelected)) {

@@ -177,6 +177,9 @@ public:
     virtual TFlexControl* Group(TFlexControlClass groupClass = nullptr);
     // Dissolves every selected group; its children take its place.
     virtual void Ungroup();
+    // Grouping or ungrouping is in progress: nothing moves in the document,
+    // and connectors linked to the objects keep their routes.
+    bool Regrouping() const { return FRegrouping > 0; }
 
     // ---- notifications from objects
     // (Overrides call these: the paint index learns of changes through them.)
@@ -497,6 +500,7 @@ public:
     std::function<void(TFlexPanel* Sender, std::unique_ptr<TFlexDragObject>& DragObject)> OnStartDrag;
 
 private:
+    int FRegrouping = 0;
     void LeaveToolMode(int mode);
     // Gestures on the selection end when an object leaves it.
     void ModeAfterUnselect();

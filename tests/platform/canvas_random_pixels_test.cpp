@@ -402,4 +402,16 @@ TEST(CanvasRandomPixels, SameAsTheReferenceCanvas)
     }
 }
 
+// Rounds that once went wrong, kept whatever the default seed: 6307 has
+// one-pixel points just past the right edge of a 16-bit image, which the
+// painter's point drawing wrote beyond the image.
+TEST(CanvasRandomPixels, RoundsThatOnceWentWrong)
+{
+    for (const uint64_t seed : {uint64_t(6307)}) {
+        TGen gen(seed);
+        const TRound r = gen.Round();
+        EXPECT_TRUE(Draw(r, r.Ops.size(), false) == Draw(r, r.Ops.size(), true)) << "seed " << seed;
+    }
+}
+
 } // namespace

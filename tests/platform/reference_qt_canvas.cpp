@@ -561,7 +561,14 @@ void TReferenceQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QCol
         QPen q(color, 0);
         q.setCapStyle(Qt::SquareCap);
         p.setPen(q);
-        p.drawPoints(single.data(), int(single.size()));
+        // Only points on the device: the painter's point drawing goes past the
+        // edge of a 16-bit image for points beyond it (the canvas does the same).
+        const TRect bounds = DeviceBounds();
+        std::erase_if(single, [&](const QPoint& pt) {
+            return pt.x() < bounds.Left || pt.x() >= bounds.Right || pt.y() < bounds.Top || pt.y() >= bounds.Bottom;
+        });
+        if (!single.empty())
+            p.drawPoints(single.data(), int(single.size()));
     }
 }
 

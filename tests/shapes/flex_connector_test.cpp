@@ -470,6 +470,41 @@ TEST_F(FlexConnectorTest, AGroupInsideAnUngroupedGroupKeepsTheLinkPointsOfItsMem
     EXPECT_EQ(DocPoints(c).front(), (TPoint{corner.X + 1000, corner.Y}));
 }
 
+TEST_F(FlexConnectorTest, GroupingAndUngroupingLayNoRouteOutAnew)
+{
+    // Nothing moves in the document: a route laid by hand between the boxes
+    // stays as it is through the grouping, its undo and redo and the ungroup.
+    TFlexConnector* c = ConnectAB();
+    const TPointArray hand{{30000, 20000}, {40000, 20000}, {40000, 60000}, {80000, 60000}};
+    const TPoint origin = c->GetDocRect().TopLeft();
+    TPointArray own;
+    for (const TPoint& p : hand)
+        own.push_back({p.X - origin.X, p.Y - origin.Y});
+    c->SetPointsEx(own, {ptNode, ptNode, ptNode, ptEndNode});
+    ASSERT_EQ(DocPoints(c), hand);
+    ASSERT_EQ(c->LinkAProp->LinkedControl(), A);
+    TFlexControl* other = NewBox("Other", {0, 90000, 5000, 95000});
+    Panel.UnselectAll();
+    Panel.Select(A);
+    Panel.Select(other);
+    TFlexControl* group = Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(DocPoints(c), hand) << "grouped";
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(DocPoints(c), hand) << "undone";
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(DocPoints(c), hand) << "redone";
+    Panel.UnselectAll();
+    Panel.Select(FindNamed(Panel, QStringLiteral("Group")));
+    Panel.Ungroup();
+    EXPECT_EQ(DocPoints(c), hand) << "ungrouped";
+    EXPECT_EQ(c->LinkAProp->LinkPoint(), hand.front());
+    EXPECT_EQ(c->LinkBProp->LinkPoint(), hand.back());
+    // It follows a moved box again.
+    MoveBox(A, 0, 10000);
+    ExpectRoute(c, RightOf(A), LeftOf(B), "moved");
+}
+
 TEST_F(FlexConnectorTest, UndoAndRedoOfATurnedArcGiveBackTheRouteOfAConnectorLinkedToIt)
 {
     // The turn is one step holding the arc's rectangle, the route and then
