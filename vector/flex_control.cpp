@@ -166,7 +166,13 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
         FProps.OnPropHistoryAction = [this](TPropList* sender, TCustomProp* prop, THistoryActionClass& cls) {
             PropHistoryAction(sender, prop, cls);
         };
-    CreateProperties();
+    {
+        TFlexControlClass cls = ControlClass();
+        FProps.SetNamesKnownUnique(cls->PropNamesChecked);
+        TScopeGuard checkNames([this] { FProps.SetNamesKnownUnique(false); });
+        CreateProperties();
+        cls->PropNamesChecked = true;
+    }
     AnchorEnabled = true;
     SetParent(parent);
     if (!FParent && FOwner)

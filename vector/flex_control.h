@@ -50,6 +50,9 @@ struct TFlexControlClassInfo {
     bool (*GetPaletteCaption)(int index, QString& caption);
     // The class overrides PropHistoryAction, so the list's hook is attached.
     bool HasPropHistoryActionHook;
+    // An object of the class made its standard properties without a clash of
+    // names: later objects make the same ones and skip the name checks.
+    mutable bool PropNamesChecked;
 
     const char* ClassName() const { return Class->ClassName; }
 };
@@ -402,7 +405,7 @@ TFlexControlClass ControlClassOf()
 {
     static const TFlexControlClassInfo info{
         T::StaticClass(), &TFlexControlAccess::New<T>, &T::GetCreateCursor, &T::GetPaletteCaption,
-        !std::is_same_v<decltype(&T::PropHistoryAction), decltype(&TFlexControl::PropHistoryAction)>};
+        !std::is_same_v<decltype(&T::PropHistoryAction), decltype(&TFlexControl::PropHistoryAction)>, false};
     return &info;
 }
 

@@ -45,11 +45,13 @@ bool SplitHeader(const QString& header, QString& name, QString& className)
     const int colon = header.lastIndexOf(QLatin1Char(':'));
     if (colon < 1)
         return false;
-    className = header.mid(colon + 1).trimmed();
-    QString head = header.left(colon).trimmed();
+    // Views into the header: only the two results become strings.
+    const QStringView text(header);
+    className = text.mid(colon + 1).trimmed().toString();
+    QStringView head = text.left(colon).trimmed();
     if (head.startsWith(QLatin1String("object"), Qt::CaseInsensitive))
         head = head.mid(6);
-    name = head.trimmed();
+    name = head.trimmed().toString();
     return true;
 }
 

@@ -190,6 +190,33 @@ TEST_F(LinkPropsTest, LayerAndSchemeReferenceByName)
     EXPECT_EQ(box->GetReference(), nullptr);
 }
 
+// A reference read from a document counts like one set by hand: when the
+// scheme goes, the objects that pointed at it (on any scheme) point at none.
+TEST_F(LinkPropsTest, ASchemeReferencedFromALoadedDocumentClearsTheReferenceWhenItGoes)
+{
+    auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    page2->SetName("Page2");
+    NewObject()->SetReference(page2);
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        Panel.SaveToFiler(filer, false);
+    }
+    stream.SetPosition(0);
+    TFlexPanel copy;
+    {
+        TFlexFiler filer(stream);
+        copy.LoadFromFiler(filer, 0);
+    }
+    auto* scheme = dynamic_cast<TFlexCustomScheme*>(copy.Schemes()->FindChildByName("Page2"));
+    ASSERT_NE(scheme, nullptr);
+    ASSERT_EQ(copy.ActiveScheme()->GetChildCount(), 1);
+    TFlexControl* box = copy.ActiveScheme()->GetChild(0);
+    ASSERT_EQ(box->GetReference(), scheme);
+    scheme->Free();
+    EXPECT_EQ(box->GetReference(), nullptr);
+}
+
 TEST_F(LinkPropsTest, RenamingALayerToATakenNameKeepsTheOldName)
 {
     auto* a = Panel.Layers()->GetLayer(0);
