@@ -122,16 +122,9 @@ TEST_F(LinkPropsTest, ReferencesSurviveReloadAndFollowPastedCopies)
     Scheme()->ChangeChildOrder(Scheme()->IndexOfChild(linker), 0);
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary);
-        TMemoryStream stream;
-        {
-            TFlexFiler filer(stream);
-            Panel.SaveAsBinary = binary;
-            Panel.SaveToFiler(filer, false);
-        }
-        stream.SetPosition(0);
+        Panel.SaveAsBinary = binary;
         TFlexPanel copy;
-        TFlexFiler filer(stream);
-        copy.LoadFromFiler(filer, 0);
+        CopyDocument(Panel, copy);
         auto* l = dynamic_cast<TTestLinker*>(copy.ActiveScheme()->FindChildByName("linker"));
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->Target->LinkedControl(), copy.ActiveScheme()->FindChildByName("target"));
@@ -197,17 +190,8 @@ TEST_F(LinkPropsTest, ASchemeReferencedFromALoadedDocumentClearsTheReferenceWhen
     auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
     page2->SetName("Page2");
     NewObject()->SetReference(page2);
-    TMemoryStream stream;
-    {
-        TFlexFiler filer(stream);
-        Panel.SaveToFiler(filer, false);
-    }
-    stream.SetPosition(0);
     TFlexPanel copy;
-    {
-        TFlexFiler filer(stream);
-        copy.LoadFromFiler(filer, 0);
-    }
+    CopyDocument(Panel, copy);
     auto* scheme = dynamic_cast<TFlexCustomScheme*>(copy.Schemes()->FindChildByName("Page2"));
     ASSERT_NE(scheme, nullptr);
     ASSERT_EQ(copy.ActiveScheme()->GetChildCount(), 1);
