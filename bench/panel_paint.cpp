@@ -142,6 +142,22 @@ void BM_FullRepaintOverBareInterleaved(benchmark::State& state)
     state.counters["ratio"] = bare.count() > 0 ? double(panel.count()) / double(bare.count()) : 0;
 }
 
+// The full repaint after a change of the object tree somewhere else (an
+// object made and freed in another panel): the paint index is built again
+// before the paint, as after any creation, deletion or reordering. What a
+// full repaint costs when the document's structure has just changed.
+void BM_PanelFullRepaintAfterTreeChange(benchmark::State& state)
+{
+    TDocument& doc = Document();
+    doc.Panel->SetScale(100);
+    TFlexPanel other;
+    other.History()->SetActive(false);
+    for (auto _ : state) {
+        TBenchBox::Create(&other, other.ActiveScheme(), other.ActiveLayer())->Free();
+        benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
+    }
+}
+
 void BM_PanelRepaintAfterMove(benchmark::State& state)
 {
     TDocument& doc = Document();
@@ -276,6 +292,7 @@ BENCHMARK(BM_PanelFullRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelFullRepaintPlainWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterSameRects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRepaintOverBareInterleaved)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelFullRepaintAfterTreeChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelRepaintAfterMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelRepaintAfterMovePlainWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOnly)->Unit(benchmark::kMillisecond);

@@ -571,6 +571,12 @@ bool TQtCanvas::DirectInRange() const
     return o.X >= -Limit && o.X <= Limit && o.Y >= -Limit && o.Y <= Limit;
 }
 
+bool TQtCanvas::DirectImage() const
+{
+    return FImage && FImage->format() == QImage::Format_RGB32 && FImage->isDetached() &&
+           FImage->devicePixelRatio() == 1 && DirectInRange();
+}
+
 TQtCanvas::TDirect TQtCanvas::DirectTarget() const
 {
     TDirect d;
@@ -598,8 +604,7 @@ TQtCanvas::TDirect TQtCanvas::DirectTarget() const
 // painter works in the same memory). False when that cannot be done.
 bool TQtCanvas::WritePixels(const std::vector<QPoint>& pixels, const QColor& color)
 {
-    if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached() ||
-        FImage->devicePixelRatio() != 1 || !DirectInRange())
+    if (!DirectImage())
         return false;
     const TDirect d = DirectTarget();
     if (d.Empty())
@@ -631,8 +636,7 @@ constexpr int DirectSlantLimit = 256;
 
 bool TQtCanvas::DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const
 {
-    if (!FImage || FImage->format() != QImage::Format_RGB32 || !FImage->isDetached() ||
-        FImage->devicePixelRatio() != 1 || !DirectInRange())
+    if (!FDirectFigures || !DirectImage())
         return false;
     const TPen& p = State().Pen;
     if (!PenVisible(p) || !IsCosmetic(p) || IsDashed(p.Style) || p.Mode != pmCopy)

@@ -40,6 +40,13 @@ public:
 
     QImage* Image() const { return FImage; }
 
+    // On (the default): figures (rectangles, ellipses, polygons) on an
+    // unshared 32-bit RGB image are set straight in its memory. Off: their
+    // fills and outlines go through the painter, the slower way to the same
+    // pixels.
+    void SetDirectFigures(bool on) { FDirectFigures = on; }
+    bool DirectFigures() const { return FDirectFigures; }
+
     TRect DeviceBounds() const override;
     TColor GetPixel(int32_t x, int32_t y) const override;
     void SetPixel(int32_t x, int32_t y, TColor color) override;
@@ -98,12 +105,16 @@ private:
     // The image's memory and the part of it that may be set (Prepare done).
     TDirect DirectTarget() const;
     bool DirectInRange() const;
+    // The image's memory may be set straight (an unshared 32-bit RGB image at
+    // one device pixel per pixel, the origin in range).
+    bool DirectImage() const;
     void DrawRings(const TRings& rings, bool winding, uint32_t pen, bool fill, uint32_t brush);
 
     struct TImpl;
     std::unique_ptr<TImpl> F;
     QPaintDevice* FDevice = nullptr;
     QImage* FImage = nullptr;
+    bool FDirectFigures = true;
 };
 
 } // namespace varnex

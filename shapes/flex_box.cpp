@@ -36,7 +36,11 @@ void TFlexBox::Transform(const TTransformInfo& info)
 
 void TFlexBox::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // A handler told of the change may free the box.
+    TLiveGuard alive(LiveTracker());
     TFlexControl::PropChanged(props, prop);
+    if (!alive)
+        return;
     // The corners decide how many link points there are and where.
     if (prop == RoundnessProp)
         DoNotify(fnLinkPoints);

@@ -286,7 +286,11 @@ void TFlexConnector::LinkPointsFromRoute()
 
 void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // A handler told of the change may free the connector.
+    TLiveGuard alive(LiveTracker());
     TFlexCurve::PropChanged(props, prop);
+    if (!alive)
+        return;
     if (prop == LinkAProp || prop == LinkBProp) {
         UpdateRectLock();
         // An end the user drops onto a link point lays the route out between

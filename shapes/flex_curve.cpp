@@ -355,8 +355,10 @@ void TFlexCurve::DoNotify(TFlexNotify notify)
 
 void TFlexCurve::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // A handler told of the change may free the curve.
+    TLiveGuard alive(LiveTracker());
     TFlexControl::PropChanged(props, prop);
-    if (prop != IsSolidProp || FSettingSolid || FTypes.empty())
+    if (!alive || prop != IsSolidProp || FSettingSolid || FTypes.empty())
         return;
     if (HasState(fsLoading) || (Owner() && Owner()->IsLoading()))
         return;

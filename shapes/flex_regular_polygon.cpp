@@ -80,8 +80,9 @@ void TFlexRegularPolygon::PropChanged(TPropList* props, TCustomProp* prop)
     }
     if (prop == SidesProp || prop == AngleProp)
         RebuildVertices();
+    TLiveGuard alive(LiveTracker()); // a handler told of the change may free the polygon
     TFlexControl::PropChanged(props, prop);
-    if (prop == SidesProp || prop == AngleProp)
+    if (alive && (prop == SidesProp || prop == AngleProp))
         DoNotify(fnLinkPoints);
 }
 

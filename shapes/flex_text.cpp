@@ -144,7 +144,11 @@ void TFlexText::AutoSizeToText()
 
 void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // A handler told of the change may free the text.
+    TLiveGuard alive(LiveTracker());
     TFlexBox::PropChanged(props, prop);
+    if (!alive)
+        return;
     if (prop != LeftProp && prop != TopProp)
         FTextRectScale = 0;
     if (FUpdating)

@@ -73,8 +73,9 @@ void TFlexTriangle::PropChanged(TPropList* props, TCustomProp* prop)
         SetDirection(std::clamp(GetDirection(), int32_t(0), int32_t(3)));
         return;
     }
+    TLiveGuard alive(LiveTracker()); // a handler told of the change may free the triangle
     TFlexControl::PropChanged(props, prop);
-    if (prop == DirectionProp)
+    if (alive && prop == DirectionProp)
         DoNotify(fnLinkPoints);
 }
 

@@ -234,7 +234,8 @@ public:
     T* Add(const QString& name, Args&&... args)
     {
         static_assert(std::is_base_of_v<TCustomProp, T>, "a property list holds properties");
-        CheckNewName(name);
+        if (!FNamesKnownUnique)
+            CheckNewName(name);
         T* result = new (FArena.Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
         Insert(result, sizeof(T), name);
         return result;
@@ -242,6 +243,10 @@ public:
     // Frees the property (its destructor runs; its memory stays with the list
     // until the list goes or is cleared).
     void Delete(int index);
+    // While set, Add takes the names as they come: for an object's standard
+    // properties, whose names were checked when the first object of its class
+    // made them.
+    void SetNamesKnownUnique(bool value) { FNamesKnownUnique = value; }
     void Clear(); // last to first
     int IndexOf(const TCustomProp* prop) const;
     int IndexOfName(const QString& name) const;
@@ -359,6 +364,7 @@ private:
     THistory* FHistory = nullptr;
     THistoryState FHistoryState = hsIdle;
     bool FLoadingValue = false;
+    bool FNamesKnownUnique = false;
     TPropListMode FMode = plmNone;
     int FModeCount = 0;
 };

@@ -247,7 +247,7 @@ void TFlexCustomScheme::InitControl()
 
 void TFlexCustomScheme::NotifyDestroying()
 {
-    if (TFlexPanel* panel = Owner(); panel && panel->Schemes()) {
+    if (TFlexPanel* panel = Owner(); FReferenced && panel && panel->Schemes()) {
         TPassControlRec rec;
         for (TFlexControl* c = BeginControlWalk(panel->Schemes(), rec); c; c = NextControlInWalk(rec))
             if (c->ReferenceProp && c->ReferenceProp->Value() == this)

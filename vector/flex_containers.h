@@ -87,6 +87,10 @@ public:
     };
     void BuildPaintOrder(TPaintOrder& order);
 
+    // Set once an object's Reference pointed at this scheme (never cleared):
+    // a scheme that was never referenced has no references to clear when it goes.
+    void NoteReferenced() { FReferenced = true; }
+
 protected:
     using TFlexServiceControl::TFlexServiceControl;
     void CreateProperties() override;
@@ -97,6 +101,7 @@ protected:
     TRect BackgroundClientRect(int32_t paintX, int32_t paintY) const;
 
 private:
+    bool FReferenced = false;
     // The children PaintAll is painting (empty between paints).
     std::vector<TFlexControl*> FPaintList;
     bool FPaintListBusy = false;

@@ -166,7 +166,13 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
         FProps.OnPropHistoryAction = [this](TPropList* sender, TCustomProp* prop, THistoryActionClass& cls) {
             PropHistoryAction(sender, prop, cls);
         };
-    CreateProperties();
+    {
+        TFlexControlClass cls = ControlClass();
+        FProps.SetNamesKnownUnique(cls->PropNamesChecked);
+        TScopeGuard checkNames([this] { FProps.SetNamesKnownUnique(false); });
+        CreateProperties();
+        cls->PropNamesChecked = true;
+    }
     AnchorEnabled = true;
     SetParent(parent);
     if (!FParent && FOwner)
@@ -1050,20 +1056,24 @@ void TFlexControl::ResizeLinkPoints(const TRect& oldRect, const TRect& newRect)
     BeginUpdate();
     TScopeGuard end([this] { EndUpdate(); });
     auto ratio = [](int32_t a, int32_t b) { return b == 0 ? 0.0 : static_cast<double>(a) / b; };
+    // A link point far from the rect lands at the ends of the coordinate
+    // range rather than wrapping round.
+    auto place = [](int32_t at, int32_t from, double k, int32_t to) {
+        const int64_t offset = Round((static_cast<double>(at) - from) * k);
+        return ClampedSum(std::clamp<int64_t>(offset, INT64_MIN / 2, INT64_MAX / 2), to);
+    };
     if (HasState(fsResizing) && FResizeLinks.size() == FLinks->size()) {
         const double kx = ratio(newRect.Width(), FResizeRect.Width());
         const double ky = ratio(newRect.Height(), FResizeRect.Height());
         for (size_t i = 0; i < FLinks->size(); ++i) {
             const TPoint& s = FResizeLinks[i];
-            *(*FLinks)[i] = {static_cast<int32_t>(Round((s.X - FResizeRect.Left) * kx)) + newRect.Left,
-                             static_cast<int32_t>(Round((s.Y - FResizeRect.Top) * ky)) + newRect.Top};
+            *(*FLinks)[i] = {place(s.X, FResizeRect.Left, kx, newRect.Left), place(s.Y, FResizeRect.Top, ky, newRect.Top)};
         }
     } else {
         const double kx = ratio(newRect.Width(), oldRect.Width());
         const double ky = ratio(newRect.Height(), oldRect.Height());
         for (TPoint* p : *FLinks)
-            *p = {static_cast<int32_t>(Round(static_cast<double>(p->X - oldRect.Left) * kx)) + newRect.Left,
-                  static_cast<int32_t>(Round(static_cast<double>(p->Y - oldRect.Top) * ky)) + newRect.Top};
+            *p = {place(p->X, oldRect.Left, kx, newRect.Left), place(p->Y, oldRect.Top, ky, newRect.Top)};
     }
 }
 
@@ -1351,22 +1361,29 @@ void TFlexControl::SaveToFiler(TFlexFiler& filer, int indent)
 
 void TFlexControl::LoadFromFiler(TFlexFiler& filer)
 {
+    // A handler told of a loaded value or child may free the object.
+    TLiveGuard alive(FLive);
     {
-        if (FOwner)
-            FOwner->BeginLoading();
+        TFlexPanel* const owner = FOwner;
+        if (owner)
+            owner->BeginLoading();
         SetStateBits(fsLoading);
-        TScopeGuard end([this] {
-            ClearStateBits(fsLoading);
-            if (FOwner)
-                FOwner->EndLoading();
+        TScopeGuard end([this, owner, &alive] {
+            if (alive)
+                ClearStateBits(fsLoading);
+            if (owner)
+                owner->EndLoading();
         });
-        DoLoadFromFiler(filer);
+        if (!DoLoadFromFiler(filer))
+            return;
     }
-    DoNotify(fnLoaded);
+    if (alive)
+        DoNotify(fnLoaded);
 }
 
-void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
+bool TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
 {
+    TLiveGuard alive(FLive);
     QString line;
     while (true) {
         const bool got = filer.ReadLine(line);
@@ -1396,9 +1413,16 @@ void TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
         } else {
             FProps.LoadPropertyWithRefs(filer, trimmed, FOwner ? FOwner->RefList() : nullptr);
         }
+        if (!alive) {
+            // Freed by a handler: the rest of its block goes unread.
+            if (got)
+                filer.SkipBlock();
+            return false;
+        }
         if (!got)
             break;
     }
+    return true;
 }
 
 } // namespace varnex

@@ -50,6 +50,9 @@ struct TFlexControlClassInfo {
     bool (*GetPaletteCaption)(int index, QString& caption);
     // The class overrides PropHistoryAction, so the list's hook is attached.
     bool HasPropHistoryActionHook;
+    // An object of the class made its standard properties without a clash of
+    // names: later objects make the same ones and skip the name checks.
+    mutable bool PropNamesChecked;
 
     const char* ClassName() const { return Class->ClassName; }
 };
@@ -317,6 +320,10 @@ protected:
     virtual void InitControl();                                      // 3
     virtual void NotifyDestroying();                                 // 4
 
+    // Watched by a TLiveGuard where a class calls out and goes on after the
+    // call: a handler may have freed the object meanwhile.
+    TLiveTracker& LiveTracker() { return FLive; }
+
     // Adds a property of kind T to the list (the list owns it).
     template <class T, class... Args>
     T* AddProp(const QString& name, Args&&... args)
@@ -344,7 +351,9 @@ private:
     void RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta);
     // The history of the owner, or none.
     THistory* OwnerHistory() const;
-    void DoLoadFromFiler(TFlexFiler& filer);
+    // False when a handler freed the object meanwhile (the rest of its block
+    // was skipped).
+    bool DoLoadFromFiler(TFlexFiler& filer);
     static void NoteTreeChange() { FTreeChanges.fetch_add(1, std::memory_order_relaxed); }
 
     inline static std::atomic<uint64_t> FTreeChanges{0};
@@ -396,7 +405,7 @@ TFlexControlClass ControlClassOf()
 {
     static const TFlexControlClassInfo info{
         T::StaticClass(), &TFlexControlAccess::New<T>, &T::GetCreateCursor, &T::GetPaletteCaption,
-        !std::is_same_v<decltype(&T::PropHistoryAction), decltype(&TFlexControl::PropHistoryAction)>};
+        !std::is_same_v<decltype(&T::PropHistoryAction), decltype(&TFlexControl::PropHistoryAction)>, false};
     return &info;
 }
 

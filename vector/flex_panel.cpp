@@ -45,11 +45,13 @@ bool SplitHeader(const QString& header, QString& name, QString& className)
     const int colon = header.lastIndexOf(QLatin1Char(':'));
     if (colon < 1)
         return false;
-    className = header.mid(colon + 1).trimmed();
-    QString head = header.left(colon).trimmed();
+    // Views into the header: only the two results become strings.
+    const QStringView text(header);
+    className = text.mid(colon + 1).trimmed().toString();
+    QStringView head = text.left(colon).trimmed();
     if (head.startsWith(QLatin1String("object"), Qt::CaseInsensitive))
         head = head.mid(6);
-    name = head.trimmed();
+    name = head.trimmed().toString();
     return true;
 }
 
@@ -654,7 +656,15 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     }
 
     TFlexControlPtr<> control(::varnex::CreateControl(cls, this, parent, nullptr));
+    // A handler of the panel may free the object while it is named or loaded:
+    // then it is no longer the pointer's to free.
+    TLiveGuard created(control->FLive);
     control->SetName(name);
+    if (!created) {
+        (void)control.release();
+        filer.SkipBlock();
+        return nullptr;
+    }
     const bool isLayer = dynamic_cast<TFlexLayer*>(control.get()) != nullptr;
     const bool isScheme = dynamic_cast<TFlexCustomScheme*>(control.get()) != nullptr;
     bool refused = false;
@@ -682,7 +692,13 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         // The object goes with its properties: references they wait for are
         // dropped (a failed load keeps nothing of its stream).
         FRefList->Clear();
+        if (!created)
+            (void)control.release();
         throw;
+    }
+    if (!created) {
+        (void)control.release();
+        return nullptr;
     }
     TFlexControl* result = control.release();
     // A handler of the layer or of the selection may free the object.

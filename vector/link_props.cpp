@@ -86,6 +86,7 @@ void TSchemeRefProp::SetValue(TFlexCustomScheme* value)
         FLink->UnlinkFrom(FValue->GetNotifyLink());
     FValue = value;
     if (FValue) {
+        FValue->NoteReferenced();
         if (!FLink) {
             FLink = std::make_unique<TNotifyLink>(this);
             FLink->OnFreeNotify = [this](TNotifyLink* s, TNotifyLink* src, const TNotifyLinkInfo& i) {

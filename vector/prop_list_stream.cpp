@@ -288,7 +288,14 @@ void TPropList::LoadPropertyWithRefs(TFlexFiler& filer, const QString& line, TPr
         LoadProperty(filer, line);
         return;
     }
-    TValueRestorer<TPropRefList*> restore(FRefList, refList);
+    // A handler told of the loaded value may free this list (with its object).
+    TLiveGuard alive(FLive);
+    TPropRefList* const previous = FRefList;
+    FRefList = refList;
+    TScopeGuard restore([this, previous, &alive] {
+        if (alive)
+            FRefList = previous;
+    });
     LoadProperty(filer, line);
 }
 

@@ -3,11 +3,11 @@
 // and past each row's end) hold a guard pattern: figures partly or wholly off
 // the image, at negative coordinates, near the ends of the 32-bit range and
 // far larger than the image, under clips and moved window origins, must
-// leave every guard byte as it was, and come out like the reference canvas
-// (the painter-only drawing) wherever that one can draw them. Canvases on
-// other devices and image formats must not take the memory path at all.
+// leave every guard byte as it was, and come out like the same canvas with
+// its figures drawn through the painter. Canvases on other
+// devices and image formats must not take the memory path at all.
 #include "platform/qt_canvas.h"
-#include "platform/reference_qt_canvas.h"
+#include "platform/painter_only_canvas.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace varnex;
+using varnex::test::TPainterOnlyCanvas;
 
 namespace {
 
@@ -159,12 +160,6 @@ const TLook Looks[] = {
 // Window origins near the ends of the range: the device's pixels at the very end.
 const TPoint FarOrigins[] = {{Max - 39, Max - 29}, {Min, Min}, {Max - 100, 0}, {0, Min + 1}};
 
-bool ReferenceCanDraw(const TRect& r)
-{
-    // The reference overflows on a pixel set at the very end of the range.
-    return r.Left != Max - 20;
-}
-
 } // namespace
 
 TEST(CanvasDirectWrite, NoFigureWritesOutsideTheImage)
@@ -185,12 +180,10 @@ TEST(CanvasDirectWrite, NoFigureWritesOutsideTheImage)
                         figure.Draw(canvas, place);
                     }
                     EXPECT_EQ(guarded.Spoiled(), 0);
-                    if (!ReferenceCanDraw(place))
-                        continue;
                     QImage reference(size, QImage::Format_RGB32);
                     reference.fill(0xFFFFFFFFu);
                     {
-                        TReferenceQtCanvas canvas(&reference);
+                        TPainterOnlyCanvas canvas(&reference);
                         look.Apply(canvas);
                         figure.Draw(canvas, place);
                     }
@@ -233,7 +226,7 @@ TEST(CanvasDirectWrite, FiguresUnderAWindowOriginAtTheEndOfTheRange)
 
 // Images the memory path must leave to the painter: other formats, a device
 // pixel ratio of 2, and an image shared with a copy; the pixels must be the
-// reference canvas's.
+// painter-only canvas's.
 TEST(CanvasDirectWrite, OtherImagesComeOutLikeTheReference)
 {
     const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
@@ -250,7 +243,7 @@ TEST(CanvasDirectWrite, OtherImagesComeOutLikeTheReference)
                 image.setDevicePixelRatio(ratio);
                 std::unique_ptr<TCanvas> canvas;
                 if (reference)
-                    canvas = std::make_unique<TReferenceQtCanvas>(&image);
+                    canvas = std::make_unique<TPainterOnlyCanvas>(&image);
                 else
                     canvas = std::make_unique<TQtCanvas>(&image);
                 for (const TFigure& figure : Figures) {
@@ -267,7 +260,7 @@ TEST(CanvasDirectWrite, OtherImagesComeOutLikeTheReference)
     }
 }
 
-// A canvas on a pixmap or a picture draws through the painter: the same as the reference.
+// A canvas on a pixmap or a picture draws through the painter: the same as the painter-only canvas.
 TEST(CanvasDirectWrite, PixmapsAndPicturesComeOutLikeTheReference)
 {
     auto scene = [](TCanvas& c) {
@@ -286,7 +279,7 @@ TEST(CanvasDirectWrite, PixmapsAndPicturesComeOutLikeTheReference)
         scene(canvas);
     }
     {
-        TReferenceQtCanvas canvas(static_cast<QPaintDevice*>(&b));
+        TPainterOnlyCanvas canvas(static_cast<QPaintDevice*>(&b));
         scene(canvas);
     }
     EXPECT_TRUE(a.toImage() == b.toImage());
@@ -297,7 +290,7 @@ TEST(CanvasDirectWrite, PixmapsAndPicturesComeOutLikeTheReference)
         scene(canvas);
     }
     {
-        TReferenceQtCanvas canvas(static_cast<QPaintDevice*>(&pb));
+        TPainterOnlyCanvas canvas(static_cast<QPaintDevice*>(&pb));
         scene(canvas);
     }
     auto play = [](const QPicture& picture) {
@@ -339,7 +332,7 @@ TEST(CanvasDirectWrite, StateChangesBetweenFiguresAreSeen)
         scene(canvas);
     }
     {
-        TReferenceQtCanvas canvas(&b);
+        TPainterOnlyCanvas canvas(&b);
         scene(canvas);
     }
     EXPECT_TRUE(a == b);
@@ -347,7 +340,7 @@ TEST(CanvasDirectWrite, StateChangesBetweenFiguresAreSeen)
 
 // An image shared with a copy taken while the canvas paints, and an image
 // over memory that must not be written: the pixels land where the painter
-// puts them, as with the reference canvas, and the read-only memory stays.
+// puts them, as with the painter-only canvas, and the read-only memory stays.
 TEST(CanvasDirectWrite, SharedAndReadOnlyImagesLikeTheReference)
 {
     auto scene = [](TCanvas& c) {
@@ -363,7 +356,7 @@ TEST(CanvasDirectWrite, SharedAndReadOnlyImagesLikeTheReference)
         QImage copy;
         std::unique_ptr<TCanvas> canvas;
         if (reference)
-            canvas = std::make_unique<TReferenceQtCanvas>(&image);
+            canvas = std::make_unique<TPainterOnlyCanvas>(&image);
         else
             canvas = std::make_unique<TQtCanvas>(&image);
         canvas->FillRect(Rect(0, 0, 5, 5));
@@ -389,7 +382,7 @@ TEST(CanvasDirectWrite, SharedAndReadOnlyImagesLikeTheReference)
         scene(canvas);
     }
     {
-        TReferenceQtCanvas canvas(&reference);
+        TPainterOnlyCanvas canvas(&reference);
         scene(canvas);
     }
     EXPECT_TRUE(memory == before);

@@ -1,7 +1,6 @@
 // Random figures, lines and states drawn through the canvas and through the
-// reference canvas (the painter-only drawing it replaced, see
-// reference_qt_canvas.h) onto two copies of the same image: the images must
-// come out the same pixel for pixel. Pens of width 0..5 in every style and
+// same canvas with its figures drawn through the painter onto two copies of the same image: the images must come out the same pixel
+// for pixel. Pens of width 0..5 in every style and
 // mode, solid, hatched, clear and pattern brushes, both fill modes, clips
 // (none, a rectangle, many rectangles), window origins, figures reaching off
 // the image or far beyond it, on images of several formats and sizes.
@@ -10,7 +9,7 @@
 // draws more rounds. A failing round names its seed and the first operation
 // after which the images differ.
 #include "platform/qt_canvas.h"
-#include "platform/reference_qt_canvas.h"
+#include "platform/painter_only_canvas.h"
 
 #include <QImage>
 #include <QPainter>
@@ -24,6 +23,7 @@
 #include <vector>
 
 using namespace varnex;
+using varnex::test::TPainterOnlyCanvas;
 
 namespace {
 
@@ -323,8 +323,8 @@ private:
                     cv.FillRect(Rect(a.X, a.Y, c.X, c.Y));
                 else if (which == 1)
                     cv.FrameRect(Rect(a.X, a.Y, c.X, c.Y));
-                else // (the reference overflows on a pixel at the very end of the range)
-                    cv.SetPixel(std::min(a.X, INT32_MAX - 1), std::min(a.Y, INT32_MAX - 1), clRed);
+                else
+                    cv.SetPixel(a.X, a.Y, clRed);
             };
             break;
         }
@@ -356,13 +356,13 @@ QImage StartImage(const TRound& r)
     return image;
 }
 
-// The first ops of the round drawn on a fresh image, by the present canvas or the reference.
+// The first ops of the round drawn on a fresh image, by the canvas or the painter-only canvas.
 QImage Draw(const TRound& r, size_t count, bool reference)
 {
     QImage image = StartImage(r);
     std::unique_ptr<TCanvas> canvas;
     if (reference)
-        canvas = std::make_unique<TReferenceQtCanvas>(&image);
+        canvas = std::make_unique<TPainterOnlyCanvas>(&image);
     else
         canvas = std::make_unique<TQtCanvas>(&image);
     for (size_t i = 0; i < count; ++i)
@@ -378,7 +378,7 @@ uint64_t EnvNumber(const char* name, uint64_t fallback)
     return ok ? v : fallback;
 }
 
-TEST(CanvasRandomPixels, SameAsTheReferenceCanvas)
+TEST(CanvasRandomPixels, SameAsThePainterOnlyCanvas)
 {
     const uint64_t seed = EnvNumber("VARNEX_CANVAS_SEED", 20261213);
     const uint64_t rounds = EnvNumber("VARNEX_CANVAS_ROUNDS", 2500);
@@ -398,7 +398,7 @@ TEST(CanvasRandomPixels, SameAsTheReferenceCanvas)
                       << ", op " << first << " of " << r.Ops.size() << " differs: " << r.Ops[first - 1].Text;
         const QString out = QStringLiteral(VARNEX_TEST_OUTPUT "/canvas_random_%1_").arg(seed + k);
         Draw(r, first, false).save(out + "canvas.png");
-        Draw(r, first, true).save(out + "reference.png");
+        Draw(r, first, true).save(out + "painter_only.png");
     }
 }
 

@@ -2,7 +2,9 @@
 // linked between them (moves, turns, deletions, copies, groups, point edits,
 // odd property values, undo and redo). After every step an undo followed by a
 // redo gives back the same document, and at the end the document saved, loaded
-// and saved again gives the same bytes in both forms.
+// and saved again gives the same bytes in both forms. The same edits, with
+// more that change the object tree from elsewhere, leave the window painting
+// and hit-testing as the walk over all objects.
 //
 // The environment widens a run:
 //   RANDOM_OPS_SEEDS=N   runs N seeds (12 by default), from RANDOM_OPS_FIRST=K (1);
@@ -11,13 +13,18 @@
 
 #include "shape_test_util.h"
 
+#include "platform/scope_guard.h"
+
 #include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
 #include "shapes/flex_regular_polygon.h"
 #include "shapes/flex_triangle.h"
+#include "vector/flex_clone.h"
+#include "vector/flex_group.h"
 #include "vector/flex_history.h"
+#include "vector/flex_paint_index.h"
 
 #include <cstdlib>
 #include <random>
@@ -247,6 +254,186 @@ unsigned EnvNumber(const char* name, unsigned fallback)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ShapeRandomOpsTest,
+                         ::testing::Range(EnvNumber("RANDOM_OPS_FIRST", 1u),
+                                          EnvNumber("RANDOM_OPS_FIRST", 1u) + EnvNumber("RANDOM_OPS_SEEDS", 12u)),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
+
+// Edits that change the object tree from elsewhere, for the paint test below.
+class ShapeRandomPaintTest : public ShapeRandomOpsTest {
+protected:
+    TFlexGroup* AnyGroup()
+    {
+        std::vector<TFlexGroup*> groups;
+        for (TFlexControl* c : Children())
+            if (auto* g = dynamic_cast<TFlexGroup*>(c))
+                groups.push_back(g);
+        return groups.empty() ? nullptr : groups[size_t(Pick(int(groups.size())))];
+    }
+    TFlexLayer* AnyLayer() { return Panel.Layers()->GetLayer(Pick(Panel.Layers()->GetChildCount())); }
+    TFlexCustomScheme* OtherScheme()
+    {
+        for (TFlexControl* s : Panel.Schemes()->Children())
+            if (s != Panel.ActiveScheme())
+                return static_cast<TFlexCustomScheme*>(s);
+        return TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    }
+
+    void TreeStep(int op, std::string& log)
+    {
+        TFlexControl* c = Any();
+        switch (op) {
+        case 0: {
+            // Into a group, or out of one into the scheme.
+            TFlexGroup* g = AnyGroup();
+            if (g && Pick(2) == 0 && g->GetChildCount() > 0) {
+                log += "out-of-group ";
+                g->GetChild(Pick(g->GetChildCount()))->SetParent(Panel.ActiveScheme());
+            } else if (g && c && c != g) {
+                log += "into-group ";
+                c->SetParent(g);
+            }
+            break;
+        }
+        case 1: {
+            TFlexLayers* layers = Panel.Layers();
+            switch (Pick(5)) {
+            case 0: log += "new-layer "; layers->NewLayer(); break;
+            case 1: log += "set-layer "; if (c) c->SetLayer(AnyLayer()); break;
+            case 2: {
+                log += "layer-visibility ";
+                TFlexLayer* l = AnyLayer();
+                l->SetVisible(!l->GetVisible());
+                break;
+            }
+            case 3:
+                log += "layer-order ";
+                layers->ChangeChildOrder(Pick(layers->GetChildCount()), Pick(layers->GetChildCount()));
+                break;
+            default:
+                if (layers->GetChildCount() > 2) {
+                    log += "layer-freed ";
+                    TFlexLayer* l = layers->GetLayer(Pick(layers->GetChildCount()));
+                    if (l != Panel.ActiveLayer())
+                        l->Free();
+                }
+                break;
+            }
+            break;
+        }
+        case 2: {
+            TFlexCustomScheme* other = OtherScheme();
+            if (c && Pick(2) == 0) {
+                log += "to-other-scheme ";
+                c->SetParent(other);
+            } else {
+                log += "switch-scheme ";
+                Panel.SetActiveScheme(other);
+            }
+            break;
+        }
+        case 3: {
+            log += "reload ";
+            const QByteArray bytes = SaveDocumentBytes(Panel, Pick(2) == 0);
+            if (Pick(2) == 0)
+                New<TFlexBox>(SomeRect());
+            LoadDocumentBytes(Panel, bytes);
+            break;
+        }
+        case 4: {
+            // A handler told of a change frees an object: another one, or the
+            // one that changed.
+            TFlexControl* victim = Pick(2) == 0 ? c : Any();
+            if (!c || !victim)
+                break;
+            log += victim == c ? "free-self-in-notify " : "free-other-in-notify ";
+            bool done = false;
+            Panel.OnNotify = [&](TFlexPanel*, TFlexControl* control, TFlexNotify notify) {
+                if (!done && control == c && notify == fnRect) {
+                    done = true;
+                    victim->Free();
+                }
+            };
+            TScopeGuard forget([this] { Panel.OnNotify = nullptr; });
+            c->SetLeft(c->GetLeft() + 3000);
+            break;
+        }
+        case 5:
+            if (c && !dynamic_cast<TFlexClone*>(c)) {
+                log += "clone ";
+                auto* clone = TFlexClone::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+                clone->SetSource(c);
+                clone->SetDocRect(SomeRect());
+            }
+            break;
+        default:
+            if (Pick(4) == 0) {
+                log += "clear ";
+                Panel.ClearDocument();
+                Panel.NewDocument();
+            }
+            break;
+        }
+        Panel.UnselectAll();
+    }
+
+    // Paints and hits with the index and by the walk over all objects.
+    void ExpectPaintAsPlainWalk(const std::string& log)
+    {
+        TFlexPaintIndex& index = *Panel.PaintIndex();
+        TFlexCustomScheme* scheme = Panel.ActiveScheme();
+        ASSERT_TRUE(scheme) << log;
+        std::vector<TRect> clips{Host.Client};
+        for (int k = 0; k < 3; ++k) {
+            const int32_t x = Pick(390), y = Pick(290);
+            clips.push_back({x, y, std::min(400, x + 1 + Pick(120)), std::min(300, y + 1 + Pick(90))});
+        }
+        for (const TRect& clip : clips) {
+            const QImage indexed = Panel.PaintWindow(clip).copy(0, 0, clip.Width(), clip.Height());
+            index.SetEnabled(false);
+            const QImage plain = Panel.PaintWindow(clip).copy(0, 0, clip.Width(), clip.Height());
+            index.SetEnabled(true);
+            ASSERT_EQ(indexed, plain) << "clip " << clip.Left << "," << clip.Top << " " << log;
+        }
+        for (int32_t y = 3; y < 300; y += 11)
+            for (int32_t x = 3; x < 400; x += 11) {
+                TFlexControl* hit = scheme->FindControlAtPoint(x, y);
+                index.SetEnabled(false);
+                TFlexControl* plain = scheme->FindControlAtPoint(x, y);
+                index.SetEnabled(true);
+                ASSERT_EQ(hit, plain) << x << "," << y << " " << log;
+            }
+    }
+};
+
+// The paint index and the list a scheme keeps for its paint follow every
+// change of the tree: after each random step (the edits above, undo and redo
+// of them, and re-parenting, layers, another scheme, a document loaded over
+// this one, an object freed by a handler, clones, a cleared document) the
+// window paints and hits as the walk over all objects.
+TEST_P(ShapeRandomPaintTest, PaintAndHitFollowEveryStep)
+{
+    std::string log;
+    for (int step = 0; step < 60; ++step) {
+        const int op = Pick(24);
+        if (op < 17)
+            Step(op, log);
+        else
+            TreeStep(op - 17, log);
+        // The index is asked before and after the undo and redo of the step.
+        ExpectPaintAsPlainWalk(log);
+        if (Pick(3) == 0 && Panel.History()->Undo()) {
+            ExpectPaintAsPlainWalk(log + "(undone) ");
+            Panel.History()->Redo();
+        }
+        ExpectPaintAsPlainWalk(log + "(redone) ");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ShapeRandomPaintTest,
                          ::testing::Range(EnvNumber("RANDOM_OPS_FIRST", 1u),
                                           EnvNumber("RANDOM_OPS_FIRST", 1u) + EnvNumber("RANDOM_OPS_SEEDS", 12u)),
                          [](const ::testing::TestParamInfo<unsigned>& info) {

@@ -141,17 +141,8 @@ TEST_F(FlexContainersRandomTest, GroupsAndClonesSurviveRandomOperations)
             }
         }
     }
-    TMemoryStream stream;
-    {
-        TFlexFiler filer(stream);
-        Panel.SaveToFiler(filer, false);
-    }
-    stream.SetPosition(0);
     TFlexPanel copy;
-    {
-        TFlexFiler filer(stream);
-        copy.LoadFromFiler(filer, 0);
-    }
+    CopyDocument(Panel, copy);
     EXPECT_EQ(copy.Schemes()->GetChildCount(), Panel.Schemes()->GetChildCount());
 }
 

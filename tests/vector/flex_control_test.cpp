@@ -107,6 +107,47 @@ TEST_F(FlexControlTest, CreationTakesTheLowestFreeIdAndADefaultNameInOneHistoryS
     EXPECT_EQ(c->GetID(), id);
 }
 
+// A class whose properties clash by name (letter case ignored).
+class TClashingBox : public TTestBox {
+    VARNEX_FLEX_CONTROL(TClashingBox, TTestBox)
+protected:
+    using TTestBox::TTestBox;
+    void CreateProperties() override
+    {
+        TTestBox::CreateProperties();
+        AddProp<TIntProp>("TAG");
+    }
+};
+
+// The names of a class's standard properties are checked with its first
+// object; every later one makes the same properties, and a property added to
+// an object afterwards is checked as ever. A class whose names clash fails
+// every time, not only the first.
+TEST_F(FlexControlTest, StandardPropertyNamesAreCheckedForEveryClassAndEveryLaterAdd)
+{
+    std::vector<TFlexControlPtr<TTestBox>> boxes;
+    for (int i = 0; i < 3; ++i)
+        boxes.emplace_back(TTestBox::Create(&Panel, Scheme(), Layer()));
+    for (auto& box : boxes) {
+        ASSERT_EQ(box->Props().Count(), 15);
+        EXPECT_EQ(box->Props().GetPropByName("selectable"), box->SelectableProp);
+        try {
+            box->Props().Add<TIntProp>("Left");
+            ADD_FAILURE() << "a clashing name was taken";
+        } catch (const EListError& e) {
+            EXPECT_EQ(e.Message(), "Property Left already exist");
+        }
+        box->Props().Add<TIntProp>("Extra");
+        EXPECT_EQ(box->Props().Count(), 16);
+    }
+    const int objects = Scheme()->GetChildCount();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_THROW(TClashingBox::Create(&Panel, Scheme(), Layer()), EListError);
+        EXPECT_EQ(Scheme()->GetChildCount(), objects);
+    }
+}
+
 TEST_F(FlexControlTest, ObjectWithoutPanelLivesOnItsOwn)
 {
     TFlexControlPtr<TTestBox> loose(TTestBox::Create(nullptr, nullptr, nullptr));

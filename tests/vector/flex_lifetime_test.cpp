@@ -457,6 +457,23 @@ TEST_F(FlexLifetimeTest, PositionsSummedBeyondTheRangeStopAtItsEnds)
     EXPECT_EQ(r.Bottom, INT32_MIN);
 }
 
+// A link point far from the object it is linked to (a damaged file can say
+// so) follows the object's moves and resizes as far as the coordinate range
+// goes, without the sum wrapping round.
+TEST_F(FlexLifetimeTest, ALinkPointFarFromItsObjectFollowsItToTheRangesEnd)
+{
+    RegisterControlClass(ControlClassOf<TLifeLinker>());
+    auto* box = NewObject(nullptr, {0, 0, 10000, 10000});
+    auto* linker = TLifeLinker::Create(&Panel, Scheme(), Layer());
+    linker->End->SetLinkPoint({-1500000000, 1500000000});
+    linker->End->SetLinkedControl(box);
+    box->SetDocRect({-1000000000, 1000000000, -999990000, 1000010000});
+    EXPECT_EQ(linker->End->LinkPoint(), (TPoint{INT32_MIN, INT32_MAX}));
+    // Resized: the offset scaled with the size, held at the range's ends.
+    box->SetDocRect({0, 0, 20000, 20000});
+    EXPECT_EQ(linker->End->LinkPoint(), (TPoint{INT32_MIN, INT32_MAX}));
+}
+
 // A parent moved across most of the coordinate range while the history
 // records: the move its children are noted with is held at the range's ends,
 // and undo gives the parent back its place.
@@ -480,5 +497,85 @@ TEST_F(FlexLifetimeTest, AParentMovedAcrossTheWholeRangeIsRecordedAndUndone)
         parent->SetTop(0);
     }
 }
+
+// A handler of the panel frees an object while the document it belongs to is
+// being loaded (at any of the notifications loading sends, or when one of its
+// properties is set); the rest loads, linked objects lose the freed target,
+// and the panel paints, saves and loads again without touching freed memory.
+class FreeWhileLoadingCases : public FlexPanelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FreeWhileLoadingCases, TheRestOfTheDocumentLoads)
+{
+    RegisterControlClass(ControlClassOf<TLifeLinker>());
+    const int notify = GetParam(); // -1: the handler of property changes frees it
+    const QByteArray text = "document D\r\n"
+                            "  object Scheme1: TFlexScheme\r\n"
+                            "    object b: TLifeLinker\r\n"
+                            "      ID = 6\r\n"
+                            "      Left = 1000\r\n"
+                            "      Width = 5000\r\n"
+                            "      Height = 5000\r\n"
+                            "      Tag = 3\r\n"
+                            "      object inner: TLifeLinker\r\n"
+                            "        ID = 8\r\n"
+                            "        Target = \\9:a\r\n"
+                            "      end\r\n"
+                            "    end\r\n"
+                            "    object a: TLifeLinker\r\n"
+                            "      ID = 9\r\n"
+                            "      Target = \\6:b\r\n"
+                            "      End = \\6:b\r\n"
+                            "    end\r\n"
+                            "  end\r\n"
+                            "end\r\n";
+    int freedAny = 0;
+    for (const char* victimName : {"b", "inner", "a"}) {
+        SCOPED_TRACE(victimName);
+        Panel.ClearDocument();
+        bool freed = false;
+        auto freeVictim = [&](TFlexControl* control) {
+            if (!freed && control && control->GetName() == QLatin1String(victimName)) {
+                freed = true;
+                control->Free();
+            }
+        };
+        Panel.OnNotify = [&](TFlexPanel*, TFlexControl* control, TFlexNotify n) {
+            if (notify >= 0 && n == TFlexNotify(notify))
+                freeVictim(control);
+        };
+        Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* control, TCustomProp*) {
+            if (notify < 0)
+                freeVictim(control);
+        };
+        try {
+            Load(Panel, text, 0);
+        } catch (const Exception&) {
+        }
+        Panel.OnNotify = nullptr;
+        Panel.OnPropChanged = nullptr;
+        freedAny += freed;
+        EXPECT_FALSE(Panel.IsLoading());
+        EXPECT_EQ(Panel.RefList()->Count(), 0);
+        for (TFlexControl* c : AllObjects(Panel)) {
+            auto* linker = dynamic_cast<TLifeLinker*>(c);
+            TFlexControl* target = linker ? linker->Target->LinkedControl() : nullptr;
+            if (target) {
+                EXPECT_EQ(Panel.FindControlByID(target->GetID()), target);
+            }
+        }
+        (void)Panel.PaintWindow(Host.Client);
+        const QByteArray saved = Save(Panel, false, false);
+        Load(Panel, saved, 0);
+        EXPECT_EQ(Save(Panel, false, false), saved);
+    }
+    EXPECT_GT(freedAny, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notify, FreeWhileLoadingCases,
+                         ::testing::Values(-1, int(fnName), int(fnID), int(fnRect), int(fnLoaded)),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 0 ? std::string("PropChanged")
+                                                   : "Notify" + std::to_string(info.param);
+                         });
 
 } // namespace

@@ -103,6 +103,19 @@ protected:
     }
 };
 
+// Saves the document of one panel (in its SaveAsBinary form) and loads it into another.
+inline void CopyDocument(TFlexPanel& from, TFlexPanel& to)
+{
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        from.SaveToFiler(filer, false);
+    }
+    stream.SetPosition(0);
+    TFlexFiler filer(stream);
+    to.LoadFromFiler(filer, 0);
+}
+
 inline void RegisterTestControlClasses()
 {
     RegisterFlexDocumentClasses();

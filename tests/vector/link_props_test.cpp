@@ -122,16 +122,9 @@ TEST_F(LinkPropsTest, ReferencesSurviveReloadAndFollowPastedCopies)
     Scheme()->ChangeChildOrder(Scheme()->IndexOfChild(linker), 0);
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary);
-        TMemoryStream stream;
-        {
-            TFlexFiler filer(stream);
-            Panel.SaveAsBinary = binary;
-            Panel.SaveToFiler(filer, false);
-        }
-        stream.SetPosition(0);
+        Panel.SaveAsBinary = binary;
         TFlexPanel copy;
-        TFlexFiler filer(stream);
-        copy.LoadFromFiler(filer, 0);
+        CopyDocument(Panel, copy);
         auto* l = dynamic_cast<TTestLinker*>(copy.ActiveScheme()->FindChildByName("linker"));
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->Target->LinkedControl(), copy.ActiveScheme()->FindChildByName("target"));
@@ -187,6 +180,24 @@ TEST_F(LinkPropsTest, LayerAndSchemeReferenceByName)
     EXPECT_EQ(box->GetReference(), page2);
     // A scheme that goes clears every reference to it.
     page2->Free();
+    EXPECT_EQ(box->GetReference(), nullptr);
+}
+
+// A reference read from a document counts like one set by hand: when the
+// scheme goes, the objects that pointed at it (on any scheme) point at none.
+TEST_F(LinkPropsTest, ASchemeReferencedFromALoadedDocumentClearsTheReferenceWhenItGoes)
+{
+    auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    page2->SetName("Page2");
+    NewObject()->SetReference(page2);
+    TFlexPanel copy;
+    CopyDocument(Panel, copy);
+    auto* scheme = dynamic_cast<TFlexCustomScheme*>(copy.Schemes()->FindChildByName("Page2"));
+    ASSERT_NE(scheme, nullptr);
+    ASSERT_EQ(copy.ActiveScheme()->GetChildCount(), 1);
+    TFlexControl* box = copy.ActiveScheme()->GetChild(0);
+    ASSERT_EQ(box->GetReference(), scheme);
+    scheme->Free();
     EXPECT_EQ(box->GetReference(), nullptr);
 }
 

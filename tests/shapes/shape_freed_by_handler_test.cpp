@@ -1,0 +1,116 @@
+// A handler of the panel's notifications frees the shape that is telling of
+// its change (a move, a resize, a change of one of the shape's own values):
+// the change ends there without touching the freed shape, and the panel goes
+// on working (the address sanitizer sees any touch of the freed memory).
+
+#include "shape_test_util.h"
+
+#include "shapes/flex_box.h"
+#include "shapes/flex_connector.h"
+#include "shapes/flex_curve.h"
+#include "shapes/flex_ellipse.h"
+#include "shapes/flex_regular_polygon.h"
+#include "shapes/flex_text.h"
+#include "shapes/flex_triangle.h"
+
+#include <functional>
+#include <optional>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+struct TFreedCase {
+    const char* Name;
+    std::function<TFlexControl*(TFlexPanel&)> Make;
+    // The change to make; the notification that frees the shape (none: the
+    // panel's handler of property changes frees it).
+    std::function<void(TFlexControl*)> Change;
+    std::optional<TFlexNotify> FreedOn;
+};
+
+template <class T>
+TFlexControl* Make(TFlexPanel& panel)
+{
+    auto* c = T::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    c->SetDocRect({10000, 10000, 60000, 40000});
+    return c;
+}
+
+TFlexControl* MakeCurve(TFlexPanel& panel)
+{
+    auto* c = TFlexCurve::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    c->SetPointsEx({{0, 0}, {40000, 0}, {40000, 30000}}, {ptNode, ptNode, ptEndNode});
+    return c;
+}
+
+TFlexControl* MakeConnector(TFlexPanel& panel)
+{
+    auto* c = TFlexConnector::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    c->SetPointsEx({{0, 0}, {40000, 30000}}, {ptNode, ptEndNode});
+    return c;
+}
+
+void MoveRight(TFlexControl* c) { c->SetLeft(c->GetLeft() + 5000); }
+void Widen(TFlexControl* c) { c->SetWidth(c->GetWidth() + 5000); }
+
+class ShapeFreedByHandlerTest : public ShapeTest, public ::testing::WithParamInterface<TFreedCase> {};
+
+TEST_P(ShapeFreedByHandlerTest, TheChangeEndsWithoutTouchingTheFreedShape)
+{
+    const TFreedCase& param = GetParam();
+    TFlexControl* shape = param.Make(Panel);
+    auto* other = New<TFlexBox>({70000, 10000, 90000, 30000});
+    bool freed = false;
+    auto freeShape = [&](TFlexControl* c, std::optional<TFlexNotify> n) {
+        if (!freed && c == shape && n == param.FreedOn) {
+            freed = true;
+            shape->Free();
+        }
+    };
+    Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify n) { freeShape(c, n); };
+    Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { freeShape(c, std::nullopt); };
+    param.Change(shape);
+    Panel.OnNotify = nullptr;
+    Panel.OnPropChanged = nullptr;
+    EXPECT_TRUE(freed);
+    ASSERT_EQ(Panel.ActiveScheme()->GetChildCount(), 1);
+    EXPECT_EQ(FirstShape(Panel), other);
+    // The panel paints, undoes and redoes as before.
+    (void)PaintClient();
+    while (Panel.History()->Undo()) {
+    }
+    while (Panel.History()->Redo()) {
+    }
+    (void)PaintClient();
+}
+
+const TFreedCase FreedCases[] = {
+    {"BoxMoved", Make<TFlexBox>, MoveRight, fnRect},
+    {"BoxCornersRounded", Make<TFlexBox>, [](TFlexControl* c) { static_cast<TFlexBox*>(c)->SetRoundness(3000); },
+     std::nullopt},
+    {"TextMoved", Make<TFlexText>, MoveRight, fnRect},
+    {"TextWidened", Make<TFlexText>, Widen, fnRect},
+    {"CurveMoved", MakeCurve, MoveRight, fnRect},
+    {"ConnectorMoved", MakeConnector, MoveRight, fnRect},
+    {"EllipseMoved", Make<TFlexEllipse>, MoveRight, fnRect},
+    {"PolygonMoved", Make<TFlexRegularPolygon>, MoveRight, fnRect},
+    {"PolygonSidesChanged", Make<TFlexRegularPolygon>,
+     [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(6); }, std::nullopt},
+    {"TriangleTurned", Make<TFlexTriangle>,
+     [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(2); }, std::nullopt},
+    {"CurveClosed", MakeCurve, [](TFlexControl* c) { static_cast<TFlexCurve*>(c)->IsSolidProp->SetValue(true); },
+     std::nullopt},
+    {"ConnectorOrthogonal", MakeConnector,
+     [](TFlexControl* c) {
+         auto* connector = static_cast<TFlexConnector*>(c);
+         connector->SetOrtogonal(!connector->GetOrtogonal());
+     }, std::nullopt},
+    {"TriangleMoved", Make<TFlexTriangle>, MoveRight, fnRect},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedByHandlerTest, ::testing::ValuesIn(FreedCases),
+                         [](const ::testing::TestParamInfo<TFreedCase>& info) { return info.param.Name; });
+
+} // namespace
