@@ -235,6 +235,8 @@ void TQtCanvas::ClipChanged() { F->ClipDirty = true; }
 namespace {
 
 bool PenVisible(const TPen& pen) { return pen.Style != psClear && pen.Color != clNone && pen.Color != clDefault; }
+// A brush (without a pattern) that paints something.
+bool BrushVisible(const TBrush& b) { return b.Style != bsClear && b.Color != clNone && b.Color != clDefault; }
 bool IsCosmetic(const TPen& pen) { return pen.Width <= 1; }
 bool IsDashed(TPenStyle style) { return style >= psDash && style <= psDashDotDot; }
 
@@ -270,7 +272,7 @@ QBrush MakeBrush(const TBrush& brush)
 {
     if (brush.HasPattern())
         return QBrush(brush.Bitmap.Image());
-    if (brush.Style == bsClear || brush.Color == clNone || brush.Color == clDefault)
+    if (!BrushVisible(brush))
         return QBrush(Qt::NoBrush);
     return QBrush(ColorToQColor(brush.Color), HatchOf(brush.Style));
 }
@@ -644,7 +646,7 @@ bool TQtCanvas::DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const
     const TBrush& b = State().Brush;
     if (b.HasPattern())
         return false;
-    fill = !(b.Style == bsClear || b.Color == clNone || b.Color == clDefault);
+    fill = BrushVisible(b);
     if (fill && b.Style != bsSolid)
         return false;
     pen = ColorToQColor(p.Color).rgb() & 0xFFFFFF;
@@ -1213,7 +1215,7 @@ void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
         return;
     // A solid colour goes straight to the painter's colour fill: no brush is
     // built for the most common fill of all.
-    if (!brush.HasPattern() && brush.Style == bsSolid && brush.Color != clNone && brush.Color != clDefault) {
+    if (!brush.HasPattern() && brush.Style == bsSolid && BrushVisible(brush)) {
         p.fillRect(ToQRect(rect), ColorToQColor(brush.Color));
         return;
     }

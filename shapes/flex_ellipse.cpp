@@ -7,7 +7,6 @@
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
-#include "vector/notify_link.h"
 #include "vector/path_edit.h"
 #include "vector/units.h"
 
@@ -328,18 +327,11 @@ void TFlexEllipse::RecordArcAxes(THistory* history)
     TFlexPanelHistory* panelHistory = Owner() ? Owner()->History() : nullptr;
     std::vector<TFlexControl*> linked;
     // Inside an operation's step the routes are recorded by the operation.
-    if (panelHistory && panelHistory == history && !panelHistory->OpenGroup() && GetLinkCount() > 0) {
-        TNotifyLink* notify = GetNotifyLink();
-        for (int i = 0; notify && i < notify->GetLinkCount(); ++i) {
-            TNotifyLink* other = notify->GetLink(i);
-            auto* link = other ? dynamic_cast<TLinkProp*>(other->Owner()) : nullptr;
-            TPropList* props = link ? link->Owner() : nullptr;
-            auto* owner = props ? dynamic_cast<TFlexControl*>(props->Owner()) : nullptr;
-            if (owner && owner != this && link->LinkedControl() == this && owner->GetPointCount() > 0 &&
-                std::find(linked.begin(), linked.end(), owner) == linked.end())
-                linked.push_back(owner);
-        }
-    }
+    if (panelHistory && panelHistory == history && !panelHistory->OpenGroup() && GetLinkCount() > 0)
+        ForEachLinkTo(this, [&linked](TLinkProp&, TFlexControl& owner) {
+            if (owner.GetPointCount() > 0 && std::find(linked.begin(), linked.end(), &owner) == linked.end())
+                linked.push_back(&owner);
+        });
     if (linked.empty()) {
         history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
         return;

@@ -584,20 +584,15 @@ void TControlUngroupHistoryAction::Undo(TObject*)
                 subtree.insert(c);
             EndControlWalk(rec);
         }
-        for (const TFlexControl* target : subtree) {
-            TNotifyLink* notify = const_cast<TFlexControl*>(target)->GetNotifyLink();
-            for (int i = 0; notify && i < notify->GetLinkCount(); ++i) {
-                TNotifyLink* other = notify->GetLink(i);
-                auto* link = other ? dynamic_cast<TLinkProp*>(other->Owner()) : nullptr;
-                TPropList* props = link ? link->Owner() : nullptr;
-                auto* owner = props ? dynamic_cast<TFlexControl*>(props->Owner()) : nullptr;
-                if (!owner || subtree.count(owner) || link->LinkedControl() != target || IdOf(owner) == 0)
-                    continue;
-                const int index = props->IndexOf(link);
+        for (const TFlexControl* target : subtree)
+            ForEachLinkTo(const_cast<TFlexControl*>(target), [&](TLinkProp& link, TFlexControl& owner) {
+                if (subtree.count(&owner) || IdOf(&owner) == 0)
+                    return;
+                TPropList* props = link.Owner();
+                const int index = props->IndexOf(&link);
                 if (index >= 0)
-                    outerLinks.push_back({IdOf(owner), props->GetPropName(index), link->GetDisplayValue()});
-            }
-        }
+                    outerLinks.push_back({IdOf(&owner), props->GetPropName(index), link.GetDisplayValue()});
+            });
     }
     for (TFlexControl* member : going)
         member->Free();

@@ -659,9 +659,12 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     // A handler of the panel may free the object while it is named or loaded:
     // then it is no longer the pointer's to free.
     TLiveGuard created(control->FLive);
+    TScopeGuard forget([&] {
+        if (!created)
+            (void)control.release();
+    });
     control->SetName(name);
     if (!created) {
-        (void)control.release();
         filer.SkipBlock();
         return nullptr;
     }
@@ -692,14 +695,10 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         // The object goes with its properties: references they wait for are
         // dropped (a failed load keeps nothing of its stream).
         FRefList->Clear();
-        if (!created)
-            (void)control.release();
         throw;
     }
-    if (!created) {
-        (void)control.release();
+    if (!created)
         return nullptr;
-    }
     TFlexControl* result = control.release();
     // A handler of the layer or of the selection may free the object.
     TLiveGuard alive(result->FLive);

@@ -4,6 +4,7 @@
 #include "vector/flex_containers.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
+#include "vector/notify_link.h"
 
 namespace varnex {
 
@@ -361,6 +362,19 @@ void TLinkPointProp::LinkNotify(TNotifyLink* sender, TNotifyLink* source, const 
         FHasNotifiedPoint = true;
     }
     TLinkProp::LinkNotify(sender, source, info);
+}
+
+void ForEachLinkTo(TFlexControl* target, const std::function<void(TLinkProp& link, TFlexControl& owner)>& visit)
+{
+    TNotifyLink* notify = target ? target->GetNotifyLink() : nullptr;
+    for (int i = 0; notify && i < notify->GetLinkCount(); ++i) {
+        TNotifyLink* other = notify->GetLink(i);
+        auto* link = other ? dynamic_cast<TLinkProp*>(other->Owner()) : nullptr;
+        TPropList* props = link ? link->Owner() : nullptr;
+        auto* owner = props ? dynamic_cast<TFlexControl*>(props->Owner()) : nullptr;
+        if (owner && owner != target && link->LinkedControl() == target)
+            visit(*link, *owner);
+    }
 }
 
 } // namespace varnex

@@ -129,4 +129,8 @@ private:
     int FLinkIndex = -1;
 };
 
+// Calls visit with every link property that links an object to target, and
+// the object that holds it (other than target).
+void ForEachLinkTo(TFlexControl* target, const std::function<void(TLinkProp& link, TFlexControl& owner)>& visit);
+
 } // namespace varnex
