@@ -63,6 +63,30 @@ TDocument& Document()
     return doc;
 }
 
+// The boxes as the bare QPainter side draws them: client rect and colour.
+struct TBareFill {
+    QRect Rect;
+    QColor Color;
+};
+
+std::vector<TBareFill> BareFills(const TDocument& doc)
+{
+    std::vector<TBareFill> fills;
+    for (TBenchBox* box : doc.Boxes) {
+        const TRect r = doc.Panel->DocToClientRect(box->GetDocRect());
+        fills.push_back({QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(box->FillColor)});
+    }
+    return fills;
+}
+
+void PaintBare(QImage& image, const std::vector<TBareFill>& fills)
+{
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Qt::white);
+    for (const TBareFill& f : fills)
+        painter.fillRect(f.Rect, f.Color);
+}
+
 void BM_PanelFullRepaint(benchmark::State& state)
 {
     TDocument& doc = Document();
@@ -85,23 +109,10 @@ void BM_PanelFullRepaintPlainWalk(benchmark::State& state)
 
 void BM_BareQPainterSameRects(benchmark::State& state)
 {
-    TDocument& doc = Document();
-    struct TFill {
-        QRect Rect;
-        QColor Color;
-    };
-    std::vector<TFill> fills;
-    for (TBenchBox* box : doc.Boxes) {
-        const TRect r = doc.Panel->DocToClientRect(box->GetDocRect());
-        fills.push_back({QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(box->FillColor)});
-    }
+    const std::vector<TBareFill> fills = BareFills(Document());
     QImage image(W, H, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), Qt::white);
-        for (const TFill& f : fills)
-            painter.fillRect(f.Rect, f.Color);
-    }
+    for (auto _ : state)
+        PaintBare(image, fills);
 }
 
 // The full repaint and the bare QPainter one after the other in each
@@ -112,15 +123,7 @@ void BM_FullRepaintOverBareInterleaved(benchmark::State& state)
 {
     TDocument& doc = Document();
     doc.Panel->SetScale(100);
-    struct TFill {
-        QRect Rect;
-        QColor Color;
-    };
-    std::vector<TFill> fills;
-    for (TBenchBox* box : doc.Boxes) {
-        const TRect r = doc.Panel->DocToClientRect(box->GetDocRect());
-        fills.push_back({QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(box->FillColor)});
-    }
+    const std::vector<TBareFill> fills = BareFills(doc);
     QImage image(W, H, QImage::Format_RGB32);
     using TClock = std::chrono::steady_clock;
     TClock::duration panel{}, bare{};
@@ -128,12 +131,7 @@ void BM_FullRepaintOverBareInterleaved(benchmark::State& state)
         const auto t0 = TClock::now();
         benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
         const auto t1 = TClock::now();
-        {
-            QPainter painter(&image);
-            painter.fillRect(image.rect(), Qt::white);
-            for (const TFill& f : fills)
-                painter.fillRect(f.Rect, f.Color);
-        }
+        PaintBare(image, fills);
         benchmark::DoNotOptimize(image.constBits());
         const auto t2 = TClock::now();
         panel += t1 - t0;
