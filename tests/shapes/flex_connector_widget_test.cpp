@@ -3,6 +3,7 @@
 // each gesture is one undo step.
 
 #include "shape_test_util.h"
+#include "vector/flex_view_test_util.h"
 
 #include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
@@ -18,27 +19,10 @@ using namespace varnex::test;
 
 namespace {
 
-class FlexConnectorWidgetTest : public ::testing::Test {
+class FlexConnectorWidgetTest : public FlexViewTest {
 protected:
-    FlexConnectorWidgetTest()
-    {
-        View.resize(480, 360);
-        View.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&View));
-        QApplication::processEvents();
-        Panel.DesignMode = true;
-        View.setFocus();
-    }
+    FlexConnectorWidgetTest() : FlexViewTest(480, 360) {}
 
-    TFlexPanelView View;
-    TFlexPanel& Panel = *View.Panel();
-
-    QWidget* Port() { return View.viewport(); }
-    QPoint At(TPoint doc)
-    {
-        const TPoint p = Panel.DocToClient(doc);
-        return {p.X, p.Y};
-    }
     TFlexBox* Box(const TRect& rect)
     {
         auto* box = TFlexBox::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());

@@ -3,6 +3,7 @@
 // both steps undone and redone.
 
 #include "vector/flex_test_util.h"
+#include "vector/flex_view_test_util.h"
 
 #include "platform/cursors.h"
 #include "shapes/flex_box.h"
@@ -26,27 +27,8 @@ struct TWidgetCase {
     TFlexControlClass Class;
 };
 
-class ShapeWidgetBase : public ::testing::Test {
+class ShapeWidgetBase : public FlexViewTest {
 protected:
-    ShapeWidgetBase()
-    {
-        View.resize(420, 320);
-        View.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&View));
-        QApplication::processEvents();
-        Panel.DesignMode = true;
-        View.setFocus();
-    }
-
-    TFlexPanelView View;
-    TFlexPanel& Panel = *View.Panel();
-
-    QWidget* Port() { return View.viewport(); }
-    QPoint At(int32_t docX, int32_t docY)
-    {
-        const TPoint p = Panel.DocToClient({docX, docY});
-        return {p.X, p.Y};
-    }
     void Drag(QPoint from, QPoint to, const std::function<void()>& whilePressed = {})
     {
         QTest::mouseMove(Port(), from);

@@ -5,6 +5,7 @@
 
 #include "flex_paint_test_util.h"
 #include "flex_tools_test_util.h"
+#include "flex_view_test_util.h"
 
 #include "platform/cursors.h"
 #include "platform/user_feedback.h"
@@ -22,32 +23,18 @@ using namespace varnex::test;
 
 namespace {
 
-class FlexPanelViewToolsTest : public ::testing::Test {
+class FlexPanelViewToolsTest : public FlexViewTest {
 protected:
     FlexPanelViewToolsTest()
     {
         RegisterPaintTestClasses();
         RegisterToolTestClasses();
-        View.resize(420, 320);
-        View.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&View));
-        QApplication::processEvents();
-        Panel.DesignMode = true;
-        View.setFocus();
         TUserFeedback::SetErrorHandler([this](const QString& message) { Errors.push_back(message); });
     }
     ~FlexPanelViewToolsTest() override { TUserFeedback::SetErrorHandler(nullptr); }
 
-    TFlexPanelView View;
-    TFlexPanel& Panel = *View.Panel();
     std::vector<QString> Errors;
 
-    QWidget* Port() { return View.viewport(); }
-    QPoint At(int32_t docX, int32_t docY)
-    {
-        const TPoint p = Panel.DocToClient({docX, docY});
-        return {p.X, p.Y};
-    }
     TTestPaintBox* Box(TRect rect, TColor color = clRed)
     {
         auto* box = TTestPaintBox::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
