@@ -191,9 +191,13 @@ void TFlexConnector::Reroute()
     if (THistory* history = panel ? panel->History() : nullptr;
         history && (history->State() == hsUndo || history->State() == hsRedo)) {
         // The history puts back the points of every connector an action
-        // changed. Playing one back moves nothing this one depends on, even
-        // though its ends tell the objects under them of new link points.
+        // changed. Playing one back, or one of its properties (a link put
+        // back tells the object under the end of a new link point), moves
+        // nothing this one depends on.
         TObject* source = history->GetInProcessSource();
+        if (auto* prop = dynamic_cast<TCustomProp*>(source);
+            prop && prop->Owner() && dynamic_cast<TFlexConnector*>(prop->Owner()->Owner()))
+            return;
         if (source && (source == a || source == b || dynamic_cast<TFlexConnector*>(source)))
             return;
         // The step being played keeps this route: it is put back as stored,

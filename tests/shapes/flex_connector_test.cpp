@@ -505,6 +505,33 @@ TEST_F(FlexConnectorTest, GroupingAndUngroupingLayNoRouteOutAnew)
     ExpectRoute(c, RightOf(A), LeftOf(B), "moved");
 }
 
+TEST_F(FlexConnectorTest, UndoAndRedoOfADuplicateGiveBackTheCopiedRoute)
+{
+    // A copy whose ends link to the originals' objects (not copied along)
+    // keeps the route of the original, a hand-laid one that a new layout
+    // would change; its redone creation keeps it too. One end lies on the
+    // document's origin.
+    TFlexControl* o = NewBox("Origin", {0, -10000, 20000, 10000});
+    TFlexConnector* c = Connect(A, RightOf(A), o, LeftOf(o));
+    const TPointArray hand{{30000, 20000}, {40000, 20000}, {40000, -20000}, {-5000, -20000}, {-5000, 0}, {0, 0}};
+    const TPoint origin = c->GetDocRect().TopLeft();
+    TPointArray own;
+    for (const TPoint& p : hand)
+        own.push_back({p.X - origin.X, p.Y - origin.Y});
+    c->SetPointsEx(own, {ptNode, ptNode, ptNode, ptNode, ptNode, ptEndNode});
+    ASSERT_EQ(DocPoints(c), hand);
+    Panel.History()->Clear();
+    Panel.UnselectAll();
+    Panel.Select(c);
+    Panel.Duplicate(5000, 5000);
+    Panel.UnselectAll();
+    const QByteArray duplicated = SaveDocumentBytes(Panel, false);
+    ASSERT_EQ(Panel.History()->GetActionCount(), 1);
+    ASSERT_TRUE(Panel.History()->Undo());
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(SaveDocumentBytes(Panel, false), duplicated);
+}
+
 TEST_F(FlexConnectorTest, UndoAndRedoOfATurnedArcGiveBackTheRouteOfAConnectorLinkedToIt)
 {
     // The turn is one step holding the arc's rectangle, the route and then
