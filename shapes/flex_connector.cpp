@@ -14,7 +14,17 @@ namespace varnex {
 
 namespace {
 
-TPoint Sub(const TPoint& a, const TPoint& b) { return {a.X - b.X, a.Y - b.Y}; }
+// Sums and differences of document points stop at the ends of the coordinate
+// range (ends may lie anywhere in it, even at both of its ends).
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+TPoint Sub(const TPoint& a, const TPoint& b) { return {Clamp32(int64_t(a.X) - b.X), Clamp32(int64_t(a.Y) - b.Y)}; }
+TPoint Add(const TPoint& a, const TPoint& b) { return {Clamp32(int64_t(a.X) + b.X), Clamp32(int64_t(a.Y) + b.Y)}; }
+TRect Sub(const TRect& r, const TPoint& origin)
+{
+    const TPoint topLeft = Sub(r.TopLeft(), origin);
+    const TPoint bottomRight = Sub(TPoint{r.Right, r.Bottom}, origin);
+    return {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+}
 
 // A panel group of the class opened around an operation when nothing else records.
 class TPanelGroup {
@@ -221,7 +231,7 @@ void TFlexConnector::Reroute()
     auto rectOf = [&origin](TFlexControl* c, const TPoint& at) {
         if (!c)
             return TRect{at.X, at.Y, at.X, at.Y};
-        return OffsetRect(c->GetDocRect(), -origin.X, -origin.Y);
+        return Sub(c->GetDocRect(), origin);
     };
     params.RectA = rectOf(a, params.LinkPointA);
     params.RectB = rectOf(b, params.LinkPointB);
@@ -284,8 +294,8 @@ void TFlexConnector::LinkPointsFromRoute()
     const TRect doc = GetDocRect();
     const TPoint first = FPoints.front();
     const TPoint last = FPoints.back();
-    LinkAProp->SetLinkPoint({first.X + doc.Left, first.Y + doc.Top});
-    LinkBProp->SetLinkPoint({last.X + doc.Left, last.Y + doc.Top});
+    LinkAProp->SetLinkPoint(Add(first, doc.TopLeft()));
+    LinkBProp->SetLinkPoint(Add(last, doc.TopLeft()));
 }
 
 void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
