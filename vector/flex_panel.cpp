@@ -1100,6 +1100,10 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         rect = UnionRect(rect, c->GetDocRect());
         highest = std::max(highest, parent->IndexOfChild(c));
     }
+    // The members' places are kept from the group's corner: objects farther
+    // apart than the coordinate range holds are not grouped.
+    if (int64_t(rect.Right) - rect.Left > INT32_MAX || int64_t(rect.Bottom) - rect.Top > INT32_MAX)
+        return nullptr;
     // The members in their order among the parent's children.
     std::vector<TFlexControl*> members;
     std::vector<int> places;
