@@ -545,8 +545,10 @@ void TFlexSchemes::ChangeChildOrder(int curIndex, int newIndex)
 
 void TFlexSchemes::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // A handler told of the change may free the object (and the property with it).
+    TLiveGuard alive(LiveTracker());
     TFlexServiceControl::PropChanged(props, prop);
-    TFlexPanel* panel = Owner();
+    TFlexPanel* panel = alive ? Owner() : nullptr;
     if (!panel)
         return;
     if (prop == WidthProp && GetWidth() != panel->DocWidth())
