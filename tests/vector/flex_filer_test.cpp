@@ -209,8 +209,10 @@ TEST(FlexFiler, KeywordTestIsWholeWord)
         {"flexbinaryX", fkFlexBinary, false},
         {"end\tx", fkEnd, false},
     };
-    for (const TCase& c : cases)
+    for (const TCase& c : cases) {
         EXPECT_EQ(IsKeywordLine(QString::fromUtf8(c.line), c.keyword), c.expected) << c.line;
+        EXPECT_EQ(IsKeywordLine(QString::fromUtf8(c.line), QStringView(c.keyword)), c.expected) << c.line;
+    }
 }
 
 TEST(FlexFiler, FlexBinarySwitchesOnlyOnTheWholeLine)
