@@ -1349,13 +1349,11 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
 
 void TFlexControl::SaveToFiler(TFlexFiler& filer, int indent)
 {
-    const QString pad(indent, QLatin1Char(' '));
-    filer.WriteLine(pad + QStringLiteral("object ") + GetName() + QStringLiteral(": ") +
-                    QLatin1String(ClassName()));
+    filer.WriteObjectLine(indent, GetName(), ClassName());
     FProps.SaveToFiler(filer, indent + 2);
     for (TFlexControl* child : FChildren)
         child->SaveToFiler(filer, indent + 2);
-    filer.WriteLine(pad + QStringLiteral("end"));
+    filer.WriteEndLine(indent);
     filer.SetSaved(filer.Saved() + 1);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/win_math.h"
 #include "vector/flex_binary_data.h"
+#include "vector/text_utils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -289,6 +290,50 @@ void TFlexFiler::WriteLine(const QString& line)
         FBinaryData->LineToCommand(line);
     else
         WriteTextLine(line);
+}
+
+void TFlexFiler::WriteObjectLine(int indent, const QString& name, const char* className)
+{
+    FProcess = ppSave;
+    if (className != FClassNameKey) {
+        FClassName = QString::fromLatin1(className);
+        FClassNameKey = className;
+    }
+    if (FBinary) {
+        // As the line would be taken apart: name and class trimmed.
+        FBinaryData->WriteObjectRecord(TrimBlanks(name), TrimBlanks(FClassName));
+        return;
+    }
+    indent = std::max(indent, 0);
+    FWriteLine.resize(indent + 7 + name.size() + 2 + FClassName.size());
+    QChar* d = FWriteLine.data();
+    std::fill(d, d + indent, u' ');
+    d += indent;
+    for (char c : {'o', 'b', 'j', 'e', 'c', 't', ' '})
+        *d++ = QLatin1Char(c);
+    std::copy(name.begin(), name.end(), d);
+    d += name.size();
+    *d++ = u':';
+    *d++ = u' ';
+    std::copy(FClassName.begin(), FClassName.end(), d);
+    WriteTextLine(FWriteLine);
+}
+
+void TFlexFiler::WriteEndLine(int indent)
+{
+    FProcess = ppSave;
+    if (FBinary) {
+        FBinaryData->WriteCommand(fbcEnd);
+        return;
+    }
+    indent = std::max(indent, 0);
+    FWriteLine.resize(indent + 3);
+    QChar* d = FWriteLine.data();
+    std::fill(d, d + indent, u' ');
+    d[indent] = u'e';
+    d[indent + 1] = u'n';
+    d[indent + 2] = u'd';
+    WriteTextLine(FWriteLine);
 }
 
 void TFlexFiler::WriteBytes(const void* buffer, int64_t count)

@@ -759,9 +759,12 @@ bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childre
 {
     if (clipboardMode && FSelected.empty())
         return false;
-    // Objects written, for the progress of the filer.
-    auto countObjects = [](TFlexControl* root) {
+    // Objects written, for the progress of the filer (counted only when there
+    // is progress to report: the walk touches every object once more).
+    auto countObjects = [&filer](TFlexControl* root) {
         int64_t count = 0;
+        if (!filer.OnProgress)
+            return count;
         TPassControlRec rec;
         for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
             ++count;
@@ -785,7 +788,8 @@ bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childre
         int64_t total = 0;
         for (TFlexControl* c : blocks)
             total += countObjects(c);
-        filer.SetTotal(total);
+        if (filer.OnProgress)
+            filer.SetTotal(total);
         filer.WriteLine(QStringLiteral("clipboard"));
         for (TFlexControl* c : blocks)
             c->SaveToFiler(filer, 2);
@@ -801,7 +805,8 @@ bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childre
         int64_t total = 0;
         for (TFlexControl* c : blocks)
             total += countObjects(c);
-        filer.SetTotal(total);
+        if (filer.OnProgress)
+            filer.SetTotal(total);
         filer.WriteLine(QStringLiteral("document ") + FSchemes->GetName());
         FSchemes->Props().SaveToFiler(filer, 2);
         for (TFlexControl* c : blocks)

@@ -10,6 +10,9 @@
 #include "vector/prop_value.h"
 #include "vector/text_utils.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace varnex {
 
 namespace {
@@ -151,27 +154,37 @@ void TPropList::SaveSimple(TFlexFiler& filer, const QString& name, const TVarian
         }
         return;
     }
+    // The line is built in the filer's line buffer, sized once (a document
+    // writes one per value); an integer's digits need no text of their own.
     QString text;
-    if (value.VarType() == varBoolean)
+    char digits[24];
+    qsizetype digitCount = -1;
+    if (!isSet && value.VarType() != varBoolean && value.IsOrdinal())
+        digitCount = std::to_chars(digits, digits + sizeof digits, *value.AsInt64()).ptr - digits;
+    else if (value.VarType() == varBoolean)
         text = value.AsBoolean() ? kYes : kNo;
     else
         text = VarToStr(value);
-    // The line is built in one piece (a document writes one per value).
-    const bool quoted = !isSet && ValueNeedsQuotes(text);
-    QString line;
-    line.reserve(indent + name.size() + 5 + text.size());
-    line.resize(indent, u' ');
-    line.append(name);
-    line.append(QLatin1String(" = "));
-    if (isSet)
-        line.append(u'[');
-    else if (quoted)
-        line.append(u'\'');
-    line.append(text);
-    if (isSet)
-        line.append(u']');
-    else if (quoted)
-        line.append(u'\'');
+    const bool quoted = digitCount < 0 && !isSet && ValueNeedsQuotes(text);
+    const bool brackets = isSet || quoted;
+    const qsizetype pad = std::max(indent, 0);
+    const qsizetype valueSize = digitCount >= 0 ? digitCount : text.size();
+    QString& line = filer.LineBuffer();
+    line.resize(pad + name.size() + 3 + valueSize + (brackets ? 2 : 0));
+    QChar* d = line.data();
+    d = std::fill_n(d, pad, u' ');
+    d = std::copy(name.cbegin(), name.cend(), d);
+    *d++ = u' ';
+    *d++ = u'=';
+    *d++ = u' ';
+    if (brackets)
+        *d++ = isSet ? u'[' : u'\'';
+    if (digitCount >= 0)
+        d = std::transform(digits, digits + digitCount, d, [](char c) { return QChar(QLatin1Char(c)); });
+    else
+        d = std::copy(text.cbegin(), text.cend(), d);
+    if (brackets)
+        *d = isSet ? u']' : u'\'';
     filer.WriteLine(line);
 }
 
