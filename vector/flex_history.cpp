@@ -769,8 +769,19 @@ void TControlDestroyHistoryGroup::SaveUndoState(TObject* source)
         StreamControl(control);
 }
 
-void TControlDestroyHistoryGroup::Undo(TObject*) { RestoreControl(); }
+// The actions recorded inside the step are what the going object changed in
+// others (a connector end let go of a member): undone once the object is back,
+// redone before it goes again.
+void TControlDestroyHistoryGroup::Undo(TObject* source)
+{
+    RestoreControl();
+    THistoryGroup::Undo(source);
+}
 
-void TControlDestroyHistoryGroup::Redo(TObject* source) { FreeSource(source); }
+void TControlDestroyHistoryGroup::Redo(TObject* source)
+{
+    THistoryGroup::Redo(source);
+    FreeSource(source);
+}
 
 } // namespace varnex

@@ -403,6 +403,52 @@ TEST_F(FlexConnectorTest, ADeletedConnectorComesBackLinkedOnUndo)
     ExpectRoute(back, RightOf(A), LeftOf(B), "after undo");
 }
 
+TEST_F(FlexConnectorTest, ADeletedGroupComesBackWithTheLinksOfConnectorsToItsMembers)
+{
+    // The connector stays; the group holding the box under its end goes,
+    // through the selection or freed alone. Undone, the end links the box
+    // again; redone, it is let go again.
+    TFlexConnector* c = ConnectAB();
+    TFlexControl* other = NewBox("Other", {40000, 10000, 50000, 30000});
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "freed alone" : "deleted");
+        Panel.UnselectAll();
+        Panel.Select(A);
+        Panel.Select(other);
+        TFlexControl* group = Panel.Group(nullptr);
+        ASSERT_NE(group, nullptr);
+        Panel.UnselectAll();
+        Panel.History()->Clear();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        if (alone) {
+            group->Free();
+        } else {
+            Panel.Select(group);
+            Panel.DeleteSelected();
+        }
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), nullptr);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_EQ(Panel.History()->GetActionCount(), 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+        A = FindNamed(Panel, QStringLiteral("BoxA"));
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), A);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), nullptr);
+        ASSERT_TRUE(Panel.History()->Undo());
+        A = FindNamed(Panel, QStringLiteral("BoxA"));
+        other = FindNamed(Panel, QStringLiteral("Other"));
+        Panel.UnselectAll();
+        Panel.Select(FindNamed(Panel, QStringLiteral("Group")));
+        Panel.Ungroup();
+        Panel.UnselectAll();
+        ASSERT_EQ(A->Parent(), Scheme());
+        ASSERT_EQ(c->LinkAProp->LinkedControl(), A);
+    }
+}
+
 TEST_F(FlexConnectorTest, AnUndoneAndRedoneUngroupKeepsTheLinksToItsMembers)
 {
     // The connector stays outside the group; its first end is linked to a
