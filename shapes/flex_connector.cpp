@@ -302,6 +302,17 @@ void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
 {
     // A handler told of the change may free the connector.
     TLiveGuard alive(LiveTracker());
+    if (prop == OrtogonalProp || prop == RerouteModeProp || prop == MinimalGapProp) {
+        // The route is laid out for the new way of routing while the change
+        // is told, so that it is one step with the property.
+        if (prop == MinimalGapProp && GetMinimalGap() < 0)
+            SetMinimalGap(0); // its own change reroutes
+        else if (RoutesOnPropChange())
+            Reroute();
+        if (alive)
+            TFlexCurve::PropChanged(props, prop);
+        return;
+    }
     TFlexCurve::PropChanged(props, prop);
     if (!alive)
         return;
@@ -313,22 +324,17 @@ void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
         if (link->LinkedControl() && Owner() && Owner()->InGesture() && GetRerouteMode() != rmNever &&
             !FLinkUpdating && FLinkUpdateCounter == 0 && GetPointCount() >= 2)
             Reroute();
-        return;
     }
-    if (prop != OrtogonalProp && prop != RerouteModeProp && prop != MinimalGapProp)
-        return;
-    if (prop == MinimalGapProp && GetMinimalGap() < 0) {
-        SetMinimalGap(0); // its own change reroutes
-        return;
-    }
+}
+
+bool TFlexConnector::RoutesOnPropChange()
+{
     if (GetRerouteMode() == rmNever || HasState(fsLoading | fsCreating) || (Owner() && Owner()->IsLoading()))
-        return;
+        return false;
     // Undo and redo put the points back themselves; a reroute here would
     // overwrite what they keep for the way back.
-    if (THistory* history = Owner() ? Owner()->History() : nullptr;
-        history && (history->State() == hsUndo || history->State() == hsRedo))
-        return;
-    Reroute();
+    THistory* history = Owner() ? Owner()->History() : nullptr;
+    return !history || (history->State() != hsUndo && history->State() != hsRedo);
 }
 
 void TFlexConnector::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)

@@ -530,6 +530,7 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 
 void TFlexPanel::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
 {
+    FHistory->PropChanging(control, prop);
     if (OnPropBeforeChanged)
         OnPropBeforeChanged(this, control, prop);
 }
@@ -545,6 +546,7 @@ void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
     if (OnPropChanged)
         OnPropChanged(this, control, prop);
     Modified = true;
+    FHistory->PropChangeDone(prop);
 }
 
 bool TFlexPanel::InvalidateControl(TFlexControl* control)

@@ -128,29 +128,34 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfAMoveGiveBackEveryRouteOfTwoConnectorsBet
     EXPECT_EQ(DocPoints(second), undone[1]);
 }
 
-TEST_F(FlexConnectorTest, APropertyOfALinkedBoxSetAloneIsOneStepWithTheNewRoutes)
+TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWithTheNewRoutes)
 {
-    // One property set on a box that two connectors link to is one step: its
-    // undo gives back the box and both routes, its redo the changed document.
-    Connect(A, RightOf(A), B, LeftOf(B));
+    // One property set on a box that two connectors link to, or on one of the
+    // connectors, is one step: its undo gives back the box and both routes,
+    // its redo the changed document.
+    TFlexConnector* c = Connect(A, RightOf(A), B, LeftOf(B));
     Connect(B, RightOf(B), A, LeftOf(A));
     struct TCase {
+        TFlexControl* Object;
         const char* Prop;
-        const char* Value;
+        TVariant Value;
     };
-    for (const TCase k : {TCase{"Left", "15000"}, TCase{"Top", "45000"}, TCase{"Width", "5000"}, TCase{"Height", "1"}}) {
-        SCOPED_TRACE(k.Prop);
+    const TCase cases[] = {{A, "Left", 15000},         {A, "Top", 45000},        {A, "Width", 5000},
+                           {A, "Height", 1},           {c, "Ortogonal", false},  {c, "RerouteMode", "Never"},
+                           {c, "Ortogonal", true},     {c, "RerouteMode", "Always"}, {c, "MinimalGap", 3000}};
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(std::string(k.Prop) + " " + VarToStr(k.Value).toStdString());
         Panel.History()->Clear();
         const QByteArray before = SaveDocumentBytes(Panel, false);
-        A->Props().GetPropByName(QString::fromLatin1(k.Prop))->SetDisplayValue(QString::fromLatin1(k.Value));
+        k.Object->Props().GetPropByName(QString::fromLatin1(k.Prop))->SetPropValue(QString(), k.Value);
         const QByteArray after = SaveDocumentBytes(Panel, false);
         ASSERT_NE(after, before);
         EXPECT_EQ(Panel.History()->GetActionCount(), 1);
         ASSERT_TRUE(Panel.History()->Undo());
-        EXPECT_EQ(SaveDocumentBytes(Panel, false), before);
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
         EXPECT_FALSE(Panel.History()->Undo());
         ASSERT_TRUE(Panel.History()->Redo());
-        EXPECT_EQ(SaveDocumentBytes(Panel, false), after);
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
     }
 }
 
@@ -396,6 +401,52 @@ TEST_F(FlexConnectorTest, ADeletedConnectorComesBackLinkedOnUndo)
     // It follows the boxes again.
     MoveBox(A, 0, 10000);
     ExpectRoute(back, RightOf(A), LeftOf(B), "after undo");
+}
+
+TEST_F(FlexConnectorTest, ADeletedGroupComesBackWithTheLinksOfConnectorsToItsMembers)
+{
+    // The connector stays; the group holding the box under its end goes,
+    // through the selection or freed alone. Undone, the end links the box
+    // again; redone, it is let go again.
+    TFlexConnector* c = ConnectAB();
+    TFlexControl* other = NewBox("Other", {40000, 10000, 50000, 30000});
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "freed alone" : "deleted");
+        Panel.UnselectAll();
+        Panel.Select(A);
+        Panel.Select(other);
+        TFlexControl* group = Panel.Group(nullptr);
+        ASSERT_NE(group, nullptr);
+        Panel.UnselectAll();
+        Panel.History()->Clear();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        if (alone) {
+            group->Free();
+        } else {
+            Panel.Select(group);
+            Panel.DeleteSelected();
+        }
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), nullptr);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_EQ(Panel.History()->GetActionCount(), 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+        A = FindNamed(Panel, QStringLiteral("BoxA"));
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), A);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), nullptr);
+        ASSERT_TRUE(Panel.History()->Undo());
+        A = FindNamed(Panel, QStringLiteral("BoxA"));
+        other = FindNamed(Panel, QStringLiteral("Other"));
+        Panel.UnselectAll();
+        Panel.Select(FindNamed(Panel, QStringLiteral("Group")));
+        Panel.Ungroup();
+        Panel.UnselectAll();
+        ASSERT_EQ(A->Parent(), Scheme());
+        ASSERT_EQ(c->LinkAProp->LinkedControl(), A);
+    }
 }
 
 TEST_F(FlexConnectorTest, AnUndoneAndRedoneUngroupKeepsTheLinksToItsMembers)
