@@ -200,7 +200,10 @@ void TFlexControl::Teardown()
     FLinks.reset();
     NotifyDestroying();
     ClearChildren();
-    SetParent(nullptr);
+    if (FParent && FParent->HasState(fsDestroying) && FOwner && FOwner->FreeingDocument())
+        LeaveGoingParent();
+    else
+        SetParent(nullptr);
     if (FOwner) {
         if (IDProp && GetID() != 0)
             FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
@@ -217,6 +220,18 @@ void TFlexControl::Teardown()
         FOwner->RefList()->RemoveRefsOf(&FProps);
     FProps.Clear();
     FChildren.clear();
+    NoteTreeChange();
+}
+
+void TFlexControl::LeaveGoingParent()
+{
+    // The parent and its other children go with the whole document: nothing
+    // is repainted or told (the panel forgets the object in Teardown).
+    const int index = FParent->IndexOfChild(this);
+    if (index >= 0)
+        FParent->FChildren.erase(FParent->FChildren.begin() + index);
+    FParent = nullptr;
+    FLayer = nullptr;
     NoteTreeChange();
 }
 

@@ -347,6 +347,8 @@ private:
     friend class TFlexSchemes;
     // Raises "List index out of bounds (%d)" for an index that names no attached link end.
     void CheckLinkIndex(int index) const;
+    // Teardown's way out of a parent that goes with the whole document.
+    void LeaveGoingParent();
     void RecordSizeMoveHistory();
     void RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta);
     // The history of the owner, or none.

@@ -166,11 +166,16 @@ void TFlexPanel::ClearDocument()
     FHistory->Clear();
     UnselectAll();
     FActiveScheme = nullptr;
-    if (FSchemes)
-        FSchemes->ClearChildren();
-    if (FLayers)
-        FLayers->ClearChildren();
+    {
+        // Everything goes at once: one repaint instead of one per object.
+        TValueRestorer<bool> freeing(FFreeingDocument, true);
+        if (FSchemes)
+            FSchemes->ClearChildren();
+        if (FLayers)
+            FLayers->ClearChildren();
+    }
     FActiveLayer = nullptr;
+    InvalidateAll();
 }
 
 void TFlexPanel::NewDocument()
