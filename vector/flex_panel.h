@@ -619,6 +619,8 @@ private:
     TPoint FScrollOrigin;
     int32_t FConnectorsMinGap = 8000;
     int FLoadingCounter = 0;
+    // Each outermost load of any panel takes the next number.
+    uint32_t FLoadNumber = 0;
     bool FResolvingReferences = false;
     bool FFreeingDocument = false;
     int FSelectionUpdateCounter = 0;
