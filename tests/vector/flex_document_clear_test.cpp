@@ -48,7 +48,8 @@ protected:
     {
         std::vector<TFlexControl*> all;
         TPassControlRec rec;
-        for (TFlexControl* root : {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())})
+        for (TFlexControl* root :
+             {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())})
             for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
                 if (c != root)
                     all.push_back(c);
