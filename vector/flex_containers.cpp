@@ -247,7 +247,9 @@ void TFlexCustomScheme::InitControl()
 
 void TFlexCustomScheme::NotifyDestroying()
 {
-    if (TFlexPanel* panel = Owner(); FReferenced && panel && panel->Schemes()) {
+    // When the whole document goes, the objects that refer to the scheme go
+    // too (their references let go of it through its notify link).
+    if (TFlexPanel* panel = Owner(); FReferenced && panel && panel->Schemes() && !panel->FreeingDocument()) {
         TPassControlRec rec;
         for (TFlexControl* c = BeginControlWalk(panel->Schemes(), rec); c; c = NextControlInWalk(rec))
             if (c->ReferenceProp && c->ReferenceProp->Value() == this)

@@ -20,6 +20,7 @@
 #include "vector/text_utils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 namespace varnex {
@@ -166,11 +167,16 @@ void TFlexPanel::ClearDocument()
     FHistory->Clear();
     UnselectAll();
     FActiveScheme = nullptr;
-    if (FSchemes)
-        FSchemes->ClearChildren();
-    if (FLayers)
-        FLayers->ClearChildren();
+    {
+        // Everything goes at once: one repaint instead of one per object.
+        TValueRestorer<bool> freeing(FFreeingDocument, true);
+        if (FSchemes)
+            FSchemes->ClearChildren();
+        if (FLayers)
+            FLayers->ClearChildren();
+    }
     FActiveLayer = nullptr;
+    InvalidateAll();
 }
 
 void TFlexPanel::NewDocument()
@@ -602,7 +608,15 @@ TPoint TFlexPanel::ClientToDoc(const TPoint& point) const
 // ---------------------------------------------------------------------------
 // Loading and saving
 
-void TFlexPanel::BeginLoading() { ++FLoadingCounter; }
+void TFlexPanel::BeginLoading()
+{
+    static std::atomic<uint32_t> loads{0};
+    if (FLoadingCounter++ == 0) {
+        FLoadNumber = loads.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (FLoadNumber == 0) // wrapped: 0 names no load
+            FLoadNumber = loads.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+}
 
 void TFlexPanel::EndLoading()
 {
@@ -658,6 +672,7 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     }
 
     TFlexControlPtr<> control(::varnex::CreateControl(cls, this, parent, nullptr));
+    control->FMadeInLoad = FLoadNumber;
     // A handler of the panel may free the object while it is named or loaded:
     // then it is no longer the pointer's to free.
     TLiveGuard created(control->FLive);
