@@ -179,9 +179,12 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     {
         TFlexControlClass cls = ControlClass();
         FProps.SetNamesKnownUnique(cls->PropNamesChecked);
+        FProps.Reserve(cls->PropCount > 0 ? cls->PropCount : 16, cls->PropBytes);
         TScopeGuard checkNames([this] { FProps.SetNamesKnownUnique(false); });
         CreateProperties();
         cls->PropNamesChecked = true;
+        cls->PropCount = FProps.Count();
+        cls->PropBytes = FProps.ArenaBytes();
     }
     AnchorEnabled = true;
     SetParent(parent);
@@ -1455,8 +1458,10 @@ bool TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
         const bool got = filer.ReadLine(line);
         if (!got && line.isEmpty())
             break;
-        // Trimmed in its own storage: a document passes every line through here.
-        line = std::move(line).trimmed();
+        // Trimmed in its own storage, and only when an end is blank: a document
+        // passes every line through here.
+        if (!line.isEmpty() && (line.front().isSpace() || line.back().isSpace()))
+            line = std::move(line).trimmed();
         const QString& trimmed = line;
         if (trimmed.isEmpty()) {
             if (!got)
