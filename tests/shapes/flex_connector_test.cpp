@@ -130,9 +130,9 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfAMoveGiveBackEveryRouteOfTwoConnectorsBet
 
 TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWithTheNewRoutes)
 {
-    // One property set on a box that two connectors link to, or on one of the
-    // connectors, is one step: its undo gives back the box and both routes,
-    // its redo the changed document.
+    // One property set on a box that two connectors link to, on one of the
+    // connectors or on a group holding the box, is one step: its undo gives
+    // back the box and both routes, its redo the changed document.
     TFlexConnector* c = Connect(A, RightOf(A), B, LeftOf(B));
     Connect(B, RightOf(B), A, LeftOf(A));
     struct TCase {
@@ -154,6 +154,26 @@ TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWith
         ASSERT_TRUE(Panel.History()->Undo());
         EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
         EXPECT_FALSE(Panel.History()->Undo());
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+    }
+    // The same for a group that holds the linked box.
+    Panel.UnselectAll();
+    Panel.Select(A);
+    Panel.Select(NewBox("Other", {40000, 10000, 50000, 30000}));
+    TFlexControl* group = Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    Panel.UnselectAll();
+    for (const TCase& k : {TCase{group, "Left", 25000}, TCase{group, "Top", 5000}, TCase{group, "Width", 80000}}) {
+        SCOPED_TRACE(std::string("group ") + k.Prop);
+        Panel.History()->Clear();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        k.Object->Props().GetPropByName(QString::fromLatin1(k.Prop))->SetPropValue(QString(), k.Value);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(Panel.History()->GetActionCount(), 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
         ASSERT_TRUE(Panel.History()->Redo());
         EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
     }
