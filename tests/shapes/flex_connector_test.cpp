@@ -1,5 +1,7 @@
 #include "shape_test_util.h"
 
+#include "platform/scope_guard.h"
+
 #include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
@@ -177,6 +179,30 @@ TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWith
         ASSERT_TRUE(Panel.History()->Redo());
         EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
     }
+}
+
+TEST_F(FlexConnectorTest, ALinkedBoxFreedWhileItsPropertyChangesLeavesLaterStepsApart)
+{
+    // A handler frees the box while its new Left is told: what comes later
+    // is not taken into that step.
+    ConnectAB();
+    TFlexControl* other = NewBox("Other", {40000, 80000, 50000, 90000});
+    Panel.History()->Clear();
+    Panel.OnNotify = [this](TFlexPanel*, TFlexControl* c, TFlexNotify n) {
+        if (c == A && n == fnRect) {
+            Panel.OnNotify = nullptr;
+            A->Free();
+        }
+    };
+    TScopeGuard forget([this] { Panel.OnNotify = nullptr; });
+    A->SetLeft(15000);
+    ASSERT_EQ(FindNamed(Panel, QStringLiteral("BoxA")), nullptr);
+    const int steps = Panel.History()->GetActionCount();
+    const QByteArray before = SaveDocumentBytes(Panel, false);
+    other->SetLeft(45000);
+    EXPECT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
 }
 
 TEST_F(FlexConnectorTest, NeverKeepsTheRouteAndAlwaysReroutesAgain)
