@@ -832,6 +832,23 @@ protected:
                              {40000, 20000}, {40000, 40000}, {60000, 40000}};
 };
 
+TEST_F(FlexConnectorEditTest, PointsMovedPastTheEndsOfTheRangeStopThere)
+{
+    // A path as wide as the range, its points and segments dragged beyond it.
+    constexpr int32_t far = 2000000000;
+    const TPointArray wide{{0, 0}, {far, 0}, {far, far}, {0, far}, {0, 100}, {far, 100}};
+    TFlexConnector* c = FreePath(wide);
+    c->MoveEditPoint(2, {far, far}, false, false, {});
+    c->MoveEditPoint(3, {-far, -far}, false, false, {});
+    c->MoveSegmentPoint(2, 3, 0.5, {far, far});
+    c->MoveSegmentPoint(1, 2, 0.5, {far, -far});
+    const TPointArray p = DocPoints(c);
+    ASSERT_EQ(p.size(), wide.size());
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        EXPECT_TRUE(p[i].X == p[i + 1].X || p[i].Y == p[i + 1].Y) << "segment " << i;
+    c->Free();
+}
+
 TEST_F(FlexConnectorEditTest, MovedPointsKeepEverySegmentHorizontalOrVertical)
 {
     struct TCase {
