@@ -40,16 +40,32 @@ inline uint64_t Get64(const char* p)
     return static_cast<uint64_t>(Get32(p)) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
 }
 
+inline char* Store16(char* p, uint16_t v)
+{
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>(v >> 8);
+    return p + 2;
+}
+
+inline char* Store32(char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return p + 4;
+}
+
 inline void Put16(QByteArray& out, uint16_t v)
 {
-    out.append(static_cast<char>(v & 0xFF));
-    out.append(static_cast<char>(v >> 8));
+    char b[2];
+    Store16(b, v);
+    out.append(b, 2);
 }
 
 inline void Put32(QByteArray& out, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char b[4];
+    Store32(b, v);
+    out.append(b, 4);
 }
 
 inline void Put64(QByteArray& out, uint64_t v)
@@ -67,6 +83,62 @@ inline int WidthCode(uint32_t number)
 inline int WidthBytes(int code)
 {
     return code == 3 ? 4 : code;
+}
+
+// Sets out to the UTF-8 bytes of text in out's own storage: plain ASCII is
+// narrowed without a text of its own.
+void Utf8Into(QByteArray& out, QStringView text)
+{
+    const qsizetype n = text.size();
+    out.resize(n);
+    char* d = out.data();
+    const char16_t* s = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] >= 0x80) {
+            out = text.toUtf8();
+            return;
+        }
+        d[i] = static_cast<char>(s[i]);
+    }
+}
+
+void AppendUtf8(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    const qsizetype n = text.size();
+    out.resize(at + n);
+    char* d = out.data() + at;
+    const char16_t* s = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] >= 0x80) {
+            out.resize(at);
+            out.append(text.toUtf8());
+            return;
+        }
+        d[i] = static_cast<char>(s[i]);
+    }
+}
+
+// The writer's key hash: words of eight bytes mixed in turn.
+inline uint64_t KeyHash(const char* p, qsizetype n)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(n);
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    if (n > 0) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, static_cast<size_t>(n));
+        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    }
+    h ^= h >> 29;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
 }
 
 
@@ -179,8 +251,9 @@ void TFlexBinaryData::Reset()
     FFinished = false;
     FReadTable.assign(1, QString());
     FReadQuoted.assign(1, 0);
-    FWriteIndex.clear();
-    FWriteTable.assign(1, QByteArray());
+    FWriteTable.assign(1, TWriteKey{0, 0, 0});
+    FWriteText.clear();
+    FWriteSlots.assign(64, -1);
     FHeader = {};
     FKeys.clear();
     FKeyBytes = 0;
@@ -717,74 +790,123 @@ bool TFlexBinaryData::KeyNotKept(int command, int keyIndex) const
     }
 }
 
-void TFlexBinaryData::BeginRecord()
-{
-    FKeys.clear();
-    FKeyBytes = 0;
-}
-
 void TFlexBinaryData::PurgeWriter()
 {
     const int32_t n = static_cast<int32_t>(FWriteTable.size());
     const int32_t keep = n - KeyTablePurgeCount;
-    FRecord.resize(0);
-    Put16(FRecord, fbcKeysPurge);
-    Put16(FRecord, 0);
-    Put32(FRecord, 12);
-    Put32(FRecord, KeyTablePurgeCount);
-    FOwner.WriteBuffer(FRecord.constData(), FRecord.size());
-    for (int32_t i = keep; i < n; ++i)
-        FWriteIndex.remove(FWriteTable[static_cast<size_t>(i)]);
+    char record[12];
+    char* p = Store16(record, fbcKeysPurge);
+    p = Store16(p, 0);
+    p = Store32(p, 12);
+    Store32(p, KeyTablePurgeCount);
+    FOwner.WriteBuffer(record, sizeof record);
+    FWriteText.resize(FWriteTable[static_cast<size_t>(keep)].At);
     FWriteTable.resize(static_cast<size_t>(keep));
+    RebuildWriteIndex();
 }
 
-void TFlexBinaryData::PrepareKeys(const QString* keys, int count, const bool* notKept)
+int32_t TFlexBinaryData::FindWriteKey(const char* text, qsizetype size, uint64_t hash) const
+{
+    const size_t mask = FWriteSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const int32_t k = FWriteSlots[i];
+        if (k < 0)
+            return -1;
+        const TWriteKey& entry = FWriteTable[static_cast<size_t>(k)];
+        if (entry.Hash == hash && entry.Size == static_cast<size_t>(size) &&
+            std::memcmp(FWriteText.data() + entry.At, text, entry.Size) == 0)
+            return k;
+    }
+}
+
+void TFlexBinaryData::AddWriteKey(const char* text, qsizetype size, uint64_t hash)
+{
+    const auto number = static_cast<int32_t>(FWriteTable.size());
+    FWriteTable.push_back({hash, FWriteText.size(), static_cast<size_t>(size)});
+    FWriteText.append(text, static_cast<size_t>(size));
+    // At most half the slots in use.
+    if (FWriteTable.size() * 2 > FWriteSlots.size()) {
+        RebuildWriteIndex();
+        return;
+    }
+    const size_t mask = FWriteSlots.size() - 1;
+    size_t i = hash & mask;
+    while (FWriteSlots[i] >= 0)
+        i = (i + 1) & mask;
+    FWriteSlots[i] = number;
+}
+
+void TFlexBinaryData::RebuildWriteIndex()
+{
+    size_t slotCount = 64;
+    while (slotCount < FWriteTable.size() * 2 + 2)
+        slotCount *= 2;
+    FWriteSlots.assign(slotCount, -1);
+    const size_t mask = slotCount - 1;
+    // Entry 0, the empty text, is never looked up.
+    for (size_t k = 1; k < FWriteTable.size(); ++k) {
+        size_t i = FWriteTable[k].Hash & mask;
+        while (FWriteSlots[i] >= 0)
+            i = (i + 1) & mask;
+        FWriteSlots[i] = static_cast<int32_t>(k);
+    }
+}
+
+void TFlexBinaryData::PrepareKeys(const QStringView* keys, int count, const bool* notKept)
 {
     // A record's new keys must all fit into the table; otherwise purge first,
     // while the reader holds exactly the entries we hold, so both sides drop
     // the same ones.
-    QByteArray bytes[2];
+    uint64_t hashes[2] = {};
+    int32_t found[2] = {-1, -1};
     int fresh = 0;
     for (int i = 0; i < count; ++i) {
-        bytes[i] = keys[i].toUtf8();
-        if (notKept[i] || bytes[i].isEmpty() || FWriteIndex.contains(bytes[i]))
+        QByteArray& bytes = FKeyScratch[i];
+        Utf8Into(bytes, keys[i]);
+        if (notKept[i] || bytes.isEmpty())
             continue;
-        if (i == 1 && !notKept[0] && bytes[0] == bytes[1])
+        hashes[i] = KeyHash(bytes.constData(), bytes.size());
+        found[i] = FindWriteKey(bytes.constData(), bytes.size(), hashes[i]);
+        if (found[i] >= 0)
+            continue;
+        if (i == 1 && !notKept[0] && FKeyScratch[0] == FKeyScratch[1])
             continue;
         ++fresh;
     }
-    if (static_cast<int64_t>(FWriteTable.size()) + fresh > KeyTableLimit)
+    if (static_cast<int64_t>(FWriteTable.size()) + fresh > KeyTableLimit) {
         PurgeWriter();
+        for (int32_t& f : found)
+            if (f >= static_cast<int32_t>(FWriteTable.size()))
+                f = -1;
+    }
 
     for (int i = 0; i < count; ++i) {
+        const QByteArray& bytes = FKeyScratch[i];
         TKey key;
         key.NotKept = notKept[i];
-        if (bytes[i].isEmpty()) {
+        if (bytes.isEmpty()) {
             key.Number = 0;
         } else if (key.NotKept) {
             key.AsText = true;
-        } else if (auto it = FWriteIndex.constFind(bytes[i]); it != FWriteIndex.cend()) {
-            key.Number = static_cast<uint32_t>(it.value());
+        } else if (const int32_t number = found[i] >= 0 ? found[i]
+                                                        : FindWriteKey(bytes.constData(), bytes.size(), hashes[i]);
+                   number >= 0) {
+            key.Number = static_cast<uint32_t>(number);
         } else {
-            const auto number = static_cast<int32_t>(FWriteTable.size());
-            FWriteTable.push_back(bytes[i]);
-            FWriteIndex.insert(bytes[i], number);
+            if (static_cast<uint64_t>(bytes.size()) > kMaxKeyText)
+                FOwner.WriteError();
+            AddWriteKey(bytes.constData(), bytes.size(), hashes[i]);
             key.AsText = true;
         }
         if (key.AsText) {
-            if (static_cast<uint64_t>(bytes[i].size()) > kMaxKeyText)
+            if (static_cast<uint64_t>(bytes.size()) > kMaxKeyText)
                 FOwner.WriteError();
-            key.Number = static_cast<uint32_t>(bytes[i].size());
-            key.Bytes = bytes[i];
+            key.Number = static_cast<uint32_t>(bytes.size());
+            key.Text = bytes.constData(); // the scratch stays until the record is written
         }
         FKeyBytes += 1 + WidthBytes(WidthCode(key.Number)) + (key.AsText ? key.Number : 0);
-        FKeys.push_back(std::move(key));
+        FKeys.push_back(key);
     }
-}
-
-void TFlexBinaryData::AddKey(const QString& text, bool notKept)
-{
-    PrepareKeys(&text, 1, &notKept);
 }
 
 void TFlexBinaryData::FlushRecord(int command, const void* data, int64_t dataSize)
@@ -792,25 +914,28 @@ void TFlexBinaryData::FlushRecord(int command, const void* data, int64_t dataSiz
     const uint64_t size = 8ull + FKeyBytes + static_cast<uint64_t>(std::max<int64_t>(dataSize, 0));
     if (size > std::numeric_limits<uint32_t>::max())
         FOwner.WriteError();
-    FRecord.resize(0);
-    FRecord.reserve(static_cast<qsizetype>(size));
-    Put16(FRecord, static_cast<uint16_t>(command));
-    Put16(FRecord, static_cast<uint16_t>(FKeys.size()));
-    Put32(FRecord, static_cast<uint32_t>(size));
+    // Built in place: the size is known.
+    FRecord.resize(static_cast<qsizetype>(size));
+    char* p = FRecord.data();
+    p = Store16(p, static_cast<uint16_t>(command));
+    p = Store16(p, static_cast<uint16_t>(FKeys.size()));
+    p = Store32(p, static_cast<uint32_t>(size));
     for (const TKey& key : FKeys) {
         const int code = WidthCode(key.Number);
-        FRecord.append(static_cast<char>(code | (key.AsText ? 0 : 4) | (key.AsText && key.NotKept ? 8 : 0)));
+        *p++ = static_cast<char>(code | (key.AsText ? 0 : 4) | (key.AsText && key.NotKept ? 8 : 0));
         if (code == 1)
-            FRecord.append(static_cast<char>(key.Number));
+            *p++ = static_cast<char>(key.Number);
         else if (code == 2)
-            Put16(FRecord, static_cast<uint16_t>(key.Number));
+            p = Store16(p, static_cast<uint16_t>(key.Number));
         else
-            Put32(FRecord, key.Number);
-        if (key.AsText)
-            FRecord.append(key.Bytes);
+            p = Store32(p, key.Number);
+        if (key.AsText && key.Number > 0) {
+            std::memcpy(p, key.Text, key.Number);
+            p += key.Number;
+        }
     }
     if (dataSize > 0)
-        FRecord.append(static_cast<const char*>(data), static_cast<qsizetype>(dataSize));
+        std::memcpy(p, data, static_cast<size_t>(dataSize));
     FOwner.WriteBuffer(FRecord.constData(), FRecord.size());
     FKeys.clear();
     FKeyBytes = 0;
@@ -820,29 +945,69 @@ void TFlexBinaryData::FlushRecord(int command, const void* data, int64_t dataSiz
     }
 }
 
-void TFlexBinaryData::WriteCommand(int command, int keyCount, const QString& key1, const QString& key2)
-{
-    WriteCommandWithData(command, keyCount, key1, key2, nullptr, 0);
-}
-
-void TFlexBinaryData::WriteCommandWithData(int command, int keyCount, const QString& key1, const QString& key2,
-                                           const void* data, int64_t dataSize)
+void TFlexBinaryData::WriteRecord(int command, int keyCount, QStringView key1, QStringView key2, const void* data,
+                                  int64_t dataSize)
 {
     if (FDirection == 1 || FFinished)
         return;
     SetDirection(2);
-    BeginRecord();
-    const QString keys[2] = {key1, key2};
+    FKeys.clear();
+    FKeyBytes = 0;
+    const QStringView keys[2] = {key1, key2};
     const bool notKept[2] = {KeyNotKept(command, 0), KeyNotKept(command, 1)};
     PrepareKeys(keys, std::clamp(keyCount, 0, 2), notKept);
     FlushRecord(command, data, dataSize);
 }
 
+void TFlexBinaryData::WriteCommand(int command, int keyCount, const QString& key1, const QString& key2)
+{
+    WriteRecord(command, keyCount, key1, key2, nullptr, 0);
+}
+
+void TFlexBinaryData::WriteCommandWithData(int command, int keyCount, const QString& key1, const QString& key2,
+                                           const void* data, int64_t dataSize)
+{
+    WriteRecord(command, keyCount, key1, key2, data, dataSize);
+}
+
 bool TFlexBinaryData::WritePropValue(const QString& name, int typeCode, const TVariant& value)
+{
+    return WriteValueRecord(name, typeCode, value);
+}
+
+void TFlexBinaryData::WriteStringValue(QStringView name, QStringView text)
+{
+    if (FDirection == 1 || FFinished)
+        return;
+    char data[8];
+    Store32(Store32(data, varString), 1);
+    WriteRecord(fbcProperty, 2, name, text, data, sizeof data);
+}
+
+void TFlexBinaryData::WriteIntegerValue(QStringView name, int32_t number)
+{
+    if (FDirection == 1 || FFinished)
+        return;
+    char data[8];
+    Store32(Store32(data, varInteger), static_cast<uint32_t>(number));
+    WriteRecord(fbcProperty, 1, name, QStringView(), data, sizeof data);
+}
+
+void TFlexBinaryData::WriteBooleanValue(QStringView name, bool value)
+{
+    if (FDirection == 1 || FFinished)
+        return;
+    char data[8];
+    Store32(Store32(data, varBoolean), value ? 1u : 0u);
+    WriteRecord(fbcProperty, 1, name, QStringView(), data, sizeof data);
+}
+
+bool TFlexBinaryData::WriteValueRecord(QStringView name, int typeCode, const TVariant& value)
 {
     if (FDirection == 1 || FFinished || value.IsEmptyOrNull())
         return false;
-    QByteArray data;
+    QByteArray& data = FValueData;
+    data.resize(0);
     Put32(data, static_cast<uint32_t>(typeCode));
     int keyCount = 1;
     QString text;
@@ -946,9 +1111,11 @@ bool TFlexBinaryData::WritePropValue(const QString& name, int typeCode, const TV
         const QStringList list = value.AsStringArray();
         Put32(data, static_cast<uint32_t>(list.size()));
         for (const QString& s : list) {
-            const QByteArray b = s.toUtf8();
-            Put32(data, static_cast<uint32_t>(b.size()));
-            data.append(b);
+            // The length goes before the text: its place is kept and filled in.
+            const qsizetype at = data.size();
+            Put32(data, 0);
+            AppendUtf8(data, s);
+            Store32(data.data() + at, static_cast<uint32_t>(data.size() - at - 4));
         }
         break;
     }
@@ -960,7 +1127,7 @@ bool TFlexBinaryData::WritePropValue(const QString& name, int typeCode, const TV
     default:
         return false;
     }
-    WriteCommandWithData(fbcProperty, keyCount, name, text, data.constData(), data.size());
+    WriteRecord(fbcProperty, keyCount, name, text, data.constData(), data.size());
     return true;
 }
 
@@ -1023,35 +1190,34 @@ void TFlexBinaryData::LineToCommand(const QString& line)
             r = r.mid(1);
         if (r.startsWith(u' '))
             r = r.mid(1);
-        return r.toString();
+        return r;
     };
     if (IsKeywordLine(s, fkDocument)) {
-        WriteCommand(fbcDocument, 1, rest(fkDocument));
+        WriteRecord(fbcDocument, 1, rest(fkDocument), QStringView(), nullptr, 0);
         return;
     }
     if (IsKeywordLine(s, fkClipboard)) {
-        WriteCommand(fbcClipboard);
+        WriteRecord(fbcClipboard, 0, QStringView(), QStringView(), nullptr, 0);
         return;
     }
     if (IsKeywordLine(s, fkLibrary)) {
-        WriteCommand(fbcLibrary, 1, rest(fkLibrary));
+        WriteRecord(fbcLibrary, 1, rest(fkLibrary), QStringView(), nullptr, 0);
         return;
     }
     if (IsKeywordLine(s, fkObject)) {
-        const QString r = rest(fkObject);
+        const QStringView r = rest(fkObject);
         const qsizetype colon = r.lastIndexOf(u':');
         if (colon < 0)
             FOwner.WriteError();
-        WriteCommand(fbcObject, 2, TrimBlanks(QStringView(r).left(colon)).toString(),
-                     TrimBlanks(QStringView(r).mid(colon + 1)).toString());
+        WriteRecord(fbcObject, 2, TrimBlanks(r.left(colon)), TrimBlanks(r.mid(colon + 1)), nullptr, 0);
         return;
     }
     if (IsKeywordLine(s, fkProperty)) {
-        WriteCommand(fbcComplex, 1, rest(fkProperty));
+        WriteRecord(fbcComplex, 1, rest(fkProperty), QStringView(), nullptr, 0);
         return;
     }
     if (IsKeywordLine(s, fkEnd)) {
-        WriteCommand(fbcEnd);
+        WriteRecord(fbcEnd, 0, QStringView(), QStringView(), nullptr, 0);
         return;
     }
     if (IsKeywordLine(s, fkFlexBinary))
@@ -1061,46 +1227,50 @@ void TFlexBinaryData::LineToCommand(const QString& line)
     const qsizetype eq = s.indexOf(u'=');
     if (eq < 0)
         FOwner.WriteError();
-    const QString name = TrimBlanks(s.left(eq)).toString();
+    const QStringView name = TrimBlanks(s.left(eq));
     const QStringView v = TrimBlanksLeft(s.mid(eq + 1));
     if (v.startsWith(u'\'')) {
         const QStringView q = v.endsWith(u'\'') ? v : TrimBlanksRight(v);
         if (q.size() < 2 || !q.endsWith(u'\''))
             FOwner.WriteError();
-        WritePropValue(name, varString, TVariant(q.mid(1, q.size() - 2).toString()));
+        WriteStringValue(name, q.mid(1, q.size() - 2));
         return;
     }
     if (v.startsWith(u'(') || v.startsWith(u'{')) {
         const bool strings = v.startsWith(u'(');
         if (TrimBlanksRight(v).endsWith(strings ? u')' : u'}')) {
-            WritePropValue(name, strings ? varStringArray : varByteArray,
-                           strings ? TVariant(QStringList()) : TVariant(QByteArray()));
+            WriteValueRecord(name, strings ? varStringArray : varByteArray,
+                             strings ? TVariant(QStringList()) : TVariant(QByteArray()));
         } else {
             FPendingType = strings ? varStringArray : varByteArray;
-            FPendingName = name;
+            FPendingName = name.toString();
             FPendingStrings.clear();
             FPendingBytes.clear();
         }
         return;
     }
-    if (v.size() >= 2 && (v[0] == u'-' || (v[0] >= u'1' && v[0] <= u'9'))) {
-        bool digits = true;
-        for (qsizetype k = 1; k < v.size() && digits; ++k)
+    // An integer in its own shortest form (no leading zero, no "-0", two
+    // characters at least) within 32 bits.
+    if (v.size() >= 2 && v.size() <= 11 && (v[0] == u'-' || (v[0] >= u'1' && v[0] <= u'9'))) {
+        const bool negative = v[0] == u'-';
+        bool digits = !(negative && v[1] == u'0');
+        int64_t number = negative ? 0 : v[0].unicode() - u'0';
+        for (qsizetype k = 1; k < v.size() && digits; ++k) {
             digits = v[k] >= u'0' && v[k] <= u'9';
-        if (digits) {
-            bool ok = false;
-            const int32_t number = v.toInt(&ok);
-            if (ok && QString::number(number) == v) {
-                WritePropValue(name, varInteger, TVariant(number));
-                return;
-            }
+            number = number * 10 + (v[k].unicode() - u'0');
+        }
+        if (negative)
+            number = -number;
+        if (digits && number >= INT32_MIN && number <= INT32_MAX) {
+            WriteIntegerValue(name, static_cast<int32_t>(number));
+            return;
         }
     }
     if (v == kYes || v == kNo) {
-        WritePropValue(name, varBoolean, TVariant(v == kYes));
+        WriteBooleanValue(name, v == kYes);
         return;
     }
-    WritePropValue(name, varString, TVariant(v.toString()));
+    WriteStringValue(name, v);
 }
 
 } // namespace varnex

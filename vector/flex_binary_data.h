@@ -3,10 +3,10 @@
 #include "platform/variant.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace varnex {
@@ -76,6 +76,13 @@ public:
     // Text of key index of the current record; empty for an index out of range
     // or while writing.
     QString GetKeyText(int index) const;
+    // The same as a view (valid until the next record is read).
+    QStringView GetKeyView(int index) const
+    {
+        if (FDirection == 2 || index < 0 || index >= FReadKeyCount)
+            return QStringView();
+        return KeyRef(index);
+    }
 
     // The typed value of the current command 5 record: returns its type code and
     // sets value, or -1 (value unchanged) when the record carries none. An
@@ -108,6 +115,12 @@ public:
         return WritePropValue(name, value.VarType(), value);
     }
 
+    // One object record (command 4) with its two keys as they stand.
+    void WriteObjectRecord(QStringView name, QStringView className)
+    {
+        WriteRecord(fbcObject, 2, name, className, nullptr, 0);
+    }
+
     // Reading: the next logical line; False at the binary end record.
     bool CommandToLine(QString& line);
     // Writing: one logical line into records.
@@ -123,8 +136,8 @@ public:
 
 private:
     struct TKey {
-        QByteArray Bytes;   // UTF-8 text when written as text
-        uint32_t Number = 0; // writing: table number or text length
+        const char* Text = nullptr; // UTF-8 text when written as text (scratch or table entry)
+        uint32_t Number = 0;        // writing: table number or text length
         bool AsText = false;
         bool NotKept = false;
     };
@@ -146,11 +159,20 @@ private:
     friend class TFlexFiler;
 
     // writing
-    void BeginRecord();
-    void AddKey(const QString& text, bool notKept);
-    void PrepareKeys(const QString* keys, int count, const bool* notKept);
+    void PrepareKeys(const QStringView* keys, int count, const bool* notKept);
     void FlushRecord(int command, const void* data, int64_t dataSize);
+    void WriteRecord(int command, int keyCount, QStringView key1, QStringView key2, const void* data,
+                     int64_t dataSize);
+    bool WriteValueRecord(QStringView name, int typeCode, const TVariant& value);
+    void WriteStringValue(QStringView name, QStringView text);
+    void WriteIntegerValue(QStringView name, int32_t number);
+    void WriteBooleanValue(QStringView name, bool value);
     void PurgeWriter();
+    // The writer's key index: open addressing over the table numbers, by a
+    // hash of the UTF-8 text (looked up without making a text of its own).
+    int32_t FindWriteKey(const char* text, qsizetype size, uint64_t hash) const;
+    void AddWriteKey(const char* text, qsizetype size, uint64_t hash);
+    void RebuildWriteIndex();
     void WriteStringArray();
     void WriteByteArray();
     bool KeyNotKept(int command, int keyIndex) const;
@@ -162,8 +184,14 @@ private:
     // key table: reader's texts by number; writer's numbers by UTF-8 text and texts by number
     std::vector<QString> FReadTable;
     std::vector<uint8_t> FReadQuoted; // the entry needs quotes as a string value (2: not known yet)
-    QHash<QByteArray, int32_t> FWriteIndex;
-    std::vector<QByteArray> FWriteTable;
+    struct TWriteKey {
+        uint64_t Hash;
+        size_t At;   // in FWriteText
+        size_t Size;
+    };
+    std::vector<TWriteKey> FWriteTable;
+    std::string FWriteText; // the entries' UTF-8 texts, one after the other
+    std::vector<int32_t> FWriteSlots;   // table numbers, -1 free; a power of two in size
 
     // the current record: header, keys (reading: texts; writing: as built), data
     TFlexBinaryCommandHeader FHeader;
@@ -189,7 +217,9 @@ private:
     QStringList FPendingStrings;
     QByteArray FPendingBytes;
 
-    QByteArray FRecord; // writing scratch
+    QByteArray FRecord;         // writing scratch
+    QByteArray FValueData;      // a value's data being built
+    QByteArray FKeyScratch[2];  // the keys of the record being built, as UTF-8
 };
 
 } // namespace varnex

@@ -179,9 +179,12 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     {
         TFlexControlClass cls = ControlClass();
         FProps.SetNamesKnownUnique(cls->PropNamesChecked);
+        FProps.Reserve(cls->PropCount > 0 ? cls->PropCount : 16, cls->PropBytes);
         TScopeGuard checkNames([this] { FProps.SetNamesKnownUnique(false); });
         CreateProperties();
         cls->PropNamesChecked = true;
+        cls->PropCount = FProps.Count();
+        cls->PropBytes = FProps.ArenaBytes();
     }
     AnchorEnabled = true;
     SetParent(parent);
@@ -1434,13 +1437,11 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
 
 void TFlexControl::SaveToFiler(TFlexFiler& filer, int indent)
 {
-    const QString pad(indent, QLatin1Char(' '));
-    filer.WriteLine(pad + QStringLiteral("object ") + GetName() + QStringLiteral(": ") +
-                    QLatin1String(ClassName()));
+    filer.WriteObjectLine(indent, GetName(), ClassName());
     FProps.SaveToFiler(filer, indent + 2);
     for (TFlexControl* child : FChildren)
         child->SaveToFiler(filer, indent + 2);
-    filer.WriteLine(pad + QStringLiteral("end"));
+    filer.WriteEndLine(indent);
     filer.SetSaved(filer.Saved() + 1);
 }
 
@@ -1474,8 +1475,10 @@ bool TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
         const bool got = filer.ReadLine(line);
         if (!got && line.isEmpty())
             break;
-        // Trimmed in its own storage: a document passes every line through here.
-        line = std::move(line).trimmed();
+        // Trimmed in its own storage, and only when an end is blank: a document
+        // passes every line through here.
+        if (!line.isEmpty() && (line.front().isSpace() || line.back().isSpace()))
+            line = std::move(line).trimmed();
         const QString& trimmed = line;
         if (trimmed.isEmpty()) {
             if (!got)

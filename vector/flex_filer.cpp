@@ -4,9 +4,11 @@
 #include "platform/exceptions.h"
 #include "platform/win_math.h"
 #include "vector/flex_binary_data.h"
+#include "vector/text_utils.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace varnex {
 namespace {
@@ -135,6 +137,47 @@ void UnescapeLineBreaks(QString& line)
     line = out;
 }
 
+// Read buffers of the filers that went, kept for the next filers of the
+// thread: a block this large freed and taken anew for every filer (an undo
+// record makes one) costs the allocator more than the reading. Not kept for
+// the address sanitizer, which should see each buffer go.
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNEX_FILER_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEX_FILER_POOL 0
+#endif
+#endif
+#ifndef VARNEX_FILER_POOL
+#define VARNEX_FILER_POOL 1
+#endif
+
+constexpr size_t kPooledBuffers = 2;
+
+std::vector<std::unique_ptr<char[]>>& BufferPool()
+{
+    thread_local std::vector<std::unique_ptr<char[]>> pool;
+    return pool;
+}
+
+std::unique_ptr<char[]> TakeReadBuffer()
+{
+    auto& pool = BufferPool();
+    if (VARNEX_FILER_POOL && !pool.empty()) {
+        std::unique_ptr<char[]> buffer = std::move(pool.back());
+        pool.pop_back();
+        return buffer;
+    }
+    return std::unique_ptr<char[]>(new char[TFlexFiler::BufferSize]);
+}
+
+void ReturnReadBuffer(std::unique_ptr<char[]> buffer)
+{
+    auto& pool = BufferPool();
+    if (VARNEX_FILER_POOL && buffer && pool.size() < kPooledBuffers)
+        pool.push_back(std::move(buffer));
+}
+
 } // namespace
 
 bool IsKeywordLine(QStringView line, QStringView keyword)
@@ -145,14 +188,17 @@ bool IsKeywordLine(QStringView line, QStringView keyword)
 }
 
 TFlexFiler::TFlexFiler(TStream& stream, bool noBinary)
-    : FStream(stream), FBuffer(new char[BufferSize])
+    : FStream(stream)
 {
     FTotal = GetStreamSize();
     FStreamPosAfterFill = FStream.Position();
     FNoBinary = noBinary;
 }
 
-TFlexFiler::~TFlexFiler() = default;
+TFlexFiler::~TFlexFiler()
+{
+    ReturnReadBuffer(std::move(FBuffer));
+}
 
 void TFlexFiler::ReadError(const QString& msg)
 {
@@ -174,6 +220,8 @@ int64_t TFlexFiler::GetStreamSize()
 
 bool TFlexFiler::FillBuffer()
 {
+    if (!FBuffer)
+        FBuffer = TakeReadBuffer();
     const int64_t n = FStream.Read(FBuffer.get(), BufferSize);
     FBufferPos = 0;
     FBufferCount = static_cast<int32_t>(std::max<int64_t>(n, 0));
@@ -289,6 +337,50 @@ void TFlexFiler::WriteLine(const QString& line)
         FBinaryData->LineToCommand(line);
     else
         WriteTextLine(line);
+}
+
+void TFlexFiler::WriteObjectLine(int indent, const QString& name, const char* className)
+{
+    FProcess = ppSave;
+    if (className != FClassNameKey) {
+        FClassName = QString::fromLatin1(className);
+        FClassNameKey = className;
+    }
+    if (FBinary) {
+        // As the line would be taken apart: name and class trimmed.
+        FBinaryData->WriteObjectRecord(TrimBlanks(name), TrimBlanks(FClassName));
+        return;
+    }
+    indent = std::max(indent, 0);
+    FWriteLine.resize(indent + 7 + name.size() + 2 + FClassName.size());
+    QChar* d = FWriteLine.data();
+    std::fill(d, d + indent, u' ');
+    d += indent;
+    for (char c : {'o', 'b', 'j', 'e', 'c', 't', ' '})
+        *d++ = QLatin1Char(c);
+    std::copy(name.begin(), name.end(), d);
+    d += name.size();
+    *d++ = u':';
+    *d++ = u' ';
+    std::copy(FClassName.begin(), FClassName.end(), d);
+    WriteTextLine(FWriteLine);
+}
+
+void TFlexFiler::WriteEndLine(int indent)
+{
+    FProcess = ppSave;
+    if (FBinary) {
+        FBinaryData->WriteCommand(fbcEnd);
+        return;
+    }
+    indent = std::max(indent, 0);
+    FWriteLine.resize(indent + 3);
+    QChar* d = FWriteLine.data();
+    std::fill(d, d + indent, u' ');
+    d[indent] = u'e';
+    d[indent + 1] = u'n';
+    d[indent + 2] = u'd';
+    WriteTextLine(FWriteLine);
 }
 
 void TFlexFiler::WriteBytes(const void* buffer, int64_t count)

@@ -38,6 +38,17 @@ inline constexpr const char* FlexClipboardFormat = "application/x-vudarureduzi-c
 // continues with a blank after the keyword. An empty line passes no test.
 // ("endpoint = 1" is a value line, not an "end" line.)
 bool IsKeywordLine(QStringView line, QStringView keyword);
+// The same for a keyword constant, compared unit by unit as it is read (the
+// stream's lines are tested against several keywords each).
+inline bool IsKeywordLine(QStringView line, const char16_t* keyword)
+{
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    for (; keyword[i]; ++i)
+        if (i >= n || line[i].unicode() != keyword[i])
+            return false;
+    return i > 0 && (i == n || line[i] == u' ');
+}
 
 // The one reader and writer of the document stream: a sequence of logical
 // lines, stored as text (CR LF line ends, UTF-8) or, after a "flexbinary" line,
@@ -82,6 +93,14 @@ public:
 
     // One logical line: text plus CR LF, or one binary record.
     void WriteLine(const QString& line);
+    // A buffer for building a line to write (its storage is kept between
+    // lines); the filer's own writing leaves it alone while it is passed in.
+    QString& LineBuffer() { return FLineBuffer; }
+    // The opening line of an object's block, "object <name>: <class>", and
+    // its closing "end", indented; in binary mode written straight as the
+    // records those lines become.
+    void WriteObjectLine(int indent, const QString& name, const char* className);
+    void WriteEndLine(int indent);
     // Raw bytes: as they stand in text mode; in binary mode cut at CR and LF
     // (CR LF and LF CR count as one line end) and every non-empty piece written
     // as a line.
@@ -139,7 +158,7 @@ private:
     // Null when the data ends first.
     const char* ReadSpan(uint32_t count, QByteArray& scratch)
     {
-        if (static_cast<int64_t>(FBufferCount) - FBufferPos >= count) {
+        if (FBuffer && static_cast<int64_t>(FBufferCount) - FBufferPos >= count) {
             const char* p = FBuffer.get() + FBufferPos;
             FBufferPos += static_cast<int32_t>(count);
             return p;
@@ -160,7 +179,7 @@ private:
     void WriteTextLine(const QString& line);
 
     TStream& FStream;
-    std::unique_ptr<char[]> FBuffer;
+    std::unique_ptr<char[]> FBuffer; // the read buffer: taken on the first read
     int32_t FBufferPos = 0;
     int32_t FBufferCount = 0;
     int64_t FStreamPosAfterFill = 0;
@@ -173,6 +192,10 @@ private:
     std::unique_ptr<TFlexBinaryData> FBinaryData;
     QByteArray FLineBytes;  // a line that spans buffer fills
     QByteArray FWriteBytes; // scratch for writing
+    QString FWriteLine;     // a line being built by the filer
+    QString FLineBuffer;    // a line being built by a caller
+    const char* FClassNameKey = nullptr; // the class name last written, and its text
+    QString FClassName;
 };
 
 } // namespace varnex

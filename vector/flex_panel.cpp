@@ -541,6 +541,7 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 
 void TFlexPanel::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
 {
+    FHistory->PropChanging(control, prop);
     if (OnPropBeforeChanged)
         OnPropBeforeChanged(this, control, prop);
 }
@@ -556,6 +557,7 @@ void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
     if (OnPropChanged)
         OnPropChanged(this, control, prop);
     Modified = true;
+    FHistory->PropChangeDone(prop);
 }
 
 bool TFlexPanel::InvalidateControl(TFlexControl* control)
@@ -785,9 +787,12 @@ bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childre
 {
     if (clipboardMode && FSelected.empty())
         return false;
-    // Objects written, for the progress of the filer.
-    auto countObjects = [](TFlexControl* root) {
+    // Objects written, for the progress of the filer (counted only when there
+    // is progress to report: the walk touches every object once more).
+    auto countObjects = [&filer](TFlexControl* root) {
         int64_t count = 0;
+        if (!filer.OnProgress)
+            return count;
         TPassControlRec rec;
         for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
             ++count;
@@ -811,7 +816,8 @@ bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childre
         int64_t total = 0;
         for (TFlexControl* c : blocks)
             total += countObjects(c);
-        filer.SetTotal(total);
+        if (filer.OnProgress)
+            filer.SetTotal(total);
         filer.WriteLine(QStringLiteral("clipboard"));
         for (TFlexControl* c : blocks)
             c->SaveToFiler(filer, 2);
@@ -827,7 +833,8 @@ bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childre
         int64_t total = 0;
         for (TFlexControl* c : blocks)
             total += countObjects(c);
-        filer.SetTotal(total);
+        if (filer.OnProgress)
+            filer.SetTotal(total);
         filer.WriteLine(QStringLiteral("document ") + FSchemes->GetName());
         FSchemes->Props().SaveToFiler(filer, 2);
         for (TFlexControl* c : blocks)
@@ -1126,6 +1133,10 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         rect = UnionRect(rect, c->GetDocRect());
         highest = std::max(highest, parent->IndexOfChild(c));
     }
+    // The members' places are kept from the group's corner: objects farther
+    // apart than the coordinate range holds are not grouped.
+    if (int64_t(rect.Right) - rect.Left > INT32_MAX || int64_t(rect.Bottom) - rect.Top > INT32_MAX)
+        return nullptr;
     // The members in their order among the parent's children.
     std::vector<TFlexControl*> members;
     std::vector<int> places;

@@ -264,11 +264,14 @@ TEST(FlexBinaryData, MalformedLinesRaiseWriteError)
 
 TEST(FlexBinaryData, KeysAreSharedThroughTheTable)
 {
-    const QByteArray bytes = WriteBinary({"Alpha = 15", "Alpha = 16", "alpha = 17"});
+    const QByteArray bytes = WriteBinary({"Alpha = 15", "Alpha = 16", "alpha = 17", "Beta = 'Beta'", "Beta = Alpha"});
     QByteArray expected = kPreamble;
     expected += Hex("0500 0100 17000000  01 05 416C706861  03000000 0F000000"); // text
     expected += Hex("0500 0100 12000000  05 01  03000000 10000000");            // by number
     expected += Hex("0500 0100 17000000  01 05 616C706861  03000000 11000000"); // other case: new text
+    // A value the same as its new name: the name's entry, just made, serves it.
+    expected += Hex("0500 0200 18000000  01 04 42657461  05 03  00010000 01000000");
+    expected += Hex("0500 0200 14000000  05 03  05 01  00010000 01000000");
     expected += Hex("0900 0000 08000000");
     EXPECT_EQ(bytes.toHex(' '), expected.toHex(' '));
 }

@@ -209,8 +209,10 @@ TEST(FlexFiler, KeywordTestIsWholeWord)
         {"flexbinaryX", fkFlexBinary, false},
         {"end\tx", fkEnd, false},
     };
-    for (const TCase& c : cases)
+    for (const TCase& c : cases) {
         EXPECT_EQ(IsKeywordLine(QString::fromUtf8(c.line), c.keyword), c.expected) << c.line;
+        EXPECT_EQ(IsKeywordLine(QString::fromUtf8(c.line), QStringView(c.keyword)), c.expected) << c.line;
+    }
 }
 
 TEST(FlexFiler, FlexBinarySwitchesOnlyOnTheWholeLine)
@@ -551,4 +553,34 @@ TEST(FlexFiler, LineBreaksInsideALineSurvive)
     }
     // A quote-hash text that is not a line-break run reads as it stands.
     EXPECT_EQ(ReadAll("A = 'x'#1'y' and '#13 and #10'\r\n")[0].first, "A = 'x'#1'y' and '#13 and #10'");
+}
+
+// The object and end lines written straight (the binary form as records) come
+// out byte for byte as the lines written whole, names with blanks, a colon,
+// line breaks, letters beyond ASCII or nothing at all included; a name met
+// again is written by its table number in both.
+TEST(FlexFiler, ObjectAndEndLinesMatchTheLinesWrittenWhole)
+{
+    const QString names[] = {"Box1", "", "  lead", "trail  ", "a: b", "Фидер 1", "two\r\nlines", "it'#13'", "Box1",
+                             "TFlexBox"};
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        TMemoryStream whole, direct;
+        {
+            TFlexFiler a(whole), b(direct);
+            a.SetBinaryMode(binary);
+            b.SetBinaryMode(binary);
+            int indent = 0;
+            for (const QString& name : names) {
+                a.WriteLine(QString(indent, u' ') + "object " + name + ": TFlexBox");
+                a.WriteLine(QString(indent, u' ') + "end");
+                b.WriteObjectLine(indent, name, "TFlexBox");
+                b.WriteEndLine(indent);
+                indent = (indent + 2) % 6;
+            }
+            a.SetBinaryMode(false);
+            b.SetBinaryMode(false);
+        }
+        EXPECT_EQ(Bytes(direct), Bytes(whole));
+    }
 }
