@@ -213,7 +213,7 @@ void TFlexControl::Teardown()
     FLinks.reset();
     NotifyDestroying();
     ClearChildren();
-    if (FParent && FParent->HasState(fsDestroying) && FOwner && FOwner->FreeingDocument())
+    if (FParent && FParent->HasState(fsDestroying) && LeavesGoingParentQuietly())
         LeaveGoingParent();
     else
         SetParent(nullptr);
@@ -236,10 +236,27 @@ void TFlexControl::Teardown()
     NoteTreeChange();
 }
 
+bool TFlexControl::LeavesGoingParentQuietly() const
+{
+    if (!FOwner)
+        return true;
+    // Leaving the selection ends a gesture on it: the selected go the whole way.
+    if (FOwner->IsSelected(this))
+        return false;
+    if (FOwner->FreeingDocument())
+        return true;
+    THistory* history = FOwner->History();
+    const bool recording = history && history->CanRecord() && !history->IsRecordingDisabled();
+    return !FOwner->OnNotify && !FOwner->FNotifyLink && !recording;
+}
+
 void TFlexControl::LeaveGoingParent()
 {
-    // The parent and its other children go with the whole document: nothing
-    // is repainted or told (the panel forgets the object in Teardown).
+    // The parent and its other children go too: nothing is told of the
+    // object's leaving (the panel forgets it in Teardown). Only while the
+    // whole document goes is it not repainted either (the panel repaints all).
+    if (FOwner && !FOwner->FreeingDocument())
+        Invalidate();
     const int index = FParent->IndexOfChild(this);
     if (index >= 0)
         FParent->FChildren.erase(FParent->FChildren.begin() + index);
