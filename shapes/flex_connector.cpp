@@ -14,7 +14,17 @@ namespace varnex {
 
 namespace {
 
-TPoint Sub(const TPoint& a, const TPoint& b) { return {a.X - b.X, a.Y - b.Y}; }
+// Sums and differences of document points stop at the ends of the coordinate
+// range (ends may lie anywhere in it, even at both of its ends).
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+TPoint Sub(const TPoint& a, const TPoint& b) { return {Clamp32(int64_t(a.X) - b.X), Clamp32(int64_t(a.Y) - b.Y)}; }
+TPoint Add(const TPoint& a, const TPoint& b) { return {Clamp32(int64_t(a.X) + b.X), Clamp32(int64_t(a.Y) + b.Y)}; }
+TRect Sub(const TRect& r, const TPoint& origin)
+{
+    const TPoint topLeft = Sub(r.TopLeft(), origin);
+    const TPoint bottomRight = Sub(TPoint{r.Right, r.Bottom}, origin);
+    return {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+}
 
 // A panel group of the class opened around an operation when nothing else records.
 class TPanelGroup {
@@ -191,9 +201,13 @@ void TFlexConnector::Reroute()
     if (THistory* history = panel ? panel->History() : nullptr;
         history && (history->State() == hsUndo || history->State() == hsRedo)) {
         // The history puts back the points of every connector an action
-        // changed. Playing one back moves nothing this one depends on, even
-        // though its ends tell the objects under them of new link points.
+        // changed. Playing one back, or one of its properties (a link put
+        // back tells the object under the end of a new link point), moves
+        // nothing this one depends on.
         TObject* source = history->GetInProcessSource();
+        if (auto* prop = dynamic_cast<TCustomProp*>(source);
+            prop && prop->Owner() && dynamic_cast<TFlexConnector*>(prop->Owner()->Owner()))
+            return;
         if (source && (source == a || source == b || dynamic_cast<TFlexConnector*>(source)))
             return;
         // The step being played keeps this route: it is put back as stored,
@@ -217,7 +231,7 @@ void TFlexConnector::Reroute()
     auto rectOf = [&origin](TFlexControl* c, const TPoint& at) {
         if (!c)
             return TRect{at.X, at.Y, at.X, at.Y};
-        return OffsetRect(c->GetDocRect(), -origin.X, -origin.Y);
+        return Sub(c->GetDocRect(), origin);
     };
     params.RectA = rectOf(a, params.LinkPointA);
     params.RectB = rectOf(b, params.LinkPointB);
@@ -280,14 +294,25 @@ void TFlexConnector::LinkPointsFromRoute()
     const TRect doc = GetDocRect();
     const TPoint first = FPoints.front();
     const TPoint last = FPoints.back();
-    LinkAProp->SetLinkPoint({first.X + doc.Left, first.Y + doc.Top});
-    LinkBProp->SetLinkPoint({last.X + doc.Left, last.Y + doc.Top});
+    LinkAProp->SetLinkPoint(Add(first, doc.TopLeft()));
+    LinkBProp->SetLinkPoint(Add(last, doc.TopLeft()));
 }
 
 void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
 {
     // A handler told of the change may free the connector.
     TLiveGuard alive(LiveTracker());
+    if (prop == OrtogonalProp || prop == RerouteModeProp || prop == MinimalGapProp) {
+        // The route is laid out for the new way of routing while the change
+        // is told, so that it is one step with the property.
+        if (prop == MinimalGapProp && GetMinimalGap() < 0)
+            SetMinimalGap(0); // its own change reroutes
+        else if (RoutesOnPropChange())
+            Reroute();
+        if (alive)
+            TFlexCurve::PropChanged(props, prop);
+        return;
+    }
     TFlexCurve::PropChanged(props, prop);
     if (!alive)
         return;
@@ -299,22 +324,17 @@ void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
         if (link->LinkedControl() && Owner() && Owner()->InGesture() && GetRerouteMode() != rmNever &&
             !FLinkUpdating && FLinkUpdateCounter == 0 && GetPointCount() >= 2)
             Reroute();
-        return;
     }
-    if (prop != OrtogonalProp && prop != RerouteModeProp && prop != MinimalGapProp)
-        return;
-    if (prop == MinimalGapProp && GetMinimalGap() < 0) {
-        SetMinimalGap(0); // its own change reroutes
-        return;
-    }
+}
+
+bool TFlexConnector::RoutesOnPropChange()
+{
     if (GetRerouteMode() == rmNever || HasState(fsLoading | fsCreating) || (Owner() && Owner()->IsLoading()))
-        return;
+        return false;
     // Undo and redo put the points back themselves; a reroute here would
     // overwrite what they keep for the way back.
-    if (THistory* history = Owner() ? Owner()->History() : nullptr;
-        history && (history->State() == hsUndo || history->State() == hsRedo))
-        return;
-    Reroute();
+    THistory* history = Owner() ? Owner()->History() : nullptr;
+    return !history || (history->State() != hsUndo && history->State() != hsRedo);
 }
 
 void TFlexConnector::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)

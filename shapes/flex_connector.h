@@ -73,6 +73,9 @@ private:
     // ends are edited.
     void ReleaseEnd(bool endB);
     bool HistoryPlaysThis() const;
+    // A new way of routing lays the route out anew (not while loading, nor
+    // while undo or redo put the points back).
+    bool RoutesOnPropChange();
     // The link points are the ends of the route.
     void LinkPointsFromRoute();
 

@@ -117,14 +117,18 @@ TRect TFlexEllipse::GetDocAxes() const
 
 TPoint TFlexEllipse::ArcPoint(const TRect& axes, int32_t angle)
 {
+    // Taken from the axes' corner, so that the ends round the same way
+    // wherever the axes lie (halves round to even).
+    const int64_t w = int64_t(axes.Right) - axes.Left;
+    const int64_t h = int64_t(axes.Bottom) - axes.Top;
     if (angle == 0)
-        return {axes.Right, int32_t((int64_t(axes.Top) + axes.Bottom) / 2)};
+        return {axes.Right, int32_t(axes.Top + h / 2)};
     if (angle == 180000)
-        return {axes.Left, int32_t((int64_t(axes.Top) + axes.Bottom) / 2)};
-    const double rx = (double(axes.Right) - axes.Left) / 2;
-    const double ry = (double(axes.Bottom) - axes.Top) / 2;
+        return {axes.Left, int32_t(axes.Top + h / 2)};
+    const double rx = double(w) / 2;
+    const double ry = double(h) / 2;
     const double a = angle * std::numbers::pi / 180000;
-    return {int32_t(Round(axes.Left + rx + rx * std::cos(a))), int32_t(Round(axes.Top + ry - ry * std::sin(a)))};
+    return {int32_t(axes.Left + Round(rx + rx * std::cos(a))), int32_t(axes.Top + Round(ry - ry * std::sin(a)))};
 }
 
 int32_t TFlexEllipse::PointAngle(const TRect& axes, const TPoint& point)
@@ -180,8 +184,8 @@ void TFlexEllipse::FitArcBounds()
             box.Right = std::max(box.Right, x);
             box.Bottom = std::max(box.Bottom, y);
         };
-        const int32_t cx = int32_t((int64_t(a.Left) + a.Right) / 2);
-        const int32_t cy = int32_t((int64_t(a.Top) + a.Bottom) / 2);
+        const int32_t cx = int32_t(a.Left + (int64_t(a.Right) - a.Left) / 2);
+        const int32_t cy = int32_t(a.Top + (int64_t(a.Bottom) - a.Top) / 2);
         for (int q = Quadrant(begin); q != Quadrant(end); q = (q + 1) % 4) {
             switch (q) {
             case 0: takeIn(cx, a.Top); break;

@@ -247,7 +247,9 @@ void TFlexCustomScheme::InitControl()
 
 void TFlexCustomScheme::NotifyDestroying()
 {
-    if (TFlexPanel* panel = Owner(); FReferenced && panel && panel->Schemes()) {
+    // When the whole document goes, the objects that refer to the scheme go
+    // too (their references let go of it through its notify link).
+    if (TFlexPanel* panel = Owner(); FReferenced && panel && panel->Schemes() && !panel->FreeingDocument()) {
         TPassControlRec rec;
         for (TFlexControl* c = BeginControlWalk(panel->Schemes(), rec); c; c = NextControlInWalk(rec))
             if (c->ReferenceProp && c->ReferenceProp->Value() == this)
@@ -545,8 +547,10 @@ void TFlexSchemes::ChangeChildOrder(int curIndex, int newIndex)
 
 void TFlexSchemes::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // A handler told of the change may free the object (and the property with it).
+    TLiveGuard alive(LiveTracker());
     TFlexServiceControl::PropChanged(props, prop);
-    TFlexPanel* panel = Owner();
+    TFlexPanel* panel = alive ? Owner() : nullptr;
     if (!panel)
         return;
     if (prop == WidthProp && GetWidth() != panel->DocWidth())

@@ -9,6 +9,7 @@
 #include "vector/flex_filer.h"
 #include "vector/flex_group.h"
 #include "vector/flex_history.h"
+#include "vector/flex_paint_index.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
@@ -72,6 +73,17 @@ TFlexLayer* MatchingLayer(TFlexPanel* panel, TFlexLayer* layer)
     TFlexLayer* match = panel->Layers() ? panel->Layers()->FindLayer(layer->GetName()) : nullptr;
     return match ? match : panel->ActiveLayer();
 }
+
+// The object's own hooks on its property list, told apart from hooks others
+// put in their place.
+struct TOwnPropBeforeChanged {
+    TFlexControl* Control;
+    void operator()(TPropList* sender, TCustomProp* prop) const { Control->PropBeforeChanged(sender, prop); }
+};
+struct TOwnPropChanged {
+    TFlexControl* Control;
+    void operator()(TPropList* sender, TCustomProp* prop) const { Control->PropChanged(sender, prop); }
+};
 
 } // namespace
 
@@ -152,10 +164,8 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
 {
     TFlexPanel* const constructorOwner = FOwner;
     PaintMode = 0;
-    FProps.OnPropChanged = [this](TPropList* sender, TCustomProp* prop) { PropChanged(sender, prop); };
-    FProps.OnPropBeforeChanged = [this](TPropList* sender, TCustomProp* prop) {
-        PropBeforeChanged(sender, prop);
-    };
+    FProps.OnPropChanged = TOwnPropChanged{this};
+    FProps.OnPropBeforeChanged = TOwnPropBeforeChanged{this};
     FProps.OnPropStored = [this](TPropList* sender, TCustomProp* prop, const QString& name, bool& stored) {
         PropStored(sender, prop, name, stored);
     };
@@ -203,7 +213,10 @@ void TFlexControl::Teardown()
     FLinks.reset();
     NotifyDestroying();
     ClearChildren();
-    SetParent(nullptr);
+    if (FParent && FParent->HasState(fsDestroying) && FOwner && FOwner->FreeingDocument())
+        LeaveGoingParent();
+    else
+        SetParent(nullptr);
     if (FOwner) {
         if (IDProp && GetID() != 0)
             FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
@@ -220,6 +233,18 @@ void TFlexControl::Teardown()
         FOwner->RefList()->RemoveRefsOf(&FProps);
     FProps.Clear();
     FChildren.clear();
+    NoteTreeChange();
+}
+
+void TFlexControl::LeaveGoingParent()
+{
+    // The parent and its other children go with the whole document: nothing
+    // is repainted or told (the panel forgets the object in Teardown).
+    const int index = FParent->IndexOfChild(this);
+    if (index >= 0)
+        FParent->FChildren.erase(FParent->FChildren.begin() + index);
+    FParent = nullptr;
+    FLayer = nullptr;
     NoteTreeChange();
 }
 
@@ -271,9 +296,32 @@ void TFlexControl::InitControl()
             if (history->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
                 FState = fsHistoryGroup;
     }
-    SetShowHint(true);
-    SetSelectable(true);
+    // The defaults of a new object: through the change protocol only where
+    // someone could see them change.
+    if (ChangeUnobserved(ShowHintProp) && ChangeUnobserved(SelectableProp) && !FProps.IsReadOnly(ShowHintProp) &&
+        !FProps.IsReadOnly(SelectableProp)) {
+        const bool changed = !GetShowHint() || !GetSelectable();
+        ShowHintProp->InitValue(true);
+        SelectableProp->InitValue(true);
+        if (changed && FOwner)
+            FOwner->Modified = true;
+    } else {
+        SetShowHint(true);
+        SetSelectable(true);
+    }
     DoNotify(fnCreated);
+}
+
+bool TFlexControl::ChangeUnobserved(TCustomProp* prop) const
+{
+    if (!ControlClass()->PlainPropHooks || FNotifyLink || FProps.NotifyLinkIfAny() || prop->NotifyLinkIfAny())
+        return false;
+    if (!FProps.OnPropChanged.target<TOwnPropChanged>() || !FProps.OnPropBeforeChanged.target<TOwnPropBeforeChanged>())
+        return false;
+    if (FOwner && (FOwner->OnPropBeforeChanged || FOwner->OnPropChanged))
+        return false;
+    THistory* history = FProps.History();
+    return !history || prop->NoUndo || !history->CanRecord() || history->IsRecordingDisabled();
 }
 
 void TFlexControl::NotifyDestroying()
@@ -592,6 +640,11 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
         return;
     if (FProps.IsReadOnly(LayerProp))
         return;
+    if (FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->FLoadNumber &&
+        ChangeUnobserved(LayerProp)) {
+        SetNewLayer(newLayer);
+        return;
+    }
     // A handler of the change may free this object: then nothing more is done here.
     if (!LayerProp->ApplyChange([&] {
             FLayer = newLayer;
@@ -603,6 +656,21 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
     for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
         child->SetLayer(newLayer);
     Invalidate();
+}
+
+void TFlexControl::SetNewLayer(TFlexLayer* newLayer)
+{
+    // What the change protocol does that still matters: the paint order
+    // changes and the document is modified.
+    FLayer = newLayer;
+    NoteTreeChange();
+    if (FOwner->PaintIndex())
+        FOwner->PaintIndex()->StructureChanged();
+    FOwner->Modified = true;
+    if (FOwner->GetSelectedCount() > 0 && !IsSelectable())
+        FOwner->Unselect(this);
+    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
+        child->SetLayer(newLayer);
 }
 
 void TFlexControl::SetOwner(TFlexPanel* newOwner)

@@ -50,6 +50,10 @@ struct TFlexControlClassInfo {
     bool (*GetPaletteCaption)(int index, QString& caption);
     // The class overrides PropHistoryAction, so the list's hook is attached.
     bool HasPropHistoryActionHook;
+    // The class's PropBeforeChanged and PropChanged react to the standard
+    // properties Layer, ShowHint and Selectable as TFlexControl's do (they
+    // are its, or those of a class that says so: PlainPropHooksOf).
+    bool PlainPropHooks;
     // An object of the class made its standard properties without a clash of
     // names: later objects make the same ones and skip the name checks.
     mutable bool PropNamesChecked;
@@ -351,6 +355,16 @@ private:
     friend class TFlexSchemes;
     // Raises "List index out of bounds (%d)" for an index that names no attached link end.
     void CheckLinkIndex(int index) const;
+    // Teardown's way out of a parent that goes with the whole document.
+    void LeaveGoingParent();
+    // Nothing outside the object can see a change of its standard property
+    // prop (Layer, ShowHint or Selectable): no handler of the panel, no notify
+    // link, no hooks of others on the list, plain hooks of the class, no undo
+    // record. Then the value may be set without the change protocol.
+    bool ChangeUnobserved(TCustomProp* prop) const;
+    // The layer of a new object, set while the references of a load are
+    // resolved when no one sees the change: nothing was painted yet.
+    void SetNewLayer(TFlexLayer* newLayer);
     void RecordSizeMoveHistory();
     void RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta);
     // The history of the owner, or none.
@@ -365,6 +379,8 @@ private:
     TFlexControl* FParent = nullptr;
     TFlexLayer* FLayer = nullptr;
     uint8_t FState = fsCreating;
+    // The number of the panel's load that made the object (0: none).
+    uint32_t FMadeInLoad = 0;
     std::vector<TFlexControl*> FChildren;
     // Part of the object (made with it, emptied by Teardown, gone with it);
     // reached through the const Props() as the object's own state.
@@ -404,12 +420,33 @@ struct TFlexControlAccess {
     }
 };
 
+// Whether the property hooks of class T are plain (TFlexControlClassInfo::PlainPropHooks).
+// A class whose overrides leave those properties to TFlexControl says so with
+// a public `using PlainPropHooksOf = ThatClass;`: it holds for that class only,
+// not for a class derived from it that overrides a hook again.
+template <class T>
+constexpr bool HasPlainPropHooks()
+{
+    using THook = void (TFlexControl::*)(TPropList*, TCustomProp*);
+    constexpr bool baseChanged = std::is_same_v<decltype(&T::PropChanged), THook>;
+    constexpr bool baseBefore = std::is_same_v<decltype(&T::PropBeforeChanged), THook>;
+    if constexpr (requires { typename T::PlainPropHooksOf; }) {
+        using TOf = typename T::PlainPropHooksOf;
+        using TOfHook = void (TOf::*)(TPropList*, TCustomProp*);
+        return (baseChanged || std::is_same_v<decltype(&T::PropChanged), TOfHook>) &&
+               (baseBefore || std::is_same_v<decltype(&T::PropBeforeChanged), TOfHook>);
+    } else {
+        return baseChanged && baseBefore;
+    }
+}
+
 template <class T>
 TFlexControlClass ControlClassOf()
 {
     static const TFlexControlClassInfo info{
         T::StaticClass(), &TFlexControlAccess::New<T>, &T::GetCreateCursor, &T::GetPaletteCaption,
-        !std::is_same_v<decltype(&T::PropHistoryAction), decltype(&TFlexControl::PropHistoryAction)>, false, 0, 0};
+        !std::is_same_v<decltype(&T::PropHistoryAction), decltype(&TFlexControl::PropHistoryAction)>,
+        HasPlainPropHooks<T>(), false, 0, 0};
     return &info;
 }
 

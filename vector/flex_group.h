@@ -27,6 +27,8 @@ public:
     void Transform(const TTransformInfo& info) override;
     void PropBeforeChanged(TPropList* props, TCustomProp* prop) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
+    // The two react to the position and the size only.
+    using PlainPropHooksOf = TFlexGroup;
     void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
     bool IsGroup() override { return true; }
     bool EndGroupUpdate() override;

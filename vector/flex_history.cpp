@@ -163,6 +163,13 @@ TObject* TFlexPanelHistory::GetActionSource(THistoryAction* action, bool& enable
 
 void TFlexPanelHistory::SetActionSource(THistoryAction* action, TObject* source)
 {
+    FLastBegun = action;
+    // The destroy step has joined the step of what the object's going cleared.
+    if (FJoinFreeId != 0 && dynamic_cast<TControlDestroyHistoryGroup*>(action) &&
+        IdOf(dynamic_cast<TFlexControl*>(source)) == FJoinFreeId) {
+        FJoinFreeId = 0;
+        SetJoinStep(nullptr);
+    }
     if (auto* idAction = dynamic_cast<TIdHistoryAction*>(action)) {
         TFlexControl* control = dynamic_cast<TFlexControl*>(source);
         if (auto* propAction = dynamic_cast<TPropHistoryAction*>(action)) {
@@ -234,6 +241,78 @@ void TFlexPanelHistory::DoChange()
 {
     if (!FPanel->IsDestroying())
         THistory::DoChange();
+}
+
+void TFlexPanelHistory::PropChanging(TFlexControl* control, TCustomProp* prop)
+{
+    // Only the action begun just before, for this property, is its change's step.
+    THistoryAction* begun = FLastBegun;
+    FLastBegun = nullptr;
+    if (JoinStep()) {
+        if (FJoinProp && prop == FJoinProp)
+            ++FJoinNesting;
+        return;
+    }
+    if (!control || !prop || State() != hsIdle || OpenGroup() || control->UpdateCounter() > 0 ||
+        (control->GetLinkCount() == 0 && !control->IsConnector()))
+        return;
+    const int last = GetActionCount() - 1;
+    auto* action = dynamic_cast<TPropHistoryAction*>(GetAction(last));
+    if (!action || action != begun || ActionIndex() != last || action->State() != hsIdle ||
+        static_cast<uint32_t>(action->SourceId) != IdOf(control) || action->PropName != prop->Name())
+        return;
+    FJoinProp = prop;
+    FJoinFreeId = 0;
+    FJoinControlId = IdOf(control);
+    FJoinPropName = prop->Name();
+    FJoinNesting = 0;
+    SetJoinStep(action, ActionClassOf<TPanelPropsHistoryGroup>(), FPanel);
+}
+
+void TFlexPanelHistory::PropChangeDone(TCustomProp* prop)
+{
+    if (!FJoinProp || prop != FJoinProp)
+        return;
+    if (FJoinNesting > 0) {
+        --FJoinNesting;
+        return;
+    }
+    FJoinProp = nullptr;
+    SetJoinStep(nullptr);
+}
+
+void TFlexPanelHistory::JoinFree(THistoryAction* last, TFlexControl* going)
+{
+    if (JoinStep() || !going || State() != hsIdle || OpenGroup())
+        return;
+    const int index = GetActionCount() - 1;
+    auto* action = dynamic_cast<TPropHistoryAction*>(GetAction(index));
+    if (!action || action == last || ActionIndex() != index || action->State() != hsIdle)
+        return;
+    FJoinProp = nullptr;
+    FJoinFreeId = IdOf(going);
+    if (FJoinFreeId == 0)
+        return;
+    const THistoryActionClass groupClass = ActionClassOf<TPanelDestroyControlsHistoryGroup>();
+    SetJoinStep(action, groupClass, FPanel, QStringLiteral("Delete control(s)"));
+}
+
+bool TFlexPanelHistory::IsJoinable()
+{
+    // The object whose destroy joins must still be going.
+    if (FJoinFreeId != 0) {
+        TFlexControl* going = FPanel->FindControlByID(FJoinFreeId);
+        if (going && going->HasState(fsDestroying))
+            return true;
+        FJoinFreeId = 0;
+        return false;
+    }
+    // The object may have gone while its change was told.
+    TFlexControl* control = FJoinProp ? FPanel->FindControlByID(FJoinControlId) : nullptr;
+    const bool joinable = control && control->Props().GetPropByName(FJoinPropName) == FJoinProp;
+    if (!joinable)
+        FJoinProp = nullptr;
+    return joinable;
 }
 
 THistoryAction* TFlexPanelHistory::BeginPanelGroup(THistoryActionClass groupClass)
@@ -690,8 +769,19 @@ void TControlDestroyHistoryGroup::SaveUndoState(TObject* source)
         StreamControl(control);
 }
 
-void TControlDestroyHistoryGroup::Undo(TObject*) { RestoreControl(); }
+// The actions recorded inside the step are what the going object changed in
+// others (a connector end let go of a member): undone once the object is back,
+// redone before it goes again.
+void TControlDestroyHistoryGroup::Undo(TObject* source)
+{
+    RestoreControl();
+    THistoryGroup::Undo(source);
+}
 
-void TControlDestroyHistoryGroup::Redo(TObject* source) { FreeSource(source); }
+void TControlDestroyHistoryGroup::Redo(TObject* source)
+{
+    THistoryGroup::Redo(source);
+    FreeSource(source);
+}
 
 } // namespace varnex

@@ -27,7 +27,6 @@ public:
     TFlexPanel* Panel() const { return FPanel; }
 
     TObject* GetActionSource(THistoryAction* action, bool& enabled) override;
-    void SetActionSource(THistoryAction* action, TObject* source) override;
     bool IsRecordable(THistoryActionClass& actionClass, TObject*& source, THistoryGroup* parent) override;
     bool IsSameAction(THistoryAction* action, THistoryActionClass actionClass, TObject* source) override;
     void GetActionCaption(THistoryAction* action, TObject* source, QString& caption) override;
@@ -44,9 +43,33 @@ public:
     // While undo or redo plays a step: the step puts back the points of the
     // object (a connector's route) itself.
     bool PlaysPointsOf(const TFlexControl* control) const;
+    // A property of a connector or of an object that connectors link to is
+    // set alone: what the change makes others record (the connectors' new
+    // routes) joins the step of the property, from the start of the change
+    // (told before the property changes) to its end.
+    void PropChanging(TFlexControl* control, TCustomProp* prop);
+    void PropChangeDone(TCustomProp* prop);
+    // An object that goes clears a property of another one (a scheme's
+    // reference): when that was recorded as a step of its own (last is the
+    // last step before), the object's destroy step joins it.
+    void JoinFree(THistoryAction* last, TFlexControl* going);
+    void SetActionSource(THistoryAction* action, TObject* source) override;
+
+protected:
+    bool IsJoinable() override;
 
 private:
     TFlexPanel* FPanel;
+    // The action begun last, until a property change looks at it.
+    THistoryAction* FLastBegun = nullptr;
+    // The property whose change others join, with its object's ID and its name.
+    TCustomProp* FJoinProp = nullptr;
+    uint32_t FJoinControlId = 0;
+    QString FJoinPropName;
+    // Changes of the same property inside its change.
+    int FJoinNesting = 0;
+    // The object whose destroy step is still to join.
+    uint32_t FJoinFreeId = 0;
 };
 
 // ---------------------------------------------------------------------------

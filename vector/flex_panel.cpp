@@ -20,6 +20,7 @@
 #include "vector/text_utils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 namespace varnex {
@@ -166,11 +167,16 @@ void TFlexPanel::ClearDocument()
     FHistory->Clear();
     UnselectAll();
     FActiveScheme = nullptr;
-    if (FSchemes)
-        FSchemes->ClearChildren();
-    if (FLayers)
-        FLayers->ClearChildren();
+    {
+        // Everything goes at once: one repaint instead of one per object.
+        TValueRestorer<bool> freeing(FFreeingDocument, true);
+        if (FSchemes)
+            FSchemes->ClearChildren();
+        if (FLayers)
+            FLayers->ClearChildren();
+    }
     FActiveLayer = nullptr;
+    InvalidateAll();
 }
 
 void TFlexPanel::NewDocument()
@@ -530,6 +536,7 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 
 void TFlexPanel::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
 {
+    FHistory->PropChanging(control, prop);
     if (OnPropBeforeChanged)
         OnPropBeforeChanged(this, control, prop);
 }
@@ -545,6 +552,7 @@ void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
     if (OnPropChanged)
         OnPropChanged(this, control, prop);
     Modified = true;
+    FHistory->PropChangeDone(prop);
 }
 
 bool TFlexPanel::InvalidateControl(TFlexControl* control)
@@ -600,7 +608,15 @@ TPoint TFlexPanel::ClientToDoc(const TPoint& point) const
 // ---------------------------------------------------------------------------
 // Loading and saving
 
-void TFlexPanel::BeginLoading() { ++FLoadingCounter; }
+void TFlexPanel::BeginLoading()
+{
+    static std::atomic<uint32_t> loads{0};
+    if (FLoadingCounter++ == 0) {
+        FLoadNumber = loads.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (FLoadNumber == 0) // wrapped: 0 names no load
+            FLoadNumber = loads.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+}
 
 void TFlexPanel::EndLoading()
 {
@@ -656,6 +672,7 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     }
 
     TFlexControlPtr<> control(::varnex::CreateControl(cls, this, parent, nullptr));
+    control->FMadeInLoad = FLoadNumber;
     // A handler of the panel may free the object while it is named or loaded:
     // then it is no longer the pointer's to free.
     TLiveGuard created(control->FLive);
@@ -1105,6 +1122,10 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         rect = UnionRect(rect, c->GetDocRect());
         highest = std::max(highest, parent->IndexOfChild(c));
     }
+    // The members' places are kept from the group's corner: objects farther
+    // apart than the coordinate range holds are not grouped.
+    if (int64_t(rect.Right) - rect.Left > INT32_MAX || int64_t(rect.Bottom) - rect.Top > INT32_MAX)
+        return nullptr;
     // The members in their order among the parent's children.
     std::vector<TFlexControl*> members;
     std::vector<int> places;

@@ -117,6 +117,9 @@ public:
 
     void ClearDocument();
     void NewDocument();
+    // The whole document is being freed (ClearDocument): objects whose parent
+    // goes too leave it without telling it, and nothing is kept for undo.
+    bool FreeingDocument() const { return FFreeingDocument; }
 
     // ---- names and IDs
     QString MakeUniqueName(TFlexControl* control, TFlexControl* parent, bool withNumber);
@@ -616,7 +619,10 @@ private:
     TPoint FScrollOrigin;
     int32_t FConnectorsMinGap = 8000;
     int FLoadingCounter = 0;
+    // Each outermost load of any panel takes the next number.
+    uint32_t FLoadNumber = 0;
     bool FResolvingReferences = false;
+    bool FFreeingDocument = false;
     int FSelectionUpdateCounter = 0;
     bool FSelectionRectPending = false;
     TRect FSelectionRect;

@@ -146,6 +146,14 @@ bool THistoryGroup::EndAction()
     return true;
 }
 
+void THistoryGroup::AdoptAction(std::unique_ptr<THistoryAction> action)
+{
+    if (!action)
+        return;
+    action->FParent = this;
+    FActions.push_back(std::move(action));
+}
+
 void THistoryGroup::DeleteLastAction()
 {
     if (!FActions.empty())
@@ -241,6 +249,8 @@ THistory::THistory(TObject* owner) : FOwner(owner) {}
 THistory::~THistory()
 {
     FGroup = nullptr;
+    FJoined = nullptr;
+    FJoinStep = nullptr;
     while (!FActions.empty())
         FActions.pop_back();
 }
@@ -320,6 +330,8 @@ void THistory::ClampActionIndex()
 
 void THistory::DeleteFromList(THistoryAction* action)
 {
+    if (action == FJoinStep)
+        FJoinStep = nullptr;
     for (size_t i = 0; i < FActions.size(); ++i)
         if (FActions[i].get() == action) {
             FActions.erase(FActions.begin() + static_cast<ptrdiff_t>(i));
@@ -332,6 +344,12 @@ THistoryAction* THistory::BeginAction(THistoryActionClass actionClass, TObject* 
 {
     if (!FActive || FDisableLevel != 0 || (FState != hsIdle && FState != hsRecord))
         return nullptr;
+    // Outside any group, a change being told takes the action into its step.
+    const bool joined = !FGroup && JoinLastStep();
+    TScopeGuard unjoin([this, joined] {
+        if (joined)
+            EndJoin();
+    });
     if (!IsRecordable(actionClass, source, FGroup))
         return nullptr;
 
@@ -380,10 +398,63 @@ THistoryAction* THistory::BeginAction(THistoryActionClass actionClass, TObject* 
             SetState(hsIdle);
         return nullptr;
     }
+    // The reopened step closes when the action ends.
+    unjoin.Dismiss();
     if (recordNow)
         action->SaveUndoState(source);
     DoChange();
     return action;
+}
+
+void THistory::SetJoinStep(THistoryAction* step, THistoryActionClass groupClass, TObject* groupSource,
+                           const QString& caption)
+{
+    FJoinStep = step;
+    FJoinClass = groupClass;
+    FJoinSource = groupSource;
+    FJoinCaption = caption;
+}
+
+bool THistory::JoinLastStep()
+{
+    if (!FJoinStep || FGroup || FState != hsIdle)
+        return false;
+    if (FActions.empty() || FActions.back().get() != FJoinStep || FActionIndex != GetActionCount() - 1 ||
+        FJoinStep->State() != hsIdle || !IsJoinable()) {
+        FJoinStep = nullptr;
+        return false;
+    }
+    auto* group = dynamic_cast<THistoryGroup*>(FJoinStep);
+    if (!group) {
+        std::unique_ptr<THistoryAction> created = CreateHistoryAction(FJoinClass, this, nullptr);
+        group = dynamic_cast<THistoryGroup*>(created.get());
+        if (!group)
+            return false;
+        group->Caption = FJoinCaption.isEmpty() ? FJoinStep->Caption : FJoinCaption;
+        group->AdoptAction(std::move(FActions.back()));
+        FActions.back() = std::move(created);
+        FJoinStep = group;
+        SetActionSource(group, FJoinSource);
+    }
+    group->SetState(hsRecord);
+    FGroup = group;
+    ++FGroupLevel;
+    SetState(hsRecord);
+    FJoined = group;
+    return true;
+}
+
+void THistory::EndJoin()
+{
+    if (!FJoined || FGroup != FJoined)
+        return;
+    THistoryGroup* group = FJoined;
+    FJoined = nullptr;
+    group->EndAction();
+    FGroup = group->Parent();
+    --FGroupLevel;
+    if (!FGroup)
+        SetState(hsIdle);
 }
 
 bool THistory::EndAction()
@@ -418,6 +489,7 @@ bool THistory::EndAction()
             deleted = true;
         }
     }
+    EndJoin();
     if (deleted)
         DoChange();
     return true;
@@ -443,6 +515,7 @@ void THistory::CancelAction()
     } else if (!FActions.empty()) {
         DeleteFromList(FActions.back().get());
     }
+    EndJoin();
     if (!FGroup)
         SetState(hsIdle);
     DoChange();
@@ -503,6 +576,8 @@ void THistory::Clear()
     // An open group goes with the list: recording ends here.
     FGroup = nullptr;
     FGroupLevel = 0;
+    FJoined = nullptr;
+    FJoinStep = nullptr;
     if (FState == hsRecord)
         SetState(hsIdle);
     while (!FActions.empty())
@@ -529,11 +604,14 @@ void THistory::DeleteActions(int from, int to)
                 if (g == FActions[static_cast<size_t>(i)].get()) {
                     FGroup = nullptr;
                     FGroupLevel = 0;
+                    FJoined = nullptr;
                     if (FState == hsRecord)
                         SetState(hsIdle);
                     break;
                 }
         }
+        if (FActions[static_cast<size_t>(i)].get() == FJoinStep)
+            FJoinStep = nullptr;
         FActions.erase(FActions.begin() + i);
     }
     ClampActionIndex();
@@ -579,6 +657,7 @@ void THistory::SetActive(bool value)
         if (FState != hsIdle)
             return;
         FActive = false;
+        FJoinStep = nullptr;
         while (!FActions.empty())
             FActions.pop_back();
         FActionIndex = -1;

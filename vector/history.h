@@ -168,6 +168,9 @@ public:
     int IndexOfAction(const THistoryAction* action) const;
     void DeleteAction(THistoryAction* action);
 
+    // Takes in an action recorded elsewhere as its last child.
+    void AdoptAction(std::unique_ptr<THistoryAction> action);
+
     int CurrentIndex() const { return FCurrentIndex; }
     TObject* CurrentSource() const { return FCurrentSource; }
     bool DestroyIfEmpty = false;
@@ -244,6 +247,16 @@ public:
     void DeleteLastAction();
     int TrimToCapacity();
     THistoryGroup* ReopenLastGroup();
+    // While a change is told, what it makes others record joins the change's
+    // step: each action begun outside any group while step is the last step
+    // done is recorded into step, reopened for it (a plain action is first put
+    // into a new group of groupClass for groupSource, with the action's
+    // caption, or with caption when one is given). None: nothing joins.
+    // Joining also ends when the step stops being the last one done or
+    // IsJoinable says no.
+    void SetJoinStep(THistoryAction* step, THistoryActionClass groupClass = nullptr, TObject* groupSource = nullptr,
+                     const QString& caption = QString());
+    THistoryAction* JoinStep() const { return FJoinStep; }
     TObject* GetInProcessSource() const;
     bool CanRecord() const;
     void DisableRecording();
@@ -266,7 +279,15 @@ public:
     virtual bool IsRecordable(THistoryActionClass& actionClass, TObject*& source, THistoryGroup* parent);
     virtual bool IsSameAction(THistoryAction* action, THistoryActionClass actionClass, TObject* source);
 
+protected:
+    // May the join step still take actions (asked each time one would join).
+    virtual bool IsJoinable() { return true; }
+
 private:
+    // Reopens the join step for an action about to begin; true when it did.
+    bool JoinLastStep();
+    // Closes the reopened join step once nothing in it records.
+    void EndJoin();
     void DeleteFromList(THistoryAction* action);
     // Undoes (hsUndo) or redoes (hsRedo) the action at index when its source allows it.
     bool PlayAction(int index, THistoryState state);
@@ -282,6 +303,12 @@ private:
     int FGroupLevel = 0;
     int FDisableLevel = 0;
     TObject* FCurrentSource = nullptr;
+    THistoryAction* FJoinStep = nullptr;
+    THistoryActionClass FJoinClass = nullptr;
+    TObject* FJoinSource = nullptr;
+    QString FJoinCaption;
+    // The join step while it is reopened.
+    THistoryGroup* FJoined = nullptr;
 };
 
 } // namespace varnex

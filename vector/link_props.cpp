@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/notify_link.h"
@@ -74,8 +75,15 @@ TFlexSchemes* TSchemeRefProp::GetSchemes()
 
 void TSchemeRefProp::SchemeFree(TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo& info)
 {
-    if (info.Code == nlcFree)
-        FValue = nullptr; // the scheme goes: nothing to point at
+    if (info.Code != nlcFree || !FValue)
+        return;
+    // The scheme goes: nothing to point at. The cleared reference is recorded
+    // with the scheme's destroy in one step, so that undo gives back both.
+    TFlexCustomScheme* going = FValue;
+    TFlexPanelHistory* history = going->Owner() ? going->Owner()->History() : nullptr;
+    THistoryAction* last = history ? history->GetAction(history->GetActionCount() - 1) : nullptr;
+    if (ApplyChange([this] { FValue = nullptr; }) && history)
+        history->JoinFree(last, going);
 }
 
 void TSchemeRefProp::SetValue(TFlexCustomScheme* value)

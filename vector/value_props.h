@@ -18,6 +18,9 @@ public:
 
     int32_t EnumIndex() const { return FEnumIndex; }
     virtual void SetEnumIndex(int32_t index); // not range-checked
+    // Sets the index without the change protocol: for the defaults of a new
+    // object, when nothing can see them change.
+    void InitEnumIndex(int32_t index) { FEnumIndex = index; }
     void AddItem(const QString& name);
     int GetItemCount() const { return static_cast<int>(Items().size()); }
     const QStringList& Items() const { return FSharedItems ? *FSharedItems : FItems; }
@@ -50,6 +53,7 @@ public:
 
     bool GetValue() const { return EnumIndex() != 0; }
     void SetValue(bool value) { SetEnumIndex(value ? 1 : 0); }
+    void InitValue(bool value) { InitEnumIndex(value ? 1 : 0); }
 
     void SetPropValue(const QString& name, const TVariant& value) override;
     TVariant GetPropValue(const QString& name) override;

@@ -338,10 +338,13 @@ TEST(CanvasDirectWrite, StateChangesBetweenFiguresAreSeen)
     EXPECT_TRUE(a == b);
 }
 
-// An image shared with a copy taken while the canvas paints, and an image
-// over memory that must not be written: the pixels land where the painter
-// puts them, as with the painter-only canvas, and the read-only memory stays.
-TEST(CanvasDirectWrite, SharedAndReadOnlyImagesLikeTheReference)
+// A copy taken while the canvas paints, and an image over memory that must
+// not be written: the pixels land where the painter puts them, as with the
+// painter-only canvas, and the read-only memory stays. Qt copies an image that
+// is being painted at once, so the painted image is never shared and the copy
+// holds what was drawn before it was taken; the memory path relies on that
+// (it refuses shared images), which the test checks too.
+TEST(CanvasDirectWrite, CopiedWhilePaintingAndReadOnlyImagesLikeTheReference)
 {
     auto scene = [](TCanvas& c) {
         c.Pen().Color = clNavy;
@@ -360,8 +363,10 @@ TEST(CanvasDirectWrite, SharedAndReadOnlyImagesLikeTheReference)
         else
             canvas = std::make_unique<TQtCanvas>(&image);
         canvas->FillRect(Rect(0, 0, 5, 5));
-        if (share)
+        if (share) {
             copy = image;
+            EXPECT_TRUE(image.isDetached());
+        }
         scene(*canvas);
         canvas.reset();
         return std::make_pair(image, copy);
@@ -371,6 +376,9 @@ TEST(CanvasDirectWrite, SharedAndReadOnlyImagesLikeTheReference)
         const auto [refImage, refCopy] = draw(true, share);
         EXPECT_TRUE(image == refImage) << "shared " << share;
         EXPECT_TRUE(copy == refCopy) << "shared " << share;
+        if (share) {
+            EXPECT_FALSE(copy == image) << "the copy holds the image before the scene";
+        }
     }
 
     std::vector<uchar> memory(40 * 4 * 30, 0x77);

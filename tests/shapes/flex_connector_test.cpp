@@ -46,12 +46,12 @@ protected:
     static TPoint RightOf(TFlexControl* box)
     {
         const TRect r = box->GetDocRect();
-        return {r.Right, (r.Top + r.Bottom) / 2};
+        return {r.Right, int32_t((int64_t(r.Top) + r.Bottom) / 2)};
     }
     static TPoint LeftOf(TFlexControl* box)
     {
         const TRect r = box->GetDocRect();
-        return {r.Left, (r.Top + r.Bottom) / 2};
+        return {r.Left, int32_t((int64_t(r.Top) + r.Bottom) / 2)};
     }
 
     // The route runs from a to b in horizontal and vertical segments.
@@ -126,6 +126,37 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfAMoveGiveBackEveryRouteOfTwoConnectorsBet
     ASSERT_TRUE(Panel.History()->Undo());
     EXPECT_EQ(DocPoints(first), undone[0]);
     EXPECT_EQ(DocPoints(second), undone[1]);
+}
+
+TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWithTheNewRoutes)
+{
+    // One property set on a box that two connectors link to, or on one of the
+    // connectors, is one step: its undo gives back the box and both routes,
+    // its redo the changed document.
+    TFlexConnector* c = Connect(A, RightOf(A), B, LeftOf(B));
+    Connect(B, RightOf(B), A, LeftOf(A));
+    struct TCase {
+        TFlexControl* Object;
+        const char* Prop;
+        TVariant Value;
+    };
+    const TCase cases[] = {{A, "Left", 15000},         {A, "Top", 45000},        {A, "Width", 5000},
+                           {A, "Height", 1},           {c, "Ortogonal", false},  {c, "RerouteMode", "Never"},
+                           {c, "Ortogonal", true},     {c, "RerouteMode", "Always"}, {c, "MinimalGap", 3000}};
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(std::string(k.Prop) + " " + VarToStr(k.Value).toStdString());
+        Panel.History()->Clear();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        k.Object->Props().GetPropByName(QString::fromLatin1(k.Prop))->SetPropValue(QString(), k.Value);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(Panel.History()->GetActionCount(), 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+        EXPECT_FALSE(Panel.History()->Undo());
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+    }
 }
 
 TEST_F(FlexConnectorTest, NeverKeepsTheRouteAndAlwaysReroutesAgain)
@@ -372,6 +403,52 @@ TEST_F(FlexConnectorTest, ADeletedConnectorComesBackLinkedOnUndo)
     ExpectRoute(back, RightOf(A), LeftOf(B), "after undo");
 }
 
+TEST_F(FlexConnectorTest, ADeletedGroupComesBackWithTheLinksOfConnectorsToItsMembers)
+{
+    // The connector stays; the group holding the box under its end goes,
+    // through the selection or freed alone. Undone, the end links the box
+    // again; redone, it is let go again.
+    TFlexConnector* c = ConnectAB();
+    TFlexControl* other = NewBox("Other", {40000, 10000, 50000, 30000});
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "freed alone" : "deleted");
+        Panel.UnselectAll();
+        Panel.Select(A);
+        Panel.Select(other);
+        TFlexControl* group = Panel.Group(nullptr);
+        ASSERT_NE(group, nullptr);
+        Panel.UnselectAll();
+        Panel.History()->Clear();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        if (alone) {
+            group->Free();
+        } else {
+            Panel.Select(group);
+            Panel.DeleteSelected();
+        }
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), nullptr);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_EQ(Panel.History()->GetActionCount(), 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+        A = FindNamed(Panel, QStringLiteral("BoxA"));
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), A);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+        EXPECT_EQ(c->LinkAProp->LinkedControl(), nullptr);
+        ASSERT_TRUE(Panel.History()->Undo());
+        A = FindNamed(Panel, QStringLiteral("BoxA"));
+        other = FindNamed(Panel, QStringLiteral("Other"));
+        Panel.UnselectAll();
+        Panel.Select(FindNamed(Panel, QStringLiteral("Group")));
+        Panel.Ungroup();
+        Panel.UnselectAll();
+        ASSERT_EQ(A->Parent(), Scheme());
+        ASSERT_EQ(c->LinkAProp->LinkedControl(), A);
+    }
+}
+
 TEST_F(FlexConnectorTest, AnUndoneAndRedoneUngroupKeepsTheLinksToItsMembers)
 {
     // The connector stays outside the group; its first end is linked to a
@@ -505,6 +582,33 @@ TEST_F(FlexConnectorTest, GroupingAndUngroupingLayNoRouteOutAnew)
     ExpectRoute(c, RightOf(A), LeftOf(B), "moved");
 }
 
+TEST_F(FlexConnectorTest, UndoAndRedoOfADuplicateGiveBackTheCopiedRoute)
+{
+    // A copy whose ends link to the originals' objects (not copied along)
+    // keeps the route of the original, a hand-laid one that a new layout
+    // would change; its redone creation keeps it too. One end lies on the
+    // document's origin.
+    TFlexControl* o = NewBox("Origin", {0, -10000, 20000, 10000});
+    TFlexConnector* c = Connect(A, RightOf(A), o, LeftOf(o));
+    const TPointArray hand{{30000, 20000}, {40000, 20000}, {40000, -20000}, {-5000, -20000}, {-5000, 0}, {0, 0}};
+    const TPoint origin = c->GetDocRect().TopLeft();
+    TPointArray own;
+    for (const TPoint& p : hand)
+        own.push_back({p.X - origin.X, p.Y - origin.Y});
+    c->SetPointsEx(own, {ptNode, ptNode, ptNode, ptNode, ptNode, ptEndNode});
+    ASSERT_EQ(DocPoints(c), hand);
+    Panel.History()->Clear();
+    Panel.UnselectAll();
+    Panel.Select(c);
+    Panel.Duplicate(5000, 5000);
+    Panel.UnselectAll();
+    const QByteArray duplicated = SaveDocumentBytes(Panel, false);
+    ASSERT_EQ(Panel.History()->GetActionCount(), 1);
+    ASSERT_TRUE(Panel.History()->Undo());
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(SaveDocumentBytes(Panel, false), duplicated);
+}
+
 TEST_F(FlexConnectorTest, UndoAndRedoOfATurnedArcGiveBackTheRouteOfAConnectorLinkedToIt)
 {
     // The turn is one step holding the arc's rectangle, the route and then
@@ -589,6 +693,58 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfNewAnglesGiveBackTheRouteOfAConnectorLink
         Panel.Select(c);
         Panel.Select(e);
         Panel.DeleteSelected();
+    }
+}
+
+// Ends at the ends of the coordinate range, free or on boxes there: the route
+// is laid without overflow, and where the connector's rectangle can hold both
+// ends it runs from one to the other.
+TEST_F(FlexConnectorTest, EndsAtTheEndsOfTheCoordinateRange)
+{
+    constexpr int32_t lo = INT32_MIN;
+    constexpr int32_t hi = INT32_MAX;
+    struct TCase {
+        const char* Name;
+        TRect BoxA; // empty: a free end at the corner
+        TRect BoxB;
+        bool Representable;
+    };
+    const TCase cases[] = {
+        {"both at the lowest corner", {lo, lo, lo, lo}, {lo, lo, lo, lo}, true},
+        {"lowest to origin", {lo, lo, lo, lo}, {0, 0, 0, 0}, false},
+        {"lowest to highest", {lo, lo, lo, lo}, {hi, hi, hi, hi}, false},
+        {"highest to lowest", {hi, hi, hi, hi}, {lo, lo, lo, lo}, false},
+        {"almost the whole range", {lo + 1000, 0, lo + 1000, 0}, {-1000, 0, -1000, 0}, true},
+        {"boxes at both ends", {lo, lo, lo + 10000, lo + 10000}, {hi - 10000, hi - 10000, hi, hi}, false},
+        {"boxes near the lowest corner", {lo + 10000, lo + 10000, lo + 30000, lo + 30000},
+         {lo + 80000, lo + 50000, lo + 100000, lo + 70000}, true},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TFlexControl* a = k.BoxA.IsEmpty() ? nullptr : NewBox("EdgeA", k.BoxA);
+        TFlexControl* b = k.BoxB.IsEmpty() ? nullptr : NewBox("EdgeB", k.BoxB);
+        const TPoint endA = a ? RightOf(a) : k.BoxA.TopLeft();
+        const TPoint endB = b ? LeftOf(b) : k.BoxB.TopLeft();
+        auto* c = TFlexConnector::Create(&Panel, Scheme(), Layer());
+        c->LinkAProp->SetLinkedControl(a);
+        c->LinkAProp->SetLinkPoint(endA);
+        c->LinkBProp->SetLinkedControl(b);
+        c->LinkBProp->SetLinkPoint(endB);
+        c->Reroute();
+        c->Reroute();
+        ASSERT_GE(c->GetPointCount(), 2);
+        if (k.Representable) {
+            EXPECT_EQ(DocPoints(c).front(), endA);
+            EXPECT_EQ(DocPoints(c).back(), endB);
+        }
+        if (a)
+            MoveBox(a, 1000, 1000);
+        Panel.UnselectAll();
+        Panel.Select(c);
+        Panel.DeleteSelected();
+        for (TFlexControl* box : {a, b})
+            if (box)
+                box->Free();
     }
 }
 

@@ -334,7 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TTurnUndoCase{"ArcHalfMirrored", {133204, 11540, 144125, 18333}, 180699, 21858, 180, true},
                       TTurnUndoCase{"ArcThreeQuarters", {1001, 2003, 40007, 9011}, 353165, 52431, 270, false},
                       TTurnUndoCase{"ArcMirroredOnly", {1001, 2003, 40007, 9011}, 45000, 200001, 0, true},
-                      TTurnUndoCase{"WholeEllipseWithAngle", {1001, 2003, 40007, 9011}, 30000, 30000, 90, false}),
+                      TTurnUndoCase{"WholeEllipseWithAngle", {1001, 2003, 40007, 9011}, 30000, 30000, 90, false},
+                      TTurnUndoCase{"ArcOddAxesMirroredThreeQuarters", {128003, 209237, 157084, 245624}, 202207,
+                                    270000, 270, true}),
     [](const ::testing::TestParamInfo<TTurnUndoCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(FlexEllipseTest, ArcIsRegisteredUnderItsSecondName)

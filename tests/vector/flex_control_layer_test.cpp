@@ -1,4 +1,7 @@
 #include "flex_test_util.h"
+#include "platform/streams.h"
+#include "vector/flex_filer.h"
+#include "vector/flex_paint_index.h"
 #include "vector/link_props.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +65,131 @@ TEST_F(FlexControlLayerTest, AHiddenLayersObjectsAreNotHit)
     EXPECT_EQ(Scheme()->FindControlAtPoint(5, 5), nullptr);
     upper->SetVisible(true);
     EXPECT_EQ(Scheme()->FindControlAtPoint(5, 5), above);
+}
+
+} // namespace
+
+namespace {
+
+// The layers of a loaded document are set when everything is there: quietly
+// for the objects the load made when no one watches, through the whole change
+// protocol when someone does, and always with a repaint for an object that
+// was there before the load.
+class FlexLoadedLayerTest : public FlexPanelTest {
+protected:
+    static QByteArray Document()
+    {
+        return "document D\r\n"
+               "  object Lower: TFlexLayer\r\n"
+               "  end\r\n"
+               "  object Upper: TFlexLayer\r\n"
+               "  end\r\n"
+               "  object Scheme1: TFlexScheme\r\n"
+               "    object top: TTestBox\r\n"
+               "      Left = 1000\r\n"
+               "      Width = 5000\r\n"
+               "      Height = 5000\r\n"
+               "      Layer = Upper\r\n"
+               "      object inner: TTestBox\r\n"
+               "        Width = 1000\r\n"
+               "        Height = 1000\r\n"
+               "        Layer = Upper\r\n"
+               "      end\r\n"
+               "    end\r\n"
+               "    object bottom: TTestBox\r\n"
+               "      Left = 1000\r\n"
+               "      Width = 5000\r\n"
+               "      Height = 5000\r\n"
+               "      Layer = Lower\r\n"
+               "    end\r\n"
+               "  end\r\n"
+               "end\r\n";
+    }
+    void Load(const QByteArray& bytes)
+    {
+        TMemoryStream stream;
+        stream.LoadFromBytes(bytes);
+        TFlexFiler filer(stream);
+        Panel.LoadFromFiler(filer, 0);
+    }
+};
+
+TEST_F(FlexLoadedLayerTest, ObjectsComeOnTheirLayersInPaintOrderWithOrWithoutWatchers)
+{
+    for (bool watched : {false, true}) {
+        SCOPED_TRACE(watched);
+        std::vector<QString> told;
+        if (watched)
+            Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp* p) {
+                if (p == c->LayerProp)
+                    told.push_back(c->GetName());
+            };
+        Load(Document());
+        Panel.OnPropChanged = nullptr;
+        auto* top = Scheme()->FindChildByName("top");
+        auto* bottom = Scheme()->FindChildByName("bottom");
+        ASSERT_TRUE(top && bottom);
+        EXPECT_EQ(top->GetLayerName(), "Upper");
+        EXPECT_EQ(top->GetChild(0)->GetLayerName(), "Upper");
+        EXPECT_EQ(bottom->GetLayerName(), "Lower");
+        EXPECT_FALSE(Panel.Modified);
+        // The lower layer's object is painted first, whatever the child order.
+        ClientOfThePagesSize();
+        std::vector<TFlexControl*> order;
+        Panel.PaintIndex()->ChildrenToPaint(Scheme(), 0, 0, {0, 0, 100, 100}, order);
+        ASSERT_EQ(order.size(), 2u);
+        EXPECT_EQ(order[0], bottom);
+        EXPECT_EQ(order[1], top);
+        // A watcher hears of every layer the load sets.
+        if (watched) {
+            EXPECT_EQ(told, (std::vector<QString>{"bottom", "inner", "top"}));
+        }
+    }
+}
+
+TEST_F(FlexLoadedLayerTest, AnObjectThatWasThereBeforeTheLoadIsRepaintedOnItsNewLayer)
+{
+    Load(Document());
+    auto* bottom = Scheme()->FindChildByName("bottom");
+    ASSERT_TRUE(bottom);
+    ClientOfThePagesSize();
+    Host.Invalidated.clear();
+    TMemoryStream stream;
+    {
+        TFlexFiler filer(stream);
+        filer.WriteLine("Layer = Upper");
+        filer.WriteLine("end");
+    }
+    stream.SetPosition(0);
+    TFlexFiler reader(stream);
+    bottom->LoadFromFiler(reader);
+    EXPECT_EQ(bottom->GetLayerName(), "Upper");
+    EXPECT_FALSE(Host.Invalidated.empty());
+}
+
+// A new object's defaults are its own: the same with or without watchers, who
+// hear of them as of any change.
+TEST_F(FlexLoadedLayerTest, ANewObjectsDefaultsAreSetWhetherOrNotAnyoneWatches)
+{
+    for (bool watched : {false, true}) {
+        SCOPED_TRACE(watched);
+        int told = 0;
+        if (watched)
+            Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp* p) {
+                told += p == c->ShowHintProp || p == c->SelectableProp;
+            };
+        Panel.Modified = false;
+        auto* box = TTestBox::Create(&Panel, Scheme(), Layer());
+        auto* loose = TTestBox::Create(nullptr, nullptr, nullptr);
+        Panel.OnPropChanged = nullptr;
+        EXPECT_TRUE(box->GetShowHint());
+        EXPECT_TRUE(box->GetSelectable());
+        EXPECT_TRUE(loose->GetShowHint());
+        EXPECT_TRUE(loose->GetSelectable());
+        EXPECT_TRUE(Panel.Modified);
+        EXPECT_EQ(told, watched ? 2 : 0);
+        loose->Free();
+    }
 }
 
 } // namespace

@@ -65,6 +65,45 @@ TEST_F(FlexGroupTest, FitsToItsChildrenWhoKeepTheirDocumentRects)
     EXPECT_EQ(b->GetDocRect(), (TRect{5000, 1000, 6000, 3000}));
 }
 
+// A group keeps its members' places relative to its own corner: objects
+// farther apart than the coordinate range can hold stay ungrouped, as they
+// were; up to that width they group as any others.
+TEST_F(FlexGroupTest, ObjectsFartherApartThanTheRangeAreNotGrouped)
+{
+    struct TCase {
+        const char* Name;
+        TRect First;
+        TRect Second;
+        bool Grouped;
+    };
+    const TCase cases[] = {
+        {"across the range", {INT32_MIN, 0, INT32_MIN + 1000, 1000}, {1000, 0, 2000, 1000}, false},
+        {"one unit too tall", {0, INT32_MIN, 1000, INT32_MIN + 1000}, {0, 0, 1000, 1}, false},
+        {"as wide as the range holds", {INT32_MIN, 0, INT32_MIN + 1000, 1000}, {-2000, 0, -1, 1000}, true},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        auto* first = NewObject(nullptr, k.First);
+        auto* second = NewObject(nullptr, k.Second);
+        const int steps = Panel.History()->GetActionCount();
+        Panel.UnselectAll();
+        Panel.Select(first);
+        Panel.Select(second);
+        TFlexControl* group = Panel.Group(nullptr);
+        EXPECT_EQ(group != nullptr, k.Grouped);
+        EXPECT_EQ(first->GetDocRect(), k.First);
+        EXPECT_EQ(second->GetDocRect(), k.Second);
+        EXPECT_EQ(Panel.History()->GetActionCount(), steps + (k.Grouped ? 1 : 0));
+        EXPECT_EQ(first->Parent() == Scheme(), !k.Grouped);
+        Panel.UnselectAll();
+        if (group)
+            group->Free();
+        else
+            for (TFlexControl* c : {first, second})
+                c->Free();
+    }
+}
+
 TEST_F(FlexGroupTest, ALineWithoutWidthAfterTheFirstChildCountsAsOneUnit)
 {
     auto* group = NewGroup();

@@ -338,6 +338,44 @@ TEST_F(FlexHistoryTest, EveryEditUndoesAndRedoesToTheSavedBytes)
     }
 }
 
+// A scheme that objects refer to, freed on its own, is one step with the
+// references it clears: undone, the scheme comes back and the objects refer to
+// it again; redone, both go once more.
+TEST_F(FlexHistoryTest, AReferencedSchemeFreedAloneIsOneStepWithTheClearedReferences)
+{
+    auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    page2->SetName("Page2");
+    TFlexControl* box = NewObject(nullptr, {0, 0, 2000, 2000});
+    box->SetName("box");
+    TFlexControl* holder = NewObject(nullptr, {0, 0, 9000, 9000});
+    holder->SetName("holder");
+    TFlexControl* inner = NewObject(holder, {10, 20, 300, 400});
+    inner->SetName("inner");
+    box->SetReference(page2);
+    inner->SetReference(page2);
+    History()->Clear();
+    const QByteArray before = SaveDocument(Panel);
+    page2->Free();
+    const QByteArray after = SaveDocument(Panel);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(box->GetReference(), nullptr);
+    EXPECT_EQ(History()->GetActionCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(History()->Undo());
+        EXPECT_TRUE(SaveDocument(Panel) == before);
+        TFlexControl* scheme = Panel.Schemes()->FindChildByName("Page2");
+        ASSERT_NE(scheme, nullptr);
+        EXPECT_EQ(box->GetReference(), scheme);
+        EXPECT_EQ(inner->GetReference(), scheme);
+        EXPECT_FALSE(History()->Undo());
+        ASSERT_TRUE(History()->Redo());
+        EXPECT_TRUE(SaveDocument(Panel) == after);
+        EXPECT_EQ(Panel.Schemes()->FindChildByName("Page2"), nullptr);
+        EXPECT_EQ(inner->GetReference(), nullptr);
+    }
+}
+
 // The group and ungroup actions, on a panel with a grouping of its own.
 class FlexGroupHistoryTest : public ::testing::Test {
 protected:

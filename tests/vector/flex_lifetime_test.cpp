@@ -181,6 +181,56 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const ::testing::TestParamInfo<TFreeCase>& info) { return std::string(info.param.Name); });
 
+// The same for the document's service objects (a second document root, a
+// layer, a scheme): their own reaction to a change runs only while they live.
+struct TServiceFreeCase {
+    const char* Name;
+    TFlexControl* (*Make)(TFlexPanel& panel);
+    void (*Act)(TFlexControl* control);
+};
+
+class ServiceFreeInHandlerCases : public FlexPanelTest, public ::testing::WithParamInterface<TServiceFreeCase> {};
+
+TEST_P(ServiceFreeInHandlerCases, PropChangedHandler)
+{
+    const TServiceFreeCase& c = GetParam();
+    TFlexControl* control = c.Make(Panel);
+    bool freed = false;
+    Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* changed, TCustomProp*) {
+        if (changed == control && !freed) {
+            freed = true;
+            control->Free();
+        }
+    };
+    c.Act(control);
+    Panel.OnPropChanged = nullptr;
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(Panel.Schemes()->GetChildCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServiceFreeInHandlerCases,
+    ::testing::Values(
+        TServiceFreeCase{"RootWidth",
+                         [](TFlexPanel& panel) -> TFlexControl* {
+                             return TFlexSchemes::Create(&panel, nullptr, nullptr);
+                         },
+                         [](TFlexControl* c) { c->SetWidth(c->GetWidth() + 1000); }},
+        TServiceFreeCase{"RootMinGap",
+                         [](TFlexPanel& panel) -> TFlexControl* {
+                             return TFlexSchemes::Create(&panel, nullptr, nullptr);
+                         },
+                         [](TFlexControl* c) { static_cast<TFlexSchemes*>(c)->ConnectorsMinGapProp->SetValue(5); }},
+        TServiceFreeCase{"LayerName",
+                         [](TFlexPanel& panel) -> TFlexControl* { return panel.Layers()->NewLayer(); },
+                         [](TFlexControl* c) { c->SetName("Renamed"); }},
+        TServiceFreeCase{"SchemeDefault",
+                         [](TFlexPanel& panel) -> TFlexControl* {
+                             return TFlexScheme::Create(&panel, nullptr, nullptr);
+                         },
+                         [](TFlexControl* c) { static_cast<TFlexScheme*>(c)->SetDefault(true); }}),
+    [](const ::testing::TestParamInfo<TServiceFreeCase>& info) { return std::string(info.param.Name); });
+
 // ---------------------------------------------------------------- random operations
 
 // A box that links to another object and has a connector end.
