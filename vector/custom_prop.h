@@ -162,6 +162,7 @@ private:
     mutable bool FEditFormResolved = false;
     mutable bool FStyleSet = false; // the form bit of the style is decided
     uint8_t FPropType = ptSimple;
+    uint16_t FPlacedSize = 0; // the size of the class placed in the owner list's memory
 
 public:
     bool NoUndo = false;
@@ -238,6 +239,7 @@ public:
     T* Add(const QString& name, Args&&... args)
     {
         static_assert(std::is_base_of_v<TCustomProp, T>, "a property list holds properties");
+        static_assert(sizeof(T) <= 0xFFFF, "a property's size is kept in 16 bits");
         if (!FNamesKnownUnique)
             CheckNewName(name);
         T* result = new (FArena.Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
@@ -347,7 +349,6 @@ private:
     struct TEntry {
         QString Name;
         TCustomProp* Prop; // in the arena, destroyed by the list
-        size_t Size;       // of the property's class
     };
     void CheckNewName(const QString& name) const;
     // Takes the placed property into the list; destroys it when that fails.
