@@ -228,8 +228,49 @@ INSTANTIATE_TEST_SUITE_P(
                          [](TFlexPanel& panel) -> TFlexControl* {
                              return TFlexScheme::Create(&panel, nullptr, nullptr);
                          },
-                         [](TFlexControl* c) { static_cast<TFlexScheme*>(c)->SetDefault(true); }}),
+                         [](TFlexControl* c) { static_cast<TFlexScheme*>(c)->SetDefault(true); }},
+        // A name another one has is put back: the handler frees the layer
+        // while it is told of the name put back, inside the first change.
+        TServiceFreeCase{"LayerNamedAsAnother",
+                         [](TFlexPanel& panel) -> TFlexControl* {
+                             panel.Layers()->NewLayer()->SetName("Taken");
+                             return panel.Layers()->NewLayer();
+                         },
+                         [](TFlexControl* c) { c->SetName("Taken"); }},
+        TServiceFreeCase{"SchemeNamedAsAnother",
+                         [](TFlexPanel& panel) -> TFlexControl* {
+                             return TFlexScheme::Create(&panel, panel.Schemes(), nullptr);
+                         },
+                         [](TFlexControl* c) { c->SetName(c->Owner()->Schemes()->GetChild(0)->GetName()); }}),
     [](const ::testing::TestParamInfo<TServiceFreeCase>& info) { return std::string(info.param.Name); });
+
+// A scheme made the default one makes the others not so; a handler told of
+// that frees the scheme being made the default, or another one it is yet to
+// reach.
+TEST_F(FlexLifetimeTest, AHandlerFreesSchemesWhileOneIsMadeTheDefault)
+{
+    for (int victim : {1, 2}) {
+        SCOPED_TRACE(victim);
+        Panel.NewDocument();
+        TFlexCustomScheme* first = Scheme();
+        auto* second = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+        auto* third = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+        ASSERT_TRUE(first->GetDefault());
+        TFlexControl* doomed = victim == 1 ? static_cast<TFlexControl*>(second) : third;
+        bool freed = false;
+        Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* changed, TCustomProp* prop) {
+            if (changed == first && prop == first->DefaultProp && !freed) {
+                freed = true;
+                doomed->Free();
+            }
+        };
+        second->SetDefault(true);
+        Panel.OnPropChanged = nullptr;
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(Panel.Schemes()->GetChildCount(), 2);
+        EXPECT_FALSE(first->GetDefault());
+    }
+}
 
 // ---------------------------------------------------------------- random operations
 
