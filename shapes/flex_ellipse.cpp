@@ -201,13 +201,19 @@ void TFlexEllipse::FitArcBounds()
     }
     const TRect doc = GetDocRect();
     FAxes = OffsetRect(a, -box.Left, -box.Top);
+    // A handler told of the new place may free the ellipse.
+    TLiveGuard alive(LiveTracker());
     {
         ++FInternal;
-        TScopeGuard done([this] { --FInternal; });
+        TScopeGuard done([this, &alive] {
+            if (alive)
+                --FInternal;
+        });
         THistoryPause pause(this);
         SetDocRect(OffsetRect(box, doc.Left, doc.Top));
     }
-    UpdateArcPoints();
+    if (alive)
+        UpdateArcPoints();
 }
 
 void TFlexEllipse::SetArcMode(bool value)
@@ -221,11 +227,19 @@ void TFlexEllipse::SetArcMode(bool value)
     }
     const TRect axes = GetDocAxes();
     FArcMode = false;
+    // A handler told of the new place may free the ellipse.
+    TLiveGuard alive(LiveTracker());
     ++FInternal;
-    TScopeGuard done([this] { --FInternal; });
+    TScopeGuard done([this, &alive] {
+        if (alive)
+            --FInternal;
+    });
     THistoryPause pause(this);
     BeginUpdate();
-    TScopeGuard end([this] { EndUpdate(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndUpdate();
+    });
     SetDocRect(axes);
 }
 
@@ -278,20 +292,28 @@ void TFlexEllipse::SetAnglesQuietly(int32_t begin, int32_t end)
 
 void TFlexEllipse::AnglesChanged()
 {
+    // A handler told of the new place may free the ellipse.
+    TLiveGuard alive(LiveTracker());
     const bool arc = GetBeginAngle() != GetEndAngle();
     if (arc != FArcMode)
         SetArcMode(arc);
-    if (FArcMode) {
+    if (alive && FArcMode) {
         // The angle's own history action already holds the shape before the change.
         ++FInternal;
-        TScopeGuard done([this] { --FInternal; });
+        TScopeGuard done([this, &alive] {
+            if (alive)
+                --FInternal;
+        });
         FitArcBounds();
     }
-    UpdateArcPoints();
+    if (alive)
+        UpdateArcPoints();
 }
 
 void TFlexEllipse::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // What the change makes the ellipse tell may free it.
+    TLiveGuard alive(LiveTracker());
     if (prop == ArcAxesProp) {
         SetArcAxes(static_cast<TArcAxesProp*>(ArcAxesProp)->Text);
     } else if (!FInternal && !Loading() && IsArcProp(prop)) {
@@ -300,7 +322,8 @@ void TFlexEllipse::PropChanged(TPropList* props, TCustomProp* prop)
         else
             AnglesChanged();
     }
-    TFlexControl::PropChanged(props, prop);
+    if (alive)
+        TFlexControl::PropChanged(props, prop);
 }
 
 void TFlexEllipse::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)

@@ -52,6 +52,13 @@ TFlexControl* MakeConnector(TFlexPanel& panel)
     return c;
 }
 
+TFlexControl* MakeArc(TFlexPanel& panel)
+{
+    auto* c = static_cast<TFlexEllipse*>(Make<TFlexEllipse>(panel));
+    c->SetEndAngle(90000);
+    return c;
+}
+
 void MoveRight(TFlexControl* c) { c->SetLeft(c->GetLeft() + 5000); }
 void Widen(TFlexControl* c) { c->SetWidth(c->GetWidth() + 5000); }
 
@@ -108,6 +115,12 @@ const TFreedCase FreedCases[] = {
          connector->SetOrtogonal(!connector->GetOrtogonal());
      }, std::nullopt},
     {"TriangleMoved", Make<TFlexTriangle>, MoveRight, fnRect},
+    // The new angle fits the rectangle to the arc: the handler frees the
+    // ellipse while its new place is told, inside the angle's change.
+    {"EllipseCutToAnArc", Make<TFlexEllipse>,
+     [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(90000); }, std::nullopt},
+    {"ArcMadeWhole", MakeArc, [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(0); },
+     std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedByHandlerTest, ::testing::ValuesIn(FreedCases),
