@@ -9,6 +9,8 @@
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
+#include "shapes/flex_picture.h"
+#include "platform/bitmap.h"
 #include "shapes/flex_regular_polygon.h"
 #include "shapes/flex_text.h"
 #include "shapes/flex_triangle.h"
@@ -56,6 +58,16 @@ TFlexControl* MakeArc(TFlexPanel& panel)
 {
     auto* c = static_cast<TFlexEllipse*>(Make<TFlexEllipse>(panel));
     c->SetEndAngle(90000);
+    return c;
+}
+
+TFlexControl* MakePicture(TFlexPanel& panel)
+{
+    auto* c = static_cast<TFlexPicture*>(Make<TFlexPicture>(panel));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const TBitmap bitmap(image);
+    c->PictureProp->SetGraphic(&bitmap);
     return c;
 }
 
@@ -119,6 +131,8 @@ const TFreedCase FreedCases[] = {
     // ellipse while its new place is told, inside the angle's change.
     {"EllipseCutToAnArc", Make<TFlexEllipse>,
      [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(90000); }, std::nullopt},
+    {"PictureSizedToItsPicture", MakePicture,
+     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetAutoSize(true); }, std::nullopt},
     {"ArcMadeWhole", MakeArc, [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(0); },
      std::nullopt},
 };
