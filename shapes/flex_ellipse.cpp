@@ -263,31 +263,51 @@ void TFlexEllipse::SetArcAxes(const QString& text)
         if (!ok)
             return;
     }
+    // A handler told of the new place or angles may free the ellipse.
+    TLiveGuard alive(LiveTracker());
     {
         ++FInternal;
-        TScopeGuard done([this] { --FInternal; });
+        TScopeGuard done([this, &alive] {
+            if (alive)
+                --FInternal;
+        });
         THistoryPause pause(this);
         FArcMode = false;
         BeginUpdate();
-        TScopeGuard end([this] { EndUpdate(); });
+        TScopeGuard end([this, &alive] {
+            if (alive)
+                EndUpdate();
+        });
         SetDocRect({v[0], v[1], v[2], v[3]});
-        SetAnglesQuietly(v[4], v[5]);
+        if (alive)
+            SetAnglesQuietly(v[4], v[5]);
     }
+    if (!alive)
+        return;
     if (GetBeginAngle() != GetEndAngle()) {
         ++FInternal;
-        TScopeGuard done([this] { --FInternal; });
+        TScopeGuard done([this, &alive] {
+            if (alive)
+                --FInternal;
+        });
         SetArcMode(true);
         FitArcBounds();
     }
-    UpdateArcPoints();
+    if (alive)
+        UpdateArcPoints();
 }
 
 void TFlexEllipse::SetAnglesQuietly(int32_t begin, int32_t end)
 {
+    TLiveGuard alive(LiveTracker());
     ++FInternal;
-    TScopeGuard done([this] { --FInternal; });
+    TScopeGuard done([this, &alive] {
+        if (alive)
+            --FInternal;
+    });
     SetBeginAngle(begin);
-    SetEndAngle(end);
+    if (alive)
+        SetEndAngle(end);
 }
 
 void TFlexEllipse::AnglesChanged()
