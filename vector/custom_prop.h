@@ -121,7 +121,9 @@ public:
         DoBeforeChanged();
         if (!alive)
             return false;
-        store();
+        store(); // may tell others too
+        if (!alive)
+            return false;
         DoChanged();
         return static_cast<bool>(alive);
     }
