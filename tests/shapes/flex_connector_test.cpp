@@ -710,6 +710,36 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfATurnedArcGiveBackTheRouteOfAConnectorLin
     }
 }
 
+TEST_F(FlexConnectorTest, AnArcPutBackWhereItLiesKeepsTheRouteOfAConnectorLinkedToIt)
+{
+    // A turn by nothing only brings the arc's angles into one turn: its step
+    // holds the arc alone. Played back, the arc passes through its whole
+    // axes and back to where it lies, which lays no route to it out anew.
+    auto* e = NewObject<TFlexEllipse>(nullptr, {40000, 80000, 60000, 90000});
+    e->SetEndAngle(925063);
+    e->SetBeginAngle(876078);
+    const TPoint p = e->GetLinkPoint(1);
+    const TRect r = e->GetDocRect();
+    TFlexConnector* c = Connect(A, RightOf(A), e, {r.Left + p.X, r.Top + p.Y});
+    const TPointArray route = DocPoints(c);
+    TPointArray hand{route.front(), {route.front().X, route.back().Y - 5000}, {route.back().X + 5000,
+                     route.back().Y - 5000}, {route.back().X + 5000, route.back().Y}, route.back()};
+    const TPoint origin = c->GetDocRect().TopLeft();
+    for (TPoint& q : hand)
+        q = {q.X - origin.X, q.Y - origin.Y};
+    c->SetPointsEx(hand, {ptNode, ptNode, ptNode, ptNode, ptEndNode});
+    Panel.History()->Clear();
+    Panel.UnselectAll();
+    Panel.Select(e);
+    Panel.TransformSelected(TTransformInfo{});
+    Panel.UnselectAll();
+    const QByteArray turned = SaveDocumentBytes(Panel, false);
+    ASSERT_EQ(e->GetBeginAngle(), 156078);
+    ASSERT_TRUE(Panel.History()->Undo());
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_TRUE(SaveDocumentBytes(Panel, false) == turned);
+}
+
 TEST_F(FlexConnectorTest, UndoAndRedoOfNewAnglesGiveBackTheRouteOfAConnectorLinkedToTheEllipse)
 {
     // New angles refit the shape's rectangle; the link points follow it with
