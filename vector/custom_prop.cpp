@@ -425,6 +425,7 @@ void* TPropList::TArena::Allocate(size_t size, size_t align)
             const uintptr_t aligned = (at + (align - 1)) & ~uintptr_t(align - 1);
             if (aligned - at <= static_cast<size_t>(FEnd - FPos) && size <= static_cast<size_t>(FEnd - FPos) - (aligned - at)) {
                 FPos += aligned - at + size;
+                FUsed += aligned - at + size;
                 VARNEX_UNPOISON(reinterpret_cast<void*>(aligned), size);
                 return reinterpret_cast<void*>(aligned);
             }
@@ -465,13 +466,35 @@ void TPropList::TArena::Rewind()
         VARNEX_POISON(c + 1, c->Size);
     FCurrent = nullptr;
     FPos = FEnd = nullptr;
+    FUsed = 0;
 }
 
-TPropList::TPropList(TObject* owner) : FOwner(owner)
+void TPropList::TArena::Reserve(size_t size)
 {
-    // An object's list holds some sixteen properties or more: made in one step.
-    FProps.reserve(16);
+    if (FFirst || size == 0)
+        return;
+    // Room for the alignment of the first placement as well.
+    const size_t chunkSize = size + alignof(std::max_align_t);
+    auto* chunk = static_cast<TChunk*>(::operator new(sizeof(TChunk) + chunkSize));
+    chunk->Size = chunkSize;
+    chunk->Next = nullptr;
+    VARNEX_POISON(chunk + 1, chunkSize);
+    FFirst = FCurrent = chunk;
+    FPos = reinterpret_cast<std::byte*>(chunk + 1);
+    FEnd = FPos + chunkSize;
 }
+
+TPropList::TPropList(TObject* owner) : FOwner(owner) {}
+
+void TPropList::Reserve(int count, size_t bytes)
+{
+    if (count > 0)
+        FProps.reserve(static_cast<size_t>(count));
+    FArena.Reserve(bytes);
+}
+
+// Pointers first, the small fields packed behind them.
+static_assert(sizeof(TCustomProp) <= 48);
 
 TPropList::~TPropList()
 {
@@ -497,12 +520,13 @@ void TPropList::Destroy(TCustomProp* prop, size_t size)
 void TPropList::Insert(TCustomProp* prop, size_t size, const QString& name)
 {
     try {
-        FProps.push_back({name, prop, size});
+        FProps.push_back({name, prop});
     } catch (...) {
         Destroy(prop, size);
         throw;
     }
     prop->FOwner = this;
+    prop->FPlacedSize = static_cast<uint16_t>(size);
 }
 
 void TPropList::Delete(int index)
@@ -511,7 +535,7 @@ void TPropList::Delete(int index)
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     // Out of the list first: the property's destructor sees a consistent list.
     TCustomProp* prop = FProps[static_cast<size_t>(index)].Prop;
-    const size_t size = FProps[static_cast<size_t>(index)].Size;
+    const size_t size = prop->FPlacedSize;
     FProps.erase(FProps.begin() + index);
     prop->FOwner = nullptr;
     Destroy(prop, size);

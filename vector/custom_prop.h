@@ -102,9 +102,6 @@ public:
     // The edit form registered for this property's class (looked up on first use).
     const std::function<bool(TCustomProp&)>* EditForm() const;
     uint8_t PropType() const { return FPropType; }
-    bool NoUndo = false;
-    // The value is one of a list of names (GetEnumList); the inspector offers them.
-    bool Enumeration = false;
 
     TNotifyLink* NotifyLink();
     TNotifyLink* NotifyLinkIfAny() const { return FNotifyLink.get(); }
@@ -155,14 +152,22 @@ private:
     friend class TPropList;
     void ResolveEditForm() const;
 
+    // Pointers first, then the bytes side by side: an object holds many
+    // properties, and they are made, loaded and freed together.
     TLiveTracker FLive;
     TPropList* FOwner = nullptr;
+    mutable const std::function<bool(TCustomProp&)>* FEditForm = nullptr;
+    std::unique_ptr<TNotifyLink> FNotifyLink;
     mutable uint8_t FStyle = psVisible;
     mutable bool FEditFormResolved = false;
     mutable bool FStyleSet = false; // the form bit of the style is decided
-    mutable const std::function<bool(TCustomProp&)>* FEditForm = nullptr;
     uint8_t FPropType = ptSimple;
-    std::unique_ptr<TNotifyLink> FNotifyLink;
+    uint16_t FPlacedSize = 0; // the size of the class placed in the owner list's memory
+
+public:
+    bool NoUndo = false;
+    // The value is one of a list of names (GetEnumList); the inspector offers them.
+    bool Enumeration = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -234,6 +239,7 @@ public:
     T* Add(const QString& name, Args&&... args)
     {
         static_assert(std::is_base_of_v<TCustomProp, T>, "a property list holds properties");
+        static_assert(sizeof(T) <= 0xFFFF, "a property's size is kept in 16 bits");
         if (!FNamesKnownUnique)
             CheckNewName(name);
         T* result = new (FArena.Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
@@ -247,6 +253,11 @@ public:
     // properties, whose names were checked when the first object of its class
     // made them.
     void SetNamesKnownUnique(bool value) { FNamesKnownUnique = value; }
+    // Takes room for count properties taking bytes of memory in all, so that
+    // as many are added without growing anything.
+    void Reserve(int count, size_t bytes);
+    // The memory the properties placed since the list was last emptied took.
+    size_t ArenaBytes() const { return FArena.Used(); }
     void Clear(); // last to first
     int IndexOf(const TCustomProp* prop) const;
     int IndexOfName(const QString& name) const;
@@ -319,6 +330,9 @@ private:
         static void Release(void* at, size_t size);
         // Everything placed is gone: the chunks are used again from the start.
         void Rewind();
+        // Makes the first chunk hold at least size bytes (before anything is placed).
+        void Reserve(size_t size);
+        size_t Used() const { return FUsed; }
 
     private:
         struct TChunk {
@@ -330,11 +344,11 @@ private:
         TChunk* FCurrent = nullptr;
         std::byte* FPos = nullptr;
         std::byte* FEnd = nullptr;
+        size_t FUsed = 0; // placed since the last rewind, alignment included
     };
     struct TEntry {
         QString Name;
         TCustomProp* Prop; // in the arena, destroyed by the list
-        size_t Size;       // of the property's class
     };
     void CheckNewName(const QString& name) const;
     // Takes the placed property into the list; destroys it when that fails.

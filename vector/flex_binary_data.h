@@ -76,6 +76,13 @@ public:
     // Text of key index of the current record; empty for an index out of range
     // or while writing.
     QString GetKeyText(int index) const;
+    // The same as a view (valid until the next record is read).
+    QStringView GetKeyView(int index) const
+    {
+        if (FDirection == 2 || index < 0 || index >= FReadKeyCount)
+            return QStringView();
+        return KeyRef(index);
+    }
 
     // The typed value of the current command 5 record: returns its type code and
     // sets value, or -1 (value unchanged) when the record carries none. An

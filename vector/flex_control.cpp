@@ -179,9 +179,12 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     {
         TFlexControlClass cls = ControlClass();
         FProps.SetNamesKnownUnique(cls->PropNamesChecked);
+        FProps.Reserve(cls->PropCount > 0 ? cls->PropCount : 16, cls->PropBytes);
         TScopeGuard checkNames([this] { FProps.SetNamesKnownUnique(false); });
         CreateProperties();
         cls->PropNamesChecked = true;
+        cls->PropCount = FProps.Count();
+        cls->PropBytes = FProps.ArenaBytes();
     }
     AnchorEnabled = true;
     SetParent(parent);
@@ -210,7 +213,7 @@ void TFlexControl::Teardown()
     FLinks.reset();
     NotifyDestroying();
     ClearChildren();
-    if (FParent && FParent->HasState(fsDestroying) && FOwner && FOwner->FreeingDocument())
+    if (FParent && FParent->HasState(fsDestroying) && LeavesGoingParentQuietly())
         LeaveGoingParent();
     else
         SetParent(nullptr);
@@ -233,10 +236,27 @@ void TFlexControl::Teardown()
     NoteTreeChange();
 }
 
+bool TFlexControl::LeavesGoingParentQuietly() const
+{
+    if (!FOwner)
+        return true;
+    // Leaving the selection ends a gesture on it: the selected go the whole way.
+    if (FOwner->IsSelected(this))
+        return false;
+    if (FOwner->FreeingDocument())
+        return true;
+    THistory* history = FOwner->History();
+    const bool recording = history && history->CanRecord() && !history->IsRecordingDisabled();
+    return !FOwner->OnNotify && !FOwner->FNotifyLink && !recording;
+}
+
 void TFlexControl::LeaveGoingParent()
 {
-    // The parent and its other children go with the whole document: nothing
-    // is repainted or told (the panel forgets the object in Teardown).
+    // The parent and its other children go too: nothing is told of the
+    // object's leaving (the panel forgets it in Teardown). Only while the
+    // whole document goes is it not repainted either (the panel repaints all).
+    if (FOwner && !FOwner->FreeingDocument())
+        Invalidate();
     const int index = FParent->IndexOfChild(this);
     if (index >= 0)
         FParent->FChildren.erase(FParent->FChildren.begin() + index);
@@ -1457,8 +1477,10 @@ bool TFlexControl::DoLoadFromFiler(TFlexFiler& filer)
         const bool got = filer.ReadLine(line);
         if (!got && line.isEmpty())
             break;
-        // Trimmed in its own storage: a document passes every line through here.
-        line = std::move(line).trimmed();
+        // Trimmed in its own storage, and only when an end is blank: a document
+        // passes every line through here.
+        if (!line.isEmpty() && (line.front().isSpace() || line.back().isSpace()))
+            line = std::move(line).trimmed();
         const QString& trimmed = line;
         if (trimmed.isEmpty()) {
             if (!got)

@@ -57,6 +57,10 @@ struct TFlexControlClassInfo {
     // An object of the class made its standard properties without a clash of
     // names: later objects make the same ones and skip the name checks.
     mutable bool PropNamesChecked;
+    // The number of standard properties an object of the class made, and the
+    // memory they took: later objects take room for as many at once.
+    mutable int PropCount;
+    mutable size_t PropBytes;
 
     const char* ClassName() const { return Class->ClassName; }
 };
@@ -351,7 +355,9 @@ private:
     friend class TFlexSchemes;
     // Raises "List index out of bounds (%d)" for an index that names no attached link end.
     void CheckLinkIndex(int index) const;
-    // Teardown's way out of a parent that goes with the whole document.
+    // Teardown's way out of a parent that goes too, when no one hears of the
+    // leaving (no listener of the panel, no undo record) or the whole document goes.
+    bool LeavesGoingParentQuietly() const;
     void LeaveGoingParent();
     // Nothing outside the object can see a change of its standard property
     // prop (Layer, ShowHint or Selectable): no handler of the panel, no notify
@@ -442,7 +448,7 @@ TFlexControlClass ControlClassOf()
     static const TFlexControlClassInfo info{
         T::StaticClass(), &TFlexControlAccess::New<T>, &T::GetCreateCursor, &T::GetPaletteCaption,
         !std::is_same_v<decltype(&T::PropHistoryAction), decltype(&TFlexControl::PropHistoryAction)>,
-        HasPlainPropHooks<T>(), false};
+        HasPlainPropHooks<T>(), false, 0, 0};
     return &info;
 }
 

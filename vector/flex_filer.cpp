@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace varnex {
 namespace {
@@ -136,6 +137,47 @@ void UnescapeLineBreaks(QString& line)
     line = out;
 }
 
+// Read buffers of the filers that went, kept for the next filers of the
+// thread: a block this large freed and taken anew for every filer (an undo
+// record makes one) costs the allocator more than the reading. Not kept for
+// the address sanitizer, which should see each buffer go.
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNEX_FILER_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEX_FILER_POOL 0
+#endif
+#endif
+#ifndef VARNEX_FILER_POOL
+#define VARNEX_FILER_POOL 1
+#endif
+
+constexpr size_t kPooledBuffers = 2;
+
+std::vector<std::unique_ptr<char[]>>& BufferPool()
+{
+    thread_local std::vector<std::unique_ptr<char[]>> pool;
+    return pool;
+}
+
+std::unique_ptr<char[]> TakeReadBuffer()
+{
+    auto& pool = BufferPool();
+    if (VARNEX_FILER_POOL && !pool.empty()) {
+        std::unique_ptr<char[]> buffer = std::move(pool.back());
+        pool.pop_back();
+        return buffer;
+    }
+    return std::unique_ptr<char[]>(new char[TFlexFiler::BufferSize]);
+}
+
+void ReturnReadBuffer(std::unique_ptr<char[]> buffer)
+{
+    auto& pool = BufferPool();
+    if (VARNEX_FILER_POOL && buffer && pool.size() < kPooledBuffers)
+        pool.push_back(std::move(buffer));
+}
+
 } // namespace
 
 bool IsKeywordLine(QStringView line, QStringView keyword)
@@ -146,14 +188,17 @@ bool IsKeywordLine(QStringView line, QStringView keyword)
 }
 
 TFlexFiler::TFlexFiler(TStream& stream, bool noBinary)
-    : FStream(stream), FBuffer(new char[BufferSize])
+    : FStream(stream)
 {
     FTotal = GetStreamSize();
     FStreamPosAfterFill = FStream.Position();
     FNoBinary = noBinary;
 }
 
-TFlexFiler::~TFlexFiler() = default;
+TFlexFiler::~TFlexFiler()
+{
+    ReturnReadBuffer(std::move(FBuffer));
+}
 
 void TFlexFiler::ReadError(const QString& msg)
 {
@@ -175,6 +220,8 @@ int64_t TFlexFiler::GetStreamSize()
 
 bool TFlexFiler::FillBuffer()
 {
+    if (!FBuffer)
+        FBuffer = TakeReadBuffer();
     const int64_t n = FStream.Read(FBuffer.get(), BufferSize);
     FBufferPos = 0;
     FBufferCount = static_cast<int32_t>(std::max<int64_t>(n, 0));

@@ -158,7 +158,7 @@ private:
     // Null when the data ends first.
     const char* ReadSpan(uint32_t count, QByteArray& scratch)
     {
-        if (static_cast<int64_t>(FBufferCount) - FBufferPos >= count) {
+        if (FBuffer && static_cast<int64_t>(FBufferCount) - FBufferPos >= count) {
             const char* p = FBuffer.get() + FBufferPos;
             FBufferPos += static_cast<int32_t>(count);
             return p;
@@ -179,7 +179,7 @@ private:
     void WriteTextLine(const QString& line);
 
     TStream& FStream;
-    std::unique_ptr<char[]> FBuffer;
+    std::unique_ptr<char[]> FBuffer; // the read buffer: taken on the first read
     int32_t FBufferPos = 0;
     int32_t FBufferCount = 0;
     int64_t FStreamPosAfterFill = 0;

@@ -9,9 +9,12 @@
 #include "vector/flex_filer.h"
 #include "vector/prop_value.h"
 #include "vector/text_utils.h"
+#include "vector/value_props.h"
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
+#include <optional>
 
 namespace varnex {
 
@@ -58,6 +61,23 @@ void AppendHex(QByteArray& out, const QString& line)
             high = -1;
         }
     }
+}
+
+// The decimal of a plain integer text: an optional minus and one to ten digits.
+std::optional<int64_t> PlainDecimal(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text[0] == u'-' ? 1 : 0;
+    if (i == n || n - i > 10)
+        return std::nullopt;
+    int64_t v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c - u'0');
+    }
+    return text[0] == u'-' ? -v : v;
 }
 
 bool BinaryReading(const TFlexFiler& filer)
@@ -327,10 +347,10 @@ void TPropList::LoadProperty(TFlexFiler& filer, const QString& line)
         if (data.Command() == fbcProperty) {
             TVariant value;
             const int code = data.ReadPropValue(value);
-            const QString name = data.GetKeyText(0);
+            // Found before the queued lines are read past (the record's keys stay).
+            TCustomProp* prop = GetPropByName(data.GetKeyView(0));
             if (code >= 0)
                 SkipQueuedLines(filer, code, value);
-            TCustomProp* prop = GetPropByName(name);
             if (prop && TFlexBinaryData::IsCarriedValue(code, value))
                 SetValue(prop, QString(), value);
             return;
@@ -470,6 +490,22 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
         // data on one line ("{ }") is no value
     } else if (IsQuoted(text)) {
         value = TVariant(text.mid(1, text.size() - 2).toString());
+    } else if (!parent) {
+        TCustomProp* prop = GetPropByName(nameView);
+        if (!prop)
+            return true;
+        // An integer property takes its decimal as a number (what it would
+        // make of the text), without a text of its own; any other text, and
+        // a number out of the property's range, goes as text.
+        const TClass cls = prop->ClassType();
+        if (cls == TIntProp::StaticClass() || cls == TLongWordProp::StaticClass()) {
+            const int64_t low = std::numeric_limits<int32_t>::min();
+            const int64_t high = cls == TIntProp::StaticClass() ? std::numeric_limits<int32_t>::max()
+                                                                : std::numeric_limits<uint32_t>::max();
+            if (const std::optional<int64_t> n = PlainDecimal(text); n && *n >= low && *n <= high)
+                return SetValue(prop, QString(), TVariant::Int64(*n));
+        }
+        return SetValue(prop, QString(), TVariant(text.toString()));
     } else {
         value = TVariant(text.toString());
     }

@@ -31,6 +31,15 @@ int64_t ThousandthsToInt(const QString& text, int64_t low, int64_t high)
 
 TEnumProp::TEnumProp() { Enumeration = true; }
 
+void TEnumProp::AddItem(const QString& name)
+{
+    if (FSharedItems) {
+        FItems = *FSharedItems;
+        FSharedItems = nullptr;
+    }
+    FItems.append(name);
+}
+
 void TEnumProp::SetEnumIndex(int32_t index)
 {
     if (index == FEnumIndex || IsReadOnly())
@@ -40,9 +49,10 @@ void TEnumProp::SetEnumIndex(int32_t index)
 
 QString TEnumProp::GetDisplayValue()
 {
-    if (FEnumIndex < 0 || FEnumIndex >= FItems.size())
+    const QStringList& items = Items();
+    if (FEnumIndex < 0 || FEnumIndex >= items.size())
         return QString();
-    return FItems[FEnumIndex];
+    return items[FEnumIndex];
 }
 
 void TEnumProp::SetPropValue(const QString& name, const TVariant& value)
@@ -52,8 +62,9 @@ void TEnumProp::SetPropValue(const QString& name, const TVariant& value)
         return;
     }
     const QString text = VarToStr(value);
-    for (int i = 0; i < FItems.size(); ++i)
-        if (FItems[i].compare(text, Qt::CaseInsensitive) == 0) {
+    const QStringList& items = Items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].compare(text, Qt::CaseInsensitive) == 0) {
             SetEnumIndex(i);
             return;
         }
@@ -63,12 +74,13 @@ TVariant TEnumProp::GetPropValue(const QString& name)
 {
     if (!name.isEmpty())
         return TCustomProp::GetPropValue(name);
-    if (FEnumIndex < 0 || FEnumIndex >= FItems.size())
+    const QStringList& items = Items();
+    if (FEnumIndex < 0 || FEnumIndex >= items.size())
         return TVariant(); // nothing to write for an index that names no item
-    return TVariant(FItems[FEnumIndex]);
+    return TVariant(items[FEnumIndex]);
 }
 
-void TEnumProp::GetEnumList(QStringList& list) { list = FItems; }
+void TEnumProp::GetEnumList(QStringList& list) { list = Items(); }
 
 // ---------------------------------------------------------------------------
 // TBoolProp
@@ -77,7 +89,7 @@ TBoolProp::TBoolProp()
 {
     // Every Boolean shares one list of items: an object holds several.
     static const QStringList items{QStringLiteral("Нет"), QStringLiteral("Да")};
-    SetItems(items);
+    ShareItems(&items);
 }
 
 void TBoolProp::SetPropValue(const QString& name, const TVariant& value)

@@ -21,9 +21,9 @@ public:
     // Sets the index without the change protocol: for the defaults of a new
     // object, when nothing can see them change.
     void InitEnumIndex(int32_t index) { FEnumIndex = index; }
-    void AddItem(const QString& name) { FItems.append(name); }
-    int GetItemCount() const { return static_cast<int>(FItems.size()); }
-    const QStringList& Items() const { return FItems; }
+    void AddItem(const QString& name);
+    int GetItemCount() const { return static_cast<int>(Items().size()); }
+    const QStringList& Items() const { return FSharedItems ? *FSharedItems : FItems; }
 
     // The current item's name; "" when the index names no item.
     QString GetDisplayValue() override;
@@ -32,12 +32,18 @@ public:
     void GetEnumList(QStringList& list) override;
 
 protected:
-    // Takes a shared list of items (copied on the first AddItem).
-    void SetItems(const QStringList& items) { FItems = items; }
+    // Uses a list of items that outlives the property (a static one), without
+    // a copy or a count of its users; copied on the first AddItem.
+    void ShareItems(const QStringList* items)
+    {
+        FSharedItems = items;
+        FItems.clear();
+    }
 
 private:
     int32_t FEnumIndex = 0;
     QStringList FItems;
+    const QStringList* FSharedItems = nullptr;
 };
 
 class TBoolProp : public TEnumProp {

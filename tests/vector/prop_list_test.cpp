@@ -306,6 +306,40 @@ TEST(PropList, LoadingTolerantText)
     EXPECT_EQ(after->GetValue(), 42);
 }
 
+// An integer property loads a value line as it takes the text itself: the
+// same value, or the same error, for plain decimals at and past the limits
+// and for texts that are no plain decimal.
+TEST(PropList, IntegerValueLinesLoadAsTheirTextIsTaken)
+{
+    const char* const texts[] = {"0", "-0", "7", "007", "-12", "2147483647", "2147483648", "-2147483648",
+                                 "-2147483649", "4294967295", "4294967296", "12345678901", "-", "1.5", "+5",
+                                 "1e3", "12a", "١٢"};
+    // What the property makes of the text: its value, or the error's message.
+    auto outcome = [](TCustomProp* prop, auto get, auto&& set) {
+        try {
+            set();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString::number(get(prop));
+    };
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        SCOPED_TRACE(t);
+        TPropList loaded, direct;
+        auto* li = loaded.Add<TIntProp>("Int");
+        auto* lw = loaded.Add<TLongWordProp>("Word");
+        auto* di = direct.Add<TIntProp>("Int");
+        auto* dw = direct.Add<TLongWordProp>("Word");
+        auto intOf = [](TCustomProp* p) { return static_cast<TIntProp*>(p)->GetValue(); };
+        auto wordOf = [](TCustomProp* p) { return static_cast<TLongWordProp*>(p)->GetValue(); };
+        EXPECT_EQ(outcome(li, intOf, [&] { LoadStream(loaded, Text({"Int = " + text})); }),
+                  outcome(di, intOf, [&] { di->SetPropValue(QString(), TVariant(text)); }));
+        EXPECT_EQ(outcome(lw, wordOf, [&] { LoadStream(loaded, Text({"Word = " + text})); }),
+                  outcome(dw, wordOf, [&] { dw->SetPropValue(QString(), TVariant(text)); }));
+    }
+}
+
 TEST(PropList, UnknownEnumerationIdentifierIsAnError)
 {
     TPropList list;

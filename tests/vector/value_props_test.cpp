@@ -263,6 +263,26 @@ TEST(ValueProps, BooleanFromWordsAndValues)
     EXPECT_EQ(p->GetDisplayValue(), "Нет");
 }
 
+// Booleans share their items; an item added to one is its own.
+TEST(ValueProps, BooleanItemsAddedToOneStayWithIt)
+{
+    TPropList list;
+    auto* a = list.Add<TBoolProp>("A");
+    auto* b = list.Add<TBoolProp>("B");
+    a->AddItem("Может быть");
+    EXPECT_EQ(a->Items(), QStringList({"Нет", "Да", "Может быть"}));
+    EXPECT_EQ(b->Items(), QStringList({"Нет", "Да"}));
+    EXPECT_EQ(list.Add<TBoolProp>("C")->GetItemCount(), 2);
+    a->SetPropValue(QString(), TVariant("может быть"));
+    EXPECT_EQ(a->EnumIndex(), 2);
+    EXPECT_EQ(a->GetDisplayValue(), "Может быть");
+    b->SetPropValue(QString(), TVariant("Может быть")); // no such item here
+    EXPECT_EQ(b->EnumIndex(), 0);
+    QStringList shown;
+    b->GetEnumList(shown);
+    EXPECT_EQ(shown, QStringList({"Нет", "Да"}));
+}
+
 TEST(ValueProps, StringIsCaseSensitiveAndComputed)
 {
     TPropList list;
