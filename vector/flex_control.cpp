@@ -834,9 +834,10 @@ void TFlexControl::DoNotify(TFlexNotify notify)
         RecordSizeMoveHistory();
     if (notify == fnRect || notify == fnParent) {
         const TRect oldRect = FLinkRect;
-        if (auto* group = dynamic_cast<TFlexGroup*>(FParent);
-            group && !group->HasState(fsResizing) && !(FOwner && FOwner->IsLoading()))
-            group->FitToChildren();
+        // (Loading is asked first: it spares a loaded document a cast per value.)
+        if (!(FOwner && FOwner->IsLoading()))
+            if (auto* group = dynamic_cast<TFlexGroup*>(FParent); group && !group->HasState(fsResizing))
+                group->FitToChildren();
         if (FTransformCounter == 0 && GetLinkCount() > 0) {
             const TRect newRect = GetDocRect();
             ResizeLinkPoints(oldRect, newRect);
