@@ -263,33 +263,30 @@ void TFlexEllipse::SetArcAxes(const QString& text)
         if (!ok)
             return;
     }
+    // One bracket over the axes and the rectangle fitted to the arc: objects
+    // linked to the shape are told of the rectangle once, and not at all when
+    // it ends where it was (an arc put back as it lies keeps the routes to it).
     // A handler told of the new place or angles may free the ellipse.
     TLiveGuard alive(LiveTracker());
-    {
-        ++FInternal;
-        TScopeGuard done([this, &alive] {
-            if (alive)
-                --FInternal;
-        });
-        THistoryPause pause(this);
-        FArcMode = false;
-        BeginUpdate();
-        TScopeGuard end([this, &alive] {
-            if (alive)
-                EndUpdate();
-        });
-        SetDocRect({v[0], v[1], v[2], v[3]});
+    ++FInternal;
+    TScopeGuard done([this, &alive] {
         if (alive)
-            SetAnglesQuietly(v[4], v[5]);
-    }
-    if (!alive)
-        return;
-    if (GetBeginAngle() != GetEndAngle()) {
-        ++FInternal;
-        TScopeGuard done([this, &alive] {
-            if (alive)
-                --FInternal;
-        });
+            --FInternal;
+    });
+    THistoryPause pause(this);
+    BeginUpdate();
+    TScopeGuard end([this, &alive] {
+        if (!alive)
+            return;
+        if (GetDocRect() == UpdateRect())
+            SetPendingRect(false);
+        EndUpdate();
+    });
+    FArcMode = false;
+    SetDocRect({v[0], v[1], v[2], v[3]});
+    if (alive)
+        SetAnglesQuietly(v[4], v[5]);
+    if (alive && GetBeginAngle() != GetEndAngle()) {
         SetArcMode(true);
         FitArcBounds();
     }

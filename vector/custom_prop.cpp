@@ -146,7 +146,7 @@ void TCustomProp::ResolveEditForm() const
     FEditForm = FindPropEditForm(ClassType());
 }
 
-uint8_t TCustomProp::Style() const
+uint8_t TCustomProp::ResolveStyle() const
 {
     // Until the style is set, it tells whether the class has an edit form.
     if (!FStyleSet) {
@@ -202,7 +202,7 @@ void TCustomProp::DoChanged()
         FNotifyLink->PropNotify(this, false);
 }
 
-const TPublishedProp* TCustomProp::FindPublished(const QString& name) const
+const TPublishedProp* TCustomProp::FindPublished(QStringView name) const
 {
     const TPublishedProps* table = Published();
     if (!table || name.isEmpty())

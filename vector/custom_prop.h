@@ -96,7 +96,8 @@ public:
     // The name under which the owner list keeps this property ("" without one).
     QString Name() const;
 
-    uint8_t Style() const;
+    // Inline: the change protocol and the stream ask it for every value.
+    uint8_t Style() const { return FStyleSet ? FStyle : ResolveStyle(); }
     void SetStyle(uint8_t value);
     bool HasStyle(uint8_t bit) const { return (Style() & bit) != 0; }
     // The edit form registered for this property's class (looked up on first use).
@@ -138,7 +139,7 @@ public:
     // The published sub-properties of a complex property, in save order
     // (inherited first); none for other kinds.
     virtual const TPublishedProps* Published() const { return nullptr; }
-    const TPublishedProp* FindPublished(const QString& name) const;
+    const TPublishedProp* FindPublished(QStringView name) const;
 
     // The read-only test of the change protocol (the owner list decides).
     bool IsReadOnly();
@@ -153,6 +154,7 @@ protected:
 private:
     friend class TPropList;
     void ResolveEditForm() const;
+    uint8_t ResolveStyle() const;
 
     // Pointers first, then the bytes side by side: an object holds many
     // properties, and they are made, loaded and freed together.

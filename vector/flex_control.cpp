@@ -834,9 +834,10 @@ void TFlexControl::DoNotify(TFlexNotify notify)
         RecordSizeMoveHistory();
     if (notify == fnRect || notify == fnParent) {
         const TRect oldRect = FLinkRect;
-        if (auto* group = dynamic_cast<TFlexGroup*>(FParent);
-            group && !group->HasState(fsResizing) && !(FOwner && FOwner->IsLoading()))
-            group->FitToChildren();
+        // (Loading is asked first: it spares a loaded document a cast per value.)
+        if (!(FOwner && FOwner->IsLoading()))
+            if (auto* group = dynamic_cast<TFlexGroup*>(FParent); group && !group->HasState(fsResizing))
+                group->FitToChildren();
         if (FTransformCounter == 0 && GetLinkCount() > 0) {
             const TRect newRect = GetDocRect();
             ResizeLinkPoints(oldRect, newRect);
@@ -1046,13 +1047,15 @@ TPoint TFlexControl::ClientToLocal(const TPoint& client) const
 
 void TFlexControl::SetDocRect(const TRect& rect)
 {
-    TRect r = rect;
+    // Summed wide: the place and the size stop at the ends of the range.
+    int64_t dx = 0;
+    int64_t dy = 0;
     for (const TFlexControl* p = FParent; p; p = p->FParent) {
-        r.Left -= p->GetLeft();
-        r.Top -= p->GetTop();
-        r.Right -= p->GetLeft();
-        r.Bottom -= p->GetTop();
+        dx += p->GetLeft();
+        dy += p->GetTop();
     }
+    const TRect r{ClampedSum(rect.Left, -dx), ClampedSum(rect.Top, -dy), ClampedSum(rect.Right, -int64_t(rect.Left)),
+                  ClampedSum(rect.Bottom, -int64_t(rect.Top))};
     TLiveGuard alive(FLive);
     BeginUpdate();
     TScopeGuard end([this, &alive] {
@@ -1066,10 +1069,10 @@ void TFlexControl::SetDocRect(const TRect& rect)
     SetTop(r.Top);
     if (!alive)
         return;
-    SetWidth(r.Right - r.Left);
+    SetWidth(r.Right);
     if (!alive)
         return;
-    SetHeight(r.Bottom - r.Top);
+    SetHeight(r.Bottom);
 }
 
 void TFlexControl::GetScaledPoints(TPointArray& points, int32_t originX, int32_t originY, int32_t scale)

@@ -582,6 +582,9 @@ bool TFlexPanel::InvalidateControl(TFlexControl* control)
     // such as the grid, belong to the whole panel).
     if (control->UpdateCounter() > 0)
         return false;
+    // A document being loaded is repainted whole when it is there.
+    if (FLoadingDocument)
+        return false;
     if (TFlexControl* scheme = control->GetParentScheme(); scheme && scheme != FActiveScheme)
         return false;
     if (control->NoOwnPaint)
@@ -910,6 +913,11 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     filer.SetTotal(filer.GetStreamSize());
 
     TFlexControl* parent = nullptr;
+    TValueRestorer<bool> loadingDocument(FLoadingDocument, FLoadingDocument || document);
+    TScopeGuard repaint([this, document] {
+        if (document)
+            InvalidateAll();
+    });
     if (document) {
         ClearDocument();
     } else {

@@ -628,6 +628,8 @@ private:
     QString FNameBase;
     bool FResolvingReferences = false;
     bool FFreeingDocument = false;
+    // A whole document is being loaded: objects are not repainted one by one.
+    bool FLoadingDocument = false;
     int FSelectionUpdateCounter = 0;
     bool FSelectionRectPending = false;
     TRect FSelectionRect;

@@ -545,6 +545,42 @@ TEST_F(FlexConnectorTest, AnUndoneAndRedoneUngroupKeepsTheLinksToItsMembers)
     }
 }
 
+TEST_F(FlexConnectorTest, AnUngroupUndoneAfterTheGroupMovedKeepsTheRoutesToItsMembers)
+{
+    // The group's move carries the ends linked to its member (no word of a
+    // new link point reaches the connectors); the undone ungroup links them
+    // again, which lays no route out anew: undo and redo give back the same
+    // document.
+    TFlexConnector* c = ConnectAB();
+    TFlexConnector* loop = Connect(A, LeftOf(A), A, RightOf(A));
+    Panel.UnselectAll();
+    Panel.Select(A);
+    Panel.Select(NewBox("Other", {40000, 10000, 50000, 30000}));
+    TFlexControl* group = Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    Panel.UnselectAll();
+    Panel.Select(group);
+    Panel.MoveSelected(0, 7000);
+    for (TFlexConnector* k : {c, loop}) {
+        // A route laid by hand, which a new layout would change.
+        const TPointArray p = DocPoints(k);
+        const TPoint origin = k->GetDocRect().TopLeft();
+        TPointArray own{{p.front().X - origin.X, p.front().Y - origin.Y}};
+        own.push_back({own.front().X, own.front().Y - 3000});
+        own.push_back({p.back().X - origin.X, own.front().Y - 3000});
+        own.push_back({p.back().X - origin.X, p.back().Y - origin.Y});
+        k->SetPointsEx(own, {ptNode, ptNode, ptNode, ptEndNode});
+    }
+    Panel.UnselectAll();
+    Panel.Select(group);
+    Panel.Ungroup();
+    Panel.UnselectAll();
+    const QByteArray ungrouped = SaveDocumentBytes(Panel, false);
+    ASSERT_TRUE(Panel.History()->Undo());
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_TRUE(SaveDocumentBytes(Panel, false) == ungrouped);
+}
+
 TEST_F(FlexConnectorTest, AGroupInsideAnUngroupedGroupKeepsTheLinkPointsOfItsMembers)
 {
     // Both ends of the connector lie on a member of the inner group; the
@@ -708,6 +744,36 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfATurnedArcGiveBackTheRouteOfAConnectorLin
         Panel.Select(e);
         Panel.DeleteSelected();
     }
+}
+
+TEST_F(FlexConnectorTest, AnArcPutBackWhereItLiesKeepsTheRouteOfAConnectorLinkedToIt)
+{
+    // A turn by nothing only brings the arc's angles into one turn: its step
+    // holds the arc alone. Played back, the arc passes through its whole
+    // axes and back to where it lies, which lays no route to it out anew.
+    auto* e = NewObject<TFlexEllipse>(nullptr, {40000, 80000, 60000, 90000});
+    e->SetEndAngle(925063);
+    e->SetBeginAngle(876078);
+    const TPoint p = e->GetLinkPoint(1);
+    const TRect r = e->GetDocRect();
+    TFlexConnector* c = Connect(A, RightOf(A), e, {r.Left + p.X, r.Top + p.Y});
+    const TPointArray route = DocPoints(c);
+    TPointArray hand{route.front(), {route.front().X, route.back().Y - 5000}, {route.back().X + 5000,
+                     route.back().Y - 5000}, {route.back().X + 5000, route.back().Y}, route.back()};
+    const TPoint origin = c->GetDocRect().TopLeft();
+    for (TPoint& q : hand)
+        q = {q.X - origin.X, q.Y - origin.Y};
+    c->SetPointsEx(hand, {ptNode, ptNode, ptNode, ptNode, ptEndNode});
+    Panel.History()->Clear();
+    Panel.UnselectAll();
+    Panel.Select(e);
+    Panel.TransformSelected(TTransformInfo{});
+    Panel.UnselectAll();
+    const QByteArray turned = SaveDocumentBytes(Panel, false);
+    ASSERT_EQ(e->GetBeginAngle(), 156078);
+    ASSERT_TRUE(Panel.History()->Undo());
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_TRUE(SaveDocumentBytes(Panel, false) == turned);
 }
 
 TEST_F(FlexConnectorTest, UndoAndRedoOfNewAnglesGiveBackTheRouteOfAConnectorLinkedToTheEllipse)
