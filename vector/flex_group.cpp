@@ -115,10 +115,12 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
     TLiveGuard alive(LiveTracker());
     std::vector<TFlexControl*> members;
     std::vector<std::unique_ptr<TLiveGuard>> membersAlive;
-    auto takeMembers = [&] {
+    auto takeMembers = [&](bool linkedOnly) {
         TPassControlRec rec;
         TFlexControl* c = BeginControlWalk(this, rec);
         for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec)) {
+            if (linkedOnly && c->GetLinkCount() == 0)
+                continue;
             members.push_back(c);
             membersAlive.push_back(std::make_unique<TLiveGuard>(c->LiveTracker()));
         }
@@ -139,7 +141,7 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
             };
             const int32_t dx = delta(FSavedRect.Left, doc.Left);
             const int32_t dy = delta(FSavedRect.Top, doc.Top);
-            takeMembers();
+            takeMembers(true);
             for (size_t i = 0; i < members.size() && alive; ++i) {
                 TFlexControl* c = members[i];
                 const TLiveGuard& memberAlive = *membersAlive[i];
@@ -165,7 +167,7 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
             if (GetChildCount() > 0 && !rr.IsEmpty()) {
                 const double kx = static_cast<double>(GetWidth()) / rr.Width();
                 const double ky = static_cast<double>(GetHeight()) / rr.Height();
-                takeMembers();
+                takeMembers(false);
                 for (size_t i = 0; i < members.size() && alive; ++i) {
                     TFlexControl* c = members[i];
                     if (!*membersAlive[i])

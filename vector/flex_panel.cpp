@@ -990,6 +990,10 @@ std::unique_ptr<TFlexFiler> TFlexPanel::CreateFiler(TStream& stream, TFlexFilerP
     auto filer = std::make_unique<TFlexFiler>(stream);
     if (binary && (process == ppSave || process == ppCopy))
         filer->SetBinaryMode(true);
+    // Without a handler of the panel the filer reports nothing (and a save
+    // then counts no objects for it).
+    if (!OnProgress)
+        return filer;
     filer->OnProgress = [this, process](TFlexFiler&, int progress, TFlexFilerProcess reported) {
         if (!OnProgress)
             return;
