@@ -146,7 +146,7 @@ void TCustomProp::ResolveEditForm() const
     FEditForm = FindPropEditForm(ClassType());
 }
 
-uint8_t TCustomProp::Style() const
+uint8_t TCustomProp::ResolveStyle() const
 {
     // Until the style is set, it tells whether the class has an edit form.
     if (!FStyleSet) {
@@ -202,7 +202,7 @@ void TCustomProp::DoChanged()
         FNotifyLink->PropNotify(this, false);
 }
 
-const TPublishedProp* TCustomProp::FindPublished(const QString& name) const
+const TPublishedProp* TCustomProp::FindPublished(QStringView name) const
 {
     const TPublishedProps* table = Published();
     if (!table || name.isEmpty())
@@ -520,12 +520,13 @@ void TPropList::Destroy(TCustomProp* prop, size_t size)
 void TPropList::Insert(TCustomProp* prop, size_t size, const QString& name)
 {
     try {
-        FProps.push_back({name, prop, size});
+        FProps.push_back({name, prop});
     } catch (...) {
         Destroy(prop, size);
         throw;
     }
     prop->FOwner = this;
+    prop->FPlacedSize = static_cast<uint16_t>(size);
 }
 
 void TPropList::Delete(int index)
@@ -534,7 +535,7 @@ void TPropList::Delete(int index)
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     // Out of the list first: the property's destructor sees a consistent list.
     TCustomProp* prop = FProps[static_cast<size_t>(index)].Prop;
-    const size_t size = FProps[static_cast<size_t>(index)].Size;
+    const size_t size = prop->FPlacedSize;
     FProps.erase(FProps.begin() + index);
     prop->FOwner = nullptr;
     Destroy(prop, size);

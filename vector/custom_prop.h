@@ -96,7 +96,8 @@ public:
     // The name under which the owner list keeps this property ("" without one).
     QString Name() const;
 
-    uint8_t Style() const;
+    // Inline: the change protocol and the stream ask it for every value.
+    uint8_t Style() const { return FStyleSet ? FStyle : ResolveStyle(); }
     void SetStyle(uint8_t value);
     bool HasStyle(uint8_t bit) const { return (Style() & bit) != 0; }
     // The edit form registered for this property's class (looked up on first use).
@@ -136,7 +137,7 @@ public:
     // The published sub-properties of a complex property, in save order
     // (inherited first); none for other kinds.
     virtual const TPublishedProps* Published() const { return nullptr; }
-    const TPublishedProp* FindPublished(const QString& name) const;
+    const TPublishedProp* FindPublished(QStringView name) const;
 
     // The read-only test of the change protocol (the owner list decides).
     bool IsReadOnly();
@@ -151,6 +152,7 @@ protected:
 private:
     friend class TPropList;
     void ResolveEditForm() const;
+    uint8_t ResolveStyle() const;
 
     // Pointers first, then the bytes side by side: an object holds many
     // properties, and they are made, loaded and freed together.
@@ -162,6 +164,7 @@ private:
     mutable bool FEditFormResolved = false;
     mutable bool FStyleSet = false; // the form bit of the style is decided
     uint8_t FPropType = ptSimple;
+    uint16_t FPlacedSize = 0; // the size of the class placed in the owner list's memory
 
 public:
     bool NoUndo = false;
@@ -238,6 +241,7 @@ public:
     T* Add(const QString& name, Args&&... args)
     {
         static_assert(std::is_base_of_v<TCustomProp, T>, "a property list holds properties");
+        static_assert(sizeof(T) <= 0xFFFF, "a property's size is kept in 16 bits");
         if (!FNamesKnownUnique)
             CheckNewName(name);
         T* result = new (FArena.Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
@@ -347,7 +351,6 @@ private:
     struct TEntry {
         QString Name;
         TCustomProp* Prop; // in the arena, destroyed by the list
-        size_t Size;       // of the property's class
     };
     void CheckNewName(const QString& name) const;
     // Takes the placed property into the list; destroys it when that fails.

@@ -639,12 +639,14 @@ bool TFlexBinaryData::AppendValueText(QString& line)
     const uint32_t n = FDataSize - 4;
     // The common kinds straight from the data; the rest through the typed value.
     switch (code) {
-    case varInteger: {
+    case varInteger:
+    case varLongWord: {
         if (n != 4)
             Malformed();
         char buf[16];
         char16_t wide[16];
-        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(Get32(p)));
+        const auto r = code == varInteger ? std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(Get32(p)))
+                                          : std::to_chars(buf, buf + sizeof buf, Get32(p));
         const qsizetype len = r.ptr - buf;
         for (qsizetype i = 0; i < len; ++i)
             wide[i] = static_cast<char16_t>(buf[i]);

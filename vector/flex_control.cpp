@@ -1054,13 +1054,15 @@ TPoint TFlexControl::ClientToLocal(const TPoint& client) const
 
 void TFlexControl::SetDocRect(const TRect& rect)
 {
-    TRect r = rect;
+    // Summed wide: the place and the size stop at the ends of the range.
+    int64_t dx = 0;
+    int64_t dy = 0;
     for (const TFlexControl* p = FParent; p; p = p->FParent) {
-        r.Left -= p->GetLeft();
-        r.Top -= p->GetTop();
-        r.Right -= p->GetLeft();
-        r.Bottom -= p->GetTop();
+        dx += p->GetLeft();
+        dy += p->GetTop();
     }
+    const TRect r{ClampedSum(rect.Left, -dx), ClampedSum(rect.Top, -dy), ClampedSum(rect.Right, -int64_t(rect.Left)),
+                  ClampedSum(rect.Bottom, -int64_t(rect.Top))};
     TLiveGuard alive(FLive);
     BeginUpdate();
     TScopeGuard end([this, &alive] {
@@ -1074,10 +1076,10 @@ void TFlexControl::SetDocRect(const TRect& rect)
     SetTop(r.Top);
     if (!alive)
         return;
-    SetWidth(r.Right - r.Left);
+    SetWidth(r.Right);
     if (!alive)
         return;
-    SetHeight(r.Bottom - r.Top);
+    SetHeight(r.Bottom);
 }
 
 void TFlexControl::GetScaledPoints(TPointArray& points, int32_t originX, int32_t originY, int32_t scale)

@@ -323,7 +323,23 @@ bool TFlexFiler::ReadNextLine(QString& line)
 
 void TFlexFiler::WriteTextLine(const QString& line)
 {
-    FWriteBytes = line.toUtf8();
+    // Plain ASCII (most lines) is narrowed into the scratch's own storage;
+    // anything else goes through UTF-8.
+    const qsizetype n = line.size();
+    char16_t any = 0;
+    if (n == 0) {
+        FWriteBytes.clear();
+    } else {
+        FWriteBytes.resize(n);
+        char* d = FWriteBytes.data();
+        const char16_t* s = reinterpret_cast<const char16_t*>(line.utf16());
+        for (qsizetype i = 0; i < n; ++i) {
+            any |= s[i];
+            d[i] = static_cast<char>(s[i]);
+        }
+    }
+    if (any >= 0x80)
+        FWriteBytes = line.toUtf8();
     if (NeedsEscaping(FWriteBytes))
         FWriteBytes = EscapeLineBreaks(FWriteBytes);
     FWriteBytes.append("\r\n", 2);

@@ -511,8 +511,11 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
     }
 
     if (parent) {
-        const QString name = nameView.toString();
-        return !parent->FindPublished(name) || SetValue(parent, name, value);
+        // The table's name serves when the line spells it the same: no text of its own.
+        const TPublishedProp* d = parent->FindPublished(nameView);
+        if (!d)
+            return true;
+        return SetValue(parent, d->Name == nameView ? d->Name : nameView.toString(), value);
     }
     if (TCustomProp* prop = GetPropByName(nameView))
         return SetValue(prop, QString(), value);

@@ -520,6 +520,13 @@ TEST(FlexFiler, LineBreaksInsideALineSurvive)
         {"Text = '\r\r'", "Text = ''#13#13''\r\n"},
         {"Lines = (", "Lines = (\r\n"},
         {"  'end\r\nobject X: TFlexBox' )", "  'end'#13#10'object X: TFlexBox' )\r\n"},
+        // Lines beyond ASCII, empty and short ones in turn (the written bytes
+        // are built in storage kept from line to line).
+        {"Имя = 'а\r\nб'", "Имя = 'а'#13#10'б'\r\n"},
+        {"", "\r\n"},
+        {"X = 1", "X = 1\r\n"},
+        {"Фидер = 'x'", "Фидер = 'x'\r\n"},
+        {"Y = 'z'", "Y = 'z'\r\n"},
     };
     TMemoryStream out;
     TFlexFiler filer(out);
