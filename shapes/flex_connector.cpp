@@ -425,7 +425,7 @@ bool TFlexConnector::MoveEditPoint(int index, const TPoint& delta, bool symmetri
         else
             d.X = 0;
     }
-    TPoint q{p[i].X + d.X, p[i].Y + d.Y};
+    TPoint q = Add(p[i], d);
     const int32_t snap = RemoveScale(4, Owner() ? Owner()->Scale() : 100);
     for (int n : {index - 1, index + 1}) {
         if (n < 0 || n > last)
@@ -500,16 +500,16 @@ bool TFlexConnector::MoveSegmentPoint(int index1, int index2, double t, const TP
             continue;
         const TPoint& o = p[static_cast<size_t>(n)];
         if (horizontal && std::abs(int64_t(a.Y) + d.Y - o.Y) <= snap)
-            d.Y = o.Y - a.Y;
+            d.Y = Clamp32(int64_t(o.Y) - a.Y);
         else if (!horizontal && std::abs(int64_t(a.X) + d.X - o.X) <= snap)
-            d.X = o.X - a.X;
+            d.X = Clamp32(int64_t(o.X) - a.X);
     }
     if (d == TPoint{})
         return false;
     TPanelGroup group(Owner(), ActionClassOf<TPanelPointsHistoryGroup>());
     PointsChanging();
     for (int k = lo; k <= hi; ++k)
-        p[static_cast<size_t>(k)] = {p[static_cast<size_t>(k)].X + d.X, p[static_cast<size_t>(k)].Y + d.Y};
+        p[static_cast<size_t>(k)] = Add(p[static_cast<size_t>(k)], d);
     MarkPathChanged();
     PointsChanged();
     FEditIndex1 = lo;

@@ -249,19 +249,22 @@ void TFlexEllipse::SetArcAxes(const QString& text)
         if (!ok)
             return;
     }
-    {
-        ++FInternal;
-        TScopeGuard done([this] { --FInternal; });
-        THistoryPause pause(this);
-        FArcMode = false;
-        BeginUpdate();
-        TScopeGuard end([this] { EndUpdate(); });
-        SetDocRect({v[0], v[1], v[2], v[3]});
-        SetAnglesQuietly(v[4], v[5]);
-    }
+    // One bracket over the axes and the rectangle fitted to the arc: objects
+    // linked to the shape are told of the rectangle once, and not at all when
+    // it ends where it was (an arc put back as it lies keeps the routes to it).
+    ++FInternal;
+    TScopeGuard done([this] { --FInternal; });
+    THistoryPause pause(this);
+    BeginUpdate();
+    TScopeGuard end([this] {
+        if (GetDocRect() == UpdateRect())
+            SetPendingRect(false);
+        EndUpdate();
+    });
+    FArcMode = false;
+    SetDocRect({v[0], v[1], v[2], v[3]});
+    SetAnglesQuietly(v[4], v[5]);
     if (GetBeginAngle() != GetEndAngle()) {
-        ++FInternal;
-        TScopeGuard done([this] { --FInternal; });
         SetArcMode(true);
         FitArcBounds();
     }

@@ -213,7 +213,7 @@ void TFlexControl::Teardown()
     FLinks.reset();
     NotifyDestroying();
     ClearChildren();
-    if (FParent && FParent->HasState(fsDestroying) && FOwner && FOwner->FreeingDocument())
+    if (FParent && FParent->HasState(fsDestroying) && LeavesGoingParentQuietly())
         LeaveGoingParent();
     else
         SetParent(nullptr);
@@ -236,10 +236,27 @@ void TFlexControl::Teardown()
     NoteTreeChange();
 }
 
+bool TFlexControl::LeavesGoingParentQuietly() const
+{
+    if (!FOwner)
+        return true;
+    // Leaving the selection ends a gesture on it: the selected go the whole way.
+    if (FOwner->IsSelected(this))
+        return false;
+    if (FOwner->FreeingDocument())
+        return true;
+    THistory* history = FOwner->History();
+    const bool recording = history && history->CanRecord() && !history->IsRecordingDisabled();
+    return !FOwner->OnNotify && !FOwner->FNotifyLink && !recording;
+}
+
 void TFlexControl::LeaveGoingParent()
 {
-    // The parent and its other children go with the whole document: nothing
-    // is repainted or told (the panel forgets the object in Teardown).
+    // The parent and its other children go too: nothing is told of the
+    // object's leaving (the panel forgets it in Teardown). Only while the
+    // whole document goes is it not repainted either (the panel repaints all).
+    if (FOwner && !FOwner->FreeingDocument())
+        Invalidate();
     const int index = FParent->IndexOfChild(this);
     if (index >= 0)
         FParent->FChildren.erase(FParent->FChildren.begin() + index);
@@ -817,9 +834,10 @@ void TFlexControl::DoNotify(TFlexNotify notify)
         RecordSizeMoveHistory();
     if (notify == fnRect || notify == fnParent) {
         const TRect oldRect = FLinkRect;
-        if (auto* group = dynamic_cast<TFlexGroup*>(FParent);
-            group && !group->HasState(fsResizing) && !(FOwner && FOwner->IsLoading()))
-            group->FitToChildren();
+        // (Loading is asked first: it spares a loaded document a cast per value.)
+        if (!(FOwner && FOwner->IsLoading()))
+            if (auto* group = dynamic_cast<TFlexGroup*>(FParent); group && !group->HasState(fsResizing))
+                group->FitToChildren();
         if (FTransformCounter == 0 && GetLinkCount() > 0) {
             const TRect newRect = GetDocRect();
             ResizeLinkPoints(oldRect, newRect);
@@ -1029,13 +1047,15 @@ TPoint TFlexControl::ClientToLocal(const TPoint& client) const
 
 void TFlexControl::SetDocRect(const TRect& rect)
 {
-    TRect r = rect;
+    // Summed wide: the place and the size stop at the ends of the range.
+    int64_t dx = 0;
+    int64_t dy = 0;
     for (const TFlexControl* p = FParent; p; p = p->FParent) {
-        r.Left -= p->GetLeft();
-        r.Top -= p->GetTop();
-        r.Right -= p->GetLeft();
-        r.Bottom -= p->GetTop();
+        dx += p->GetLeft();
+        dy += p->GetTop();
     }
+    const TRect r{ClampedSum(rect.Left, -dx), ClampedSum(rect.Top, -dy), ClampedSum(rect.Right, -int64_t(rect.Left)),
+                  ClampedSum(rect.Bottom, -int64_t(rect.Top))};
     TLiveGuard alive(FLive);
     BeginUpdate();
     TScopeGuard end([this, &alive] {
@@ -1049,10 +1069,10 @@ void TFlexControl::SetDocRect(const TRect& rect)
     SetTop(r.Top);
     if (!alive)
         return;
-    SetWidth(r.Right - r.Left);
+    SetWidth(r.Right);
     if (!alive)
         return;
-    SetHeight(r.Bottom - r.Top);
+    SetHeight(r.Bottom);
 }
 
 void TFlexControl::GetScaledPoints(TPointArray& points, int32_t originX, int32_t originY, int32_t scale)

@@ -355,7 +355,9 @@ private:
     friend class TFlexSchemes;
     // Raises "List index out of bounds (%d)" for an index that names no attached link end.
     void CheckLinkIndex(int index) const;
-    // Teardown's way out of a parent that goes with the whole document.
+    // Teardown's way out of a parent that goes too, when no one hears of the
+    // leaving (no listener of the panel, no undo record) or the whole document goes.
+    bool LeavesGoingParentQuietly() const;
     void LeaveGoingParent();
     // Nothing outside the object can see a change of its standard property
     // prop (Layer, ShowHint or Selectable): no handler of the panel, no notify

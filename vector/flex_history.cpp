@@ -253,8 +253,23 @@ void TFlexPanelHistory::PropChanging(TFlexControl* control, TCustomProp* prop)
             ++FJoinNesting;
         return;
     }
-    if (!control || !prop || State() != hsIdle || OpenGroup() || control->UpdateCounter() > 0 ||
-        (control->GetLinkCount() == 0 && !control->IsConnector()))
+    if (!control || !prop || State() != hsIdle || OpenGroup() || IsRecordingDisabled() ||
+        control->UpdateCounter() > 0)
+        return;
+    // Connectors are told of a change of the object or of one in its subtree.
+    auto linked = [control] {
+        if (control->IsConnector() || control->GetLinkCount() > 0)
+            return true;
+        if (control->GetChildCount() == 0)
+            return false;
+        TPassControlRec rec;
+        TScopeGuard end([&rec] { EndControlWalk(rec); });
+        for (TFlexControl* c = BeginControlWalk(control, rec); c; c = NextControlInWalk(rec))
+            if (c->GetLinkCount() > 0)
+                return true;
+        return false;
+    };
+    if (!linked())
         return;
     const int last = GetActionCount() - 1;
     auto* action = dynamic_cast<TPropHistoryAction*>(GetAction(last));

@@ -196,7 +196,12 @@ void TFlexPanel::NewDocument()
 
 QString TFlexPanel::MakeUniqueName(TFlexControl* control, TFlexControl* parent, bool withNumber)
 {
-    const QString base = NameBase(QLatin1String(control->ClassName()));
+    // Objects are mostly made in runs of one class: the last class's base is kept.
+    if (control->ControlClass() != FNameBaseClass) {
+        FNameBase = NameBase(QLatin1String(control->ClassName()));
+        FNameBaseClass = control->ControlClass();
+    }
+    const QString base = FNameBase;
     if (!withNumber || IsLoading())
         return base;
     std::vector<int> numbers;
@@ -567,6 +572,9 @@ bool TFlexPanel::InvalidateControl(TFlexControl* control)
     // such as the grid, belong to the whole panel).
     if (control->UpdateCounter() > 0)
         return false;
+    // A document being loaded is repainted whole when it is there.
+    if (FLoadingDocument)
+        return false;
     if (TFlexControl* scheme = control->GetParentScheme(); scheme && scheme != FActiveScheme)
         return false;
     if (control->NoOwnPaint)
@@ -655,7 +663,13 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         filer.SkipBlock();
         return nullptr;
     }
-    TFlexControlClass cls = FindControlClass(className);
+    // A document holds runs of objects of one class: the last class found is
+    // kept (a name not found is looked up again: its class may come later).
+    if (!FLastClass || className != FLastClassName) {
+        FLastClass = FindControlClass(className);
+        FLastClassName = className;
+    }
+    TFlexControlClass cls = FLastClass;
     if (!cls) {
         filer.SkipBlock();
         return nullptr;
@@ -884,6 +898,11 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     filer.SetTotal(filer.GetStreamSize());
 
     TFlexControl* parent = nullptr;
+    TValueRestorer<bool> loadingDocument(FLoadingDocument, FLoadingDocument || document);
+    TScopeGuard repaint([this, document] {
+        if (document)
+            InvalidateAll();
+    });
     if (document) {
         ClearDocument();
     } else {

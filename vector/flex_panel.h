@@ -621,8 +621,15 @@ private:
     int FLoadingCounter = 0;
     // Each outermost load of any panel takes the next number.
     uint32_t FLoadNumber = 0;
+    // The last class found for a stored class name, and the last name base made.
+    QString FLastClassName;
+    TFlexControlClass FLastClass = nullptr;
+    TFlexControlClass FNameBaseClass = nullptr;
+    QString FNameBase;
     bool FResolvingReferences = false;
     bool FFreeingDocument = false;
+    // A whole document is being loaded: objects are not repainted one by one.
+    bool FLoadingDocument = false;
     int FSelectionUpdateCounter = 0;
     bool FSelectionRectPending = false;
     TRect FSelectionRect;

@@ -335,8 +335,13 @@ bool TLinkPointProp::Link(TFlexControl* control, TCustomProp* prop)
         previous->RemoveLink(&FLinkPoint);
     FLinkIndex = -1;
     TLinkProp::Link(control, prop);
-    if (control)
+    if (control) {
+        // Joining the object moves no point: the object's word of its new
+        // link is no news for this end.
+        FNotifiedPoint = FLinkPoint;
+        FHasNotifiedPoint = true;
         FLinkIndex = control->AddLink(&FLinkPoint);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "shape_test_util.h"
 
+#include "platform/scope_guard.h"
+
 #include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
@@ -130,9 +132,9 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfAMoveGiveBackEveryRouteOfTwoConnectorsBet
 
 TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWithTheNewRoutes)
 {
-    // One property set on a box that two connectors link to, or on one of the
-    // connectors, is one step: its undo gives back the box and both routes,
-    // its redo the changed document.
+    // One property set on a box that two connectors link to, on one of the
+    // connectors or on a group holding the box, is one step: its undo gives
+    // back the box and both routes, its redo the changed document.
     TFlexConnector* c = Connect(A, RightOf(A), B, LeftOf(B));
     Connect(B, RightOf(B), A, LeftOf(A));
     struct TCase {
@@ -157,6 +159,50 @@ TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWith
         ASSERT_TRUE(Panel.History()->Redo());
         EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
     }
+    // The same for a group that holds the linked box.
+    Panel.UnselectAll();
+    Panel.Select(A);
+    Panel.Select(NewBox("Other", {40000, 10000, 50000, 30000}));
+    TFlexControl* group = Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    Panel.UnselectAll();
+    for (const TCase& k : {TCase{group, "Left", 25000}, TCase{group, "Top", 5000}, TCase{group, "Width", 80000}}) {
+        SCOPED_TRACE(std::string("group ") + k.Prop);
+        Panel.History()->Clear();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        k.Object->Props().GetPropByName(QString::fromLatin1(k.Prop))->SetPropValue(QString(), k.Value);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(Panel.History()->GetActionCount(), 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+    }
+}
+
+TEST_F(FlexConnectorTest, ALinkedBoxFreedWhileItsPropertyChangesLeavesLaterStepsApart)
+{
+    // A handler frees the box while its new Left is told: what comes later
+    // is not taken into that step.
+    ConnectAB();
+    TFlexControl* other = NewBox("Other", {40000, 80000, 50000, 90000});
+    Panel.History()->Clear();
+    Panel.OnNotify = [this](TFlexPanel*, TFlexControl* c, TFlexNotify n) {
+        if (c == A && n == fnRect) {
+            Panel.OnNotify = nullptr;
+            A->Free();
+        }
+    };
+    TScopeGuard forget([this] { Panel.OnNotify = nullptr; });
+    A->SetLeft(15000);
+    ASSERT_EQ(FindNamed(Panel, QStringLiteral("BoxA")), nullptr);
+    const int steps = Panel.History()->GetActionCount();
+    const QByteArray before = SaveDocumentBytes(Panel, false);
+    other->SetLeft(45000);
+    EXPECT_EQ(Panel.History()->GetActionCount(), steps + 1);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
 }
 
 TEST_F(FlexConnectorTest, NeverKeepsTheRouteAndAlwaysReroutesAgain)
@@ -499,6 +545,42 @@ TEST_F(FlexConnectorTest, AnUndoneAndRedoneUngroupKeepsTheLinksToItsMembers)
     }
 }
 
+TEST_F(FlexConnectorTest, AnUngroupUndoneAfterTheGroupMovedKeepsTheRoutesToItsMembers)
+{
+    // The group's move carries the ends linked to its member (no word of a
+    // new link point reaches the connectors); the undone ungroup links them
+    // again, which lays no route out anew: undo and redo give back the same
+    // document.
+    TFlexConnector* c = ConnectAB();
+    TFlexConnector* loop = Connect(A, LeftOf(A), A, RightOf(A));
+    Panel.UnselectAll();
+    Panel.Select(A);
+    Panel.Select(NewBox("Other", {40000, 10000, 50000, 30000}));
+    TFlexControl* group = Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    Panel.UnselectAll();
+    Panel.Select(group);
+    Panel.MoveSelected(0, 7000);
+    for (TFlexConnector* k : {c, loop}) {
+        // A route laid by hand, which a new layout would change.
+        const TPointArray p = DocPoints(k);
+        const TPoint origin = k->GetDocRect().TopLeft();
+        TPointArray own{{p.front().X - origin.X, p.front().Y - origin.Y}};
+        own.push_back({own.front().X, own.front().Y - 3000});
+        own.push_back({p.back().X - origin.X, own.front().Y - 3000});
+        own.push_back({p.back().X - origin.X, p.back().Y - origin.Y});
+        k->SetPointsEx(own, {ptNode, ptNode, ptNode, ptEndNode});
+    }
+    Panel.UnselectAll();
+    Panel.Select(group);
+    Panel.Ungroup();
+    Panel.UnselectAll();
+    const QByteArray ungrouped = SaveDocumentBytes(Panel, false);
+    ASSERT_TRUE(Panel.History()->Undo());
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_TRUE(SaveDocumentBytes(Panel, false) == ungrouped);
+}
+
 TEST_F(FlexConnectorTest, AGroupInsideAnUngroupedGroupKeepsTheLinkPointsOfItsMembers)
 {
     // Both ends of the connector lie on a member of the inner group; the
@@ -664,6 +746,36 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfATurnedArcGiveBackTheRouteOfAConnectorLin
     }
 }
 
+TEST_F(FlexConnectorTest, AnArcPutBackWhereItLiesKeepsTheRouteOfAConnectorLinkedToIt)
+{
+    // A turn by nothing only brings the arc's angles into one turn: its step
+    // holds the arc alone. Played back, the arc passes through its whole
+    // axes and back to where it lies, which lays no route to it out anew.
+    auto* e = NewObject<TFlexEllipse>(nullptr, {40000, 80000, 60000, 90000});
+    e->SetEndAngle(925063);
+    e->SetBeginAngle(876078);
+    const TPoint p = e->GetLinkPoint(1);
+    const TRect r = e->GetDocRect();
+    TFlexConnector* c = Connect(A, RightOf(A), e, {r.Left + p.X, r.Top + p.Y});
+    const TPointArray route = DocPoints(c);
+    TPointArray hand{route.front(), {route.front().X, route.back().Y - 5000}, {route.back().X + 5000,
+                     route.back().Y - 5000}, {route.back().X + 5000, route.back().Y}, route.back()};
+    const TPoint origin = c->GetDocRect().TopLeft();
+    for (TPoint& q : hand)
+        q = {q.X - origin.X, q.Y - origin.Y};
+    c->SetPointsEx(hand, {ptNode, ptNode, ptNode, ptNode, ptEndNode});
+    Panel.History()->Clear();
+    Panel.UnselectAll();
+    Panel.Select(e);
+    Panel.TransformSelected(TTransformInfo{});
+    Panel.UnselectAll();
+    const QByteArray turned = SaveDocumentBytes(Panel, false);
+    ASSERT_EQ(e->GetBeginAngle(), 156078);
+    ASSERT_TRUE(Panel.History()->Undo());
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_TRUE(SaveDocumentBytes(Panel, false) == turned);
+}
+
 TEST_F(FlexConnectorTest, UndoAndRedoOfNewAnglesGiveBackTheRouteOfAConnectorLinkedToTheEllipse)
 {
     // New angles refit the shape's rectangle; the link points follow it with
@@ -785,6 +897,23 @@ protected:
     const TPointArray Stairs{{0, 0},         {20000, 0},     {20000, 20000},
                              {40000, 20000}, {40000, 40000}, {60000, 40000}};
 };
+
+TEST_F(FlexConnectorEditTest, PointsMovedPastTheEndsOfTheRangeStopThere)
+{
+    // A path as wide as the range, its points and segments dragged beyond it.
+    constexpr int32_t far = 2000000000;
+    const TPointArray wide{{0, 0}, {far, 0}, {far, far}, {0, far}, {0, 100}, {far, 100}};
+    TFlexConnector* c = FreePath(wide);
+    c->MoveEditPoint(2, {far, far}, false, false, {});
+    c->MoveEditPoint(3, {-far, -far}, false, false, {});
+    c->MoveSegmentPoint(2, 3, 0.5, {far, far});
+    c->MoveSegmentPoint(1, 2, 0.5, {far, -far});
+    const TPointArray p = DocPoints(c);
+    ASSERT_EQ(p.size(), wide.size());
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        EXPECT_TRUE(p[i].X == p[i + 1].X || p[i].Y == p[i + 1].Y) << "segment " << i;
+    c->Free();
+}
 
 TEST_F(FlexConnectorEditTest, MovedPointsKeepEverySegmentHorizontalOrVertical)
 {

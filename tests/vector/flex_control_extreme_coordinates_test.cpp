@@ -59,6 +59,24 @@ TEST_F(FlexControlExtremeTest, AnObjectAsWideAsTheRangePaints)
     EXPECT_FALSE(image.isNull());
 }
 
+// A document rectangle wider or taller than the range, or far from a parent
+// at the other end of it, gives the object the widest size the range holds
+// (UBSan).
+TEST_F(FlexControlExtremeTest, ADocumentRectWiderThanTheRangeStopsAtItsEnds)
+{
+    auto* box = NewObject<TTestPaintBox>(nullptr, {0, 0, 10000, 10000});
+    box->SetDocRect({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+    EXPECT_EQ(box->GetLeft(), INT32_MIN);
+    EXPECT_EQ(box->GetWidth(), INT32_MAX);
+    EXPECT_EQ(box->GetHeight(), INT32_MAX);
+    auto* parent = NewObject<TTestPaintBox>(nullptr, {0, 0, 10000, 10000});
+    auto* child = NewObject<TTestPaintBox>(parent, {0, 0, 10000, 10000});
+    parent->SetLeft(INT32_MIN);
+    child->SetDocRect({INT32_MAX - 10, 0, INT32_MAX, 10});
+    EXPECT_EQ(child->GetLeft(), INT32_MAX);
+    EXPECT_EQ(child->GetWidth(), 10);
+}
+
 TEST(FlexUtilsExtreme, RotationStopsAtTheEndsOfTheRange)
 {
     EXPECT_EQ(RotatePoint({0, INT32_MAX}, {{INT32_MAX, 0}, 90, false}).X, INT32_MAX);

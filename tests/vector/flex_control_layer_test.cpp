@@ -167,6 +167,20 @@ TEST_F(FlexLoadedLayerTest, AnObjectThatWasThereBeforeTheLoadIsRepaintedOnItsNew
     EXPECT_FALSE(Host.Invalidated.empty());
 }
 
+// A document loaded into a window is repainted as a whole, not object by object.
+TEST_F(FlexLoadedLayerTest, ADocumentLoadedIntoAWindowIsRepaintedWhole)
+{
+    ClientOfThePagesSize();
+    Host.Invalidated.clear();
+    Host.InvalidatedAll = 0;
+    Load(Document());
+    EXPECT_TRUE(Host.Invalidated.empty());
+    EXPECT_GE(Host.InvalidatedAll, 1);
+    // Once loaded, its objects are repainted one by one again.
+    Scheme()->FindChildByName("top")->SetLeft(2000);
+    EXPECT_FALSE(Host.Invalidated.empty());
+}
+
 // A new object's defaults are its own: the same with or without watchers, who
 // hear of them as of any change.
 TEST_F(FlexLoadedLayerTest, ANewObjectsDefaultsAreSetWhetherOrNotAnyoneWatches)

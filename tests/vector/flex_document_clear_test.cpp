@@ -8,6 +8,8 @@
 #include "vector/notify_link.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -134,6 +136,34 @@ TEST_F(FlexDocumentClearTest, AHandlerThatFreesObjectsWhileTheDocumentGoesLeaves
         EXPECT_EQ(Panel.Layers()->GetChildCount(), 0);
         EXPECT_TRUE(Panel.RootControls().empty());
     }
+}
+
+
+// A parent freed with its children while no one listens and nothing is
+// recorded: the children leave it untold, yet their places are repainted
+// (one may lie outside the parent) and their IDs are free again.
+TEST_F(FlexDocumentClearTest, ChildrenOfAFreedParentAreRepaintedAndTheirIdsFreed)
+{
+    Panel.History()->SetActive(false);
+    ClientOfThePagesSize();
+    auto* parent = NewObject(nullptr, {0, 0, 10000, 10000});
+    auto* inside = NewObject(parent, {1000, 1000, 2000, 2000});
+    auto* outside = NewObject(parent, {100000, 100000, 110000, 110000});
+    const uint32_t ids[] = {parent->GetID(), inside->GetID(), outside->GetID()};
+    Host.Invalidated.clear();
+    parent->Free();
+    EXPECT_EQ(Scheme()->GetChildCount(), 0);
+    for (uint32_t id : ids)
+        EXPECT_EQ(Panel.FindControlByID(id), nullptr);
+    const TRect outsideClient = Panel.DocToClientRect({100000, 100000, 110000, 110000});
+    bool repainted = false;
+    for (const TRect& r : Host.Invalidated)
+        repainted = repainted || (r.Left <= outsideClient.Left && r.Right >= outsideClient.Right &&
+                                  r.Top <= outsideClient.Top && r.Bottom >= outsideClient.Bottom);
+    EXPECT_TRUE(repainted);
+    // A new object may take any of the freed IDs again.
+    auto* again = NewObject();
+    EXPECT_LE(again->GetID(), *std::max_element(std::begin(ids), std::end(ids)));
 }
 
 } // namespace
