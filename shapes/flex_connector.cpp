@@ -142,8 +142,13 @@ void TFlexConnector::SetDocRect(const TRect& rect)
     // The history puts a linked connector back where it was.
     if (FRectLocked && !HistoryPlaysThis())
         return;
+    // A handler told of the new rectangle may free the connector.
+    TLiveGuard alive(LiveTracker());
     BeginLinkUpdate();
-    TScopeGuard end([this] { EndLinkUpdate(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndLinkUpdate();
+    });
     TFlexCurve::SetDocRect(rect);
 }
 
@@ -163,8 +168,13 @@ void TFlexConnector::MirrorResizeLinks(bool mirrorX, bool mirrorY)
 
 void TFlexConnector::PointsChanged()
 {
+    // A handler told of the new points may free the connector.
+    TLiveGuard alive(LiveTracker());
     BeginLinkUpdate();
-    TScopeGuard end([this] { EndLinkUpdate(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndLinkUpdate();
+    });
     TFlexCurve::PointsChanged();
 }
 

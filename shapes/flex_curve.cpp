@@ -229,13 +229,25 @@ void TFlexCurve::PointsChanged()
     }
     if (FInPointsChanged || (Owner() && Owner()->IsLoading()) || HasState(fsLoading))
         return;
-    TValueRestorer<bool> reentry(FInPointsChanged, true);
+    // Handlers told of the new rectangle may free the curve: nothing of it
+    // is touched after.
+    TLiveGuard alive(LiveTracker());
+    FInPointsChanged = true;
+    TScopeGuard reentry([this, &alive] {
+        if (alive)
+            FInPointsChanged = false;
+    });
     const TPoint oldTopLeft{GetLeft(), GetTop()};
     {
         BeginUpdate();
-        TScopeGuard end([this] { EndUpdate(); });
+        TScopeGuard end([this, &alive] {
+            if (alive)
+                EndUpdate();
+        });
         if (FPoints.empty()) {
             SetWidth(0);
+            if (!alive)
+                return;
             SetHeight(0);
         } else {
             TRect bounds;
@@ -260,19 +272,30 @@ void TFlexCurve::PointsChanged()
                 FPathChanged = true;
             }
             SetLeft(ClampToInt(int64_t(oldTopLeft.X) + bounds.Left));
-            SetTop(ClampToInt(int64_t(oldTopLeft.Y) + bounds.Top));
-            SetWidth(width);
-            SetHeight(height);
+            if (alive)
+                SetTop(ClampToInt(int64_t(oldTopLeft.Y) + bounds.Top));
+            if (alive)
+                SetWidth(width);
+            if (alive)
+                SetHeight(height);
         }
     }
+    if (!alive)
+        return;
     // The last figure decides "IsSolid".
     const TPathInfo* info = GetPathInfo();
     const bool closed = info && !info->Figures.empty() && info->Figures.back().IsClosed;
     if (IsSolidProp->GetValue() != closed) {
-        TValueRestorer<bool> setting(FSettingSolid, true);
+        const bool settingSolid = FSettingSolid;
+        FSettingSolid = true;
+        TScopeGuard set([this, &alive, settingSolid] {
+            if (alive)
+                FSettingSolid = settingSolid;
+        });
         IsSolidProp->SetValue(closed);
     }
-    DoNotify(fnEditPoints);
+    if (alive)
+        DoNotify(fnEditPoints);
 }
 
 bool TFlexCurve::EndUpdate()

@@ -201,13 +201,19 @@ void TFlexEllipse::FitArcBounds()
     }
     const TRect doc = GetDocRect();
     FAxes = OffsetRect(a, -box.Left, -box.Top);
+    // A handler told of the new place may free the ellipse.
+    TLiveGuard alive(LiveTracker());
     {
         ++FInternal;
-        TScopeGuard done([this] { --FInternal; });
+        TScopeGuard done([this, &alive] {
+            if (alive)
+                --FInternal;
+        });
         THistoryPause pause(this);
         SetDocRect(OffsetRect(box, doc.Left, doc.Top));
     }
-    UpdateArcPoints();
+    if (alive)
+        UpdateArcPoints();
 }
 
 void TFlexEllipse::SetArcMode(bool value)
@@ -221,11 +227,19 @@ void TFlexEllipse::SetArcMode(bool value)
     }
     const TRect axes = GetDocAxes();
     FArcMode = false;
+    // A handler told of the new place may free the ellipse.
+    TLiveGuard alive(LiveTracker());
     ++FInternal;
-    TScopeGuard done([this] { --FInternal; });
+    TScopeGuard done([this, &alive] {
+        if (alive)
+            --FInternal;
+    });
     THistoryPause pause(this);
     BeginUpdate();
-    TScopeGuard end([this] { EndUpdate(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndUpdate();
+    });
     SetDocRect(axes);
 }
 
@@ -252,49 +266,71 @@ void TFlexEllipse::SetArcAxes(const QString& text)
     // One bracket over the axes and the rectangle fitted to the arc: objects
     // linked to the shape are told of the rectangle once, and not at all when
     // it ends where it was (an arc put back as it lies keeps the routes to it).
+    // A handler told of the new place or angles may free the ellipse.
+    TLiveGuard alive(LiveTracker());
     ++FInternal;
-    TScopeGuard done([this] { --FInternal; });
+    TScopeGuard done([this, &alive] {
+        if (alive)
+            --FInternal;
+    });
     THistoryPause pause(this);
     BeginUpdate();
-    TScopeGuard end([this] {
+    TScopeGuard end([this, &alive] {
+        if (!alive)
+            return;
         if (GetDocRect() == UpdateRect())
             SetPendingRect(false);
         EndUpdate();
     });
     FArcMode = false;
     SetDocRect({v[0], v[1], v[2], v[3]});
-    SetAnglesQuietly(v[4], v[5]);
-    if (GetBeginAngle() != GetEndAngle()) {
+    if (alive)
+        SetAnglesQuietly(v[4], v[5]);
+    if (alive && GetBeginAngle() != GetEndAngle()) {
         SetArcMode(true);
         FitArcBounds();
     }
-    UpdateArcPoints();
+    if (alive)
+        UpdateArcPoints();
 }
 
 void TFlexEllipse::SetAnglesQuietly(int32_t begin, int32_t end)
 {
+    TLiveGuard alive(LiveTracker());
     ++FInternal;
-    TScopeGuard done([this] { --FInternal; });
+    TScopeGuard done([this, &alive] {
+        if (alive)
+            --FInternal;
+    });
     SetBeginAngle(begin);
-    SetEndAngle(end);
+    if (alive)
+        SetEndAngle(end);
 }
 
 void TFlexEllipse::AnglesChanged()
 {
+    // A handler told of the new place may free the ellipse.
+    TLiveGuard alive(LiveTracker());
     const bool arc = GetBeginAngle() != GetEndAngle();
     if (arc != FArcMode)
         SetArcMode(arc);
-    if (FArcMode) {
+    if (alive && FArcMode) {
         // The angle's own history action already holds the shape before the change.
         ++FInternal;
-        TScopeGuard done([this] { --FInternal; });
+        TScopeGuard done([this, &alive] {
+            if (alive)
+                --FInternal;
+        });
         FitArcBounds();
     }
-    UpdateArcPoints();
+    if (alive)
+        UpdateArcPoints();
 }
 
 void TFlexEllipse::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // What the change makes the ellipse tell may free it.
+    TLiveGuard alive(LiveTracker());
     if (prop == ArcAxesProp) {
         SetArcAxes(static_cast<TArcAxesProp*>(ArcAxesProp)->Text);
     } else if (!FInternal && !Loading() && IsArcProp(prop)) {
@@ -303,7 +339,8 @@ void TFlexEllipse::PropChanged(TPropList* props, TCustomProp* prop)
         else
             AnglesChanged();
     }
-    TFlexControl::PropChanged(props, prop);
+    if (alive)
+        TFlexControl::PropChanged(props, prop);
 }
 
 void TFlexEllipse::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)

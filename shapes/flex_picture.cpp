@@ -35,18 +35,33 @@ void TFlexPicture::FitToPicture()
 {
     if (IsEmpty())
         return;
-    TValueRestorer<bool> fitting(FFitting, true);
+    // A handler told of the new size may free the picture: nothing of it is
+    // touched after.
+    TLiveGuard alive(LiveTracker());
+    const bool wasFitting = FFitting;
+    FFitting = true;
+    TScopeGuard fitted([this, &alive, wasFitting] {
+        if (alive)
+            FFitting = wasFitting;
+    });
     BeginUpdate();
-    TScopeGuard end([this] { EndUpdate(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndUpdate();
+    });
+    const int32_t height = PictureProp->Height() * 1000;
     SetWidth(PictureProp->Width() * 1000);
-    SetHeight(PictureProp->Height() * 1000);
+    if (alive)
+        SetHeight(height);
 }
 
 void TFlexPicture::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    TLiveGuard alive(LiveTracker());
     if ((prop == AutoSizeProp || prop == PictureProp) && GetAutoSize())
         FitToPicture();
-    TFlexControl::PropChanged(props, prop);
+    if (alive)
+        TFlexControl::PropChanged(props, prop);
 }
 
 void TFlexPicture::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)

@@ -129,15 +129,18 @@ void TFlexText::AutoSizeToText()
     const bool wrap = GetWordWrap();
     // Read-only sizes refuse every change, ours included: open them first.
     SetSizesEditable(true, true);
+    // A handler told of the new size may free the text.
+    TLiveGuard alive(LiveTracker());
     if (r.Right > 0 || r.Bottom > 0) {
         const int32_t height = std::max(1, ClampedSum(2 * int64_t(pen), r.Bottom));
         if (r.Bottom > 0 && height != GetHeight())
             SetHeight(height);
         const int32_t width = std::max(1, ClampedSum(2 * int64_t(pen), r.Right));
-        if (!wrap && r.Right > 0 && width != GetWidth())
+        if (alive && !wrap && r.Right > 0 && width != GetWidth())
             SetWidth(width);
     }
-    SetSizesEditable(wrap, GetAutoScaleFontSize());
+    if (alive)
+        SetSizesEditable(wrap, GetAutoScaleFontSize());
 }
 
 // ---------------------------------------------------------------- properties
@@ -154,10 +157,16 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
     if (FUpdating)
         return;
     FUpdating = true;
-    TScopeGuard done([this] { FUpdating = false; });
+    // What is changed below is told too: a handler may free the text.
+    TScopeGuard done([this, &alive] {
+        if (alive)
+            FUpdating = false;
+    });
 
     if (prop == AngleProp && NormalAngle(GetAngle()) != GetAngle())
         SetAngle(NormalAngle(GetAngle()));
+    if (!alive)
+        return;
 
     const int32_t angle = GetAngle();
     TCustomProp* across = nullptr;
@@ -172,6 +181,8 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
     if (across && ((prop == AutoScaleFontSizeProp && GetAutoScaleFontSize()) ||
                       (prop == across && (GetAutoScaleFontSize() || sizingWithShift))))
         ScaleFontToSize(across);
+    if (!alive)
+        return;
 
     if (prop == AutoSizeProp) {
         AutoSizeToText();
@@ -183,7 +194,7 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
     } else if (prop == AngleProp) {
         SetSizesEditable(true, true);
     }
-    if (GetAutoScaleFontSize())
+    if (alive && GetAutoScaleFontSize())
         SetSizesEditable(!WidthProp->HasStyle(psReadOnly), true);
 }
 

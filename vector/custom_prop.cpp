@@ -379,8 +379,13 @@ void TPropRefList::ResolveAll()
         FRefs.pop_back();
         TPropList* list = ref.Prop->Owner();
         if (list) {
+            // A handler told of the value may free the list's object.
+            TLiveGuard listAlive(list->FLive);
             list->AttachRefList(this);
-            TScopeGuard detach([list] { list->DetachRefList(); });
+            TScopeGuard detach([list, &listAlive] {
+                if (listAlive)
+                    list->DetachRefList();
+            });
             ref.Prop->SetPropValue(ref.Name, ref.Value);
         } else {
             ref.Prop->SetPropValue(ref.Name, ref.Value);

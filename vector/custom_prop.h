@@ -122,7 +122,9 @@ public:
         DoBeforeChanged();
         if (!alive)
             return false;
-        store();
+        store(); // may tell others too
+        if (!alive)
+            return false;
         DoChanged();
         return static_cast<bool>(alive);
     }

@@ -74,15 +74,25 @@ void TFlexClone::FitToSource()
     TFlexControl* source = GetSource();
     if (!source)
         return;
-    {
-        SetReadOnlyStyle(WidthProp, false);
-        SetReadOnlyStyle(HeightProp, false);
-        TScopeGuard relock([this] { UpdateLock(); });
-        BeginUpdate();
-        TScopeGuard end([this] { EndUpdate(); });
-        SetWidth(source->GetWidth());
-        SetHeight(source->GetHeight());
-    }
+    // A handler told of the new size may free the clone (or the source):
+    // nothing of them is touched after.
+    TLiveGuard alive(LiveTracker());
+    const int32_t width = source->GetWidth();
+    const int32_t height = source->GetHeight();
+    SetReadOnlyStyle(WidthProp, false);
+    SetReadOnlyStyle(HeightProp, false);
+    TScopeGuard relock([this, &alive] {
+        if (alive)
+            UpdateLock();
+    });
+    BeginUpdate();
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndUpdate();
+    });
+    SetWidth(width);
+    if (alive)
+        SetHeight(height);
 }
 
 void TFlexClone::SourceNotify(const TNotifyLinkInfo& info)
@@ -98,6 +108,8 @@ void TFlexClone::SourceNotify(const TNotifyLinkInfo& info)
 
 void TFlexClone::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // What the change makes the clone tell may free it.
+    TLiveGuard alive(LiveTracker());
     if (prop == SourceProp) {
         TFlexControl* source = GetSource();
         if (source && !CanShow(source))
@@ -109,9 +121,11 @@ void TFlexClone::PropChanged(TPropList* props, TCustomProp* prop)
     } else if (prop == AutoSizeProp) {
         if (GetAutoSize())
             FitToSource();
-        UpdateLock();
+        if (alive)
+            UpdateLock();
     }
-    TFlexControl::PropChanged(props, prop);
+    if (alive)
+        TFlexControl::PropChanged(props, prop);
 }
 
 void TFlexClone::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)

@@ -47,7 +47,10 @@ void CheckNewName(TFlexControl* control, TCustomProp* prop, QString& prevName)
         prevName.clear();
         restoring.push_back(control);
         TScopeGuard done([&restoring] { restoring.pop_back(); });
+        // A handler told of the name put back may free the object (and
+        // prevName with it): nothing of it is touched after.
         control->SetName(control->GetName() != prev ? prev : QString());
+        return;
     }
     prevName.clear();
 }
@@ -116,8 +119,11 @@ void TFlexLayer::PropBeforeChanged(TPropList* props, TCustomProp* prop)
 
 void TFlexLayer::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // A handler told of a name put back may free the layer.
+    TLiveGuard alive(LiveTracker());
     CheckNewName(this, prop, FPrevName);
-    TFlexServiceControl::PropChanged(props, prop);
+    if (alive)
+        TFlexServiceControl::PropChanged(props, prop);
 }
 
 void TFlexLayer::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
@@ -260,6 +266,8 @@ void TFlexCustomScheme::NotifyDestroying()
 
 void TFlexCustomScheme::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // Handlers told of the changes made here may free this scheme or others.
+    TLiveGuard alive(LiveTracker());
     if (prop == DefaultProp && Parent()) {
         if (!GetDefault()) {
             bool other = false;
@@ -269,14 +277,20 @@ void TFlexCustomScheme::PropChanged(TPropList* props, TCustomProp* prop)
             if (!other)
                 DefaultProp->SetValue(true);
         } else {
-            for (TFlexControl* c : std::vector<TFlexControl*>(Parent()->Children()))
+            for (TFlexControl* c : std::vector<TFlexControl*>(Parent()->Children())) {
+                if (!alive || !Parent())
+                    break;
+                if (Parent()->IndexOfChild(c) < 0)
+                    continue; // freed meanwhile
                 if (auto* s = dynamic_cast<TFlexCustomScheme*>(c); s && s != this)
                     s->SetDefault(false);
-            if (Owner() && !Owner()->ActiveScheme())
+            }
+            if (alive && Owner() && !Owner()->ActiveScheme())
                 Owner()->SetActiveScheme(this);
         }
     }
-    TFlexServiceControl::PropChanged(props, prop);
+    if (alive)
+        TFlexServiceControl::PropChanged(props, prop);
 }
 
 void TFlexCustomScheme::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
@@ -464,8 +478,11 @@ void TFlexScheme::PropBeforeChanged(TPropList* props, TCustomProp* prop)
 
 void TFlexScheme::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // A handler told of a name put back may free the scheme.
+    TLiveGuard alive(LiveTracker());
     CheckNewName(this, prop, FPrevName);
-    TFlexCustomScheme::PropChanged(props, prop);
+    if (alive)
+        TFlexCustomScheme::PropChanged(props, prop);
 }
 
 // ---------------------------------------------------------------------------

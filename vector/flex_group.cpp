@@ -6,6 +6,9 @@
 #include "vector/flex_utils.h"
 #include "vector/flex_history.h"
 
+#include <memory>
+#include <vector>
+
 namespace varnex {
 
 namespace {
@@ -107,11 +110,28 @@ void TFlexGroup::PropBeforeChanged(TPropList* props, TCustomProp* prop)
 
 void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
 {
+    // Handlers told of the members' changes may free members or the group:
+    // the subtree is taken first, and what went is touched no more.
+    TLiveGuard alive(LiveTracker());
+    std::vector<TFlexControl*> members;
+    std::vector<std::unique_ptr<TLiveGuard>> membersAlive;
+    auto takeMembers = [&] {
+        TPassControlRec rec;
+        TFlexControl* c = BeginControlWalk(this, rec);
+        for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec)) {
+            members.push_back(c);
+            membersAlive.push_back(std::make_unique<TLiveGuard>(c->LiveTracker()));
+        }
+    };
     if (!InHistoryProcess(this)) {
         if ((prop == LeftProp || prop == TopProp) && !FMovingChildren &&
             (!Parent() || Parent()->GroupUpdateCounter() == 0)) {
             // The attached connector ends of the subtree follow the move.
-            TValueRestorer<bool> moving(FMovingChildren, true);
+            FMovingChildren = true;
+            TScopeGuard moved([this, &alive] {
+                if (alive)
+                    FMovingChildren = false;
+            });
             const TRect doc = GetDocRect();
             // Wide: a group may go from one end of the coordinate range to the other.
             auto delta = [](int32_t from, int32_t to) {
@@ -119,18 +139,25 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
             };
             const int32_t dx = delta(FSavedRect.Left, doc.Left);
             const int32_t dy = delta(FSavedRect.Top, doc.Top);
-            TPassControlRec rec;
-            TFlexControl* c = BeginControlWalk(this, rec);
-            for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec)) {
-                if (c->GetLinkCount() == 0)
+            takeMembers();
+            for (size_t i = 0; i < members.size() && alive; ++i) {
+                TFlexControl* c = members[i];
+                const TLiveGuard& memberAlive = *membersAlive[i];
+                if (!memberAlive || c->GetLinkCount() == 0)
                     continue;
                 c->BeginUpdate();
-                TScopeGuard end([c] { c->EndUpdate(); });
+                TScopeGuard end([c, &memberAlive] {
+                    if (memberAlive)
+                        c->EndUpdate();
+                });
                 c->SetLinkRect(OffsetRect(c->LinkRect(), dx, dy));
-                c->DoNotify(fnRect);
+                if (memberAlive)
+                    c->DoNotify(fnRect);
             }
         } else if ((prop == WidthProp || prop == HeightProp) && FResizingByProp) {
-            TScopeGuard endResize([this] {
+            TScopeGuard endResize([this, &alive] {
+                if (!alive)
+                    return;
                 FResizingByProp = false;
                 EndResize();
             });
@@ -138,9 +165,11 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
             if (GetChildCount() > 0 && !rr.IsEmpty()) {
                 const double kx = static_cast<double>(GetWidth()) / rr.Width();
                 const double ky = static_cast<double>(GetHeight()) / rr.Height();
-                TPassControlRec rec;
-                TFlexControl* c = BeginControlWalk(this, rec);
-                for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec)) {
+                takeMembers();
+                for (size_t i = 0; i < members.size() && alive; ++i) {
+                    TFlexControl* c = members[i];
+                    if (!*membersAlive[i])
+                        continue;
                     const TRect& r = c->ResizeRect();
                     const TPoint& o = c->ResizeOrigin();
                     c->SetDocRect({static_cast<int32_t>(Round(r.Left * kx)) + o.X,
@@ -150,7 +179,11 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
             }
         }
     }
-    TFlexControl::PropChanged(props, prop);
+    // The members' guards go first, newest first.
+    while (!membersAlive.empty())
+        membersAlive.pop_back();
+    if (alive)
+        TFlexControl::PropChanged(props, prop);
 }
 
 void TFlexGroup::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)

@@ -272,14 +272,24 @@ bool TFlexPanel::ChangeControlID(TFlexControl* control, uint32_t oldId)
         // Taken (or outside the pool's range): the old ID (or a fresh one) is
         // put back. Two objects never share an ID, whatever the property's style.
         held = oldId != 0 ? oldId : static_cast<uint32_t>(FIdPool.AllocId());
+        // A handler told of the ID put back may free the object.
+        TLiveGuard alive(control->LiveTracker());
         TValueRestorer<TFlexControl*> guard(FRestoringIdControl, control);
         const bool noUndo = control->IDProp->NoUndo;
         control->IDProp->NoUndo = true;
-        TScopeGuard restore([&] { control->IDProp->NoUndo = noUndo; });
+        TScopeGuard restore([&] {
+            if (alive)
+                control->IDProp->NoUndo = noUndo;
+        });
         const uint8_t style = control->IDProp->Style();
         control->IDProp->SetStyle(style & ~psReadOnly);
-        TScopeGuard restyle([&] { control->IDProp->SetStyle(style); });
+        TScopeGuard restyle([&] {
+            if (alive)
+                control->IDProp->SetStyle(style);
+        });
         control->IDProp->SetValue(held);
+        if (!alive)
+            return false;
         accepted = !readOnly;
     }
     if (IsLoading() && newId != 0)
@@ -714,6 +724,11 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
             refused = parent != FSchemes;
     } else if (!parent) {
         refused = !allowParentless;
+    }
+    // A handler told of the new child may have freed it.
+    if (!created) {
+        filer.SkipBlock();
+        return nullptr;
     }
     if (refused) {
         control.reset();

@@ -90,22 +90,23 @@ void TSchemeRefProp::SetValue(TFlexCustomScheme* value)
 {
     if (value == FValue || HasStyle(psReadOnly) || IsReadOnly())
         return;
-    DoBeforeChanged();
-    if (FLink && FValue)
-        FLink->UnlinkFrom(FValue->GetNotifyLink());
-    FValue = value;
-    if (FValue) {
-        FValue->NoteReferenced();
-        if (!FLink) {
-            FLink = std::make_unique<TNotifyLink>(this);
-            FLink->OnFreeNotify = [this](TNotifyLink* s, TNotifyLink* src, const TNotifyLinkInfo& i) {
-                SchemeFree(s, src, i);
-            };
+    // A handler told of the change may free the property with its object.
+    ApplyChange([&] {
+        if (FLink && FValue)
+            FLink->UnlinkFrom(FValue->GetNotifyLink());
+        FValue = value;
+        if (FValue) {
+            FValue->NoteReferenced();
+            if (!FLink) {
+                FLink = std::make_unique<TNotifyLink>(this);
+                FLink->OnFreeNotify = [this](TNotifyLink* s, TNotifyLink* src, const TNotifyLinkInfo& i) {
+                    SchemeFree(s, src, i);
+                };
+            }
+            if (TNotifyLink* target = FValue->GetNotifyLink())
+                target->LinkTo(FLink.get());
         }
-        if (TNotifyLink* target = FValue->GetNotifyLink())
-            target->LinkTo(FLink.get());
-    }
-    DoChanged();
+    });
 }
 
 QString TSchemeRefProp::GetDisplayValue() { return FValue ? FValue->GetName() : QString(); }
@@ -207,13 +208,15 @@ void TLinkProp::LinkNotify(TNotifyLink* sender, TNotifyLink* source, const TNoti
 void TLinkProp::LinkFree(TNotifyLink* sender, TNotifyLink* source, const TNotifyLinkInfo& info)
 {
     if (FLinkedControl || FLinkedProp) {
-        DoBeforeChanged();
-        // The target is going: its link is already being taken down.
-        FTarget = nullptr;
-        FLinkedControl = nullptr;
-        FLinkedProp = nullptr;
-        FTextInvalid = true;
-        DoChanged();
+        // A handler told of the change may free the property with its object.
+        if (!ApplyChange([this] {
+                // The target is going: its link is already being taken down.
+                FTarget = nullptr;
+                FLinkedControl = nullptr;
+                FLinkedProp = nullptr;
+                FTextInvalid = true;
+            }))
+            return;
     }
     if (OnLinkFree)
         OnLinkFree(sender, source, info);
@@ -225,10 +228,10 @@ void TLinkProp::SetLinkedControl(TFlexControl* control)
         return;
     if (IsReadOnly())
         return;
-    DoBeforeChanged();
-    Link(control, nullptr);
-    FTextInvalid = true;
-    DoChanged();
+    ApplyChange([&] {
+        Link(control, nullptr);
+        FTextInvalid = true;
+    });
 }
 
 void TLinkProp::SetLinkedProp(TCustomProp* prop)
@@ -240,10 +243,10 @@ void TLinkProp::SetLinkedProp(TCustomProp* prop)
     TFlexControl* control = prop && prop->Owner() ? dynamic_cast<TFlexControl*>(prop->Owner()->Owner()) : nullptr;
     if (!control)
         control = FLinkedControl;
-    DoBeforeChanged();
-    Link(control, prop);
-    FTextInvalid = true;
-    DoChanged();
+    ApplyChange([&] {
+        Link(control, prop);
+        FTextInvalid = true;
+    });
 }
 
 QString TLinkProp::GetDisplayValue()
@@ -272,11 +275,12 @@ void TLinkProp::SetFromText(const QString& text)
         return;
     if (IsReadOnly())
         return;
-    DoBeforeChanged();
-    Link(control, prop);
-    FText = text;
-    FTextInvalid = true;
-    DoChanged();
+    // A handler told of the change may free the property with its object.
+    ApplyChange([&] {
+        Link(control, prop);
+        FText = text;
+        FTextInvalid = true;
+    });
 }
 
 void TLinkProp::SetDisplayValue(const QString& text)
@@ -351,19 +355,21 @@ void TLinkPointProp::SetLinkPoint(const TPoint& point)
         return;
     const bool noUndo = NoUndo;
     NoUndo = true;
-    DoBeforeChanged();
-    NoUndo = noUndo;
-    FLinkPoint = point;
-    if (TFlexControl* control = LinkedControl()) {
-        control->DoNotify(fnLinkPoints);
-    } else {
-        TNotifyLinkInfo info;
-        info.Code = nlcControlNotify;
-        info.Control = FControl;
-        info.Notify = fnLinkPoints;
-        LinkNotify(OwnLink(), OwnLink(), info);
-    }
-    DoChanged();
+    // Handlers told of the change or of the new link point may free the
+    // property with its object.
+    ApplyChange([&] {
+        NoUndo = noUndo;
+        FLinkPoint = point;
+        if (TFlexControl* control = LinkedControl()) {
+            control->DoNotify(fnLinkPoints);
+        } else {
+            TNotifyLinkInfo info;
+            info.Code = nlcControlNotify;
+            info.Control = FControl;
+            info.Notify = fnLinkPoints;
+            LinkNotify(OwnLink(), OwnLink(), info);
+        }
+    });
 }
 
 void TLinkPointProp::LinkNotify(TNotifyLink* sender, TNotifyLink* source, const TNotifyLinkInfo& info)

@@ -9,9 +9,12 @@
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
+#include "shapes/flex_picture.h"
+#include "platform/bitmap.h"
 #include "shapes/flex_regular_polygon.h"
 #include "shapes/flex_text.h"
 #include "shapes/flex_triangle.h"
+#include "vector/flex_group.h"
 
 #include <functional>
 #include <optional>
@@ -49,6 +52,23 @@ TFlexControl* MakeConnector(TFlexPanel& panel)
 {
     auto* c = TFlexConnector::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
     c->SetPointsEx({{0, 0}, {40000, 30000}}, {ptNode, ptEndNode});
+    return c;
+}
+
+TFlexControl* MakeArc(TFlexPanel& panel)
+{
+    auto* c = static_cast<TFlexEllipse*>(Make<TFlexEllipse>(panel));
+    c->SetEndAngle(90000);
+    return c;
+}
+
+TFlexControl* MakePicture(TFlexPanel& panel)
+{
+    auto* c = static_cast<TFlexPicture*>(Make<TFlexPicture>(panel));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const TBitmap bitmap(image);
+    c->PictureProp->SetGraphic(&bitmap);
     return c;
 }
 
@@ -108,9 +128,135 @@ const TFreedCase FreedCases[] = {
          connector->SetOrtogonal(!connector->GetOrtogonal());
      }, std::nullopt},
     {"TriangleMoved", Make<TFlexTriangle>, MoveRight, fnRect},
+    // The new angle fits the rectangle to the arc: the handler frees the
+    // ellipse while its new place is told, inside the angle's change.
+    {"EllipseCutToAnArc", Make<TFlexEllipse>,
+     [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(90000); }, std::nullopt},
+    {"PictureSizedToItsPicture", MakePicture,
+     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetAutoSize(true); }, std::nullopt},
+    {"ArcMadeWhole", MakeArc, [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(0); },
+     std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedByHandlerTest, ::testing::ValuesIn(FreedCases),
                          [](const ::testing::TestParamInfo<TFreedCase>& info) { return info.param.Name; });
+
+// The shape is freed at each of the notices a change makes in turn, by a
+// handler of property changes, of notifications or of coming property
+// changes: every notice may be the last the shape lives to see, and what
+// follows in the change touches nothing of it.
+struct TEveryNoticeCase {
+    const char* Name;
+    std::function<TFlexControl*(TFlexPanel&)> Make;
+    std::function<void(TFlexControl*)> Change;
+};
+
+class ShapeFreedAtEveryNoticeTest : public ShapeTest, public ::testing::WithParamInterface<TEveryNoticeCase> {};
+
+TEST_P(ShapeFreedAtEveryNoticeTest, EachNoticeMayBeTheLast)
+{
+    for (int handler = 0; handler < 3; ++handler) {
+        SCOPED_TRACE(handler);
+        for (int notice = 1;; ++notice) {
+            SCOPED_TRACE(notice);
+            Panel.NewDocument();
+            TFlexControl* shape = GetParam().Make(Panel);
+            int count = 0;
+            bool freed = false;
+            auto told = [&](TFlexControl* c) {
+                if (!freed && c == shape && ++count == notice) {
+                    freed = true;
+                    shape->Free();
+                }
+            };
+            if (handler == 0)
+                Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            else if (handler == 1)
+                Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
+            else
+                Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            GetParam().Change(shape);
+            Panel.OnPropChanged = nullptr;
+            Panel.OnNotify = nullptr;
+            Panel.OnPropBeforeChanged = nullptr;
+            if (!freed)
+                break; // the change made fewer notices
+            while (Panel.History()->Undo()) {
+            }
+            while (Panel.History()->Redo()) {
+            }
+        }
+    }
+}
+
+TFlexControl* MakeText(TFlexPanel& panel)
+{
+    auto* t = static_cast<TFlexText*>(Make<TFlexText>(panel));
+    t->SetText(QStringLiteral("Hello world, a long text"));
+    return t;
+}
+
+// A connector between two boxes, or (Box) the first of the boxes.
+template <bool Box>
+TFlexControl* MakeLinked(TFlexPanel& panel)
+{
+    TFlexControl* a = Make<TFlexBox>(panel);
+    auto* b = TFlexBox::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    b->SetDocRect({100000, 80000, 120000, 100000});
+    auto* c = static_cast<TFlexConnector*>(MakeConnector(panel));
+    c->LinkAProp->SetLinkedControl(a);
+    c->LinkBProp->SetLinkedControl(b);
+    return Box ? a : c;
+}
+
+TFlexControl* MakeGroup(TFlexPanel& panel)
+{
+    auto* g = TFlexGroup::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    TFlexBox::Create(&panel, g, panel.ActiveLayer())->SetDocRect({10000, 10000, 20000, 20000});
+    TFlexEllipse::Create(&panel, g, panel.ActiveLayer())->SetDocRect({30000, 10000, 50000, 30000});
+    return g;
+}
+
+void NewRect(TFlexControl* c) { c->SetDocRect({1000, 2000, 90000, 5000}); }
+
+template <class T, class V, void (T::*Set)(V), V Value>
+void SetTo(TFlexControl* c)
+{
+    (static_cast<T*>(c)->*Set)(Value);
+}
+
+const TEveryNoticeCase EveryNoticeCases[] = {
+    {"EllipseAngle", Make<TFlexEllipse>, SetTo<TFlexEllipse, int32_t, &TFlexEllipse::SetBeginAngle, 45000>},
+    {"ArcWidened", MakeArc, Widen},
+    {"ArcNewRect", MakeArc, NewRect},
+    {"ArcMadeWhole", MakeArc, SetTo<TFlexEllipse, int32_t, &TFlexEllipse::SetEndAngle, 0>},
+    {"ArcAxes", MakeArc,
+     [](TFlexControl* c) {
+         static_cast<TFlexEllipse*>(c)->ArcAxesProp->SetPropValue(QString(),
+                                                                  TVariant("0;0;50000;50000;10000;200000"));
+     }},
+    {"TextTurned", MakeText, SetTo<TFlexText, int32_t, &TFlexText::SetAngle, 450>},
+    {"TextWidened", MakeText, Widen},
+    {"TextNewRect", MakeText, NewRect},
+    {"PolygonSides", Make<TFlexRegularPolygon>, SetTo<TFlexRegularPolygon, int32_t, &TFlexRegularPolygon::SetSides, 1>},
+    {"PolygonNewRect", Make<TFlexRegularPolygon>, NewRect},
+    {"TriangleTurned", Make<TFlexTriangle>, SetTo<TFlexTriangle, int32_t, &TFlexTriangle::SetDirection, 7>},
+    {"ConnectorMoved", MakeLinked<false>, MoveRight},
+    {"ConnectorOrthogonal", MakeLinked<false>, SetTo<TFlexConnector, bool, &TFlexConnector::SetOrtogonal, true>},
+    {"ConnectorGap", MakeLinked<false>, SetTo<TFlexConnector, int32_t, &TFlexConnector::SetMinimalGap, -5>},
+    {"ConnectorNewRect", MakeLinked<false>, NewRect},
+    {"LinkedBoxMoved", MakeLinked<true>, MoveRight},
+    {"LinkedBoxNewRect", MakeLinked<true>, NewRect},
+    {"GroupWidened", MakeGroup, Widen},
+    {"GroupMoved", MakeGroup, MoveRight},
+    {"GroupNewRect", MakeGroup, NewRect},
+    {"BoxCornersRounded", Make<TFlexBox>, SetTo<TFlexBox, int32_t, &TFlexBox::SetRoundness, 4000>},
+    {"CurveClosed", MakeCurve, [](TFlexControl* c) { static_cast<TFlexCurve*>(c)->SetIsSolid(true); }},
+    {"PictureSizedToItsPicture", MakePicture,
+     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetAutoSize(true); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedAtEveryNoticeTest, ::testing::ValuesIn(EveryNoticeCases),
+                         [](const ::testing::TestParamInfo<TEveryNoticeCase>& info) { return info.param.Name; });
 
 } // namespace

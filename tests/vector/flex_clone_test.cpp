@@ -84,6 +84,36 @@ TEST_F(FlexCloneTest, AutoSizeFollowsTheSourceAndLocksTheSize)
     EXPECT_EQ(clone->GetWidth(), 100);
 }
 
+// A handler told of the size the clone takes from its source frees the
+// clone: the fitting ends there without touching it.
+TEST_F(FlexCloneTest, AHandlerThatFreesTheCloneWhileItTakesTheSourcesSizeLeavesItUntouched)
+{
+    for (bool autoSizeTurnedOn : {false, true}) {
+        SCOPED_TRACE(autoSizeTurnedOn);
+        Panel.NewDocument();
+        auto* box = NewObject(nullptr, {0, 0, 7000, 3000});
+        auto* clone = NewClone(nullptr, {20000, 0, 21000, 1000});
+        if (autoSizeTurnedOn) {
+            clone->SetAutoSize(false);
+            clone->SetSource(box);
+        }
+        bool freed = false;
+        Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp* prop) {
+            if (c == clone && prop == c->WidthProp && !freed) {
+                freed = true;
+                clone->Free();
+            }
+        };
+        if (autoSizeTurnedOn)
+            clone->SetAutoSize(true);
+        else
+            clone->SetSource(box);
+        Panel.OnPropChanged = nullptr;
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(Scheme()->GetChildCount(), 1);
+    }
+}
+
 TEST_F(FlexCloneTest, ASourceThatWouldShowItselfIsRefused)
 {
     auto* group = NewObject<TFlexGroup>();

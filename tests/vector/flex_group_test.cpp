@@ -192,6 +192,44 @@ TEST_F(FlexGroupTest, ANewWidthOrHeightRescalesTheSubtreeAndIsUndone)
     EXPECT_EQ(b->GetDocRect(), (TRect{30000, 10000, 40000, 15000}));
 }
 
+// A handler told of a member's new place frees the group (and the member
+// with it) while a new size or place of the group is carried to its members:
+// the carrying ends there without touching either.
+TEST_F(FlexGroupTest, AHandlerThatFreesTheGroupWhileItsMembersFollowLeavesItUntouched)
+{
+    for (const char* change : {"width", "left"}) {
+        SCOPED_TRACE(change);
+        Panel.NewDocument();
+        auto* group = NewGroup();
+        auto* a = NewObject(group, {10000, 10000, 20000, 20000});
+        auto* b = NewObject(group, {30000, 10000, 40000, 15000});
+        TPoint endA{15000, 10000};
+        TPoint endB{40000, 12000};
+        a->AddLink(&endA);
+        b->AddLink(&endB);
+        bool freed = false;
+        auto freeGroup = [&](TFlexControl* c) {
+            if ((c == a || c == b) && !freed) {
+                freed = true;
+                group->Free(); // the members let go of the ends as they go
+            }
+        };
+        Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { freeGroup(c); };
+        Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify n) {
+            if (n == fnRect)
+                freeGroup(c);
+        };
+        if (QByteArray(change) == "width")
+            group->SetWidth(60000);
+        else
+            group->SetLeft(group->GetLeft() + 3000);
+        Panel.OnPropChanged = nullptr;
+        Panel.OnNotify = nullptr;
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(Scheme()->GetChildCount(), 0);
+    }
+}
+
 TEST_F(FlexGroupTest, TransformAllSendsOneRectNotificationWithTheRectFromBefore)
 {
     auto* group = NewGroup();

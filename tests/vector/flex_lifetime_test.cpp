@@ -3,7 +3,9 @@
 // whose notification they are handling.
 #include "flex_test_util.h"
 #include "platform/streams.h"
+#include "vector/flex_clone.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_group.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
 #include "platform/exceptions.h"
@@ -228,8 +230,49 @@ INSTANTIATE_TEST_SUITE_P(
                          [](TFlexPanel& panel) -> TFlexControl* {
                              return TFlexScheme::Create(&panel, nullptr, nullptr);
                          },
-                         [](TFlexControl* c) { static_cast<TFlexScheme*>(c)->SetDefault(true); }}),
+                         [](TFlexControl* c) { static_cast<TFlexScheme*>(c)->SetDefault(true); }},
+        // A name another one has is put back: the handler frees the layer
+        // while it is told of the name put back, inside the first change.
+        TServiceFreeCase{"LayerNamedAsAnother",
+                         [](TFlexPanel& panel) -> TFlexControl* {
+                             panel.Layers()->NewLayer()->SetName("Taken");
+                             return panel.Layers()->NewLayer();
+                         },
+                         [](TFlexControl* c) { c->SetName("Taken"); }},
+        TServiceFreeCase{"SchemeNamedAsAnother",
+                         [](TFlexPanel& panel) -> TFlexControl* {
+                             return TFlexScheme::Create(&panel, panel.Schemes(), nullptr);
+                         },
+                         [](TFlexControl* c) { c->SetName(c->Owner()->Schemes()->GetChild(0)->GetName()); }}),
     [](const ::testing::TestParamInfo<TServiceFreeCase>& info) { return std::string(info.param.Name); });
+
+// A scheme made the default one makes the others not so; a handler told of
+// that frees the scheme being made the default, or another one it is yet to
+// reach.
+TEST_F(FlexLifetimeTest, AHandlerFreesSchemesWhileOneIsMadeTheDefault)
+{
+    for (int victim : {1, 2}) {
+        SCOPED_TRACE(victim);
+        Panel.NewDocument();
+        TFlexCustomScheme* first = Scheme();
+        auto* second = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+        auto* third = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+        ASSERT_TRUE(first->GetDefault());
+        TFlexControl* doomed = victim == 1 ? static_cast<TFlexControl*>(second) : third;
+        bool freed = false;
+        Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* changed, TCustomProp* prop) {
+            if (changed == first && prop == first->DefaultProp && !freed) {
+                freed = true;
+                doomed->Free();
+            }
+        };
+        second->SetDefault(true);
+        Panel.OnPropChanged = nullptr;
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(Panel.Schemes()->GetChildCount(), 2);
+        EXPECT_FALSE(first->GetDefault());
+    }
+}
 
 // ---------------------------------------------------------------- random operations
 
@@ -627,5 +670,209 @@ INSTANTIATE_TEST_SUITE_P(Notify, FreeWhileLoadingCases,
                              return info.param < 0 ? std::string("PropChanged")
                                                    : "Notify" + std::to_string(info.param);
                          });
+
+// ---------------------------------------------------------------- every notice
+
+// A handler frees the object at each of the notices a change makes in turn
+// (told of a property change, of a notification, or of a coming property
+// change): every notice may be the last the object lives to see, and what
+// follows in the change touches nothing of it. Objects still being made are
+// left alone.
+struct TEveryNoticeCase {
+    const char* Name;
+    TFlexControl* (*Make)(TFlexPanel& panel);
+    void (*Change)(TFlexControl* control);
+};
+
+TFlexControl* TwoBoxes(TFlexPanel& p)
+{
+    auto* c = TTestBox::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+    c->SetDocRect({1000, 1000, 5000, 5000});
+    c->SetName("box");
+    TTestBox::Create(&p, p.ActiveScheme(), p.ActiveLayer())->SetName("other");
+    return c;
+}
+
+TFlexControl* SelectedBox(TFlexPanel& p)
+{
+    TFlexControl* c = TwoBoxes(p);
+    c->SetSelected(true);
+    return c;
+}
+
+TFlexControl* GroupOfTwo(TFlexPanel& p)
+{
+    auto* g = TFlexGroup::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+    TTestBox::Create(&p, g, p.ActiveLayer())->SetDocRect({1000, 1000, 5000, 5000});
+    TTestBox::Create(&p, g, p.ActiveLayer())->SetDocRect({7000, 1000, 9000, 5000});
+    return g;
+}
+
+// A clone and the box it may show (the first object).
+TFlexControl* CloneOfABox(TFlexPanel& p)
+{
+    TTestBox::Create(&p, p.ActiveScheme(), p.ActiveLayer())->SetDocRect({1000, 1000, 5000, 5000});
+    auto* c = TFlexClone::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+    c->SetDocRect({10000, 1000, 11000, 2000});
+    return c;
+}
+
+TFlexControl* CloneSizedByHand(TFlexPanel& p)
+{
+    auto* c = static_cast<TFlexClone*>(CloneOfABox(p));
+    c->SetAutoSize(false);
+    c->SetSource(p.ActiveScheme()->GetChild(0));
+    c->SetWidth(50);
+    return c;
+}
+
+TFlexControl* LayerBesideTaken(TFlexPanel& p)
+{
+    p.Layers()->NewLayer()->SetName("Taken");
+    return p.Layers()->NewLayer();
+}
+
+TFlexControl* SecondScheme(TFlexPanel& p)
+{
+    auto* s = TFlexScheme::Create(&p, p.Schemes(), nullptr);
+    TFlexScheme::Create(&p, p.Schemes(), nullptr);
+    return s;
+}
+
+TFlexControl* DefaultSecondScheme(TFlexPanel& p)
+{
+    auto* s = static_cast<TFlexCustomScheme*>(SecondScheme(p));
+    s->SetDefault(true);
+    return s;
+}
+
+class EveryNoticeCases : public FlexPanelTest, public ::testing::WithParamInterface<TEveryNoticeCase> {};
+
+TEST_P(EveryNoticeCases, EachNoticeMayBeTheLast)
+{
+    for (int handler = 0; handler < 3; ++handler) {
+        SCOPED_TRACE(handler);
+        for (int notice = 1;; ++notice) {
+            SCOPED_TRACE(notice);
+            Panel.NewDocument();
+            TFlexControl* control = GetParam().Make(Panel);
+            int count = 0;
+            bool freed = false;
+            auto told = [&](TFlexControl* c) {
+                if (!freed && c == control && !c->HasState(fsCreating) && ++count == notice) {
+                    freed = true;
+                    control->Free();
+                }
+            };
+            if (handler == 0)
+                Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            else if (handler == 1)
+                Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
+            else
+                Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            GetParam().Change(control);
+            Panel.OnPropChanged = nullptr;
+            Panel.OnNotify = nullptr;
+            Panel.OnPropBeforeChanged = nullptr;
+            if (!freed)
+                break; // the change made fewer notices
+            while (Panel.History()->Undo()) {
+            }
+            while (Panel.History()->Redo()) {
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryNoticeCases,
+    ::testing::Values(
+        TEveryNoticeCase{"NewRect", TwoBoxes, [](TFlexControl* c) { c->SetDocRect({0, 0, 100, -5}); }},
+        TEveryNoticeCase{"NameTaken", TwoBoxes, [](TFlexControl* c) { c->SetName("other"); }},
+        TEveryNoticeCase{"NameEmptied", TwoBoxes, [](TFlexControl* c) { c->SetName(""); }},
+        TEveryNoticeCase{"IdTaken", TwoBoxes,
+                         [](TFlexControl* c) { c->SetID(c->Parent()->GetChild(1)->GetID()); }},
+        TEveryNoticeCase{"NewLayer", TwoBoxes, [](TFlexControl* c) { c->SetLayer(c->Owner()->Layers()->NewLayer()); }},
+        TEveryNoticeCase{"SelectedMadeUnselectable", SelectedBox, [](TFlexControl* c) { c->SetSelectable(false); }},
+        TEveryNoticeCase{"NewParent", TwoBoxes, [](TFlexControl* c) { c->Parent()->GetChild(1)->AddChild(c); }},
+        TEveryNoticeCase{"GroupWidened", GroupOfTwo, [](TFlexControl* c) { c->SetWidth(c->GetWidth() * 2); }},
+        TEveryNoticeCase{"GroupMoved", GroupOfTwo, [](TFlexControl* c) { c->SetLeft(c->GetLeft() + 500); }},
+        TEveryNoticeCase{"GroupNewRect", GroupOfTwo, [](TFlexControl* c) { c->SetDocRect({0, 0, 100000, 200}); }},
+        TEveryNoticeCase{"CloneGivenASource", CloneOfABox,
+                         [](TFlexControl* c) { static_cast<TFlexClone*>(c)->SetSource(c->Parent()->GetChild(0)); }},
+        TEveryNoticeCase{"CloneSizedToItsSource", CloneSizedByHand,
+                         [](TFlexControl* c) { static_cast<TFlexClone*>(c)->SetAutoSize(true); }},
+        TEveryNoticeCase{"LayerNameTaken", LayerBesideTaken, [](TFlexControl* c) { c->SetName("Taken"); }},
+        TEveryNoticeCase{"LayerMadeUnselectable", LayerBesideTaken,
+                         [](TFlexControl* c) { static_cast<TFlexLayer*>(c)->SetSelectable(false); }},
+        TEveryNoticeCase{"SchemeMadeDefault", SecondScheme,
+                         [](TFlexControl* c) { static_cast<TFlexCustomScheme*>(c)->SetDefault(true); }},
+        TEveryNoticeCase{"SchemeNoLongerDefault", DefaultSecondScheme,
+                         [](TFlexControl* c) { static_cast<TFlexCustomScheme*>(c)->SetDefault(false); }},
+        TEveryNoticeCase{"SchemeNameTaken", SecondScheme,
+                         [](TFlexControl* c) { c->SetName(c->Parent()->GetChild(0)->GetName()); }},
+        TEveryNoticeCase{"SchemeMadeActive", SecondScheme,
+                         [](TFlexControl* c) { c->Owner()->SetActiveScheme(static_cast<TFlexCustomScheme*>(c)); }}),
+    [](const ::testing::TestParamInfo<TEveryNoticeCase>& info) { return std::string(info.param.Name); });
+
+// A handler frees whichever object it is told of at each notice in turn while
+// a document loads (groups, layers, a reference to a later scheme, a clone
+// whose source is resolved at the end): the load goes on without it, and the
+// document then clears. Objects still being made, and a parent while it takes
+// a new child, are left alone.
+TEST_F(FlexLifetimeTest, AHandlerMayFreeAnyObjectAtAnyNoticeOfALoad)
+{
+    auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    page2->SetName("Page2");
+    auto* upper = Panel.Layers()->NewLayer();
+    upper->SetName("Upper");
+    auto* group = TFlexGroup::Create(&Panel, Scheme(), upper);
+    TTestBox::Create(&Panel, group, upper)->SetDocRect({0, 0, 100, 100});
+    TTestBox::Create(&Panel, group, Layer())->SetDocRect({200, 0, 300, 100});
+    TTestBox::Create(&Panel, Scheme(), upper)->SetReference(page2);
+    auto* source = TTestBox::Create(&Panel, page2, Layer());
+    source->SetReference(Scheme());
+    TFlexClone::Create(&Panel, page2, upper)->SetSource(source);
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        const QByteArray document = Save(Panel, binary, false);
+        for (int handler = 0; handler < 3; ++handler) {
+            SCOPED_TRACE(handler);
+            for (int notice = 1;; ++notice) {
+                SCOPED_TRACE(notice);
+                TRecordingHost host;
+                TFlexPanel target(&host);
+                int count = 0;
+                bool freed = false;
+                auto told = [&](TFlexControl* c) {
+                    if (freed || !c || c == target.Schemes() || c == target.Layers() || c->HasState(fsCreating))
+                        return;
+                    if (c->GetChildCount() > 0 && c->GetChild(c->GetChildCount() - 1)->HasState(fsCreating))
+                        return;
+                    if (++count == notice) {
+                        freed = true;
+                        c->Free();
+                    }
+                };
+                if (handler == 0)
+                    target.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+                else if (handler == 1)
+                    target.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
+                else
+                    target.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+                Load(target, document, 0);
+                target.OnPropChanged = nullptr;
+                target.OnNotify = nullptr;
+                target.OnPropBeforeChanged = nullptr;
+                EXPECT_FALSE(target.IsLoading());
+                EXPECT_EQ(target.RefList()->Count(), 0);
+                if (!freed)
+                    break; // the load made fewer notices
+                (void)target.PaintWindow(host.Client);
+                target.ClearDocument();
+            }
+        }
+    }
+}
 
 } // namespace
