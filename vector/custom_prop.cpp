@@ -569,10 +569,18 @@ int TPropList::IndexOfName(const QString& name) const { return IndexOfName(QStri
 int TPropList::IndexOfName(QStringView name) const
 {
     // Letter case is folded one UTF-16 unit at a time: names of another length
-    // never match, and most are told apart without folding.
-    for (size_t i = 0; i < FProps.size(); ++i)
-        if (SameNameIgnoringCase(FProps[i].Name, name))
+    // never match, and most are told apart without folding. The names are
+    // unique; values come in the list's order, so the search starts after the
+    // name found last.
+    const size_t n = FProps.size();
+    const size_t start = FNameHint < n ? FNameHint : 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = start + k < n ? start + k : start + k - n;
+        if (SameNameIgnoringCase(FProps[i].Name, name)) {
+            FNameHint = i + 1;
             return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 

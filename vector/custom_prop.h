@@ -383,6 +383,7 @@ private:
     THistoryState FHistoryState = hsIdle;
     bool FLoadingValue = false;
     bool FNamesKnownUnique = false;
+    mutable size_t FNameHint = 0; // where the next search by name starts
     TPropListMode FMode = plmNone;
     int FModeCount = 0;
 };

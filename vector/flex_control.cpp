@@ -657,9 +657,16 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
         return;
     if (FProps.IsReadOnly(LayerProp))
         return;
-    if (FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->FLoadNumber &&
-        ChangeUnobserved(LayerProp)) {
+    // A new object: one being made (it takes its parent's layer), or one the
+    // load whose references are being set made.
+    const bool creating = HasState(fsCreating);
+    const bool loaded = FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->FLoadNumber;
+    if ((creating || loaded) && ChangeUnobserved(LayerProp)) {
         SetNewLayer(newLayer);
+        // One being made may already have a size of its own (a loaded one was
+        // repainted as its place was read).
+        if (creating)
+            Invalidate();
         return;
     }
     // A handler of the change may free this object: then nothing more is done here.

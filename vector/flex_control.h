@@ -364,8 +364,8 @@ private:
     // link, no hooks of others on the list, plain hooks of the class, no undo
     // record. Then the value may be set without the change protocol.
     bool ChangeUnobserved(TCustomProp* prop) const;
-    // The layer of a new object, set while the references of a load are
-    // resolved when no one sees the change: nothing was painted yet.
+    // The layer of a new object (being made, or made by the load whose
+    // references are being set) when no one sees the change.
     void SetNewLayer(TFlexLayer* newLayer);
     void RecordSizeMoveHistory();
     void RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta);

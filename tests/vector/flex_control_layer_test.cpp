@@ -188,9 +188,11 @@ TEST_F(FlexLoadedLayerTest, ANewObjectsDefaultsAreSetWhetherOrNotAnyoneWatches)
     for (bool watched : {false, true}) {
         SCOPED_TRACE(watched);
         int told = 0;
+        int layerTold = 0;
         if (watched)
             Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp* p) {
                 told += p == c->ShowHintProp || p == c->SelectableProp;
+                layerTold += p == c->LayerProp;
             };
         Panel.Modified = false;
         auto* box = TTestBox::Create(&Panel, Scheme(), Layer());
@@ -203,6 +205,21 @@ TEST_F(FlexLoadedLayerTest, ANewObjectsDefaultsAreSetWhetherOrNotAnyoneWatches)
         EXPECT_TRUE(Panel.Modified);
         EXPECT_EQ(told, watched ? 2 : 0);
         loose->Free();
+        // A child made in an object on a layer comes on that layer, and is repainted there.
+        auto* upper = Panel.Layers()->NewLayer();
+        box->SetLayer(upper);
+        box->SetDocRect({0, 0, 10000, 10000});
+        ClientOfThePagesSize();
+        Host.Invalidated.clear();
+        if (watched)
+            Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp* p) { layerTold += p == c->LayerProp; };
+        auto* child = TTestBox::Create(&Panel, box, upper);
+        Panel.OnPropChanged = nullptr;
+        EXPECT_EQ(child->Layer(), upper);
+        EXPECT_FALSE(Host.Invalidated.empty());
+        EXPECT_EQ(layerTold, watched ? 1 : 0);
+        box->Free();
+        upper->Free();
     }
 }
 
