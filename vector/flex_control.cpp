@@ -501,8 +501,15 @@ int TFlexControl::AddChild(TFlexControl* control)
     if (destroyHistory)
         destroyHistory->EndAction();
 
+    // A handler told of the new child may free it, or this parent (and the
+    // child with it).
+    TLiveGuard alive(FLive);
     control->DoNotify(fnParent);
+    if (!alive)
+        return -1;
     DoNotify(fnOrder);
+    if (!alive)
+        return -1;
     if (index < GetChildCount() && FChildren[static_cast<size_t>(index)] == control)
         return index;
     return IndexOfChild(control);

@@ -815,6 +815,25 @@ INSTANTIATE_TEST_SUITE_P(
                          [](TFlexControl* c) { c->Owner()->SetActiveScheme(static_cast<TFlexCustomScheme*>(c)); }}),
     [](const ::testing::TestParamInfo<TEveryNoticeCase>& info) { return std::string(info.param.Name); });
 
+// A handler told that an object has a new parent frees that parent (and the
+// object with it): the parent's own word of its new child is not sent.
+TEST_F(FlexLifetimeTest, AHandlerThatFreesTheNewParentOfAnObjectLeavesItUntouched)
+{
+    auto* box = NewObject();
+    auto* parent = NewObject();
+    bool freed = false;
+    Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify n) {
+        if (c == box && n == fnParent && !freed) {
+            freed = true;
+            parent->Free();
+        }
+    };
+    parent->AddChild(box);
+    Panel.OnNotify = nullptr;
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(Scheme()->GetChildCount(), 0);
+}
+
 // A handler frees whichever object it is told of at each notice in turn while
 // a document loads (groups, layers, a reference to a later scheme, a clone
 // whose source is resolved at the end): the load goes on without it, and the
