@@ -450,10 +450,11 @@ void TFontProp::ChangeFont(F change)
     change(font, height);
     if ((font == FFont && font.PixelsPerInch == FFont.PixelsPerInch && height == FHeight) || IsReadOnly())
         return;
-    DoBeforeChanged();
-    FFont = font;
-    FHeight = height;
-    DoChanged();
+    // A handler told of the change may free the property with its object.
+    ApplyChange([&] {
+        FFont = font;
+        FHeight = height;
+    });
 }
 
 void TFontProp::SetPixelsPerInch(int32_t value)
