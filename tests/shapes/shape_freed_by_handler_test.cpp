@@ -155,38 +155,7 @@ class ShapeFreedAtEveryNoticeTest : public ShapeTest, public ::testing::WithPara
 
 TEST_P(ShapeFreedAtEveryNoticeTest, EachNoticeMayBeTheLast)
 {
-    for (int handler = 0; handler < 3; ++handler) {
-        SCOPED_TRACE(handler);
-        for (int notice = 1;; ++notice) {
-            SCOPED_TRACE(notice);
-            Panel.NewDocument();
-            TFlexControl* shape = GetParam().Make(Panel);
-            int count = 0;
-            bool freed = false;
-            auto told = [&](TFlexControl* c) {
-                if (!freed && c == shape && ++count == notice) {
-                    freed = true;
-                    shape->Free();
-                }
-            };
-            if (handler == 0)
-                Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
-            else if (handler == 1)
-                Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
-            else
-                Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
-            GetParam().Change(shape);
-            Panel.OnPropChanged = nullptr;
-            Panel.OnNotify = nullptr;
-            Panel.OnPropBeforeChanged = nullptr;
-            if (!freed)
-                break; // the change made fewer notices
-            while (Panel.History()->Undo()) {
-            }
-            while (Panel.History()->Redo()) {
-            }
-        }
-    }
+    FreeAtEveryNotice(Panel, GetParam().Make, GetParam().Change);
 }
 
 TFlexControl* MakeText(TFlexPanel& panel)

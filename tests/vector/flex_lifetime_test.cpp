@@ -750,38 +750,7 @@ class EveryNoticeCases : public FlexPanelTest, public ::testing::WithParamInterf
 
 TEST_P(EveryNoticeCases, EachNoticeMayBeTheLast)
 {
-    for (int handler = 0; handler < 3; ++handler) {
-        SCOPED_TRACE(handler);
-        for (int notice = 1;; ++notice) {
-            SCOPED_TRACE(notice);
-            Panel.NewDocument();
-            TFlexControl* control = GetParam().Make(Panel);
-            int count = 0;
-            bool freed = false;
-            auto told = [&](TFlexControl* c) {
-                if (!freed && c == control && !c->HasState(fsCreating) && ++count == notice) {
-                    freed = true;
-                    control->Free();
-                }
-            };
-            if (handler == 0)
-                Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
-            else if (handler == 1)
-                Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
-            else
-                Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
-            GetParam().Change(control);
-            Panel.OnPropChanged = nullptr;
-            Panel.OnNotify = nullptr;
-            Panel.OnPropBeforeChanged = nullptr;
-            if (!freed)
-                break; // the change made fewer notices
-            while (Panel.History()->Undo()) {
-            }
-            while (Panel.History()->Redo()) {
-            }
-        }
-    }
+    FreeAtEveryNotice(Panel, GetParam().Make, GetParam().Change);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <functional>
 #include <vector>
 
 // Readable failure messages for the types these tests compare.
@@ -147,5 +148,48 @@ protected:
         return c;
     }
 };
+
+// Makes an object (make) and changes it (change) once per notice the change
+// sends, with a panel handler of each kind (OnPropChanged, OnNotify,
+// OnPropBeforeChanged) that frees the object at that notice, until the change
+// sends fewer; after each run the whole history is undone and redone. What
+// follows a freeing notice must touch nothing of the object (the sanitizer
+// tells). Notices about an object still being made are not counted.
+inline void FreeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexControl*(TFlexPanel&)>& make,
+                              const std::function<void(TFlexControl*)>& change)
+{
+    for (int handler = 0; handler < 3; ++handler) {
+        SCOPED_TRACE(handler);
+        for (int notice = 1;; ++notice) {
+            SCOPED_TRACE(notice);
+            panel.NewDocument();
+            TFlexControl* control = make(panel);
+            int count = 0;
+            bool freed = false;
+            auto told = [&](TFlexControl* c) {
+                if (!freed && c == control && !c->HasState(fsCreating) && ++count == notice) {
+                    freed = true;
+                    control->Free();
+                }
+            };
+            if (handler == 0)
+                panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            else if (handler == 1)
+                panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
+            else
+                panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            change(control);
+            panel.OnPropChanged = nullptr;
+            panel.OnNotify = nullptr;
+            panel.OnPropBeforeChanged = nullptr;
+            if (!freed)
+                break; // the change made fewer notices
+            while (panel.History()->Undo()) {
+            }
+            while (panel.History()->Redo()) {
+            }
+        }
+    }
+}
 
 } // namespace varnex::test
