@@ -79,6 +79,17 @@ TRect ScaleRect(const TRect& r, double kx, double ky)
             int32_t(Round(r.Bottom * ky))};
 }
 
+// Counts a change the ellipse makes to itself for as long as it lasts; a
+// handler told of it may free the ellipse, and then nothing is counted back.
+auto CountInternal(int& counter, const TLiveGuard& alive)
+{
+    ++counter;
+    return TScopeGuard([&counter, &alive] {
+        if (alive)
+            --counter;
+    });
+}
+
 } // namespace
 
 void TFlexEllipse::CreateProperties()
@@ -204,11 +215,7 @@ void TFlexEllipse::FitArcBounds()
     // A handler told of the new place may free the ellipse.
     TLiveGuard alive(LiveTracker());
     {
-        ++FInternal;
-        TScopeGuard done([this, &alive] {
-            if (alive)
-                --FInternal;
-        });
+        auto done = CountInternal(FInternal, alive);
         THistoryPause pause(this);
         SetDocRect(OffsetRect(box, doc.Left, doc.Top));
     }
@@ -229,11 +236,7 @@ void TFlexEllipse::SetArcMode(bool value)
     FArcMode = false;
     // A handler told of the new place may free the ellipse.
     TLiveGuard alive(LiveTracker());
-    ++FInternal;
-    TScopeGuard done([this, &alive] {
-        if (alive)
-            --FInternal;
-    });
+    auto done = CountInternal(FInternal, alive);
     THistoryPause pause(this);
     BeginUpdate();
     TScopeGuard end([this, &alive] {
@@ -268,11 +271,7 @@ void TFlexEllipse::SetArcAxes(const QString& text)
     // it ends where it was (an arc put back as it lies keeps the routes to it).
     // A handler told of the new place or angles may free the ellipse.
     TLiveGuard alive(LiveTracker());
-    ++FInternal;
-    TScopeGuard done([this, &alive] {
-        if (alive)
-            --FInternal;
-    });
+    auto done = CountInternal(FInternal, alive);
     THistoryPause pause(this);
     BeginUpdate();
     TScopeGuard end([this, &alive] {
@@ -297,11 +296,7 @@ void TFlexEllipse::SetArcAxes(const QString& text)
 void TFlexEllipse::SetAnglesQuietly(int32_t begin, int32_t end)
 {
     TLiveGuard alive(LiveTracker());
-    ++FInternal;
-    TScopeGuard done([this, &alive] {
-        if (alive)
-            --FInternal;
-    });
+    auto done = CountInternal(FInternal, alive);
     SetBeginAngle(begin);
     if (alive)
         SetEndAngle(end);
@@ -316,11 +311,7 @@ void TFlexEllipse::AnglesChanged()
         SetArcMode(arc);
     if (alive && FArcMode) {
         // The angle's own history action already holds the shape before the change.
-        ++FInternal;
-        TScopeGuard done([this, &alive] {
-            if (alive)
-                --FInternal;
-        });
+        auto done = CountInternal(FInternal, alive);
         FitArcBounds();
     }
     if (alive)
