@@ -145,8 +145,9 @@ TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWith
     const TCase cases[] = {{A, "Left", 15000},         {A, "Top", 45000},        {A, "Width", 5000},
                            {A, "Height", 1},           {c, "Ortogonal", false},  {c, "RerouteMode", "Never"},
                            {c, "Ortogonal", true},     {c, "RerouteMode", "Always"}, {c, "MinimalGap", 3000}};
-    for (const TCase& k : cases) {
-        SCOPED_TRACE(std::string(k.Prop) + " " + VarToStr(k.Value).toStdString());
+    // The property set alone is one step; its undo gives back the document
+    // before, its redo the one after.
+    auto expectOneStep = [&](const TCase& k) {
         Panel.History()->Clear();
         const QByteArray before = SaveDocumentBytes(Panel, false);
         k.Object->Props().GetPropByName(QString::fromLatin1(k.Prop))->SetPropValue(QString(), k.Value);
@@ -158,6 +159,10 @@ TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWith
         EXPECT_FALSE(Panel.History()->Undo());
         ASSERT_TRUE(Panel.History()->Redo());
         EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(std::string(k.Prop) + " " + VarToStr(k.Value).toStdString());
+        expectOneStep(k);
     }
     // The same for a group that holds the linked box.
     Panel.UnselectAll();
@@ -168,16 +173,7 @@ TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWith
     Panel.UnselectAll();
     for (const TCase& k : {TCase{group, "Left", 25000}, TCase{group, "Top", 5000}, TCase{group, "Width", 80000}}) {
         SCOPED_TRACE(std::string("group ") + k.Prop);
-        Panel.History()->Clear();
-        const QByteArray before = SaveDocumentBytes(Panel, false);
-        k.Object->Props().GetPropByName(QString::fromLatin1(k.Prop))->SetPropValue(QString(), k.Value);
-        const QByteArray after = SaveDocumentBytes(Panel, false);
-        ASSERT_NE(after, before);
-        EXPECT_EQ(Panel.History()->GetActionCount(), 1);
-        ASSERT_TRUE(Panel.History()->Undo());
-        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
-        ASSERT_TRUE(Panel.History()->Redo());
-        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+        expectOneStep(k);
     }
 }
 
