@@ -128,6 +128,15 @@ public:
         DoChanged();
         return static_cast<bool>(alive);
     }
+    // The "before" notifications of a change made by hand; false when a
+    // handler freed this property (with its object) meanwhile: then nothing
+    // of it may be touched.
+    bool BeforeChange()
+    {
+        TLiveGuard alive(FLive);
+        DoBeforeChanged();
+        return static_cast<bool>(alive);
+    }
     virtual void SetPropValue(const QString& name, const TVariant& value);
     virtual TVariant GetPropValue(const QString& name);
     virtual int GetPropType(const QString& name);
@@ -145,6 +154,8 @@ public:
     bool IsReadOnly();
 
 protected:
+    // Tells whether this property still exists after a handler ran.
+    TLiveTracker& LiveTracker() { return FLive; }
     void SetPropType(uint8_t value) { FPropType = value; }
     // Change style bits without looking up the edit form (for constructors,
     // where the final class is not known yet).

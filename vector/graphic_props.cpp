@@ -75,7 +75,8 @@ void TBrushProp::SetBitmap(const TBitmap* bitmap)
 {
     if (IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     if (bitmap && !bitmap->Empty()) {
         FBitmap = std::make_unique<TBitmap>(*bitmap);
         ApplyMaskToBitmap();
@@ -91,7 +92,8 @@ void TBrushProp::SetBitmapMasked(bool value)
 {
     if (FBitmapMasked == value || IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FBitmapMasked = value;
     ApplyMaskToBitmap();
     FCache.Clear();
@@ -102,7 +104,8 @@ void TBrushProp::SetBitmapMaskColor(TColor value)
 {
     if (FBitmapMaskColor == value || IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FBitmapMaskColor = value;
     ApplyMaskToBitmap();
     FCache.Clear();
@@ -126,7 +129,8 @@ void TBrushProp::SetBitmapLinkName(const QString& value)
 {
     if (FBitmapLinkName == value || IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FBitmapLinkName = value;
     // Without a name the bitmap stays, held by the document from now on.
     if (!value.isEmpty())
@@ -148,7 +152,8 @@ void TBrushProp::SetBitmapData(const QByteArray& data)
 {
     if (data == BitmapData() || IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FBitmap.reset();
     FCache.Clear();
     // The change is announced whether or not the data could be read.
@@ -260,7 +265,8 @@ void TBrushProp::Transform(int32_t rotation, bool mirror)
     const TColor end = swap ? FGradBeginColor : FGradEndColor;
     if ((style == FGradStyle && begin == FGradBeginColor && end == FGradEndColor) || IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FGradStyle = style;
     FGradBeginColor = begin;
     FGradEndColor = end;

@@ -95,7 +95,8 @@ void TPictureProp::SetGraphic(const TGraphic* graphic)
     CheckNotBuffered();
     if (IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     // A picture given explicitly is held by the document, not by a file.
     FLinkName.clear();
     FGraphic = graphic && !graphic->Empty() ? graphic->Clone() : nullptr;
@@ -113,11 +114,17 @@ void TPictureProp::SetGraphicValue(const QByteArray& image)
     if (IsReadOnly())
         return;
     // Buffered pictures are taken out of the buffer for the change and put back after.
+    // A handler told of the change may free the property.
+    TLiveGuard alive(LiveTracker());
     const bool wasBuffered = FBuffered;
     SetBuffered(false);
-    TScopeGuard rebuffer([this, wasBuffered] { SetBuffered(wasBuffered); });
+    TScopeGuard rebuffer([this, wasBuffered, &alive] {
+        if (alive)
+            SetBuffered(wasBuffered);
+    });
 
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FLinkName.clear();
     FGraphic.reset();
     try {
@@ -143,7 +150,8 @@ void TPictureProp::SetLinkName(const QString& value)
     CheckNotBuffered();
     if (IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FLinkName = value;
     // A file that cannot be read now shows nothing and keeps its name, to be
     // found again next time. Without a name the picture stays, embedded.
@@ -176,7 +184,8 @@ void TPictureProp::SetMasked(bool value)
 {
     if (FMasked == value || IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FMasked = value;
     ApplyMaskToGraphic(false);
     RefreshFastBuffer();
@@ -187,7 +196,8 @@ void TPictureProp::SetMaskColor(TColor value)
 {
     if (FMaskColor == value || IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FMaskColor = value;
     ApplyMaskToGraphic(true);
     RefreshFastBuffer();
@@ -198,7 +208,8 @@ void TPictureProp::SetFastBuffer(bool value)
 {
     if (FFastBuffer == value || IsReadOnly())
         return;
-    DoBeforeChanged();
+    if (!BeforeChange())
+        return;
     FFastBuffer = value;
     RefreshFastBuffer();
     DoChanged();

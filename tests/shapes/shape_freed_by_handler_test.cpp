@@ -229,6 +229,12 @@ const TEveryNoticeCase EveryNoticeCases[] = {
     {"CurveClosed", MakeCurve, [](TFlexControl* c) { static_cast<TFlexCurve*>(c)->SetIsSolid(true); }},
     {"PictureSizedToItsPicture", MakePicture,
      [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetAutoSize(true); }},
+    {"BoxBrushBitmapMasked", Make<TFlexBox>,
+     [](TFlexControl* c) { static_cast<TFlexBox*>(c)->BrushProp->SetBitmapMasked(true); }},
+    {"PictureMaskColor", MakePicture,
+     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->PictureProp->SetMaskColor(clRed); }},
+    {"PictureTakenAway", MakePicture,
+     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->PictureProp->SetPropValue("Graphic", TVariant(QByteArray())); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedAtEveryNoticeTest, ::testing::ValuesIn(EveryNoticeCases),
