@@ -44,6 +44,16 @@ protected:
         return c;
     }
     TFlexConnector* ConnectAB() { return Connect(A, RightOf(A), B, LeftOf(B)); }
+    // A group of box A and another box; nothing stays selected.
+    TFlexControl* GroupAWithAnother()
+    {
+        Panel.UnselectAll();
+        Panel.Select(A);
+        Panel.Select(NewBox("Other", {40000, 10000, 50000, 30000}));
+        TFlexControl* group = Panel.Group(nullptr);
+        Panel.UnselectAll();
+        return group;
+    }
 
     static TPoint RightOf(TFlexControl* box)
     {
@@ -165,12 +175,8 @@ TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWith
         expectOneStep(k);
     }
     // The same for a group that holds the linked box.
-    Panel.UnselectAll();
-    Panel.Select(A);
-    Panel.Select(NewBox("Other", {40000, 10000, 50000, 30000}));
-    TFlexControl* group = Panel.Group(nullptr);
+    TFlexControl* group = GroupAWithAnother();
     ASSERT_NE(group, nullptr);
-    Panel.UnselectAll();
     for (const TCase& k : {TCase{group, "Left", 25000}, TCase{group, "Top", 5000}, TCase{group, "Width", 80000}}) {
         SCOPED_TRACE(std::string("group ") + k.Prop);
         expectOneStep(k);
@@ -549,12 +555,8 @@ TEST_F(FlexConnectorTest, AnUngroupUndoneAfterTheGroupMovedKeepsTheRoutesToItsMe
     // document.
     TFlexConnector* c = ConnectAB();
     TFlexConnector* loop = Connect(A, LeftOf(A), A, RightOf(A));
-    Panel.UnselectAll();
-    Panel.Select(A);
-    Panel.Select(NewBox("Other", {40000, 10000, 50000, 30000}));
-    TFlexControl* group = Panel.Group(nullptr);
+    TFlexControl* group = GroupAWithAnother();
     ASSERT_NE(group, nullptr);
-    Panel.UnselectAll();
     Panel.Select(group);
     Panel.MoveSelected(0, 7000);
     for (TFlexConnector* k : {c, loop}) {
