@@ -2,27 +2,12 @@
 
 #include "platform/exceptions.h"
 #include "platform/float_text.h"
+#include "platform/sanitizer.h"
 #include "platform/scope_guard.h"
 #include "vector/notify_link.h"
 #include "vector/text_utils.h"
 
 #include <algorithm>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VARNEX_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VARNEX_ASAN 1
-#endif
-#endif
-#ifdef VARNEX_ASAN
-#include <sanitizer/asan_interface.h>
-#define VARNEX_POISON(at, size) ASAN_POISON_MEMORY_REGION(at, size)
-#define VARNEX_UNPOISON(at, size) ASAN_UNPOISON_MEMORY_REGION(at, size)
-#else
-#define VARNEX_POISON(at, size) ((void)(at), (void)(size))
-#define VARNEX_UNPOISON(at, size) ((void)(at), (void)(size))
-#endif
 
 namespace varnex {
 

@@ -246,7 +246,7 @@ bool TFlexControl::LeavesGoingParentQuietly() const
     if (FOwner->FreeingDocument())
         return true;
     THistory* history = FOwner->History();
-    const bool recording = history && history->CanRecord() && !history->IsRecordingDisabled();
+    const bool recording = history && history->Records();
     return !FOwner->OnNotify && !FOwner->FNotifyLink && !recording;
 }
 
@@ -338,7 +338,7 @@ bool TFlexControl::ChangeUnobserved(TCustomProp* prop) const
     if (FOwner && (FOwner->OnPropBeforeChanged || FOwner->OnPropChanged))
         return false;
     THistory* history = FProps.History();
-    return !history || prop->NoUndo || !history->CanRecord() || history->IsRecordingDisabled();
+    return !history || prop->NoUndo || !history->Records();
 }
 
 void TFlexControl::NotifyDestroying()

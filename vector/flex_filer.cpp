@@ -2,6 +2,7 @@
 
 #include "platform/codec.h"
 #include "platform/exceptions.h"
+#include "platform/sanitizer.h"
 #include "platform/win_math.h"
 #include "vector/flex_binary_data.h"
 #include "vector/text_utils.h"
@@ -141,14 +142,9 @@ void UnescapeLineBreaks(QString& line)
 // thread: a block this large freed and taken anew for every filer (an undo
 // record makes one) costs the allocator more than the reading. Not kept for
 // the address sanitizer, which should see each buffer go.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VARNEX_ASAN
 #define VARNEX_FILER_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VARNEX_FILER_POOL 0
-#endif
-#endif
-#ifndef VARNEX_FILER_POOL
+#else
 #define VARNEX_FILER_POOL 1
 #endif
 

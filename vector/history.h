@@ -259,6 +259,8 @@ public:
     THistoryAction* JoinStep() const { return FJoinStep; }
     TObject* GetInProcessSource() const;
     bool CanRecord() const;
+    // A change made now is recorded: the history can record and recording is not disabled.
+    bool Records() const { return CanRecord() && !IsRecordingDisabled(); }
     void DisableRecording();
     bool EnableRecording();
     THistoryAction* GetAction(int index) const;
