@@ -72,16 +72,8 @@ void TFlexRegularPolygon::PropChanged(TPropList* props, TCustomProp* prop)
         // would make a vertex table of that size.
         const int32_t sides = GetSides();
         if (sides < 3 || sides > MaxSides) {
-            // Comes back here; the change already recorded for undo stays the
-            // only one. A handler told of it may free the polygon.
-            TLiveGuard alive(LiveTracker());
-            const bool noUndo = SidesProp->NoUndo;
-            SidesProp->NoUndo = true;
-            TScopeGuard restore([this, &alive, noUndo] {
-                if (alive)
-                    SidesProp->NoUndo = noUndo;
-            });
-            SetSides(std::clamp(sides, int32_t(3), MaxSides));
+            // Comes back here with a valid count.
+            WithoutOwnUndo(SidesProp, [&] { SetSides(std::clamp(sides, int32_t(3), MaxSides)); });
             return;
         }
     }

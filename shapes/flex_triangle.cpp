@@ -67,16 +67,8 @@ void TFlexTriangle::InitControl()
 void TFlexTriangle::PropChanged(TPropList* props, TCustomProp* prop)
 {
     if (prop == DirectionProp && (GetDirection() < 0 || GetDirection() > 3)) {
-        // Comes back here with a valid value; the change already recorded
-        // for undo stays the only one. A handler told of it may free the triangle.
-        TLiveGuard alive(LiveTracker());
-        const bool noUndo = DirectionProp->NoUndo;
-        DirectionProp->NoUndo = true;
-        TScopeGuard restore([this, &alive, noUndo] {
-            if (alive)
-                DirectionProp->NoUndo = noUndo;
-        });
-        SetDirection(std::clamp(GetDirection(), int32_t(0), int32_t(3)));
+        // Comes back here with a valid value.
+        WithoutOwnUndo(DirectionProp, [this] { SetDirection(std::clamp(GetDirection(), int32_t(0), int32_t(3))); });
         return;
     }
     TLiveGuard alive(LiveTracker()); // a handler told of the change may free the triangle

@@ -13,6 +13,7 @@
 #include "platform/geometry.h"
 #include "platform/live_guard.h"
 #include "platform/object.h"
+#include "platform/scope_guard.h"
 #include "vector/custom_prop.h"
 #include "vector/flex_types.h"
 #include "vector/notify_link.h"
@@ -340,6 +341,21 @@ protected:
     }
     // Hides a standard property: read-only, not visible, not stored.
     static void HideProp(TCustomProp* prop);
+    // Runs set with the property's own undo off: a value put right as it
+    // comes back from a change keeps the change already recorded the only
+    // one. A handler told of it may free this object meanwhile.
+    template <class F>
+    void WithoutOwnUndo(TCustomProp* prop, F&& set)
+    {
+        TLiveGuard alive(FLive);
+        const bool noUndo = prop->NoUndo;
+        prop->NoUndo = true;
+        TScopeGuard restore([prop, &alive, noUndo] {
+            if (alive)
+                prop->NoUndo = noUndo;
+        });
+        set();
+    }
 
     void SetStateBits(uint8_t bits) { FState = static_cast<uint8_t>(FState | bits); }
     void ClearStateBits(uint8_t bits) { FState = static_cast<uint8_t>(FState & ~bits); }
