@@ -87,15 +87,44 @@ TFlexLibItem* TFlexLibrary::GetItem(int index) const
 
 int TFlexLibrary::AddChild(TFlexControl* control)
 {
+    if (!control)
+        return TFlexCustomScheme::AddChild(control);
+    // A handler told of the new child, or of a reference let go, may free
+    // the child (with the subtree being walked) or this library.
+    TLiveGuard alive(LiveTracker());
+    TLiveGuard added(LiveTrackerOf(control));
     const int index = TFlexCustomScheme::AddChild(control);
-    if (control) {
+    if (!alive)
+        return -1;
+    FModified = true;
+    // An item refers to nothing outside it. Each reference let go may change
+    // the subtree: the walk starts again from the top after each, at most
+    // once for each reference there was.
+    auto firstReferring = [control] {
         TPassControlRec rec;
+        TScopeGuard end([&rec] { EndControlWalk(rec); });
         for (TFlexControl* c = BeginControlWalk(control, rec); c; c = NextControlInWalk(rec))
             if (c->ReferenceProp && c->GetReference())
-                c->SetReference(nullptr);
+                return c;
+        return static_cast<TFlexControl*>(nullptr);
+    };
+    int referring = 0;
+    if (added) {
+        TPassControlRec rec;
+        TScopeGuard end([&rec] { EndControlWalk(rec); });
+        for (TFlexControl* c = BeginControlWalk(control, rec); c; c = NextControlInWalk(rec))
+            if (c->ReferenceProp && c->GetReference())
+                ++referring;
     }
-    FModified = true;
-    return index;
+    for (; referring > 0 && added && alive; --referring) {
+        TFlexControl* c = firstReferring();
+        if (!c)
+            break;
+        c->SetReference(nullptr);
+    }
+    if (!alive)
+        return -1;
+    return added ? index : -1;
 }
 
 void TFlexLibrary::DeleteChild(int index)

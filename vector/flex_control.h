@@ -332,6 +332,7 @@ protected:
     // Watched by a TLiveGuard where a class calls out and goes on after the
     // call: a handler may have freed the object meanwhile.
     TLiveTracker& LiveTracker() { return FLive; }
+    static TLiveTracker& LiveTrackerOf(TFlexControl* control) { return control->FLive; }
 
     // Adds a property of kind T to the list (the list owns it).
     template <class T, class... Args>

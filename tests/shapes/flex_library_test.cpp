@@ -468,4 +468,56 @@ TEST_F(FlexLibraryTest, NothingToPlaceLeavesThePanelUntouched)
 }
 
 } // namespace
+// An item taken into a library lets go of the references in it; a handler of
+// the hidden panel told of the move, or of a reference let go, frees the item,
+// a part of it or the library: the rest is not touched (the address sanitizer
+// tells) and the libraries go on working.
+TEST_F(FlexLibraryTest, AHandlerFreeingWhatIsTakenInLeavesTheRestUntouched)
+{
+    enum TVictim { vItem, vFirstPart, vSecondPart, vLibrary };
+    for (int victim : {vItem, vFirstPart, vSecondPart, vLibrary})
+        for (bool onReference : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "victim " << victim << (onReference ? " at a reference" : " at the move"));
+            TFlexLibrary* target = Libraries.New();
+            TFlexLibrary* source = Libraries.New();
+            TFlexLibItem* item = AddItem(source, {{0, 0, 1000, 1000}, {2000, 0, 3000, 1000}});
+            TFlexControl* first = item->GetChild(0);
+            TFlexControl* second = item->GetChild(1);
+            first->SetReference(source);
+            second->SetReference(source);
+            ASSERT_EQ(second->GetReference(), source);
+            TFlexControl* const victims[] = {item, first, second, target};
+            TFlexPanel* panel = Libraries.Panel();
+            bool freed = false;
+            auto freeVictim = [&] {
+                if (!freed) {
+                    freed = true;
+                    victims[victim]->Free();
+                }
+            };
+            panel->OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify n) {
+                if (!onReference && n == fnParent && c == item)
+                    freeVictim();
+            };
+            panel->OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp* prop) {
+                if (onReference && c == first && prop->Name() == QLatin1String("Reference"))
+                    freeVictim();
+            };
+            const int index = target->AddChild(item);
+            panel->OnNotify = nullptr;
+            panel->OnPropChanged = nullptr;
+            EXPECT_TRUE(freed);
+            if (victim == vSecondPart || (victim == vFirstPart && !onReference)) {
+                ASSERT_EQ(index, 0);
+                for (TFlexControl* c : item->Children())
+                    EXPECT_EQ(c->GetReference(), nullptr);
+            } else if (victim != vFirstPart) {
+                EXPECT_EQ(index, -1);
+            }
+            EXPECT_EQ(Libraries.GetCount(), victim == vLibrary ? 1 : 2);
+            panel->ClearDocument();
+            EXPECT_EQ(Libraries.GetCount(), 0);
+        }
+}
+
 } // namespace varnex::test
