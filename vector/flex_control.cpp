@@ -937,20 +937,35 @@ void TFlexControl::PropBeforeChanged(TPropList*, TCustomProp* prop)
     }
     if (!prop->HasStyle(psNoRepaint))
         Invalidate();
-    if (FOwner) {
+    TFlexPanel* const owner = FOwner;
+    if (owner) {
         TLiveGuard alive(FLive);
-        FOwner->DoPropBeforeChanged(this, prop); // a handler may free the object
+        owner->DoPropBeforeChanged(this, prop); // a handler may free the object
         if (!alive)
             return;
     }
-    if (FNotifyLink)
+    if (FNotifyLink) {
+        // A linked object that raises ends the change here (see PropChanged).
+        TScopeGuard abandoned([owner, prop] {
+            if (owner)
+                owner->History()->PropChangeDone(prop);
+        });
         FNotifyLink->PropNotify(prop, true);
+        abandoned.Dismiss();
+    }
 }
 
 void TFlexControl::PropChanged(TPropList*, TCustomProp* prop)
 {
     // Notifications and handlers below may free the object (and the property with it).
     TLiveGuard alive(FLive);
+    // The change ends for the history even when a handler raises, or frees
+    // the object, before the panel is told: later changes do not join its step.
+    TFlexPanel* const owner = FOwner;
+    TScopeGuard abandoned([owner, prop] {
+        if (owner)
+            owner->History()->PropChangeDone(prop);
+    });
     if (IsPositionProp(this, prop)) {
         if (prop == WidthProp && GetWidth() <= 0)
             SetWidth(1);
@@ -968,9 +983,10 @@ void TFlexControl::PropChanged(TPropList*, TCustomProp* prop)
             FOwner->Unselect(this);
     }
     if (!alive)
-        return;
+        return; // the change ends for the history here too
     if (!prop->HasStyle(psNoRepaint))
         Invalidate();
+    abandoned.Dismiss();
     if (FOwner) {
         FOwner->DoPropChanged(this, prop);
         if (!alive)

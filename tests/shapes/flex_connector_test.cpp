@@ -1,5 +1,6 @@
 #include "shape_test_util.h"
 
+#include "platform/exceptions.h"
 #include "platform/scope_guard.h"
 
 #include "shapes/flex_box.h"
@@ -205,6 +206,54 @@ TEST_F(FlexConnectorTest, ALinkedBoxFreedWhileItsPropertyChangesLeavesLaterSteps
     EXPECT_EQ(Panel.History()->GetActionCount(), steps + 1);
     ASSERT_TRUE(Panel.History()->Undo());
     EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+}
+
+TEST_F(FlexConnectorTest, AHandlerRaisingWhileALinkedBoxChangesLeavesLaterStepsApart)
+{
+    // A handler raises while the new Left of a linked box is told (before the
+    // change, at its rectangle's notice or after it): the next change of
+    // another object is a step of its own, and its undo gives back exactly
+    // the document before it.
+    ConnectAB();
+    TFlexControl* other = NewBox("Other", {40000, 80000, 50000, 90000});
+    auto raise = [] { throw EInvalidOperation(QStringLiteral("refused")); };
+    TScopeGuard forget([this] {
+        Panel.OnPropBeforeChanged = nullptr;
+        Panel.OnPropChanged = nullptr;
+        Panel.OnNotify = nullptr;
+    });
+    for (int handler = 0; handler < 3; ++handler) {
+        SCOPED_TRACE(handler);
+        Panel.History()->Clear();
+        if (handler == 0)
+            Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) {
+                if (c == A)
+                    raise();
+            };
+        else if (handler == 1)
+            Panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify n) {
+                if (c == A && n == fnRect)
+                    raise();
+            };
+        else
+            Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) {
+                if (c == A)
+                    raise();
+            };
+        EXPECT_THROW(A->SetLeft(A->GetLeft() + 1000), EInvalidOperation);
+        Panel.OnPropBeforeChanged = nullptr;
+        Panel.OnPropChanged = nullptr;
+        Panel.OnNotify = nullptr;
+        const int steps = Panel.History()->GetActionCount();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        other->SetLeft(other->GetLeft() + 1000);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        EXPECT_EQ(Panel.History()->GetActionCount(), steps + 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+    }
 }
 
 TEST_F(FlexConnectorTest, NeverKeepsTheRouteAndAlwaysReroutesAgain)
