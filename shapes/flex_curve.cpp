@@ -92,7 +92,10 @@ void TFlexCurve::InitControl()
     FTypes = {ptNode, ptEndNode};
     FPathChanged = true;
     FFresh = true;
+    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexControl::InitControl();
+    if (!alive)
+        return;
     SetVisible(true);
 }
 
@@ -300,10 +303,14 @@ void TFlexCurve::PointsChanged()
 
 bool TFlexCurve::EndUpdate()
 {
+    // A handler told of what the bracket held back may free the curve.
+    TLiveGuard alive(LiveTracker());
     const bool outermost = TFlexControl::EndUpdate();
+    if (!alive)
+        return outermost;
     if (outermost && !HasState(fsDestroying))
         PointsChanged();
-    if (outermost)
+    if (outermost && alive)
         FPointsPending = false;
     return outermost;
 }

@@ -180,6 +180,8 @@ void TFlexStandardFormats::ImportFromStream(
     if (!scheme || !layer)
         RaiseImportError(QStringLiteral("the document has no active page or layer"));
     TFlexControl* picture = ::varnex::CreateControl(pictureClass, &panel, scheme, layer);
+    if (!picture)
+        return; // a handler freed it while it was made
     if (auto* prop = dynamic_cast<TPictureProp*>(picture->Props().GetPropByName(QStringLiteral("Picture"))))
         prop->SetGraphic(graphic.get());
     if (auto* autoSize = dynamic_cast<TBoolProp*>(picture->Props().GetPropByName(QStringLiteral("AutoSize")))) {

@@ -50,13 +50,22 @@ void TFlexLibItem::CreateProperties()
 
 void TFlexLibItem::InitControl()
 {
+    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     if (Owner() && !Owner()->IsLoading())
         SetName(Owner()->MakeUniqueName(this, nullptr, true));
+    if (!alive)
+        return;
     TFlexControl::InitControl();
+    if (!alive)
+        return;
     // An item read from a file has no stored ID: it gets a new one as well.
     if (Owner() && Owner()->IsLoading())
         Owner()->AssignControlID(this);
+    if (!alive)
+        return;
     SetVisible(true);
+    if (!alive)
+        return;
     // An item has no position of its own: hidden once the ID and ShowHint are set.
     for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
              static_cast<TCustomProp*>(IDProp), static_cast<TCustomProp*>(ShowHintProp),
@@ -69,8 +78,13 @@ void TFlexLibItem::InitControl()
 
 void TFlexLibrary::InitControl()
 {
+    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetShowHint(true);
+    if (!alive)
+        return;
     TFlexCustomScheme::InitControl();
+    if (!alive)
+        return;
     for (TCustomProp* prop : {static_cast<TCustomProp*>(ShowHintProp), static_cast<TCustomProp*>(IDProp),
              static_cast<TCustomProp*>(ReferenceProp)})
         HideProp(prop);
@@ -234,6 +248,8 @@ TFlexLibrary* TFlexLibraries::New(const QString& fileName, TFlexControlClass lib
     TScopeGuard enable([this] { FPanel->History()->EnableRecording(); });
     TFlexControlPtr<TFlexLibrary> library(
         static_cast<TFlexLibrary*>(::varnex::CreateControl(libClass, FPanel.get(), FPanel->Schemes(), nullptr)));
+    if (!library)
+        return nullptr; // a handler of the panel freed it while it was made
     if (!fileName.isEmpty()) {
         library->SetLibFileName(fileName);
         if (QFileInfo::exists(fileName))
@@ -333,6 +349,8 @@ bool InsertLibItem(TFlexControl* item, TFlexPanel* panel, int32_t x, int32_t y)
     panel->BeginSelectionUpdate();
     TScopeGuard endSelection([panel] { panel->EndSelectionUpdate(); });
     TFlexControlPtr<> group(TFlexGroup::Create(panel, scheme, layer));
+    if (!group)
+        return false; // a handler freed it while it was made
     {
         TValueRestorer<int> loadMode(panel->LoadMode, 1);
         group->LoadFromFiler(filer);

@@ -108,7 +108,8 @@ public:
     // A library of the class (TFlexLibrary when none). With a file name: the
     // file is loaded when it exists, else a new, empty library file is written
     // under that name at once. A library whose file cannot be loaded or
-    // written is not kept; the error passes on.
+    // written is not kept; the error passes on. None when a handler of the
+    // panel freed the library while it was made.
     TFlexLibrary* New(const QString& fileName = QString(), TFlexControlClass libClass = nullptr);
     void DoChange();
     // False (nothing done) for a library that is not one of this panel's.

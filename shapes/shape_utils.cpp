@@ -68,6 +68,8 @@ TFlexControl* CreateShapeCurve(TFlexControl* shape, TBrushProp& brush, TPenProp&
                                const TPointTypeArray& types)
 {
     TFlexCurve* curve = TFlexCurve::Create(shape->Owner(), shape->Parent(), shape->Layer());
+    if (!curve)
+        return nullptr; // a handler freed it while it was made
     CopyPublishedValues(brush, *curve->BrushProp);
     CopyPublishedValues(pen, *curve->PenProp);
     // The points are in the shape's frame: the curve takes its place from the

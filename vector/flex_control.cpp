@@ -123,13 +123,16 @@ TFlexControl* CreateControl(TFlexControlClass cls, TFlexPanel* owner, TFlexContr
     if (!cls)
         throw EInvalidOperation(QStringLiteral("No control class"));
     TFlexControl* control = cls->New(owner);
+    // A handler told of the object while it is made may free it.
+    TLiveGuard alive(control->FLive);
     try {
         control->Construct(parent, layer);
     } catch (...) {
-        control->Free();
+        if (alive)
+            control->Free();
         throw;
     }
-    return control;
+    return alive ? control : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -187,12 +190,19 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
         cls->PropBytes = FProps.ArenaBytes();
     }
     AnchorEnabled = true;
+    // Handlers told of the new child, or of the object's first values, may
+    // free it (or the parent with it): then nothing more is done.
+    TLiveGuard alive(FLive);
     SetParent(parent);
+    if (!alive)
+        return;
     if (!FParent && FOwner)
         FOwner->AddRootControl(this);
     FLayer = layer;
     NoteTreeChange();
     InitControl();
+    if (!alive)
+        return;
     ClearStateBits(fsCreating);
     if (FOwner)
         FProps.SetHistory(FOwner->History());
@@ -303,15 +313,26 @@ void TFlexControl::HideProp(TCustomProp* prop) { prop->SetStyle(psReadOnly | psD
 
 void TFlexControl::InitControl()
 {
+    // A handler told of a first value, or that the object is made, may free
+    // it: the classes' InitControl check the same after each call that tells.
+    TLiveGuard alive(FLive);
     if (FOwner) {
         if (!FOwner->IsLoading()) {
             FOwner->AssignControlID(this);
+            if (!alive)
+                return;
             if (FOwner->AutoNames && GetName().isEmpty())
                 SetName(FOwner->MakeUniqueName(this, nullptr, FOwner->AutoNameNumbs));
+            if (!alive)
+                return;
         }
-        if (THistory* history = OwnerHistory())
-            if (history->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
+        if (THistory* history = OwnerHistory()) {
+            const bool begun = history->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true);
+            if (!alive)
+                return;
+            if (begun)
                 FState = fsHistoryGroup;
+        }
     }
     // The defaults of a new object: through the change protocol only where
     // someone could see them change.
@@ -324,7 +345,11 @@ void TFlexControl::InitControl()
             FOwner->Modified = true;
     } else {
         SetShowHint(true);
+        if (!alive)
+            return;
         SetSelectable(true);
+        if (!alive)
+            return;
     }
     DoNotify(fnCreated);
 }
@@ -438,6 +463,10 @@ int TFlexControl::AddChild(TFlexControl* control)
     THistory* orderHistory = nullptr;
     THistory* createHistory = nullptr;
     bool recordingDisabled = false;
+    // A handler told of the child's new layer, or of its new parent, may free
+    // it, or this parent (and the child with it).
+    TLiveGuard alive(FLive);
+    TLiveGuard childAlive(control->FLive);
     TScopeGuard endActions([&] {
         if (recordingDisabled)
             ownHistory->EnableRecording();
@@ -447,7 +476,8 @@ int TFlexControl::AddChild(TFlexControl* control)
             orderHistory->EndAction();
         if (destroyHistory)
             destroyHistory->EndAction();
-        control->ClearStateBits(fsInserting);
+        if (childAlive)
+            control->ClearStateBits(fsInserting);
     });
 
     if (crossPanel) {
@@ -486,6 +516,8 @@ int TFlexControl::AddChild(TFlexControl* control)
         control->SetLayer(FLayer);
     else
         control->Invalidate();
+    if (!alive || !childAlive)
+        return -1;
 
     if (crossPanel && ownHistory) {
         recordingDisabled = false;
@@ -501,9 +533,6 @@ int TFlexControl::AddChild(TFlexControl* control)
     if (destroyHistory)
         destroyHistory->EndAction();
 
-    // A handler told of the new child may free it, or this parent (and the
-    // child with it).
-    TLiveGuard alive(FLive);
     control->DoNotify(fnParent);
     if (!alive)
         return -1;

@@ -93,7 +93,8 @@ private:
 inline constexpr int MaxControlDepth = 1000;
 
 // Makes an object of the class: allocation, then Construct (parent, layer). An
-// exception inside Construct frees what was made and passes on.
+// exception inside Construct frees what was made and passes on. None when a
+// handler told of the object while it was made freed it (or its parent).
 TFlexControl* CreateControl(TFlexControlClass cls, TFlexPanel* owner, TFlexControl* parent, TFlexLayer* layer);
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <optional>
 
 namespace varnex {
 
@@ -701,6 +702,11 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     }
 
     TFlexControlPtr<> control(::varnex::CreateControl(cls, this, parent, nullptr));
+    if (!control) {
+        // A handler freed it while it was made: its block is passed over.
+        filer.SkipBlock();
+        return nullptr;
+    }
     control->FMadeInLoad = FLoadNumber;
     // A handler of the panel may free the object while it is named or loaded:
     // then it is no longer the pointer's to free.
@@ -756,7 +762,7 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     if (LoadMode == 1) {
         if (!result->Layer() && result->LayerProp && result->Props().IsStored(result->LayerProp))
             result->SetLayer(FActiveLayer);
-        if (result->Parent() && dynamic_cast<TFlexCustomScheme*>(result->Parent()))
+        if (alive && result->Parent() && dynamic_cast<TFlexCustomScheme*>(result->Parent()))
             Select(result);
     }
     endLoading.Dismiss();
@@ -783,6 +789,10 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
     if (!layer->GetVisible() || !layer->GetSelectable() || layer->GetReadOnly() || !layer->GetMoveable())
         throw EInvalidOperation(QStringLiteral("Can't create control on invisible or disabled layer"));
     TFlexControl* control = ::varnex::CreateControl(cls, this, scheme, layer);
+    if (!control)
+        return nullptr; // a handler freed it while it was made
+    // A handler told of it, or of its rect, may still free it.
+    TLiveGuard alive(control->FLive);
     // The rect joins the object's create step: only that step is reopened (a
     // refused create step leaves another object's step last).
     bool reopened = false;
@@ -802,8 +812,10 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
     }
     if (OnControlCreate)
         OnControlCreate(this, control, rect);
+    if (!alive)
+        return nullptr;
     control->SetDocRect(rect);
-    return control;
+    return alive ? control : nullptr;
 }
 
 bool TFlexPanel::SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childrenOnly, TFlexControl* control)
@@ -923,10 +935,14 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
         if (document)
             InvalidateAll();
     });
+    // A handler told of a pasted object may free the scheme pasted into.
+    std::optional<TLiveGuard> parentAlive;
     if (document) {
         ClearDocument();
     } else {
         parent = FActiveScheme;
+        if (parent)
+            parentAlive.emplace(parent->FLive);
         UnselectAll();
     }
     QString line;
@@ -958,7 +974,9 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
             break;
         }
         if (IsKeywordLine(trimmed, fkObject)) {
-            if (TFlexControl* c = CreateControlFromHeader(filer, parent, false, trimmed); c && !document)
+            if (parentAlive && !*parentAlive)
+                filer.SkipBlock(); // the scheme pasted into went
+            else if (TFlexControl* c = CreateControlFromHeader(filer, parent, false, trimmed); c && !document)
                 pasted.push_back(c->GetID());
         } else if (!trimmed.isEmpty()) {
             if (document) {
@@ -1190,6 +1208,8 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         BeginSelectionUpdate();
         TScopeGuard endSelection([this] { EndSelectionUpdate(); });
         group = ::varnex::CreateControl(groupClass, this, parent, layer);
+        if (!group)
+            return nullptr; // a handler freed it while it was made: the members stay where they are
         TLiveGuard alive(group->FLive);
         group->SetDocRect(rect);
         parent->ChangeChildOrder(parent->IndexOfChild(group), highest);
@@ -1387,6 +1407,8 @@ bool TFlexPanel::PasteTextOrPicture()
         const QImage picture = FHost->ClipboardPicture();
         if (!picture.isNull()) {
             control = CreateControl(cls, 0, 0);
+            if (!control)
+                return false; // a handler freed it while it was made
             if (auto* prop = dynamic_cast<TPictureProp*>(control->Props().GetPropByName(QStringLiteral("Picture")))) {
                 const TBitmap bitmap(picture);
                 prop->SetGraphic(&bitmap);
@@ -1398,6 +1420,8 @@ bool TFlexPanel::PasteTextOrPicture()
             const QString text = FHost->ClipboardText();
             if (!text.isEmpty()) {
                 control = CreateControl(cls, 0, 0);
+                if (!control)
+                    return false; // a handler freed it while it was made
                 // A list of lines takes the text split at its line breaks (a
                 // plain text value would not be taken by it at all).
                 TCustomProp* prop = control->Props().GetPropByName(QStringLiteral("Text"));

@@ -231,6 +231,7 @@ public:
     // The references of what was loaded or pasted are being set: the links
     // they restore take the objects as they are, routes and all.
     bool ResolvingReferences() const { return FResolvingReferences; }
+    // Both give back none when a handler freed the object while it was made.
     virtual TFlexControl* CreateControlFromHeader(TFlexFiler& filer, TFlexControl* parent, bool allowParentless,
                                                   const QString& header);
     virtual TFlexControl* CreateControl(TFlexControlClass cls, int32_t left, int32_t top, bool snapIt = false,

@@ -50,6 +50,8 @@ std::unique_ptr<TFlexDragObject> TFlexPanel::LoadControls(
     FHistory->DisableRecording();
     TScopeGuard enable([this] { FHistory->EnableRecording(); });
     TFlexControlPtr<> group(::varnex::CreateControl(ControlClassOf<TFlexGroup>(), this, nullptr, nullptr));
+    if (!group)
+        return nullptr; // a handler freed it while it was made
     group->SetID(0);
     group->IDProp->SetStyle(group->IDProp->Style() | psReadOnly);
     group->SetName(groupName.isEmpty() && control ? control->GetName() : groupName);

@@ -440,6 +440,11 @@ void TFlexPanel::CreateAtMouse()
         UnselectAll();
         const TPoint doc = MouseDoc();
         TFlexControl* control = CreateControl(FCreatingControlClass, doc.X, doc.Y, true);
+        if (!control) {
+            // A handler freed it while it was made.
+            EndGestureGroup(createGroup);
+            return;
+        }
         // A handler of the selection or of the link may free the new object:
         // the creation then ends with what was recorded.
         TLiveGuard alive(control->FLive);

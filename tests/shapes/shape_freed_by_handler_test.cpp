@@ -9,6 +9,7 @@
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
+#include "shapes/flex_library.h"
 #include "shapes/flex_picture.h"
 #include "platform/bitmap.h"
 #include "shapes/flex_regular_polygon.h"
@@ -239,5 +240,53 @@ const TEveryNoticeCase EveryNoticeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedAtEveryNoticeTest, ::testing::ValuesIn(EveryNoticeCases),
                          [](const ::testing::TestParamInfo<TEveryNoticeCase>& info) { return info.param.Name; });
+
+// A handler frees a shape while it is being made (at any notice of its first
+// values or of its being made), or the object it is being made in: the
+// shape's creator gives back nothing and the panel goes on.
+struct TMadeShapeCase {
+    const char* Name;
+    TFlexControl* (*Make)(TFlexPanel& panel);
+};
+
+template <class T>
+TFlexControl* MakeBare(TFlexPanel& panel)
+{
+    return T::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+}
+
+TFlexControl* MakeLibItem(TFlexPanel& panel)
+{
+    RegisterItemLibraryClasses();
+    TFlexLibrary* library = TFlexLibrary::Create(&panel, panel.Schemes(), nullptr);
+    return library ? library->NewItem() : nullptr;
+}
+
+class ShapeFreedWhileMadeTest : public ShapeTest,
+                                public ::testing::WithParamInterface<std::tuple<TMadeShapeCase, bool>> {};
+
+TEST_P(ShapeFreedWhileMadeTest, TheCreatorGetsNothingAndThePanelGoesOn)
+{
+    FreeWhileMadeAtEveryNotice(Panel, std::get<0>(GetParam()).Make, std::get<1>(GetParam()));
+}
+
+const TMadeShapeCase MadeShapeCases[] = {
+    {"Box", MakeBare<TFlexBox>},
+    {"Text", MakeBare<TFlexText>},
+    {"Ellipse", MakeBare<TFlexEllipse>},
+    {"Curve", MakeBare<TFlexCurve>},
+    {"Connector", MakeBare<TFlexConnector>},
+    {"Picture", MakeBare<TFlexPicture>},
+    {"RegularPolygon", MakeBare<TFlexRegularPolygon>},
+    {"Triangle", MakeBare<TFlexTriangle>},
+    {"LibItem", MakeLibItem},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedWhileMadeTest,
+                         ::testing::Combine(::testing::ValuesIn(MadeShapeCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<TMadeShapeCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).Name) +
+                                    (std::get<1>(info.param) ? "_ItsParent" : "_Itself");
+                         });
 
 } // namespace

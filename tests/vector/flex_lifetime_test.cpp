@@ -863,4 +863,131 @@ TEST_F(FlexLifetimeTest, AHandlerMayFreeAnyObjectAtAnyNoticeOfALoad)
     }
 }
 
+// ---------------------------------------------------------------- while made
+
+// A handler frees an object while it is being made (told of its name, its
+// new parent, its first values or that it was made), or the object it is
+// being made in: its creator gives back nothing and the panel goes on.
+struct TMadeCase {
+    const char* Name;
+    TFlexControl* (*Make)(TFlexPanel& panel);
+};
+
+class FreeWhileMadeCases : public FlexPanelTest,
+                           public ::testing::WithParamInterface<std::tuple<TMadeCase, bool>> {};
+
+TEST_P(FreeWhileMadeCases, TheCreatorGetsNothingAndThePanelGoesOn)
+{
+    FreeWhileMadeAtEveryNotice(Panel, std::get<0>(GetParam()).Make, std::get<1>(GetParam()));
+    Panel.AutoNames = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FreeWhileMadeCases,
+    ::testing::Combine(
+        ::testing::Values(
+            TMadeCase{"Box",
+                      [](TFlexPanel& p) -> TFlexControl* {
+                          return TTestBox::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+                      }},
+            TMadeCase{"AutoNamedPath",
+                      [](TFlexPanel& p) -> TFlexControl* {
+                          p.AutoNames = true;
+                          return TTestPath::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+                      }},
+            TMadeCase{"BoxInANewGroup",
+                      [](TFlexPanel& p) -> TFlexControl* {
+                          TFlexGroup* group = TFlexGroup::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+                          return group ? TTestBox::Create(&p, group, p.ActiveLayer()) : nullptr;
+                      }},
+            TMadeCase{"Clone",
+                      [](TFlexPanel& p) -> TFlexControl* {
+                          return TFlexClone::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+                      }},
+            TMadeCase{"Parentless",
+                      [](TFlexPanel& p) -> TFlexControl* { return TTestBox::Create(&p, nullptr, nullptr); }},
+            TMadeCase{"Layer", [](TFlexPanel& p) -> TFlexControl* { return p.Layers()->NewLayer(); }},
+            TMadeCase{"Scheme",
+                      [](TFlexPanel& p) -> TFlexControl* {
+                          return TFlexScheme::Create(&p, p.Schemes(), nullptr);
+                      }},
+            TMadeCase{"ByThePanel",
+                      [](TFlexPanel& p) -> TFlexControl* {
+                          return p.CreateControl(ControlClassOf<TTestBox>(), 1000, 2000);
+                      }}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<TMadeCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) ? "_ItsParent" : "_Itself");
+    });
+
+// A handler frees whichever object it is told of, the objects being made
+// included, at each notice in turn while a document loads or is pasted: the
+// load goes on without it, and the panel saves, loads and clears again.
+TEST_F(FlexLifetimeTest, AHandlerMayFreeAnObjectBeingMadeByALoadOrAPaste)
+{
+    auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    page2->SetName("Page2");
+    auto* upper = Panel.Layers()->NewLayer();
+    upper->SetName("Upper");
+    auto* group = TFlexGroup::Create(&Panel, Scheme(), upper);
+    TTestBox::Create(&Panel, group, upper)->SetDocRect({0, 0, 100, 100});
+    TTestPath::Create(&Panel, group, Layer())->SetDocRect({200, 0, 300, 100});
+    TTestBox::Create(&Panel, Scheme(), upper)->SetReference(page2);
+    auto* source = TTestBox::Create(&Panel, page2, Layer());
+    source->SetReference(Scheme());
+    TFlexClone::Create(&Panel, page2, upper)->SetSource(source);
+    for (TFlexControl* c : Scheme()->Children())
+        Panel.Select(c);
+    for (bool paste : {false, true})
+        for (bool binary : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (paste ? "paste" : "load") << (binary ? " binary" : " text"));
+            const QByteArray document = Save(Panel, binary, paste);
+            for (int handler = 0; handler < 3; ++handler) {
+                SCOPED_TRACE(handler);
+                for (int notice = 1;; ++notice) {
+                    SCOPED_TRACE(notice);
+                    TRecordingHost host;
+                    TFlexPanel target(&host);
+                    target.NewDocument();
+                    int count = 0;
+                    bool freed = false;
+                    auto told = [&](TFlexControl* c) {
+                        if (freed || !c || c == target.Schemes() || c == target.Layers())
+                            return;
+                        if (++count == notice) {
+                            freed = true;
+                            c->Free();
+                        }
+                    };
+                    if (handler == 0)
+                        target.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+                    else if (handler == 1)
+                        target.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
+                    else
+                        target.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+                    try {
+                        Load(target, document, paste ? 1 : 0);
+                    } catch (const Exception&) {
+                    }
+                    target.OnPropChanged = nullptr;
+                    target.OnNotify = nullptr;
+                    target.OnPropBeforeChanged = nullptr;
+                    EXPECT_FALSE(target.IsLoading());
+                    EXPECT_EQ(target.RefList()->Count(), 0);
+                    if (!freed)
+                        break; // the load made fewer notices
+                    while (target.History()->Undo()) {
+                    }
+                    while (target.History()->Redo()) {
+                    }
+                    (void)target.PaintWindow(host.Client);
+                    const QByteArray again = Save(target, binary, false);
+                    Load(target, again, 0);
+                    EXPECT_EQ(Save(target, binary, false), again);
+                    target.ClearDocument();
+                }
+            }
+        }
+}
+
 } // namespace

@@ -8,10 +8,12 @@
 #include "vector/flex_control.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
+#include "vector/flex_utils.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 #include <functional>
+#include <set>
 #include <vector>
 
 // Readable failure messages for the types these tests compare.
@@ -59,8 +61,10 @@ protected:
     using TFlexControl::TFlexControl;
     void InitControl() override
     {
+        TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
         TFlexControl::InitControl();
-        SetVisible(true);
+        if (alive)
+            SetVisible(true);
     }
 };
 
@@ -99,8 +103,10 @@ protected:
     using TFlexControl::TFlexControl;
     void InitControl() override
     {
+        TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
         TFlexControl::InitControl();
-        SetVisible(true);
+        if (alive)
+            SetVisible(true);
     }
 };
 
@@ -190,6 +196,76 @@ inline void FreeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexContro
             }
         }
     }
+}
+
+// Makes objects (make gives back what their creator gave back) once per
+// notice the making sends about an object that was not there before, with a
+// panel handler of each kind (OnPropChanged, OnNotify, OnPropBeforeChanged)
+// that frees at that notice the new object or, with freeParent, the object it
+// is being made in (never a root of the document), until the making sends
+// fewer. The creator gives back nullptr when its object went, touches nothing
+// of it (the sanitizer tells), and the panel goes on working: the history
+// undoes and redoes, and the document saves and loads again.
+inline void FreeWhileMadeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexControl*(TFlexPanel&)>& make,
+                                       bool freeParent)
+{
+    for (int handler = 0; handler < 3; ++handler) {
+        SCOPED_TRACE(handler);
+        for (int notice = 1;; ++notice) {
+            SCOPED_TRACE(notice);
+            panel.NewDocument();
+            panel.History()->Clear();
+            std::set<const TFlexControl*> before;
+            for (TFlexControl* root : {static_cast<TFlexControl*>(panel.Schemes()),
+                                       static_cast<TFlexControl*>(panel.Layers())}) {
+                TPassControlRec rec;
+                for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
+                    before.insert(c);
+            }
+            int count = 0;
+            bool freed = false;
+            auto told = [&](TFlexControl* c) {
+                if (freed || !c || before.count(c))
+                    return;
+                TFlexControl* victim = freeParent ? c->Parent() : c;
+                if (!victim || victim == panel.Schemes() || victim == panel.Layers())
+                    return;
+                if (++count == notice) {
+                    freed = true;
+                    victim->Free();
+                }
+            };
+            if (handler == 0)
+                panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            else if (handler == 1)
+                panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
+            else
+                panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            TFlexControl* made = make(panel);
+            panel.OnPropChanged = nullptr;
+            panel.OnNotify = nullptr;
+            panel.OnPropBeforeChanged = nullptr;
+            if (!freed) {
+                EXPECT_NE(made, nullptr);
+                break; // the making sent fewer notices
+            }
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(panel.History()->State(), hsIdle);
+            while (panel.History()->Undo()) {
+            }
+            while (panel.History()->Redo()) {
+            }
+            TMemoryStream stream;
+            {
+                TFlexFiler filer(stream);
+                panel.SaveToFiler(filer, false);
+            }
+            stream.SetPosition(0);
+            TFlexFiler filer(stream);
+            panel.LoadFromFiler(filer, 0);
+        }
+    }
+    panel.NewDocument();
 }
 
 } // namespace varnex::test
