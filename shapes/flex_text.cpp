@@ -5,6 +5,7 @@
 #include "platform/qt_canvas.h"
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
+#include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_tool_types.h"
 #include "vector/units.h"
@@ -120,10 +121,20 @@ void TFlexText::ScaleFontToSize(TCustomProp* sizeProp)
     FontProp->SetHeight(limit > 0 && value > limit ? -limit : -value);
 }
 
+bool TFlexText::HistoryPlaying() const
+{
+    const THistory* history = Owner() ? Owner()->History() : nullptr;
+    return history && (history->State() == hsUndo || history->State() == hsRedo);
+}
+
 void TFlexText::AutoSizeToText()
 {
     if (!GetAutoSize() || GetAngle() != 0) {
         SetSizesEditable(true, true);
+        return;
+    }
+    if (HistoryPlaying()) {
+        SetSizesEditable(GetWordWrap(), GetAutoScaleFontSize());
         return;
     }
     QImage image(1, 1, QImage::Format_RGB32);
@@ -183,8 +194,10 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
     const TFlexPanel* panel = Owner();
     const bool sizingWithShift = panel && (panel->ToolMode() == ftmResizing || panel->ToolMode() == ftmCreating) &&
                                  (panel->ShiftState() & ssShift);
-    if (across && ((prop == AutoScaleFontSizeProp && GetAutoScaleFontSize()) ||
-                      (prop == across && (GetAutoScaleFontSize() || sizingWithShift))))
+    // (The step the history plays holds the font it scaled.)
+    if (across && !HistoryPlaying() &&
+        ((prop == AutoScaleFontSizeProp && GetAutoScaleFontSize()) ||
+            (prop == across && (GetAutoScaleFontSize() || sizingWithShift))))
         ScaleFontToSize(across);
     if (!alive)
         return;

@@ -60,6 +60,8 @@ public:
     void Paint(TCanvas& canvas, const TRect& paintRect) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
+    // Auto-size and the auto-scaled font set the box or the font after a change.
+    bool ChangeRecordsMore(TCustomProp* prop) override { return prop != LeftProp && prop != TopProp; }
     void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
 
     // Paints the text lines into rect with the control's settings; with
@@ -92,7 +94,11 @@ private:
     // The em height of the font in document units (positive), from either
     // sign of the font's height; 0 for a font of height 0.
     int32_t EmHeight() const;
+    // Fits the box to the text (only its sizes' read-only state while the
+    // history plays a step back or again: the step holds the sizes it fitted).
     void AutoSizeToText();
+    // The history is putting a step back or doing it again.
+    bool HistoryPlaying() const;
     void SetSizesEditable(bool width, bool height);
     void ScaleFontToSize(TCustomProp* sizeProp);
     // Draws one pass of the text (Grayed draws two).

@@ -75,14 +75,35 @@ TFlexLayer* MatchingLayer(TFlexPanel* panel, TFlexLayer* layer)
 }
 
 // The object's own hooks on its property list, told apart from hooks others
-// put in their place.
+// put in their place. The owner's history hears of a change's start in
+// PropBeforeChanged (TFlexPanel::DoPropBeforeChanged) and of its end here,
+// once the object has done all it does after the change (an auto-sized text
+// fits its box after the panel is told); also when the change ends early, by
+// an exception or by a handler that frees the object, so that later changes
+// never join the step of one that ended.
+void EndChangeForHistory(TFlexPanel* owner, TCustomProp* prop)
+{
+    if (owner && owner->History())
+        owner->History()->PropChangeDone(prop);
+}
 struct TOwnPropBeforeChanged {
     TFlexControl* Control;
-    void operator()(TPropList* sender, TCustomProp* prop) const { Control->PropBeforeChanged(sender, prop); }
+    void operator()(TPropList* sender, TCustomProp* prop) const
+    {
+        TFlexPanel* const owner = Control->Owner();
+        TScopeGuard abandoned([owner, prop] { EndChangeForHistory(owner, prop); });
+        Control->PropBeforeChanged(sender, prop);
+        abandoned.Dismiss();
+    }
 };
 struct TOwnPropChanged {
     TFlexControl* Control;
-    void operator()(TPropList* sender, TCustomProp* prop) const { Control->PropChanged(sender, prop); }
+    void operator()(TPropList* sender, TCustomProp* prop) const
+    {
+        TFlexPanel* const owner = Control->Owner();
+        TScopeGuard done([owner, prop] { EndChangeForHistory(owner, prop); });
+        Control->PropChanged(sender, prop);
+    }
 };
 
 } // namespace
@@ -966,35 +987,20 @@ void TFlexControl::PropBeforeChanged(TPropList*, TCustomProp* prop)
     }
     if (!prop->HasStyle(psNoRepaint))
         Invalidate();
-    TFlexPanel* const owner = FOwner;
-    if (owner) {
+    if (FOwner) {
         TLiveGuard alive(FLive);
-        owner->DoPropBeforeChanged(this, prop); // a handler may free the object
+        FOwner->DoPropBeforeChanged(this, prop); // a handler may free the object
         if (!alive)
             return;
     }
-    if (FNotifyLink) {
-        // A linked object that raises ends the change here (see PropChanged).
-        TScopeGuard abandoned([owner, prop] {
-            if (owner)
-                owner->History()->PropChangeDone(prop);
-        });
+    if (FNotifyLink)
         FNotifyLink->PropNotify(prop, true);
-        abandoned.Dismiss();
-    }
 }
 
 void TFlexControl::PropChanged(TPropList*, TCustomProp* prop)
 {
     // Notifications and handlers below may free the object (and the property with it).
     TLiveGuard alive(FLive);
-    // The change ends for the history even when a handler raises, or frees
-    // the object, before the panel is told: later changes do not join its step.
-    TFlexPanel* const owner = FOwner;
-    TScopeGuard abandoned([owner, prop] {
-        if (owner)
-            owner->History()->PropChangeDone(prop);
-    });
     if (IsPositionProp(this, prop)) {
         if (prop == WidthProp && GetWidth() <= 0)
             SetWidth(1);
@@ -1012,10 +1018,9 @@ void TFlexControl::PropChanged(TPropList*, TCustomProp* prop)
             FOwner->Unselect(this);
     }
     if (!alive)
-        return; // the change ends for the history here too
+        return;
     if (!prop->HasStyle(psNoRepaint))
         Invalidate();
-    abandoned.Dismiss();
     if (FOwner) {
         FOwner->DoPropChanged(this, prop);
         if (!alive)

@@ -236,6 +236,10 @@ public:
     virtual void TransformAll(const TTransformInfo& info);                               // 80
     virtual void SaveToFiler(TFlexFiler& filer, int indent);                             // 81
     virtual void LoadFromFiler(TFlexFiler& filer);                                       // 82
+    // A change of prop makes the object change more of itself (an auto-sized
+    // text fits its box to the new text): what that records joins the step
+    // of the change, so that one edit is one step of the history.
+    virtual bool ChangeRecordsMore(TCustomProp* prop) { return false; }
 
     // ---- tree
     void SetParent(TFlexControl* newParent);

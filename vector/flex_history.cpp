@@ -256,7 +256,8 @@ void TFlexPanelHistory::PropChanging(TFlexControl* control, TCustomProp* prop)
     if (!control || !prop || State() != hsIdle || OpenGroup() || IsRecordingDisabled() ||
         control->UpdateCounter() > 0)
         return;
-    // Connectors are told of a change of the object or of one in its subtree.
+    // Connectors are told of a change of the object or of one in its subtree
+    // (and may lay out a new route).
     auto linked = [control] {
         if (control->IsConnector() || control->GetLinkCount() > 0)
             return true;
@@ -269,7 +270,7 @@ void TFlexPanelHistory::PropChanging(TFlexControl* control, TCustomProp* prop)
                 return true;
         return false;
     };
-    if (!linked())
+    if (!control->ChangeRecordsMore(prop) && !linked())
         return;
     const int last = GetActionCount() - 1;
     auto* action = dynamic_cast<TPropHistoryAction*>(GetAction(last));

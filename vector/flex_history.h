@@ -43,10 +43,12 @@ public:
     // While undo or redo plays a step: the step puts back the points of the
     // object (a connector's route) itself.
     bool PlaysPointsOf(const TFlexControl* control) const;
-    // A property of a connector or of an object that connectors link to is
-    // set alone: what the change makes others record (the connectors' new
-    // routes) joins the step of the property, from the start of the change
-    // (told before the property changes) to its end.
+    // A property of a connector, of an object that connectors link to or of
+    // one whose change records more of itself (ChangeRecordsMore) is set
+    // alone: what the change makes others or the object record (the
+    // connectors' new routes, an auto-sized text's box) joins the step of the
+    // property, from the start of the change (told before the property
+    // changes) to its end.
     void PropChanging(TFlexControl* control, TCustomProp* prop);
     void PropChangeDone(TCustomProp* prop);
     // An object that goes clears a property of another one (a scheme's

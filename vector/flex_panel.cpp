@@ -552,13 +552,11 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 
 void TFlexPanel::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
 {
+    // The change's end is told to the history by the object's hook (also
+    // when a handler raises).
     FHistory->PropChanging(control, prop);
-    // A handler that raises ends the change here: what others record later
-    // does not join its step.
-    TScopeGuard abandoned([this, prop] { FHistory->PropChangeDone(prop); });
     if (OnPropBeforeChanged)
         OnPropBeforeChanged(this, control, prop);
-    abandoned.Dismiss();
 }
 
 void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
@@ -569,8 +567,6 @@ void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
         else
             FPaintIndex->ControlChanged(control);
     }
-    // The change ends here even when a handler raises.
-    TScopeGuard done([this, prop] { FHistory->PropChangeDone(prop); });
     if (OnPropChanged)
         OnPropChanged(this, control, prop);
     Modified = true;

@@ -231,6 +231,61 @@ TEST_F(FlexTextTest, AutoSizeFitsTheBoxToTheText)
     EXPECT_EQ(empty->GetHeight(), 20000);
 }
 
+// One edit of an auto-sized text, with the new size it fits the box to, is
+// one step of the history: its undo gives back the text and the box as they
+// were, its redo the edit.
+TEST_F(FlexTextTest, AnEditOfAnAutoSizedTextIsOneUndoStep)
+{
+    struct TEdit {
+        const char* Name;
+        bool WordWrap;
+        bool AutoSize; // before the edit
+        void (*Apply)(TFlexText* t);
+    };
+    const TEdit edits[] = {
+        {"Text", false, true,
+         [](TFlexText* t) { t->SetText(QStringLiteral("a much longer line than before\r\nand a second")); }},
+        {"WrappedText", true, true,
+         [](TFlexText* t) { t->SetText(QStringLiteral("a much longer line than before, wrapped")); }},
+        {"FontSize", false, true, [](TFlexText* t) { t->FontProp->SetHeight(-30000); }},
+        {"WordWrapOff", true, true, [](TFlexText* t) { t->SetWordWrap(false); }},
+        {"AutoSizeOn", false, false, [](TFlexText* t) { t->SetAutoSize(true); }},
+        {"AutoSizeOff", true, true, [](TFlexText* t) { t->SetAutoSize(false); }},
+    };
+    auto state = [](TFlexText* t) {
+        const TRect r = t->GetDocRect();
+        return QStringLiteral("%1|%2|%3|%4|%5|%6,%7,%8,%9")
+            .arg(t->GetText())
+            .arg(t->FontProp->Height())
+            .arg(t->GetWordWrap())
+            .arg(t->GetAutoSize())
+            .arg(t->PenProp->GetActiveWidth())
+            .arg(r.Left)
+            .arg(r.Top)
+            .arg(r.Right)
+            .arg(r.Bottom);
+    };
+    for (const TEdit& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        Panel.NewDocument();
+        TFlexText* t = NewText(QStringLiteral("Short"), {0, 0, 30000, 20000});
+        t->SetWordWrap(edit.WordWrap);
+        t->SetAutoSize(edit.AutoSize);
+        THistory* history = Panel.History();
+        history->Clear();
+        const QString before = state(t);
+        edit.Apply(t);
+        const QString after = state(t);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(history->GetActionCount(), 1);
+        ASSERT_TRUE(history->Undo());
+        EXPECT_EQ(state(t), before);
+        EXPECT_FALSE(history->Undo());
+        ASSERT_TRUE(history->Redo());
+        EXPECT_EQ(state(t), after);
+    }
+}
+
 TEST_F(FlexTextTest, AutoScaledFontFollowsTheSizeAcrossTheText)
 {
     TFlexText* t = NewText(QStringLiteral("A"), {0, 0, 50000, 20000});
