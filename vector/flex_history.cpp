@@ -313,6 +313,12 @@ void TFlexPanelHistory::JoinFree(THistoryAction* last, TFlexControl* going)
     SetJoinStep(action, groupClass, FPanel, QStringLiteral("Delete control(s)"));
 }
 
+void TFlexPanelHistory::ActionFreed(THistoryAction* action)
+{
+    if (action == FLastBegun)
+        FLastBegun = nullptr;
+}
+
 bool TFlexPanelHistory::IsJoinable()
 {
     // The object whose destroy joins must still be going.

@@ -59,10 +59,11 @@ public:
 
 protected:
     bool IsJoinable() override;
+    void ActionFreed(THistoryAction* action) override;
 
 private:
     TFlexPanel* FPanel;
-    // The action begun last, until a property change looks at it.
+    // The action begun last, until a property change looks at it or it is freed.
     THistoryAction* FLastBegun = nullptr;
     // The property whose change others join, with its object's ID and its name.
     TCustomProp* FJoinProp = nullptr;

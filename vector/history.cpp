@@ -35,6 +35,12 @@ std::unique_ptr<THistoryAction> CreateHistoryAction(THistoryActionClass actionCl
 
 THistoryAction::THistoryAction(THistory* history, THistoryGroup* parent) : FHistory(history), FParent(parent) {}
 
+THistoryAction::~THistoryAction()
+{
+    if (FHistory)
+        FHistory->ActionFreed(this);
+}
+
 void THistoryAction::SetState(THistoryState state) { FState = state; }
 
 bool THistoryAction::BeginState(THistoryState state)

@@ -86,7 +86,7 @@ class THistoryAction : public TObject {
     VARNEX_CLASS(THistoryAction, TObject)
 public:
     THistoryAction(THistory* history, THistoryGroup* parent);
-    ~THistoryAction() override = default;
+    ~THistoryAction() override;
     THistoryAction(const THistoryAction&) = delete;
     THistoryAction& operator=(const THistoryAction&) = delete;
 
@@ -284,6 +284,10 @@ public:
 protected:
     // May the join step still take actions (asked each time one would join).
     virtual bool IsJoinable() { return true; }
+    // An action of this history is being freed (from its destructor): what
+    // keeps its address lets go of it.
+    friend class THistoryAction;
+    virtual void ActionFreed(THistoryAction* action) {}
 
 private:
     // Reopens the join step for an action about to begin; true when it did.

@@ -10,6 +10,7 @@
 #include "vector/flex_history.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -252,6 +253,56 @@ TEST_F(FlexConnectorTest, AHandlerRaisingWhileALinkedBoxChangesLeavesLaterStepsA
         ASSERT_TRUE(Panel.History()->Undo());
         EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
         ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+    }
+}
+
+TEST_F(FlexConnectorTest, ALinkedBoxChangeAfterTheLastBegunStepWasFreedIsOneStep)
+{
+    // The step begun last goes (the history cleared or trimmed, an empty
+    // group dropped, a refused or cancelled step, a redo tail replaced): the
+    // next property set alone on a linked box is still one step with the new
+    // route, and its undo gives back exactly the document before it.
+    ConnectAB();
+    TFlexControl* other = NewBox("Other", {40000, 80000, 50000, 90000});
+    TFlexPanelHistory* history = Panel.History();
+    const std::pair<const char*, std::function<void()>> frees[] = {
+        {"cleared", [&] { history->Clear(); }},
+        {"trimmed",
+         [&] {
+             history->SetCapacity(1);
+             other->SetTop(other->GetTop() + 1000);
+             history->SetCapacity(100);
+         }},
+        {"empty group dropped",
+         [&] {
+             history->BeginPanelGroup(ActionClassOf<TPanelAlignHistoryGroup>());
+             history->EndPanelGroup(ActionClassOf<TPanelAlignHistoryGroup>());
+         }},
+        {"cancelled",
+         [&] {
+             history->BeginAction(ActionClassOf<TPanelAlignHistoryGroup>(), &Panel);
+             history->CancelAction();
+         }},
+        {"redo tail replaced",
+         [&] {
+             other->SetTop(other->GetTop() + 1000);
+             ASSERT_TRUE(history->Undo());
+             other->SetLeft(other->GetLeft() + 1000);
+         }},
+    };
+    for (const auto& [name, free] : frees) {
+        SCOPED_TRACE(name);
+        other->SetTop(other->GetTop() + 500); // begun last, then freed below
+        free();
+        const int steps = history->GetActionCount();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        A->SetLeft(A->GetLeft() + 1000);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        EXPECT_EQ(history->GetActionCount(), steps + 1);
+        ASSERT_TRUE(history->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+        ASSERT_TRUE(history->Redo());
         EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
     }
 }
