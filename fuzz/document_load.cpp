@@ -148,6 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         watched.NewDocument();
     Load(panel, bytes, 1);
     CheckPanel(panel);
+    // The paste replaces a selection (and a point edit) of the watched panel.
+    if (TFlexControl* scheme = watched.ActiveScheme())
+        for (TFlexControl* c : std::vector<TFlexControl*>(scheme->Children().begin(), scheme->Children().end()))
+            if (watched.Select(c))
+                watched.SetEditPointControl(c);
     Load(watched, bytes, 1);
     CheckPanel(watched);
     ExpectSame(Save(panel, false, false), Save(watched, false, false));

@@ -251,9 +251,24 @@ TEST_P(ShapeWatchedLoadTest, WatchedPanelLoadsAndPastesTheSameDocument)
         WatchedHost.Clipboard = sourceHost.Clipboard;
         SelectSomething(Quiet);
         SelectSomething(Watched);
+        QuietHost.Invalidated.clear();
+        WatchedHost.Invalidated.clear();
         ASSERT_TRUE(Quiet.PasteFromClipboard());
         ASSERT_TRUE(Watched.PasteFromClipboard());
+        EXPECT_GT(Quiet.GetSelectedCount(), 0);
         EXPECT_EQ(Quiet.GetSelectedCount(), Watched.GetSelectedCount());
+        // Every pasted object of the active scheme was repainted where it lies.
+        for (TFlexPanel* panel : {&Quiet, &Watched}) {
+            const auto& invalidated = panel == &Quiet ? QuietHost.Invalidated : WatchedHost.Invalidated;
+            for (int i = 0; i < panel->GetSelectedCount(); ++i) {
+                TFlexControl* c = panel->GetSelected(i);
+                const TRect r = panel->DocToClientRect(c->GetDocRect());
+                EXPECT_TRUE(std::any_of(invalidated.begin(), invalidated.end(),
+                                        [&](const TRect& x) { return IntersectRect(x, r) == r; }))
+                    << (panel == &Quiet ? "quiet " : "watched ") << c->GetName().toStdString() << " at "
+                    << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+            }
+        }
         const QByteArray pasted = SaveDocumentBytes(Quiet, binary);
         EXPECT_EQ(FirstDifference(SaveDocumentBytes(Watched, binary), pasted), "");
         // Undone and redone alike.
