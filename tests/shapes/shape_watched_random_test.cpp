@@ -40,7 +40,7 @@ public:
 
     std::string Step()
     {
-        switch (Pick(19)) {
+        switch (Pick(24)) {
         case 0: New<TFlexBox>(); return "box";
         case 1: New<TFlexEllipse>(); return "ellipse";
         case 2: {
@@ -114,10 +114,50 @@ public:
             clone->SetDocRect(SomeRect());
             return "clone";
         }
-        default:
+        case 18:
             if (TFlexControl* c = Any())
                 c->SetName(QStringLiteral("n%1").arg(Pick(5)));
             return "rename";
+        case 19:
+            if (Panel.Layers()->GetChildCount() < 2)
+                return "nothing";
+            AnyLayer()->Free();
+            return "free-layer";
+        case 20: {
+            if (Panel.Schemes()->GetChildCount() < 2 || Pick(2) == 0)
+                return "nothing";
+            TFlexCustomScheme* other = OtherScheme();
+            if (Pick(2) == 0) {
+                Panel.SetActiveScheme(other);
+                return "switch-scheme";
+            }
+            other->Free();
+            return "free-scheme";
+        }
+        case 21: {
+            SelectSome();
+            TTransformInfo info;
+            info.Center = {Pick(200000), Pick(200000)};
+            info.Rotate = 90 * Pick(4);
+            info.Mirror = Pick(2) == 0;
+            Panel.TransformSelected(info);
+            return "turn";
+        }
+        case 22: {
+            TFlexControl* c = Any();
+            if (!c || c->GetPointCount() == 0)
+                return "nothing";
+            Panel.UnselectAll();
+            Panel.Select(c);
+            Panel.SetEditPointControl(c);
+            const int i = Pick(c->GetPointCount());
+            c->SetPoint(i, {c->GetPoint(i).X + Pick(20000) - 10000, c->GetPoint(i).Y + Pick(20000) - 10000});
+            return "point";
+        }
+        default:
+            if (TFlexControl* c = Any())
+                c->SetParent(OtherScheme());
+            return "to-other-scheme";
         }
     }
 
