@@ -4,6 +4,9 @@
 // what the second says, and undoes and redoes everything the paste recorded. Besides the document
 // classes a box that links to another object and has a connector end is known,
 // so that references (missing, cyclic, to itself, in other documents) resolve.
+// A second panel, watched by handlers of every kind and a notify link and
+// holding a selection, loads and pastes the same bytes: it must end with the
+// same document as the unwatched one (loads skip work when nothing watches).
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "vector/flex_containers.h"
@@ -92,6 +95,28 @@ void CheckPanel(TFlexPanel& panel)
             __builtin_trap();
 }
 
+// Handlers of every kind on the panel and a notify link; an object selected
+// before the load (the load replaces it).
+void Watch(TFlexPanel& panel, int& notices)
+{
+    panel.OnNotify = [&notices](TFlexPanel*, TFlexControl*, TFlexNotify) { ++notices; };
+    panel.OnPropBeforeChanged = [&notices](TFlexPanel*, TFlexControl*, TCustomProp*) { ++notices; };
+    panel.OnPropChanged = [&notices](TFlexPanel*, TFlexControl*, TCustomProp*) { ++notices; };
+    (void)panel.NotifyLink();
+    TFlexControl* selected = TFuzzLinker::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    selected->SetDocRect({0, 0, 1000, 1000});
+    panel.Select(selected);
+}
+
+void ExpectSame(const QByteArray& quiet, const QByteArray& watched)
+{
+    if (quiet == watched)
+        return;
+    if (getenv("DOCUMENT_LOAD_SHOW"))
+        fprintf(stderr, "---- quiet\n%s\n---- watched\n%s\n", quiet.constData(), watched.constData());
+    __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -110,10 +135,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     panel.Name = QStringLiteral("fuzz");
     Load(panel, bytes, 0);
     CheckPanel(panel);
+    int notices = 0;
+    TFlexPanel watched;
+    watched.Name = panel.Name;
+    Watch(watched, notices);
+    Load(watched, bytes, 0);
+    CheckPanel(watched);
+    ExpectSame(Save(panel, false, false), Save(watched, false, false));
     if (!panel.ActiveScheme())
         panel.NewDocument();
+    if (!watched.ActiveScheme())
+        watched.NewDocument();
     Load(panel, bytes, 1);
     CheckPanel(panel);
+    // The paste replaces a selection (and a point edit) of the watched panel.
+    if (TFlexControl* scheme = watched.ActiveScheme())
+        for (TFlexControl* c : std::vector<TFlexControl*>(scheme->Children().begin(), scheme->Children().end()))
+            if (watched.Select(c))
+                watched.SetEditPointControl(c);
+    Load(watched, bytes, 1);
+    CheckPanel(watched);
+    ExpectSame(Save(panel, false, false), Save(watched, false, false));
     const QByteArray binary = Save(panel, true, false);
     (void)Save(panel, false, true);
     // A reload may settle things once (a child on no layer under a parent on
@@ -136,13 +178,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     Save(again, false, false).toHex(' ').constData());
         __builtin_trap();
     }
-    try {
-        while (panel.History()->Undo())
-            CheckPanel(panel);
-        while (panel.History()->Redo())
-            CheckPanel(panel);
-    } catch (const Exception&) {
+    for (TFlexPanel* p : {&panel, &watched}) {
+        try {
+            while (p->History()->Undo())
+                CheckPanel(*p);
+            while (p->History()->Redo())
+                CheckPanel(*p);
+        } catch (const Exception&) {
+        }
+        CheckPanel(*p);
     }
-    CheckPanel(panel);
+    ExpectSame(Save(panel, false, false), Save(watched, false, false));
     return 0;
 }

@@ -284,6 +284,11 @@ void TFlexConnector::LinkNotify(const TNotifyLinkInfo& info)
         return;
     if (GetPointCount() < 2 || FSelectionMark || FLinkUpdating || FLinkUpdateCounter > 0)
         return;
+    // A connector being freed lays out no route: its properties are going
+    // (an end on a read-only layer keeps its link until its property goes,
+    // and letting go of it tells the linked object, which tells the ends).
+    if (HasState(fsDestroying))
+        return;
     // Grouping passes the objects through other places on the way; a link
     // restored by loading or pasting tells the object it joins of a new
     // link, which moves none of its points.

@@ -551,6 +551,48 @@ TEST_F(FlexConnectorTest, ADeletedConnectorComesBackLinkedOnUndo)
     ExpectRoute(back, RightOf(A), LeftOf(B), "after undo");
 }
 
+// A connector on a read-only layer keeps its links while it is freed (it
+// cannot let go of them first). Letting go of an end as its property goes
+// tells the box, which tells the ends linked to it: the connector, half gone,
+// must not lay out its route then. One end or both on a box that moved since
+// the connector last heard of it; the connector freed alone, with its layer,
+// with the document or by a load over it.
+TEST_F(FlexConnectorTest, AConnectorOnAReadOnlyLayerIsFreedWithItsLinksSafely)
+{
+    for (const bool bothEnds : {false, true})
+        for (int way = 0; way < 4; ++way) {
+            SCOPED_TRACE(std::to_string(way) + (bothEnds ? " both ends" : " one end"));
+            Panel.NewDocument();
+            A = NewBox("BoxA", {10000, 10000, 30000, 30000});
+            TFlexLayer* locked = Panel.Layers()->NewLayer();
+            auto* c = TFlexConnector::Create(&Panel, Scheme(), Layer());
+            c->LinkBProp->SetLinkedControl(A);
+            c->LinkBProp->SetLinkPoint(LeftOf(A));
+            if (bothEnds) {
+                c->LinkAProp->SetLinkedControl(A);
+                c->LinkAProp->SetLinkPoint(RightOf(A));
+            }
+            c->Reroute();
+            c->SetLayer(locked);
+            locked->SetReadOnly(true);
+            MoveBox(A, 5000, 7000);
+            ASSERT_EQ(A->GetLinkCount(), bothEnds ? 2 : 1);
+            switch (way) {
+            case 0: c->Free(); break;
+            case 1: locked->Free(); break;
+            case 2: Panel.ClearDocument(); break;
+            default: LoadDocumentBytes(Panel, SaveDocumentBytes(Panel, false)); break;
+            }
+            if (way < 2) {
+                EXPECT_EQ(A->GetLinkCount(), 0);
+                while (Panel.History()->Undo()) {
+                }
+                while (Panel.History()->Redo()) {
+                }
+            }
+        }
+}
+
 TEST_F(FlexConnectorTest, ADeletedGroupComesBackWithTheLinksOfConnectorsToItsMembers)
 {
     // The connector stays; the group holding the box under its end goes,
