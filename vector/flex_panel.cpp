@@ -1229,6 +1229,15 @@ void TFlexPanel::Ungroup()
     for (TFlexControl* group : std::vector<TFlexControl*>(FSelected)) {
         if (!IsSelected(group) || !group->IsGroup())
             continue;
+        // The children keep their place only by taking new coordinates: a
+        // group with a child on a layer that locks them (read-only, or not
+        // moveable) stays whole rather than throw its children off their places.
+        const auto locked = [](TFlexControl* child) {
+            const TFlexLayer* layer = child->Layer();
+            return layer && (layer->GetReadOnly() || !layer->GetMoveable());
+        };
+        if (std::any_of(group->Children().begin(), group->Children().end(), locked))
+            continue;
         FHistory->RecordAction(ActionClassOf<TControlUngroupHistoryAction>(), group);
         TFlexControl* parent = group->Parent();
         TFlexLayer* layer = group->Layer();

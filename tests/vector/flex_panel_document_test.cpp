@@ -415,6 +415,49 @@ TEST_F(FlexPanelDocumentTest, AnUndoneUngroupGivesBackTheGroupAsItWas)
     EXPECT_EQ(SaveBytes(Panel), after);
 }
 
+// A group whose members' places are locked by their layer (read-only, or not
+// moveable) is not dissolved: its members could not take the coordinates
+// that keep them where they are. Another selected group is.
+TEST_F(FlexPanelDocumentTest, UngroupLeavesAGroupWhoseLayerLocksItsMembersWhole)
+{
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "not moveable");
+        Panel.NewDocument();
+        auto* a = Named("a", {50000, 50000, 60000, 60000});
+        auto* b = Named("b", {70000, 80000, 90000, 90000});
+        Panel.Select(a);
+        Panel.Select(b);
+        TFlexControl* locked = Panel.Group();
+        ASSERT_TRUE(locked);
+        Panel.UnselectAll();
+        TFlexLayer* other = Panel.Layers()->NewLayer();
+        Panel.SetActiveLayer(other);
+        auto* c = Named("c", {10000, 10000, 20000, 20000});
+        auto* d = Named("d", {30000, 10000, 40000, 20000});
+        Panel.Select(c);
+        Panel.Select(d);
+        TFlexControl* free = Panel.Group();
+        ASSERT_TRUE(free);
+        if (readOnly)
+            locked->Layer()->SetReadOnly(true);
+        else
+            locked->Layer()->SetMoveable(false);
+        const QByteArray before = SaveBytes(Panel);
+        Panel.UnselectAll();
+        ASSERT_TRUE(Panel.Select(locked));
+        ASSERT_TRUE(Panel.Select(free));
+        Panel.Ungroup();
+        EXPECT_EQ(a->Parent(), locked);
+        EXPECT_EQ(a->GetDocRect(), (TRect{50000, 50000, 60000, 60000}));
+        EXPECT_EQ(b->GetDocRect(), (TRect{70000, 80000, 90000, 90000}));
+        EXPECT_EQ(c->Parent(), Scheme());
+        EXPECT_EQ(c->GetDocRect(), (TRect{10000, 10000, 20000, 20000}));
+        EXPECT_EQ(d->GetDocRect(), (TRect{30000, 10000, 40000, 20000}));
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+    }
+}
+
 TEST_F(FlexPanelDocumentTest, AMovedObjectWithPointsGoesBackOnUndo)
 {
     auto* path = Named<TTestPath>("path", {1000, 2000, 11000, 12000});
