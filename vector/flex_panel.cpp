@@ -1137,7 +1137,9 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         return nullptr;
     TFlexControl* parent = FSelected.front()->Parent();
     TFlexLayer* layer = FSelected.front()->Layer();
-    if (!parent || !layer || layer->GetReadOnly())
+    // The group takes its members' place and size, and they new places in it:
+    // a layer that locks places or sizes refuses them.
+    if (!parent || !layer || layer->GetReadOnly() || !layer->GetMoveable() || !layer->GetResizable())
         return nullptr;
     // Connectors after the first selected object do not count (nor go into the group).
     int counted = 0;

@@ -415,6 +415,33 @@ TEST_F(FlexPanelDocumentTest, AnUndoneUngroupGivesBackTheGroupAsItWas)
     EXPECT_EQ(SaveBytes(Panel), after);
 }
 
+// Objects on a layer that locks places or sizes (read-only, not moveable,
+// not resizable) are not grouped: the group could take neither the place
+// nor the size of its members, nor they their places inside it.
+TEST_F(FlexPanelDocumentTest, GroupRefusesObjectsOnALayerThatLocksPlacesOrSizes)
+{
+    for (int lock = 0; lock < 3; ++lock) {
+        SCOPED_TRACE(lock);
+        Panel.NewDocument();
+        auto* a = Named("a", {50000, 50000, 60000, 60000});
+        auto* b = Named("b", {70000, 80000, 90000, 90000});
+        if (lock == 0)
+            Layer()->SetReadOnly(true);
+        else if (lock == 1)
+            Layer()->SetMoveable(false);
+        else
+            Layer()->SetResizable(false);
+        const QByteArray before = SaveBytes(Panel);
+        const int steps = Panel.History()->GetActionCount();
+        Panel.Select(a);
+        Panel.Select(b);
+        EXPECT_EQ(Panel.Group(), nullptr);
+        EXPECT_EQ(Panel.History()->GetActionCount(), steps);
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+        EXPECT_EQ(a->GetDocRect(), (TRect{50000, 50000, 60000, 60000}));
+    }
+}
+
 // A group whose members' places are locked by their layer (read-only, or not
 // moveable) is not dissolved: its members could not take the coordinates
 // that keep them where they are. Another selected group is.
