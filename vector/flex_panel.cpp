@@ -1090,8 +1090,15 @@ void TFlexPanel::TransformSelected(const TTransformInfo& info)
     const THistoryActionClass group = ActionClassOf<TPanelSizeMoveHistoryGroup>();
     BeginSelectionUpdate(true, group);
     TScopeGuard end([&] { EndSelectionUpdate(true, group); });
+    // An object whose layer locks what the transform changes stays as it is
+    // (done in part, it was left with its points outside its rectangle): a
+    // transform moves it, and a quarter turn swaps its width and height.
+    const auto locked = [&rounded](const TFlexLayer* layer) {
+        return layer && (layer->GetReadOnly() || !layer->GetMoveable() ||
+                         (!layer->GetResizable() && rounded.Rotate % 180 != 0));
+    };
     for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
-        if (!IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()))
+        if (!IsSelected(c) || locked(c->Layer()))
             continue;
         c->TransformAll(rounded);
     }
