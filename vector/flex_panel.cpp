@@ -749,9 +749,18 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     // A handler of the layer or of the selection may free the object.
     TLiveGuard alive(result->FLive);
     if (LoadMode == 1) {
+        // Objects of a stream without IDs (one this program did not write)
+        // take fresh ones: the history and a paste that fails find what the
+        // paste made by its IDs.
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(result, rec); c && alive; c = NextControlInWalk(rec))
+            if (c->GetID() == 0)
+                AssignControlID(c);
+        if (!alive)
+            return nullptr;
         if (!result->Layer() && result->LayerProp && result->Props().IsStored(result->LayerProp))
             result->SetLayer(FActiveLayer);
-        if (result->Parent() && dynamic_cast<TFlexCustomScheme*>(result->Parent()))
+        if (alive && result->Parent() && dynamic_cast<TFlexCustomScheme*>(result->Parent()))
             Select(result);
     }
     endLoading.Dismiss();

@@ -847,6 +847,51 @@ TEST_F(FlexPanelDocumentTest, APastedDocumentKeepsThisDocumentsNameAndProperties
     EXPECT_EQ(Panel.History()->State(), hsIdle);
 }
 
+// Objects of a clipboard stream without IDs (one this program did not write)
+// take fresh IDs: the paste is one step that undo takes back whole, and a
+// paste that fails part way takes back everything it made.
+TEST_F(FlexPanelDocumentTest, PastedObjectsWithoutIDsTakeFreshOnesAndGoWhenThePasteIsTakenBack)
+{
+    auto* a = Named("a");
+    Panel.Select(a);
+    const QByteArray before = SaveBytes(Panel);
+    const QByteArray objects = "  object b: TTestBox\r\n"
+                               "    Left = 5\r\n"
+                               "  end\r\n"
+                               "  object g: TFlexGroup\r\n"
+                               "    object c: TTestBox\r\n"
+                               "      Left = 7\r\n"
+                               "    end\r\n"
+                               "  end\r\n";
+    struct TCase {
+        const char* Name;
+        QByteArray Tail;
+        bool Fails;
+    };
+    for (const TCase& k : {TCase{"whole", "end\r\n", false},
+                           TCase{"a bad value", "  object d: TTestBox\r\n    Left = 99999999999\r\n  end\r\nend\r\n", true},
+                           TCase{"cut short", "  object d: TTestBox\r\n", true}}) {
+        SCOPED_TRACE(k.Name);
+        Host.Clipboard = "clipboard\r\n" + objects + k.Tail;
+        if (k.Fails) {
+            EXPECT_ANY_THROW(Panel.PasteFromClipboard(true));
+            EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+            continue;
+        }
+        ASSERT_TRUE(Panel.PasteFromClipboard(true));
+        ASSERT_EQ(Scheme()->GetChildCount(), 3);
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(Scheme(), rec); c; c = NextControlInWalk(rec))
+            EXPECT_NE(c->GetID(), 0u) << c->GetName().toStdString();
+        const QByteArray after = SaveBytes(Panel);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), after.toStdString());
+        ASSERT_TRUE(Panel.History()->Undo());
+    }
+}
+
 TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAndAPicture)
 {
     auto* a = Named("a", {0, 0, 40000, 20000});
