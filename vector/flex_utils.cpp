@@ -273,7 +273,9 @@ bool ResolveRefPath(const QString& text, TFlexPanel*& panel, TFlexControl*& cont
         int nameEnd = end + 1;
         while (nameEnd < length && text[nameEnd] != QLatin1Char('\\'))
             ++nameEnd;
-        if (QStringView(text).mid(end + 1, nameEnd - end - 1) != RefPathName(control))
+        // Compared without blanks at the ends: a value line loses them.
+        const QString name = RefPathName(control);
+        if (QStringView(text).mid(end + 1, nameEnd - end - 1).trimmed() != QStringView(name).trimmed())
             return false;
     }
     if (!control && scope) {

@@ -432,8 +432,8 @@ TEST_F(FlexConnectorTest, APastedEndLinksToNoObjectThatOnlySharesItsID)
     EXPECT_EQ(feeder->GetLinkCount(), 0);
     EXPECT_EQ(pasted->LinkBProp->LinkedControl(), namesake);
 
-    // Back in its own document, after the box was renamed.
-    A->SetName(QStringLiteral("Transformer T2"));
+    // Back in its own document, after the box was renamed (with a blank at the end).
+    A->SetName(QStringLiteral("Transformer T2 "));
     Panel.UnselectAll();
     Panel.Select(c);
     ASSERT_TRUE(Panel.CopyToClipboard());

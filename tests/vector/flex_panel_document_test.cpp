@@ -869,7 +869,8 @@ TEST_F(FlexPanelDocumentTest, PastedObjectsWithoutIDsTakeFreshOnesAndGoWhenThePa
         bool Fails;
     };
     for (const TCase& k : {TCase{"whole", "end\r\n", false},
-                           TCase{"a bad value", "  object d: TTestBox\r\n    Left = 99999999999\r\n  end\r\nend\r\n", true},
+                           TCase{"a bad value",
+                                 "  object d: TTestBox\r\n    Left = 99999999999\r\n  end\r\nend\r\n", true},
                            TCase{"cut short", "  object d: TTestBox\r\n", true}}) {
         SCOPED_TRACE(k.Name);
         Host.Clipboard = "clipboard\r\n" + objects + k.Tail;
