@@ -756,6 +756,15 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     // A handler of the layer or of the selection may free the object.
     TLiveGuard alive(result->FLive);
     if (LoadMode == 1) {
+        // Objects of a stream without IDs (one this program did not write)
+        // take fresh ones: the history and a paste that fails find what the
+        // paste made by its IDs.
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(result, rec); c && alive; c = NextControlInWalk(rec))
+            if (c->GetID() == 0)
+                AssignControlID(c);
+        if (!alive)
+            return nullptr;
         if (!result->Layer() && result->LayerProp && result->Props().IsStored(result->LayerProp))
             result->SetLayer(FActiveLayer);
         if (alive && result->Parent() && dynamic_cast<TFlexCustomScheme*>(result->Parent()))
@@ -1109,8 +1118,15 @@ void TFlexPanel::TransformSelected(const TTransformInfo& info)
     const THistoryActionClass group = ActionClassOf<TPanelSizeMoveHistoryGroup>();
     BeginSelectionUpdate(true, group);
     TScopeGuard end([&] { EndSelectionUpdate(true, group); });
+    // An object whose layer locks what the transform changes stays as it is
+    // (done in part, it was left with its points outside its rectangle): a
+    // transform moves it, and a quarter turn swaps its width and height.
+    const auto locked = [&rounded](const TFlexLayer* layer) {
+        return layer && (layer->GetReadOnly() || !layer->GetMoveable() ||
+                         (!layer->GetResizable() && rounded.Rotate % 180 != 0));
+    };
     for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
-        if (!IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()))
+        if (!IsSelected(c) || locked(c->Layer()))
             continue;
         c->TransformAll(rounded);
     }
@@ -1156,7 +1172,9 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         return nullptr;
     TFlexControl* parent = FSelected.front()->Parent();
     TFlexLayer* layer = FSelected.front()->Layer();
-    if (!parent || !layer || layer->GetReadOnly())
+    // The group takes its members' place and size, and they new places in it:
+    // a layer that locks places or sizes refuses them.
+    if (!parent || !layer || layer->GetReadOnly() || !layer->GetMoveable() || !layer->GetResizable())
         return nullptr;
     // Connectors after the first selected object do not count (nor go into the group).
     int counted = 0;
@@ -1249,6 +1267,15 @@ void TFlexPanel::Ungroup()
     TScopeGuard end([&] { EndSelectionUpdate(false, historyGroup); });
     for (TFlexControl* group : std::vector<TFlexControl*>(FSelected)) {
         if (!IsSelected(group) || !group->IsGroup())
+            continue;
+        // The children keep their place only by taking new coordinates: a
+        // group with a child on a layer that locks them (read-only, or not
+        // moveable) stays whole rather than throw its children off their places.
+        const auto locked = [](TFlexControl* child) {
+            const TFlexLayer* layer = child->Layer();
+            return layer && (layer->GetReadOnly() || !layer->GetMoveable());
+        };
+        if (std::any_of(group->Children().begin(), group->Children().end(), locked))
             continue;
         FHistory->RecordAction(ActionClassOf<TControlUngroupHistoryAction>(), group);
         TFlexControl* parent = group->Parent();

@@ -166,14 +166,25 @@ TFlexPanel* FindDocument(const QString& name)
     return nullptr;
 }
 
-QString BuildRefPath(TFlexControl* control, TCustomProp* prop, bool withDocument)
+namespace {
+
+// An object's name as a reference path gives it: without control characters and backslashes.
+QString RefPathName(TFlexControl* control)
 {
-    if (!control)
-        return QString();
     QString name;
     for (QChar c : control->GetName())
         if (c.unicode() >= 32 && c != QLatin1Char('\\'))
             name.append(c);
+    return name;
+}
+
+} // namespace
+
+QString BuildRefPath(TFlexControl* control, TCustomProp* prop, bool withDocument)
+{
+    if (!control)
+        return QString();
+    const QString name = RefPathName(control);
     QString path;
     if (prop && prop->Owner() == &control->Props())
         path = QStringLiteral("\\%1:%2\\%3").arg(control->GetID()).arg(name, prop->Name());
@@ -243,12 +254,30 @@ bool ResolveRefPath(const QString& text, TFlexPanel*& panel, TFlexControl*& cont
     uint32_t id = text.mid(pos, end - pos).toUInt(&ok);
     if (!ok)
         id = 0;
+    // An ID that no object of the load had: it names an object that was
+    // there before.
+    bool before = false;
     if (translate && id != 0 && id <= static_cast<uint32_t>(INT32_MAX)) {
         const int32_t translated = translate->TranslateId(static_cast<int32_t>(id));
         if (translated != 0)
             id = static_cast<uint32_t>(translated);
+        else
+            before = true;
     }
     control = panel->FindControlByID(id);
+    // A paste may come from another document, whose IDs name other objects
+    // here: a reference to an object the paste did not bring holds only for
+    // the object of that ID that bears the name the reference gives.
+    if (control && before && document.isEmpty() && panel->ResolvingReferences() && panel->LoadMode == 1 &&
+        end < length && text[end] == QLatin1Char(':')) {
+        int nameEnd = end + 1;
+        while (nameEnd < length && text[nameEnd] != QLatin1Char('\\'))
+            ++nameEnd;
+        // Compared without blanks at the ends: a value line loses them.
+        const QString name = RefPathName(control);
+        if (QStringView(text).mid(end + 1, nameEnd - end - 1).trimmed() != QStringView(name).trimmed())
+            return false;
+    }
     if (!control && scope) {
         TFlexControl* root = scope;
         while (root->Parent())

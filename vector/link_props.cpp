@@ -199,7 +199,8 @@ bool TLinkProp::Link(TFlexControl* control, TCustomProp* prop)
 
 void TLinkProp::LinkNotify(TNotifyLink* sender, TNotifyLink* source, const TNotifyLinkInfo& info)
 {
-    if (info.Code == nlcControlNotify && info.Notify == fnID)
+    // The text names the object by its ID and its name: either one changed, it is made anew.
+    if (info.Code == nlcControlNotify && (info.Notify == fnID || info.Notify == fnName))
         FTextInvalid = true;
     if (OnLinkNotify)
         OnLinkNotify(sender, source, info);

@@ -502,6 +502,49 @@ TEST_F(FlexConnectorTest, PastedEndsLinkToPastedCopiesOrTheOriginals)
     }
 }
 
+// A paste may come from another document, where the IDs name other objects:
+// an end linked to an object the paste does not bring links, in the document
+// pasted into, only to the object of that ID that bears the name it was
+// linked to (else it would join some unrelated object). In the document it
+// came from it links to the original, also after the original was renamed.
+TEST_F(FlexConnectorTest, APastedEndLinksToNoObjectThatOnlySharesItsID)
+{
+    TFlexConnector* c = ConnectAB();
+    A->SetName(QStringLiteral("Transformer T1"));
+    Panel.UnselectAll();
+    Panel.Select(c);
+    ASSERT_TRUE(Panel.CopyToClipboard());
+
+    TRecordingHost otherHost;
+    TFlexPanel other(&otherHost);
+    // The other document's objects of the same IDs: one of another name, one of B's.
+    auto* feeder = TFlexBox::Create(&other, other.ActiveScheme(), other.ActiveLayer());
+    auto* namesake = TFlexBox::Create(&other, other.ActiveScheme(), other.ActiveLayer());
+    ASSERT_EQ(feeder->GetID(), A->GetID());
+    ASSERT_EQ(namesake->GetID(), B->GetID());
+    feeder->SetName(QStringLiteral("Feeder F7"));
+    namesake->SetName(B->GetName());
+    otherHost.Clipboard = Host.Clipboard;
+    ASSERT_TRUE(other.PasteFromClipboard());
+    auto* pasted = dynamic_cast<TFlexConnector*>(other.GetSelected(0));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->LinkAProp->LinkedControl(), nullptr);
+    EXPECT_EQ(feeder->GetLinkCount(), 0);
+    EXPECT_EQ(pasted->LinkBProp->LinkedControl(), namesake);
+
+    // Back in its own document, after the box was renamed (with a blank at the end).
+    A->SetName(QStringLiteral("Transformer T2 "));
+    Panel.UnselectAll();
+    Panel.Select(c);
+    ASSERT_TRUE(Panel.CopyToClipboard());
+    ASSERT_TRUE(Panel.PasteFromClipboard());
+    auto* copy = dynamic_cast<TFlexConnector*>(Panel.GetSelected(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, c);
+    EXPECT_EQ(copy->LinkAProp->LinkedControl(), A);
+    EXPECT_EQ(copy->LinkBProp->LinkedControl(), B);
+}
+
 TEST_F(FlexConnectorTest, DeletingALinkedBoxLeavesAFreeEndThatSavesAndLoads)
 {
     TFlexConnector* c = ConnectAB();

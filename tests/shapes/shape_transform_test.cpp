@@ -6,10 +6,12 @@
 
 #include "platform/bitmap.h"
 #include "shapes/flex_box.h"
+#include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
 #include "shapes/flex_picture.h"
 #include "shapes/flex_regular_polygon.h"
 #include "shapes/flex_triangle.h"
+#include "shapes/shape_classes.h"
 
 #include <functional>
 #include <sstream>
@@ -208,5 +210,57 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTransformTest, ::testing::ValuesIn(AllTran
                          [](const auto& info) {
                              return std::string(info.param.Maker->Name) + info.param.Transform->Name;
                          });
+
+// A turn or a mirror of the selection leaves an object whose layer locks
+// what the transform would change (read-only: anything; not moveable: its
+// place; not resizable: its size, which a quarter turn swaps); what the lock
+// allows is done as on a free layer. A locked shape was turned in part: its
+// points left its rectangle.
+TEST(ShapeTransformLockTest, TransformsLeaveObjectsWhoseLayerLocksWhatTheyChange)
+{
+    RegisterTestControlClasses();
+    RegisterShapeClasses();
+    enum TLock { lkNone, lkReadOnly, lkNotMoveable, lkNotResizable };
+    struct TTransformCase {
+        const char* Name;
+        int32_t Rotate;
+        bool Mirror;
+    };
+    const TTransformCase transforms[] = {{"quarter turn", 90, false}, {"half turn", 180, false}, {"mirror", 0, true}};
+    for (const TTransformCase& t : transforms) {
+        std::pair<TPointArray, TRect> free;
+        for (const int lock : {lkNone, lkReadOnly, lkNotMoveable, lkNotResizable}) {
+            SCOPED_TRACE(std::string(t.Name) + " lock " + std::to_string(lock));
+            TRecordingHost host;
+            TFlexPanel panel(&host);
+            auto* curve = TFlexCurve::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+            curve->SetDocRect({10000, 10000, 50000, 20000});
+            curve->SetPointsEx({{0, 0}, {40000, 10000}}, {ptNode, ptEndNode});
+            const std::pair<TPointArray, TRect> before{DocPoints(curve), curve->GetDocRect()};
+            TFlexLayer* layer = panel.ActiveLayer();
+            if (lock == lkReadOnly)
+                layer->SetReadOnly(true);
+            else if (lock == lkNotMoveable)
+                layer->SetMoveable(false);
+            else if (lock == lkNotResizable)
+                layer->SetResizable(false);
+            ASSERT_TRUE(panel.Select(curve));
+            TTransformInfo info;
+            info.Center = {0, 0};
+            info.Rotate = t.Rotate;
+            info.Mirror = t.Mirror;
+            panel.TransformSelected(info);
+            const std::pair<TPointArray, TRect> after{DocPoints(curve), curve->GetDocRect()};
+            if (lock == lkNone) {
+                free = after;
+                EXPECT_NE(after, before);
+            } else if (lock == lkNotResizable && t.Rotate % 180 == 0) {
+                EXPECT_EQ(after, free);
+            } else {
+                EXPECT_EQ(after, before);
+            }
+        }
+    }
+}
 
 } // namespace

@@ -5,9 +5,12 @@
 // watches and on one watched by handlers of every kind and a notify link
 // gives the same document after every step (work a load or an edit skips
 // when no one watches must not change what it makes), and the history of
-// both holds the same steps.
+// both holds the same steps. After every step an undo and a redo give the
+// same document again.
 
 #include "shape_test_util.h"
+
+#include "platform/scope_guard.h"
 
 #include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
@@ -26,6 +29,13 @@ using namespace varnex::test;
 
 namespace {
 
+// The document in the text form, whatever form the panel saves in.
+QByteArray DocumentText(TFlexPanel& panel)
+{
+    TValueRestorer<bool> text(panel.SaveAsBinary, false);
+    return SaveDocumentBytes(panel, false);
+}
+
 struct TStepResult {
     std::string Op;
     QByteArray Document;
@@ -40,7 +50,7 @@ public:
 
     std::string Step()
     {
-        switch (Pick(24)) {
+        switch (Pick(26)) {
         case 0: New<TFlexBox>(); return "box";
         case 1: New<TFlexEllipse>(); return "ellipse";
         case 2: {
@@ -154,10 +164,21 @@ public:
             c->SetPoint(i, {c->GetPoint(i).X + Pick(20000) - 10000, c->GetPoint(i).Y + Pick(20000) - 10000});
             return "point";
         }
-        default:
+        case 23:
             if (TFlexControl* c = Any())
                 c->SetParent(OtherScheme());
             return "to-other-scheme";
+        case 24:
+            // An ID typed in: a free one or one taken.
+            if (TFlexControl* c = Any())
+                c->SetID(uint32_t(1 + Pick(40)));
+            return "set-id";
+        default:
+            if (TFlexControl* c = Any()) {
+                c->SetTag(Pick(100));
+                c->SetHint(QStringLiteral("hint %1").arg(Pick(10)));
+            }
+            return "tag";
         }
     }
 
@@ -262,7 +283,15 @@ protected:
         for (int i = 0; i < StepCount; ++i) {
             TStepResult r;
             r.Op = editor.Step();
-            r.Document = SaveDocumentBytes(panel, false);
+            r.Document = DocumentText(panel);
+            // The last step undone and redone gives the same document.
+            if (panel.History()->Undo()) {
+                EXPECT_TRUE(panel.History()->Redo()) << i << " " << r.Op;
+                EXPECT_EQ(DocumentText(panel).toStdString(), r.Document.toStdString())
+                    << "step " << i << " " << r.Op << (watched ? " watched" : " quiet");
+                if (HasFailure())
+                    return results;
+            }
             r.Steps = panel.History()->GetActionCount();
             r.Position = panel.History()->ActionIndex();
             r.Selected = panel.GetSelectedCount();
@@ -278,7 +307,10 @@ protected:
 TEST_P(ShapeWatchedRandomTest, WatchedAndUnwatchedPanelsMakeTheSameDocuments)
 {
     const std::vector<TStepResult> quiet = Run(false);
+    if (HasFailure())
+        return;
     const std::vector<TStepResult> watched = Run(true);
+    ASSERT_EQ(quiet.size(), watched.size());
     std::string log;
     for (size_t i = 0; i < quiet.size(); ++i) {
         log += quiet[i].Op + " ";

@@ -415,6 +415,76 @@ TEST_F(FlexPanelDocumentTest, AnUndoneUngroupGivesBackTheGroupAsItWas)
     EXPECT_EQ(SaveBytes(Panel), after);
 }
 
+// Objects on a layer that locks places or sizes (read-only, not moveable,
+// not resizable) are not grouped: the group could take neither the place
+// nor the size of its members, nor they their places inside it.
+TEST_F(FlexPanelDocumentTest, GroupRefusesObjectsOnALayerThatLocksPlacesOrSizes)
+{
+    for (int lock = 0; lock < 3; ++lock) {
+        SCOPED_TRACE(lock);
+        Panel.NewDocument();
+        auto* a = Named("a", {50000, 50000, 60000, 60000});
+        auto* b = Named("b", {70000, 80000, 90000, 90000});
+        if (lock == 0)
+            Layer()->SetReadOnly(true);
+        else if (lock == 1)
+            Layer()->SetMoveable(false);
+        else
+            Layer()->SetResizable(false);
+        const QByteArray before = SaveBytes(Panel);
+        const int steps = Panel.History()->GetActionCount();
+        Panel.Select(a);
+        Panel.Select(b);
+        EXPECT_EQ(Panel.Group(), nullptr);
+        EXPECT_EQ(Panel.History()->GetActionCount(), steps);
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+        EXPECT_EQ(a->GetDocRect(), (TRect{50000, 50000, 60000, 60000}));
+    }
+}
+
+// A group whose members' places are locked by their layer (read-only, or not
+// moveable) is not dissolved: its members could not take the coordinates
+// that keep them where they are. Another selected group is.
+TEST_F(FlexPanelDocumentTest, UngroupLeavesAGroupWhoseLayerLocksItsMembersWhole)
+{
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "not moveable");
+        Panel.NewDocument();
+        auto* a = Named("a", {50000, 50000, 60000, 60000});
+        auto* b = Named("b", {70000, 80000, 90000, 90000});
+        Panel.Select(a);
+        Panel.Select(b);
+        TFlexControl* locked = Panel.Group();
+        ASSERT_TRUE(locked);
+        Panel.UnselectAll();
+        TFlexLayer* other = Panel.Layers()->NewLayer();
+        Panel.SetActiveLayer(other);
+        auto* c = Named("c", {10000, 10000, 20000, 20000});
+        auto* d = Named("d", {30000, 10000, 40000, 20000});
+        Panel.Select(c);
+        Panel.Select(d);
+        TFlexControl* free = Panel.Group();
+        ASSERT_TRUE(free);
+        if (readOnly)
+            locked->Layer()->SetReadOnly(true);
+        else
+            locked->Layer()->SetMoveable(false);
+        const QByteArray before = SaveBytes(Panel);
+        Panel.UnselectAll();
+        ASSERT_TRUE(Panel.Select(locked));
+        ASSERT_TRUE(Panel.Select(free));
+        Panel.Ungroup();
+        EXPECT_EQ(a->Parent(), locked);
+        EXPECT_EQ(a->GetDocRect(), (TRect{50000, 50000, 60000, 60000}));
+        EXPECT_EQ(b->GetDocRect(), (TRect{70000, 80000, 90000, 90000}));
+        EXPECT_EQ(c->Parent(), Scheme());
+        EXPECT_EQ(c->GetDocRect(), (TRect{10000, 10000, 20000, 20000}));
+        EXPECT_EQ(d->GetDocRect(), (TRect{30000, 10000, 40000, 20000}));
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+    }
+}
+
 TEST_F(FlexPanelDocumentTest, AMovedObjectWithPointsGoesBackOnUndo)
 {
     auto* path = Named<TTestPath>("path", {1000, 2000, 11000, 12000});
@@ -775,6 +845,52 @@ TEST_F(FlexPanelDocumentTest, APastedDocumentKeepsThisDocumentsNameAndProperties
     EXPECT_FALSE(Panel.IsLoading());
     EXPECT_FALSE(Panel.IsSelectionUpdating());
     EXPECT_EQ(Panel.History()->State(), hsIdle);
+}
+
+// Objects of a clipboard stream without IDs (one this program did not write)
+// take fresh IDs: the paste is one step that undo takes back whole, and a
+// paste that fails part way takes back everything it made.
+TEST_F(FlexPanelDocumentTest, PastedObjectsWithoutIDsTakeFreshOnesAndGoWhenThePasteIsTakenBack)
+{
+    auto* a = Named("a");
+    Panel.Select(a);
+    const QByteArray before = SaveBytes(Panel);
+    const QByteArray objects = "  object b: TTestBox\r\n"
+                               "    Left = 5\r\n"
+                               "  end\r\n"
+                               "  object g: TFlexGroup\r\n"
+                               "    object c: TTestBox\r\n"
+                               "      Left = 7\r\n"
+                               "    end\r\n"
+                               "  end\r\n";
+    struct TCase {
+        const char* Name;
+        QByteArray Tail;
+        bool Fails;
+    };
+    for (const TCase& k : {TCase{"whole", "end\r\n", false},
+                           TCase{"a bad value",
+                                 "  object d: TTestBox\r\n    Left = 99999999999\r\n  end\r\nend\r\n", true},
+                           TCase{"cut short", "  object d: TTestBox\r\n", true}}) {
+        SCOPED_TRACE(k.Name);
+        Host.Clipboard = "clipboard\r\n" + objects + k.Tail;
+        if (k.Fails) {
+            EXPECT_ANY_THROW(Panel.PasteFromClipboard(true));
+            EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+            continue;
+        }
+        ASSERT_TRUE(Panel.PasteFromClipboard(true));
+        ASSERT_EQ(Scheme()->GetChildCount(), 3);
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(Scheme(), rec); c; c = NextControlInWalk(rec))
+            EXPECT_NE(c->GetID(), 0u) << c->GetName().toStdString();
+        const QByteArray after = SaveBytes(Panel);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), after.toStdString());
+        ASSERT_TRUE(Panel.History()->Undo());
+    }
 }
 
 TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAndAPicture)
