@@ -34,27 +34,6 @@ using namespace varnex::test;
 
 namespace {
 
-// Empty when the two saved documents are equal, else the first lines that differ.
-std::string Difference(const QByteArray& a, const QByteArray& b)
-{
-    if (a == b)
-        return {};
-    const QList<QByteArray> x = a.split('\n');
-    const QList<QByteArray> y = b.split('\n');
-    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
-        const QByteArray l = i < x.size() ? x[i].trimmed() : QByteArray("<end>");
-        const QByteArray r = i < y.size() ? y[i].trimmed() : QByteArray("<end>");
-        if (l != r) {
-            std::string ctx;
-            for (qsizetype k = std::max<qsizetype>(0, i - 6); k < i; ++k)
-                ctx += x[k].trimmed().toStdString() + " | ";
-            return "line " + std::to_string(i) + " [" + ctx + "]: " + l.left(200).toStdString() + "  vs  " +
-                   r.left(200).toStdString();
-        }
-    }
-    return "sizes differ";
-}
-
 // Arcs unless RANDOM_OPS_ARCS=0.
 bool Arcs()
 {
@@ -97,16 +76,8 @@ protected:
         TFlexControl* a = Any();
         TFlexControl* b = Pick(4) == 0 ? a : Any();
         auto* c = TFlexConnector::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
-        auto end = [](TFlexControl* to, TLinkPointProp* link) {
-            if (!to || to->GetLinkPointCount() <= 0)
-                return;
-            const TPoint p = to->GetLinkPoint(0);
-            const TRect r = to->GetDocRect();
-            link->SetLinkPoint({r.Left + p.X, r.Top + p.Y});
-            link->SetLinkedControl(to);
-        };
-        end(a, c->LinkAProp);
-        end(b, c->LinkBProp);
+        LinkEnd(a, c->LinkAProp);
+        LinkEnd(b, c->LinkBProp);
         c->Reroute();
         return c;
     }
@@ -233,7 +204,8 @@ TEST_P(ShapeRandomOpsTest, UndoRedoAndSaveLoadGiveTheSameDocument)
         const QByteArray before = SaveDocumentBytes(Panel, false);
         if (Panel.History()->Undo()) {
             ASSERT_TRUE(Panel.History()->Redo()) << log;
-            ASSERT_EQ(Difference(SaveDocumentBytes(Panel, false), before), "") << "LAST " << log.substr(log.size() > 40 ? log.size() - 40 : 0);
+            ASSERT_EQ(DocumentDifference(SaveDocumentBytes(Panel, false), before), "")
+                << "LAST " << log.substr(log.size() > 40 ? log.size() - 40 : 0);
         }
         (void)PaintClient();
     }
@@ -242,15 +214,9 @@ TEST_P(ShapeRandomOpsTest, UndoRedoAndSaveLoadGiveTheSameDocument)
         TRecordingHost host;
         TFlexPanel other(&host);
         LoadDocumentBytes(other, first);
-        EXPECT_EQ(Difference(SaveDocumentBytes(other, binary), first), "") << (binary ? "binary " : "text ") << log;
+        EXPECT_EQ(DocumentDifference(SaveDocumentBytes(other, binary), first), "")
+            << (binary ? "binary " : "text ") << log;
     }
-}
-
-unsigned EnvNumber(const char* name, unsigned fallback)
-{
-    const char* text = std::getenv(name);
-    const unsigned long value = text ? std::strtoul(text, nullptr, 10) : 0;
-    return value > 0 && value < 1000000 ? static_cast<unsigned>(value) : fallback;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ShapeRandomOpsTest,

@@ -24,18 +24,6 @@ using namespace varnex::test;
 
 namespace {
 
-// A stream that takes no byte after the first Limit.
-class TFailingStream : public TMemoryStream {
-public:
-    explicit TFailingStream(int64_t limit) : Limit(limit) {}
-    int64_t Limit;
-    int64_t Write(const void* buffer, int64_t count) override
-    {
-        const int64_t room = std::max<int64_t>(0, Limit - Position());
-        return TMemoryStream::Write(buffer, std::min(count, room));
-    }
-};
-
 class ShapeSaveFailureTest : public ShapeTest {
 protected:
     ShapeSaveFailureTest() { RegisterShapeClasses(); }

@@ -7,6 +7,7 @@
 
 #include "platform/qt_canvas.h"
 #include "platform/streams.h"
+#include "shapes/flex_connector.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_paint_test_util.h"
@@ -17,6 +18,10 @@
 #include <QDir>
 #include <QImage>
 #include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace varnex::test {
 
@@ -136,6 +141,49 @@ inline void SaveScreenshot(const QImage& image, const QString& name)
 {
     QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
     image.save(QStringLiteral(VARNEX_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
+}
+
+// Empty when two saved documents are equal, else the first line that differs
+// (blanks at the ends of lines aside) with the lines before it.
+inline std::string DocumentDifference(const QByteArray& a, const QByteArray& b)
+{
+    if (a == b)
+        return {};
+    const QList<QByteArray> x = a.split('\n');
+    const QList<QByteArray> y = b.split('\n');
+    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const QByteArray l = i < x.size() ? x[i].trimmed() : QByteArray("<end>");
+        const QByteArray r = i < y.size() ? y[i].trimmed() : QByteArray("<end>");
+        if (l != r) {
+            std::string before;
+            for (qsizetype k = std::max<qsizetype>(0, i - 6); k < i; ++k)
+                before += x[k].trimmed().toStdString() + " | ";
+            return "line " + std::to_string(i) + " [" + before + "]: " + l.left(200).toStdString() + "  vs  " +
+                   r.left(200).toStdString();
+        }
+    }
+    return "bytes differ";
+}
+
+// A count a random test takes from the environment (a number from 1 to
+// 999 999), else fallback.
+inline unsigned EnvNumber(const char* name, unsigned fallback)
+{
+    const char* text = std::getenv(name);
+    const unsigned long value = text ? std::strtoul(text, nullptr, 10) : 0;
+    return value > 0 && value < 1000000 ? static_cast<unsigned>(value) : fallback;
+}
+
+// Links a connector's end to the first link point of an object (none: the end
+// stays free).
+inline void LinkEnd(TFlexControl* to, TLinkPointProp* link)
+{
+    if (!to || to->GetLinkPointCount() <= 0)
+        return;
+    const TPoint p = to->GetLinkPoint(0);
+    const TRect r = to->GetDocRect();
+    link->SetLinkPoint({r.Left + p.X, r.Top + p.Y});
+    link->SetLinkedControl(to);
 }
 
 } // namespace varnex::test

@@ -26,23 +26,6 @@ using namespace varnex::test;
 
 namespace {
 
-// Empty when equal, else the first lines that differ.
-std::string FirstDifference(const QByteArray& a, const QByteArray& b)
-{
-    if (a == b)
-        return {};
-    const QList<QByteArray> x = a.split('\n');
-    const QList<QByteArray> y = b.split('\n');
-    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
-        const QByteArray l = i < x.size() ? x[i] : QByteArray("<end>");
-        const QByteArray r = i < y.size() ? y[i] : QByteArray("<end>");
-        if (l != r)
-            return "line " + std::to_string(i) + ": " + l.left(200).toStdString() + "  vs  " +
-                   r.left(200).toStdString();
-    }
-    return "bytes differ";
-}
-
 class TDocumentBuilder {
 public:
     TDocumentBuilder(TFlexPanel& panel, unsigned seed) : Panel(panel), Rng(seed) {}
@@ -130,16 +113,8 @@ private:
     TFlexControl* Connect(TFlexControl* scheme, TFlexControl* a, TFlexControl* b)
     {
         auto* c = TFlexConnector::Create(&Panel, scheme, Layers[0]);
-        auto end = [](TFlexControl* to, TLinkPointProp* link) {
-            if (!to || to->GetLinkPointCount() <= 0)
-                return;
-            const TPoint p = to->GetLinkPoint(0);
-            const TRect r = to->GetDocRect();
-            link->SetLinkPoint({r.Left + p.X, r.Top + p.Y});
-            link->SetLinkedControl(to);
-        };
-        end(a, c->LinkAProp);
-        end(b, c->LinkBProp);
+        LinkEnd(a, c->LinkAProp);
+        LinkEnd(b, c->LinkBProp);
         c->Reroute();
         return c;
     }
@@ -237,8 +212,8 @@ TEST_P(ShapeWatchedLoadTest, WatchedPanelLoadsAndPastesTheSameDocument)
         LoadDocumentBytes(Quiet, bytes);
         LoadDocumentBytes(Watched, bytes);
         EXPECT_FALSE(Watched.Modified);
-        EXPECT_EQ(FirstDifference(SaveDocumentBytes(Quiet, binary), bytes), "");
-        EXPECT_EQ(FirstDifference(SaveDocumentBytes(Watched, binary), bytes), "");
+        EXPECT_EQ(DocumentDifference(SaveDocumentBytes(Quiet, binary), bytes), "");
+        EXPECT_EQ(DocumentDifference(SaveDocumentBytes(Watched, binary), bytes), "");
 
         // A paste of part of the document into each, with a selection in the watched one.
         source.UnselectAll();
@@ -270,15 +245,15 @@ TEST_P(ShapeWatchedLoadTest, WatchedPanelLoadsAndPastesTheSameDocument)
             }
         }
         const QByteArray pasted = SaveDocumentBytes(Quiet, binary);
-        EXPECT_EQ(FirstDifference(SaveDocumentBytes(Watched, binary), pasted), "");
+        EXPECT_EQ(DocumentDifference(SaveDocumentBytes(Watched, binary), pasted), "");
         // Undone and redone alike.
         ASSERT_TRUE(Quiet.History()->Undo());
         ASSERT_TRUE(Watched.History()->Undo());
-        EXPECT_EQ(FirstDifference(SaveDocumentBytes(Watched, binary), SaveDocumentBytes(Quiet, binary)), "");
+        EXPECT_EQ(DocumentDifference(SaveDocumentBytes(Watched, binary), SaveDocumentBytes(Quiet, binary)), "");
         ASSERT_TRUE(Quiet.History()->Redo());
         ASSERT_TRUE(Watched.History()->Redo());
-        EXPECT_EQ(FirstDifference(SaveDocumentBytes(Watched, binary), pasted), "");
-        EXPECT_EQ(FirstDifference(SaveDocumentBytes(Quiet, binary), pasted), "");
+        EXPECT_EQ(DocumentDifference(SaveDocumentBytes(Watched, binary), pasted), "");
+        EXPECT_EQ(DocumentDifference(SaveDocumentBytes(Quiet, binary), pasted), "");
     }
 }
 
@@ -344,7 +319,7 @@ TEST_P(ShapeLoadNoticesTest, OnNotifyHearsTheSameWithOrWithoutPropertyHandlers)
             ASSERT_TRUE(Panels[i].PasteFromClipboard());
         }
         EXPECT_EQ(Show(Heard[0]), Show(Heard[1]));
-        EXPECT_EQ(FirstDifference(SaveDocumentBytes(Panels[0], binary), SaveDocumentBytes(Panels[1], binary)), "");
+        EXPECT_EQ(DocumentDifference(SaveDocumentBytes(Panels[0], binary), SaveDocumentBytes(Panels[1], binary)), "");
     }
 }
 

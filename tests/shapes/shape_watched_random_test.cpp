@@ -242,16 +242,8 @@ private:
         auto* c = New<TFlexConnector>();
         if (!c)
             return;
-        auto end = [](TFlexControl* to, TLinkPointProp* link) {
-            if (!to || to->GetLinkPointCount() <= 0)
-                return;
-            const TPoint p = to->GetLinkPoint(0);
-            const TRect r = to->GetDocRect();
-            link->SetLinkPoint({r.Left + p.X, r.Top + p.Y});
-            link->SetLinkedControl(to);
-        };
-        end(a, c->LinkAProp);
-        end(b, c->LinkBProp);
+        LinkEnd(a, c->LinkAProp);
+        LinkEnd(b, c->LinkBProp);
         c->Reroute();
     }
 };
@@ -320,13 +312,6 @@ TEST_P(ShapeWatchedRandomTest, WatchedAndUnwatchedPanelsMakeTheSameDocuments)
         ASSERT_EQ(quiet[i].Position, watched[i].Position) << log;
         ASSERT_EQ(quiet[i].Selected, watched[i].Selected) << log;
     }
-}
-
-unsigned EnvNumber(const char* name, unsigned fallback)
-{
-    const char* text = std::getenv(name);
-    const unsigned long value = text ? std::strtoul(text, nullptr, 10) : 0;
-    return value > 0 && value < 1000000 ? static_cast<unsigned>(value) : fallback;
 }
 
 // WATCHED_RANDOM_SEEDS=N runs N seeds (12 by default) from WATCHED_RANDOM_FIRST=K (1).

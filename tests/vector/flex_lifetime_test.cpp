@@ -20,7 +20,26 @@ using namespace varnex::test;
 
 namespace {
 
-class FlexLifetimeTest : public FlexPanelTest {};
+class FlexLifetimeTest : public FlexPanelTest {
+protected:
+    // Two schemes and two layers; a group of a box and a path on both layers,
+    // a box that refers to the later scheme, and a clone whose source refers
+    // back to the first one (resolved at the end of a load).
+    void MakeLinkedDocument()
+    {
+        auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+        page2->SetName("Page2");
+        auto* upper = Panel.Layers()->NewLayer();
+        upper->SetName("Upper");
+        auto* group = TFlexGroup::Create(&Panel, Scheme(), upper);
+        TTestBox::Create(&Panel, group, upper)->SetDocRect({0, 0, 100, 100});
+        TTestPath::Create(&Panel, group, Layer())->SetDocRect({200, 0, 300, 100});
+        TTestBox::Create(&Panel, Scheme(), upper)->SetReference(page2);
+        auto* source = TTestBox::Create(&Panel, page2, Layer());
+        source->SetReference(Scheme());
+        TFlexClone::Create(&Panel, page2, upper)->SetSource(source);
+    }
+};
 
 TEST_F(FlexLifetimeTest, ANestedObjectOnALayerThatGoesKeepsNoPointerToIt)
 {
@@ -804,27 +823,16 @@ TEST_F(FlexLifetimeTest, AHandlerThatFreesTheNewParentOfAnObjectLeavesItUntouche
 }
 
 // A handler frees whichever object it is told of at each notice in turn while
-// a document loads (groups, layers, a reference to a later scheme, a clone
-// whose source is resolved at the end): the load goes on without it, and the
+// a document of links loads: the load goes on without it, and the
 // document then clears. Objects still being made, and a parent while it takes
 // a new child, are left alone.
 TEST_F(FlexLifetimeTest, AHandlerMayFreeAnyObjectAtAnyNoticeOfALoad)
 {
-    auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
-    page2->SetName("Page2");
-    auto* upper = Panel.Layers()->NewLayer();
-    upper->SetName("Upper");
-    auto* group = TFlexGroup::Create(&Panel, Scheme(), upper);
-    TTestBox::Create(&Panel, group, upper)->SetDocRect({0, 0, 100, 100});
-    TTestBox::Create(&Panel, group, Layer())->SetDocRect({200, 0, 300, 100});
-    TTestBox::Create(&Panel, Scheme(), upper)->SetReference(page2);
-    auto* source = TTestBox::Create(&Panel, page2, Layer());
-    source->SetReference(Scheme());
-    TFlexClone::Create(&Panel, page2, upper)->SetSource(source);
+    MakeLinkedDocument();
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary);
         const QByteArray document = Save(Panel, binary, false);
-        for (int handler = 0; handler < 3; ++handler) {
+        for (int handler = 0; handler < NoticeHandlerKinds; ++handler) {
             SCOPED_TRACE(handler);
             for (int notice = 1;; ++notice) {
                 SCOPED_TRACE(notice);
@@ -842,16 +850,9 @@ TEST_F(FlexLifetimeTest, AHandlerMayFreeAnyObjectAtAnyNoticeOfALoad)
                         c->Free();
                     }
                 };
-                if (handler == 0)
-                    target.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
-                else if (handler == 1)
-                    target.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
-                else
-                    target.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+                SetNoticeHandler(target, handler, told);
                 Load(target, document, 0);
-                target.OnPropChanged = nullptr;
-                target.OnNotify = nullptr;
-                target.OnPropBeforeChanged = nullptr;
+                ClearNoticeHandlers(target);
                 EXPECT_FALSE(target.IsLoading());
                 EXPECT_EQ(target.RefList()->Count(), 0);
                 if (!freed)
@@ -925,24 +926,14 @@ INSTANTIATE_TEST_SUITE_P(
 // load goes on without it, and the panel saves, loads and clears again.
 TEST_F(FlexLifetimeTest, AHandlerMayFreeAnObjectBeingMadeByALoadOrAPaste)
 {
-    auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
-    page2->SetName("Page2");
-    auto* upper = Panel.Layers()->NewLayer();
-    upper->SetName("Upper");
-    auto* group = TFlexGroup::Create(&Panel, Scheme(), upper);
-    TTestBox::Create(&Panel, group, upper)->SetDocRect({0, 0, 100, 100});
-    TTestPath::Create(&Panel, group, Layer())->SetDocRect({200, 0, 300, 100});
-    TTestBox::Create(&Panel, Scheme(), upper)->SetReference(page2);
-    auto* source = TTestBox::Create(&Panel, page2, Layer());
-    source->SetReference(Scheme());
-    TFlexClone::Create(&Panel, page2, upper)->SetSource(source);
+    MakeLinkedDocument();
     for (TFlexControl* c : Scheme()->Children())
         Panel.Select(c);
     for (bool paste : {false, true})
         for (bool binary : {false, true}) {
             SCOPED_TRACE(testing::Message() << (paste ? "paste" : "load") << (binary ? " binary" : " text"));
             const QByteArray document = Save(Panel, binary, paste);
-            for (int handler = 0; handler < 3; ++handler) {
+            for (int handler = 0; handler < NoticeHandlerKinds; ++handler) {
                 SCOPED_TRACE(handler);
                 for (int notice = 1;; ++notice) {
                     SCOPED_TRACE(notice);
@@ -959,19 +950,12 @@ TEST_F(FlexLifetimeTest, AHandlerMayFreeAnObjectBeingMadeByALoadOrAPaste)
                             c->Free();
                         }
                     };
-                    if (handler == 0)
-                        target.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
-                    else if (handler == 1)
-                        target.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
-                    else
-                        target.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+                    SetNoticeHandler(target, handler, told);
                     try {
                         Load(target, document, paste ? 1 : 0);
                     } catch (const Exception&) {
                     }
-                    target.OnPropChanged = nullptr;
-                    target.OnNotify = nullptr;
-                    target.OnPropBeforeChanged = nullptr;
+                    ClearNoticeHandlers(target);
                     EXPECT_FALSE(target.IsLoading());
                     EXPECT_EQ(target.RefList()->Count(), 0);
                     if (!freed)

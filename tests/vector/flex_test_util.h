@@ -4,6 +4,7 @@
 // of the screen, two registered object classes (a box without points and a
 // path with points), and a fixture with a panel on that host.
 
+#include "platform/streams.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_control.h"
 #include "vector/flex_history.h"
@@ -12,6 +13,7 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -27,6 +29,19 @@ inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << ",
 } // namespace varnex
 
 namespace varnex::test {
+
+// A stream that takes no byte after the first Limit: a full disk at any
+// write position.
+class TFailingStream : public TMemoryStream {
+public:
+    explicit TFailingStream(int64_t limit) : Limit(limit) {}
+    int64_t Limit;
+    int64_t Write(const void* buffer, int64_t count) override
+    {
+        const int64_t room = std::max<int64_t>(0, Limit - Position());
+        return TMemoryStream::Write(buffer, std::min(count, room));
+    }
+};
 
 class TRecordingHost : public IFlexPanelHost {
 public:
@@ -155,6 +170,26 @@ protected:
     }
 };
 
+// The panel handlers that tell of an object: OnPropChanged, OnNotify and
+// OnPropBeforeChanged. SetNoticeHandler puts the one of that index, passing
+// the object it is told of to told; ClearNoticeHandlers takes all three off.
+constexpr int NoticeHandlerKinds = 3;
+inline void SetNoticeHandler(TFlexPanel& panel, int kind, std::function<void(TFlexControl*)> told)
+{
+    if (kind == 0)
+        panel.OnPropChanged = [told](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+    else if (kind == 1)
+        panel.OnNotify = [told](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
+    else
+        panel.OnPropBeforeChanged = [told](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+}
+inline void ClearNoticeHandlers(TFlexPanel& panel)
+{
+    panel.OnPropChanged = nullptr;
+    panel.OnNotify = nullptr;
+    panel.OnPropBeforeChanged = nullptr;
+}
+
 // Makes an object (make) and changes it (change) once per notice the change
 // sends, with a panel handler of each kind (OnPropChanged, OnNotify,
 // OnPropBeforeChanged) that frees the object at that notice, until the change
@@ -164,7 +199,7 @@ protected:
 inline void FreeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexControl*(TFlexPanel&)>& make,
                               const std::function<void(TFlexControl*)>& change)
 {
-    for (int handler = 0; handler < 3; ++handler) {
+    for (int handler = 0; handler < NoticeHandlerKinds; ++handler) {
         SCOPED_TRACE(handler);
         for (int notice = 1;; ++notice) {
             SCOPED_TRACE(notice);
@@ -178,16 +213,9 @@ inline void FreeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexContro
                     control->Free();
                 }
             };
-            if (handler == 0)
-                panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
-            else if (handler == 1)
-                panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
-            else
-                panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            SetNoticeHandler(panel, handler, told);
             change(control);
-            panel.OnPropChanged = nullptr;
-            panel.OnNotify = nullptr;
-            panel.OnPropBeforeChanged = nullptr;
+            ClearNoticeHandlers(panel);
             if (!freed)
                 break; // the change made fewer notices
             while (panel.History()->Undo()) {
@@ -209,7 +237,7 @@ inline void FreeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexContro
 inline void FreeWhileMadeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexControl*(TFlexPanel&)>& make,
                                        bool freeParent)
 {
-    for (int handler = 0; handler < 3; ++handler) {
+    for (int handler = 0; handler < NoticeHandlerKinds; ++handler) {
         SCOPED_TRACE(handler);
         for (int notice = 1;; ++notice) {
             SCOPED_TRACE(notice);
@@ -235,16 +263,9 @@ inline void FreeWhileMadeAtEveryNotice(TFlexPanel& panel, const std::function<TF
                     victim->Free();
                 }
             };
-            if (handler == 0)
-                panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
-            else if (handler == 1)
-                panel.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify) { told(c); };
-            else
-                panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* c, TCustomProp*) { told(c); };
+            SetNoticeHandler(panel, handler, told);
             TFlexControl* made = make(panel);
-            panel.OnPropChanged = nullptr;
-            panel.OnNotify = nullptr;
-            panel.OnPropBeforeChanged = nullptr;
+            ClearNoticeHandlers(panel);
             if (!freed) {
                 EXPECT_NE(made, nullptr);
                 break; // the making sent fewer notices
