@@ -28,7 +28,7 @@ public:
     void SetCursor(int) override {}
     TPoint CursorPos() override { return {}; }
     void StartDrag() override {}
-    void SetClipboardData(const QByteArray&, const QImage&) override {}
+    void SetClipboardData(const QByteArray&, const QImage&, const QByteArray&) override {}
     QByteArray ClipboardOwnFormat() override { return {}; }
     void ShowHint(const QString&, const TRect&) override {}
 };

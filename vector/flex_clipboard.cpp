@@ -20,7 +20,7 @@ QClipboard* Clipboard()
 
 } // namespace
 
-void SetFlexClipboardData(const QByteArray& ownFormat, const QImage& picture)
+void SetFlexClipboardData(const QByteArray& ownFormat, const QImage& picture, const QByteArray& emf)
 {
     QClipboard* clipboard = Clipboard();
     if (!clipboard)
@@ -35,6 +35,8 @@ void SetFlexClipboardData(const QByteArray& ownFormat, const QImage& picture)
             data->setData(QStringLiteral("image/png"), png);
         data->setImageData(picture);
     }
+    if (!emf.isEmpty())
+        data->setData(QString::fromLatin1(FlexClipboardEmfFormat), emf);
     clipboard->setMimeData(data.release()); // the clipboard owns it
 }
 

@@ -5,6 +5,7 @@
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "platform/bitmap.h"
+#include "platform/metafile_canvas.h"
 #include "platform/qt_canvas.h"
 #include "vector/flex_binary_data.h"
 #include "vector/flex_containers.h"
@@ -1334,10 +1335,10 @@ void TFlexPanel::Ungroup()
 // ---------------------------------------------------------------------------
 // Clipboard
 
-QImage TFlexPanel::PaintSelectionPicture()
+void TFlexPanel::PaintSelectionOn(const std::function<TCanvas&(int width, int height)>& canvasOfSize)
 {
     if (FSelected.empty())
-        return {};
+        return;
     const TRect docRect = FSelectionRect.IsEmpty() ? [this] {
         TRect r = FSelected.front()->GetDocRect();
         for (TFlexControl* c : FSelected)
@@ -1347,29 +1348,45 @@ QImage TFlexPanel::PaintSelectionPicture()
                                                    : FSelectionRect;
     // At 100 %, with the selection's top-left corner at the picture's origin.
     TValueRestorer<int32_t> scale(FScale, 100);
-    TValueRestorer<TPoint> origin(FScrollOrigin, TPoint{MulDiv(docRect.Left, 100, 100000), MulDiv(docRect.Top, 100, 100000)});
+    TValueRestorer<TPoint> origin(FScrollOrigin,
+                                  TPoint{MulDiv(docRect.Left, 100, 100000), MulDiv(docRect.Top, 100, 100000)});
     const TRect pixels = DocToClientRect(docRect);
     const int width = std::clamp(pixels.Right - pixels.Left, 1, 8192);
     const int height = std::clamp(pixels.Bottom - pixels.Top, 1, 8192);
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
     TValueRestorer<TRect> clip(PaintClipRect, TRect{0, 0, width, height});
     TValueRestorer<bool> forExport(PaintForExport, true);
-    {
-        TQtCanvas canvas(&image);
-        auto* scheme = dynamic_cast<TFlexCustomScheme*>(FSelected.front()->Parent());
-        if (scheme) {
-            TFlexCustomScheme::TPaintOrder order;
-            scheme->BuildPaintOrder(order);
-            for (const auto& layer : order.LayerRef)
-                for (int i = layer.First; i >= 0; i = order.ControlRef[static_cast<size_t>(i)].Next) {
-                    TFlexControl* c = order.ControlRef[static_cast<size_t>(i)].Control;
-                    if (IsSelected(c))
-                        c->PaintAll(canvas, c->GetLeft(), c->GetTop());
-                }
+    TCanvas& canvas = canvasOfSize(width, height);
+    auto* scheme = dynamic_cast<TFlexCustomScheme*>(FSelected.front()->Parent());
+    if (!scheme)
+        return;
+    TFlexCustomScheme::TPaintOrder order;
+    scheme->BuildPaintOrder(order);
+    for (const auto& layer : order.LayerRef)
+        for (int i = layer.First; i >= 0; i = order.ControlRef[static_cast<size_t>(i)].Next) {
+            TFlexControl* c = order.ControlRef[static_cast<size_t>(i)].Control;
+            if (IsSelected(c))
+                c->PaintAll(canvas, c->GetLeft(), c->GetTop());
         }
-    }
+}
+
+QImage TFlexPanel::PaintSelectionPicture()
+{
+    QImage image;
+    std::optional<TQtCanvas> canvas;
+    PaintSelectionOn([&](int width, int height) -> TCanvas& {
+        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        return canvas.emplace(&image);
+    });
+    canvas.reset(); // the painter lets go of the image
     return image;
+}
+
+QByteArray TFlexPanel::PaintSelectionMetafile()
+{
+    std::optional<TMetafileCanvas> recorder;
+    PaintSelectionOn([&](int width, int height) -> TCanvas& { return recorder.emplace(width, height); });
+    return recorder ? recorder->EmfBytes() : QByteArray();
 }
 
 bool TFlexPanel::CopyToClipboard()
@@ -1382,7 +1399,7 @@ bool TFlexPanel::CopyToClipboard()
         if (!SaveToFiler(*filer, true))
             return false;
     }
-    FHost->SetClipboardData(stream.ToByteArray(), PaintSelectionPicture());
+    FHost->SetClipboardData(stream.ToByteArray(), PaintSelectionPicture(), PaintSelectionMetafile());
     return true;
 }
 

@@ -55,7 +55,8 @@ public:
     virtual void SetCursor(int cursor) = 0;
     virtual TPoint CursorPos() = 0;
     virtual void StartDrag() = 0;
-    virtual void SetClipboardData(const QByteArray& ownFormat, const QImage& picture) = 0;
+    // The copied objects: the stream, a picture and an enhanced metafile of them.
+    virtual void SetClipboardData(const QByteArray& ownFormat, const QImage& picture, const QByteArray& emf) = 0;
     virtual QByteArray ClipboardOwnFormat() = 0;
     // What else the clipboard offers for a paste (a host without a clipboard has nothing).
     virtual QImage ClipboardPicture() { return {}; }
@@ -171,8 +172,10 @@ public:
     bool CopyToClipboard();
     virtual bool CanPaste(bool ownFormatOnly = false);
     virtual bool PasteFromClipboard(bool ownFormatOnly = false);
-    // The selected objects painted at 100 % on white, the size of the selection rect.
+    // The selected objects painted at 100 %, the size of the selection rect:
+    // on white, and as an enhanced metafile (EMF bytes).
     QImage PaintSelectionPicture();
+    QByteArray PaintSelectionMetafile();
 
     // ---- grouping of the selection
     // A new group of groupClass (TFlexGroup when none) made of the selected
@@ -508,6 +511,9 @@ public:
 
 private:
     int FRegrouping = 0;
+    // Paints the selected objects at 100 %, the selection's top-left corner at
+    // the origin, on the canvas canvasOfSize gives for the picture's size in pixels.
+    void PaintSelectionOn(const std::function<TCanvas&(int width, int height)>& canvasOfSize);
     void LeaveToolMode(int mode);
     // Gestures on the selection end when an object leaves it.
     void ModeAfterUnselect();

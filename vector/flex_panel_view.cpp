@@ -3,11 +3,11 @@
 #include "platform/cursors.h"
 #include "platform/scope_guard.h"
 #include "platform/user_feedback.h"
+#include "vector/flex_clipboard.h"
 #include "vector/flex_drag_object.h"
 #include "vector/flex_filer.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDrag>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -157,20 +157,16 @@ TPoint TFlexPanelView::CursorPos()
     return {p.x(), p.y()};
 }
 
-void TFlexPanelView::SetClipboardData(const QByteArray& ownFormat, const QImage& picture)
+void TFlexPanelView::SetClipboardData(const QByteArray& ownFormat, const QImage& picture, const QByteArray& emf)
 {
-    auto* data = new QMimeData;
-    data->setData(QLatin1String(FlexClipboardFormat), ownFormat);
-    if (!picture.isNull())
-        data->setImageData(picture);
-    QApplication::clipboard()->setMimeData(data);
+    SetFlexClipboardData(ownFormat, picture, emf);
 }
 
-QByteArray TFlexPanelView::ClipboardOwnFormat()
-{
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data ? data->data(QLatin1String(FlexClipboardFormat)) : QByteArray();
-}
+QByteArray TFlexPanelView::ClipboardOwnFormat() { return FlexClipboardOwnFormat(); }
+
+QImage TFlexPanelView::ClipboardPicture() { return FlexClipboardPicture(); }
+
+QString TFlexPanelView::ClipboardText() { return FlexClipboardText(); }
 
 void TFlexPanelView::ShowHint(const QString& text, const TRect& cursorRect)
 {

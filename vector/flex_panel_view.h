@@ -33,8 +33,10 @@ public:
     TPoint CursorPos() override;
     // Runs the drag of the panel's drag object until it is dropped or given up.
     void StartDrag() override;
-    void SetClipboardData(const QByteArray& ownFormat, const QImage& picture) override;
+    void SetClipboardData(const QByteArray& ownFormat, const QImage& picture, const QByteArray& emf) override;
     QByteArray ClipboardOwnFormat() override;
+    QImage ClipboardPicture() override;
+    QString ClipboardText() override;
     void ShowHint(const QString& text, const TRect& cursorRect) override;
 
 protected:

@@ -203,13 +203,9 @@ TEST_F(FlexFormatsTest, MetafileExportHoldsThePageAndPlaysAsPainted)
     }
 }
 
-// The EMF as emf2svg-conv reads it, rasterised by rsvg-convert: the figures'
-// insides agree with our painting for all but 2 % of their pixels. (The
-// converter leaves out the record a filled rect is recorded as, so the
-// drawing has none.)
-// The page's EMF converted by emf2svg-conv and rasterised by rsvg-convert,
-// saved under the name, compared with our painting (see Mismatch).
-double OutsideEmfMismatch(TFlexPanel& panel, const QByteArray& emfBytes, const char* name)
+// An EMF converted by emf2svg-conv and rasterised by rsvg-convert at the
+// size of our painting, saved under the name, compared with it (see Mismatch).
+double OutsideEmfMismatch(const QImage& ours, const QByteArray& emfBytes, const char* name)
 {
     QTemporaryDir dir;
     const QString emf = dir.filePath(QStringLiteral("doc.emf")), svg = dir.filePath(QStringLiteral("doc.svg")),
@@ -223,8 +219,8 @@ double OutsideEmfMismatch(TFlexPanel& panel, const QByteArray& emfBytes, const c
     if (!RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), emf, QStringLiteral("-o"), svg}, output) ||
         !RunTool(QStringLiteral("rsvg-convert"),
             {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"),
-                QString::number(panel.DocWidth() / 1000), QStringLiteral("-h"),
-                QString::number(panel.DocHeight() / 1000), QStringLiteral("-o"), png, svg},
+                QString::number(ours.width()), QStringLiteral("-h"), QString::number(ours.height()),
+                QStringLiteral("-o"), png, svg},
             output)) {
         ADD_FAILURE() << output.toStdString();
         return 1.0;
@@ -232,7 +228,7 @@ double OutsideEmfMismatch(TFlexPanel& panel, const QByteArray& emfBytes, const c
     QImage theirs(png);
     theirs = theirs.convertToFormat(QImage::Format_RGB32);
     theirs.save(QStringLiteral(VARNEX_TEST_OUTPUT "/") + QLatin1String(name));
-    return Mismatch(PaintDocumentImage(panel), theirs);
+    return Mismatch(ours, theirs);
 }
 
 // The EMF as emf2svg-conv reads it, rasterised by rsvg-convert: the figures'
@@ -245,7 +241,7 @@ TEST_F(FlexFormatsTest, EmfExportReadByAnOutsideConverterMatchesOurPainting)
         if (const QString missing = MissingTool(QLatin1String(tool)); !missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
     Drawing(false);
-    EXPECT_LT(OutsideEmfMismatch(Panel, Export("emf"), "formats_emf2svg.png"), 0.02);
+    EXPECT_LT(OutsideEmfMismatch(PaintDocumentImage(Panel), Export("emf"), "formats_emf2svg.png"), 0.02);
 }
 
 TEST_F(FlexFormatsTest, EmfExportOfTheShapesReadByAnOutsideConverterMatchesOurPainting)
@@ -274,7 +270,36 @@ TEST_F(FlexFormatsTest, EmfExportOfTheShapesReadByAnOutsideConverterMatchesOurPa
     make("TFlexEllipse", {120000, 10000, 190000, 50000}, clBlue);
     make("TFlexCurve", {10000, 60000, 70000, 110000}, clGreen)
         ->SetPointsEx({{0, 50000}, {30000, 0}, {60000, 50000}}, {ptNode, ptNode, ptEndNodeClose});
-    EXPECT_LT(OutsideEmfMismatch(Panel, Export("emf"), "formats_emf2svg_shapes.png"), 0.02);
+    EXPECT_LT(OutsideEmfMismatch(PaintDocumentImage(Panel), Export("emf"), "formats_emf2svg_shapes.png"), 0.02);
+}
+
+// A copy puts the selected objects on the clipboard as an enhanced metafile
+// of the selection's size as well: it plays, and reads in emf2svg-conv, as
+// the picture painted of them.
+TEST_F(FlexFormatsTest, CopiedObjectsGoToTheClipboardAsAMetafileOfTheirPainting)
+{
+    Drawing(false);
+    Panel.Select(Scheme()->GetChild(1)); // 90 x 90 pixels at (100, 20)
+    ASSERT_TRUE(Panel.CopyToClipboard());
+    const QImage painted = Panel.PaintSelectionPicture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(painted.size(), QSize(90, 90));
+    const TMetafileInfo info = ReadMetafileInfo(Host.ClipboardEmf);
+    EXPECT_TRUE(info.Enhanced);
+    EXPECT_EQ(info.Width, 90);
+    EXPECT_EQ(info.Height, 90);
+    QImage played(90, 90, QImage::Format_RGB32);
+    played.fill(Qt::white);
+    {
+        TQtCanvas canvas(&played);
+        TMetafile picture;
+        picture.LoadFromBytes(Host.ClipboardEmf);
+        picture.Draw(canvas, {0, 0, 90, 90});
+    }
+    EXPECT_LT(Mismatch(painted, played), 0.01);
+    for (const char* tool : {"emf2svg-conv", "rsvg-convert"})
+        if (const QString missing = MissingTool(QLatin1String(tool)); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+    EXPECT_LT(OutsideEmfMismatch(painted, Host.ClipboardEmf, "formats_clipboard_emf2svg.png"), 0.02);
 }
 
 TEST_F(FlexFormatsTest, ArcPointAnglesFollowTheEllipse)

@@ -8,8 +8,11 @@
 #include "vector/flex_group.h"
 #include "vector/flex_utils.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -881,17 +884,30 @@ TEST_F(FlexPanelDocumentTest, PastedObjectsWithoutIDsTakeFreshOnesAndGoWhenThePa
     }
 }
 
-TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAndAPicture)
+TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAPictureAndAMetafile)
 {
     auto* a = Named("a", {0, 0, 40000, 20000});
     Panel.Select(a);
+    ASSERT_TRUE(Panel.CopyToClipboard());
+    EXPECT_EQ(Host.Clipboard, SaveBytes(Panel, true));
     const QImage picture = Panel.PaintSelectionPicture();
     EXPECT_EQ(picture.size(), QSize(40, 20));
-    SetFlexClipboardData(SaveBytes(Panel, true), picture);
+    EXPECT_EQ(Host.ClipboardEmf, Panel.PaintSelectionMetafile());
+    ASSERT_GE(Host.ClipboardEmf.size(), 4);
+    EXPECT_EQ(Host.ClipboardEmf.left(4), QByteArray("\x01\0\0\0", 4)); // the EMF header record
+    SetFlexClipboardData(SaveBytes(Panel, true), picture, Host.ClipboardEmf);
     EXPECT_EQ(FlexClipboardOwnFormat(), SaveBytes(Panel, true));
     EXPECT_EQ(FlexClipboardPicture().size(), QSize(40, 20));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->data(QString::fromLatin1(FlexClipboardEmfFormat)), Host.ClipboardEmf);
+    EXPECT_FALSE(data->data(QStringLiteral("image/png")).isEmpty());
     SetFlexClipboardData(QByteArray(), QImage());
     EXPECT_TRUE(FlexClipboardOwnFormat().isEmpty());
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(FlexClipboardEmfFormat)));
+    Panel.UnselectAll();
+    EXPECT_FALSE(Panel.CopyToClipboard());
+    EXPECT_TRUE(Panel.PaintSelectionMetafile().isEmpty());
 }
 
 } // namespace

@@ -5,13 +5,16 @@
 
 #include "platform/exceptions.h"
 #include "platform/user_feedback.h"
+#include "vector/flex_clipboard.h"
 #include "vector/flex_clone.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_group.h"
 #include "vector/flex_panel_view.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -108,6 +111,30 @@ TEST_F(FlexPanelViewTest, AnErrorWhilePaintingIsReportedNotThrown)
 // (one half transparent, one hidden), objects nested in objects, a group and
 // clones of a group and of a nested object, over the grid; shown at three
 // zooms, and once at two device pixels per client pixel.
+// The window is the panel's way to the system clipboard: a copy puts the
+// stream, a picture and a metafile there, and what other programs put there
+// (a picture, a text) is what the panel is offered to paste.
+TEST_F(FlexPanelViewTest, TheWindowCopiesToAndReadsTheSystemClipboard)
+{
+    Panel.Select(NewBox(Panel.ActiveScheme(), Panel.ActiveLayer(), {10000, 10000, 50000, 30000}, clRed));
+    ASSERT_TRUE(Panel.CopyToClipboard());
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->data(QString::fromLatin1(FlexClipboardFormat)).startsWith("clipboard"));
+    EXPECT_FALSE(data->data(QString::fromLatin1(FlexClipboardEmfFormat)).isEmpty());
+    EXPECT_EQ(View.ClipboardOwnFormat(), data->data(QString::fromLatin1(FlexClipboardFormat)));
+    EXPECT_EQ(View.ClipboardPicture().size(), QSize(40, 20));
+    EXPECT_EQ(View.ClipboardPicture().pixelColor(20, 10), QColor(Qt::red));
+
+    QApplication::clipboard()->setText(QStringLiteral("two\nlines"));
+    EXPECT_TRUE(View.ClipboardOwnFormat().isEmpty());
+    EXPECT_EQ(View.ClipboardText(), QStringLiteral("two\nlines"));
+    QImage other(7, 5, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    QApplication::clipboard()->setImage(other);
+    EXPECT_EQ(View.ClipboardPicture().size(), QSize(7, 5));
+}
+
 TEST_F(FlexPanelViewTest, ScreenshotsOfASampleDocument)
 {
     TFlexLayer* base = Panel.ActiveLayer();

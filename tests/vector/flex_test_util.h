@@ -50,6 +50,7 @@ public:
     std::vector<TRect> Invalidated;
     int InvalidatedAll = 0;
     QByteArray Clipboard;
+    QByteArray ClipboardEmf;
 
     TRect ClientRect() override { return Client; }
     bool HasWindow() override { return Window; }
@@ -61,7 +62,11 @@ public:
     void SetCursor(int) override {}
     TPoint CursorPos() override { return {}; }
     void StartDrag() override {}
-    void SetClipboardData(const QByteArray& ownFormat, const QImage&) override { Clipboard = ownFormat; }
+    void SetClipboardData(const QByteArray& ownFormat, const QImage&, const QByteArray& emf) override
+    {
+        Clipboard = ownFormat;
+        ClipboardEmf = emf;
+    }
     QByteArray ClipboardOwnFormat() override { return Clipboard; }
     void ShowHint(const QString&, const TRect&) override {}
 };
