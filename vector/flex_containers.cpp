@@ -561,6 +561,14 @@ void TFlexSchemes::InitControl()
     DoNotify(fnCreated);
 }
 
+void TFlexSchemes::ResetDocumentSettings()
+{
+    TLiveGuard alive(LiveTracker()); // a handler told of a change may free the root
+    ConnectorsMinGapProp->SetValue(8000);
+    if (alive)
+        ConnectorLinkToPointProp->SetValue(false);
+}
+
 TFlexCustomScheme* TFlexSchemes::GetScheme(int index) const
 {
     return static_cast<TFlexCustomScheme*>(GetChild(index));

@@ -141,6 +141,9 @@ public:
     TBoolProp* ConnectorLinkToPointProp = nullptr;
 
     TFlexCustomScheme* GetScheme(int index) const;
+    // The document's settings back at what a new document has (a document
+    // stores them only when they differ).
+    void ResetDocumentSettings();
 
     int AddChild(TFlexControl* control) override;
     void DeleteChild(int index) override;

@@ -68,6 +68,9 @@ TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
     FRefList = std::make_unique<TPropRefList>();
     // The schemes root first, so that it holds ID 1.
     FSchemes = TFlexSchemes::Create(this, nullptr, nullptr);
+    // The root holds the page's size, which a document stores.
+    FSchemes->SetWidth(FDocWidth);
+    FSchemes->SetHeight(FDocHeight);
     FLayers = TFlexLayers::Create(this, nullptr, nullptr);
     FGrid = TFlexGrid::Create(this, nullptr, nullptr);
     FGrid->SetHSize(10000);
@@ -186,6 +189,8 @@ void TFlexPanel::NewDocument()
     FHistory->DisableRecording();
     TScopeGuard enable([this] { FHistory->EnableRecording(); });
     ClearDocument();
+    if (FSchemes)
+        FSchemes->ResetDocumentSettings();
     TFlexCustomScheme* scheme =
         FSchemes->GetChildCount() > 0 ? FSchemes->GetScheme(0) : TFlexScheme::Create(this, FSchemes, nullptr);
     TFlexLayer* layer = FLayers->GetChildCount() > 0 ? FLayers->GetLayer(0) : FLayers->NewLayer();
@@ -945,6 +950,7 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     std::optional<TLiveGuard> parentAlive;
     if (document) {
         ClearDocument();
+        FSchemes->ResetDocumentSettings();
     } else {
         parent = FActiveScheme;
         if (parent)

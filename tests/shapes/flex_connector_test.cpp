@@ -1194,8 +1194,8 @@ TEST(FlexConnectorLoadTest, ConnectorsLinkedToConnectorsKeepTheirStoredRoutes)
     const QByteArray text =
         "document Document\n"
         "  ID = 1\n"
-        "  Width = 0\n"
-        "  Height = 0\n"
+        "  Width = 320000\n"
+        "  Height = 240000\n"
         "  Version = 170\n"
         "  object Layer1: TFlexLayer\n"
         "    ID = 4\n"

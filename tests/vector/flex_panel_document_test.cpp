@@ -910,4 +910,58 @@ TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAPictureAndAMeta
     EXPECT_TRUE(Panel.PaintSelectionMetafile().isEmpty());
 }
 
+
+// A document stores its page's size, a new one too, and a load gives the
+// panel that size whatever it had before (the root held no size until one
+// was set, and a load of "Width = 0" made the page one unit wide).
+TEST_F(FlexPanelDocumentTest, ADocumentCarriesItsPageSize)
+{
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        TRecordingHost host;
+        TFlexPanel fresh(&host);
+        fresh.SaveAsBinary = binary;
+        const QByteArray bytes = SaveBytes(fresh);
+        TFlexPanel other(&host);
+        other.SetDocWidth(400000);
+        other.SetDocHeight(100000);
+        TMemoryStream stream;
+        stream.LoadFromBytes(bytes);
+        TFlexFiler filer(stream);
+        other.LoadFromFiler(filer, 0);
+        EXPECT_EQ(other.DocWidth(), 320000);
+        EXPECT_EQ(other.DocHeight(), 240000);
+        fresh.SetDocWidth(500000);
+        stream.LoadFromBytes(SaveBytes(fresh));
+        TFlexFiler again(stream);
+        other.LoadFromFiler(again, 0);
+        EXPECT_EQ(other.DocWidth(), 500000);
+    }
+}
+
+// The document's settings (the connectors' gap, linking to points) belong to
+// the document: one loaded or made new after another does not keep its
+// settings, which are stored only when they differ from a new document's.
+TEST_F(FlexPanelDocumentTest, DocumentSettingsDoNotOutliveTheirDocument)
+{
+    Panel.SetConnectorsMinGap(5000);
+    Panel.Schemes()->ConnectorLinkToPointProp->SetValue(true);
+    const QByteArray set = SaveBytes(Panel);
+    ASSERT_TRUE(set.contains("ConnectorsMinGap"));
+    Panel.NewDocument();
+    EXPECT_EQ(Panel.ConnectorsMinGap(), 8000);
+    EXPECT_FALSE(Panel.Schemes()->ConnectorLinkToPointProp->GetValue());
+    const QByteArray plain = SaveBytes(Panel);
+    EXPECT_FALSE(plain.contains("ConnectorsMinGap"));
+    EXPECT_FALSE(plain.contains("ConnectorLinkToPoint"));
+    for (const QByteArray* bytes : {&set, &plain, &set}) {
+        TMemoryStream stream;
+        stream.LoadFromBytes(*bytes);
+        TFlexFiler filer(stream);
+        Panel.LoadFromFiler(filer, 0);
+        EXPECT_EQ(SaveBytes(Panel), *bytes);
+        EXPECT_EQ(Panel.ConnectorsMinGap(), bytes == &set ? 5000 : 8000);
+    }
+}
+
 } // namespace
