@@ -1428,10 +1428,17 @@ bool TFlexPanel::PasteFromClipboard(bool ownFormatOnly)
     if (!FHost)
         return false;
     const THistoryActionClass group = ActionClassOf<TPanelCreateControlsHistoryGroup>();
-    const bool opened = FHistory->BeginPanelGroup(group) != nullptr;
+    THistoryAction* const opened = FHistory->BeginPanelGroup(group);
+    const int count = FHistory->GetActionCount();
+    const int unwinding = std::uncaught_exceptions();
     TScopeGuard end([&] {
-        if (opened)
-            FHistory->EndPanelGroup(group);
+        if (!opened)
+            return;
+        FHistory->EndPanelGroup(group);
+        // A paste that fails took back what it made: its step would undo nothing.
+        if (std::uncaught_exceptions() > unwinding && FHistory->GetActionCount() == count &&
+            FHistory->GetAction(count - 1) == opened)
+            FHistory->DeleteLastAction();
     });
     const QByteArray own = FHost->ClipboardOwnFormat();
     if (!own.isEmpty()) {

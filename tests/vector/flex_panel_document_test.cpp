@@ -840,7 +840,7 @@ TEST_F(FlexPanelDocumentTest, APastedDocumentKeepsThisDocumentsNameAndProperties
 
 // Objects of a clipboard stream without IDs (one this program did not write)
 // take fresh IDs: the paste is one step that undo takes back whole, and a
-// paste that fails part way takes back everything it made.
+// paste that fails part way takes back everything it made, leaving no step.
 TEST_F(FlexPanelDocumentTest, PastedObjectsWithoutIDsTakeFreshOnesAndGoWhenThePasteIsTakenBack)
 {
     auto* a = Named("a");
@@ -866,8 +866,12 @@ TEST_F(FlexPanelDocumentTest, PastedObjectsWithoutIDsTakeFreshOnesAndGoWhenThePa
         SCOPED_TRACE(k.Name);
         Host.Clipboard = "clipboard\r\n" + objects + k.Tail;
         if (k.Fails) {
+            const int done = Panel.History()->ActionIndex();
             EXPECT_ANY_THROW(Panel.PasteFromClipboard(true));
             EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+            // No step that would undo nothing: the last step is the one before.
+            EXPECT_EQ(Panel.History()->ActionIndex(), done);
+            EXPECT_EQ(Panel.History()->GetActionCount(), done + 1);
             continue;
         }
         ASSERT_TRUE(Panel.PasteFromClipboard(true));
