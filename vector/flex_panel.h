@@ -433,6 +433,10 @@ public:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
     virtual void MouseMove(TShiftState shift, int32_t x, int32_t y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+    // A left button released after a press in the window: outside design mode,
+    // with no tool but the normal one, an object under the mouse that refers
+    // to a scheme makes that scheme the active one.
+    virtual void Click();
     // Keys re-run the mouse tracking (a modifier changes the cursor and the
     // gesture at once); Escape cancels the gesture in progress.
     virtual void KeyDown(int key, TShiftState shift);

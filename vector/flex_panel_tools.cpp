@@ -511,6 +511,15 @@ void TFlexPanel::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
         LinkConnectorEnd(FEditPointIndex > 0);
     ReturnFromGesture();
     FindUnderMouse();
+    Click();
+}
+
+void TFlexPanel::Click()
+{
+    if (DesignMode || FToolMode != ftmSelect || !FMouseControl)
+        return;
+    if (auto* scheme = dynamic_cast<TFlexCustomScheme*>(FMouseControl->GetReference()))
+        SetActiveScheme(scheme);
 }
 
 void TFlexPanel::KeyDown(int key, TShiftState shift)

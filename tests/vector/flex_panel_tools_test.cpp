@@ -700,6 +700,31 @@ TEST_F(FlexToolsTest, OutsideDesignModeAReferenceShowsTheHand)
     EXPECT_EQ(Panel.Cursor(), crDefault);
 }
 
+// Outside design mode a click on an object that refers to a scheme goes to
+// that scheme; in design mode, or on an object without one, it stays.
+TEST_F(FlexToolsTest, OutsideDesignModeAClickOnAReferenceOpensItsScheme)
+{
+    TFlexCustomScheme* first = Panel.ActiveScheme();
+    auto* target = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    Box({10, 10, 30, 30})->SetReference(target);
+    Box({50, 10, 70, 30});
+    struct TCase {
+        bool Design;
+        int X;
+        TFlexCustomScheme* Then;
+    };
+    for (const TCase& k : {TCase{true, 20, first}, TCase{false, 60, first}, TCase{false, 100, first},
+                           TCase{false, 20, target}}) {
+        SCOPED_TRACE(testing::Message() << k.Design << " " << k.X);
+        Panel.SetActiveScheme(first);
+        Panel.DesignMode = k.Design;
+        Hover(k.X, 20);
+        Press(k.X, 20);
+        Release(k.X, 20);
+        EXPECT_EQ(Panel.ActiveScheme(), k.Then);
+    }
+}
+
 TEST_F(FlexToolsTest, HintComesFromTheObjectUnderTheMouse)
 {
     TTestBox* box = Box({10, 10, 30, 30});
