@@ -1353,26 +1353,18 @@ void TFlexPanel::PaintSelectionOn(const std::function<TCanvas&(int width, int he
     }()
                                                    : FSelectionRect;
     // At 100 %, with the selection's top-left corner at the picture's origin.
-    TValueRestorer<int32_t> scale(FScale, 100);
-    TValueRestorer<TPoint> origin(FScrollOrigin,
-                                  TPoint{MulDiv(docRect.Left, 100, 100000), MulDiv(docRect.Top, 100, 100000)});
-    const TRect pixels = DocToClientRect(docRect);
+    const TPoint origin{MulDiv(docRect.Left, 100, 100000), MulDiv(docRect.Top, 100, 100000)};
+    TRect pixels;
+    {
+        TValueRestorer<int32_t> scale(FScale, 100);
+        TValueRestorer<TPoint> at(FScrollOrigin, origin);
+        pixels = DocToClientRect(docRect);
+    }
     const int width = std::clamp(pixels.Right - pixels.Left, 1, 8192);
     const int height = std::clamp(pixels.Bottom - pixels.Top, 1, 8192);
-    TValueRestorer<TRect> clip(PaintClipRect, TRect{0, 0, width, height});
-    TValueRestorer<bool> forExport(PaintForExport, true);
-    TCanvas& canvas = canvasOfSize(width, height);
-    auto* scheme = dynamic_cast<TFlexCustomScheme*>(FSelected.front()->Parent());
-    if (!scheme)
-        return;
-    TFlexCustomScheme::TPaintOrder order;
-    scheme->BuildPaintOrder(order);
-    for (const auto& layer : order.LayerRef)
-        for (int i = layer.First; i >= 0; i = order.ControlRef[static_cast<size_t>(i)].Next) {
-            TFlexControl* c = order.ControlRef[static_cast<size_t>(i)].Control;
-            if (IsSelected(c))
-                c->PaintAll(canvas, c->GetLeft(), c->GetTop());
-        }
+    // Painted for export: no window colour, page frame, grid or markers.
+    PaintDocument(canvasOfSize(width, height), {0, 0, width, height}, false, true, true, true, false, false, nullptr,
+                  100, origin);
 }
 
 QImage TFlexPanel::PaintSelectionPicture()

@@ -283,6 +283,8 @@ TEST_F(FlexFormatsTest, CopiedObjectsGoToTheClipboardAsAMetafileOfTheirPainting)
     ASSERT_TRUE(Panel.CopyToClipboard());
     const QImage painted = Panel.PaintSelectionPicture().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(painted.size(), QSize(90, 90));
+    EXPECT_EQ(painted.pixelColor(5, 5), QColor(255, 255, 0));
+    EXPECT_EQ(painted.pixelColor(45, 55), QColor(0, 128, 0));
     const TMetafileInfo info = ReadMetafileInfo(Host.ClipboardEmf);
     EXPECT_TRUE(info.Enhanced);
     EXPECT_EQ(info.Width, 90);

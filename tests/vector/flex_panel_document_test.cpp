@@ -892,7 +892,14 @@ TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAPictureAndAMeta
 {
     auto* a = Named("a", {0, 0, 40000, 20000});
     Panel.Select(a);
+    // Both pictures are the document's paint of the selected objects.
+    int selectedPaints = 0;
+    Panel.OnPaintScheme = [&](TFlexPanel*, TCanvas&, TFlexControl*, bool selectedOnly, bool) {
+        selectedPaints += selectedOnly ? 1 : 0;
+    };
     ASSERT_TRUE(Panel.CopyToClipboard());
+    Panel.OnPaintScheme = nullptr;
+    EXPECT_EQ(selectedPaints, 2);
     EXPECT_EQ(Host.Clipboard, SaveBytes(Panel, true));
     const QImage picture = Panel.PaintSelectionPicture();
     EXPECT_EQ(picture.size(), QSize(40, 20));
