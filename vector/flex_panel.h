@@ -447,6 +447,8 @@ public:
     void TrackMouse();
     // Hit test of objects, markers, edit points and link points at MousePoint.
     void FindUnderMouse();
+    // The object of the active scheme at a document point (none without one).
+    virtual TFlexControl* FindControlAtPoint(int32_t x, int32_t y);
     TPoint MouseDownPoint() const { return FMouseDownPoint; }
     TPoint MousePoint() const { return FMousePoint; }
     const TRect& RubberRect() const { return FRubberRect; }

@@ -97,10 +97,16 @@ TRect MarkerFrame(const TRect& r)
 
 void TFlexPanel::SetCreatingControlClass(TFlexControlClass cls)
 {
-    if (cls == FCreatingControlClass)
+    // Only objects of a registered class are made (none ends creating).
+    if (cls == FCreatingControlClass || (cls && !IsControlClassRegistered(cls)))
         return;
     FCreatingControlClass = cls;
     UpdateCursor();
+}
+
+TFlexControl* TFlexPanel::FindControlAtPoint(int32_t x, int32_t y)
+{
+    return FActiveScheme ? FActiveScheme->FindControlAtPoint(x, y) : nullptr;
 }
 
 bool TFlexPanel::InGesture() const { return IsGestureMode(FToolMode); }
@@ -402,7 +408,7 @@ void TFlexPanel::MouseDownSelect(TShiftState shift)
         CreateAtMouse();
         return;
     }
-    TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+    TFlexControl* found = FindControlAtPoint(FMousePoint.X, FMousePoint.Y);
     if (shift & ssCtrl) {
         if (!(shift & ssShift))
             UnselectAll();
@@ -562,14 +568,14 @@ void TFlexPanel::TrackMouse()
 
 void TFlexPanel::FindUnderMouse()
 {
-    TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+    TFlexControl* found = FindControlAtPoint(FMousePoint.X, FMousePoint.Y);
     SetMouseControl(found);
     TrackMouse();
 }
 
 void TFlexPanel::TrackHover()
 {
-    TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+    TFlexControl* found = FindControlAtPoint(FMousePoint.X, FMousePoint.Y);
     SetMouseControl(found);
     if (FToolMode == ftmPointEdit || (FToolMode == ftmResize && FPrevToolMode == ftmPointEdit)) {
         // The selection can be resized from edit-points mode.
@@ -883,7 +889,7 @@ void TFlexPanel::ToggleBandPoints()
     const TRect band = FRubberRect;
     const int32_t click = RemoveScale(PointClickPixels, FScale);
     if (band.Width() < click && band.Height() < click) {
-        TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+        TFlexControl* found = FindControlAtPoint(FMousePoint.X, FMousePoint.Y);
         if (found != FEditPointControl) {
             BeginSelectionUpdate();
             TScopeGuard end([this] { EndSelectionUpdate(); });
@@ -1048,7 +1054,7 @@ void TFlexPanel::MouseDownPointEdit(TShiftState shift)
 {
     TFlexControl* c = FEditPointControl;
     if (!c) {
-        TFlexControl* found = FActiveScheme ? FActiveScheme->FindControlAtPoint(FMousePoint.X, FMousePoint.Y) : nullptr;
+        TFlexControl* found = FindControlAtPoint(FMousePoint.X, FMousePoint.Y);
         BeginSelectionUpdate();
         TScopeGuard end([this] { EndSelectionUpdate(); });
         UnselectAll();

@@ -700,6 +700,25 @@ TEST_F(FlexToolsTest, OutsideDesignModeAReferenceShowsTheHand)
     EXPECT_EQ(Panel.Cursor(), crDefault);
 }
 
+// A box class nobody registered.
+class TUnregisteredBox : public TTestBox {
+    VARNEX_FLEX_CONTROL(TUnregisteredBox, TTestBox)
+protected:
+    using TTestBox::TTestBox;
+};
+
+TEST_F(FlexToolsTest, OnlyARegisteredClassIsTakenForCreating)
+{
+    ASSERT_FALSE(IsControlClassRegistered(ControlClassOf<TUnregisteredBox>()));
+    Panel.SetCreatingControlClass(ControlClassOf<TUnregisteredBox>());
+    EXPECT_EQ(Panel.CreatingControlClass(), nullptr);
+    Panel.SetCreatingControlClass(ControlClassOf<TTestBox>());
+    Panel.SetCreatingControlClass(ControlClassOf<TUnregisteredBox>());
+    EXPECT_EQ(Panel.CreatingControlClass(), ControlClassOf<TTestBox>());
+    Panel.SetCreatingControlClass(nullptr);
+    EXPECT_EQ(Panel.CreatingControlClass(), nullptr);
+}
+
 // Outside design mode a click on an object that refers to a scheme goes to
 // that scheme; in design mode, or on an object without one, it stays.
 TEST_F(FlexToolsTest, OutsideDesignModeAClickOnAReferenceOpensItsScheme)
