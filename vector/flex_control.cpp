@@ -898,13 +898,19 @@ void TFlexControl::DoNotify(TFlexNotify notify)
         RecordSizeMoveHistory();
     if (notify == fnRect || notify == fnParent) {
         const TRect oldRect = FLinkRect;
+        // Handlers told of the group's refit or of the link ends' move may free the object.
+        TLiveGuard alive(FLive);
         // (Loading is asked first: it spares a loaded document a cast per value.)
         if (!(FOwner && FOwner->IsLoading()))
             if (auto* group = dynamic_cast<TFlexGroup*>(FParent); group && !group->HasState(fsResizing))
                 group->FitToChildren();
+        if (!alive)
+            return;
         if (FTransformCounter == 0 && GetLinkCount() > 0) {
             const TRect newRect = GetDocRect();
             ResizeLinkPoints(oldRect, newRect);
+            if (!alive)
+                return;
             FLinkRect = newRect;
         }
     }

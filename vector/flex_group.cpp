@@ -47,11 +47,27 @@ bool TFlexGroup::InHistoryProcess(const TFlexControl* control) const
 
 void TFlexGroup::OffsetChildren(int32_t dx, int32_t dy)
 {
-    for (TFlexControl* child : std::vector<TFlexControl*>(Children())) {
+    // Handlers told of a member's move may free members or the group: each
+    // is watched, and what went is touched no more.
+    TLiveGuard alive(LiveTracker());
+    const std::vector<TFlexControl*> members(Children().begin(), Children().end());
+    std::vector<std::unique_ptr<TLiveGuard>> membersAlive;
+    membersAlive.reserve(members.size());
+    for (TFlexControl* c : members)
+        membersAlive.push_back(std::make_unique<TLiveGuard>(c->LiveTracker()));
+    for (size_t i = 0; i < members.size() && alive; ++i) {
+        const TLiveGuard& childAlive = *membersAlive[i];
+        if (!childAlive)
+            continue;
+        TFlexControl* child = members[i];
         child->BeginUpdate();
-        TScopeGuard end([child] { child->EndUpdate(); });
+        TScopeGuard end([child, &childAlive] {
+            if (childAlive)
+                child->EndUpdate();
+        });
         child->SetLeft(child->GetLeft() + dx);
-        child->SetTop(child->GetTop() + dy);
+        if (childAlive)
+            child->SetTop(child->GetTop() + dy);
     }
 }
 
@@ -65,7 +81,13 @@ void TFlexGroup::FitToChildren()
     }
     if (GetChildCount() == 0)
         return; // an emptied group keeps its rect
-    TValueRestorer<bool> refitting(FRefitting, true);
+    // Handlers told of the members' shift may free the group.
+    TLiveGuard alive(LiveTracker());
+    FRefitting = true;
+    TScopeGuard refitted([this, &alive] {
+        if (alive)
+            FRefitting = false;
+    });
     for (TFlexControl* child : Children())
         if (InHistoryProcess(child))
             return;
@@ -82,6 +104,8 @@ void TFlexGroup::FitToChildren()
     TRect doc = GetDocRect();
     if (u.Left != 0 || u.Top != 0) {
         OffsetChildren(-u.Left, -u.Top);
+        if (!alive)
+            return;
         doc = OffsetRect(doc, u.Left, u.Top);
         u = OffsetRect(u, -u.Left, -u.Top);
     }
