@@ -475,6 +475,8 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
         return;
     if (FPaintIndex)
         FPaintIndex->StructureChanged();
+    if (FHistory)
+        FHistory->ControlGone(control);
     const auto selectedEnd = std::remove(FSelected.begin(), FSelected.end(), control);
     const bool wasSelected = selectedEnd != FSelected.end();
     FSelected.erase(selectedEnd, FSelected.end());

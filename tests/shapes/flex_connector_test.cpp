@@ -209,6 +209,72 @@ TEST_F(FlexConnectorTest, ALinkedBoxFreedWhileItsPropertyChangesLeavesLaterSteps
     EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
 }
 
+TEST_F(FlexConnectorTest, WhateverAHandlerFreesWhileALinkedBoxChangesNothingLaterJoinsItsStep)
+{
+    // A handler frees the box, its group or the connector at any notice of
+    // the box's new Left (before the change, at a notice sent while it is
+    // made, after the panel is told). Once the change is over the history
+    // joins nothing to its step: a new object may be made where the freed one
+    // was and with its ID, and it and its change are steps of their own.
+    enum TVictim { vBox, vGroup, vConnector };
+    const std::pair<TVictim, const char*> victims[] = {{vBox, "box"}, {vGroup, "group"}, {vConnector, "connector"}};
+    TScopeGuard forget([this] {
+        Panel.OnPropBeforeChanged = nullptr;
+        Panel.OnPropChanged = nullptr;
+        Panel.OnNotify = nullptr;
+    });
+    THistory* history = Panel.History();
+    for (const auto& [kind, name] : victims)
+        for (int handler = 0; handler < 3; ++handler)
+            for (int notice = 1;; ++notice) {
+                SCOPED_TRACE(testing::Message() << name << " handler " << handler << " notice " << notice);
+                Panel.NewDocument();
+                A = NewBox("BoxA", {10000, 10000, 30000, 30000});
+                B = NewBox("BoxB", {80000, 50000, 100000, 70000});
+                TFlexConnector* c = ConnectAB();
+                TFlexControl* group = GroupAWithAnother();
+                ASSERT_NE(group, nullptr);
+                TFlexControl* victim = kind == vBox ? A : kind == vGroup ? group : static_cast<TFlexControl*>(c);
+                history->Clear();
+                int count = 0;
+                bool freed = false;
+                auto told = [&] {
+                    if (!freed && ++count == notice) {
+                        freed = true;
+                        victim->Free();
+                    }
+                };
+                if (handler == 0)
+                    Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                else if (handler == 1)
+                    Panel.OnNotify = [&](TFlexPanel*, TFlexControl*, TFlexNotify) { told(); };
+                else
+                    Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                A->SetLeft(A->GetLeft() + 1000);
+                Panel.OnPropBeforeChanged = nullptr;
+                Panel.OnPropChanged = nullptr;
+                Panel.OnNotify = nullptr;
+                if (!freed)
+                    break; // the change sent fewer notices
+                EXPECT_EQ(history->State(), hsIdle);
+                EXPECT_EQ(history->JoinStep(), nullptr);
+                TFlexControl* made = NewBox("Made", {40000, 80000, 50000, 90000});
+                const int steps = history->GetActionCount();
+                const QByteArray before = SaveDocumentBytes(Panel, false);
+                made->SetLeft(45000);
+                const QByteArray after = SaveDocumentBytes(Panel, false);
+                EXPECT_EQ(history->GetActionCount(), steps + 1);
+                ASSERT_TRUE(history->Undo());
+                EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+                ASSERT_TRUE(history->Redo());
+                EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+                while (history->Undo()) {
+                }
+                while (history->Redo()) {
+                }
+            }
+}
+
 TEST_F(FlexConnectorTest, AHandlerRaisingWhileALinkedBoxChangesLeavesLaterStepsApart)
 {
     // A handler raises while the new Left of a linked box is told (before the
