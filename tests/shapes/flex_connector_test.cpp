@@ -7,6 +7,7 @@
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
+#include "vector/flex_clone.h"
 #include "vector/flex_history.h"
 
 #include <algorithm>
@@ -609,6 +610,89 @@ TEST_F(FlexConnectorTest, APastedEndLinksToNoObjectThatOnlySharesItsID)
     EXPECT_NE(copy, c);
     EXPECT_EQ(copy->LinkAProp->LinkedControl(), A);
     EXPECT_EQ(copy->LinkBProp->LinkedControl(), B);
+}
+
+// A copy taken earlier is pasted after the document changed: the objects its
+// connector and clone referred to were renamed or freed, their IDs taken by
+// new objects. The copies refer only to an object of the ID that still bears
+// the name; the paste is one step that undo and redo take exactly, and the
+// document saves and loads the same again.
+TEST_F(FlexConnectorTest, AnOldCopyPastedAfterTheDocumentChangedRefersOnlyToWhatItNamed)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        bool KeepsA;
+        bool KeepsB;
+    };
+    const TCase cases[] = {
+        {"unchanged", [] {}, true, true},
+        {"A renamed", [this] { A->SetName(QStringLiteral("Renamed")); }, false, true},
+        {"B freed", [this] { B->Free(); }, true, false},
+        {"B freed, its ID taken by another",
+         [this] {
+             const uint32_t id = B->GetID();
+             B->Free();
+             EXPECT_EQ(NewBox("Another", {0, 80000, 5000, 85000})->GetID(), id);
+         },
+         true, false},
+        {"everything freed, the IDs taken again",
+         [this] {
+             while (Panel.ActiveScheme()->GetChildCount() > 0)
+                 Panel.ActiveScheme()->GetChild(0)->Free();
+             for (int i = 0; i < 4; ++i)
+                 NewBox("New", {i * 10000, 0, i * 10000 + 5000, 5000});
+         },
+         false, false},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Panel.NewDocument();
+        A = NewBox("BoxA", {10000, 10000, 30000, 30000});
+        B = NewBox("BoxB", {80000, 50000, 100000, 70000});
+        TFlexConnector* c = ConnectAB();
+        auto* clone = TFlexClone::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+        clone->SetDocRect({0, 40000, 10000, 50000});
+        clone->SetSource(A);
+        Panel.UnselectAll();
+        Panel.Select(c);
+        Panel.Select(clone);
+        ASSERT_TRUE(Panel.CopyToClipboard());
+        Panel.UnselectAll();
+        k.Change();
+        Panel.History()->Clear();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        ASSERT_TRUE(Panel.PasteFromClipboard());
+        ASSERT_EQ(Panel.GetSelectedCount(), 2);
+        TFlexConnector* pasted = nullptr;
+        TFlexClone* pastedClone = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            if (auto* p = dynamic_cast<TFlexConnector*>(Panel.GetSelected(i)))
+                pasted = p;
+            if (auto* p = dynamic_cast<TFlexClone*>(Panel.GetSelected(i)))
+                pastedClone = p;
+        }
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_NE(pastedClone, nullptr);
+        TFlexControl* const nameA = FindNamed(Panel, QStringLiteral("BoxA"));
+        TFlexControl* const nameB = FindNamed(Panel, QStringLiteral("BoxB"));
+        EXPECT_EQ(pasted->LinkAProp->LinkedControl(), k.KeepsA ? nameA : nullptr);
+        EXPECT_EQ(pasted->LinkBProp->LinkedControl(), k.KeepsB ? nameB : nullptr);
+        EXPECT_EQ(pastedClone->GetSource(), k.KeepsA ? nameA : nullptr);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        for (const bool binary : {false, true}) {
+            TRecordingHost host;
+            TFlexPanel loaded(&host);
+            const QByteArray bytes = SaveDocumentBytes(Panel, binary);
+            LoadDocumentBytes(loaded, bytes);
+            EXPECT_TRUE(SaveDocumentBytes(loaded, binary) == bytes) << binary;
+        }
+        EXPECT_EQ(Panel.History()->GetActionCount(), 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+    }
 }
 
 TEST_F(FlexConnectorTest, DeletingALinkedBoxLeavesAFreeEndThatSavesAndLoads)

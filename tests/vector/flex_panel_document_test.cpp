@@ -470,6 +470,15 @@ TEST_F(FlexPanelDocumentTest, UngroupLeavesAGroupWhoseLayerLocksItsMembersWhole)
         else
             locked->Layer()->SetMoveable(false);
         const QByteArray before = SaveBytes(Panel);
+        // Alone, the locked group's ungroup changes nothing and is no step.
+        Panel.UnselectAll();
+        ASSERT_TRUE(Panel.Select(locked));
+        const int steps = Panel.History()->GetActionCount();
+        Panel.Ungroup();
+        EXPECT_EQ(Panel.History()->GetActionCount(), steps);
+        EXPECT_FALSE(Panel.Modified);
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+        EXPECT_TRUE(Panel.IsSelected(locked));
         Panel.UnselectAll();
         ASSERT_TRUE(Panel.Select(locked));
         ASSERT_TRUE(Panel.Select(free));
