@@ -1182,18 +1182,34 @@ void TFlexControl::Invalidate()
 
 void TFlexControl::Transform(const TTransformInfo& info)
 {
+    // Handlers told of the new rectangle may free the object.
+    TLiveGuard alive(FLive);
     BeginTransform();
-    TScopeGuard end([this] { EndTransform(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndTransform();
+    });
     SetDocRect(RotateRect(GetDocRect(), info));
-    TransformLinkPoints(info);
+    if (alive)
+        TransformLinkPoints(info);
 }
 
 void TFlexControl::TransformAll(const TTransformInfo& info)
 {
+    // Handlers told of a child's turn may free children or the object: what
+    // went is turned no more.
+    TLiveGuard alive(FLive);
     Invalidate();
-    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
-        child->TransformAll(info);
-    Transform(info);
+    const std::vector<TFlexControl*> children(FChildren);
+    std::vector<std::unique_ptr<TLiveGuard>> childrenAlive;
+    childrenAlive.reserve(children.size());
+    for (TFlexControl* child : children)
+        childrenAlive.push_back(std::make_unique<TLiveGuard>(child->FLive));
+    for (size_t i = 0; i < children.size() && alive; ++i)
+        if (*childrenAlive[i])
+            children[i]->TransformAll(info);
+    if (alive)
+        Transform(info);
 }
 
 void TFlexControl::TransformLinkPoints(const TTransformInfo& info)

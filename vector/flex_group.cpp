@@ -240,18 +240,31 @@ void TFlexGroup::Transform(const TTransformInfo& info)
         return;
     }
     // A refit of its own: no refit from the children meanwhile, and the new
-    // size does not rescale them.
-    TValueRestorer<bool> refitting(FRefitting, true);
+    // size does not rescale them. Handlers told of the members' shift or of
+    // the new rectangle may free the group.
+    TLiveGuard alive(LiveTracker());
+    const bool wasRefitting = FRefitting;
+    FRefitting = true;
+    TScopeGuard refitted([this, &alive, wasRefitting] {
+        if (alive)
+            FRefitting = wasRefitting;
+    });
     TRect u;
     for (int i = 0; i < GetChildCount(); ++i)
         u = i == 0 ? ParentRelativeRect(GetChild(i)) : UnionRect(u, ParentRelativeRect(GetChild(i)));
     OffsetChildren(-u.Left, -u.Top);
+    if (!alive)
+        return;
     const TRect doc = GetDocRect();
     u = OffsetRect(u, doc.Left, doc.Top);
     BeginTransform();
-    TScopeGuard end([this] { EndTransform(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndTransform();
+    });
     SetDocRect(u);
-    TransformLinkPoints(info);
+    if (alive)
+        TransformLinkPoints(info);
 }
 
 void TFlexGroup::TransformAll(const TTransformInfo& info)
@@ -262,21 +275,31 @@ void TFlexGroup::TransformAll(const TTransformInfo& info)
         return;
     if (IsHalfTurn(info.Rotate) && Props().IsReadOnly(HeightProp))
         return;
+    // Handlers told of the members' turn may free the group.
+    TLiveGuard alive(LiveTracker());
     TRect before;
     bool pending = false;
     {
         BeginUpdate();
-        TScopeGuard end([this] { EndUpdate(); });
+        TScopeGuard end([this, &alive] {
+            if (alive)
+                EndUpdate();
+        });
         before = UpdateRect();
         TFlexControl::TransformAll(info);
+        if (!alive)
+            return;
         pending = PendingRect();
         SetPendingRect(false);
     }
-    if (!pending)
+    if (!alive || !pending)
         return;
     // One notification for the whole transform, carrying the rect from before it.
     BeginUpdate();
-    TScopeGuard end([this] { EndUpdate(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndUpdate();
+    });
     SetUpdateRect(before);
     SetPendingRect(true);
 }
