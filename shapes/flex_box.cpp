@@ -37,8 +37,11 @@ void TFlexBox::InitControl()
 
 void TFlexBox::Transform(const TTransformInfo& info)
 {
+    // A handler told of the new rectangle may free the box.
+    TLiveGuard alive(LiveTracker());
     TFlexControl::Transform(info);
-    BrushProp->Transform(info.Rotate, info.Mirror);
+    if (alive)
+        BrushProp->Transform(info.Rotate, info.Mirror);
 }
 
 void TFlexBox::PropChanged(TPropList* props, TCustomProp* prop)

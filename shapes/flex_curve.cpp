@@ -425,8 +425,12 @@ void TFlexCurve::PropStored(TPropList* props, TCustomProp* prop, const QString& 
 
 void TFlexCurve::Transform(const TTransformInfo& info)
 {
+    // Handlers told of the new rectangle or points may free the curve.
+    TLiveGuard alive(LiveTracker());
     const TRect oldDoc = GetDocRect();
     TFlexControl::Transform(info);
+    if (!alive)
+        return;
     if (!FPoints.empty()) {
         TPointsGroup group(this);
         PointsChanging();
@@ -439,7 +443,8 @@ void TFlexCurve::Transform(const TTransformInfo& info)
         FPathChanged = true;
         PointsChanged();
     }
-    BrushProp->Transform(info.Rotate, info.Mirror);
+    if (alive)
+        BrushProp->Transform(info.Rotate, info.Mirror);
 }
 
 void TFlexCurve::BeginResize(const TPoint& origin)

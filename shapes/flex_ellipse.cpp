@@ -517,11 +517,20 @@ void TFlexEllipse::Transform(const TTransformInfo& info)
     if (THistory* history = RecordingHistory(this); history && !wasArc)
         history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);
     const TRect docAxes = GetDocAxes();
+    // Handlers told of the new rectangle or brush may free the ellipse.
+    TLiveGuard alive(LiveTracker());
     {
         ++FInternal;
-        TScopeGuard done([this] { --FInternal; });
+        TScopeGuard done([this, &alive] {
+            if (alive)
+                --FInternal;
+        });
         TFlexControl::Transform(info);
+        if (!alive)
+            return;
         BrushProp->Transform(info.Rotate, info.Mirror);
+        if (!alive)
+            return;
         int32_t begin = GetBeginAngle();
         int32_t end = GetEndAngle();
         auto turn = [&info](int32_t a) {
@@ -533,6 +542,8 @@ void TFlexEllipse::Transform(const TTransformInfo& info)
         if (info.Mirror)
             std::swap(begin, end);
         SetAnglesQuietly(begin, end);
+        if (!alive)
+            return;
         if (FArcMode) {
             const TRect doc = GetDocRect();
             FAxes = OffsetRect(RotateRect(docAxes, info), -doc.Left, -doc.Top);
@@ -542,7 +553,11 @@ void TFlexEllipse::Transform(const TTransformInfo& info)
     // the rectangle fits the arc as it does when the arc is restored or loaded.
     if (FArcMode)
         RefitQuietly();
+    if (!alive)
+        return;
     UpdateArcPoints();
+    if (!alive)
+        return;
     if (THistory* history = RecordingHistory(this); history && wasArc) {
         TValueRestorer<const QString*> text(FRecordText, &oldAxes);
         history->RecordAction(ActionClassOf<TPropHistoryAction>(), ArcAxesProp);

@@ -110,12 +110,17 @@ void TFlexRegularPolygon::PropStored(TPropList* props, TCustomProp* prop, const 
 
 void TFlexRegularPolygon::Transform(const TTransformInfo& info)
 {
+    // Handlers told of the new rectangle or angle may free the polygon.
+    TLiveGuard alive(LiveTracker());
     TFlexControl::Transform(info);
+    if (!alive)
+        return;
     int32_t angle = ((info.Mirror ? -GetAngle() : GetAngle()) + info.Rotate) % 360;
     if (angle < 0)
         angle += 360;
     SetAngle(angle);
-    BrushProp->Transform(info.Rotate, info.Mirror);
+    if (alive)
+        BrushProp->Transform(info.Rotate, info.Mirror);
 }
 
 void TFlexRegularPolygon::GetAnchorPoint(TPoint& point)

@@ -80,8 +80,11 @@ void TFlexText::NotifyDestroying()
 
 void TFlexText::Transform(const TTransformInfo& info)
 {
+    // A handler told of the new angle may free the text.
+    TLiveGuard alive(LiveTracker());
     SetAngle(NormalAngle(int64_t(GetAngle()) + info.Rotate));
-    TFlexBox::Transform(info);
+    if (alive)
+        TFlexBox::Transform(info);
 }
 
 // ---------------------------------------------------------------- helpers

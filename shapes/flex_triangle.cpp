@@ -98,7 +98,11 @@ void TFlexTriangle::PropStored(TPropList* props, TCustomProp* prop, const QStrin
 
 void TFlexTriangle::Transform(const TTransformInfo& info)
 {
+    // Handlers told of the new rectangle or direction may free the triangle.
+    TLiveGuard alive(LiveTracker());
     TFlexControl::Transform(info);
+    if (!alive)
+        return;
     int32_t d = GetDirection();
     if (info.Mirror && (d == 1 || d == 3))
         d = 4 - d;
@@ -106,7 +110,8 @@ void TFlexTriangle::Transform(const TTransformInfo& info)
     if (angle < 0)
         angle += 360;
     SetDirection(angle / 90);
-    BrushProp->Transform(info.Rotate, info.Mirror);
+    if (alive)
+        BrushProp->Transform(info.Rotate, info.Mirror);
 }
 
 void TFlexTriangle::GetAnchorPoint(TPoint& point)

@@ -898,13 +898,19 @@ void TFlexControl::DoNotify(TFlexNotify notify)
         RecordSizeMoveHistory();
     if (notify == fnRect || notify == fnParent) {
         const TRect oldRect = FLinkRect;
+        // Handlers told of the group's refit or of the link ends' move may free the object.
+        TLiveGuard alive(FLive);
         // (Loading is asked first: it spares a loaded document a cast per value.)
         if (!(FOwner && FOwner->IsLoading()))
             if (auto* group = dynamic_cast<TFlexGroup*>(FParent); group && !group->HasState(fsResizing))
                 group->FitToChildren();
+        if (!alive)
+            return;
         if (FTransformCounter == 0 && GetLinkCount() > 0) {
             const TRect newRect = GetDocRect();
             ResizeLinkPoints(oldRect, newRect);
+            if (!alive)
+                return;
             FLinkRect = newRect;
         }
     }
@@ -1176,18 +1182,34 @@ void TFlexControl::Invalidate()
 
 void TFlexControl::Transform(const TTransformInfo& info)
 {
+    // Handlers told of the new rectangle may free the object.
+    TLiveGuard alive(FLive);
     BeginTransform();
-    TScopeGuard end([this] { EndTransform(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndTransform();
+    });
     SetDocRect(RotateRect(GetDocRect(), info));
-    TransformLinkPoints(info);
+    if (alive)
+        TransformLinkPoints(info);
 }
 
 void TFlexControl::TransformAll(const TTransformInfo& info)
 {
+    // Handlers told of a child's turn may free children or the object: what
+    // went is turned no more.
+    TLiveGuard alive(FLive);
     Invalidate();
-    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
-        child->TransformAll(info);
-    Transform(info);
+    const std::vector<TFlexControl*> children(FChildren);
+    std::vector<std::unique_ptr<TLiveGuard>> childrenAlive;
+    childrenAlive.reserve(children.size());
+    for (TFlexControl* child : children)
+        childrenAlive.push_back(std::make_unique<TLiveGuard>(child->FLive));
+    for (size_t i = 0; i < children.size() && alive; ++i)
+        if (*childrenAlive[i])
+            children[i]->TransformAll(info);
+    if (alive)
+        Transform(info);
 }
 
 void TFlexControl::TransformLinkPoints(const TTransformInfo& info)

@@ -47,11 +47,27 @@ bool TFlexGroup::InHistoryProcess(const TFlexControl* control) const
 
 void TFlexGroup::OffsetChildren(int32_t dx, int32_t dy)
 {
-    for (TFlexControl* child : std::vector<TFlexControl*>(Children())) {
+    // Handlers told of a member's move may free members or the group: each
+    // is watched, and what went is touched no more.
+    TLiveGuard alive(LiveTracker());
+    const std::vector<TFlexControl*> members(Children().begin(), Children().end());
+    std::vector<std::unique_ptr<TLiveGuard>> membersAlive;
+    membersAlive.reserve(members.size());
+    for (TFlexControl* c : members)
+        membersAlive.push_back(std::make_unique<TLiveGuard>(c->LiveTracker()));
+    for (size_t i = 0; i < members.size() && alive; ++i) {
+        const TLiveGuard& childAlive = *membersAlive[i];
+        if (!childAlive)
+            continue;
+        TFlexControl* child = members[i];
         child->BeginUpdate();
-        TScopeGuard end([child] { child->EndUpdate(); });
+        TScopeGuard end([child, &childAlive] {
+            if (childAlive)
+                child->EndUpdate();
+        });
         child->SetLeft(child->GetLeft() + dx);
-        child->SetTop(child->GetTop() + dy);
+        if (childAlive)
+            child->SetTop(child->GetTop() + dy);
     }
 }
 
@@ -65,7 +81,13 @@ void TFlexGroup::FitToChildren()
     }
     if (GetChildCount() == 0)
         return; // an emptied group keeps its rect
-    TValueRestorer<bool> refitting(FRefitting, true);
+    // Handlers told of the members' shift may free the group.
+    TLiveGuard alive(LiveTracker());
+    FRefitting = true;
+    TScopeGuard refitted([this, &alive] {
+        if (alive)
+            FRefitting = false;
+    });
     for (TFlexControl* child : Children())
         if (InHistoryProcess(child))
             return;
@@ -82,6 +104,8 @@ void TFlexGroup::FitToChildren()
     TRect doc = GetDocRect();
     if (u.Left != 0 || u.Top != 0) {
         OffsetChildren(-u.Left, -u.Top);
+        if (!alive)
+            return;
         doc = OffsetRect(doc, u.Left, u.Top);
         u = OffsetRect(u, -u.Left, -u.Top);
     }
@@ -216,18 +240,31 @@ void TFlexGroup::Transform(const TTransformInfo& info)
         return;
     }
     // A refit of its own: no refit from the children meanwhile, and the new
-    // size does not rescale them.
-    TValueRestorer<bool> refitting(FRefitting, true);
+    // size does not rescale them. Handlers told of the members' shift or of
+    // the new rectangle may free the group.
+    TLiveGuard alive(LiveTracker());
+    const bool wasRefitting = FRefitting;
+    FRefitting = true;
+    TScopeGuard refitted([this, &alive, wasRefitting] {
+        if (alive)
+            FRefitting = wasRefitting;
+    });
     TRect u;
     for (int i = 0; i < GetChildCount(); ++i)
         u = i == 0 ? ParentRelativeRect(GetChild(i)) : UnionRect(u, ParentRelativeRect(GetChild(i)));
     OffsetChildren(-u.Left, -u.Top);
+    if (!alive)
+        return;
     const TRect doc = GetDocRect();
     u = OffsetRect(u, doc.Left, doc.Top);
     BeginTransform();
-    TScopeGuard end([this] { EndTransform(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndTransform();
+    });
     SetDocRect(u);
-    TransformLinkPoints(info);
+    if (alive)
+        TransformLinkPoints(info);
 }
 
 void TFlexGroup::TransformAll(const TTransformInfo& info)
@@ -238,21 +275,31 @@ void TFlexGroup::TransformAll(const TTransformInfo& info)
         return;
     if (IsHalfTurn(info.Rotate) && Props().IsReadOnly(HeightProp))
         return;
+    // Handlers told of the members' turn may free the group.
+    TLiveGuard alive(LiveTracker());
     TRect before;
     bool pending = false;
     {
         BeginUpdate();
-        TScopeGuard end([this] { EndUpdate(); });
+        TScopeGuard end([this, &alive] {
+            if (alive)
+                EndUpdate();
+        });
         before = UpdateRect();
         TFlexControl::TransformAll(info);
+        if (!alive)
+            return;
         pending = PendingRect();
         SetPendingRect(false);
     }
-    if (!pending)
+    if (!alive || !pending)
         return;
     // One notification for the whole transform, carrying the rect from before it.
     BeginUpdate();
-    TScopeGuard end([this] { EndUpdate(); });
+    TScopeGuard end([this, &alive] {
+        if (alive)
+            EndUpdate();
+    });
     SetUpdateRect(before);
     SetPendingRect(true);
 }

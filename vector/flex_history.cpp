@@ -278,6 +278,7 @@ void TFlexPanelHistory::PropChanging(TFlexControl* control, TCustomProp* prop)
         static_cast<uint32_t>(action->SourceId) != IdOf(control) || action->PropName != prop->Name())
         return;
     FJoinProp = prop;
+    FJoinControl = control;
     FJoinFreeId = 0;
     FJoinControlId = IdOf(control);
     FJoinPropName = prop->Name();
@@ -294,6 +295,17 @@ void TFlexPanelHistory::PropChangeDone(TCustomProp* prop)
         return;
     }
     FJoinProp = nullptr;
+    FJoinControl = nullptr;
+    SetJoinStep(nullptr);
+}
+
+void TFlexPanelHistory::ControlGone(TFlexControl* control)
+{
+    if (!FJoinProp || control != FJoinControl)
+        return;
+    FJoinProp = nullptr;
+    FJoinControl = nullptr;
+    FJoinNesting = 0;
     SetJoinStep(nullptr);
 }
 
@@ -306,6 +318,7 @@ void TFlexPanelHistory::JoinFree(THistoryAction* last, TFlexControl* going)
     if (!action || action == last || ActionIndex() != index || action->State() != hsIdle)
         return;
     FJoinProp = nullptr;
+    FJoinControl = nullptr;
     FJoinFreeId = IdOf(going);
     if (FJoinFreeId == 0)
         return;
@@ -332,8 +345,10 @@ bool TFlexPanelHistory::IsJoinable()
     // The object may have gone while its change was told.
     TFlexControl* control = FJoinProp ? FPanel->FindControlByID(FJoinControlId) : nullptr;
     const bool joinable = control && control->Props().GetPropByName(FJoinPropName) == FJoinProp;
-    if (!joinable)
+    if (!joinable) {
         FJoinProp = nullptr;
+        FJoinControl = nullptr;
+    }
     return joinable;
 }
 

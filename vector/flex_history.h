@@ -51,6 +51,11 @@ public:
     // changes) to its end.
     void PropChanging(TFlexControl* control, TCustomProp* prop);
     void PropChangeDone(TCustomProp* prop);
+    // The object leaves the panel (freed, or put into another one) while its
+    // change may still be told: that change's step takes nothing more (the
+    // change may never tell its end, and a new object may take the ID and the
+    // address of the one that went).
+    void ControlGone(TFlexControl* control);
     // An object that goes clears a property of another one (a scheme's
     // reference): when that was recorded as a step of its own (last is the
     // last step before), the object's destroy step joins it.
@@ -65,8 +70,9 @@ private:
     TFlexPanel* FPanel;
     // The action begun last, until a property change looks at it or it is freed.
     THistoryAction* FLastBegun = nullptr;
-    // The property whose change others join, with its object's ID and its name.
+    // The property whose change others join, with its object, the object's ID and its name.
     TCustomProp* FJoinProp = nullptr;
+    TFlexControl* FJoinControl = nullptr;
     uint32_t FJoinControlId = 0;
     QString FJoinPropName;
     // Changes of the same property inside its change.

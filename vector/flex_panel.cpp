@@ -481,6 +481,8 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
         return;
     if (FPaintIndex)
         FPaintIndex->StructureChanged();
+    if (FHistory)
+        FHistory->ControlGone(control);
     const auto selectedEnd = std::remove(FSelected.begin(), FSelected.end(), control);
     const bool wasSelected = selectedEnd != FSelected.end();
     FSelected.erase(selectedEnd, FSelected.end());
@@ -1005,6 +1007,8 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     // A stream cut short (its closing line missing) is not a document.
     if (!closed)
         filer.ReadError();
+    if (document)
+        AssignDocumentIds();
     if (document && FSchemes->GetChildCount() > 0 && !FActiveScheme)
         SetActiveScheme(FSchemes->GetScheme(0));
     if (document && FLayers->GetChildCount() > 0 && !FActiveLayer)
@@ -1018,6 +1022,30 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
         FHistory->EnableRecording();
         Modified = false;
     }
+}
+
+void TFlexPanel::AssignDocumentIds()
+{
+    // Objects of a stream without IDs (one this program did not write) take
+    // fresh ones once every ID of the stream is held: the history finds what
+    // it undoes by ID. A handler told of a new ID may free objects.
+    std::vector<TFlexControl*> missing;
+    std::vector<std::unique_ptr<TLiveGuard>> missingAlive;
+    for (TFlexControl* root : {static_cast<TFlexControl*>(FSchemes), static_cast<TFlexControl*>(FLayers)}) {
+        if (!root)
+            continue;
+        TPassControlRec rec;
+        TFlexControl* c = BeginControlWalk(root, rec);
+        for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec))
+            if (c->GetID() == 0) {
+                missing.push_back(c);
+                missingAlive.push_back(std::make_unique<TLiveGuard>(c->FLive));
+            }
+        EndControlWalk(rec);
+    }
+    for (size_t i = 0; i < missing.size(); ++i)
+        if (*missingAlive[i])
+            AssignControlID(missing[i]);
 }
 
 std::unique_ptr<TFlexFiler> TFlexPanel::CreateFiler(TStream& stream, TFlexFilerProcess process, bool binary)

@@ -604,6 +604,8 @@ private:
     bool PasteTextOrPicture();
     // LoadFromFiler's work; the IDs of the objects a paste made are gathered.
     void LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& pasted);
+    // Gives a fresh ID to every object of the document that has none.
+    void AssignDocumentIds();
     void NewDocumentAfterFailedLoad();
     friend class TFlexLayers;
     friend class TFlexSchemes;

@@ -7,6 +7,7 @@
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
+#include "vector/flex_clone.h"
 #include "vector/flex_history.h"
 
 #include <algorithm>
@@ -207,6 +208,72 @@ TEST_F(FlexConnectorTest, ALinkedBoxFreedWhileItsPropertyChangesLeavesLaterSteps
     EXPECT_EQ(Panel.History()->GetActionCount(), steps + 1);
     ASSERT_TRUE(Panel.History()->Undo());
     EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+}
+
+TEST_F(FlexConnectorTest, WhateverAHandlerFreesWhileALinkedBoxChangesNothingLaterJoinsItsStep)
+{
+    // A handler frees the box, its group or the connector at any notice of
+    // the box's new Left (before the change, at a notice sent while it is
+    // made, after the panel is told). Once the change is over the history
+    // joins nothing to its step: a new object may be made where the freed one
+    // was and with its ID, and it and its change are steps of their own.
+    enum TVictim { vBox, vGroup, vConnector };
+    const std::pair<TVictim, const char*> victims[] = {{vBox, "box"}, {vGroup, "group"}, {vConnector, "connector"}};
+    TScopeGuard forget([this] {
+        Panel.OnPropBeforeChanged = nullptr;
+        Panel.OnPropChanged = nullptr;
+        Panel.OnNotify = nullptr;
+    });
+    THistory* history = Panel.History();
+    for (const auto& [kind, name] : victims)
+        for (int handler = 0; handler < 3; ++handler)
+            for (int notice = 1;; ++notice) {
+                SCOPED_TRACE(testing::Message() << name << " handler " << handler << " notice " << notice);
+                Panel.NewDocument();
+                A = NewBox("BoxA", {10000, 10000, 30000, 30000});
+                B = NewBox("BoxB", {80000, 50000, 100000, 70000});
+                TFlexConnector* c = ConnectAB();
+                TFlexControl* group = GroupAWithAnother();
+                ASSERT_NE(group, nullptr);
+                TFlexControl* victim = kind == vBox ? A : kind == vGroup ? group : static_cast<TFlexControl*>(c);
+                history->Clear();
+                int count = 0;
+                bool freed = false;
+                auto told = [&] {
+                    if (!freed && ++count == notice) {
+                        freed = true;
+                        victim->Free();
+                    }
+                };
+                if (handler == 0)
+                    Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                else if (handler == 1)
+                    Panel.OnNotify = [&](TFlexPanel*, TFlexControl*, TFlexNotify) { told(); };
+                else
+                    Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                A->SetLeft(A->GetLeft() + 1000);
+                Panel.OnPropBeforeChanged = nullptr;
+                Panel.OnPropChanged = nullptr;
+                Panel.OnNotify = nullptr;
+                if (!freed)
+                    break; // the change sent fewer notices
+                EXPECT_EQ(history->State(), hsIdle);
+                EXPECT_EQ(history->JoinStep(), nullptr);
+                TFlexControl* made = NewBox("Made", {40000, 80000, 50000, 90000});
+                const int steps = history->GetActionCount();
+                const QByteArray before = SaveDocumentBytes(Panel, false);
+                made->SetLeft(45000);
+                const QByteArray after = SaveDocumentBytes(Panel, false);
+                EXPECT_EQ(history->GetActionCount(), steps + 1);
+                ASSERT_TRUE(history->Undo());
+                EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+                ASSERT_TRUE(history->Redo());
+                EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+                while (history->Undo()) {
+                }
+                while (history->Redo()) {
+                }
+            }
 }
 
 TEST_F(FlexConnectorTest, AHandlerRaisingWhileALinkedBoxChangesLeavesLaterStepsApart)
@@ -543,6 +610,89 @@ TEST_F(FlexConnectorTest, APastedEndLinksToNoObjectThatOnlySharesItsID)
     EXPECT_NE(copy, c);
     EXPECT_EQ(copy->LinkAProp->LinkedControl(), A);
     EXPECT_EQ(copy->LinkBProp->LinkedControl(), B);
+}
+
+// A copy taken earlier is pasted after the document changed: the objects its
+// connector and clone referred to were renamed or freed, their IDs taken by
+// new objects. The copies refer only to an object of the ID that still bears
+// the name; the paste is one step that undo and redo take exactly, and the
+// document saves and loads the same again.
+TEST_F(FlexConnectorTest, AnOldCopyPastedAfterTheDocumentChangedRefersOnlyToWhatItNamed)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        bool KeepsA;
+        bool KeepsB;
+    };
+    const TCase cases[] = {
+        {"unchanged", [] {}, true, true},
+        {"A renamed", [this] { A->SetName(QStringLiteral("Renamed")); }, false, true},
+        {"B freed", [this] { B->Free(); }, true, false},
+        {"B freed, its ID taken by another",
+         [this] {
+             const uint32_t id = B->GetID();
+             B->Free();
+             EXPECT_EQ(NewBox("Another", {0, 80000, 5000, 85000})->GetID(), id);
+         },
+         true, false},
+        {"everything freed, the IDs taken again",
+         [this] {
+             while (Panel.ActiveScheme()->GetChildCount() > 0)
+                 Panel.ActiveScheme()->GetChild(0)->Free();
+             for (int i = 0; i < 4; ++i)
+                 NewBox("New", {i * 10000, 0, i * 10000 + 5000, 5000});
+         },
+         false, false},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Panel.NewDocument();
+        A = NewBox("BoxA", {10000, 10000, 30000, 30000});
+        B = NewBox("BoxB", {80000, 50000, 100000, 70000});
+        TFlexConnector* c = ConnectAB();
+        auto* clone = TFlexClone::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+        clone->SetDocRect({0, 40000, 10000, 50000});
+        clone->SetSource(A);
+        Panel.UnselectAll();
+        Panel.Select(c);
+        Panel.Select(clone);
+        ASSERT_TRUE(Panel.CopyToClipboard());
+        Panel.UnselectAll();
+        k.Change();
+        Panel.History()->Clear();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+        ASSERT_TRUE(Panel.PasteFromClipboard());
+        ASSERT_EQ(Panel.GetSelectedCount(), 2);
+        TFlexConnector* pasted = nullptr;
+        TFlexClone* pastedClone = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            if (auto* p = dynamic_cast<TFlexConnector*>(Panel.GetSelected(i)))
+                pasted = p;
+            if (auto* p = dynamic_cast<TFlexClone*>(Panel.GetSelected(i)))
+                pastedClone = p;
+        }
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_NE(pastedClone, nullptr);
+        TFlexControl* const nameA = FindNamed(Panel, QStringLiteral("BoxA"));
+        TFlexControl* const nameB = FindNamed(Panel, QStringLiteral("BoxB"));
+        EXPECT_EQ(pasted->LinkAProp->LinkedControl(), k.KeepsA ? nameA : nullptr);
+        EXPECT_EQ(pasted->LinkBProp->LinkedControl(), k.KeepsB ? nameB : nullptr);
+        EXPECT_EQ(pastedClone->GetSource(), k.KeepsA ? nameA : nullptr);
+        const QByteArray after = SaveDocumentBytes(Panel, false);
+        for (const bool binary : {false, true}) {
+            TRecordingHost host;
+            TFlexPanel loaded(&host);
+            const QByteArray bytes = SaveDocumentBytes(Panel, binary);
+            LoadDocumentBytes(loaded, bytes);
+            EXPECT_TRUE(SaveDocumentBytes(loaded, binary) == bytes) << binary;
+        }
+        EXPECT_EQ(Panel.History()->GetActionCount(), 1);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
+    }
 }
 
 TEST_F(FlexConnectorTest, DeletingALinkedBoxLeavesAFreeEndThatSavesAndLoads)

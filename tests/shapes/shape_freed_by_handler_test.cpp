@@ -195,7 +195,36 @@ void SetTo(TFlexControl* c)
     (static_cast<T*>(c)->*Set)(Value);
 }
 
+// The shape selected alone and turned a quarter (or mirrored) by the panel's command.
+template <bool Mirror>
+void TurnSelected(TFlexControl* c)
+{
+    TFlexPanel* panel = c->Owner();
+    TTransformInfo info;
+    info.Center = {30000, 30000};
+    info.Rotate = Mirror ? 0 : 90;
+    info.Mirror = Mirror;
+    panel->UnselectAll();
+    panel->Select(c);
+    panel->TransformSelected(info);
+}
+
 const TEveryNoticeCase EveryNoticeCases[] = {
+    {"BoxTurned", Make<TFlexBox>, TurnSelected<false>},
+    {"TextTurnedBySelection", MakeText, TurnSelected<false>},
+    {"TextMirrored", MakeText, TurnSelected<true>},
+    {"CurveTurned", MakeCurve, TurnSelected<false>},
+    {"CurveMirrored", MakeCurve, TurnSelected<true>},
+    {"EllipseTurned", Make<TFlexEllipse>, TurnSelected<false>},
+    {"ArcTurned", MakeArc, TurnSelected<false>},
+    {"ArcMirrored", MakeArc, TurnSelected<true>},
+    {"PolygonTurned", Make<TFlexRegularPolygon>, TurnSelected<false>},
+    {"TriangleTurnedBySelection", Make<TFlexTriangle>, TurnSelected<false>},
+    {"TriangleMirrored", Make<TFlexTriangle>, TurnSelected<true>},
+    {"ConnectorTurned", MakeLinked<false>, TurnSelected<false>},
+    {"LinkedBoxTurned", MakeLinked<true>, TurnSelected<false>},
+    {"GroupTurned", MakeGroup, TurnSelected<false>},
+    {"GroupMirrored", MakeGroup, TurnSelected<true>},
     {"EllipseAngle", Make<TFlexEllipse>, SetTo<TFlexEllipse, int32_t, &TFlexEllipse::SetBeginAngle, 45000>},
     {"ArcWidened", MakeArc, Widen},
     {"ArcNewRect", MakeArc, NewRect},

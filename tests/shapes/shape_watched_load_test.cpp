@@ -4,9 +4,12 @@
 // (loading skips work when no one can see it), in both stored forms. The
 // documents hold every container kind: layers of every state, two schemes one
 // referencing the other, groups nested deep with connectors inside and across
-// them, clones, texts, curves and children on no layer of their own.
+// them, clones, texts, curves and children on no layer of their own. The same
+// documents, cut short or damaged, load whole or not at all.
 
 #include "shape_test_util.h"
+
+#include "platform/exceptions.h"
 
 #include "shapes/flex_box.h"
 #include "shapes/flex_connector.h"
@@ -147,12 +150,13 @@ private:
     }
 };
 
-// Who watches the panel the document is loaded into.
-enum TWatch { wNotify, wPropChanged, wPropBefore, wNotifyLink, wAll };
+// Who watches the panel the document is loaded into (the walker reads the
+// whole document at every notice of each kind).
+enum TWatch { wNotify, wPropChanged, wPropBefore, wNotifyLink, wAll, wWalk };
 
 const char* WatchName(int watch)
 {
-    static const char* const names[] = {"OnNotify", "OnPropChanged", "OnPropBeforeChanged", "NotifyLink", "All"};
+    static const char* const names[] = {"OnNotify", "OnPropChanged", "OnPropBeforeChanged", "NotifyLink", "All", "Walker"};
     return names[watch];
 }
 
@@ -187,6 +191,41 @@ protected:
             Watched.NotifyLink()->OnNotify = [this](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo&) {
                 ++Notices;
             };
+        if (watch == wWalk) {
+            Watched.OnNotify = [this](TFlexPanel*, TFlexControl*, TFlexNotify) { WalkDocument(); };
+            Watched.OnPropChanged = [this](TFlexPanel*, TFlexControl*, TCustomProp*) { WalkDocument(); };
+            Watched.OnPropBeforeChanged = [this](TFlexPanel*, TFlexControl*, TCustomProp*) { WalkDocument(); };
+            Watched.NotifyLink()->OnNotify = [this](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo&) {
+                WalkDocument();
+            };
+        }
+    }
+    // Reads what a view of the document shows of every object: names, places,
+    // layers and what connectors and clones refer to.
+    void WalkDocument()
+    {
+        for (TFlexControl* root : {static_cast<TFlexControl*>(Watched.Schemes()),
+                                   static_cast<TFlexControl*>(Watched.Layers())}) {
+            if (!root)
+                continue;
+            TPassControlRec rec;
+            for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec)) {
+                const TRect r = c->GetDocRect();
+                Notices += int(c->GetName().size() + c->GetID() + (r.Left ^ r.Bottom) % 3);
+                if (c->Layer())
+                    Notices += int(c->Layer()->GetName().size());
+                if (c->GetParentScheme())
+                    Notices += c->GetParentScheme()->GetChildCount();
+                if (auto* link = dynamic_cast<TFlexConnector*>(c))
+                    for (TLinkPointProp* end : {link->LinkAProp, link->LinkBProp})
+                        if (TFlexControl* to = end->LinkedControl())
+                            Notices += int(to->GetName().size()) + to->GetLinkCount();
+                if (auto* clone = dynamic_cast<TFlexClone*>(c))
+                    if (TFlexControl* source = clone->GetSource())
+                        Notices += int(source->GetName().size());
+            }
+            EndControlWalk(rec);
+        }
     }
     // An object of the watched panel selected and under point edit.
     void SelectSomething(TFlexPanel& panel)
@@ -258,7 +297,7 @@ TEST_P(ShapeWatchedLoadTest, WatchedPanelLoadsAndPastesTheSameDocument)
 }
 
 INSTANTIATE_TEST_SUITE_P(Watchers, ShapeWatchedLoadTest,
-                         ::testing::Combine(::testing::Range(0, 5), ::testing::Values(1u, 2u, 3u)),
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(1u, 2u, 3u)),
                          [](const ::testing::TestParamInfo<std::tuple<int, unsigned>>& info) {
                              return std::string(WatchName(std::get<0>(info.param))) + "Seed" +
                                     std::to_string(std::get<1>(info.param));
@@ -326,4 +365,83 @@ TEST_P(ShapeLoadNoticesTest, OnNotifyHearsTheSameWithOrWithoutPropertyHandlers)
 INSTANTIATE_TEST_SUITE_P(Seeds, ShapeLoadNoticesTest, ::testing::Values(1u, 2u, 3u),
                          [](const ::testing::TestParamInfo<unsigned>& info) {
                              return "Seed" + std::to_string(info.param);
+                         });
+
+// A document of every container kind, cut short (text at every line end,
+// binary every few bytes) or with one bit flipped every few bytes, loads whole
+// or raises; one panel takes every damaged stream in turn. After a raise it
+// holds a new empty document that is usable; a document taken whole saves and
+// loads again, and a move of all its objects is undone and redone.
+class ShapeDamagedDocumentTest : public ::testing::TestWithParam<bool> {
+protected:
+    ShapeDamagedDocumentTest()
+    {
+        RegisterTestControlClasses();
+        RegisterShapeClasses();
+    }
+};
+
+TEST_P(ShapeDamagedDocumentTest, LoadsWholeOrRaisesAndLeavesAUsablePanel)
+{
+    const bool binary = GetParam();
+    TRecordingHost sourceHost;
+    TFlexPanel source(&sourceHost);
+    TDocumentBuilder(source, 2).Build();
+    const QByteArray whole = SaveDocumentBytes(source, binary);
+    std::vector<QByteArray> damaged;
+    for (qsizetype i = 0; i < whole.size(); i += binary ? 11 : 1)
+        if (binary || whole[i] == '\n')
+            damaged.push_back(whole.left(binary ? i : i + 1));
+    for (qsizetype i = 0; i < whole.size(); i += binary ? 23 : 29) {
+        QByteArray bytes = whole;
+        bytes[i] = char(bytes[i] ^ (1 << (i % 8)));
+        damaged.push_back(bytes);
+    }
+    TRecordingHost host;
+    TFlexPanel target(&host);
+    int raised = 0;
+    for (size_t n = 0; n < damaged.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "stream " << n << " of " << damaged[n].size() << " bytes");
+        try {
+            LoadDocumentBytes(target, damaged[n]);
+        } catch (const Exception& e) {
+            ++raised;
+            EXPECT_FALSE(e.Message().isEmpty());
+            ASSERT_EQ(target.Schemes()->GetChildCount(), 1);
+            EXPECT_EQ(target.ActiveScheme()->GetChildCount(), 0);
+            EXPECT_EQ(target.Layers()->GetChildCount(), 1);
+            EXPECT_FALSE(target.IsLoading());
+            EXPECT_FALSE(target.IsSelectionUpdating());
+            EXPECT_EQ(target.History()->State(), hsIdle);
+            auto* box = TFlexBox::Create(&target, target.ActiveScheme(), target.ActiveLayer());
+            EXPECT_NE(box->GetID(), 0u);
+            EXPECT_TRUE(target.History()->Undo());
+            continue;
+        }
+        EXPECT_FALSE(target.IsLoading());
+        EXPECT_EQ(target.History()->GetActionCount(), 0);
+        TRecordingHost copyHost;
+        TFlexPanel copy(&copyHost);
+        LoadDocumentBytes(copy, SaveDocumentBytes(target, binary));
+        if (!target.ActiveScheme())
+            continue;
+        const int objects = target.ActiveScheme()->GetChildCount();
+        target.UnselectAll();
+        for (TFlexControl* c : target.ActiveScheme()->Children())
+            target.Select(c);
+        target.MoveSelected(1000, 2000);
+        target.UnselectAll();
+        while (target.History()->Undo()) {
+        }
+        while (target.History()->Redo()) {
+        }
+        EXPECT_EQ(target.History()->State(), hsIdle);
+        EXPECT_EQ(target.ActiveScheme()->GetChildCount(), objects);
+    }
+    EXPECT_GT(raised, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ShapeDamagedDocumentTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Binary" : "Text");
                          });

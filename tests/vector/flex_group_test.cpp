@@ -230,6 +230,67 @@ TEST_F(FlexGroupTest, AHandlerThatFreesTheGroupWhileItsMembersFollowLeavesItUnto
     }
 }
 
+// A member moved so that its group refits, or the group turned (the members
+// shift, the group takes their union): a handler told of any notice of it may
+// free the moved member, another member, the group or the group around it;
+// what follows touches nothing that went, and the history undoes and redoes.
+TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheGroupWhileTheGroupRefits)
+{
+    const char* const victims[] = {"moved member", "other member", "group", "outer group"};
+    for (const bool turn : {false, true})
+        for (int victimKind = 0; victimKind < 4; ++victimKind)
+            for (int handler = 0; handler < 3; ++handler)
+                for (int notice = 1;; ++notice) {
+                    SCOPED_TRACE(testing::Message() << (turn ? "turn, " : "move, ") << victims[victimKind]
+                                                    << " handler " << handler << " notice " << notice);
+                    Panel.NewDocument();
+                    auto* outer = NewGroup();
+                    auto* group = NewGroup(outer);
+                    auto* moved = NewObject(group, {10000, 10000, 20000, 20000});
+                    auto* other = NewObject(group, {30000, 10000, 40000, 15000});
+                    NewObject(outer, {50000, 50000, 60000, 60000});
+                    TPoint end{15000, 10000};
+                    moved->AddLink(&end);
+                    TFlexControl* const victim = victimKind == 0 ? moved
+                                                 : victimKind == 1 ? other
+                                                 : victimKind == 2 ? static_cast<TFlexControl*>(group)
+                                                                   : outer;
+                    int count = 0;
+                    bool freed = false;
+                    auto told = [&] {
+                        if (!freed && ++count == notice) {
+                            freed = true;
+                            victim->Free();
+                        }
+                    };
+                    if (handler == 0)
+                        Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                    else if (handler == 1)
+                        Panel.OnNotify = [&](TFlexPanel*, TFlexControl*, TFlexNotify) { told(); };
+                    else
+                        Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                    // The leftmost member moves left: the group takes a new place and its members shift.
+                    if (turn) {
+                        TTransformInfo info;
+                        info.Center = {25000, 12500};
+                        info.Rotate = 90;
+                        outer->TransformAll(info);
+                    } else {
+                        moved->SetLeft(moved->GetLeft() - 3000);
+                    }
+                    Panel.OnPropBeforeChanged = nullptr;
+                    Panel.OnNotify = nullptr;
+                    Panel.OnPropChanged = nullptr;
+                    if (!freed)
+                        break; // the move sent fewer notices
+                    EXPECT_EQ(Panel.History()->State(), hsIdle);
+                    while (Panel.History()->Undo()) {
+                    }
+                    while (Panel.History()->Redo()) {
+                    }
+                }
+}
+
 TEST_F(FlexGroupTest, TransformAllSendsOneRectNotificationWithTheRectFromBefore)
 {
     auto* group = NewGroup();

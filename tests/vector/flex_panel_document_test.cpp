@@ -461,6 +461,15 @@ TEST_F(FlexPanelDocumentTest, UngroupLeavesAGroupWhoseLayerLocksItsMembersWhole)
         else
             locked->Layer()->SetMoveable(false);
         const QByteArray before = SaveBytes(Panel);
+        // Alone, the locked group's ungroup changes nothing and is no step.
+        Panel.UnselectAll();
+        ASSERT_TRUE(Panel.Select(locked));
+        const int steps = Panel.History()->GetActionCount();
+        Panel.Ungroup();
+        EXPECT_EQ(Panel.History()->GetActionCount(), steps);
+        EXPECT_FALSE(Panel.Modified);
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
+        EXPECT_TRUE(Panel.IsSelected(locked));
         Panel.UnselectAll();
         ASSERT_TRUE(Panel.Select(locked));
         ASSERT_TRUE(Panel.Select(free));
@@ -884,6 +893,72 @@ TEST_F(FlexPanelDocumentTest, PastedObjectsWithoutIDsTakeFreshOnesAndGoWhenThePa
         EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
         ASSERT_TRUE(Panel.History()->Redo());
         EXPECT_EQ(SaveBytes(Panel).toStdString(), after.toStdString());
+        ASSERT_TRUE(Panel.History()->Undo());
+    }
+}
+
+// A document whose objects have no IDs (a stream this program did not write):
+// they take fresh ones, distinct from those of the document's other objects,
+// so that edits of them are undone and redone (undo finds objects by ID).
+TEST_F(FlexPanelDocumentTest, LoadedObjectsWithoutIDsTakeFreshOnesThatEditsAreUndoneBy)
+{
+    const QByteArray document = "document Doc\r\n"
+                                "  object Layer1: TFlexLayer\r\n"
+                                "  end\r\n"
+                                "  object Scheme1: TFlexScheme\r\n"
+                                "    object a: TTestBox\r\n"
+                                "      ID = 2\r\n"
+                                "      Left = 1000\r\n"
+                                "    end\r\n"
+                                "    object g: TFlexGroup\r\n"
+                                "      object b: TTestBox\r\n"
+                                "        Left = 5000\r\n"
+                                "      end\r\n"
+                                "    end\r\n"
+                                "    object c: TTestBox\r\n"
+                                "      Left = 9000\r\n"
+                                "    end\r\n"
+                                "  end\r\n"
+                                "end\r\n";
+    TMemoryStream stream;
+    stream.LoadFromBytes(document);
+    TFlexFiler filer(stream);
+    Panel.LoadFromFiler(filer, 0);
+    std::set<uint32_t> ids;
+    int objects = 0;
+    for (TFlexControl* root :
+         {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())}) {
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec)) {
+            if (c == Panel.Schemes() || c == Panel.Layers())
+                continue;
+            ++objects;
+            EXPECT_NE(c->GetID(), 0u) << c->GetName().toStdString();
+            ids.insert(c->GetID());
+        }
+    }
+    EXPECT_EQ(int(ids.size()), objects);
+    auto named = [this](const char* name) -> TFlexControl* {
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(Panel.Schemes(), rec); c; c = NextControlInWalk(rec))
+            if (c->GetName() == QLatin1String(name))
+                return c;
+        return nullptr;
+    };
+    EXPECT_EQ(Panel.History()->GetActionCount(), 0);
+    const QByteArray loaded = SaveBytes(Panel);
+    for (const char* name : {"g", "c"}) {
+        SCOPED_TRACE(name);
+        TFlexControl* c = named(name);
+        ASSERT_NE(c, nullptr);
+        Panel.UnselectAll();
+        Panel.Select(c);
+        Panel.MoveSelected(300, 400);
+        const QByteArray moved = SaveBytes(Panel);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), loaded.toStdString());
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_EQ(SaveBytes(Panel).toStdString(), moved.toStdString());
         ASSERT_TRUE(Panel.History()->Undo());
     }
 }
