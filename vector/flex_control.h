@@ -371,6 +371,9 @@ protected:
     void SetLinkRect(const TRect& rect) { FLinkRect = rect; }
 
 private:
+    // Undo and redo put back an object whose handlers may free it.
+    friend class TPointsHistoryAction;
+    friend class TOrderHistoryAction;
     friend class TFlexGroup;
     friend class TFlexLayer;
     friend class TFlexLayers;

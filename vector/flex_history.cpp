@@ -480,8 +480,11 @@ void TPointsHistoryAction::SaveInfo(TFlexControl* control, TPointsHistoryActionI
 
 void TPointsHistoryAction::RestoreInfo(TFlexControl* control, const TPointsHistoryActionInfo& info)
 {
+    // A handler told of the rectangle put back may free the object.
+    TLiveGuard alive(TFlexControl::LiveTrackerOf(control));
     control->SetDocRect(Rebased(info.DocRect, info.ParentOrigin, control));
-    control->SetPointsEx(info.Points, info.Types);
+    if (alive)
+        control->SetPointsEx(info.Points, info.Types);
 }
 
 void TPointsHistoryAction::SaveUndoState(TObject* source)
@@ -541,6 +544,8 @@ void TOrderHistoryAction::SaveOrderInfo(TFlexControl* control, TOrderInfo& info)
 
 void TOrderHistoryAction::RestoreOrderInfo(TFlexControl* control, const TOrderInfo& info, int currentIndex)
 {
+    // Handlers told of the parent or layer put back may free the object.
+    TLiveGuard alive(TFlexControl::LiveTrackerOf(control));
     TFlexPanel* panel = control->Owner();
     if (info.ParentId == 0) {
         control->SetParent(nullptr);
@@ -548,6 +553,8 @@ void TOrderHistoryAction::RestoreOrderInfo(TFlexControl* control, const TOrderIn
         if (TFlexControl* parent = panel ? panel->FindControlByID(info.ParentId) : nullptr)
             parent->AddChild(control);
     }
+    if (!alive)
+        return;
     if (info.LayerId == 0) {
         control->SetLayer(nullptr);
     } else if (!control->Layer() || IdOf(control->Layer()) != info.LayerId) {
@@ -555,6 +562,8 @@ void TOrderHistoryAction::RestoreOrderInfo(TFlexControl* control, const TOrderIn
             if (auto* layer = dynamic_cast<TFlexLayer*>(panel->FindControlByID(info.LayerId, panel->Layers())))
                 control->SetLayer(layer);
     }
+    if (!alive)
+        return;
     if (TFlexControl* parent = control->Parent()) {
         if (currentIndex < 0 || parent->GetChild(currentIndex) != control)
             currentIndex = parent->IndexOfChild(control);

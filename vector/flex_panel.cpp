@@ -1251,6 +1251,13 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         selectionIds.push_back(c->GetID());
 
     TFlexControl* group = nullptr;
+    // Handlers told of the members' move may free members or the new group:
+    // what went is touched no more.
+    std::vector<std::unique_ptr<TLiveGuard>> membersAlive;
+    membersAlive.reserve(members.size());
+    for (TFlexControl* c : members)
+        membersAlive.push_back(std::make_unique<TLiveGuard>(c->FLive));
+    std::optional<TLiveGuard> alive;
     {
         FHistory->DisableRecording();
         TScopeGuard enable([this] { FHistory->EnableRecording(); });
@@ -1259,27 +1266,46 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         group = ::varnex::CreateControl(groupClass, this, parent, layer);
         if (!group)
             return nullptr; // a handler freed it while it was made: the members stay where they are
-        TLiveGuard alive(group->FLive);
+        alive.emplace(group->FLive);
         group->SetDocRect(rect);
-        parent->ChangeChildOrder(parent->IndexOfChild(group), highest);
-        UnselectAll();
-        Select(group);
-        // A handler of the selection freed the new group: the members stay where they are.
-        if (!alive)
+        if (*alive)
+            parent->ChangeChildOrder(parent->IndexOfChild(group), highest);
+        if (*alive)
+            UnselectAll();
+        if (*alive)
+            Select(group);
+        // A handler freed the new group: the members stay where they are.
+        if (!*alive)
             return nullptr;
         group->BeginGroupUpdate();
-        TScopeGuard endGroup([group] { group->EndGroupUpdate(); });
-        for (TFlexControl* c : members) {
+        TScopeGuard endGroup([group, &alive] {
+            if (*alive)
+                group->EndGroupUpdate();
+        });
+        for (size_t i = 0; i < members.size() && *alive; ++i) {
+            const TLiveGuard& memberAlive = *membersAlive[i];
+            if (!memberAlive)
+                continue;
+            TFlexControl* c = members[i];
             c->BeginUpdate();
-            TScopeGuard endUpdate([c] { c->EndUpdate(); });
+            TScopeGuard endUpdate([c, &memberAlive] {
+                if (memberAlive)
+                    c->EndUpdate();
+            });
             const int32_t left = c->GetLeft() - group->GetLeft();
             const int32_t top = c->GetTop() - group->GetTop();
             c->SetParent(group);
-            c->SetLeft(left);
-            c->SetTop(top);
+            if (memberAlive)
+                c->SetLeft(left);
+            if (memberAlive)
+                c->SetTop(top);
         }
     }
+    if (!*alive)
+        return nullptr;
     group->SetVisible(true);
+    if (!*alive)
+        return nullptr;
     if (FHistory->RecordAction(ActionClassOf<TControlGroupHistoryAction>(), group)) {
         // Undone, the members go back to where they were, not only to the group's place.
         THistoryGroup* open = FHistory->OpenGroup();

@@ -318,4 +318,64 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedWhileMadeTest,
                                     (std::get<1>(info.param) ? "_ItsParent" : "_Itself");
                          });
 
+// Undo and redo of a step put back a shape's rectangle and points, or its
+// parent and layer: a handler told of any notice of it may free the shape;
+// what follows touches nothing of it, and the history goes on.
+class ShapeFreedWhilePutBackTest : public ShapeTest {};
+
+TEST_F(ShapeFreedWhilePutBackTest, UndoAndRedoTouchNothingOfAShapeFreedMeanwhile)
+{
+    const std::pair<const char*, std::function<void(TFlexControl*)>> steps[] = {
+        {"moved", MoveRight},
+        {"into a group",
+         [this](TFlexControl* c) {
+             auto* g = TFlexGroup::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+             TFlexBox::Create(&Panel, g, Panel.ActiveLayer())->SetDocRect({0, 0, 5000, 5000});
+             c->SetParent(g);
+         }},
+    };
+    for (const auto& [name, step] : steps)
+        for (const bool redo : {false, true})
+            for (int handler = 0; handler < 3; ++handler)
+                for (int notice = 1;; ++notice) {
+                    SCOPED_TRACE(testing::Message() << name << (redo ? " redo" : " undo") << " handler " << handler
+                                                    << " notice " << notice);
+                    Panel.NewDocument();
+                    TFlexControl* c = MakeCurve(Panel);
+                    Panel.History()->Clear();
+                    step(c);
+                    if (redo) {
+                        ASSERT_TRUE(Panel.History()->Undo());
+                    }
+                    int count = 0;
+                    bool freed = false;
+                    auto told = [&](TFlexControl* told) {
+                        if (!freed && told == c && ++count == notice) {
+                            freed = true;
+                            c->Free();
+                        }
+                    };
+                    if (handler == 0)
+                        Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* x, TCustomProp*) { told(x); };
+                    else if (handler == 1)
+                        Panel.OnNotify = [&](TFlexPanel*, TFlexControl* x, TFlexNotify) { told(x); };
+                    else
+                        Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* x, TCustomProp*) { told(x); };
+                    if (redo)
+                        Panel.History()->Redo();
+                    else
+                        Panel.History()->Undo();
+                    Panel.OnPropBeforeChanged = nullptr;
+                    Panel.OnNotify = nullptr;
+                    Panel.OnPropChanged = nullptr;
+                    if (!freed)
+                        break; // putting it back sent fewer notices
+                    EXPECT_EQ(Panel.History()->State(), hsIdle);
+                    while (Panel.History()->Undo()) {
+                    }
+                    while (Panel.History()->Redo()) {
+                    }
+                }
+}
+
 } // namespace

@@ -3,8 +3,9 @@
 // odd property values, undo and redo). After every step an undo followed by a
 // redo gives back the same document, and at the end the document saved, loaded
 // and saved again gives the same bytes in both forms. The same edits, with
-// more that change the object tree from elsewhere, leave the window painting
-// and hit-testing as the walk over all objects.
+// more that change the object tree from elsewhere (a handler frees any object
+// at some notice of an edit), leave the window painting and hit-testing as the
+// walk over all objects.
 //
 // The environment widens a run:
 //   RANDOM_OPS_SEEDS=N   runs N seeds (12 by default), from RANDOM_OPS_FIRST=K (1);
@@ -333,6 +334,42 @@ protected:
                 clone->SetDocRect(SomeRect());
             }
             break;
+        case 6: {
+            // Any handler frees any object of the document (a group's member,
+            // a connector, a clone's source) at some notice of an edit step.
+            const int edit = 4 + Pick(12);
+            const int notice = 1 + Pick(40);
+            const int handler = Pick(3);
+            log += "free-in-edit(" + std::to_string(edit) + "," + std::to_string(notice) + "," +
+                   std::to_string(handler) + ") ";
+            int count = 0;
+            auto told = [&] {
+                if (++count != notice)
+                    return;
+                std::vector<TFlexControl*> all;
+                TPassControlRec rec;
+                TFlexControl* root = Panel.Schemes();
+                for (TFlexControl* o = BeginControlWalk(root, rec); o; o = NextControlInWalk(rec))
+                    if (o != root && o->Parent() != root && !o->HasState(fsDestroying))
+                        all.push_back(o);
+                EndControlWalk(rec);
+                if (!all.empty())
+                    all[size_t(Pick(int(all.size())))]->Free();
+            };
+            TScopeGuard forget([this] {
+                Panel.OnNotify = nullptr;
+                Panel.OnPropChanged = nullptr;
+                Panel.OnPropBeforeChanged = nullptr;
+            });
+            if (handler == 0)
+                Panel.OnNotify = [&](TFlexPanel*, TFlexControl*, TFlexNotify) { told(); };
+            else if (handler == 1)
+                Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+            else
+                Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+            Step(edit, log);
+            break;
+        }
         default:
             if (Pick(4) == 0) {
                 log += "clear ";
@@ -382,7 +419,7 @@ TEST_P(ShapeRandomPaintTest, PaintAndHitFollowEveryStep)
 {
     std::string log;
     for (int step = 0; step < 60; ++step) {
-        const int op = Pick(24);
+        const int op = Pick(25);
         if (op < 17)
             Step(op, log);
         else

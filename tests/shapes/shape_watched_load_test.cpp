@@ -156,7 +156,8 @@ enum TWatch { wNotify, wPropChanged, wPropBefore, wNotifyLink, wAll, wWalk };
 
 const char* WatchName(int watch)
 {
-    static const char* const names[] = {"OnNotify", "OnPropChanged", "OnPropBeforeChanged", "NotifyLink", "All", "Walker"};
+    static const char* const names[] = {"OnNotify",   "OnPropChanged", "OnPropBeforeChanged",
+                                        "NotifyLink", "All",           "Walker"};
     return names[watch];
 }
 

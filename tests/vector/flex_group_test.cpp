@@ -291,6 +291,60 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheGroupWhileTheGroupRefits)
                 }
 }
 
+// The selection grouped: a handler told of any notice of it may free the
+// first member (moved into the group first), the last one or the new group;
+// the grouping touches nothing that went, and the history undoes and redoes.
+TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheNewGroupWhileTheSelectionIsGrouped)
+{
+    const char* const victims[] = {"first member", "last member", "new group"};
+    for (int victimKind = 0; victimKind < 3; ++victimKind)
+        for (int handler = 0; handler < 3; ++handler)
+            for (int notice = 1;; ++notice) {
+                SCOPED_TRACE(testing::Message() << victims[victimKind] << " handler " << handler << " notice "
+                                                << notice);
+                Panel.NewDocument();
+                TFlexControl* const members[] = {NewObject(nullptr, {10000, 10000, 20000, 20000}),
+                                                 NewObject(nullptr, {30000, 5000, 40000, 15000}),
+                                                 NewObject(nullptr, {50000, 20000, 60000, 30000})};
+                Panel.UnselectAll();
+                for (TFlexControl* m : members)
+                    Panel.Select(m);
+                int count = 0;
+                bool freed = false;
+                auto told = [&] {
+                    if (freed)
+                        return;
+                    TFlexControl* victim = victimKind == 0 ? members[0] : victimKind == 1 ? members[2] : nullptr;
+                    if (victimKind == 2)
+                        for (TFlexControl* c : Scheme()->Children())
+                            if (dynamic_cast<TFlexGroup*>(c))
+                                victim = c;
+                    if (victim && ++count == notice) {
+                        freed = true;
+                        victim->Free();
+                    }
+                };
+                if (handler == 0)
+                    Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                else if (handler == 1)
+                    Panel.OnNotify = [&](TFlexPanel*, TFlexControl*, TFlexNotify) { told(); };
+                else
+                    Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                Panel.Group();
+                Panel.OnPropBeforeChanged = nullptr;
+                Panel.OnNotify = nullptr;
+                Panel.OnPropChanged = nullptr;
+                if (!freed)
+                    break; // the grouping sent fewer notices
+                EXPECT_EQ(Panel.History()->State(), hsIdle);
+                EXPECT_FALSE(Panel.IsSelectionUpdating());
+                while (Panel.History()->Undo()) {
+                }
+                while (Panel.History()->Redo()) {
+                }
+            }
+}
+
 TEST_F(FlexGroupTest, TransformAllSendsOneRectNotificationWithTheRectFromBefore)
 {
     auto* group = NewGroup();
