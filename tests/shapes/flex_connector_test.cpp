@@ -220,13 +220,11 @@ TEST_F(FlexConnectorTest, WhateverAHandlerFreesWhileALinkedBoxChangesNothingLate
     enum TVictim { vBox, vGroup, vConnector };
     const std::pair<TVictim, const char*> victims[] = {{vBox, "box"}, {vGroup, "group"}, {vConnector, "connector"}};
     TScopeGuard forget([this] {
-        Panel.OnPropBeforeChanged = nullptr;
-        Panel.OnPropChanged = nullptr;
-        Panel.OnNotify = nullptr;
+        ClearNoticeHandlers(Panel);
     });
     THistory* history = Panel.History();
     for (const auto& [kind, name] : victims)
-        for (int handler = 0; handler < 3; ++handler)
+        for (int handler = 0; handler < NoticeHandlerKinds; ++handler)
             for (int notice = 1;; ++notice) {
                 SCOPED_TRACE(testing::Message() << name << " handler " << handler << " notice " << notice);
                 Panel.NewDocument();
@@ -245,16 +243,9 @@ TEST_F(FlexConnectorTest, WhateverAHandlerFreesWhileALinkedBoxChangesNothingLate
                         victim->Free();
                     }
                 };
-                if (handler == 0)
-                    Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
-                else if (handler == 1)
-                    Panel.OnNotify = [&](TFlexPanel*, TFlexControl*, TFlexNotify) { told(); };
-                else
-                    Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                SetNoticeHandler(Panel, handler, [&](TFlexControl*) { told(); });
                 A->SetLeft(A->GetLeft() + 1000);
-                Panel.OnPropBeforeChanged = nullptr;
-                Panel.OnPropChanged = nullptr;
-                Panel.OnNotify = nullptr;
+                ClearNoticeHandlers(Panel);
                 if (!freed)
                     break; // the change sent fewer notices
                 EXPECT_EQ(history->State(), hsIdle);
@@ -286,9 +277,7 @@ TEST_F(FlexConnectorTest, AHandlerRaisingWhileALinkedBoxChangesLeavesLaterStepsA
     TFlexControl* other = NewBox("Other", {40000, 80000, 50000, 90000});
     auto raise = [] { throw EInvalidOperation(QStringLiteral("refused")); };
     TScopeGuard forget([this] {
-        Panel.OnPropBeforeChanged = nullptr;
-        Panel.OnPropChanged = nullptr;
-        Panel.OnNotify = nullptr;
+        ClearNoticeHandlers(Panel);
     });
     for (int handler = 0; handler < 3; ++handler) {
         SCOPED_TRACE(handler);
@@ -309,9 +298,7 @@ TEST_F(FlexConnectorTest, AHandlerRaisingWhileALinkedBoxChangesLeavesLaterStepsA
                     raise();
             };
         EXPECT_THROW(A->SetLeft(A->GetLeft() + 1000), EInvalidOperation);
-        Panel.OnPropBeforeChanged = nullptr;
-        Panel.OnPropChanged = nullptr;
-        Panel.OnNotify = nullptr;
+        ClearNoticeHandlers(Panel);
         const int steps = Panel.History()->GetActionCount();
         const QByteArray before = SaveDocumentBytes(Panel, false);
         other->SetLeft(other->GetLeft() + 1000);

@@ -336,7 +336,7 @@ TEST_F(ShapeFreedWhilePutBackTest, UndoAndRedoTouchNothingOfAShapeFreedMeanwhile
     };
     for (const auto& [name, step] : steps)
         for (const bool redo : {false, true})
-            for (int handler = 0; handler < 3; ++handler)
+            for (int handler = 0; handler < NoticeHandlerKinds; ++handler)
                 for (int notice = 1;; ++notice) {
                     SCOPED_TRACE(testing::Message() << name << (redo ? " redo" : " undo") << " handler " << handler
                                                     << " notice " << notice);
@@ -355,19 +355,12 @@ TEST_F(ShapeFreedWhilePutBackTest, UndoAndRedoTouchNothingOfAShapeFreedMeanwhile
                             c->Free();
                         }
                     };
-                    if (handler == 0)
-                        Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl* x, TCustomProp*) { told(x); };
-                    else if (handler == 1)
-                        Panel.OnNotify = [&](TFlexPanel*, TFlexControl* x, TFlexNotify) { told(x); };
-                    else
-                        Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl* x, TCustomProp*) { told(x); };
+                    SetNoticeHandler(Panel, handler, told);
                     if (redo)
                         Panel.History()->Redo();
                     else
                         Panel.History()->Undo();
-                    Panel.OnPropBeforeChanged = nullptr;
-                    Panel.OnNotify = nullptr;
-                    Panel.OnPropChanged = nullptr;
+                    ClearNoticeHandlers(Panel);
                     if (!freed)
                         break; // putting it back sent fewer notices
                     EXPECT_EQ(Panel.History()->State(), hsIdle);

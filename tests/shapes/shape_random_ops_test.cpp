@@ -357,16 +357,9 @@ protected:
                     all[size_t(Pick(int(all.size())))]->Free();
             };
             TScopeGuard forget([this] {
-                Panel.OnNotify = nullptr;
-                Panel.OnPropChanged = nullptr;
-                Panel.OnPropBeforeChanged = nullptr;
+                ClearNoticeHandlers(Panel);
             });
-            if (handler == 0)
-                Panel.OnNotify = [&](TFlexPanel*, TFlexControl*, TFlexNotify) { told(); };
-            else if (handler == 1)
-                Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
-            else
-                Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+            SetNoticeHandler(Panel, handler, [&](TFlexControl*) { told(); });
             Step(edit, log);
             break;
         }

@@ -239,7 +239,7 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheGroupWhileTheGroupRefits)
     const char* const victims[] = {"moved member", "other member", "group", "outer group"};
     for (const bool turn : {false, true})
         for (int victimKind = 0; victimKind < 4; ++victimKind)
-            for (int handler = 0; handler < 3; ++handler)
+            for (int handler = 0; handler < NoticeHandlerKinds; ++handler)
                 for (int notice = 1;; ++notice) {
                     SCOPED_TRACE(testing::Message() << (turn ? "turn, " : "move, ") << victims[victimKind]
                                                     << " handler " << handler << " notice " << notice);
@@ -263,12 +263,7 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheGroupWhileTheGroupRefits)
                             victim->Free();
                         }
                     };
-                    if (handler == 0)
-                        Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
-                    else if (handler == 1)
-                        Panel.OnNotify = [&](TFlexPanel*, TFlexControl*, TFlexNotify) { told(); };
-                    else
-                        Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                    SetNoticeHandler(Panel, handler, [&](TFlexControl*) { told(); });
                     // The leftmost member moves left: the group takes a new place and its members shift.
                     if (turn) {
                         TTransformInfo info;
@@ -278,9 +273,7 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheGroupWhileTheGroupRefits)
                     } else {
                         moved->SetLeft(moved->GetLeft() - 3000);
                     }
-                    Panel.OnPropBeforeChanged = nullptr;
-                    Panel.OnNotify = nullptr;
-                    Panel.OnPropChanged = nullptr;
+                    ClearNoticeHandlers(Panel);
                     if (!freed)
                         break; // the move sent fewer notices
                     EXPECT_EQ(Panel.History()->State(), hsIdle);
@@ -298,7 +291,7 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheNewGroupWhileTheSelectionIsGrou
 {
     const char* const victims[] = {"first member", "last member", "new group"};
     for (int victimKind = 0; victimKind < 3; ++victimKind)
-        for (int handler = 0; handler < 3; ++handler)
+        for (int handler = 0; handler < NoticeHandlerKinds; ++handler)
             for (int notice = 1;; ++notice) {
                 SCOPED_TRACE(testing::Message() << victims[victimKind] << " handler " << handler << " notice "
                                                 << notice);
@@ -324,16 +317,9 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheNewGroupWhileTheSelectionIsGrou
                         victim->Free();
                     }
                 };
-                if (handler == 0)
-                    Panel.OnPropBeforeChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
-                else if (handler == 1)
-                    Panel.OnNotify = [&](TFlexPanel*, TFlexControl*, TFlexNotify) { told(); };
-                else
-                    Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp*) { told(); };
+                SetNoticeHandler(Panel, handler, [&](TFlexControl*) { told(); });
                 Panel.Group();
-                Panel.OnPropBeforeChanged = nullptr;
-                Panel.OnNotify = nullptr;
-                Panel.OnPropChanged = nullptr;
+                ClearNoticeHandlers(Panel);
                 if (!freed)
                     break; // the grouping sent fewer notices
                 EXPECT_EQ(Panel.History()->State(), hsIdle);
