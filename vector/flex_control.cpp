@@ -1200,13 +1200,9 @@ void TFlexControl::TransformAll(const TTransformInfo& info)
     // went is turned no more.
     TLiveGuard alive(FLive);
     Invalidate();
-    const std::vector<TFlexControl*> children(FChildren);
-    std::vector<std::unique_ptr<TLiveGuard>> childrenAlive;
-    childrenAlive.reserve(children.size());
-    for (TFlexControl* child : children)
-        childrenAlive.push_back(std::make_unique<TLiveGuard>(child->FLive));
-    for (size_t i = 0; i < children.size() && alive; ++i)
-        if (*childrenAlive[i])
+    const TWatchedControls children(FChildren);
+    for (size_t i = 0; i < children.Size() && alive; ++i)
+        if (children.Alive(i))
             children[i]->TransformAll(info);
     if (alive)
         Transform(info);

@@ -429,6 +429,44 @@ private:
     int32_t FGroupUpdateCounter = 0;
     // Tells code that called out (notifications, handlers) that the object was freed meanwhile.
     TLiveTracker FLive;
+    friend class TWatchedControls;
+};
+
+// Objects a method goes through while it calls out for each in turn: a
+// handler may free any of them meanwhile, and what went is touched no more.
+// Each is watched by a guard from Add until the list goes (or Clear), the
+// newest guard going first.
+class TWatchedControls {
+public:
+    TWatchedControls() = default;
+    explicit TWatchedControls(const std::vector<TFlexControl*>& controls)
+    {
+        for (TFlexControl* c : controls)
+            Add(c);
+    }
+    TWatchedControls(const TWatchedControls&) = delete;
+    TWatchedControls& operator=(const TWatchedControls&) = delete;
+    ~TWatchedControls() { Clear(); }
+
+    void Add(TFlexControl* control)
+    {
+        FControls.push_back(control);
+        FAlive.push_back(std::make_unique<TLiveGuard>(control->FLive));
+    }
+    void Clear()
+    {
+        while (!FAlive.empty())
+            FAlive.pop_back();
+        FControls.clear();
+    }
+    size_t Size() const { return FControls.size(); }
+    TFlexControl* operator[](size_t index) const { return FControls[index]; }
+    // The object at index still exists.
+    const TLiveGuard& Alive(size_t index) const { return *FAlive[index]; }
+
+private:
+    std::vector<TFlexControl*> FControls;
+    std::vector<std::unique_ptr<TLiveGuard>> FAlive;
 };
 
 // Service objects of the document (grid, layers, schemes): no additions.

@@ -50,13 +50,9 @@ void TFlexGroup::OffsetChildren(int32_t dx, int32_t dy)
     // Handlers told of a member's move may free members or the group: each
     // is watched, and what went is touched no more.
     TLiveGuard alive(LiveTracker());
-    const std::vector<TFlexControl*> members(Children().begin(), Children().end());
-    std::vector<std::unique_ptr<TLiveGuard>> membersAlive;
-    membersAlive.reserve(members.size());
-    for (TFlexControl* c : members)
-        membersAlive.push_back(std::make_unique<TLiveGuard>(c->LiveTracker()));
-    for (size_t i = 0; i < members.size() && alive; ++i) {
-        const TLiveGuard& childAlive = *membersAlive[i];
+    const TWatchedControls members({Children().begin(), Children().end()});
+    for (size_t i = 0; i < members.Size() && alive; ++i) {
+        const TLiveGuard& childAlive = members.Alive(i);
         if (!childAlive)
             continue;
         TFlexControl* child = members[i];
@@ -140,16 +136,14 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
     // Handlers told of the members' changes may free members or the group:
     // the subtree is taken first, and what went is touched no more.
     TLiveGuard alive(LiveTracker());
-    std::vector<TFlexControl*> members;
-    std::vector<std::unique_ptr<TLiveGuard>> membersAlive;
+    TWatchedControls members;
     auto takeMembers = [&](bool linkedOnly) {
         TPassControlRec rec;
         TFlexControl* c = BeginControlWalk(this, rec);
         for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec)) {
             if (linkedOnly && c->GetLinkCount() == 0)
                 continue;
-            members.push_back(c);
-            membersAlive.push_back(std::make_unique<TLiveGuard>(c->LiveTracker()));
+            members.Add(c);
         }
     };
     if (!InHistoryProcess(this)) {
@@ -169,9 +163,9 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
             const int32_t dx = delta(FSavedRect.Left, doc.Left);
             const int32_t dy = delta(FSavedRect.Top, doc.Top);
             takeMembers(true);
-            for (size_t i = 0; i < members.size() && alive; ++i) {
+            for (size_t i = 0; i < members.Size() && alive; ++i) {
                 TFlexControl* c = members[i];
-                const TLiveGuard& memberAlive = *membersAlive[i];
+                const TLiveGuard& memberAlive = members.Alive(i);
                 if (!memberAlive || c->GetLinkCount() == 0)
                     continue;
                 c->BeginUpdate();
@@ -195,9 +189,9 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
                 const double kx = static_cast<double>(GetWidth()) / rr.Width();
                 const double ky = static_cast<double>(GetHeight()) / rr.Height();
                 takeMembers(false);
-                for (size_t i = 0; i < members.size() && alive; ++i) {
+                for (size_t i = 0; i < members.Size() && alive; ++i) {
                     TFlexControl* c = members[i];
-                    if (!*membersAlive[i])
+                    if (!members.Alive(i))
                         continue;
                     const TRect& r = c->ResizeRect();
                     const TPoint& o = c->ResizeOrigin();
@@ -209,8 +203,7 @@ void TFlexGroup::PropChanged(TPropList* props, TCustomProp* prop)
         }
     }
     // The members' guards go first, newest first.
-    while (!membersAlive.empty())
-        membersAlive.pop_back();
+    members.Clear();
     if (alive)
         TFlexControl::PropChanged(props, prop);
 }

@@ -189,8 +189,7 @@ void TFlexPanel::NewDocument()
     FHistory->DisableRecording();
     TScopeGuard enable([this] { FHistory->EnableRecording(); });
     ClearDocument();
-    if (FSchemes)
-        FSchemes->ResetDocumentSettings();
+    FSchemes->ResetDocumentSettings();
     TFlexCustomScheme* scheme =
         FSchemes->GetChildCount() > 0 ? FSchemes->GetScheme(0) : TFlexScheme::Create(this, FSchemes, nullptr);
     TFlexLayer* layer = FLayers->GetChildCount() > 0 ? FLayers->GetLayer(0) : FLayers->NewLayer();
@@ -764,13 +763,8 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     // A handler of the layer or of the selection may free the object.
     TLiveGuard alive(result->FLive);
     if (LoadMode == 1) {
-        // Objects of a stream without IDs (one this program did not write)
-        // take fresh ones: the history and a paste that fails find what the
-        // paste made by its IDs.
-        TPassControlRec rec;
-        for (TFlexControl* c = BeginControlWalk(result, rec); c && alive; c = NextControlInWalk(rec))
-            if (c->GetID() == 0)
-                AssignControlID(c);
+        // The history and a paste that fails find what the paste made by its IDs.
+        AssignMissingIds({result}, true);
         if (!alive)
             return nullptr;
         if (!result->Layer() && result->LayerProp && result->Props().IsStored(result->LayerProp))
@@ -1008,7 +1002,7 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     if (!closed)
         filer.ReadError();
     if (document)
-        AssignDocumentIds();
+        AssignMissingIds({FSchemes, FLayers}, false);
     if (document && FSchemes->GetChildCount() > 0 && !FActiveScheme)
         SetActiveScheme(FSchemes->GetScheme(0));
     if (document && FLayers->GetChildCount() > 0 && !FActiveLayer)
@@ -1024,27 +1018,26 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     }
 }
 
-void TFlexPanel::AssignDocumentIds()
+void TFlexPanel::AssignMissingIds(std::initializer_list<TFlexControl*> roots, bool rootsToo)
 {
     // Objects of a stream without IDs (one this program did not write) take
-    // fresh ones once every ID of the stream is held: the history finds what
+    // fresh ones once the stream's own IDs are held: the history finds what
     // it undoes by ID. A handler told of a new ID may free objects.
-    std::vector<TFlexControl*> missing;
-    std::vector<std::unique_ptr<TLiveGuard>> missingAlive;
-    for (TFlexControl* root : {static_cast<TFlexControl*>(FSchemes), static_cast<TFlexControl*>(FLayers)}) {
+    TWatchedControls missing;
+    for (TFlexControl* root : roots) {
         if (!root)
             continue;
         TPassControlRec rec;
         TFlexControl* c = BeginControlWalk(root, rec);
-        for (c = c ? NextControlInWalk(rec) : nullptr; c; c = NextControlInWalk(rec))
-            if (c->GetID() == 0) {
-                missing.push_back(c);
-                missingAlive.push_back(std::make_unique<TLiveGuard>(c->FLive));
-            }
+        if (c && !rootsToo)
+            c = NextControlInWalk(rec);
+        for (; c; c = NextControlInWalk(rec))
+            if (c->GetID() == 0)
+                missing.Add(c);
         EndControlWalk(rec);
     }
-    for (size_t i = 0; i < missing.size(); ++i)
-        if (*missingAlive[i])
+    for (size_t i = 0; i < missing.Size(); ++i)
+        if (missing.Alive(i))
             AssignControlID(missing[i]);
 }
 
@@ -1207,7 +1200,7 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         return nullptr;
     TFlexControl* parent = FSelected.front()->Parent();
     TFlexLayer* layer = FSelected.front()->Layer();
-    // The group takes its members' place and size, and they new places in it:
+    // The group takes its members' place and size, and they take new places in it:
     // a layer that locks places or sizes refuses them.
     if (!parent || !layer || layer->GetReadOnly() || !layer->GetMoveable() || !layer->GetResizable())
         return nullptr;
@@ -1253,10 +1246,7 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
     TFlexControl* group = nullptr;
     // Handlers told of the members' move may free members or the new group:
     // what went is touched no more.
-    std::vector<std::unique_ptr<TLiveGuard>> membersAlive;
-    membersAlive.reserve(members.size());
-    for (TFlexControl* c : members)
-        membersAlive.push_back(std::make_unique<TLiveGuard>(c->FLive));
+    const TWatchedControls watched(members);
     std::optional<TLiveGuard> alive;
     {
         FHistory->DisableRecording();
@@ -1282,11 +1272,11 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
             if (*alive)
                 group->EndGroupUpdate();
         });
-        for (size_t i = 0; i < members.size() && *alive; ++i) {
-            const TLiveGuard& memberAlive = *membersAlive[i];
+        for (size_t i = 0; i < watched.Size() && *alive; ++i) {
+            const TLiveGuard& memberAlive = watched.Alive(i);
             if (!memberAlive)
                 continue;
-            TFlexControl* c = members[i];
+            TFlexControl* c = watched[i];
             c->BeginUpdate();
             TScopeGuard endUpdate([c, &memberAlive] {
                 if (memberAlive)

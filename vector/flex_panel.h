@@ -604,8 +604,9 @@ private:
     bool PasteTextOrPicture();
     // LoadFromFiler's work; the IDs of the objects a paste made are gathered.
     void LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& pasted);
-    // Gives a fresh ID to every object of the document that has none.
-    void AssignDocumentIds();
+    // Gives a fresh ID to every object below the roots (and to the roots
+    // with rootsToo) that has none.
+    void AssignMissingIds(std::initializer_list<TFlexControl*> roots, bool rootsToo);
     void NewDocumentAfterFailedLoad();
     friend class TFlexLayers;
     friend class TFlexSchemes;

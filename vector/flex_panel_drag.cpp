@@ -16,19 +16,6 @@
 
 namespace varnex {
 
-namespace {
-
-void AssignMissingIds(TFlexPanel* panel, TFlexControl* control)
-{
-    for (TFlexControl* child : std::vector<TFlexControl*>(control->Children())) {
-        if (child->GetID() == 0)
-            panel->AssignControlID(child);
-        AssignMissingIds(panel, child);
-    }
-}
-
-} // namespace
-
 std::unique_ptr<TFlexDragObject> TFlexPanel::LoadControls(
     TFlexControl* control, const QString& groupName, bool wholeSelection)
 {
@@ -156,7 +143,7 @@ void TFlexPanel::DragDrop(TFlexDragObject* source, int32_t x, int32_t y)
     {
         FHistory->DisableRecording();
         TScopeGuard enable([this] { FHistory->EnableRecording(); });
-        AssignMissingIds(this, group);
+        AssignMissingIds({group}, false);
         BeginSelectionUpdate();
         TScopeGuard endSelection([this] { EndSelectionUpdate(); });
         UnselectAll();
