@@ -459,8 +459,8 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
 void TFlexEllipse::RefitQuietly()
 {
     // The rectangle fits the scaled arc as it would after saving and loading.
-    ++FInternal;
-    TScopeGuard done([this] { --FInternal; });
+    TLiveGuard alive(LiveTracker());
+    auto done = CountInternal(FInternal, alive);
     FitArcBounds();
 }
 
@@ -520,11 +520,7 @@ void TFlexEllipse::Transform(const TTransformInfo& info)
     // Handlers told of the new rectangle or brush may free the ellipse.
     TLiveGuard alive(LiveTracker());
     {
-        ++FInternal;
-        TScopeGuard done([this, &alive] {
-            if (alive)
-                --FInternal;
-        });
+        auto done = CountInternal(FInternal, alive);
         TFlexControl::Transform(info);
         if (!alive)
             return;
