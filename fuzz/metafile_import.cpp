@@ -9,7 +9,6 @@
 #include "vector/flex_containers.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_panel.h"
-#include "vector/vector_classes.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -23,7 +22,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(*argc, *argv); // fonts need it
-    RegisterVectorClasses();
     RegisterShapeClasses();
     return 0;
 }

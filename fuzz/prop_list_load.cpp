@@ -6,7 +6,6 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "vector/custom_prop.h"
-#include "platform/graphic_classes.h"
 #include "platform/qt_canvas.h"
 #include "vector/flex_filer.h"
 #include "vector/graphic_props.h"
@@ -78,7 +77,6 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    RegisterGraphicClasses();
     RegisterVectorClasses();
     return 0;
 }

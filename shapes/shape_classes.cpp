@@ -10,6 +10,7 @@
 #include "shapes/flex_text.h"
 #include "shapes/flex_triangle.h"
 #include "vector/flex_control.h"
+#include "vector/vector_classes.h"
 
 #include <QGuiApplication>
 
@@ -17,6 +18,7 @@ namespace varnex {
 
 void RegisterShapeClasses()
 {
+    RegisterVectorClasses();
     // The standard shapes in the order documents and libraries know them:
     // TFlexBox, TFlexEllipse, TFlexArc (a second name of the ellipse),
     // TFlexPicture, TFlexText, TFlexCurve, TFlexConnector, TFlexRegularPolygon;

@@ -2,8 +2,9 @@
 
 namespace varnex {
 
-// Registers the shape classes under their stored names. Called at start-up
-// after RegisterVectorClasses(); calling it again is harmless.
+// Registers the shape classes under their stored names, after the classes of
+// the libraries this one uses (RegisterVectorClasses). Called at start-up;
+// calling it again is harmless.
 void RegisterShapeClasses();
 
 } // namespace varnex

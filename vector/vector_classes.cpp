@@ -1,5 +1,6 @@
 #include "vector/vector_classes.h"
 
+#include "platform/graphic_classes.h"
 #include "vector/custom_prop.h"
 #include "vector/flex_containers.h"
 #include "vector/history.h"
@@ -8,6 +9,7 @@ namespace varnex {
 
 void RegisterVectorClasses()
 {
+    RegisterGraphicClasses();
     RegisterHistoryActionClass<THistoryGroup>();
     RegisterHistoryActionClass<TPropHistoryAction>();
     RegisterHistoryActionClass<TPropHistoryGroup>();

@@ -1,14 +1,10 @@
 #include "library_classes.h"
 
-#include "platform/graphic_classes.h"
-#include "vector/vector_classes.h"
+#include "shapes/shape_classes.h"
 
 namespace varnex::test {
 
-void RegisterLibraryClasses()
-{
-    RegisterGraphicClasses();
-    RegisterVectorClasses();
-}
+// scheme/ registers no classes of its own yet.
+void RegisterLibraryClasses() { RegisterShapeClasses(); }
 
 } // namespace varnex::test

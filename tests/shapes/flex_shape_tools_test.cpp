@@ -25,7 +25,6 @@ class FlexShapeToolsTest : public ShapeTest {
 protected:
     FlexShapeToolsTest()
     {
-        RegisterFlexDocumentClasses();
         RegisterShapeClasses();
         Host.Client = {0, 0, 320, 240};
         Panel.ClientResized();

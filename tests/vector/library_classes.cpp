@@ -1,14 +1,9 @@
 #include "library_classes.h"
 
-#include "platform/graphic_classes.h"
 #include "vector/vector_classes.h"
 
 namespace varnex::test {
 
-void RegisterLibraryClasses()
-{
-    RegisterGraphicClasses();
-    RegisterVectorClasses();
-}
+void RegisterLibraryClasses() { RegisterVectorClasses(); }
 
 } // namespace varnex::test
