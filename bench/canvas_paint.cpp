@@ -1,12 +1,14 @@
 // The canvas against plain QPainter calls on the same image: one-pixel lines
 // (set pixel by pixel for exact ends and pen modes), filled ellipses, and a
-// tiled bitmap fill (tile image doubled) against drawing the tiles one by one.
+// tiled bitmap fill (tile image doubled) against QPainter's texture brush.
+// Ratios of the medians of the repetitions are printed at the end.
 #include "vector/paint_utils.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include "ratio_reporter.h"
 
 #include <random>
 #include <vector>
@@ -144,19 +146,20 @@ void BM_TiledFillUncached(benchmark::State& state)
 }
 BENCHMARK(BM_TiledFillUncached)->Unit(benchmark::kMillisecond);
 
-// Reference: every tile drawn by itself.
-void BM_TiledFillTileByTile(benchmark::State& state)
+// Reference: QPainter's own tiling, a texture brush of the same tile from the
+// same corner filling the same clipped rect of the same kind of image.
+void BM_QPainterTextureFill(benchmark::State& state)
 {
     QImage image(W, H, QImage::Format_RGB32);
-    TBitmap tile = Tile();
-    TQtCanvas canvas(&image);
-    canvas.IntersectClipRect(Rect(3, 3, W - 3, H - 3));
+    const QImage tile = Tile().Image().convertToFormat(QImage::Format_RGB32);
+    QPainter p(&image);
+    QBrush brush(tile);
+    p.setBrushOrigin(0, 0);
+    p.setClipRect(QRect(3, 3, W - 6, H - 6));
     for (auto _ : state)
-        for (int y = 0; y < H; y += 8)
-            for (int x = 0; x < W; x += 8)
-                canvas.Draw(x, y, tile);
+        p.fillRect(QRect(0, 0, W, H), brush);
 }
-BENCHMARK(BM_TiledFillTileByTile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterTextureFill)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -165,8 +168,17 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::InitializeBenchmarks(&argc, argv);
+    bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_CanvasLines", "BM_QPainterLines");
+    reporter.PrintRatio("BM_CanvasOrthogonalLines", "BM_QPainterOrthogonalLines");
+    reporter.PrintRatio("BM_CanvasEllipses", "BM_QPainterEllipses");
+    reporter.PrintRatio("BM_CanvasEllipseOutlines", "BM_QPainterEllipseOutlines");
+    reporter.PrintRatio("BM_CanvasEllipseOutlines", "BM_QPainterEllipses");
+    reporter.PrintRatio("BM_TiledFillCached", "BM_QPainterTextureFill");
+    reporter.PrintRatio("BM_TiledFillUncached", "BM_QPainterTextureFill");
     benchmark::Shutdown();
     return 0;
 }

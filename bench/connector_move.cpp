@@ -9,7 +9,6 @@
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
-#include "vector/vector_classes.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -35,7 +34,6 @@ struct TDocument {
     TFlexConnector* First = nullptr;
     explicit TDocument(int count)
     {
-        RegisterVectorClasses();
         RegisterShapeClasses();
         RegisterControlClass(ControlClassOf<TBenchBox>());
         Panel = std::make_unique<TFlexPanel>(&Host);
@@ -101,8 +99,8 @@ void MoveBackAndForth(benchmark::State& state, TDocument& doc)
 void BM_MoveLinkedBoxIn5000(benchmark::State& state) { MoveBackAndForth(state, Large()); }
 void BM_MoveLinkedBoxIn10(benchmark::State& state) { MoveBackAndForth(state, Small()); }
 
-BENCHMARK(BM_MoveLinkedBoxIn10)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_MoveLinkedBoxIn5000)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_MoveLinkedBoxIn10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveLinkedBoxIn5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -111,14 +109,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    bench::InitializeBenchmarks(&argc, argv);
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.Fastest;
-    std::printf("ratios (fastest repetition):\n");
-    if (t.count("BM_MoveLinkedBoxIn5000") && t.count("BM_MoveLinkedBoxIn10") && t["BM_MoveLinkedBoxIn10"] > 0)
-        std::printf("  %-26s / %-26s = %.3f (goal at most 2)\n", "BM_MoveLinkedBoxIn5000", "BM_MoveLinkedBoxIn10",
-                    t["BM_MoveLinkedBoxIn5000"] / t["BM_MoveLinkedBoxIn10"]);
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_MoveLinkedBoxIn5000", "BM_MoveLinkedBoxIn10", "at most 2");
     benchmark::Shutdown();
     Large().Panel.reset();
     Small().Panel.reset();

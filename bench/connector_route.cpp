@@ -5,6 +5,7 @@
 #include "shapes/connector_route.h"
 
 #include <benchmark/benchmark.h>
+#include "ratio_reporter.h"
 
 #include <random>
 #include <vector>
@@ -71,4 +72,13 @@ BENCHMARK(BM_StraightLinesReference)->Arg(10000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    varnex::bench::InitializeBenchmarks(&argc, argv);
+    varnex::bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_OrthogonalRoutes/10000", "BM_StraightLinesReference/10000");
+    benchmark::Shutdown();
+    return 0;
+}

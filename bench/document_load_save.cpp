@@ -1,12 +1,14 @@
 // Loading and saving a 10 000-object document through the editor panel, in
-// text and in binary form, against the filer alone reading and writing the
-// same lines (goals: loading at most 5x, saving at most 3x). Loading is timed
-// twice: replacing the panel's document (the old one is freed first) and
-// into a new panel. The objects carry
-// what a drawing's objects carry: a name, an ID, a rect, a tag, a layer, some
-// with a two-line hint, some nested in groups. Run with
-// --benchmark_repetitions=5 on a busy machine.
+// text and in binary form, against the filer alone reading the same lines and
+// writing the same lines (text) or the same records (binary, each written as
+// the record it is: the bytes are checked to be the panel's own); goals:
+// loading at most 5x, saving at most 3x. Loading is timed twice: replacing the
+// panel's document (the old one is freed first) and into a new panel. The
+// objects carry what a drawing's objects carry: a name, an ID, a rect, a tag,
+// a layer, some with a two-line hint, some nested in groups. Ratios are of
+// the medians of the repetitions.
 #include "platform/streams.h"
+#include "vector/flex_binary_data.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_group.h"
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace varnex;
 
@@ -39,10 +42,83 @@ protected:
     }
 };
 
+// One unit of the binary form as the filer writes it: a text line (the
+// "flexbinary" line marks where the records begin), or a record with its keys
+// and, for a property, the typed value it carries.
+struct TUnit {
+    bool IsRecord = false;
+    QString Line;
+    int Command = 0;
+    int KeyCount = 0;
+    QString Key1, Key2;
+    int TypeCode = -1; // a property's carried value type, -1 none
+    TVariant Value;
+};
+
+// The units of a binary document, read once.
+std::vector<TUnit> ReadUnits(const QByteArray& bytes)
+{
+    std::vector<TUnit> units;
+    TMemoryStream stream;
+    stream.LoadFromBytes(bytes);
+    TFlexFiler filer(stream);
+    QString line;
+    while (filer.ReadNextLine(line)) {
+        TUnit text;
+        text.Line = line;
+        units.push_back(std::move(text));
+        if (!filer.Binary())
+            continue;
+        // The records, read as records (a record of several lines is one).
+        TFlexBinaryData& data = *filer.BinaryData();
+        while (data.ReadCommandHeader()) {
+            TUnit u;
+            u.IsRecord = true;
+            u.Command = data.Command();
+            u.KeyCount = data.KeyCount();
+            u.Key1 = data.GetKeyText(0);
+            u.Key2 = data.GetKeyText(1);
+            if (u.Command == fbcProperty) {
+                TVariant value;
+                const int type = data.ReadPropValue(value);
+                if (TFlexBinaryData::IsCarriedValue(type, value)) {
+                    u.TypeCode = type;
+                    u.Value = value;
+                }
+            }
+            units.push_back(std::move(u));
+        }
+    }
+    return units;
+}
+
+// Writes the units as the filer's records: no line is parsed.
+void WriteUnits(TFlexFiler& filer, const std::vector<TUnit>& units)
+{
+    for (const TUnit& u : units) {
+        if (!u.IsRecord) {
+            if (u.Line == QStringView(fkFlexBinary))
+                filer.SetBinaryMode(true); // the first record writes the line
+            else
+                filer.WriteLine(u.Line);
+            continue;
+        }
+        TFlexBinaryData& data = *filer.BinaryData();
+        if (u.TypeCode >= 0)
+            data.WritePropValue(u.Key1, u.TypeCode, u.Value);
+        else if (u.Command == fbcObject)
+            data.WriteObjectRecord(u.Key1, u.Key2);
+        else
+            data.WriteCommand(u.Command, u.KeyCount, u.Key1, u.Key2);
+    }
+    filer.SetBinaryMode(false);
+}
+
 struct TData {
     QByteArray Text;
     QByteArray Binary;
-    QStringList Lines; // the text form's lines
+    QStringList Lines;          // the text form's lines
+    std::vector<TUnit> Records; // the binary form's lines and records
     TData()
     {
         RegisterFlexDocumentClasses();
@@ -80,6 +156,7 @@ struct TData {
         Lines = QString::fromUtf8(Text).split(QStringLiteral("\r\n"));
         if (!Lines.isEmpty() && Lines.back().isEmpty())
             Lines.removeLast();
+        Records = ReadUnits(Binary);
     }
 };
 
@@ -181,20 +258,42 @@ void Save(benchmark::State& state, bool binary)
         state.SkipWithError("the saved document differs in size");
 }
 
-void FilerWrite(benchmark::State& state, bool binary)
+// The text form's lines written by the filer.
+void BM_FilerWriteText(benchmark::State& state)
 {
     const QStringList& lines = Data().Lines;
     int64_t size = 0;
     for (auto _ : state) {
         TMemoryStream stream;
         TFlexFiler filer(stream);
-        filer.SetBinaryMode(binary);
         for (const QString& line : lines)
             filer.WriteLine(line);
-        filer.SetBinaryMode(false);
         size = stream.Size();
     }
-    benchmark::DoNotOptimize(size);
+    if (size != Data().Text.size())
+        state.SkipWithError("the lines written differ in size from the panel's");
+}
+
+// The binary form's records written by the filer as records; the bytes must
+// be the panel's own.
+void BM_FilerWriteBinary(benchmark::State& state)
+{
+    const std::vector<TUnit>& units = Data().Records;
+    {
+        TMemoryStream stream;
+        TFlexFiler filer(stream);
+        WriteUnits(filer, units);
+        if (stream.ToByteArray() != Data().Binary) {
+            state.SkipWithError("the records written differ from the panel's");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        TMemoryStream stream;
+        TFlexFiler filer(stream);
+        WriteUnits(filer, units);
+        benchmark::DoNotOptimize(stream.Size());
+    }
 }
 
 void BM_PanelLoadText(benchmark::State& state) { Load(state, Data().Text); }
@@ -204,9 +303,7 @@ void BM_PanelLoadBinary(benchmark::State& state) { Load(state, Data().Binary); }
 void BM_PanelLoadBinaryNew(benchmark::State& state) { LoadNew(state, Data().Binary); }
 void BM_FilerReadBinary(benchmark::State& state) { FilerRead(state, Data().Binary); }
 void BM_PanelSaveText(benchmark::State& state) { Save(state, false); }
-void BM_FilerWriteText(benchmark::State& state) { FilerWrite(state, false); }
 void BM_PanelSaveBinary(benchmark::State& state) { Save(state, true); }
-void BM_FilerWriteBinary(benchmark::State& state) { FilerWrite(state, true); }
 
 BENCHMARK(BM_PanelLoadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelLoadTextNew)->Unit(benchmark::kMillisecond);
@@ -223,29 +320,20 @@ BENCHMARK(BM_FilerWriteBinary)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeBenchmarks(&argc, argv);
     Data(); // the documents are made before anything is timed
     std::printf("document: %d objects, %lld lines, text %lld bytes, binary %lld bytes\n", Objects,
                 static_cast<long long>(Data().Lines.size()), static_cast<long long>(Data().Text.size()),
                 static_cast<long long>(Data().Binary.size()));
-    TRatioReporter reporter;
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (auto* times : {&reporter.Fastest, &reporter.Median}) {
-        auto& t = *times;
-        if (t.empty())
-            continue;
-        std::printf("ratios (%s):\n", times == &reporter.Fastest ? "fastest repetition" : "median");
-        auto ratio = [&](const char* a, const char* b, const char* goal) {
-            if (t.count(a) && t.count(b) && t[b] > 0)
-                std::printf("  %-20s / %-20s = %.2f (goal %s)\n", a, b, t[a] / t[b], goal);
-        };
-        ratio("BM_PanelLoadText", "BM_FilerReadText", "at most 5");
-        ratio("BM_PanelLoadTextNew", "BM_FilerReadText", "at most 5");
-        ratio("BM_PanelLoadBinary", "BM_FilerReadBinary", "at most 5");
-        ratio("BM_PanelLoadBinaryNew", "BM_FilerReadBinary", "at most 5");
-        ratio("BM_PanelSaveText", "BM_FilerWriteText", "at most 3");
-        ratio("BM_PanelSaveBinary", "BM_FilerWriteBinary", "at most 3");
-    }
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_PanelLoadText", "BM_FilerReadText", "at most 5");
+    reporter.PrintRatio("BM_PanelLoadTextNew", "BM_FilerReadText", "at most 5");
+    reporter.PrintRatio("BM_PanelLoadBinary", "BM_FilerReadBinary", "at most 5");
+    reporter.PrintRatio("BM_PanelLoadBinaryNew", "BM_FilerReadBinary", "at most 5");
+    reporter.PrintRatio("BM_PanelSaveText", "BM_FilerWriteText", "at most 3");
+    reporter.PrintRatio("BM_PanelSaveBinary", "BM_FilerWriteBinary", "at most 3");
     benchmark::Shutdown();
     Panel().ClearDocument();
     return 0;

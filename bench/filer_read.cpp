@@ -1,8 +1,7 @@
 // Reading a 200 000-line document through TFlexFiler, in text form and in
 // binary form, against the plain cost of reading the same bytes in 64 KB
 // chunks and splitting them at line ends (each line copied out, as
-// std::getline does). The ratios are printed at the end; run with
-// --benchmark_repetitions=10 on a busy machine.
+// std::getline does). The ratios of the medians are printed at the end.
 #include "platform/streams.h"
 #include "vector/flex_filer.h"
 
@@ -152,25 +151,16 @@ BENCHMARK(BM_FilerBinary)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeBenchmarks(&argc, argv);
     Data(); // build the documents before timing
     std::printf("document: %d lines, text %lld bytes, binary %lld bytes\n", kLines,
                 static_cast<long long>(Data().Text.Size()), static_cast<long long>(Data().Binary.Size()));
-    TRatioReporter reporter;
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (auto* times : {&reporter.Fastest, &reporter.Median}) {
-        auto& t = *times;
-        if (t.empty())
-            continue;
-        std::printf("ratios (%s):\n", times == &reporter.Fastest ? "fastest repetition" : "median");
-        auto ratio = [&](const char* a, const char* b) {
-            if (t.count(a) && t.count(b) && t[b] > 0)
-                std::printf("  %-16s / %-24s = %.2f\n", a, b, t[a] / t[b]);
-        };
-        ratio("BM_FilerText", "BM_PlainSplitText");
-        ratio("BM_FilerBinary", "BM_PlainSplitText");
-        ratio("BM_FilerBinary", "BM_PlainSplitBinaryBytes");
-    }
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_FilerText", "BM_PlainSplitText");
+    reporter.PrintRatio("BM_FilerBinary", "BM_PlainSplitText");
+    reporter.PrintRatio("BM_FilerBinary", "BM_PlainSplitBinaryBytes");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,7 @@
 // parent), against allocating, walking and freeing as many plain structs of the
 // same size. Objects are made outside any panel, and inside a panel (ID pool,
 // names, layer, notifications; history off, as while loading). The ratios are
-// printed at the end; run with --benchmark_repetitions=5 on a busy machine.
+// printed at the end (of the medians).
 #include "vector/flex_containers.h"
 #include "vector/flex_control.h"
 #include "vector/flex_history.h"
@@ -99,23 +99,14 @@ BENCHMARK(BM_ObjectsInPanel)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeBenchmarks(&argc, argv);
     RegisterVectorClasses();
     std::printf("%d objects of %zu bytes each\n", kObjects, sizeof(TFlexControl));
-    TRatioReporter reporter;
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (auto* times : {&reporter.Fastest, &reporter.Median}) {
-        auto& t = *times;
-        if (t.empty())
-            continue;
-        std::printf("ratios (%s):\n", times == &reporter.Fastest ? "fastest repetition" : "median");
-        auto ratio = [&](const char* a, const char* b) {
-            if (t.count(a) && t.count(b) && t[b] > 0)
-                std::printf("  %-22s / %-16s = %.1f\n", a, b, t[a] / t[b]);
-        };
-        ratio("BM_ObjectsWithoutPanel", "BM_PlainStructs");
-        ratio("BM_ObjectsInPanel", "BM_PlainStructs");
-    }
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_ObjectsWithoutPanel", "BM_PlainStructs");
+    reporter.PrintRatio("BM_ObjectsInPanel", "BM_PlainStructs");
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
+#include "ratio_reporter.h"
 
 using namespace varnex;
 
@@ -54,8 +55,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     RegisterVectorClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::InitializeBenchmarks(&argc, argv);
+    bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_GridUpdate200x200", "BM_GridWholePage");
     benchmark::Shutdown();
     return 0;
 }

@@ -5,8 +5,10 @@
 
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>
+#include "ratio_reporter.h"
 
 #include <random>
+#include <string>
 
 namespace {
 
@@ -76,4 +78,14 @@ BENCHMARK(BM_EigenInverse)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmar
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    varnex::bench::InitializeBenchmarks(&argc, argv);
+    varnex::bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintHeading();
+    for (const char* n : {"50", "100", "200", "400"})
+        reporter.PrintRatio(std::string("BM_TCMatrixInvert/") + n, std::string("BM_EigenInverse/") + n);
+    benchmark::Shutdown();
+    return 0;
+}

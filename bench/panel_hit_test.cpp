@@ -109,17 +109,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    bench::InitializeBenchmarks(&argc, argv);
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.Fastest;
-    auto ratio = [&](const char* a, const char* b) {
-        if (t.count(a) && t.count(b) && t[b] > 0)
-            std::printf("  %-18s / %-18s = %.3f\n", a, b, t[a] / t[b]);
-    };
-    std::printf("ratios (fastest repetition):\n");
-    ratio("BM_SchemeHitTest", "BM_LinearRectScan");
-    ratio("BM_PanelHover", "BM_LinearRectScan");
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_SchemeHitTest", "BM_LinearRectScan");
+    reporter.PrintRatio("BM_PanelHover", "BM_LinearRectScan");
     benchmark::Shutdown();
     Document().Panel.reset();
     return 0;

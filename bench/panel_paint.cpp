@@ -21,6 +21,7 @@
 #include "panel_bench.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -305,30 +306,18 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    bench::InitializeBenchmarks(&argc, argv);
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Medians when repetitions were asked for (--benchmark_repetitions=N),
-    // else the single run.
-    auto& t = reporter.Median.empty() ? reporter.Fastest : reporter.Median;
-    auto ratio = [&](const char* a, const char* b, const char* goal) {
-        if (t.count(a) && t.count(b) && t[b] > 0)
-            std::printf("  %-33s / %-26s = %.3f (goal %s)\n", a, b, t[a] / t[b], goal);
-    };
-    std::printf("ratios (%s):\n", reporter.Median.empty() ? "one run" : "medians of the repetitions");
-    ratio("BM_PanelFullRepaint", "BM_BareQPainterSameRects", "at most 2");
-    {
-        auto& counters = reporter.MedianCounters.empty() ? reporter.Counters : reporter.MedianCounters;
-        const auto it = counters.find("BM_FullRepaintOverBareInterleaved");
-        if (it != counters.end() && it->second.count("ratio"))
-            std::printf("  %-33s   %-26s = %.3f (goal at most 2)\n", "full repaint / bare, interleaved", "",
-                        it->second.at("ratio"));
-    }
-    ratio("BM_PanelRepaintAfterMove", "BM_PanelFullRepaint", "at most 0.05");
-    ratio("BM_PanelRepaintAfterMovePlainWalk", "BM_PanelFullRepaint", "none, the walk without the index");
-    ratio("BM_GroupPaintAll", "BM_CanvasSameRects", "at most 2");
-    if (t.count("BM_PanelScrollAt1000"))
-        std::printf("  frame while scrolling at 1000 %%: %.3f ms\n", t["BM_PanelScrollAt1000"]);
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_PanelFullRepaint", "BM_BareQPainterSameRects", "at most 2");
+    if (const double r = reporter.CounterMedian("BM_FullRepaintOverBareInterleaved", "ratio"); !std::isnan(r))
+        std::printf("  %-34s   %-30s = %.3f (goal at most 2)\n", "full repaint / bare, interleaved", "", r);
+    reporter.PrintRatio("BM_PanelRepaintAfterMove", "BM_PanelFullRepaint", "at most 0.05");
+    reporter.PrintRatio("BM_PanelRepaintAfterMovePlainWalk", "BM_PanelFullRepaint", "none, the walk without the index");
+    reporter.PrintRatio("BM_GroupPaintAll", "BM_CanvasSameRects", "at most 2");
+    if (reporter.Has("BM_PanelScrollAt1000"))
+        std::printf("  frame while scrolling at 1000 %%: %.3f ms (median)\n", reporter.Median("BM_PanelScrollAt1000") * 1e3);
     benchmark::Shutdown();
     Document().Panel.reset();
     GroupDocument().Panel.reset();

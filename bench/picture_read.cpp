@@ -1,7 +1,7 @@
 // Reading pictures: our BMP reader (24-bit and 8-bit RLE files of 2000 x 1500
 // pixels) and our JPEG decoder (the same picture) against Qt's own readers of
-// the same bytes in the same run. The ratios are printed at the end; run with
-// --benchmark_repetitions=10 on a busy machine.
+// the same bytes in the same run. The ratios of the medians are printed at the
+// end.
 #include "platform/bmp_codec.h"
 #include "platform/jpeg_codec.h"
 
@@ -92,19 +92,15 @@ BENCHMARK(BM_QtJpeg)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeBenchmarks(&argc, argv);
     std::printf("files: BMP 24-bit %lld bytes, RLE8 %lld bytes, JPEG %lld bytes\n",
                 static_cast<long long>(Files().Bmp24.size()), static_cast<long long>(Files().Rle8.size()),
                 static_cast<long long>(Files().Jpeg.size()));
-    TRatioReporter reporter;
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.Fastest;
-    std::printf("ratios (fastest repetition, ours / Qt's):\n");
-    for (const char* kind : {"Bmp24", "Rle8", "Jpeg"}) {
-        const std::string a = std::string("BM_Ours") + kind, b = std::string("BM_Qt") + kind;
-        if (t.count(a) && t.count(b) && t[b] > 0)
-            std::printf("  %-6s %.2f\n", kind, t[a] / t[b]);
-    }
+    reporter.PrintHeading("ours / Qt's");
+    for (const char* kind : {"Bmp24", "Rle8", "Jpeg"})
+        reporter.PrintRatio(std::string("BM_Ours") + kind, std::string("BM_Qt") + kind);
     benchmark::Shutdown();
     return 0;
 }

@@ -52,7 +52,6 @@ struct TDocument {
     std::vector<TFlexControl*> Controls;
     TDocument()
     {
-        RegisterFlexDocumentClasses();
         RegisterShapeClasses();
         Panel = std::make_unique<TFlexPanel>(&Host);
         Panel->SetDocWidth(W * 1000);
@@ -183,13 +182,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    bench::InitializeBenchmarks(&argc, argv);
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.Fastest;
-    if (t.count("BM_PanelPaintShapes") && t.count("BM_BareQPainterSameShapes") && t["BM_BareQPainterSameShapes"] > 0)
-        std::printf("ratios (fastest repetition):\n  %-26s / %-26s = %.3f (goal at most 2)\n", "BM_PanelPaintShapes",
-                    "BM_BareQPainterSameShapes", t["BM_PanelPaintShapes"] / t["BM_BareQPainterSameShapes"]);
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_PanelPaintShapes", "BM_BareQPainterSameShapes", "at most 2");
     benchmark::Shutdown();
     Document().Panel.reset();
     return 0;

@@ -11,7 +11,6 @@
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 #include "vector/graphic_props.h"
-#include "vector/vector_classes.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -38,7 +37,6 @@ struct TDocument {
     int Made = 0;
     TDocument()
     {
-        RegisterVectorClasses();
         RegisterShapeClasses();
         Panel = std::make_unique<TFlexPanel>(nullptr);
         Panel->History()->SetActive(false);
@@ -111,14 +109,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    bench::InitializeBenchmarks(&argc, argv);
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.Fastest;
     std::printf("objects: %d\n", Document().Made);
-    if (t.count("BM_SvgExport") && t.count("BM_TextStreamSave") && t["BM_TextStreamSave"] > 0)
-        std::printf("ratios (fastest repetition):\n  %-18s / %-18s = %.3f\n", "BM_SvgExport", "BM_TextStreamSave",
-            t["BM_SvgExport"] / t["BM_TextStreamSave"]);
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_SvgExport", "BM_TextStreamSave");
     benchmark::Shutdown();
     Document().Panel.reset();
     return 0;

@@ -7,7 +7,6 @@
 #include "platform/qt_canvas.h"
 #include "shapes/flex_text.h"
 #include "shapes/shape_classes.h"
-#include "vector/vector_classes.h"
 
 #include <QApplication>
 #include <QImage>
@@ -45,7 +44,6 @@ struct TBench {
     QString Sample = SampleText();
     TBench()
     {
-        RegisterVectorClasses();
         RegisterShapeClasses();
         Text.reset(TFlexText::Create(nullptr, nullptr, nullptr));
         Text->SetDocRect({0, 0, (W - 20) * 1000, (H - 20) * 1000});
@@ -114,18 +112,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    bench::InitializeBenchmarks(&argc, argv);
+    bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.Fastest;
-    const char* a = "BM_PreciseJustifiedTextPaint";
-    const char* b = "BM_QPainterWordWrapJustified";
-    std::printf("ratios (fastest repetition):\n");
-    if (t.count(a) && t.count(b) && t[b] > 0)
-        std::printf("  %-30s / %-30s = %.3f\n", a, b, t[a] / t[b]);
-    const char* layout = "BM_PreciseLayoutOnly";
-    if (t.count(layout) && t.count(a) && t[a] > 0)
-        std::printf("  %-30s / %-30s = %.3f (share of the layout)\n", layout, a, t[layout] / t[a]);
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_PreciseJustifiedTextPaint", "BM_QPainterWordWrapJustified");
+    reporter.PrintRatio("BM_PreciseLayoutOnly", "BM_PreciseJustifiedTextPaint", "none: the share of the layout");
     benchmark::Shutdown();
     Bench().Text.reset();
     return 0;
