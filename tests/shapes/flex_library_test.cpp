@@ -249,9 +249,14 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptLibrary,
         TCorruptCase{"BinaryCutShort", QByteArray("flexbinary\r\n\x01\x02", 14)}),
     [](const ::testing::TestParamInfo<TCorruptCase>& info) { return std::string(info.param.Label); });
 
-TEST_F(FlexLibraryTest, FileCutOrDamagedAtAnyPlaceRaisesOrLoadsAndNeverHalfLoads)
+// The text form (false) or the binary form (true): a test each, so that the
+// shards share them.
+class FlexLibraryFormTest : public FlexLibraryTest, public ::testing::WithParamInterface<bool> {
+};
+
+TEST_P(FlexLibraryFormTest, FileCutOrDamagedAtAnyPlaceRaisesOrLoadsAndNeverHalfLoads)
 {
-    // The library saved in both forms, then cut at every place and damaged at
+    // The library saved in the form, then cut at every place and damaged at
     // every place: a load either raises and leaves the library as it was, or
     // succeeds with a library that saves and loads again to the same text.
     TFlexLibrary* library = TwoItemLibrary(Path("parts.lib"));
@@ -295,7 +300,8 @@ TEST_F(FlexLibraryTest, FileCutOrDamagedAtAnyPlaceRaisesOrLoadsAndNeverHalfLoads
         // Back to the library as it was for the next file.
         ASSERT_TRUE(Libraries.LoadLibraryFromBytes(library, before));
     };
-    for (const QByteArray& whole : {text.ToByteArray(), binary.ToByteArray()}) {
+    {
+        const QByteArray whole = GetParam() ? binary.ToByteArray() : text.ToByteArray();
         const bool isBinary = whole.startsWith("flex");
         const qsizetype end = isBinary ? -1 : whole.lastIndexOf("end");
         for (qsizetype cut = 0; cut < whole.size(); ++cut)
@@ -310,6 +316,11 @@ TEST_F(FlexLibraryTest, FileCutOrDamagedAtAnyPlaceRaisesOrLoadsAndNeverHalfLoads
     EXPECT_EQ(saveText(library), before);
     EXPECT_EQ(Libraries.Panel()->RootControls().size(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, FlexLibraryFormTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Binary" : "Text");
+                         });
 
 TEST_F(FlexLibraryTest, NewWithAnUnreadableFileKeepsNoLibrary)
 {

@@ -399,32 +399,42 @@ TEST_F(FlexTextTest, PreciseTextWithoutUsableFontPaintsPlain)
     EXPECT_GT(t->Formator()->Scale(), 0);
 }
 
-TEST_F(FlexTextTest, ExtremeSettingsPaintAndMeasureWithoutFault)
+// One font height per test, so that the shards share the slow ones.
+class FlexTextExtremeTest : public FlexTextTest, public ::testing::WithParamInterface<int32_t> {
+};
+
+TEST_P(FlexTextExtremeTest, ExtremeSettingsPaintAndMeasureWithoutFault)
 {
     // Values a damaged or hostile file may hold: the sanitizers watch for
     // overflow, and painting and auto-size must finish.
     TFlexText* t = NewText(QStringLiteral("Extreme\r\nvalues"), {0, 0, 50000, 20000});
+    const int32_t height = GetParam();
     for (bool precise : {false, true}) {
-        for (int32_t height : {INT32_MIN, -1, 1, INT32_MAX}) {
-            for (int32_t angle : {0, 45, 90}) {
-                SCOPED_TRACE(std::to_string(height) + " " + std::to_string(angle) + (precise ? " precise" : ""));
-                t->SetPrecise(precise);
-                t->SetAngle(angle);
-                t->FontProp->SetHeight(height);
-                t->PenProp->SetPenStyle(psSolid);
-                t->PenProp->SetWidth(INT32_MAX);
-                t->SetWordWrap(true);
-                t->SetLayout(tlBottom);
-                Render(t, 100);
-                t->PenProp->SetWidth(1000);
-                t->SetAutoSize(true);
-                TRect refresh;
-                t->GetRefreshRect(0, 0, refresh);
-                t->SetAutoSize(false);
-            }
+        for (int32_t angle : {0, 45, 90}) {
+            SCOPED_TRACE(std::to_string(height) + " " + std::to_string(angle) + (precise ? " precise" : ""));
+            t->SetPrecise(precise);
+            t->SetAngle(angle);
+            t->FontProp->SetHeight(height);
+            t->PenProp->SetPenStyle(psSolid);
+            t->PenProp->SetWidth(INT32_MAX);
+            t->SetWordWrap(true);
+            t->SetLayout(tlBottom);
+            Render(t, 100);
+            t->PenProp->SetWidth(1000);
+            t->SetAutoSize(true);
+            TRect refresh;
+            t->GetRefreshRect(0, 0, refresh);
+            t->SetAutoSize(false);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Heights, FlexTextExtremeTest, ::testing::Values(INT32_MIN, -1, 1, INT32_MAX),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return info.param == INT32_MIN   ? std::string("Min")
+                                    : info.param == INT32_MAX ? std::string("Max")
+                                                              : "Height" + std::to_string(info.index);
+                         });
 
 TEST_F(FlexTextTest, RandomHostileTextsAndSettingsPaintAndFit)
 {

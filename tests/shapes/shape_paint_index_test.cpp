@@ -60,13 +60,18 @@ protected:
     QImage PaintClip(const TRect& clip) { return Panel.PaintWindow(clip).copy(0, 0, clip.Width(), clip.Height()); }
 };
 
-TEST_F(ShapePaintIndexTest, RandomShapesPaintAndHitAsThePlainWalk)
+// One zoom per test (the same drawing in each), so that the shards share them.
+class ShapePaintIndexZoomTest : public ShapePaintIndexTest, public ::testing::WithParamInterface<int32_t> {
+};
+
+TEST_P(ShapePaintIndexZoomTest, RandomShapesPaintAndHitAsThePlainWalk)
 {
     for (int i = 0; i < 120; ++i)
         AnyShape();
     TFlexPaintIndex& index = *Panel.PaintIndex();
     TFlexCustomScheme* scheme = Panel.ActiveScheme();
-    for (int32_t scale : {50, 100, 250}) {
+    {
+        const int32_t scale = GetParam();
         SetScale(scale);
         SCOPED_TRACE(testing::Message() << "scale " << scale);
         for (int k = 0; k < 12; ++k) {
@@ -91,5 +96,10 @@ TEST_F(ShapePaintIndexTest, RandomShapesPaintAndHitAsThePlainWalk)
         EXPECT_GT(hits, 500);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ShapePaintIndexZoomTest, ::testing::Values(50, 100, 250),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return "Percent" + std::to_string(info.param);
+                         });
 
 } // namespace

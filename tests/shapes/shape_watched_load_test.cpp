@@ -23,6 +23,8 @@
 #include "vector/notify_link.h"
 
 #include <random>
+#include <string>
+#include <tuple>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -372,8 +374,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ShapeLoadNoticesTest, ::testing::Values(1u, 2u, 
 // binary every few bytes) or with one bit flipped every few bytes, loads whole
 // or raises; one panel takes every damaged stream in turn. After a raise it
 // holds a new empty document that is usable; a document taken whole saves and
-// loads again, and a move of all its objects is undone and redone.
-class ShapeDamagedDocumentTest : public ::testing::TestWithParam<bool> {
+// loads again, and a move of all its objects is undone and redone. The damaged
+// streams of a form are dealt out over DamagedSlices tests (stream n to slice
+// n % DamagedSlices), so that the test shards share them.
+constexpr int DamagedSlices = 6;
+
+class ShapeDamagedDocumentTest : public ::testing::TestWithParam<std::tuple<bool, int>> {
 protected:
     ShapeDamagedDocumentTest()
     {
@@ -384,7 +390,7 @@ protected:
 
 TEST_P(ShapeDamagedDocumentTest, LoadsWholeOrRaisesAndLeavesAUsablePanel)
 {
-    const bool binary = GetParam();
+    const auto [binary, slice] = GetParam();
     TRecordingHost sourceHost;
     TFlexPanel source(&sourceHost);
     TDocumentBuilder(source, 2).Build();
@@ -401,7 +407,7 @@ TEST_P(ShapeDamagedDocumentTest, LoadsWholeOrRaisesAndLeavesAUsablePanel)
     TRecordingHost host;
     TFlexPanel target(&host);
     int raised = 0;
-    for (size_t n = 0; n < damaged.size(); ++n) {
+    for (size_t n = size_t(slice); n < damaged.size(); n += DamagedSlices) {
         SCOPED_TRACE(testing::Message() << "stream " << n << " of " << damaged[n].size() << " bytes");
         try {
             LoadDocumentBytes(target, damaged[n]);
@@ -442,7 +448,9 @@ TEST_P(ShapeDamagedDocumentTest, LoadsWholeOrRaisesAndLeavesAUsablePanel)
     EXPECT_GT(raised, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ShapeDamagedDocumentTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Binary" : "Text");
+INSTANTIATE_TEST_SUITE_P(Forms, ShapeDamagedDocumentTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, DamagedSlices)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Binary" : "Text") + "Slice" +
+                                    std::to_string(std::get<1>(info.param));
                          });
