@@ -1,8 +1,9 @@
 # Run with cmake -P -DROOT=<source tree>: fails when a file of a layer folder (or
-# of its tests, tests/<layer>/) includes a header of a folder that the layer may
-# not use (VARNEX_LAYER_USES_<layer> in VarnexLayers.cmake). Only #include lines
-# naming one of the layer folders are looked at; Qt, GoogleTest and the tests'
-# own helpers are not layers.
+# of its tests, tests/<layer>/, or of its test support, tests/support/<layer>/)
+# includes a header of a folder that the layer may not use
+# (VARNEX_LAYER_USES_<layer> in VarnexLayers.cmake). Only #include lines naming
+# one of the layer folders, or the test support of one ("tests/support/<layer>/"),
+# are looked at; Qt, GoogleTest and the tests' own helpers are not layers.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/VarnexLayers.cmake)
 if(NOT ROOT)
@@ -16,14 +17,15 @@ foreach(layer IN LISTS VARNEX_LAYERS)
     string(REPLACE ";" ", " allowed_text "${allowed}")
     file(GLOB_RECURSE files
         ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp
-        ${ROOT}/tests/${layer}/*.h ${ROOT}/tests/${layer}/*.cpp)
+        ${ROOT}/tests/${layer}/*.h ${ROOT}/tests/${layer}/*.cpp
+        ${ROOT}/tests/support/${layer}/*.h ${ROOT}/tests/support/${layer}/*.cpp)
     foreach(file IN LISTS files)
         math(EXPR checked "${checked} + 1")
         file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][A-Za-z0-9_]+/")
         foreach(line IN LISTS includes)
-            string(REGEX MATCH "[\"<](([A-Za-z0-9_]+)/[^\">]*)" _ "${line}")
+            string(REGEX MATCH "[\"<]((tests/support/)?([A-Za-z0-9_]+)/[^\">]*)" _ "${line}")
             set(header ${CMAKE_MATCH_1})
-            set(folder ${CMAKE_MATCH_2})
+            set(folder ${CMAKE_MATCH_3})
             if(folder IN_LIST VARNEX_LAYERS AND NOT folder IN_LIST allowed)
                 file(RELATIVE_PATH rel ${ROOT} ${file})
                 message("${rel}: includes \"${header}\", but ${layer}/ may use only: ${allowed_text}")

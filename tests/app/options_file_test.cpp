@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/ini_file.h"
 #include "scheme/program_paths.h"
+#include "tests/support/scheme/options_reset.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,14 +26,11 @@ QByteArray Crlf(const char* text) { return QByteArray(text).replace("\n", "\r\n"
 
 class OptionsFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        InitProgramPaths("/opt/varnex/varnex");
-    }
+    void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
     QString Path(const char* name) const { return FDir.filePath(QLatin1String(name)); }
 
     QTemporaryDir FDir;
+    const test::TOptionsReset FReset{QStringLiteral("/opt/varnex/varnex")};
 };
 
 // Every key of the options file in its order, with the defaults.
@@ -424,7 +422,7 @@ TEST(ProgramOptions, StartAndExitBesideTheExecutable)
 {
     QTemporaryDir dir;
     const QString exeDir = dir.path() + "/";
-    InitProgramPaths(exeDir + "varnex");
+    const test::TOptionsReset reset(exeDir + "varnex");
     ASSERT_TRUE(QDir(exeDir).mkpath("Ramki"));
     WriteAll(exeDir + "Ramki/Форма 1.rmk", "x");
     WriteAll(exeDir + "varnex.ini", Crlf("[SHEET]\nRamka=Форма 1\n[BASE]\npass=TopSecret1\n[Mine]\nx=1\n"));
@@ -450,7 +448,7 @@ TEST(ProgramOptions, UnreadableFilesAreNotOverwrittenAndThePasswordIsNeverLogged
 {
     QTemporaryDir dir;
     const QString exeDir = dir.path() + "/";
-    InitProgramPaths(exeDir + "varnex");
+    const test::TOptionsReset reset(exeDir + "varnex");
     // Folders where the two files should be: neither can be read nor replaced.
     ASSERT_TRUE(QDir(exeDir).mkdir("varnex.ini"));
     ASSERT_TRUE(QDir(exeDir).mkdir("Prefix.ini"));

@@ -6,7 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/canvas_fixture.h"
 #include "platform/qt_canvas.h"
-#include "platform/recording_canvas_fixture.h"
+#include "tests/support/platform/recording_canvas.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "scheme/program_paths.h"
 #include "scheme/vx_option.h"
+#include "tests/support/scheme/options_reset.h"
 
 #include <QDir>
 #include <QLocale>
@@ -19,6 +20,7 @@ TEST(ProgramPaths, AllBesideTheExecutable)
         {"/varnex", "/", "varnex", "varnex", "/varnex.ini"},
         {"bin/varnex", QDir::currentPath() + "/bin/", "varnex", "varnex", QDir::currentPath() + "/bin/varnex.ini"},
     };
+    const test::TOptionsReset reset;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exe.toStdString());
         InitProgramPaths(c.exe);
@@ -36,13 +38,13 @@ TEST(ProgramPaths, RunningExecutable)
     // The test program itself: its folder holds it.
     const QString exe = ProgramFilePath();
     ASSERT_FALSE(exe.isEmpty());
-    InitProgramPaths(exe);
+    const test::TOptionsReset reset(exe);
     EXPECT_TRUE(QDir(ExeDir).exists(ExeFileName));
 }
 
 TEST(VxOption, Defaults)
 {
-    InitProgramPaths("/opt/varnex/varnex");
+    const test::TOptionsReset reset("/opt/varnex/varnex");
     const TVxOption o = DefaultOptions();
     // A sample from every section; the whole set is pinned by the options-file tests.
     EXPECT_TRUE(o.FormMaximized);
@@ -68,9 +70,8 @@ TEST(VxOption, Defaults)
 
 TEST(VxOption, SetDefaultOptionsKeepsTheSeparatorAndUsesPoint)
 {
-    const QLocale before;
+    const test::TOptionsReset reset("/usr/lib/varnex/varnex");
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    InitProgramPaths("/usr/lib/varnex/varnex");
     AppOptions.FormLeft = -5;
     AppOptions.BasePath.clear();
     SetDefaultOptions();
@@ -79,7 +80,6 @@ TEST(VxOption, SetDefaultOptionsKeepsTheSeparatorAndUsesPoint)
     EXPECT_EQ(QLocale().toString(1.5), "1.5");
     EXPECT_EQ(AppOptions, DefaultOptions());
     EXPECT_EQ(AppOptions.BasePath, "/usr/lib/varnex/base/ELEMENTS.FDB");
-    QLocale::setDefault(before);
 }
 
 TEST(VxOption, ThousandthsToFloat)

@@ -1,7 +1,7 @@
 #include "shapes/line_caps.h"
 
 #include "platform/qt_canvas.h"
-#include "platform/recording_canvas_fixture.h"
+#include "tests/support/platform/recording_canvas.h"
 
 #include <QDir>
 #include <QImage>

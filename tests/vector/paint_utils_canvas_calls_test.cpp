@@ -2,7 +2,7 @@
 // records instead of painting.
 #include "vector/paint_utils.h"
 
-#include "platform/recording_canvas_fixture.h"
+#include "tests/support/platform/recording_canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,3 @@
-#include "platform/recording_canvas_fixture.h"
+#include "tests/support/platform/recording_canvas.h"
 #include "vector/paint.h"
 #include "comma_locale.h"
