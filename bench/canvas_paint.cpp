@@ -176,7 +176,6 @@ int main(int argc, char** argv)
     reporter.PrintRatio("BM_CanvasOrthogonalLines", "BM_QPainterOrthogonalLines");
     reporter.PrintRatio("BM_CanvasEllipses", "BM_QPainterEllipses");
     reporter.PrintRatio("BM_CanvasEllipseOutlines", "BM_QPainterEllipseOutlines");
-    reporter.PrintRatio("BM_CanvasEllipseOutlines", "BM_QPainterEllipses");
     reporter.PrintRatio("BM_TiledFillCached", "BM_QPainterTextureFill");
     reporter.PrintRatio("BM_TiledFillUncached", "BM_QPainterTextureFill");
     benchmark::Shutdown();
