@@ -5,13 +5,15 @@
 //   search over the same path;
 // - adaptive flattening of curves to within one unit (a thousandth of a pixel
 //   at 100 %), against uniform 64-step sampling of the same curves. Not a race
-//   of equals: one unit asks for several hundred points a curve where the
-//   sampling makes 64, and the adaptive walk costs some 35 to 40 times as much;
-//   the pair shows what that precision costs;
+//   of equals: one unit asks for far more points a curve than the sampling's
+//   64, and the adaptive walk costs tens of times as much; the pair shows what
+//   that precision costs;
 // - the same flattening to within half a pixel (what the SVG export asks for),
 //   against uniform sampling with as many steps as that tolerance needs (the
 //   step count from the curve's second differences, Wang's formula): the cost
-//   of adapting at equal accuracy.
+//   of adapting at equal accuracy. Adapting is not the cheaper way here either
+//   (its flatness test at every step costs more than the points it saves on
+//   these evenly bent curves).
 // Ratios of the medians of the repetitions are printed at the end.
 #include "vector/path_geometry.h"
 
