@@ -66,8 +66,7 @@ TCustomGridView::TCustomGridView(QWidget* parent) : QAbstractScrollArea(parent)
                 }
                 if (code != scTrack || bar.Tracking()) {
                     // The window bar shows what the grid's bar took.
-                    TValueRestorer<bool> pushing(FInWindowScroll, true);
-                    window->setSliderPosition(bar.ScrollPosToScaled(bar.Position()));
+                    PushScrollBar(bar);
                 }
             });
         });
@@ -274,14 +273,22 @@ void TCustomGridView::PushScrollBar(TGridScrollBar& bar)
     } else if (verticalScrollBarPolicy() != policy) {
         setVerticalScrollBarPolicy(policy);
     }
-    const bool scrolls = bar.Visible() && int64_t(bar.Max()) - bar.Min() > bar.PageStep();
-    const int32_t page = bar.ScrollPosToScaled(int32_t(std::min<int64_t>(int64_t(bar.Min()) + bar.PageStep(),
-                                                                         std::numeric_limits<int32_t>::max())));
+    const TWindowBarParams params = bar.WindowParams();
+    // Min..Max onto 0..10000, rounded.
+    auto scaled = [&](int64_t position) -> int32_t {
+        const int64_t range = int64_t(params.Max) - params.Min;
+        if (range == 0)
+            return 0;
+        const int64_t n = (position - params.Min) * 10000;
+        return int32_t((n >= 0 ? n + range / 2 : n - range / 2) / range);
+    };
+    const bool scrolls = bar.Visible() && int64_t(params.Max) - params.Min > params.PageStep;
+    const int32_t page = scaled(int64_t(params.Min) + params.PageStep);
     if (scrolls) {
         window->setRange(0, std::max(0, 10000 - page));
         window->setPageStep(std::max(1, page));
-        window->setSingleStep(std::max(1, bar.ScrollPosToScaled(bar.Min() + std::max(1, bar.LineStep()))));
-        window->setValue(bar.ScrollPosToScaled(bar.Position()));
+        window->setSingleStep(std::max(1, scaled(int64_t(params.Min) + std::max(1, params.LineStep))));
+        window->setValue(scaled(params.Position));
     } else {
         window->setRange(0, 0);
     }

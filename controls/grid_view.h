@@ -473,7 +473,7 @@ protected:
     void StopHeaderClick(bool abort);
     virtual void UpdateCursorShape(int32_t x, int32_t y);
     // The focus left the grid and its editor: end what leaving ends.
-    void CheckExit();
+    virtual void CheckExit();
     friend class TCustomGridEdit;
 
     // The painter of the paint in progress, with the colours of the cell or
