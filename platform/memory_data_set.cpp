@@ -56,6 +56,13 @@ QVariant TMemoryDataSet::StoredValue(int record, int field) const
     return FValues[static_cast<size_t>(record) * FStride + static_cast<size_t>(field)];
 }
 
+void TMemoryDataSet::SetStoredValues(std::vector<QVariant>&& values)
+{
+    FValues = std::move(values);
+    FStride = FieldDefs().size();
+    FRecords = 0;
+}
+
 void TMemoryDataSet::InternalOpen()
 {
     FStride = FieldDefs().size();

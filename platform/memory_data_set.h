@@ -33,6 +33,10 @@ public:
     void SetSequenced(bool sequenced) { FSequenced = sequenced; }
 
 protected:
+    // Puts in place every record at once (values of the records one after
+    // another, FieldDefs().size() a record), without telling anybody.
+    void SetStoredValues(std::vector<QVariant>&& values);
+
     void InternalOpen() override;
     int InternalRecordCount() const override { return StoredRecordCount(); }
     QVariant InternalGetValue(int record, int field) const override;
