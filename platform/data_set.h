@@ -26,6 +26,8 @@ namespace varnex {
 // A data-set operation that cannot be done (closed data set, wrong state,
 // unknown field, read-only data).
 VARNEX_DECLARE_EXCEPTION(EDatabaseError, Exception);
+// A silent abort: whoever catches it stops what it does and shows nothing.
+VARNEX_DECLARE_EXCEPTION(EAbort, Exception);
 
 class TDataLink;
 class TDataSet;

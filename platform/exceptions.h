@@ -40,8 +40,6 @@ VARNEX_DECLARE_EXCEPTION(EListError, Exception);
 VARNEX_DECLARE_EXCEPTION(EInvalidOperation, Exception);
 // Malformed input data (files, clipboard, paths).
 VARNEX_DECLARE_EXCEPTION(EDataError, Exception);
-// A silent abort: whoever catches it stops what it does and shows nothing.
-VARNEX_DECLARE_EXCEPTION(EAbort, Exception);
 
 // The fixed texts shared by the stream code.
 inline const char* const SStreamReadError = "Stream read error";
