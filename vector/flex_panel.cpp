@@ -1,4 +1,5 @@
 #include "vector/flex_panel.h"
+#include "vector/flex_tool_states.h"
 
 #include "platform/exceptions.h"
 #include "platform/live_guard.h"
@@ -62,6 +63,7 @@ bool SplitHeader(const QString& header, QString& name, QString& className)
 
 TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
 {
+    FTool = std::make_shared<TFlexSelectTool>(*this);
     FPaintIndex = std::make_unique<TFlexPaintIndex>(this);
     FHistory = std::make_unique<TFlexPanelHistory>(this);
     FHistory->SetActive(true);

@@ -12,6 +12,7 @@
 #include "vector/custom_prop.h"
 #include "vector/flex_control.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_tool_state.h"
 #include "vector/flex_tool_types.h"
 #include "vector/flex_types.h"
 #include "vector/history.h"
@@ -408,13 +409,23 @@ private:
     // Tool modes, mouse, keys, selection markers and edit points
     // (flex_panel_tools.cpp, the drag side in flex_panel_drag.cpp)
 public:
+    // The current tool's mode (TFlexToolState::Mode).
     int ToolMode() const { return FToolMode; }
     // The modifier keys and mouse buttons of the last mouse or key event.
     TShiftState ShiftState() const { return FShift; }
     int PrevToolMode() const { return FPrevToolMode; }
-    // Leaves the current mode, enters the new one, updates the cursor and
-    // fires OnToolMode.
+    // Leaves the current mode, enters the new one (the state CreateToolState
+    // gives for it), updates the cursor and fires OnToolMode. Nothing changes
+    // when the mode is the current one or its state cannot be entered now.
     void SetToolMode(int mode);
+    // The current tool.
+    TFlexToolState* ToolState() const { return FTool.get(); }
+    // Makes a tool of this panel the current one, as SetToolMode does with a
+    // mode's own state (also when it shows the current mode).
+    void SetToolState(std::unique_ptr<TFlexToolState> state);
+    // The tool of a mode (0 to 15); a derived panel gives its own classes for
+    // the modes it handles differently.
+    virtual std::unique_ptr<TFlexToolState> CreateToolState(int mode);
     // The zoom or pan tool was entered for a while: releasing the mouse goes
     // back to PrevToolMode.
     bool TempTool = false;
@@ -520,16 +531,31 @@ private:
     // Paints the selected objects at 100 %, the selection's top-left corner at
     // the origin, on the canvas canvasOfSize gives for the picture's size in pixels.
     void PaintSelectionOn(const std::function<TCanvas&(int width, int height)>& canvasOfSize);
-    void LeaveToolMode(int mode);
+    // The panel's own tools reach its gesture state.
+    friend class TFlexSelectTool;
+    friend class TFlexBandTool;
+    friend class TFlexSelectBandTool;
+    friend class TFlexZoomTool;
+    friend class TFlexZoomBandTool;
+    friend class TFlexMoveHoverTool;
+    friend class TFlexMoveTool;
+    friend class TFlexResizeHoverTool;
+    friend class TFlexResizeTool;
+    friend class TFlexCreateSizeTool;
+    friend class TFlexPointEditTool;
+    friend class TFlexPointBandTool;
+    friend class TFlexPointDragTool;
+    friend class TFlexSegmentDragTool;
+    friend class TFlexContinueHoverTool;
+    friend class TFlexPanTool;
+    friend class TFlexPanningTool;
     // Gestures on the selection end when an object leaves it.
     void ModeAfterUnselect();
-    void EnterToolMode(int mode);
     void MouseDownSelect(TShiftState shift);
     void MouseDownPointEdit(TShiftState shift);
     void MouseDownContinue();
     void CreateAtMouse();
     void TrackHover();
-    void TrackRubberBand();
     void TrackMove();
     void TrackResize();
     void TrackPointDrag();
@@ -560,8 +586,11 @@ private:
     };
     bool SegmentAt(int32_t x, int32_t y, TSegmentHit& hit);
     bool IsOpenEndNode(int index);
-    uint8_t FToolMode = ftmSelect;
-    uint8_t FPrevToolMode = ftmSelect;
+    // The current tool, shared with a handler of it that is running (a tool
+    // may make another one current from its own handler).
+    std::shared_ptr<TFlexToolState> FTool;
+    int FToolMode = ftmSelect;
+    int FPrevToolMode = ftmSelect;
     TFlexControlClass FCreatingControlClass = nullptr;
     TPoint FMouseDownPoint;
     TPoint FMousePoint;
