@@ -814,9 +814,9 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
             FHistory->EndAction();
     });
     TRect rect{left, top, left + (width ? width : control->GetWidth()), top + (height ? height : control->GetHeight())};
-    if (snapIt && FGrid && FGrid->GetSnapToGrid()) {
+    if (snapIt && SnapToGrid()) {
         TPoint delta;
-        FGrid->SnapRect(rect, delta, 0);
+        SnapDelta(rect, delta, 0);
         rect = OffsetRect(rect, delta.X, delta.Y);
     }
     if (OnControlCreate)

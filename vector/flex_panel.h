@@ -12,6 +12,7 @@
 #include "vector/custom_prop.h"
 #include "vector/flex_control.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_grid.h"
 #include "vector/flex_tool_state.h"
 #include "vector/flex_tool_types.h"
 #include "vector/flex_types.h"
@@ -154,7 +155,7 @@ public:
     void UpdateSelectionRect();
     TFlexControl* MouseControl() const { return FMouseControl; }
     // The object under the mouse and its inner object (the object itself when none).
-    void SetMouseControl(TFlexControl* control, TFlexControl* subControl = nullptr);
+    virtual void SetMouseControl(TFlexControl* control, TFlexControl* subControl = nullptr);
     TFlexControl* MouseSubControl() const { return FMouseSubControl; }
     TFlexControl* HintControl() const { return FHintControl; }
     void SetHintControl(TFlexControl* control) { FHintControl = control; }
@@ -437,6 +438,33 @@ public:
     bool ShowEditPointGuide = true;
     // Moving the selection out of the window drags it away.
     bool AutoDragEnabled = false;
+
+    // ---- the grid (Grid() keeps these; a change repaints a shown grid)
+    bool ShowGrid() const;
+    // A view setting: no undo step, and Modified stays as it is.
+    void SetShowGrid(bool value);
+    bool ShowPixGrid() const;
+    void SetShowPixGrid(bool value);
+    bool SnapToGrid() const;
+    void SetSnapToGrid(bool value);
+    TFlexSnaps SnapStyle() const;
+    void SetSnapStyle(TFlexSnaps value);
+    TFlexGridStyle GridStyle() const;
+    void SetGridStyle(TFlexGridStyle value);
+    TColor GridColor() const;
+    void SetGridColor(TColor value);
+    TColor GridPixColor() const;
+    void SetGridPixColor(TColor value);
+    int32_t GridHorizSize() const;
+    void SetGridHorizSize(int32_t value);
+    int32_t GridVertSize() const;
+    void SetGridVertSize(int32_t value);
+    // Corrects delta so that rect, moved (resizeKind 0) or resized by a
+    // marker (1 to 8), lands on a grid of these steps and offsets; the grid's
+    // DoSnap. Every snap of the panel (moving, resizing, point dragging,
+    // creating) comes here with the grid's own values, when SnapToGrid is set.
+    virtual void DoSnap(const TRect& rect, TPoint& delta, int32_t hSize, int32_t vSize, int32_t hOffset,
+        int32_t vOffset, int resizeKind, TFlexSnaps snapStyle);
     TFlexControlClass CreatingControlClass() const { return FCreatingControlClass; }
     void SetCreatingControlClass(TFlexControlClass cls);
 
@@ -466,26 +494,29 @@ public:
     const TRect& SavedSelectionRect() const { return FSavedSelectionRect; }
     // The cursor number the panel shows (the host was told).
     int Cursor() const { return FCursor; }
-    void UpdateCursor();
+    virtual void UpdateCursor();
 
     // ---- markers
-    TRegion GetMarkersRegion();
+    virtual TRegion GetMarkersRegion();
     // 0 (none) or the marker 1 to 8 at the client point.
-    int MarkerAtPoint(int32_t x, int32_t y);
+    virtual int MarkerAtPoint(int32_t x, int32_t y);
     void InvalidateSelectionMarkers();
     // Inverts the markers region (drawing it twice leaves the canvas as it was).
-    void InvertMarkers(TCanvas& canvas);
+    virtual void InvertMarkers(TCanvas& canvas);
     virtual void PaintMarkers(TCanvas& canvas);
     virtual void DrawEditPointGuide(TCanvas& canvas);
-    void DrawSelectRect(TCanvas& canvas);
-    void DrawControlFrame(TCanvas& canvas, TFlexControl* control);
+    // The rubber band, when it is at least 2 pixels wide and high.
+    virtual void DrawSelectRect(TCanvas& canvas);
+    // A black frame of the object's paint rect with both diagonals.
+    virtual void DrawControlFrame(TCanvas& canvas, TFlexControl* control);
     // What the tools draw over the scheme: markers, edit points, guide, band.
     void PaintToolOverlays(TCanvas& canvas);
     // Sizes and moves the selection to the rect SavedSelectionRect becomes
     // when the marker is dragged by (dx, dy); a flipped rect mirrors the objects.
     // With keepAspect the width drives the height (the height drives for
     // heightDriven, and always for the top and bottom markers).
-    void ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool snap, bool keepAspect, bool heightDriven = false);
+    virtual void ResizeSelection(
+        int32_t dx, int32_t dy, int markerKind, bool snap, bool keepAspect, bool heightDriven = false);
 
     // ---- edit points
     void StartEditPointDrag(TFlexControl* control, int index, int32_t x, int32_t y);
@@ -498,8 +529,8 @@ public:
 
     // ---- hints
     virtual void DoMouseControlChange();
-    void DoNeedHint();
-    void DoShowHint(TFlexHintInfo& info, bool& canShow);
+    virtual void DoNeedHint();
+    virtual void DoShowHint(TFlexHintInfo& info, bool& canShow);
     // The hint of the object under the mouse: false when none shows.
     bool GetHint(TFlexHintInfo& info);
 
@@ -574,6 +605,7 @@ private:
     void SetRubberRect(const TRect& rect);
     void OpenGestureGroup(THistoryActionClass cls);
     void EndGestureGroup(THistoryActionClass defaultClass);
+    // DoSnap with the grid's steps, offsets and snap style, when SnapToGrid is set.
     void SnapDelta(const TRect& rect, TPoint& delta, int resizeKind);
     TPoint MouseDoc() const;
     // The point of the edit-point object under the client point (-1 for none).

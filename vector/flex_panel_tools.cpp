@@ -453,7 +453,84 @@ void TFlexPanel::SetRubberRect(const TRect& rect)
 void TFlexPanel::SnapDelta(const TRect& rect, TPoint& delta, int resizeKind)
 {
     if (FGrid && FGrid->GetSnapToGrid())
-        FGrid->SnapRect(rect, delta, resizeKind);
+        DoSnap(rect, delta, FGrid->GetHSize(), FGrid->GetVSize(), FGrid->GetHOffset(), FGrid->GetVOffset(), resizeKind,
+            FGrid->GetSnapStyle());
+}
+
+void TFlexPanel::DoSnap(const TRect& rect, TPoint& delta, int32_t hSize, int32_t vSize, int32_t hOffset,
+    int32_t vOffset, int resizeKind, TFlexSnaps snapStyle)
+{
+    if (FGrid)
+        FGrid->DoSnap(rect, delta, hSize, vSize, hOffset, vOffset, resizeKind, snapStyle);
+}
+
+// ---------------------------------------------------------------------------
+// The grid's settings
+
+bool TFlexPanel::ShowGrid() const { return FGrid && FGrid->GetVisible(); }
+
+void TFlexPanel::SetShowGrid(bool value)
+{
+    if (!FGrid || FGrid->GetVisible() == value)
+        return;
+    // Whether the grid shows is no part of the document: no undo step, and
+    // the document is as modified as it was.
+    const bool modified = Modified;
+    FHistory->DisableRecording();
+    TScopeGuard back([&] {
+        FHistory->EnableRecording();
+        Modified = modified;
+    });
+    FGrid->SetVisible(value);
+}
+
+bool TFlexPanel::ShowPixGrid() const { return FGrid && FGrid->GetShowPixGrid(); }
+void TFlexPanel::SetShowPixGrid(bool value)
+{
+    if (FGrid)
+        FGrid->SetShowPixGrid(value);
+}
+bool TFlexPanel::SnapToGrid() const { return FGrid && FGrid->GetSnapToGrid(); }
+void TFlexPanel::SetSnapToGrid(bool value)
+{
+    if (FGrid)
+        FGrid->SetSnapToGrid(value);
+}
+TFlexSnaps TFlexPanel::SnapStyle() const { return FGrid ? FGrid->GetSnapStyle() : TFlexSnaps(0); }
+void TFlexPanel::SetSnapStyle(TFlexSnaps value)
+{
+    if (FGrid)
+        FGrid->SetSnapStyle(value);
+}
+TFlexGridStyle TFlexPanel::GridStyle() const { return FGrid ? FGrid->GetGridStyle() : gsDots; }
+void TFlexPanel::SetGridStyle(TFlexGridStyle value)
+{
+    if (FGrid)
+        FGrid->SetGridStyle(value);
+}
+TColor TFlexPanel::GridColor() const { return FGrid ? FGrid->GetGridColor() : clNone; }
+void TFlexPanel::SetGridColor(TColor value)
+{
+    if (FGrid)
+        FGrid->SetGridColor(value);
+}
+TColor TFlexPanel::GridPixColor() const { return FGrid ? FGrid->GetGridPixColor() : clNone; }
+void TFlexPanel::SetGridPixColor(TColor value)
+{
+    if (FGrid)
+        FGrid->SetGridPixColor(value);
+}
+int32_t TFlexPanel::GridHorizSize() const { return FGrid ? FGrid->GetHSize() : 0; }
+void TFlexPanel::SetGridHorizSize(int32_t value)
+{
+    if (FGrid)
+        FGrid->SetHSize(value);
+}
+int32_t TFlexPanel::GridVertSize() const { return FGrid ? FGrid->GetVSize() : 0; }
+void TFlexPanel::SetGridVertSize(int32_t value)
+{
+    if (FGrid)
+        FGrid->SetVSize(value);
 }
 
 void TFlexPanel::TrackMove()
@@ -505,8 +582,8 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
             style = static_cast<TFlexSnaps>(edges | (style & SnapBit(snCenter)) | (style & SnapBit(snAll)));
         // The marker's edges of the rect the gesture started with, moved by the delta.
         TPoint delta{dx, dy};
-        FGrid->DoSnap(saved, delta, FGrid->GetHSize(), FGrid->GetVSize(), FGrid->GetHOffset(), FGrid->GetVOffset(),
-            markerKind, style);
+        DoSnap(saved, delta, FGrid->GetHSize(), FGrid->GetVSize(), FGrid->GetHOffset(), FGrid->GetVOffset(), markerKind,
+            style);
         dx = delta.X;
         dy = delta.Y;
     }
