@@ -138,21 +138,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    varnex::bench::InitializeBenchmarks(&argc, argv);
+    varnex::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (auto* times : {&reporter.Fastest, &reporter.Median}) {
-        auto& t = *times;
-        if (t.empty())
-            continue;
-        std::printf("ratios (%s), goal at most 1.2:\n", times == &reporter.Fastest ? "fastest repetition" : "median");
-        auto ratio = [&](const char* a, const char* b) {
-            if (t.count(a) && t.count(b) && t[b] > 0)
-                std::printf("  %-16s / %-16s = %.2f\n", a, b, t[a] / t[b]);
-        };
-        ratio("BM_DBGridEnd", "BM_DBGridTop");
-        ratio("BM_InspectorEnd", "BM_InspectorTop");
-    }
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_DBGridEnd", "BM_DBGridTop", "at most 1.2");
+    reporter.PrintRatio("BM_InspectorEnd", "BM_InspectorTop", "at most 1.2");
     benchmark::Shutdown();
     return 0;
 }
