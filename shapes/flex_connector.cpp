@@ -75,10 +75,7 @@ void TFlexConnector::CreateProperties()
 
 void TFlexConnector::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexCurve::InitControl();
-    if (!alive)
-        return;
     FPoints = {{0, 0}, {0, 0}, {0, 0}};
     FTypes = {ptNode, ptNode, ptEndNode};
     MarkPathChanged();

@@ -91,10 +91,7 @@ void TFlexCurve::InitControl()
     FTypes = {ptNode, ptEndNode};
     FPathChanged = true;
     FFresh = true;
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 

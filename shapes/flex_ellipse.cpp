@@ -108,19 +108,10 @@ void TFlexEllipse::CreateProperties()
 
 void TFlexEllipse::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetWidth(1);
-    if (!alive)
-        return;
     SetHeight(1);
-    if (!alive)
-        return;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
-    if (!alive)
-        return;
     UpdateArcPoints();
 }
 

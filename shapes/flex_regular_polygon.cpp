@@ -22,26 +22,13 @@ void TFlexRegularPolygon::CreateProperties()
 
 void TFlexRegularPolygon::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetWidth(1);
-    if (!alive)
-        return;
     SetHeight(1);
-    if (!alive)
-        return;
     SetSides(4);
-    if (!alive)
-        return;
     BrushProp->SetColor(clNone);
-    if (!alive)
-        return;
     BrushProp->SetBrushStyle(bsSolid);
-    if (!alive)
-        return;
     RebuildVertices();
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 

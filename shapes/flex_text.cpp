@@ -59,14 +59,9 @@ void TFlexText::CreateProperties()
 
 void TFlexText::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexBox::InitControl();
-    if (!alive)
-        return;
     if (!GetName().isEmpty())
         TextProp->SetText(GetName());
-    if (!alive)
-        return;
     PenProp->SetPenStyle(psClear);
 }
 

@@ -55,22 +55,11 @@ void TFlexTriangle::CreateProperties()
 
 void TFlexTriangle::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetWidth(1);
-    if (!alive)
-        return;
     SetHeight(1);
-    if (!alive)
-        return;
     BrushProp->SetColor(clNone);
-    if (!alive)
-        return;
     BrushProp->SetBrushStyle(bsSolid);
-    if (!alive)
-        return;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 

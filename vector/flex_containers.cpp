@@ -77,23 +77,12 @@ void TFlexLayer::CreateProperties()
 
 void TFlexLayer::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetSelectable(true);
-    if (!alive)
-        return;
     SetMoveable(true);
-    if (!alive)
-        return;
     SetResizable(true);
-    if (!alive)
-        return;
     if (Owner() && !Owner()->IsLoading())
         SetName(Owner()->MakeUniqueName(this, nullptr, true));
-    if (!alive)
-        return;
     TFlexServiceControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 
@@ -161,14 +150,9 @@ void TFlexLayer::Invalidate()
 
 void TFlexLayers::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     NoOwnPaint = true;
     TFlexServiceControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(false);
-    if (!alive)
-        return;
     SetName(QStringLiteral("Layers"));
 }
 
@@ -256,19 +240,12 @@ void TFlexCustomScheme::CreateProperties()
 
 void TFlexCustomScheme::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     if (Parent() && Parent()->GetChildCount() == 1)
         DefaultProp->SetValue(true);
-    if (!alive)
-        return;
     if (Owner() && !Owner()->IsLoading())
         SetName(Owner()->MakeUniqueName(this, nullptr, true));
-    if (!alive)
-        return;
     AlwaysPaint = true;
     TFlexServiceControl::InitControl();
-    if (!alive)
-        return;
     NoOwnPaint = true;
     SetVisible(true);
 }
@@ -449,13 +426,8 @@ void TFlexScheme::CreateProperties()
 
 void TFlexScheme::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexCustomScheme::InitControl();
-    if (!alive)
-        return;
     BrushProp->SetColor(clWhite);
-    if (!alive)
-        return;
     NoOwnPaint = false;
 }
 
@@ -540,29 +512,16 @@ void TFlexSchemes::CreateProperties()
 
 void TFlexSchemes::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     AlwaysPaint = true;
     SetName(QStringLiteral("Document"));
-    if (!alive)
-        return;
     // The root always holds ID 1 and never takes one from the pool.
     WithoutOwnUndo(IDProp, [this] { IDProp->SetValue(1); });
-    if (!alive)
-        return;
     VisibleProp->SetStyle(VisibleProp->Style() & ~psReadOnly);
     SetVisible(true);
-    if (!alive)
-        return;
     VisibleProp->SetStyle(psReadOnly | psDontStore | psNoRepaint);
     SetShowHint(true);
-    if (!alive)
-        return;
     SetSelectable(true);
-    if (!alive)
-        return;
     ConnectorsMinGapProp->SetValue(8000);
-    if (!alive)
-        return;
     DoNotify(fnCreated);
 }
 

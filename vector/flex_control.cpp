@@ -172,6 +172,16 @@ void TFlexControl::Free()
 {
     if (HasState(fsDestroying))
         return;
+    // Freed by a handler while it is being made (or its parent goes then): it
+    // leaves its parent now and goes when its making ends (Construct), so the
+    // making never runs on to a freed object.
+    if (FMaking) {
+        if (!FFreedWhileMade) {
+            FFreedWhileMade = true;
+            LeaveWhileMade();
+        }
+        return;
+    }
     SetStateBits(fsDestroying);
     try {
         Teardown();
@@ -180,6 +190,19 @@ void TFlexControl::Free()
         throw;
     }
     delete this;
+}
+
+void TFlexControl::LeaveWhileMade()
+{
+    Invalidate();
+    if (FParent) {
+        const int index = FParent->IndexOfChild(this);
+        if (index >= 0)
+            FParent->FChildren.erase(FParent->FChildren.begin() + index);
+        FParent = nullptr;
+    }
+    FLayer = nullptr;
+    NoteTreeChange();
 }
 
 void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
@@ -212,18 +235,24 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     }
     AnchorEnabled = true;
     // Handlers told of the new child, or of the object's first values, may
-    // free it (or the parent with it): then nothing more is done.
-    TLiveGuard alive(FLive);
-    SetParent(parent);
-    if (!alive)
+    // free it (or the parent with it): it stays until the making is done
+    // (Free), and goes then, once, here.
+    {
+        FMaking = true;
+        TScopeGuard made([this] { FMaking = false; });
+        SetParent(parent);
+        if (!FFreedWhileMade) {
+            if (!FParent && FOwner)
+                FOwner->AddRootControl(this);
+            FLayer = layer;
+            NoteTreeChange();
+            InitControl();
+        }
+    }
+    if (FFreedWhileMade) {
+        Free();
         return;
-    if (!FParent && FOwner)
-        FOwner->AddRootControl(this);
-    FLayer = layer;
-    NoteTreeChange();
-    InitControl();
-    if (!alive)
-        return;
+    }
     ClearStateBits(fsCreating);
     if (FOwner)
         FProps.SetHistory(FOwner->History());
@@ -334,26 +363,17 @@ void TFlexControl::HideProp(TCustomProp* prop) { prop->SetStyle(psReadOnly | psD
 
 void TFlexControl::InitControl()
 {
-    // A handler told of a first value, or that the object is made, may free
-    // it: the classes' InitControl check the same after each call that tells.
-    TLiveGuard alive(FLive);
+    // (A handler told of a first value, or that the object is made, may free
+    // it: it goes when its making ends, Construct.)
     if (FOwner) {
         if (!FOwner->IsLoading()) {
             FOwner->AssignControlID(this);
-            if (!alive)
-                return;
             if (FOwner->AutoNames && GetName().isEmpty())
                 SetName(FOwner->MakeUniqueName(this, nullptr, FOwner->AutoNameNumbs));
-            if (!alive)
-                return;
         }
-        if (THistory* history = OwnerHistory()) {
-            const bool begun = history->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true);
-            if (!alive)
-                return;
-            if (begun)
+        if (THistory* history = OwnerHistory())
+            if (history->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
                 FState = fsHistoryGroup;
-        }
     }
     // The defaults of a new object: through the change protocol only where
     // someone could see them change.
@@ -366,11 +386,7 @@ void TFlexControl::InitControl()
             FOwner->Modified = true;
     } else {
         SetShowHint(true);
-        if (!alive)
-            return;
         SetSelectable(true);
-        if (!alive)
-            return;
     }
     DoNotify(fnCreated);
 }

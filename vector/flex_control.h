@@ -383,6 +383,8 @@ private:
     // Teardown's way out of a parent that goes too, when no one hears of the
     // leaving (no listener of the panel, no undo record) or the whole document goes.
     bool LeavesGoingParentQuietly() const;
+    // Free's work on an object being made: it leaves its parent and layer at once.
+    void LeaveWhileMade();
     void LeaveGoingParent();
     // Nothing outside the object can see a change of its standard property
     // prop (Layer, ShowHint or Selectable): no handler of the panel, no notify
@@ -408,6 +410,10 @@ private:
     uint8_t FState = fsCreating;
     // The number of the panel's load that made the object (0: none).
     uint32_t FMadeInLoad = 0;
+    // Construct is making the object: a Free then only marks it (FFreedWhileMade)
+    // and Construct frees it when the making is done.
+    bool FMaking = false;
+    bool FFreedWhileMade = false;
     std::vector<TFlexControl*> FChildren;
     // Part of the object (made with it, emptied by Teardown, gone with it);
     // reached through the const Props() as the object's own state.

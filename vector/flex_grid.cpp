@@ -33,13 +33,8 @@ void TFlexGrid::CreateProperties()
 
 void TFlexGrid::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexServiceControl::InitControl();
-    if (!alive)
-        return;
     SetName(QStringLiteral("Grid"));
-    if (!alive)
-        return;
     AlwaysPaint = true;
 }
 

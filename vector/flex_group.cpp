@@ -23,11 +23,8 @@ bool IsHalfTurn(int32_t degrees) { return ((degrees % 360) + 360) % 360 == 180; 
 
 void TFlexGroup::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     NoOwnPaint = true;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 
