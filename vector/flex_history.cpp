@@ -243,6 +243,20 @@ void TFlexPanelHistory::DoChange()
         THistory::DoChange();
 }
 
+bool TFlexPanelHistory::Undo()
+{
+    FPanel->BeginSelectionUpdate();
+    TScopeGuard end([this] { FPanel->EndSelectionUpdate(); });
+    return THistory::Undo();
+}
+
+bool TFlexPanelHistory::Redo()
+{
+    FPanel->BeginSelectionUpdate();
+    TScopeGuard end([this] { FPanel->EndSelectionUpdate(); });
+    return THistory::Redo();
+}
+
 void TFlexPanelHistory::PropChanging(TFlexControl* control, TCustomProp* prop)
 {
     // Only the action begun just before, for this property, is its change's step.

@@ -31,6 +31,11 @@ public:
     bool IsSameAction(THistoryAction* action, THistoryActionClass actionClass, TObject* source) override;
     void GetActionCaption(THistoryAction* action, TObject* source, QString& caption) override;
     void DoChange() override;
+    // Undo and redo play inside one selection update of the panel: its
+    // watchers hear of the whole step once, and the selection markers are
+    // worked out once at its end.
+    bool Undo() override;
+    bool Redo() override;
 
     // A panel group of the class, opened only when no action is in progress:
     // inside another operation's group the edits join that group.
