@@ -1215,6 +1215,11 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
     }
     if (counted < 2)
         return nullptr;
+    // The members go one level deeper: one that would pass the deepest
+    // nesting a document holds refuses the whole group.
+    for (TFlexControl* c : FSelected)
+        if (!c->IsConnector() && DeepestLevelOf(c) + 1 > MaxControlDepth)
+            return nullptr;
     if (!groupClass)
         groupClass = ControlClassOf<TFlexGroup>();
     TValueRestorer<int> regrouping(FRegrouping, FRegrouping + 1);
@@ -1285,9 +1290,10 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
             const int32_t left = c->GetLeft() - group->GetLeft();
             const int32_t top = c->GetTop() - group->GetTop();
             c->SetParent(group);
-            if (memberAlive)
+            // A member the group did not take keeps its place.
+            if (memberAlive && c->Parent() == group)
                 c->SetLeft(left);
-            if (memberAlive)
+            if (memberAlive && c->Parent() == group)
                 c->SetTop(top);
         }
     }
