@@ -43,6 +43,13 @@ void Scene(TCanvas& c)
     c.Pen().EndCap = pecFlat;
     c.Pen().Join = pjMiter;
     c.Polyline({{10, 70}, {60, 90}, {110, 70}});
+    // Dashes of the pen's own, on a wide pen and on a one-pixel pen (an odd count).
+    c.Pen().Dashes = {12, 4, 2, 4};
+    c.Polyline({{20, 310}, {200, 310}, {200, 250}});
+    c.Pen() = TPen();
+    c.Pen().Dashes = {5, 2, 1};
+    c.MoveTo(20, 320);
+    c.LineTo(220, 320);
     c.Pen() = TPen();
     c.Brush().Color = clYellow;
     c.Rectangle(160, 5, 220, 45);
