@@ -5,7 +5,7 @@
 // normal mode and one solve per faulted node, nothing else. The per-node
 // copy-and-invert fault calculation of the tests runs at 100 nodes as well.
 // virt_mash_fit.py fits the growth exponents to the JSON output.
-#include "tests/scheme/virt_net.h"
+#include "tests/scheme/calc/virt_net.h"
 
 #include <Eigen/SparseLU>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,6 @@
 #include "shapes/flex_picture.h"
 
 #include "platform/scope_guard.h"
-#include "vector/flex_panel.h"
 
 namespace varnex {
 
@@ -109,7 +108,7 @@ bool TFlexPicture::IsPointInside(int32_t x, int32_t y)
 
 void TFlexPicture::Paint(TCanvas& canvas, const TRect& paintRect)
 {
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     const bool forOutput = panel && (panel->PaintForExport || panel->PaintForPrint);
     if (!IsEmpty()) {
         PictureProp->Draw(canvas, true, paintRect, forOutput ? nullptr : AlphaBuffer(),

@@ -1,4 +1,4 @@
-#include "scheme/virt_mash.h"
+#include "scheme/calc/virt_mash.h"
 
 #include "platform/float_text.h"
 #include "platform/scope_guard.h"

@@ -4,7 +4,7 @@
 // scheme that builds their nodes and branches as the element models do, and the
 // plain per-node copy-and-invert fault calculation as the reference.
 #include "platform/object.h"
-#include "scheme/virt_mash.h"
+#include "scheme/calc/virt_mash.h"
 
 #include <QString>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "scheme/virt_net.h"
+#include "scheme/calc/virt_net.h"
 
 #include <gtest/gtest.h>
 

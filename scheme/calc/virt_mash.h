@@ -1,9 +1,9 @@
 #pragma once
 
-#include "scheme/complex_matrix.h"
-#include "scheme/sparse_lu.h"
-#include "scheme/virt_mash_type.h"
-#include "scheme/vx_element_intf.h"
+#include "scheme/calc/complex_matrix.h"
+#include "scheme/calc/sparse_lu.h"
+#include "scheme/calc/virt_mash_type.h"
+#include "scheme/calc/vx_element_intf.h"
 
 #include <QString>
 #include <QStringList>
