@@ -43,13 +43,6 @@ void Scene(TCanvas& c)
     c.Pen().EndCap = pecFlat;
     c.Pen().Join = pjMiter;
     c.Polyline({{10, 70}, {60, 90}, {110, 70}});
-    // Dashes of the pen's own, on a wide pen and on a one-pixel pen (an odd count).
-    c.Pen().Dashes = {12, 4, 2, 4};
-    c.Polyline({{20, 310}, {200, 310}, {200, 250}});
-    c.Pen() = TPen();
-    c.Pen().Dashes = {5, 2, 1};
-    c.MoveTo(20, 320);
-    c.LineTo(220, 320);
     c.Pen() = TPen();
     c.Brush().Color = clYellow;
     c.Rectangle(160, 5, 220, 45);
@@ -218,6 +211,30 @@ TEST(Metafile, RecordedEmfPlaysBackToTheSamePixels)
     EXPECT_EQ(info.Height, H);
     EXPECT_EQ(info.Frame, QRectF(0, 0, W, H));
     EXPECT_EQ(Differences(Direct(), Played(emf), "metafile_emf"), 0);
+}
+
+// Dashes of a pen's own, on a wide pen and on a one-pixel pen (an odd
+// count), are recorded and play back to the pixels drawn directly.
+TEST(Metafile, OwnDashesOfPensPlayBackToTheSamePixels)
+{
+    const auto draw = [](TCanvas& c) {
+        c.Pen().Width = 5;
+        c.Pen().Geometric = true;
+        c.Pen().EndCap = pecFlat;
+        c.Pen().Dashes = {12, 4, 2, 4};
+        c.Polyline({{20, 30}, {200, 30}, {200, 90}});
+        c.Pen() = TPen();
+        c.Pen().Dashes = {5, 2, 1};
+        c.MoveTo(20, 100);
+        c.LineTo(220, 100);
+    };
+    QImage direct(W, H, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    TQtCanvas canvas(&direct);
+    draw(canvas);
+    TMetafileCanvas recorder(W, H);
+    draw(recorder);
+    EXPECT_EQ(Differences(direct, Played(recorder.EmfBytes()), "metafile_own_dashes"), 0);
 }
 
 TEST(Metafile, OldStyleFromTheSameRecordingIsCloseToTheDrawing)
