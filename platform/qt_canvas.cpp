@@ -240,10 +240,52 @@ bool BrushVisible(const TBrush& b) { return b.Style != bsClear && b.Color != clN
 bool IsCosmetic(const TPen& pen) { return pen.Width <= 1; }
 bool IsDashed(TPenStyle style) { return style >= psDash && style <= psDashDotDot; }
 
+// The pen's own dashes in pixels, an odd count taken twice (dash and gap swap
+// on the second round); empty when the pen has none, or none of any length.
+QList<qreal> OwnDashes(const TPen& pen)
+{
+    QList<qreal> dashes;
+    qreal period = 0;
+    for (uint32_t length : pen.Dashes) {
+        dashes.append(qreal(length));
+        period += qreal(length);
+    }
+    if (period <= 0)
+        return {};
+    if (dashes.size() % 2 != 0)
+        dashes.append(QList<qreal>(dashes));
+    return dashes;
+}
+
+// The dashes of a one-pixel pen in pixels; empty for a solid one.
+QList<qreal> CosmeticPattern(const TPen& pen)
+{
+    if (!pen.Dashes.empty())
+        return OwnDashes(pen);
+    return IsDashed(pen.Style) ? CosmeticDashes[pen.Style - psDash] : QList<qreal>();
+}
+
+// A pen wider than one pixel draws dashes: its own, or those of its style
+// when it is geometric.
+bool WideDashes(const TPen& pen) { return !OwnDashes(pen).isEmpty() || (pen.Geometric && IsDashed(pen.Style)); }
+
 // The stroker settings of a pen wider than one pixel.
 void SetupStroker(QPainterPathStroker& s, const TPen& pen)
 {
     s.setWidth(pen.Width);
+    if (const QList<qreal> own = OwnDashes(pen); !own.isEmpty()) {
+        // Its own dashes, in pixels: the stroker counts in pen widths.
+        QList<qreal> dashes;
+        for (qreal length : own)
+            dashes.append(length / std::max(1, pen.Width));
+        s.setDashPattern(dashes);
+        s.setCapStyle(Qt::FlatCap);
+        s.setJoinStyle(!pen.Geometric || pen.Join == pjRound ? Qt::RoundJoin
+                       : pen.Join == pjBevel                ? Qt::BevelJoin
+                                                            : Qt::MiterJoin);
+        s.setMiterLimit(10);
+        return;
+    }
     if (!pen.Geometric) {
         // A plain wide pen: solid, round ends and joins.
         s.setCapStyle(Qt::RoundCap);
@@ -641,7 +683,7 @@ bool TQtCanvas::DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const
     if (!FDirectFigures || !DirectImage())
         return false;
     const TPen& p = State().Pen;
-    if (!PenVisible(p) || !IsCosmetic(p) || IsDashed(p.Style) || p.Mode != pmCopy)
+    if (!PenVisible(p) || !IsCosmetic(p) || IsDashed(p.Style) || !p.Dashes.empty() || p.Mode != pmCopy)
         return false;
     const TBrush& b = State().Brush;
     if (b.HasPattern())
@@ -844,7 +886,8 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
     const QColor gap = OpaqueBackground() ? ColorToQColor(State().Brush.Color) : QColor();
     p.setBrush(Qt::NoBrush);
     if (IsCosmetic(pen)) {
-        const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
+        const QList<qreal> dashes = CosmeticPattern(pen);
+        const QList<qreal>* pattern = dashes.isEmpty() ? nullptr : &dashes;
         if (!FImage) {
             // Printers and vector devices: a cosmetic line of the device.
             QPen q(color, 0);
@@ -868,7 +911,7 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
     }
     // Wide pens: the outline of the stroke filled, centred on the pixels of the figure.
     p.setPen(Qt::NoPen);
-    const bool dashed = IsDashed(pen.Style) && pen.Geometric;
+    const bool dashed = WideDashes(pen);
     if (dashed && gap.isValid() && pen.Mode == pmCopy)
         p.fillPath(WideStroke(path, pen, true), gap);
     p.fillPath(WideStroke(path, pen, false), color);
@@ -1052,8 +1095,8 @@ void TQtCanvas::DoPolyline(const TPoint* points, int count)
         std::vector<QPoint>& off = F->Off;
         on.clear();
         off.clear();
-        const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
-        TDashWalker walker(pattern, PixelLimit());
+        const QList<qreal> dashes = CosmeticPattern(pen);
+        TDashWalker walker(dashes.isEmpty() ? nullptr : &dashes, PixelLimit());
         QPoint prev(points[0].X, points[0].Y);
         for (int i = 1; i < count; ++i) {
             const QPoint cur(points[i].X, points[i].Y);

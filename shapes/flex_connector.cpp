@@ -568,7 +568,15 @@ int TFlexConnector::InsertNearestPoint(const TPoint& point)
     return index2;
 }
 
-int TFlexConnector::InsertPoint(int index, const TPoint& point) { return TFlexCurve::InsertPoint(index, point); }
+int TFlexConnector::InsertPoint(int index, const TPoint& point)
+{
+    const int inserted = TFlexCurve::InsertPoint(index, point);
+    // A figure the user goes on drawing keeps its points: routing would lay
+    // them out again at the next move of a linked object.
+    if (inserted >= 0 && Owner() && Owner()->ContinuingFigure())
+        StopAutoRoute();
+    return inserted;
+}
 
 void TFlexConnector::DeletePoint(int index)
 {

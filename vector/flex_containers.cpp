@@ -135,6 +135,8 @@ void TFlexLayer::PropStored(TPropList* props, TCustomProp* prop, const QString& 
         isStored = !GetSelectable();
     else if (prop == ReadOnlyProp)
         isStored = GetReadOnly();
+    else if (prop == VisibleProp)
+        isStored = true; // a hidden layer stays hidden after a reload
     else
         TFlexServiceControl::PropStored(props, prop, subName, isStored);
 }

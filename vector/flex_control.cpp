@@ -106,6 +106,8 @@ struct TOwnPropChanged {
 
 } // namespace
 
+int DeepestLevelOf(TFlexControl* control) { return LevelOf(control) + SubtreeHeight(control) - 1; }
+
 // ---------------------------------------------------------------------------
 // Registry
 
@@ -742,6 +744,14 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
             Invalidate();
         return;
     }
+    // The new layer reaches the whole subtree: one step of the history.
+    TFlexPanelHistory* history = FChildren.empty() ? nullptr : FOwner->History();
+    const THistoryActionClass step = ActionClassOf<TPanelPropsHistoryGroup>();
+    const bool opened = history && history->BeginPanelGroup(step);
+    TScopeGuard endStep([&] {
+        if (opened)
+            history->EndPanelGroup(step);
+    });
     // A handler of the change may free this object: then nothing more is done here.
     if (!LayerProp->ApplyChange([&] {
             FLayer = newLayer;

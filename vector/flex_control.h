@@ -91,6 +91,9 @@ private:
 
 // The deepest nesting of objects a document may hold (the root counts as level 1).
 inline constexpr int MaxControlDepth = 1000;
+// The level of the deepest object of the control's subtree (a root object
+// without children is at level 1).
+int DeepestLevelOf(TFlexControl* control);
 
 // Makes an object of the class: allocation, then Construct (parent, layer). An
 // exception inside Construct frees what was made and passes on. None when a

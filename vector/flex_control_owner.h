@@ -117,6 +117,8 @@ public:
     virtual bool Unselect(TFlexControl*) { return false; }
     // The user drags something (a link end he drops lays its route out).
     virtual bool InGesture() const { return false; }
+    // The user goes on drawing a figure from its open end.
+    virtual bool ContinuingFigure() const { return false; }
     // The user sizes objects (or draws a new one) with Shift held.
     virtual bool SizingWithShift() const { return false; }
     // Grouping or ungrouping is in progress: nothing moves in the document.

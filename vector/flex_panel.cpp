@@ -54,6 +54,8 @@ TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
     FPaintIndex = std::make_unique<TFlexPaintIndex>(this);
     FHistory = std::make_unique<TFlexPanelHistory>(this);
     FHistory->SetActive(true);
+    FHistory->OnBeginPlay = [this] { BeginSelectionUpdate(); };
+    FHistory->OnEndPlay = [this] { EndSelectionUpdate(); };
     FRefList = std::make_unique<TPropRefList>();
     // The schemes root first, so that it holds ID 1.
     FSchemes = TFlexSchemes::Create(this, nullptr, nullptr);
@@ -1050,6 +1052,11 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
     }
     if (counted < 2)
         return nullptr;
+    // The members go one level deeper: one that would pass the deepest
+    // nesting a document holds refuses the whole group.
+    for (TFlexControl* c : FSelected)
+        if (!c->IsConnector() && DeepestLevelOf(c) + 1 > MaxControlDepth)
+            return nullptr;
     if (!groupClass)
         groupClass = ControlClassOf<TFlexGroup>();
     TValueRestorer<int> regrouping(FRegrouping, FRegrouping + 1);
@@ -1120,9 +1127,10 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
             const int32_t left = c->GetLeft() - group->GetLeft();
             const int32_t top = c->GetTop() - group->GetTop();
             c->SetParent(group);
-            if (memberAlive)
+            // A member the group did not take keeps its place.
+            if (memberAlive && c->Parent() == group)
                 c->SetLeft(left);
-            if (memberAlive)
+            if (memberAlive && c->Parent() == group)
                 c->SetTop(top);
         }
     }

@@ -441,6 +441,7 @@ public:
     // The gesture in progress is undone and the mode goes back as on a release.
     void CancelGesture();
     bool InGesture() const override;
+    bool ContinuingFigure() const override { return FToolMode == ftmCurveContinue; }
     bool SizingWithShift() const override;
     void TrackMouse();
     // Hit test of objects, markers, edit points and link points at MousePoint.
