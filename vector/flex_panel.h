@@ -16,6 +16,7 @@
 #include "vector/flex_types.h"
 #include "vector/history.h"
 #include "vector/id_pool.h"
+#include "vector/paint_context.h"
 #include "vector/paint_utils.h"
 #include "platform/region.h"
 
@@ -68,7 +69,7 @@ using TFlexNotifyEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Co
 using TFlexPropEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TCustomProp* Prop)>;
 using TFlexControlCreateEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TRect& Rect)>;
 using TFlexPaintSchemeEvent = std::function<void(TFlexPanel* Sender, TCanvas& Canvas, TFlexControl* Control,
-                                                 bool SelectedOnly, bool ChildrenOnly)>;
+                                                 const TPaintContext& Context)>;
 using TFlexPanelNotifyEvent = std::function<void(TFlexPanel* Sender)>;
 using TFlexUpdateCursorEvent = std::function<void(TFlexPanel* Sender, int& Cursor)>;
 using TFlexShowHintEvent = std::function<void(TFlexPanel* Sender, TFlexControl* HintControl, TFlexHintInfo& HintInfo,
@@ -207,18 +208,12 @@ public:
     }
     TPoint DocToClient(const TPoint& point) const;
     TPoint ClientToDoc(const TPoint& point) const;
-    bool PaintForExport = false;
-    TRect PaintClipRect;
 
     // ---- what shapes ask of the panel while hit-testing, painting and editing
     // Hit tests treat every shape as filled (a clear brush does not leave a ring).
     bool HitUnfilledShapes = false;
     // Hit tests find shapes with nothing to show (an empty picture).
     bool HitEmptyShapes = false;
-    // Painting leaves out decorations (line caps).
-    bool PaintWithoutDecorations = false;
-    // Printing (an empty picture then paints no placeholder, as for export).
-    bool PaintForPrint = false;
     // Connector ends keep their links while they are dragged or their points deleted.
     bool KeepLinksOnEdit = false;
     // Point editing moves one point at a time (the connector then tidies its
@@ -325,12 +320,12 @@ public:
     // Whether the page frame and shadow are drawn.
     bool DocFrameVisible() const;
 
-    // Paints the document (or one object, or the selection) onto any canvas:
-    // origin is the scaled document pixel that lands on paintRect's top-left.
-    void PaintDocument(TCanvas& canvas, const TRect& paintRect, bool paintFlag1, bool paintFlag2, bool forExport,
-                       bool selectedOnly, bool childrenOnly, bool clipToRect, TFlexControl* control, int32_t scale,
-                       TPoint origin);
-    virtual void PaintScheme(TCanvas& canvas, TFlexControl* control, bool selectedOnly, bool childrenOnly);
+    // Paints the document (or one object, or the selection) onto any canvas
+    // as the context says: its ClipRect is the rect painted, its Origin the
+    // scaled document pixel that lands on that rect's top-left. The context
+    // goes down to every object painted, with the scale within its limits.
+    void PaintDocument(TCanvas& canvas, const TPaintContext& context, TFlexControl* control = nullptr);
+    virtual void PaintScheme(TCanvas& canvas, TFlexControl* control, const TPaintContext& context);
     // The whole client area as the window shows it, for export (printing,
     // rendering the window elsewhere).
     void PaintTo(TCanvas& canvas);
@@ -344,10 +339,10 @@ public:
     const QImage& BackBuffer() const { return FBackBuffer; }
     bool InPaint() const { return FInPaint; }
     bool PaintLocked() const { return FPaintLock > 0; }
-    bool PaintFlag1() const { return FPaintFlag1; }
-    bool PaintFlag2() const { return FPaintFlag2; }
-    int32_t PaintWidth() const { return PaintClipRect.Width(); }
-    int32_t PaintHeight() const { return PaintClipRect.Height(); }
+    // The rect a paint in progress paints (canvas pixels); empty between paints.
+    const TRect& PaintClipRect() const { return FPaintClipRect; }
+    int32_t PaintWidth() const { return FPaintClipRect.Width(); }
+    int32_t PaintHeight() const { return FPaintClipRect.Height(); }
     // The alpha buffer transparent objects paint through (made on first use).
     TAlphaBuffer* SharedAlphaBuffer();
     // Which objects a paint or a hit test of a scheme visits (flex_paint_index.h).
@@ -388,8 +383,7 @@ private:
     int FPaintLock = 0;
     int FPaintDepth = 0;
     bool FInPaint = false;
-    bool FPaintFlag1 = false;
-    bool FPaintFlag2 = false;
+    TRect FPaintClipRect;
     TPoint FSavedOrigin;
     int32_t FSavedScale = 100;
     int FRangesUpdating = 0;

@@ -1444,8 +1444,6 @@ void TFlexPanel::DrawControlFrame(TCanvas& canvas, TFlexControl* control)
 
 void TFlexPanel::PaintToolOverlays(TCanvas& canvas)
 {
-    if (PaintForExport)
-        return;
     const int level = canvas.SaveState();
     TScopeGuard back([&] { canvas.RestoreState(level); });
     if (DesignMode) {
