@@ -3,7 +3,6 @@
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "shapes/shape_utils.h"
-#include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/units.h"
 

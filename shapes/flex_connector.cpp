@@ -2,7 +2,6 @@
 
 #include "platform/scope_guard.h"
 #include "vector/flex_history.h"
-#include "vector/flex_panel.h"
 #include "vector/notify_link.h"
 #include "vector/path_edit.h"
 #include "vector/units.h"
@@ -29,7 +28,7 @@ TRect Sub(const TRect& r, const TPoint& origin)
 // A panel group of the class opened around an operation when nothing else records.
 class TPanelGroup {
 public:
-    TPanelGroup(TFlexPanel* panel, THistoryActionClass cls) : FClass(cls)
+    TPanelGroup(TFlexControlOwner* panel, THistoryActionClass cls) : FClass(cls)
     {
         FHistory = panel ? panel->History() : nullptr;
         if (FHistory)
@@ -208,7 +207,7 @@ void TFlexConnector::EndSelectionUpdate()
 
 void TFlexConnector::Reroute()
 {
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     TFlexControl* a = LinkAProp->LinkedControl();
     TFlexControl* b = LinkBProp->LinkedControl();
     if (THistory* history = panel ? panel->History() : nullptr;

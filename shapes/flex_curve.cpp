@@ -5,7 +5,6 @@
 #include "platform/variant.h"
 #include "platform/win_math.h"
 #include "shapes/line_caps.h"
-#include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/path_edit.h"
 #include "vector/units.h"
@@ -25,7 +24,7 @@ class TPointsGroup {
 public:
     explicit TPointsGroup(TFlexControl* control)
     {
-        TFlexPanel* panel = control->Owner();
+        TFlexControlOwner* panel = control->Owner();
         FHistory = panel ? panel->History() : nullptr;
         if (FHistory)
             FOpened = FHistory->BeginPanelGroup(ActionClassOf<TPanelPointsHistoryGroup>()) != nullptr;
@@ -204,7 +203,7 @@ TPointsHistoryAction* TFlexCurve::PointsChanging()
 {
     // An edit of the points ends the stretching of a curve being drawn.
     FFresh = false;
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     TFlexPanelHistory* history = panel ? panel->History() : nullptr;
     if (!history)
         return nullptr;
@@ -832,7 +831,7 @@ void TFlexCurve::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintCont
 {
     if (FPoints.empty())
         return;
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     const int32_t scale = panel ? panel->Scale() : 100;
     TPointArray points;
     GetScaledPoints(points, paintRect.Left, paintRect.Top, scale);

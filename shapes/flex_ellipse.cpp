@@ -4,7 +4,6 @@
 #include "platform/win_math.h"
 #include "shapes/shape_utils.h"
 #include "vector/flex_history.h"
-#include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
 #include "vector/path_edit.h"
@@ -414,7 +413,7 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
                 // was, not the axes scaled back. Recorded after the rectangle's
                 // own action in one step: undone first, redone last.
                 if (THistory* history = RecordingHistory(this)) {
-                    if (TFlexPanel* panel = Owner(); panel && panel->History() == history)
+                    if (TFlexControlOwner* panel = Owner(); panel && panel->History() == history)
                         grouped = panel->History()->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()) != nullptr;
                     TValueRestorer<const TRect*> base(FRecordRect, &old);
                     oldAxes = GetArcAxes();
@@ -439,7 +438,7 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
     // The change is told (and recorded for undo) as it was made before the
     // rectangle is refitted.
     {
-        TFlexPanel* panel = grouped ? Owner() : nullptr;
+        TFlexControlOwner* panel = grouped ? Owner() : nullptr;
         TScopeGuard endGroup([panel] {
             if (panel)
                 panel->History()->EndPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
@@ -658,7 +657,7 @@ void TFlexEllipse::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
 
 bool TFlexEllipse::IsPointInside(int32_t x, int32_t y)
 {
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     const TRect axes = panel ? panel->DocToClientRect(GetDocAxes()) : GetDocAxes();
     const TScaledPen pen = ScaledPen(*PenProp, ShapeScale(this));
     int32_t grow = 4;
@@ -691,7 +690,7 @@ bool TFlexEllipse::IsPointInside(int32_t x, int32_t y)
 void TFlexEllipse::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     const int32_t scale = ShapeScale(this);
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     const TRect docAxes = GetDocAxes();
     const TRect doc = GetDocRect();
     // The axes in the same pixels as the paint rect.

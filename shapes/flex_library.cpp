@@ -163,7 +163,7 @@ void TFlexLibrary::LoadFromFiler(TFlexFiler& filer)
         if (!name.isEmpty())
             SetName(name);
     }
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     if (panel)
         panel->BeginLoading();
     SetStateBits(fsLoading);

@@ -1,7 +1,6 @@
 #include "shapes/flex_picture.h"
 
 #include "platform/scope_guard.h"
-#include "vector/flex_panel.h"
 
 namespace varnex {
 

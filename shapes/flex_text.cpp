@@ -6,8 +6,6 @@
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "vector/flex_history.h"
-#include "vector/flex_panel.h"
-#include "vector/flex_tool_types.h"
 #include "vector/units.h"
 
 #include <QImage>
@@ -194,9 +192,7 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
     else if (angle == 90 || angle == 270)
         across = WidthProp;
     // Sizing the box with Shift held scales the font too, even without AutoScaleFontSize.
-    const TFlexPanel* panel = Owner();
-    const bool sizingWithShift = panel && (panel->ToolMode() == ftmResizing || panel->ToolMode() == ftmCreating) &&
-                                 (panel->ShiftState() & ssShift);
+    const bool sizingWithShift = Owner() && Owner()->SizingWithShift();
     // (The step the history plays holds the font it scaled.)
     if (across && !HistoryPlaying() &&
         ((prop == AutoScaleFontSizeProp && GetAutoScaleFontSize()) ||

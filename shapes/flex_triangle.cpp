@@ -4,7 +4,6 @@
 #include "platform/scope_guard.h"
 #include "vector/editor_cursors.h"
 #include "shapes/shape_utils.h"
-#include "vector/flex_panel.h"
 
 #include <algorithm>
 

@@ -2,7 +2,6 @@
 
 #include "platform/scope_guard.h"
 #include "shapes/flex_curve.h"
-#include "vector/flex_panel.h"
 #include "vector/paint_utils.h"
 
 namespace varnex {

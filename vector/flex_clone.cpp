@@ -4,7 +4,6 @@
 #include "platform/metafile.h"
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
-#include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
 
@@ -176,7 +175,7 @@ void TFlexClone::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
 
 void TFlexClone::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     TFlexControl* source = GetSource();
     if (!source) {
         if (panel && panel->DesignMode && context.ForWindow()) {
@@ -204,7 +203,7 @@ void TFlexClone::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintCont
 void TFlexClone::PaintScaled(TCanvas& canvas, const TRect& paintRect, TFlexControl* source,
                              const TPaintContext& context)
 {
-    TFlexPanel* sourcePanel = source->Owner();
+    TFlexControlOwner* sourcePanel = source->Owner();
     if (!sourcePanel)
         return;
     // The source as its own panel paints it, recorded at its pixel size and

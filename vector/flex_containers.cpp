@@ -4,7 +4,6 @@
 #include "platform/scope_guard.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_paint_index.h"
-#include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
 #include "platform/scope_guard.h"
@@ -100,7 +99,7 @@ void TFlexLayer::InitControl()
 
 void TFlexLayer::NotifyDestroying()
 {
-    if (TFlexPanel* panel = Owner(); panel && panel->Schemes()) {
+    if (TFlexControlOwner* panel = Owner(); panel && panel->Schemes()) {
         for (TFlexControl* scheme : std::vector<TFlexControl*>(panel->Schemes()->Children()))
             for (int i = scheme->GetChildCount() - 1; i >= 0; --i)
                 if (TFlexControl* child = scheme->GetChild(i); child && child->Layer() == this)
@@ -278,7 +277,7 @@ void TFlexCustomScheme::NotifyDestroying()
 {
     // When the whole document goes, the objects that refer to the scheme go
     // too (their references let go of it through its notify link).
-    if (TFlexPanel* panel = Owner(); FReferenced && panel && panel->Schemes() && !panel->FreeingDocument()) {
+    if (TFlexControlOwner* panel = Owner(); FReferenced && panel && panel->Schemes() && !panel->FreeingDocument()) {
         TPassControlRec rec;
         for (TFlexControl* c = BeginControlWalk(panel->Schemes(), rec); c; c = NextControlInWalk(rec))
             if (c->ReferenceProp && c->ReferenceProp->Value() == this)
@@ -356,14 +355,14 @@ bool TFlexCustomScheme::PaintsOwnBackground(const TPaintContext& context) const
 
 TRect TFlexCustomScheme::BackgroundClientRect(int32_t paintX, int32_t paintY) const
 {
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     if (!panel)
         return {};
     TRect r = panel->DocToClientRect({paintX, paintY, paintX + GetWidth(), paintY + GetHeight()});
     if (panel->SchemeBkStretch() && panel->InPaint()) {
         // The background fills the window: widened to the client area and
         // centred on the page (the page is centred when it is smaller).
-        const TRect client = panel->Host() ? panel->Host()->ClientRect() : TRect{};
+        const TRect client = panel->ClientRect();
         if (client.Width() > r.Width()) {
             r.Left -= (client.Width() - r.Width()) / 2;
             r.Right = r.Left + client.Width();
@@ -382,7 +381,7 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
 {
     if (!GetVisible())
         return;
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     if (PaintsOwnBackground(context))
         Paint(canvas, BackgroundClientRect(paintX, paintY), context);
     if (!panel)
@@ -399,7 +398,10 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
     TValueRestorer<bool> busy(FPaintListBusy, true);
     TScopeGuard forget([&children] { children.clear(); });
     children.clear();
-    panel->PaintIndex()->ChildrenToPaint(this, paintX, paintY, context.ClipRect, children);
+    if (TFlexPaintIndex* index = panel->PaintIndex())
+        index->ChildrenToPaint(this, paintX, paintY, context.ClipRect, children);
+    else
+        TFlexPaintIndex::PlainOrder(this, children);
     // A few objects ahead, their memory is asked for while this one paints.
     constexpr size_t ahead = 8;
     const size_t n = children.size();
@@ -413,13 +415,16 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
 
 TFlexControl* TFlexCustomScheme::FindControlAtPoint(int32_t x, int32_t y)
 {
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     if (!panel || !panel->Layers())
         return nullptr;
     // Layers from the last to the first, each from its last child. A hidden
     // layer's objects are not hit: the user cannot see what he would grab.
     std::vector<TFlexControl*> children;
-    panel->PaintIndex()->ChildrenToHit(this, x, y, children);
+    if (TFlexPaintIndex* index = panel->PaintIndex())
+        index->ChildrenToHit(this, x, y, children);
+    else
+        TFlexPaintIndex::PlainOrder(this, children);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         TFlexControl* child = *it;
         TFlexLayer* layer = child->Layer();
@@ -455,7 +460,7 @@ void TFlexScheme::InitControl()
 
 void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
-    TFlexPanel* panel = Owner();
+    TFlexControlOwner* panel = Owner();
     canvas.SaveState();
     TScopeGuard restore([&canvas] { canvas.RestoreState(); });
     if (panel)
@@ -478,9 +483,9 @@ TRect TFlexScheme::OpaqueBackgroundRect(int32_t paintX, int32_t paintY, const TP
 
 void TFlexScheme::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
 {
-    TFlexPanel* panel = Owner();
-    if (panel && panel->SchemeBkStretch() && panel->Host() && panel->Host()->HasWindow()) {
-        const TRect client = panel->Host()->ClientRect();
+    TFlexControlOwner* panel = Owner();
+    if (panel && panel->SchemeBkStretch() && panel->HasWindow()) {
+        const TRect client = panel->ClientRect();
         const TPoint topLeft = panel->ClientToDoc(client.TopLeft());
         const TPoint bottomRight = panel->ClientToDoc(client.BottomRight());
         rect = {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
@@ -610,7 +615,7 @@ void TFlexSchemes::PropChanged(TPropList* props, TCustomProp* prop)
     // A handler told of the change may free the object (and the property with it).
     TLiveGuard alive(LiveTracker());
     TFlexServiceControl::PropChanged(props, prop);
-    TFlexPanel* panel = alive ? Owner() : nullptr;
+    TFlexControlOwner* panel = alive ? Owner() : nullptr;
     if (!panel)
         return;
     if (prop == WidthProp && GetWidth() != panel->DocWidth())

@@ -9,8 +9,6 @@
 #include "vector/flex_filer.h"
 #include "vector/flex_group.h"
 #include "vector/flex_history.h"
-#include "vector/flex_paint_index.h"
-#include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
 #include "vector/paint_utils.h"
@@ -64,7 +62,7 @@ int32_t ClampedSum(int64_t a, int64_t b)
 
 // The layer of the panel that stands for a layer of another panel: the one
 // of the same name, else the active one.
-TFlexLayer* MatchingLayer(TFlexPanel* panel, TFlexLayer* layer)
+TFlexLayer* MatchingLayer(TFlexControlOwner* panel, TFlexLayer* layer)
 {
     if (!panel || !layer)
         return nullptr;
@@ -81,7 +79,7 @@ TFlexLayer* MatchingLayer(TFlexPanel* panel, TFlexLayer* layer)
 // fits its box after the panel is told); also when the change ends early, by
 // an exception or by a handler that frees the object, so that later changes
 // never join the step of one that ended.
-void EndChangeForHistory(TFlexPanel* owner, TCustomProp* prop)
+void EndChangeForHistory(TFlexControlOwner* owner, TCustomProp* prop)
 {
     if (owner && owner->History())
         owner->History()->PropChangeDone(prop);
@@ -90,7 +88,7 @@ struct TOwnPropBeforeChanged {
     TFlexControl* Control;
     void operator()(TPropList* sender, TCustomProp* prop) const
     {
-        TFlexPanel* const owner = Control->Owner();
+        TFlexControlOwner* const owner = Control->Owner();
         TScopeGuard abandoned([owner, prop] { EndChangeForHistory(owner, prop); });
         Control->PropBeforeChanged(sender, prop);
         abandoned.Dismiss();
@@ -100,7 +98,7 @@ struct TOwnPropChanged {
     TFlexControl* Control;
     void operator()(TPropList* sender, TCustomProp* prop) const
     {
-        TFlexPanel* const owner = Control->Owner();
+        TFlexControlOwner* const owner = Control->Owner();
         TScopeGuard done([owner, prop] { EndChangeForHistory(owner, prop); });
         Control->PropChanged(sender, prop);
     }
@@ -139,7 +137,7 @@ bool IsControlClassRegistered(TFlexControlClass cls)
     return cls && std::find(list.begin(), list.end(), cls) != list.end();
 }
 
-TFlexControl* CreateControl(TFlexControlClass cls, TFlexPanel* owner, TFlexControl* parent, TFlexLayer* layer)
+TFlexControl* CreateControl(TFlexControlClass cls, TFlexControlOwner* owner, TFlexControl* parent, TFlexLayer* layer)
 {
     if (!cls)
         throw EInvalidOperation(QStringLiteral("No control class"));
@@ -159,13 +157,13 @@ TFlexControl* CreateControl(TFlexControlClass cls, TFlexPanel* owner, TFlexContr
 // ---------------------------------------------------------------------------
 // Life cycle
 
-TFlexControl::TFlexControl(TFlexPanel* owner) : FOwner(owner), FProps(this) {}
+TFlexControl::TFlexControl(TFlexControlOwner* owner) : FOwner(owner), FProps(this) {}
 
 TFlexControl::~TFlexControl() = default;
 
 TFlexControlClass TFlexControl::ControlClass() const { return ControlClassOf<TFlexControl>(); }
 
-TFlexControl* TFlexControl::Create(TFlexPanel* owner, TFlexControl* parent, TFlexLayer* layer)
+TFlexControl* TFlexControl::Create(TFlexControlOwner* owner, TFlexControl* parent, TFlexLayer* layer)
 {
     return CreateControl(ControlClassOf<TFlexControl>(), owner, parent, layer);
 }
@@ -186,7 +184,9 @@ void TFlexControl::Free()
 
 void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
 {
-    TFlexPanel* const constructorOwner = FOwner;
+    TFlexControlOwner* const constructorOwner = FOwner;
+    // Made by a load: the references the load sets take it as new.
+    FMadeInLoad = FOwner && FOwner->IsLoading() ? FOwner->LoadNumber() : 0;
     PaintMode = 0;
     FProps.OnPropChanged = TOwnPropChanged{this};
     FProps.OnPropBeforeChanged = TOwnPropBeforeChanged{this};
@@ -278,7 +278,7 @@ bool TFlexControl::LeavesGoingParentQuietly() const
         return true;
     THistory* history = FOwner->History();
     const bool recording = history && history->Records();
-    return !FOwner->OnNotify && !FOwner->FNotifyLink && !recording;
+    return !FOwner->HearsNotifications() && !recording;
 }
 
 void TFlexControl::LeaveGoingParent()
@@ -381,7 +381,7 @@ bool TFlexControl::ChangeUnobserved(TCustomProp* prop) const
         return false;
     if (!FProps.OnPropChanged.target<TOwnPropChanged>() || !FProps.OnPropBeforeChanged.target<TOwnPropBeforeChanged>())
         return false;
-    if (FOwner && (FOwner->OnPropBeforeChanged || FOwner->OnPropChanged))
+    if (FOwner && FOwner->HearsPropChanges())
         return false;
     THistory* history = FProps.History();
     return !history || prop->NoUndo || !history->Records();
@@ -477,7 +477,7 @@ int TFlexControl::AddChild(TFlexControl* control)
     if (LevelOf(this) + SubtreeHeight(control) > MaxControlDepth)
         return -1;
 
-    TFlexPanel* const oldOwner = control->FOwner;
+    TFlexControlOwner* const oldOwner = control->FOwner;
     const bool crossPanel = oldOwner != FOwner;
     THistory* const ownHistory = OwnerHistory();
     THistory* destroyHistory = nullptr;
@@ -717,7 +717,7 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
     // A new object: one being made (it takes its parent's layer), or one the
     // load whose references are being set made.
     const bool creating = HasState(fsCreating);
-    const bool loaded = FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->FLoadNumber;
+    const bool loaded = FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->LoadNumber();
     if ((creating || loaded) && ChangeUnobserved(LayerProp)) {
         SetNewLayer(newLayer);
         // One being made may already have a size of its own (a loaded one was
@@ -745,16 +745,14 @@ void TFlexControl::SetNewLayer(TFlexLayer* newLayer)
     // changes and the document is modified.
     FLayer = newLayer;
     NoteTreeChange();
-    if (FOwner->PaintIndex())
-        FOwner->PaintIndex()->StructureChanged();
-    FOwner->Modified = true;
+    FOwner->LayerSetQuietly(this);
     if (FOwner->GetSelectedCount() > 0 && !IsSelectable())
         FOwner->Unselect(this);
     for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
         child->SetLayer(newLayer);
 }
 
-void TFlexControl::SetOwner(TFlexPanel* newOwner)
+void TFlexControl::SetOwner(TFlexControlOwner* newOwner)
 {
     if (newOwner == FOwner)
         return;
@@ -768,8 +766,9 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
             destroyHistory->EndAction();
     });
     if (FOwner) {
-        if (FOwner->History()->BeginAction(ActionClassOf<TControlDestroyHistoryGroup>(), this, true))
-            destroyHistory = FOwner->History();
+        if (THistory* history = FOwner->History();
+            history && history->BeginAction(ActionClassOf<TControlDestroyHistoryGroup>(), this, true))
+            destroyHistory = history;
         if (!FParent) {
             FOwner->RemoveRootControl(this);
         } else if (FParent->FOwner != newOwner) {
@@ -787,21 +786,13 @@ void TFlexControl::SetOwner(TFlexPanel* newOwner)
     FLayer = MatchingLayer(FOwner, FLayer);
     NoteTreeChange();
     if (FOwner) {
-        if (GetID() == 0 || !FOwner->IdPool().ClaimId(static_cast<int32_t>(GetID()))) {
-            // Taken (or none yet): a fresh one, set without undo or ID checks.
-            const bool noUndo = IDProp->NoUndo;
-            IDProp->NoUndo = true;
-            TScopeGuard restore([&] { IDProp->NoUndo = noUndo; });
-            const uint32_t id = static_cast<uint32_t>(FOwner->IdPool().AllocId());
-            FOldID = id;
-            TValueRestorer<TFlexControl*> guard(FOwner->FAssigningIdControl, this);
-            IDProp->SetValue(id);
-        }
+        FOwner->ClaimControlID(this);
         FProps.SetHistory(FOwner->History());
         if (!FParent)
             FOwner->AddRootControl(this);
-        if (FOwner->History()->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
-            createHistory = FOwner->History();
+        if (THistory* history = FOwner->History();
+            history && history->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
+            createHistory = history;
     }
     for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
         child->SetOwner(newOwner);
@@ -1474,7 +1465,7 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, con
     int32_t t = GetTransparency();
     if (!visible || (FLayer && !FLayer->GetVisible()))
         return;
-    TFlexPanel* panel = FOwner;
+    TFlexControlOwner* panel = FOwner;
     auto toClient = [panel](const TRect& r) { return panel ? panel->DocToClientRect(r) : r; };
     if (!AlwaysPaint && panel) {
         TRect refresh;
@@ -1532,7 +1523,7 @@ void TFlexControl::LoadFromFiler(TFlexFiler& filer)
     // A handler told of a loaded value or child may free the object.
     TLiveGuard alive(FLive);
     {
-        TFlexPanel* const owner = FOwner;
+        TFlexControlOwner* const owner = FOwner;
         if (owner)
             owner->BeginLoading();
         SetStateBits(fsLoading);

@@ -15,6 +15,7 @@
 #include "platform/object.h"
 #include "platform/scope_guard.h"
 #include "vector/custom_prop.h"
+#include "vector/flex_control_owner.h"
 #include "vector/flex_types.h"
 #include "vector/notify_link.h"
 #include "vector/paint_context.h"
@@ -34,7 +35,6 @@ class TCanvas;
 class TFlexControl;
 class TFlexFiler;
 class TFlexLayer;
-class TFlexPanel;
 class TAlphaBuffer;
 class TLayerProp;
 class TSchemeRefProp;
@@ -45,7 +45,7 @@ struct TFlexControlAccess;
 struct TFlexControlClassInfo {
     TClass Class;
     // Allocates an object of the class for the owner (Construct not yet run).
-    TFlexControl* (*New)(TFlexPanel* owner);
+    TFlexControl* (*New)(TFlexControlOwner* owner);
     // The cursor number shown while objects of the class are being created.
     int (*GetCreateCursor)();
     // Caption Index of the class for a palette (0 group, 1 item).
@@ -81,7 +81,7 @@ public:                                                                         
     {                                                                                              \
         return ::varnex::ControlClassOf<Name>();                                                   \
     }                                                                                              \
-    static Name* Create(::varnex::TFlexPanel* owner, ::varnex::TFlexControl* parent,               \
+    static Name* Create(::varnex::TFlexControlOwner* owner, ::varnex::TFlexControl* parent,        \
                         ::varnex::TFlexLayer* layer)                                               \
     {                                                                                              \
         return static_cast<Name*>(::varnex::CreateControl(::varnex::ControlClassOf<Name>(), owner, \
@@ -96,24 +96,27 @@ inline constexpr int MaxControlDepth = 1000;
 // Makes an object of the class: allocation, then Construct (parent, layer). An
 // exception inside Construct frees what was made and passes on. None when a
 // handler told of the object while it was made freed it (or its parent).
-TFlexControl* CreateControl(TFlexControlClass cls, TFlexPanel* owner, TFlexControl* parent, TFlexLayer* layer);
+TFlexControl* CreateControl(TFlexControlClass cls, TFlexControlOwner* owner, TFlexControl* parent, TFlexLayer* layer);
 
 // ---------------------------------------------------------------------------
 class TFlexControl : public TObject {
     VARNEX_CLASS(TFlexControl, TObject)
     friend struct TFlexControlAccess;
-    friend class TFlexPanel;
-    friend TFlexControl* CreateControl(TFlexControlClass, TFlexPanel*, TFlexControl*, TFlexLayer*);
+    friend TFlexControl* CreateControl(TFlexControlClass, TFlexControlOwner*, TFlexControl*, TFlexLayer*);
 
 public:
     virtual TFlexControlClass ControlClass() const;
-    static TFlexControl* Create(TFlexPanel* owner, TFlexControl* parent, TFlexLayer* layer);
+    static TFlexControl* Create(TFlexControlOwner* owner, TFlexControl* parent, TFlexLayer* layer);
 
     // The one way an object ends: children first, then the object.
     void Free();
 
+    // Watched by a TLiveGuard where code calls out and goes on after the
+    // call: a handler may have freed the object meanwhile.
+    TLiveTracker& LiveTracker() { return FLive; }
+
     // ---- fields
-    TFlexPanel* Owner() const { return FOwner; }
+    TFlexControlOwner* Owner() const { return FOwner; }
     TFlexControl* Parent() const { return FParent; }
     TFlexLayer* Layer() const { return FLayer; }
     uint8_t State() const { return FState; }
@@ -288,7 +291,7 @@ public:
     QString GetLayerName() const;
 
     void SetLayer(TFlexLayer* newLayer);
-    void SetOwner(TFlexPanel* newOwner);
+    void SetOwner(TFlexControlOwner* newOwner);
     bool GetSelected() const;
     void SetSelected(bool value);
     void BeginTransform() { ++FTransformCounter; }
@@ -324,7 +327,7 @@ public:
     void SetLinkPos(int index, const TPoint& point);
 
 protected:
-    explicit TFlexControl(TFlexPanel* owner);
+    explicit TFlexControl(TFlexControlOwner* owner);
     ~TFlexControl() override;
     TFlexControl(const TFlexControl&) = delete;
     TFlexControl& operator=(const TFlexControl&) = delete;
@@ -335,9 +338,6 @@ protected:
     virtual void InitControl();                                      // 3
     virtual void NotifyDestroying();                                 // 4
 
-    // Watched by a TLiveGuard where a class calls out and goes on after the
-    // call: a handler may have freed the object meanwhile.
-    TLiveTracker& LiveTracker() { return FLive; }
     static TLiveTracker& LiveTrackerOf(TFlexControl* control) { return control->FLive; }
 
     // Adds a property of kind T to the list (the list owns it).
@@ -403,7 +403,7 @@ private:
     static void NoteTreeChange() { FTreeChanges.fetch_add(1, std::memory_order_relaxed); }
 
     inline static std::atomic<uint64_t> FTreeChanges{0};
-    TFlexPanel* FOwner;
+    TFlexControlOwner* FOwner;
     TFlexControl* FParent = nullptr;
     TFlexLayer* FLayer = nullptr;
     uint8_t FState = fsCreating;
@@ -480,7 +480,7 @@ protected:
 // Grants the class descriptor access to the protected constructor.
 struct TFlexControlAccess {
     template <class T>
-    static TFlexControl* New(TFlexPanel* owner)
+    static TFlexControl* New(TFlexControlOwner* owner)
     {
         return new T(owner);
     }

@@ -5,7 +5,6 @@
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
 #include "vector/flex_control.h"
-#include "vector/flex_panel.h"
 #include "vector/path_edit.h"
 #include "vector/units.h"
 

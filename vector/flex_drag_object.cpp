@@ -15,7 +15,7 @@ namespace {
 // Recording off in a panel's history for the guard's life.
 class TRecordingOff {
 public:
-    explicit TRecordingOff(TFlexPanel* panel) : FHistory(panel ? panel->History() : nullptr)
+    explicit TRecordingOff(TFlexControlOwner* panel) : FHistory(panel ? panel->History() : nullptr)
     {
         if (FHistory)
             FHistory->DisableRecording();
@@ -76,7 +76,7 @@ bool TFlexDragObject::DropOnPanel(TFlexPanel* panel, int32_t x, int32_t y)
     TRecordingOff offThere(DragGroup->Owner());
     TRecordingOff offHere(panel);
     if (DragGroup->Owner() != panel) {
-        if (TFlexPanel* old = DragGroup->Owner())
+        if (TFlexControlOwner* old = DragGroup->Owner())
             old->Unselect(DragGroup);
         DragGroup->SetOwner(panel);
     }
@@ -96,7 +96,7 @@ void TFlexDragObject::DetachGroup()
         return;
     TRecordingOff offThere(DragGroup->Owner());
     TRecordingOff offHolder(DragHolder);
-    if (TFlexPanel* owner = DragGroup->Owner())
+    if (TFlexControlOwner* owner = DragGroup->Owner())
         owner->Unselect(DragGroup);
     if (DragHolder && DragGroup->Owner() != DragHolder) {
         DragGroup->SetOwner(DragHolder);

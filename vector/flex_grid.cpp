@@ -3,7 +3,6 @@
 #include "platform/canvas.h"
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
-#include "vector/flex_panel.h"
 #include "vector/link_props.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
-#include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/flex_history.h"
 

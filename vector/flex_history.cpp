@@ -130,7 +130,7 @@ bool TFlexPanelHistory::PlaysPointsOf(const TFlexControl* control) const
     return step && HoldsPointsOf(step, id);
 }
 
-TFlexPanelHistory::TFlexPanelHistory(TFlexPanel* panel) : THistory(panel), FPanel(panel) {}
+TFlexPanelHistory::TFlexPanelHistory(TFlexControlOwner* owner) : THistory(owner), FPanel(owner) {}
 
 TObject* TFlexPanelHistory::GetActionSource(THistoryAction* action, bool& enabled)
 {
@@ -180,7 +180,7 @@ void TFlexPanelHistory::SetActionSource(THistoryAction* action, TObject* source)
         }
         idAction->SourceId = static_cast<int32_t>(IdOf(control));
     } else if (auto* group = dynamic_cast<TFlexPanelHistoryGroup*>(action)) {
-        if (auto* panel = dynamic_cast<TFlexPanel*>(source))
+        if (auto* panel = dynamic_cast<TFlexControlOwner*>(source))
             group->Panel = panel;
     }
     THistory::SetActionSource(action, source);
@@ -235,12 +235,6 @@ void TFlexPanelHistory::GetActionCaption(THistoryAction* action, TObject* source
     THistory::GetActionCaption(action, source, caption);
     if (caption.isEmpty())
         caption = ActionCaption(action, source);
-}
-
-void TFlexPanelHistory::DoChange()
-{
-    if (!FPanel->IsDestroying())
-        THistory::DoChange();
 }
 
 void TFlexPanelHistory::PropChanging(TFlexControl* control, TCustomProp* prop)
@@ -366,11 +360,11 @@ bool TFlexPanelHistory::EndPanelGroup(THistoryActionClass groupClass)
     return EndAction();
 }
 
-void TFlexPanelHistory::RecordSelectionCreate()
+void TFlexPanelHistory::RecordSelectionCreate(TFlexControl* first)
 {
-    if (FPanel->GetSelectedCount() == 0)
+    if (!first)
         return;
-    auto* scheme = dynamic_cast<TFlexCustomScheme*>(FPanel->GetSelected(0)->GetParentScheme());
+    auto* scheme = dynamic_cast<TFlexCustomScheme*>(first->GetParentScheme());
     if (!scheme)
         return;
     const THistoryActionClass groupClass = ActionClassOf<TPanelCreateControlsHistoryGroup>();
@@ -546,7 +540,7 @@ void TOrderHistoryAction::RestoreOrderInfo(TFlexControl* control, const TOrderIn
 {
     // Handlers told of the parent or layer put back may free the object.
     TLiveGuard alive(TFlexControl::LiveTrackerOf(control));
-    TFlexPanel* panel = control->Owner();
+    TFlexControlOwner* panel = control->Owner();
     if (info.ParentId == 0) {
         control->SetParent(nullptr);
     } else if (!control->Parent() || control->Parent()->GetID() != info.ParentId) {
@@ -603,7 +597,8 @@ void TGroupUngroupHistoryAction::SaveUndoState(TObject* source)
     if (!group || !group->IsGroup() || !group->Owner())
         return;
     FGroupClass = group->ControlClass();
-    FPanel = group->Owner();
+    // Grouping and ungrouping are the panel's commands.
+    FPanel = dynamic_cast<TFlexPanel*>(group->Owner());
     SourceId = static_cast<int32_t>(group->GetID());
     FMemberIds.clear();
     for (int i = 0; i < group->GetChildCount(); ++i)

@@ -17,29 +17,30 @@
 namespace varnex {
 
 class TFlexControl;
+class TFlexControlOwner;
 class TFlexPanel;
 
 // ---------------------------------------------------------------------------
 class TFlexPanelHistory : public THistory {
     VARNEX_CLASS(TFlexPanelHistory, THistory)
 public:
-    explicit TFlexPanelHistory(TFlexPanel* panel);
-    TFlexPanel* Panel() const { return FPanel; }
+    // The history of the objects of owner (the panel, or a smaller owner).
+    explicit TFlexPanelHistory(TFlexControlOwner* owner);
+    TFlexControlOwner* Panel() const { return FPanel; }
 
     TObject* GetActionSource(THistoryAction* action, bool& enabled) override;
     bool IsRecordable(THistoryActionClass& actionClass, TObject*& source, THistoryGroup* parent) override;
     bool IsSameAction(THistoryAction* action, THistoryActionClass actionClass, TObject* source) override;
     void GetActionCaption(THistoryAction* action, TObject* source, QString& caption) override;
-    void DoChange() override;
 
     // A panel group of the class, opened only when no action is in progress:
     // inside another operation's group the edits join that group.
     THistoryAction* BeginPanelGroup(THistoryActionClass groupClass);
     bool EndPanelGroup(THistoryActionClass groupClass);
     // Records the creation of the selected objects as one "Create control(s)"
-    // step: one create group per selected object of the first one's scheme,
-    // in paint order.
-    void RecordSelectionCreate();
+    // step: one create group per selected object of the scheme of first (the
+    // first selected), in paint order.
+    void RecordSelectionCreate(TFlexControl* first);
     // While undo or redo plays a step: the step puts back the points of the
     // object (a connector's route) itself.
     bool PlaysPointsOf(const TFlexControl* control) const;
@@ -67,7 +68,7 @@ protected:
     void ActionFreed(THistoryAction* action) override;
 
 private:
-    TFlexPanel* FPanel;
+    TFlexControlOwner* FPanel;
     // The action begun last, until a property change looks at it or it is freed.
     THistoryAction* FLastBegun = nullptr;
     // The property whose change others join, with its object, the object's ID and its name.
@@ -82,7 +83,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// A panel group remembers the panel; it is dropped when nothing was recorded in it.
+// A panel group remembers the owner; it is dropped when nothing was recorded in it.
 class TFlexPanelHistoryGroup : public THistoryGroup {
     VARNEX_HISTORY_ACTION(TFlexPanelHistoryGroup, THistoryGroup)
 public:
@@ -90,7 +91,7 @@ public:
     {
         DestroyIfEmpty = true;
     }
-    TFlexPanel* Panel = nullptr;
+    TFlexControlOwner* Panel = nullptr;
 };
 
 #define VARNEX_PANEL_GROUP(Name)                                                                   \
@@ -284,7 +285,7 @@ public:
     using THistoryGroup::THistoryGroup;
     static bool IsRecordable(TObject* source, THistoryGroup* parent);
 
-    TFlexPanel* Panel() const { return FPanel; }
+    TFlexControlOwner* Panel() const { return FPanel; }
     uint32_t SourceId() const { return FSourceId; }
 
 protected:
@@ -296,7 +297,7 @@ protected:
 
 private:
     std::unique_ptr<TMemoryStream> FStream;
-    TFlexPanel* FPanel = nullptr;
+    TFlexControlOwner* FPanel = nullptr;
     uint32_t FSourceId = 0;
     uint32_t FParentId = 0;
     int32_t FIndex = -1;

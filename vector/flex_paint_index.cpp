@@ -2,7 +2,7 @@
 
 #include "vector/flex_containers.h"
 #include "vector/flex_control.h"
-#include "vector/flex_panel.h"
+#include "vector/flex_control_owner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +20,9 @@ struct TIndexStamp {
     friend bool operator==(const TIndexStamp&, const TIndexStamp&) = default;
 };
 
-TIndexStamp StampOf(const TFlexPanel& panel)
+TIndexStamp StampOf(const TFlexControlOwner& owner)
 {
-    return {panel.Scale(), panel.DesignMode, panel.NoTextRefreshWidening};
+    return {owner.Scale(), owner.DesignMode, owner.NoTextRefreshWidening};
 }
 
 int64_t FloorDiv(int64_t a, int64_t b)
@@ -139,7 +139,7 @@ struct TFlexPaintIndex::TSchemeIndex {
     }
 };
 
-TFlexPaintIndex::TFlexPaintIndex(TFlexPanel* panel) : FPanel(panel) {}
+TFlexPaintIndex::TFlexPaintIndex(TFlexControlOwner* owner) : FOwner(owner) {}
 
 TFlexPaintIndex::~TFlexPaintIndex() = default;
 
@@ -184,7 +184,7 @@ void TFlexPaintIndex::PlainOrder(TFlexCustomScheme* scheme, std::vector<TFlexCon
 void TFlexPaintIndex::Build(TSchemeIndex& index, TFlexCustomScheme* scheme)
 {
     index = TSchemeIndex{};
-    index.Stamp = StampOf(*FPanel);
+    index.Stamp = StampOf(*FOwner);
     index.TreeChanges = TFlexControl::TreeChanges();
     index.Children = scheme->Children();
     const size_t n = index.Children.size();
@@ -267,14 +267,14 @@ void TFlexPaintIndex::ApplyDirty(TSchemeIndex& index)
 
 TFlexPaintIndex::TSchemeIndex* TFlexPaintIndex::Prepare(TFlexCustomScheme* scheme)
 {
-    if (!FEnabled || !scheme || !FPanel->Layers() || scheme->Owner() != FPanel)
+    if (!FEnabled || !scheme || !FOwner->Layers() || scheme->Owner() != FOwner)
         return nullptr;
     auto& slot = FSchemes[scheme];
     if (!slot)
         slot = std::make_unique<TSchemeIndex>();
     TSchemeIndex& index = *slot;
     const bool same =
-        index.Valid && index.TreeChanges == TFlexControl::TreeChanges() && index.Stamp == StampOf(*FPanel);
+        index.Valid && index.TreeChanges == TFlexControl::TreeChanges() && index.Stamp == StampOf(*FOwner);
     if (same)
         ApplyDirty(index);
     if (!same || !index.Valid)
@@ -331,7 +331,7 @@ void TFlexPaintIndex::ChildrenToPaint(
         return;
     }
     // Two pixels more than the clip cover the rounding of the objects' own test.
-    const TRect doc = OffsetRect(ClientToDocRect(clip, 2, FPanel->Scale(), FPanel->Origin()), -paintX, -paintY);
+    const TRect doc = OffsetRect(ClientToDocRect(clip, 2, FOwner->Scale(), FOwner->Origin()), -paintX, -paintY);
     Query(*index, doc, out);
 }
 
@@ -345,7 +345,7 @@ void TFlexPaintIndex::ChildrenToHit(TFlexCustomScheme* scheme, int32_t x, int32_
     }
     const TPoint at = scheme->GetDocRect().TopLeft();
     const TRect doc =
-        OffsetRect(ClientToDocRect({x, y, x, y}, HitMargin + 2, FPanel->Scale(), FPanel->Origin()), -at.X, -at.Y);
+        OffsetRect(ClientToDocRect({x, y, x, y}, HitMargin + 2, FOwner->Scale(), FOwner->Origin()), -at.X, -at.Y);
     Query(*index, doc, out);
 }
 

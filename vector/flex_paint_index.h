@@ -29,7 +29,7 @@ namespace varnex {
 
 class TFlexControl;
 class TFlexCustomScheme;
-class TFlexPanel;
+class TFlexControlOwner;
 
 class TFlexPaintIndex {
 public:
@@ -37,7 +37,7 @@ public:
     // pixels): shapes grow their hit area by their pen and a few pixels.
     static constexpr int32_t HitMargin = 16;
 
-    explicit TFlexPaintIndex(TFlexPanel* panel);
+    explicit TFlexPaintIndex(TFlexControlOwner* owner);
     ~TFlexPaintIndex();
     TFlexPaintIndex(const TFlexPaintIndex&) = delete;
     TFlexPaintIndex& operator=(const TFlexPaintIndex&) = delete;
@@ -61,6 +61,9 @@ public:
     // Objects came, went or changed their order, parent or layer.
     void StructureChanged();
 
+    // The scheme's children in paint order, all of them (the plain walk the index must match).
+    static void PlainOrder(TFlexCustomScheme* scheme, std::vector<TFlexControl*>& out);
+
     // Objects the last query returned and how many the scheme has (for tests
     // and benchmarks).
     int LastVisited() const { return FLastVisited; }
@@ -71,9 +74,8 @@ private:
     void Build(TSchemeIndex& index, TFlexCustomScheme* scheme);
     void ApplyDirty(TSchemeIndex& index);
     void Query(TSchemeIndex& index, const TRect& docRect, std::vector<TFlexControl*>& out);
-    static void PlainOrder(TFlexCustomScheme* scheme, std::vector<TFlexControl*>& out);
 
-    TFlexPanel* FPanel;
+    TFlexControlOwner* FOwner;
     bool FEnabled = true;
     std::map<const TFlexCustomScheme*, std::unique_ptr<TSchemeIndex>> FSchemes;
     // Top-level objects whose rects are to be taken again (as keys only: one

@@ -29,19 +29,6 @@ namespace varnex {
 
 namespace {
 
-// The base of default names: a leading "TFlex" (or else "T") goes; class
-// names of at most five characters lose only a leading "T".
-QString NameBase(const QString& className)
-{
-    if (className.size() <= 5)
-        return className.startsWith(QLatin1Char('T')) ? className.mid(1) : className;
-    if (className.startsWith(QLatin1String("TFlex")))
-        return className.mid(5);
-    if (className.startsWith(QLatin1Char('T')))
-        return className.mid(1);
-    return className;
-}
-
 // The stored class name of an object header: the trimmed text after the last ":".
 bool SplitHeader(const QString& header, QString& name, QString& className)
 {
@@ -86,6 +73,8 @@ TFlexPanel::~TFlexPanel()
     FAutoDrag.reset();
     FCurrentDragObject = nullptr;
     FDestroying = true;
+    // The history's changes go unheard while the panel goes.
+    FHistory->OnChange = nullptr;
     FNotifyLink.reset();
     ClearDocument();
     FHistory->Clear();
@@ -198,155 +187,6 @@ void TFlexPanel::NewDocument()
 }
 
 // ---------------------------------------------------------------------------
-// Names and IDs
-
-QString TFlexPanel::MakeUniqueName(TFlexControl* control, TFlexControl* parent, bool withNumber)
-{
-    // Objects are mostly made in runs of one class: the last class's base is kept.
-    if (control->ControlClass() != FNameBaseClass) {
-        FNameBase = NameBase(QLatin1String(control->ClassName()));
-        FNameBaseClass = control->ControlClass();
-    }
-    const QString base = FNameBase;
-    if (!withNumber || IsLoading())
-        return base;
-    std::vector<int> numbers;
-    auto collect = [&](TFlexControl* root) {
-        if (!root)
-            return;
-        TPassControlRec rec;
-        for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec)) {
-            if (c == control || !c->NameProp)
-                continue;
-            const QString name = c->GetName();
-            if (!name.startsWith(base, Qt::CaseInsensitive))
-                continue;
-            bool ok = false;
-            const int n = name.mid(base.size()).toInt(&ok);
-            if (ok && n > 0)
-                numbers.push_back(n);
-        }
-    };
-    if (parent) {
-        collect(parent);
-    } else {
-        collect(FSchemes);
-        collect(FLayers);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    int next = 1;
-    for (int n : numbers) {
-        if (n != next)
-            break;
-        ++next;
-    }
-    return base + QString::number(next);
-}
-
-void TFlexPanel::AssignControlID(TFlexControl* control)
-{
-    if (FAssigningIdControl || !control || control->Props().IsReadOnly(control->IDProp))
-        return;
-    TValueRestorer<TFlexControl*> guard(FAssigningIdControl, control);
-    const auto id = static_cast<uint32_t>(FIdPool.AllocId());
-    control->SetID(id);
-}
-
-bool TFlexPanel::ChangeControlID(TFlexControl* control, uint32_t oldId)
-{
-    // The ID being put back after a refusal: nothing to check, nothing to tell.
-    if (FRestoringIdControl == control)
-        return false;
-    const uint32_t newId = control->GetID();
-    const auto asPoolId = [](uint32_t id) { return static_cast<int32_t>(id); };
-    if (newId == 0) {
-        if (oldId != 0)
-            FIdPool.FreeId(asPoolId(oldId));
-        return true;
-    }
-    // A fresh ID taken from the pool for this very change (AssignControlID, SetOwner).
-    if (FAssigningIdControl == control)
-        return true;
-    const bool readOnly = control->Props().IsReadOnly(control->IDProp);
-    uint32_t held = newId;
-    bool accepted = true;
-    if (newId <= static_cast<uint32_t>(INT32_MAX) && FIdPool.ClaimId(asPoolId(newId))) {
-        if (oldId != 0)
-            FIdPool.FreeId(asPoolId(oldId));
-    } else {
-        // Taken (or outside the pool's range): the old ID (or a fresh one) is
-        // put back. Two objects never share an ID, whatever the property's style.
-        held = oldId != 0 ? oldId : static_cast<uint32_t>(FIdPool.AllocId());
-        // A handler told of the ID put back may free the object.
-        TLiveGuard alive(control->LiveTracker());
-        TValueRestorer<TFlexControl*> guard(FRestoringIdControl, control);
-        const bool noUndo = control->IDProp->NoUndo;
-        control->IDProp->NoUndo = true;
-        TScopeGuard restore([&] {
-            if (alive)
-                control->IDProp->NoUndo = noUndo;
-        });
-        const uint8_t style = control->IDProp->Style();
-        control->IDProp->SetStyle(style & ~psReadOnly);
-        TScopeGuard restyle([&] {
-            if (alive)
-                control->IDProp->SetStyle(style);
-        });
-        control->IDProp->SetValue(held);
-        if (!alive)
-            return false;
-        accepted = !readOnly;
-    }
-    if (IsLoading() && newId != 0)
-        control->Props().AddIdTranslation(static_cast<int32_t>(newId), static_cast<int32_t>(held));
-    return accepted;
-}
-
-TFlexControl* TFlexPanel::FindControlByID(uint32_t id, TFlexControl* inControl) const
-{
-    if (id == 0 || id > static_cast<uint32_t>(INT32_MAX) || !const_cast<TIdPool&>(FIdPool).IdInUse(static_cast<int32_t>(id)))
-        return nullptr;
-    if (inControl)
-        return inControl->FindByID(id);
-    for (TFlexControl* root : {static_cast<TFlexControl*>(FSchemes), static_cast<TFlexControl*>(FLayers)})
-        if (root)
-            if (TFlexControl* found = root->FindByID(id))
-                return found;
-    for (TFlexControl* root : FRootControls)
-        if (TFlexControl* found = root->FindByID(id))
-            return found;
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Parentless objects
-
-int TFlexPanel::AddRootControl(TFlexControl* control)
-{
-    if (!control || control == FSchemes || control == FLayers)
-        return -1;
-    if (dynamic_cast<TFlexSchemes*>(control) || dynamic_cast<TFlexLayers*>(control) ||
-        dynamic_cast<TFlexGrid*>(control))
-        return -1;
-    if (std::find(FRootControls.begin(), FRootControls.end(), control) != FRootControls.end())
-        return -1;
-    FRootControls.push_back(control);
-    return static_cast<int>(FRootControls.size()) - 1;
-}
-
-bool TFlexPanel::RemoveRootControl(TFlexControl* control)
-{
-    auto it = std::find(FRootControls.begin(), FRootControls.end(), control);
-    if (it == FRootControls.end())
-        return false;
-    if (control->HasState(fsCreating) && !control->HasState(fsDestroying))
-        return false;
-    FRootControls.erase(it);
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // Selection
 
 bool TFlexPanel::Select(TFlexControl* control)
@@ -384,6 +224,11 @@ void TFlexPanel::UnselectAll()
     TScopeGuard end([this] { EndSelectionUpdate(); });
     while (!FSelected.empty())
         Unselect(FSelected.back());
+}
+
+bool TFlexPanel::SizingWithShift() const
+{
+    return (FToolMode == ftmResizing || FToolMode == ftmCreating) && (FShift & ssShift);
 }
 
 void TFlexPanel::SetEditPointControl(TFlexControl* control)
@@ -480,8 +325,7 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
         return;
     if (FPaintIndex)
         FPaintIndex->StructureChanged();
-    if (FHistory)
-        FHistory->ControlGone(control);
+    TFlexControlOwner::ForgetControl(control);
     const auto selectedEnd = std::remove(FSelected.begin(), FSelected.end(), control);
     const bool wasSelected = selectedEnd != FSelected.end();
     FSelected.erase(selectedEnd, FSelected.end());
@@ -495,8 +339,6 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
         FHintControl = nullptr;
     if (FLinkTargetControl == control)
         FLinkTargetControl = nullptr;
-    if (FAssigningIdControl == control)
-        FAssigningIdControl = nullptr;
     if (FActiveLayer == control)
         FActiveLayer = nullptr;
     if (FActiveScheme == control)
@@ -559,9 +401,7 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 
 void TFlexPanel::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
 {
-    // The change's end is told to the history by the object's hook (also
-    // when a handler raises).
-    FHistory->PropChanging(control, prop);
+    TFlexControlOwner::DoPropBeforeChanged(control, prop);
     if (OnPropBeforeChanged)
         OnPropBeforeChanged(this, control, prop);
 }
@@ -576,7 +416,14 @@ void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
     }
     if (OnPropChanged)
         OnPropChanged(this, control, prop);
-    Modified = true;
+    TFlexControlOwner::DoPropChanged(control, prop);
+}
+
+void TFlexPanel::LayerSetQuietly(TFlexControl* control)
+{
+    if (FPaintIndex)
+        FPaintIndex->StructureChanged();
+    TFlexControlOwner::LayerSetQuietly(control);
 }
 
 bool TFlexPanel::InvalidateControl(TFlexControl* control)
@@ -617,19 +464,6 @@ TNotifyLink* TFlexPanel::NotifyLink()
     if (!FNotifyLink && !FDestroying)
         FNotifyLink = std::make_unique<TNotifyLink>(this);
     return FNotifyLink.get();
-}
-
-// ---------------------------------------------------------------------------
-// Coordinates
-
-TPoint TFlexPanel::DocToClient(const TPoint& point) const
-{
-    return {MulDiv(point.X, FScale, 100000) - FScrollOrigin.X, MulDiv(point.Y, FScale, 100000) - FScrollOrigin.Y};
-}
-
-TPoint TFlexPanel::ClientToDoc(const TPoint& point) const
-{
-    return {MulDiv(point.X + FScrollOrigin.X, 100000, FScale), MulDiv(point.Y + FScrollOrigin.Y, 100000, FScale)};
 }
 
 // ---------------------------------------------------------------------------
@@ -710,10 +544,9 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         filer.SkipBlock();
         return nullptr;
     }
-    control->FMadeInLoad = FLoadNumber;
     // A handler of the panel may free the object while it is named or loaded:
     // then it is no longer the pointer's to free.
-    TLiveGuard created(control->FLive);
+    TLiveGuard created(control->LiveTracker());
     TScopeGuard forget([&] {
         if (!created)
             (void)control.release();
@@ -761,7 +594,7 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         return nullptr;
     TFlexControl* result = control.release();
     // A handler of the layer or of the selection may free the object.
-    TLiveGuard alive(result->FLive);
+    TLiveGuard alive(result->LiveTracker());
     if (LoadMode == 1) {
         // The history and a paste that fails find what the paste made by its IDs.
         AssignMissingIds({result}, true);
@@ -799,7 +632,7 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
     if (!control)
         return nullptr; // a handler freed it while it was made
     // A handler told of it, or of its rect, may still free it.
-    TLiveGuard alive(control->FLive);
+    TLiveGuard alive(control->LiveTracker());
     // The rect joins the object's create step: only that step is reopened (a
     // refused create step leaves another object's step last).
     bool reopened = false;
@@ -950,7 +783,7 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     } else {
         parent = FActiveScheme;
         if (parent)
-            parentAlive.emplace(parent->FLive);
+            parentAlive.emplace(parent->LiveTracker());
         UnselectAll();
     }
     QString line;
@@ -1256,7 +1089,7 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
         group = ::varnex::CreateControl(groupClass, this, parent, layer);
         if (!group)
             return nullptr; // a handler freed it while it was made: the members stay where they are
-        alive.emplace(group->FLive);
+        alive.emplace(group->LiveTracker());
         group->SetDocRect(rect);
         if (*alive)
             parent->ChangeChildOrder(parent->IndexOfChild(group), highest);
@@ -1337,12 +1170,12 @@ void TFlexPanel::Ungroup()
         FHistory->DisableRecording();
         TScopeGuard enable([this] { FHistory->EnableRecording(); });
         // Handlers of the selection may free the group or a child put out of it.
-        TLiveGuard groupAlive(group->FLive);
+        TLiveGuard groupAlive(group->LiveTracker());
         {
             // The children keep their place in the document: put into the
             // parent, a child group passes through its old relative place,
             // which is no move for the connector ends linked inside it.
-            TLiveGuard parentAlive(parent->FLive);
+            TLiveGuard parentAlive(parent->LiveTracker());
             parent->BeginGroupUpdate();
             TScopeGuard endParent([parent, &parentAlive] {
                 if (parentAlive)
@@ -1359,7 +1192,7 @@ void TFlexPanel::Ungroup()
             // Last child first, each put at the group's place: their order stays.
             while (groupAlive && group->GetChildCount() > 0) {
                 TFlexControl* child = group->GetChild(group->GetChildCount() - 1);
-                TLiveGuard childAlive(child->FLive);
+                TLiveGuard childAlive(child->LiveTracker());
                 child->BeginUpdate();
                 TScopeGuard endUpdate([child, &childAlive] {
                     if (childAlive)

@@ -11,6 +11,7 @@
 #include "platform/win_math.h"
 #include "vector/custom_prop.h"
 #include "vector/flex_control.h"
+#include "vector/flex_control_owner.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_tool_types.h"
 #include "vector/flex_types.h"
@@ -37,6 +38,7 @@ class TFlexPanelHistory;
 class TFlexGrid;
 class TFlexPaintIndex;
 class TFlexDragObject;
+class TFlexPanel;
 
 // What the panel asks of the screen. Every call may come at any time; a host
 // without a window answers with defaults.
@@ -77,8 +79,8 @@ using TFlexShowHintEvent = std::function<void(TFlexPanel* Sender, TFlexControl* 
 using TFlexProgressPanelEvent =
     std::function<void(TFlexPanel* Sender, int Progress, TFlexFilerProcess Process)>;
 
-class TFlexPanel : public TObject {
-    VARNEX_CLASS(TFlexPanel, TObject)
+class TFlexPanel : public TFlexControlOwner {
+    VARNEX_CLASS(TFlexPanel, TFlexControlOwner)
 public:
     explicit TFlexPanel(IFlexPanelHost* host = nullptr);
     ~TFlexPanel() override;
@@ -89,58 +91,38 @@ public:
     // True while the panel is being destroyed.
     bool IsDestroying() const { return FDestroying; }
     void SetHost(IFlexPanelHost* host) { FHost = host; }
-    // The panel's name (the document-name hook of references).
-    QString Name;
 
     // ---- document
-    TFlexSchemes* Schemes() const { return FSchemes; }
-    TFlexLayers* Layers() const { return FLayers; }
-    TFlexGrid* Grid() const { return FGrid; }
-    TFlexPanelHistory* History() const { return FHistory.get(); }
-    TFlexLayer* ActiveLayer() const { return FActiveLayer; }
-    void SetActiveLayer(TFlexLayer* layer);
-    TFlexCustomScheme* ActiveScheme() const { return FActiveScheme; }
-    void SetActiveScheme(TFlexCustomScheme* scheme);
-    TIdPool& IdPool() { return FIdPool; }
-    TPropRefList* RefList() const { return FRefList.get(); }
-    int32_t DocWidth() const { return FDocWidth; }
-    int32_t DocHeight() const { return FDocHeight; }
-    void SetDocWidth(int32_t value);
-    void SetDocHeight(int32_t value);
-    int32_t Scale() const { return FScale; }
-    int32_t ConnectorsMinGap() const { return FConnectorsMinGap; }
-    virtual void SetConnectorsMinGap(int32_t value);
-    bool Modified = false;
-    bool AutoNames = true;
-    bool AutoNameNumbs = false;
-    bool DesignMode = false;
+    TFlexSchemes* Schemes() const override { return FSchemes; }
+    TFlexLayers* Layers() const override { return FLayers; }
+    TFlexGrid* Grid() const override { return FGrid; }
+    TFlexPanelHistory* History() const override { return FHistory.get(); }
+    TFlexLayer* ActiveLayer() const override { return FActiveLayer; }
+    void SetActiveLayer(TFlexLayer* layer) override;
+    TFlexCustomScheme* ActiveScheme() const override { return FActiveScheme; }
+    void SetActiveScheme(TFlexCustomScheme* scheme) override;
+    TPropRefList* RefList() const override { return FRefList.get(); }
+    int32_t DocWidth() const override { return FDocWidth; }
+    int32_t DocHeight() const override { return FDocHeight; }
+    void SetDocWidth(int32_t value) override;
+    void SetDocHeight(int32_t value) override;
+    int32_t ConnectorsMinGap() const override { return FConnectorsMinGap; }
+    void SetConnectorsMinGap(int32_t value) override;
     bool SaveAsBinary = false;
-    int LoadMode = 0;
 
     void ClearDocument();
     void NewDocument();
     // The whole document is being freed (ClearDocument): objects whose parent
     // goes too leave it without telling it, and nothing is kept for undo.
-    bool FreeingDocument() const { return FFreeingDocument; }
-
-    // ---- names and IDs
-    QString MakeUniqueName(TFlexControl* control, TFlexControl* parent, bool withNumber);
-    void AssignControlID(TFlexControl* control);
-    bool ChangeControlID(TFlexControl* control, uint32_t oldId);
-    TFlexControl* FindControlByID(uint32_t id, TFlexControl* inControl = nullptr) const;
-
-    // ---- parentless objects
-    int AddRootControl(TFlexControl* control);
-    bool RemoveRootControl(TFlexControl* control);
-    const std::vector<TFlexControl*>& RootControls() const { return FRootControls; }
+    bool FreeingDocument() const override { return FFreeingDocument; }
 
     // ---- selection
-    bool Select(TFlexControl* control);
-    bool Unselect(TFlexControl* control);
+    bool Select(TFlexControl* control) override;
+    bool Unselect(TFlexControl* control) override;
     void UnselectAll();
-    bool IsSelected(const TFlexControl* control) const;
+    bool IsSelected(const TFlexControl* control) const override;
     TFlexControl* GetSelected(int index) const;
-    int GetSelectedCount() const { return static_cast<int>(FSelected.size()); }
+    int GetSelectedCount() const override { return static_cast<int>(FSelected.size()); }
     TFlexControl* EditPointControl() const { return FEditPointControl; }
     // The object whose points are shown for editing: only an object with points.
     void SetEditPointControl(TFlexControl* control);
@@ -186,52 +168,33 @@ public:
     virtual void Ungroup();
     // Grouping or ungrouping is in progress: nothing moves in the document,
     // and connectors linked to the objects keep their routes.
-    bool Regrouping() const { return FRegrouping > 0; }
+    bool Regrouping() const override { return FRegrouping > 0; }
 
     // ---- notifications from objects
     // (Overrides call these: the paint index learns of changes through them.)
-    virtual void DoNotify(TFlexControl* control, TFlexNotify notify);
-    virtual void DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop);
-    virtual void DoPropChanged(TFlexControl* control, TCustomProp* prop);
+    void DoNotify(TFlexControl* control, TFlexNotify notify) override;
+    void DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop) override;
+    void DoPropChanged(TFlexControl* control, TCustomProp* prop) override;
+    bool HearsPropChanges() const override { return OnPropBeforeChanged || OnPropChanged; }
+    bool HearsNotifications() const override { return OnNotify || FNotifyLink; }
+    void LayerSetQuietly(TFlexControl* control) override;
     // True when the panel repaints the object's area (it has a window).
-    virtual bool InvalidateControl(TFlexControl* control);
-    void InvalidateAll();
+    bool InvalidateControl(TFlexControl* control) override;
+    void InvalidateAll() override;
     TNotifyLink* NotifyLink();
 
-    // ---- coordinates
-    // Inline: painting maps every object's rect.
-    TRect DocToClientRect(const TRect& rect) const
-    {
-        return {MulDiv(rect.Left, FScale, 100000) - FScrollOrigin.X, MulDiv(rect.Top, FScale, 100000) - FScrollOrigin.Y,
-                MulDiv(rect.Right, FScale, 100000) - FScrollOrigin.X,
-                MulDiv(rect.Bottom, FScale, 100000) - FScrollOrigin.Y};
-    }
-    TPoint DocToClient(const TPoint& point) const;
-    TPoint ClientToDoc(const TPoint& point) const;
-
-    // ---- what shapes ask of the panel while hit-testing, painting and editing
-    // Hit tests treat every shape as filled (a clear brush does not leave a ring).
-    bool HitUnfilledShapes = false;
-    // Hit tests find shapes with nothing to show (an empty picture).
-    bool HitEmptyShapes = false;
-    // Connector ends keep their links while they are dragged or their points deleted.
-    bool KeepLinksOnEdit = false;
-    // Point editing moves one point at a time (the connector then tidies its
-    // coincident points when the edit ends).
-    bool SingleEditPoint = false;
-    // Texts do not widen their refresh rect by their measured text.
-    bool NoTextRefreshWidening = false;
-
     // ---- loading and saving
-    virtual void BeginLoading();
-    virtual void EndLoading();
-    bool IsLoading() const { return FLoadingCounter > 0; }
+    void BeginLoading() override;
+    void EndLoading() override;
+    bool IsLoading() const override { return FLoadingCounter > 0; }
+    // The number of the outermost load in progress, also while its references are set.
+    uint32_t LoadNumber() const override { return FLoadingCounter > 0 || FResolvingReferences ? FLoadNumber : 0; }
     // The references of what was loaded or pasted are being set: the links
     // they restore take the objects as they are, routes and all.
-    bool ResolvingReferences() const { return FResolvingReferences; }
+    bool ResolvingReferences() const override { return FResolvingReferences; }
     // Both give back none when a handler freed the object while it was made.
-    virtual TFlexControl* CreateControlFromHeader(TFlexFiler& filer, TFlexControl* parent, bool allowParentless,
-                                                  const QString& header);
+    TFlexControl* CreateControlFromHeader(TFlexFiler& filer, TFlexControl* parent, bool allowParentless,
+                                          const QString& header) override;
     virtual TFlexControl* CreateControl(TFlexControlClass cls, int32_t left, int32_t top, bool snapIt = false,
                                         TFlexLayer* layer = nullptr, TFlexCustomScheme* scheme = nullptr,
                                         int32_t width = 0, int32_t height = 0);
@@ -250,7 +213,7 @@ public:
 
     // ---- the pointers the panel keeps to objects
     // Every pointer of the panel to the object is cleared (the object is going).
-    void ForgetControl(TFlexControl* control);
+    void ForgetControl(TFlexControl* control) override;
 
     TFlexNotifyEvent OnNotify;
     TFlexPropEvent OnPropBeforeChanged;
@@ -287,7 +250,6 @@ public:
     int32_t ScrollPos(int axis) const { return FScrollPos[axis & 1]; }
     int32_t ScrollRange(int axis) const { return FScrollRange[axis & 1]; }
     bool ScrollBarShown(int axis) const;
-    TPoint Origin() const { return FScrollOrigin; }
     TRect VisibleDocRect() const { return FVisibleDocRect; }
     void DocToClientXY(int32_t& x, int32_t& y) const;
     void DocToClientPoint(TPoint& point) const { DocToClientXY(point.X, point.Y); }
@@ -307,7 +269,7 @@ public:
     void SetDocClipping(bool value);
     bool ShowDocFrame() const { return FShowDocFrame; }
     void SetShowDocFrame(bool value);
-    bool SchemeBkStretch() const { return FSchemeBkStretch; }
+    bool SchemeBkStretch() const override { return FSchemeBkStretch; }
     void SetSchemeBkStretch(bool value);
     int32_t HorzExtraSpace() const { return FExtraSpace[0]; }
     void SetHorzExtraSpace(int32_t value);
@@ -337,16 +299,18 @@ public:
     // given in pixels (lines, markers, the shadow) keep their size on screen.
     const QImage& PaintWindow(const TRect& updateRect, double pixelRatio = 1.0);
     const QImage& BackBuffer() const { return FBackBuffer; }
-    bool InPaint() const { return FInPaint; }
+    bool InPaint() const override { return FInPaint; }
     bool PaintLocked() const { return FPaintLock > 0; }
     // The rect a paint in progress paints (canvas pixels); empty between paints.
     const TRect& PaintClipRect() const { return FPaintClipRect; }
     int32_t PaintWidth() const { return FPaintClipRect.Width(); }
     int32_t PaintHeight() const { return FPaintClipRect.Height(); }
     // The alpha buffer transparent objects paint through (made on first use).
-    TAlphaBuffer* SharedAlphaBuffer();
+    TAlphaBuffer* SharedAlphaBuffer() override;
     // Which objects a paint or a hit test of a scheme visits (flex_paint_index.h).
-    TFlexPaintIndex* PaintIndex() const { return FPaintIndex.get(); }
+    TFlexPaintIndex* PaintIndex() const override { return FPaintIndex.get(); }
+    bool HasWindow() const override { return FHost && FHost->HasWindow(); }
+    TRect ClientRect() const override { return FHost ? FHost->ClientRect() : TRect{}; }
 
     void InvalidateDocRect(const TRect& rect);
 
@@ -437,7 +401,8 @@ public:
     virtual void KeyUp(int key, TShiftState shift);
     // The gesture in progress is undone and the mode goes back as on a release.
     void CancelGesture();
-    bool InGesture() const;
+    bool InGesture() const override;
+    bool SizingWithShift() const override;
     void TrackMouse();
     // Hit test of objects, markers, edit points and link points at MousePoint.
     void FindUnderMouse();
@@ -593,7 +558,6 @@ private:
     // ======================================================================
 
 private:
-    friend class TFlexControl;
     // A picture or a text of the clipboard as a new object of the registered class.
     bool PasteTextOrPicture();
     // LoadFromFiler's work; the IDs of the objects a paste made are gathered.
@@ -602,40 +566,30 @@ private:
     // with rootsToo) that has none.
     void AssignMissingIds(std::initializer_list<TFlexControl*> roots, bool rootsToo);
     void NewDocumentAfterFailedLoad();
-    friend class TFlexLayers;
-    friend class TFlexSchemes;
     friend class TFlexPaintList;
     IFlexPanelHost* FHost;
     std::unique_ptr<TFlexPanelHistory> FHistory;
-    TIdPool FIdPool;
     std::unique_ptr<TPropRefList> FRefList;
     TFlexLayers* FLayers = nullptr;
     TFlexSchemes* FSchemes = nullptr;
     TFlexGrid* FGrid = nullptr;
     TFlexLayer* FActiveLayer = nullptr;
     TFlexCustomScheme* FActiveScheme = nullptr;
-    std::vector<TFlexControl*> FRootControls;
     std::vector<TFlexControl*> FSelected;
     TFlexControl* FEditPointControl = nullptr;
     TFlexControl* FMouseControl = nullptr;
     TFlexControl* FHintControl = nullptr;
     TFlexControl* FLinkTargetControl = nullptr;
-    TFlexControl* FAssigningIdControl = nullptr;
-    TFlexControl* FRestoringIdControl = nullptr;
     std::unique_ptr<TNotifyLink> FNotifyLink;
     int32_t FDocWidth = 320 * 1000;
     int32_t FDocHeight = 240 * 1000;
-    int32_t FScale = 100;
-    TPoint FScrollOrigin;
     int32_t FConnectorsMinGap = 8000;
     int FLoadingCounter = 0;
     // Each outermost load of any panel takes the next number.
     uint32_t FLoadNumber = 0;
-    // The last class found for a stored class name, and the last name base made.
+    // The last class found for a stored class name.
     QString FLastClassName;
     TFlexControlClass FLastClass = nullptr;
-    TFlexControlClass FNameBaseClass = nullptr;
-    QString FNameBase;
     bool FResolvingReferences = false;
     bool FFreeingDocument = false;
     // A whole document is being loaded: objects are not repainted one by one.

@@ -156,7 +156,7 @@ void TFlexPanel::DragDrop(TFlexDragObject* source, int32_t x, int32_t y)
             source->DragGroup = group; // not dissolved: the drag keeps it
     }
     if (!source->DragGroup)
-        FHistory->RecordSelectionCreate();
+        FHistory->RecordSelectionCreate(GetSelected(0));
 }
 
 void TFlexPanel::DoStartDrag(std::unique_ptr<TFlexDragObject>& drag)

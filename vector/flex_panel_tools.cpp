@@ -453,7 +453,7 @@ void TFlexPanel::CreateAtMouse()
         }
         // A handler of the selection or of the link may free the new object:
         // the creation then ends with what was recorded.
-        TLiveGuard alive(control->FLive);
+        TLiveGuard alive(control->LiveTracker());
         Select(control);
         if (alive && control->IsConnector()) {
             FindLinkTarget();

@@ -5,7 +5,6 @@
 #include "vector/custom_prop.h"
 #include "vector/flex_control.h"
 #include "vector/flex_filer.h"
-#include "vector/flex_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +124,7 @@ bool CopyControlsThroughFiler(TFlexControl* source, TFlexControl* dest, TFlexFil
         filer->ReadLine(header);
     }
     dest->LoadFromFiler(*filer);
-    if (TFlexPanel* panel = dest->Owner(); panel && panel->RefList())
+    if (TFlexControlOwner* panel = dest->Owner(); panel && panel->RefList())
         panel->RefList()->ResolveAll();
     return true;
 }
@@ -152,14 +151,14 @@ TFindDocumentHook& FindDocumentHookRef()
 void SetDocumentNameHook(TGetDocumentNameHook hook) { DocumentNameHook() = std::move(hook); }
 void SetFindDocumentHook(TFindDocumentHook hook) { FindDocumentHookRef() = std::move(hook); }
 
-QString GetDocumentName(TFlexPanel* panel)
+QString GetDocumentName(TFlexControlOwner* panel)
 {
     if (DocumentNameHook())
         return DocumentNameHook()(panel);
     return panel ? panel->Name : QString();
 }
 
-TFlexPanel* FindDocument(const QString& name)
+TFlexControlOwner* FindDocument(const QString& name)
 {
     if (FindDocumentHookRef())
         return FindDocumentHookRef()(name);
@@ -204,7 +203,7 @@ QString BuildRefPath(TFlexControl* control, TCustomProp* prop, bool withDocument
     return doc + path;
 }
 
-bool ResolveRefPath(const QString& text, TFlexPanel*& panel, TFlexControl*& control, TFlexControl* scope,
+bool ResolveRefPath(const QString& text, TFlexControlOwner*& panel, TFlexControl*& control, TFlexControl* scope,
                     TPropRefList* translate, TCustomProp*& prop)
 {
     control = nullptr;

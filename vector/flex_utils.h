@@ -17,7 +17,7 @@ namespace varnex {
 class TCustomProp;
 class TFlexControl;
 class TFlexFiler;
-class TFlexPanel;
+class TFlexControlOwner;
 class TPropRefList;
 
 // The current object of a walk and the child index of every level below the root.
@@ -47,15 +47,15 @@ bool CopyControlsThroughFiler(TFlexControl* source, TFlexControl* dest, TFlexFil
 QString BuildRefPath(TFlexControl* control, TCustomProp* prop, bool withDocument);
 // Resolves a reference text against a panel. Empty text: true, nothing
 // referenced. The property, when the text names one, must exist.
-bool ResolveRefPath(const QString& text, TFlexPanel*& panel, TFlexControl*& control, TFlexControl* scope,
+bool ResolveRefPath(const QString& text, TFlexControlOwner*& panel, TFlexControl*& control, TFlexControl* scope,
                     TPropRefList* translate, TCustomProp*& prop);
 
 // The two replaceable hooks of references into other documents.
-using TGetDocumentNameHook = std::function<QString(TFlexPanel* panel)>;
-using TFindDocumentHook = std::function<TFlexPanel*(const QString& name)>;
+using TGetDocumentNameHook = std::function<QString(TFlexControlOwner* panel)>;
+using TFindDocumentHook = std::function<TFlexControlOwner*(const QString& name)>;
 void SetDocumentNameHook(TGetDocumentNameHook hook); // none: the default
 void SetFindDocumentHook(TFindDocumentHook hook);    // none: the default (nothing found)
-QString GetDocumentName(TFlexPanel* panel);
-TFlexPanel* FindDocument(const QString& name);
+QString GetDocumentName(TFlexControlOwner* panel);
+TFlexControlOwner* FindDocument(const QString& name);
 
 } // namespace varnex

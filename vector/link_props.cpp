@@ -3,7 +3,6 @@
 #include "platform/exceptions.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
-#include "vector/flex_panel.h"
 #include "vector/flex_utils.h"
 #include "vector/notify_link.h"
 
@@ -33,7 +32,7 @@ void TLayerProp::SetValue(const QString& value)
         TStrProp::SetValue(value);
         return;
     }
-    TFlexPanel* panel = control->Owner();
+    TFlexControlOwner* panel = control->Owner();
     if (value.isEmpty()) {
         control->SetLayer(nullptr);
         return;
@@ -266,7 +265,7 @@ void TLinkProp::SetFromText(const QString& text)
     TFlexControl* owner = OwnerControl();
     if (!owner)
         return;
-    TFlexPanel* panel = owner->Owner();
+    TFlexControlOwner* panel = owner->Owner();
     TFlexControl* control = nullptr;
     TCustomProp* prop = nullptr;
     TPropRefList* translate = Owner() && Owner()->HasRefList() ? Owner()->RefList() : nullptr;

@@ -16,7 +16,7 @@ namespace varnex {
 
 class TFlexControl;
 class TFlexCustomScheme;
-class TFlexPanel;
+class TFlexControlOwner;
 class TFlexSchemes;
 
 // The layer of an object, by name. For an object of a panel a new name moves

@@ -199,7 +199,7 @@ void SetTo(TFlexControl* c)
 template <bool Mirror>
 void TurnSelected(TFlexControl* c)
 {
-    TFlexPanel* panel = c->Owner();
+    auto* panel = dynamic_cast<TFlexPanel*>(c->Owner());
     TTransformInfo info;
     info.Center = {30000, 30000};
     info.Rotate = Mirror ? 0 : 90;

@@ -246,7 +246,7 @@ TEST_F(FlexHistoryTest, SelectionCreateIsOneStepInPaintOrderThatUndoesAndRedoesT
     Panel.Select(b);
     Panel.Select(c);
     Panel.Select(a);
-    History()->RecordSelectionCreate();
+    History()->RecordSelectionCreate(Panel.GetSelected(0));
     ASSERT_EQ(History()->GetActionCount(), 1);
     auto* step = dynamic_cast<THistoryGroup*>(History()->GetAction(0));
     ASSERT_TRUE(step);

@@ -185,7 +185,7 @@ TEST_F(RefPath, DocumentNamesAreQuotedWhenTheyMustBe)
         asked = name;
         return &Panel;
     });
-    TFlexPanel* panel = &Panel;
+    TFlexControlOwner* panel = &Panel;
     TFlexControl* found = nullptr;
     TCustomProp* prop = nullptr;
     EXPECT_TRUE(ResolveRefPath(text, panel, found, nullptr, nullptr, prop));
@@ -215,7 +215,7 @@ TEST_P(ResolveRefPathCases, Table)
     c->SetID(12);
     c->SetName("Line3");
     const TResolveCase& k = GetParam();
-    TFlexPanel* panel = &Panel;
+    TFlexControlOwner* panel = &Panel;
     TFlexControl* control = nullptr;
     TCustomProp* prop = nullptr;
     EXPECT_EQ(ResolveRefPath(k.Text, panel, control, nullptr, nullptr, prop), k.Result);

@@ -1,0 +1,241 @@
+#include "vector/flex_control_owner.h"
+
+#include "platform/live_guard.h"
+#include "platform/scope_guard.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_control.h"
+#include "vector/flex_filer.h"
+#include "vector/flex_grid.h"
+#include "vector/flex_history.h"
+#include "vector/flex_utils.h"
+
+#include <algorithm>
+
+namespace varnex {
+
+namespace {
+
+// The base of default names: a leading "TFlex" (or else "T") goes; class
+// names of at most five characters lose only a leading "T".
+QString NameBase(const QString& className)
+{
+    if (className.size() <= 5)
+        return className.startsWith(QLatin1Char('T')) ? className.mid(1) : className;
+    if (className.startsWith(QLatin1String("TFlex")))
+        return className.mid(5);
+    if (className.startsWith(QLatin1Char('T')))
+        return className.mid(1);
+    return className;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// IDs and names
+
+void TFlexControlOwner::AssignControlID(TFlexControl* control)
+{
+    if (FAssigningIdControl || !control || control->Props().IsReadOnly(control->IDProp))
+        return;
+    TValueRestorer<TFlexControl*> guard(FAssigningIdControl, control);
+    const auto id = static_cast<uint32_t>(FIdPool.AllocId());
+    control->SetID(id);
+}
+
+bool TFlexControlOwner::ChangeControlID(TFlexControl* control, uint32_t oldId)
+{
+    // The ID being put back after a refusal: nothing to check, nothing to tell.
+    if (FRestoringIdControl == control)
+        return false;
+    const uint32_t newId = control->GetID();
+    const auto asPoolId = [](uint32_t id) { return static_cast<int32_t>(id); };
+    if (newId == 0) {
+        if (oldId != 0)
+            FIdPool.FreeId(asPoolId(oldId));
+        return true;
+    }
+    // A fresh ID taken from the pool for this very change (AssignControlID, ClaimControlID).
+    if (FAssigningIdControl == control)
+        return true;
+    const bool readOnly = control->Props().IsReadOnly(control->IDProp);
+    uint32_t held = newId;
+    bool accepted = true;
+    if (newId <= static_cast<uint32_t>(INT32_MAX) && FIdPool.ClaimId(asPoolId(newId))) {
+        if (oldId != 0)
+            FIdPool.FreeId(asPoolId(oldId));
+    } else {
+        // Taken (or outside the pool's range): the old ID (or a fresh one) is
+        // put back. Two objects never share an ID, whatever the property's style.
+        held = oldId != 0 ? oldId : static_cast<uint32_t>(FIdPool.AllocId());
+        // A handler told of the ID put back may free the object.
+        TLiveGuard alive(control->LiveTracker());
+        TValueRestorer<TFlexControl*> guard(FRestoringIdControl, control);
+        const bool noUndo = control->IDProp->NoUndo;
+        control->IDProp->NoUndo = true;
+        TScopeGuard restore([&] {
+            if (alive)
+                control->IDProp->NoUndo = noUndo;
+        });
+        const uint8_t style = control->IDProp->Style();
+        control->IDProp->SetStyle(style & ~psReadOnly);
+        TScopeGuard restyle([&] {
+            if (alive)
+                control->IDProp->SetStyle(style);
+        });
+        control->IDProp->SetValue(held);
+        if (!alive)
+            return false;
+        accepted = !readOnly;
+    }
+    if (IsLoading() && newId != 0)
+        control->Props().AddIdTranslation(static_cast<int32_t>(newId), static_cast<int32_t>(held));
+    return accepted;
+}
+
+void TFlexControlOwner::ClaimControlID(TFlexControl* control)
+{
+    if (control->GetID() != 0 && FIdPool.ClaimId(static_cast<int32_t>(control->GetID())))
+        return;
+    // Taken (or none yet): a fresh one, set without undo or ID checks.
+    TLiveGuard alive(control->LiveTracker());
+    const bool noUndo = control->IDProp->NoUndo;
+    control->IDProp->NoUndo = true;
+    TScopeGuard restore([&] {
+        if (alive)
+            control->IDProp->NoUndo = noUndo;
+    });
+    const uint32_t id = static_cast<uint32_t>(FIdPool.AllocId());
+    TValueRestorer<TFlexControl*> guard(FAssigningIdControl, control);
+    control->IDProp->SetValue(id);
+}
+
+TFlexControl* TFlexControlOwner::FindControlByID(uint32_t id, TFlexControl* inControl) const
+{
+    if (id == 0 || id > static_cast<uint32_t>(INT32_MAX) || !FIdPool.IdInUse(static_cast<int32_t>(id)))
+        return nullptr;
+    if (inControl)
+        return inControl->FindByID(id);
+    for (TFlexControl* root : {static_cast<TFlexControl*>(Schemes()), static_cast<TFlexControl*>(Layers())})
+        if (root)
+            if (TFlexControl* found = root->FindByID(id))
+                return found;
+    for (TFlexControl* root : FRootControls)
+        if (TFlexControl* found = root->FindByID(id))
+            return found;
+    return nullptr;
+}
+
+QString TFlexControlOwner::MakeUniqueName(TFlexControl* control, TFlexControl* parent, bool withNumber)
+{
+    // Objects are mostly made in runs of one class: the last class's base is kept.
+    if (control->ControlClass() != FNameBaseClass) {
+        FNameBase = NameBase(QLatin1String(control->ClassName()));
+        FNameBaseClass = control->ControlClass();
+    }
+    const QString base = FNameBase;
+    if (!withNumber || IsLoading())
+        return base;
+    std::vector<int> numbers;
+    auto collect = [&](TFlexControl* root) {
+        if (!root)
+            return;
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec)) {
+            if (c == control || !c->NameProp)
+                continue;
+            const QString name = c->GetName();
+            if (!name.startsWith(base, Qt::CaseInsensitive))
+                continue;
+            bool ok = false;
+            const int n = name.mid(base.size()).toInt(&ok);
+            if (ok && n > 0)
+                numbers.push_back(n);
+        }
+    };
+    if (parent) {
+        collect(parent);
+    } else {
+        collect(Schemes());
+        collect(Layers());
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    int next = 1;
+    for (int n : numbers) {
+        if (n != next)
+            break;
+        ++next;
+    }
+    return base + QString::number(next);
+}
+
+// ---------------------------------------------------------------------------
+// Objects without a parent
+
+int TFlexControlOwner::AddRootControl(TFlexControl* control)
+{
+    if (!control || control == Schemes() || control == Layers())
+        return -1;
+    if (dynamic_cast<TFlexSchemes*>(control) || dynamic_cast<TFlexLayers*>(control) ||
+        dynamic_cast<TFlexGrid*>(control))
+        return -1;
+    if (std::find(FRootControls.begin(), FRootControls.end(), control) != FRootControls.end())
+        return -1;
+    FRootControls.push_back(control);
+    return static_cast<int>(FRootControls.size()) - 1;
+}
+
+bool TFlexControlOwner::RemoveRootControl(TFlexControl* control)
+{
+    auto it = std::find(FRootControls.begin(), FRootControls.end(), control);
+    if (it == FRootControls.end())
+        return false;
+    if (control->HasState(fsCreating) && !control->HasState(fsDestroying))
+        return false;
+    FRootControls.erase(it);
+    return true;
+}
+
+void TFlexControlOwner::ForgetControl(TFlexControl* control)
+{
+    if (!control)
+        return;
+    if (TFlexPanelHistory* history = History())
+        history->ControlGone(control);
+    if (FAssigningIdControl == control)
+        FAssigningIdControl = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Loading and notifications
+
+TFlexControl* TFlexControlOwner::CreateControlFromHeader(TFlexFiler& filer, TFlexControl*, bool, const QString&)
+{
+    filer.SkipBlock();
+    return nullptr;
+}
+
+void TFlexControlOwner::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
+{
+    // The change's end is told to the history by the object's hook (also
+    // when a handler raises).
+    if (TFlexPanelHistory* history = History())
+        history->PropChanging(control, prop);
+}
+
+void TFlexControlOwner::DoPropChanged(TFlexControl*, TCustomProp*) { Modified = true; }
+
+// ---------------------------------------------------------------------------
+// Coordinates
+
+TPoint TFlexControlOwner::DocToClient(const TPoint& point) const
+{
+    return {MulDiv(point.X, FScale, 100000) - FScrollOrigin.X, MulDiv(point.Y, FScale, 100000) - FScrollOrigin.Y};
+}
+
+TPoint TFlexControlOwner::ClientToDoc(const TPoint& point) const
+{
+    return {MulDiv(point.X + FScrollOrigin.X, 100000, FScale), MulDiv(point.Y + FScrollOrigin.Y, 100000, FScale)};
+}
+
+} // namespace varnex
