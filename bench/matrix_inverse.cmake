@@ -1,2 +1,2 @@
 find_package(Eigen3 REQUIRED NO_MODULE)
-varnex_add_bench(matrix_inverse varnex_scheme Eigen3::Eigen)
+varnex_add_bench(matrix_inverse varnex_scheme_calc Eigen3::Eigen)

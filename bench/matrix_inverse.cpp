@@ -1,7 +1,7 @@
 // Inversion of the complex matrix against Eigen's dense inverse of the same
 // matrices (partial-pivoting LU), in the same run. The ratio of the two times is
 // the figure of merit.
-#include "scheme/complex_matrix.h"
+#include "scheme/calc/complex_matrix.h"
 
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>

@@ -12,6 +12,12 @@ set(VARNEX_LAYER_USES_scheme platform vector shapes)
 set(VARNEX_LAYER_USES_controls platform)
 set(VARNEX_LAYER_USES_app platform vector shapes scheme controls)
 
+# Sub-folders of a layer held to a narrower rule than their layer: a sub-folder
+# may use itself and the folders listed for it, nothing else of its own layer.
+# Its library is varnex_<folder with "_" for "/">, linked by its layer.
+set(VARNEX_SUBLAYERS scheme/calc)
+set(VARNEX_SUBLAYER_USES_scheme/calc platform)
+
 # varnex_check_layer_links(<layer> <dep>...) fails configuration when a dependency
 # is a layer that <layer> may not use.
 function(varnex_check_layer_links layer)
@@ -21,7 +27,7 @@ function(varnex_check_layer_links layer)
     foreach(dep IN LISTS ARGN)
         string(REGEX REPLACE "^varnex_" "" dep_layer "${dep}")
         if(NOT dep_layer IN_LIST VARNEX_LAYERS)
-            continue() # not one of ours (Qt, Firebird, ...)
+            continue() # not one of ours (Qt, Firebird, ...), or a sub-folder's library
         endif()
         if(NOT dep_layer IN_LIST VARNEX_LAYER_USES_${layer})
             string(REPLACE ";" ", " uses "${VARNEX_LAYER_USES_${layer}}")
@@ -56,4 +62,30 @@ function(varnex_add_library layer)
     target_include_directories(varnex_${layer} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(varnex_${layer} PUBLIC ${deps})
     target_compile_features(varnex_${layer} PUBLIC cxx_std_20)
+endfunction()
+
+# varnex_add_sublibrary(<layer>/<folder> SOURCES <files>... [DEPS <targets>...])
+# Creates varnex_<layer>_<folder> for a sub-folder of VARNEX_SUBLAYERS; a link to a
+# layer not listed for the sub-folder fails configuration.
+function(varnex_check_sublayer_links folder)
+    if(NOT folder IN_LIST VARNEX_SUBLAYERS)
+        message(FATAL_ERROR "varnex: '${folder}' is not a known sub-folder (${VARNEX_SUBLAYERS})")
+    endif()
+    foreach(dep IN LISTS ARGN)
+        string(REGEX REPLACE "^varnex_" "" dep_layer "${dep}")
+        if(dep_layer IN_LIST VARNEX_LAYERS AND NOT dep_layer IN_LIST VARNEX_SUBLAYER_USES_${folder})
+            string(REPLACE ";" ", " uses "${VARNEX_SUBLAYER_USES_${folder}}")
+            message(FATAL_ERROR "varnex: '${folder}' may not link to '${dep_layer}': ${folder}/ may use only: ${uses}")
+        endif()
+    endforeach()
+endfunction()
+
+function(varnex_add_sublibrary folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    varnex_check_sublayer_links(${folder} ${ARG_DEPS})
+    string(REPLACE "/" "_" name "${folder}")
+    add_library(varnex_${name} STATIC ${ARG_SOURCES})
+    target_include_directories(varnex_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(varnex_${name} PUBLIC ${ARG_DEPS})
+    target_compile_features(varnex_${name} PUBLIC cxx_std_20)
 endfunction()

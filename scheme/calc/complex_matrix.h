@@ -2,7 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/object.h"
-#include "scheme/complex_number.h"
+#include "scheme/calc/complex_number.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "scheme/virt_mash_type.h"
+#include "scheme/calc/virt_mash_type.h"
 
 #include <algorithm>
 

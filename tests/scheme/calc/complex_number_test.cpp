@@ -1,4 +1,4 @@
-#include "scheme/complex_number.h"
+#include "scheme/calc/complex_number.h"
 
 #include <gtest/gtest.h>
 

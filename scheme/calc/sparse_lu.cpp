@@ -1,4 +1,4 @@
-#include "scheme/sparse_lu.h"
+#include "scheme/calc/sparse_lu.h"
 
 #include <klu.h>
 

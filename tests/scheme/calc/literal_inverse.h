@@ -3,7 +3,7 @@
 // Reference elimination for the tests: the plain Gauss-Jordan method with an
 // exact-zero singularity test and a row exchange only for an exactly zero pivot,
 // A and R kept apart and R divided by the diagonal of A at the end.
-#include "scheme/complex_matrix.h"
+#include "scheme/calc/complex_matrix.h"
 
 namespace varnex::test {
 

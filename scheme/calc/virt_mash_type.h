@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheme/complex_number.h"
+#include "scheme/calc/complex_number.h"
 
 #include <cstddef>
 #include <cstdint>

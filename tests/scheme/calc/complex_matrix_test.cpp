@@ -1,5 +1,5 @@
-#include "scheme/complex_matrix.h"
-#include "scheme/literal_inverse.h"
+#include "scheme/calc/complex_matrix.h"
+#include "scheme/calc/literal_inverse.h"
 
 #include <gtest/gtest.h>
 

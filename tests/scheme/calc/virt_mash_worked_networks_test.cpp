@@ -4,7 +4,7 @@
 // scaling and the zone walk): two sources in parallel on one bus with motors at
 // two levels, a transformer feeding two cables of different lengths, and meshes
 // at both levels with motors, each with and without "UseMotor".
-#include "scheme/virt_net.h"
+#include "scheme/calc/virt_net.h"
 
 #include <gtest/gtest.h>
 

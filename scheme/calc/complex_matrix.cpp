@@ -1,4 +1,4 @@
-#include "scheme/complex_matrix.h"
+#include "scheme/calc/complex_matrix.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheme/complex_matrix.h"
+#include "scheme/calc/complex_matrix.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,0 +1,2 @@
+#pragma once
+#include "vector/value_props.h"
