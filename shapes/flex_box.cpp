@@ -165,7 +165,7 @@ bool TFlexBox::IsPointInside(int32_t x, int32_t y)
     return CreateBoxRegion(GetPaintRect(), true).Contains(x, y);
 }
 
-void TFlexBox::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexBox::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     const int32_t scale = ShapeScale(this);
     TRegion clip;

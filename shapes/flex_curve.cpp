@@ -824,7 +824,7 @@ TLineCapInfo TFlexCurve::CapInfo(const TLineCapProp& cap, int32_t scale) const
     return info;
 }
 
-void TFlexCurve::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexCurve::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     if (FPoints.empty())
         return;
@@ -860,7 +860,7 @@ void TFlexCurve::Paint(TCanvas& canvas, const TRect& paintRect)
     } else if (CreatePath(canvas, points, FTypes, info, true, complete, true, true)) {
         canvas.StrokePath();
     }
-    if (panel && panel->PaintWithoutDecorations)
+    if (context.WithoutDecorations)
         return;
     if (BeginCapProp->CapStyle() == 0 && EndCapProp->CapStyle() == 0)
         return;

@@ -678,7 +678,7 @@ bool TFlexEllipse::IsPointInside(int32_t x, int32_t y)
     return true;
 }
 
-void TFlexEllipse::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexEllipse::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     const int32_t scale = ShapeScale(this);
     TFlexControlOwner* panel = Owner();

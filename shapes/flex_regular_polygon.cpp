@@ -151,7 +151,7 @@ bool TFlexRegularPolygon::IsPointInside(int32_t x, int32_t y)
     return PointOnPath(points, types, p, nullptr, nullptr, d, fill, penWidth >= 1);
 }
 
-void TFlexRegularPolygon::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexRegularPolygon::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     const std::vector<TPoint> points = ScaledVertices(paintRect);
     TRegion clip;

@@ -159,7 +159,7 @@ bool TFlexTriangle::IsPointInside(int32_t x, int32_t y)
     return CreateTriangleRegion(GetPaintRect(), true).Contains(x, y);
 }
 
-void TFlexTriangle::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexTriangle::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     const auto corners = Corners(GetDirection(), paintRect);
     if (!corners)

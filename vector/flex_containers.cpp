@@ -327,10 +327,9 @@ void TFlexCustomScheme::BuildPaintOrder(TPaintOrder& order)
     }
 }
 
-bool TFlexCustomScheme::PaintsOwnBackground() const
+bool TFlexCustomScheme::PaintsOwnBackground(const TPaintContext& context) const
 {
-    const TFlexControlOwner* panel = Owner();
-    return !NoOwnPaint && panel && (!panel->PaintForExport || panel->PaintFlag1());
+    return !NoOwnPaint && Owner() && (!context.Export || context.SchemeBackground);
 }
 
 TRect TFlexCustomScheme::BackgroundClientRect(int32_t paintX, int32_t paintY) const
@@ -355,19 +354,19 @@ TRect TFlexCustomScheme::BackgroundClientRect(int32_t paintX, int32_t paintY) co
     return r;
 }
 
-TRect TFlexCustomScheme::OpaqueBackgroundRect(int32_t, int32_t) { return {}; }
+TRect TFlexCustomScheme::OpaqueBackgroundRect(int32_t, int32_t, const TPaintContext&) { return {}; }
 
-void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
+void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, const TPaintContext& context)
 {
     if (!GetVisible())
         return;
     TFlexControlOwner* panel = Owner();
-    if (PaintsOwnBackground())
-        Paint(canvas, BackgroundClientRect(paintX, paintY));
+    if (PaintsOwnBackground(context))
+        Paint(canvas, BackgroundClientRect(paintX, paintY), context);
     if (!panel)
         return;
-    if (!panel->PaintForExport && panel->Grid())
-        panel->Grid()->PaintAll(canvas, paintX, paintY);
+    if (context.ForWindow() && panel->Grid())
+        panel->Grid()->PaintAll(canvas, paintX, paintY, context);
     if (GetChildCount() == 0 || !panel->Layers())
         return;
     // The list kept from the last paint (a document of thousands of objects
@@ -379,7 +378,7 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
     TScopeGuard forget([&children] { children.clear(); });
     children.clear();
     if (TFlexPaintIndex* index = panel->PaintIndex())
-        index->ChildrenToPaint(this, paintX, paintY, panel->PaintClipRect, children);
+        index->ChildrenToPaint(this, paintX, paintY, context.ClipRect, children);
     else
         TFlexPaintIndex::PlainOrder(this, children);
     // A few objects ahead, their memory is asked for while this one paints.
@@ -389,7 +388,7 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
         if (i + ahead < n)
             PrefetchObject(children[i + ahead]);
         TFlexControl* child = children[i];
-        child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop());
+        child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop(), context);
     }
 }
 
@@ -433,21 +432,21 @@ void TFlexScheme::InitControl()
     NoOwnPaint = false;
 }
 
-void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     TFlexControlOwner* panel = Owner();
     canvas.SaveState();
     TScopeGuard restore([&canvas] { canvas.RestoreState(); });
     if (panel)
-        canvas.IntersectClipRect(panel->PaintClipRect);
+        canvas.IntersectClipRect(context.ClipRect);
     BackgroundProp->Draw(canvas, paintRect, panel ? panel->Scale() : 100, BrushProp, PictureProp);
 }
 
-TRect TFlexScheme::OpaqueBackgroundRect(int32_t paintX, int32_t paintY)
+TRect TFlexScheme::OpaqueBackgroundRect(int32_t paintX, int32_t paintY, const TPaintContext& context)
 {
     // What Paint does: the brush of one solid colour over the whole rect
     // (under the picture, which only adds to it).
-    if (!GetVisible() || !PaintsOwnBackground() || !BackgroundProp->BrushEnabled())
+    if (!GetVisible() || !PaintsOwnBackground(context) || !BackgroundProp->BrushEnabled())
         return {};
     const TBrushProp& brush = *BrushProp;
     if (brush.IsPaintAlternate() || brush.BrushStyle() != bsSolid || brush.Color() == clNone ||

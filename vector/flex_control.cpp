@@ -1478,9 +1478,9 @@ void TFlexControl::GetHintInfo(bool& canShow, TFlexHintInfo& hintInfo)
 // ---------------------------------------------------------------------------
 // Painting
 
-void TFlexControl::Paint(TCanvas&, const TRect&) {}
+void TFlexControl::Paint(TCanvas&, const TRect&, const TPaintContext&) {}
 
-void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
+void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, const TPaintContext& context)
 {
     // The object's own values, each kept in a property of its own, are read
     // once and side by side (their loads overlap: a document of thousands of
@@ -1496,15 +1496,13 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
     if (!AlwaysPaint && panel) {
         TRect refresh;
         GetRefreshRect(paintX, paintY, refresh);
-        const TRect r = toClient(refresh);
-        const TRect& clip = panel->PaintClipRect;
-        if (r.Right < clip.Left || r.Left > clip.Right || r.Bottom < clip.Top || r.Top > clip.Bottom)
+        if (!context.Touches(toClient(refresh)))
             return;
     }
     FAlphaBuffer = nullptr;
     if (FLayer && FLayer->GetTransparency() > 0)
         t = (100 - FLayer->GetTransparency()) * t / 100 + FLayer->GetTransparency();
-    const bool blend = PaintMode == 1 || (PaintMode == 0 && t >= 1 && !(panel && panel->PaintForExport));
+    const bool blend = PaintMode == 1 || (PaintMode == 0 && t >= 1 && !context.Export);
     std::unique_ptr<TAlphaBuffer> privateBuffer;
     bool buffered = false;
     TCanvas* target = &canvas;
@@ -1518,8 +1516,7 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
             privateBuffer = std::make_unique<TAlphaBuffer>(shared);
             FAlphaBuffer = privateBuffer.get();
         }
-        const TRect clip = panel ? panel->PaintClipRect : TRect{0, 0, 0, 0};
-        buffered = FAlphaBuffer->BeginPaint(&canvas, clip);
+        buffered = FAlphaBuffer->BeginPaint(&canvas, context.ClipRect);
         if (buffered)
             target = FAlphaBuffer->Canvas();
     }
@@ -1529,9 +1526,9 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
         FAlphaBuffer = nullptr;
     });
     if (!NoOwnPaint)
-        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)}));
+        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)}), context);
     for (TFlexControl* child : FChildren)
-        child->PaintAll(*target, ClampedSum(paintX, child->GetLeft()), ClampedSum(paintY, child->GetTop()));
+        child->PaintAll(*target, ClampedSum(paintX, child->GetLeft()), ClampedSum(paintY, child->GetTop()), context);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "vector/flex_control_owner.h"
 #include "vector/flex_types.h"
 #include "vector/notify_link.h"
+#include "vector/paint_context.h"
 #include "vector/path_geometry.h"
 #include "vector/value_props.h"
 
@@ -173,8 +174,8 @@ public:
     virtual bool MoveSegmentPoint(int index1, int index2, double t, const TPoint& delta); // 14
     virtual void DoNotify(TFlexNotify notify);                                           // 15
     virtual void GetHintInfo(bool& canShow, TFlexHintInfo& hintInfo);                    // 16
-    virtual void Paint(TCanvas& canvas, const TRect& paintRect);                         // 17
-    virtual void PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY);              // 18
+    virtual void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context); // 17
+    virtual void PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, const TPaintContext& context); // 18
     virtual void BeginResize(const TPoint& origin);                                      // 19
     virtual void EndResize();                                                            // 20
     virtual void PropBeforeChanged(TPropList* props, TCustomProp* prop);                 // 21

@@ -158,11 +158,11 @@ void TFlexGrid::SnapRect(const TRect& rect, TPoint& delta, int resizeKind)
 // ---------------------------------------------------------------------------
 // Painting
 
-void TFlexGrid::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexGrid::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     TRect clip = paintRect;
-    if (Owner() && !Owner()->PaintClipRect.IsEmpty())
-        clip = IntersectRect(clip, Owner()->PaintClipRect);
+    if (!context.ClipRect.IsEmpty())
+        clip = IntersectRect(clip, context.ClipRect);
     if (const auto& region = canvas.ClipRegion())
         clip = IntersectRect(clip, region->GetBox());
     PaintGrid(canvas, paintRect, clip, Owner() ? Owner()->Scale() : 100);

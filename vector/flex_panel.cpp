@@ -1250,8 +1250,9 @@ void TFlexPanel::PaintSelectionOn(const std::function<TCanvas&(int width, int he
     const int width = std::clamp(pixels.Right - pixels.Left, 1, 8192);
     const int height = std::clamp(pixels.Bottom - pixels.Top, 1, 8192);
     // Painted for export: no window colour, page frame, grid or markers.
-    PaintDocument(canvasOfSize(width, height), {0, 0, width, height}, false, true, true, true, false, false, nullptr,
-                  100, origin);
+    TPaintContext context = TPaintContext::Picture({0, 0, width, height}, 100, origin);
+    context.SelectedOnly = true;
+    PaintDocument(canvasOfSize(width, height), context);
 }
 
 QImage TFlexPanel::PaintSelectionPicture()

@@ -19,6 +19,7 @@
 #include "vector/flex_types.h"
 #include "vector/history.h"
 #include "vector/id_pool.h"
+#include "vector/paint_context.h"
 #include "vector/paint_utils.h"
 #include "platform/region.h"
 
@@ -72,7 +73,7 @@ using TFlexNotifyEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Co
 using TFlexPropEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TCustomProp* Prop)>;
 using TFlexControlCreateEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TRect& Rect)>;
 using TFlexPaintSchemeEvent = std::function<void(TFlexPanel* Sender, TCanvas& Canvas, TFlexControl* Control,
-                                                 bool SelectedOnly, bool ChildrenOnly)>;
+                                                 const TPaintContext& Context)>;
 using TFlexPanelNotifyEvent = std::function<void(TFlexPanel* Sender)>;
 using TFlexUpdateCursorEvent = std::function<void(TFlexPanel* Sender, int& Cursor)>;
 using TFlexShowHintEvent = std::function<void(TFlexPanel* Sender, TFlexControl* HintControl, TFlexHintInfo& HintInfo,
@@ -283,12 +284,12 @@ public:
     // Whether the page frame and shadow are drawn.
     bool DocFrameVisible() const;
 
-    // Paints the document (or one object, or the selection) onto any canvas:
-    // origin is the scaled document pixel that lands on paintRect's top-left.
-    void PaintDocument(TCanvas& canvas, const TRect& paintRect, bool paintFlag1, bool paintFlag2, bool forExport,
-                       bool selectedOnly, bool childrenOnly, bool clipToRect, TFlexControl* control, int32_t scale,
-                       TPoint origin);
-    virtual void PaintScheme(TCanvas& canvas, TFlexControl* control, bool selectedOnly, bool childrenOnly);
+    // Paints the document (or one object, or the selection) onto any canvas
+    // as the context says: its ClipRect is the rect painted, its Origin the
+    // scaled document pixel that lands on that rect's top-left. The context
+    // goes down to every object painted, with the scale within its limits.
+    void PaintDocument(TCanvas& canvas, const TPaintContext& context, TFlexControl* control = nullptr);
+    virtual void PaintScheme(TCanvas& canvas, TFlexControl* control, const TPaintContext& context);
     // The whole client area as the window shows it, for export (printing,
     // rendering the window elsewhere).
     void PaintTo(TCanvas& canvas);
@@ -302,10 +303,10 @@ public:
     const QImage& BackBuffer() const { return FBackBuffer; }
     bool InPaint() const override { return FInPaint; }
     bool PaintLocked() const { return FPaintLock > 0; }
-    bool PaintFlag1() const override { return FPaintFlag1; }
-    bool PaintFlag2() const { return FPaintFlag2; }
-    int32_t PaintWidth() const { return PaintClipRect.Width(); }
-    int32_t PaintHeight() const { return PaintClipRect.Height(); }
+    // The rect a paint in progress paints (canvas pixels); empty between paints.
+    const TRect& PaintClipRect() const { return FPaintClipRect; }
+    int32_t PaintWidth() const { return FPaintClipRect.Width(); }
+    int32_t PaintHeight() const { return FPaintClipRect.Height(); }
     // The alpha buffer transparent objects paint through (made on first use).
     TAlphaBuffer* SharedAlphaBuffer() override;
     // Which objects a paint or a hit test of a scheme visits (flex_paint_index.h).
@@ -348,8 +349,7 @@ private:
     int FPaintLock = 0;
     int FPaintDepth = 0;
     bool FInPaint = false;
-    bool FPaintFlag1 = false;
-    bool FPaintFlag2 = false;
+    TRect FPaintClipRect;
     TPoint FSavedOrigin;
     int32_t FSavedScale = 100;
     int FRangesUpdating = 0;

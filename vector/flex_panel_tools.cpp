@@ -1343,8 +1343,6 @@ void TFlexPanel::DrawControlFrame(TCanvas& canvas, TFlexControl* control)
 
 void TFlexPanel::PaintToolOverlays(TCanvas& canvas)
 {
-    if (PaintForExport)
-        return;
     const int level = canvas.SaveState();
     TScopeGuard back([&] { canvas.RestoreState(level); });
     if (DesignMode) {
