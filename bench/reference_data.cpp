@@ -142,19 +142,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    varnex::bench::InitializeBenchmarks(&argc, argv);
+    varnex::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.Median.empty() ? reporter.Fastest : reporter.Median;
-    const char* kind = reporter.Median.empty() ? "fastest repetition" : "medians";
-    const char* load = "BM_LoadElementParams";
-    const char* bare = "BM_BareQtSqlQuery";
-    std::printf("ratios (%s):\n", kind);
-    if (t.count(load) && t.count(bare) && t[bare] > 0)
-        std::printf("  %-32s / %-32s = %.3f (goal: at most 1.5)\n", load, bare, t[load] / t[bare]);
-    const char* start = "BM_StartUpConnectAndLoadDefaults";
-    if (t.count(start))
-        std::printf("  start-up, connect and load defaults: %.2f ms\n", t[start]);
+    reporter.PrintHeading();
+    reporter.PrintRatio("BM_LoadElementParams", "BM_BareQtSqlQuery", "at most 1.5");
+    // Start-up is reported as a time of its own: its line above in the table.
     Bench().Module.reset();
     benchmark::Shutdown();
     return 0;
