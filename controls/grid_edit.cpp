@@ -473,13 +473,16 @@ void TCustomGridEdit::HandleKey(QKeyEvent* event)
             SelectNext();
         return;
     }
-    const bool canModify = FGrid->EditCanModify(cell);
+    // Asked only for keys that would change the text: asking may start an edit
+    // of the grid's data (a data-aware grid puts its record into edit state).
+    auto canModify = [&] { return FGrid->EditCanModify(cell); };
     const bool plain = mods == Qt::NoModifier;
     const bool toGrid = key == Qt::Key_Escape || ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !alt) ||
                         ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && ctrl) ||
                         ((key == Qt::Key_Up || key == Qt::Key_Down) &&
                          (ctrl || (plain && !FWantReturns && !FWordWrap))) ||
-                        (key == Qt::Key_Insert && (!canModify || plain)) || (key == Qt::Key_Delete && !canModify);
+                        (key == Qt::Key_Insert && (plain || !canModify())) ||
+                        (key == Qt::Key_Delete && !canModify());
     if (toGrid) {
         QPointer<TCustomGridEdit> self(this);
         FGrid->KeyDown(key, mods);
@@ -492,7 +495,7 @@ void TCustomGridEdit::HandleKey(QKeyEvent* event)
         return;
     }
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
-        if (canModify)
+        if (canModify())
             QLineEdit::keyPressEvent(event);
         return;
     }
@@ -511,9 +514,9 @@ void TCustomGridEdit::HandleKey(QKeyEvent* event)
                 TUserFeedback::Beep();
                 return;
             }
-            if (!canModify)
+            if (!canModify())
                 return;
-        } else if (c == QChar(0x08) && !canModify) {
+        } else if (c == QChar(0x08) && !canModify()) {
             return;
         }
     }
