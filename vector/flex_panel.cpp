@@ -1,4 +1,5 @@
 #include "vector/flex_panel.h"
+#include "vector/flex_tool_states.h"
 
 #include "platform/exceptions.h"
 #include "platform/live_guard.h"
@@ -49,6 +50,7 @@ bool SplitHeader(const QString& header, QString& name, QString& className)
 
 TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
 {
+    FTool = std::make_shared<TFlexSelectTool>(*this);
     FPaintIndex = std::make_unique<TFlexPaintIndex>(this);
     FHistory = std::make_unique<TFlexPanelHistory>(this);
     FHistory->SetActive(true);
@@ -645,9 +647,9 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
             FHistory->EndAction();
     });
     TRect rect{left, top, left + (width ? width : control->GetWidth()), top + (height ? height : control->GetHeight())};
-    if (snapIt && FGrid && FGrid->GetSnapToGrid()) {
+    if (snapIt && SnapToGrid()) {
         TPoint delta;
-        FGrid->SnapRect(rect, delta, 0);
+        SnapDelta(rect, delta, 0);
         rect = OffsetRect(rect, delta.X, delta.Y);
     }
     if (OnControlCreate)
