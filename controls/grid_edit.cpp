@@ -173,7 +173,11 @@ void TCustomGridEdit::UpdateColors()
     pal.setColor(QPalette::Base, ColorToQColor(canvas.BrushColor));
     pal.setColor(QPalette::Text, ColorToQColor(canvas.FontColor));
     setPalette(pal);
-    setFont(canvas.Font);
+    // Every attribute counts as set: a font that came unresolved (a copy of a
+    // default font) would otherwise be replaced by the grid's own font.
+    QFont font = canvas.Font;
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(font);
 }
 
 void TCustomGridEdit::UpdateContents()

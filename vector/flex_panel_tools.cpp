@@ -647,8 +647,11 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
             info.Rotate = 180;
             TransformSelected(info);
         }
-        for (TFlexControl* c : std::vector<TFlexControl*>(FSelected))
-            c->MirrorResizeLinks(mirrorX, mirrorY);
+        // A handler told of a mirrored link may free any of them.
+        const TWatchedControls mirrored(FSelected);
+        for (size_t i = 0; i < mirrored.Size(); ++i)
+            if (mirrored.Alive(i))
+                mirrored[i]->MirrorResizeLinks(mirrorX, mirrorY);
         FFlippedX = flipX;
         FFlippedY = flipY;
         if (mirrorX)
@@ -673,17 +676,30 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
             placed.Top = rect.Top, placed.Bottom = rect.Bottom;
         return placed;
     };
-    for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
-        if (!IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()) || !c->HasState(fsResizing))
+    // A handler told of a new rect may free any object of the selection or
+    // below it: what went is touched no more.
+    const TWatchedControls selected(FSelected);
+    for (size_t i = 0; i < selected.Size(); ++i) {
+        TFlexControl* c = selected[i];
+        if (!selected.Alive(i) || !IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()) ||
+            !c->HasState(fsResizing))
             continue;
+        TWatchedControls belowList;
+        {
+            TPassControlRec walk;
+            TFlexControl* below = BeginControlWalk(c, walk);
+            for (below = below ? NextControlInWalk(walk) : nullptr; below; below = NextControlInWalk(walk))
+                belowList.Add(below);
+        }
         c->SetDocRect(place(c));
+        if (!selected.Alive(i))
+            continue;
         // The objects below it: a group under a resize leaves its members to
         // the panel. One below a group whose Width (Height) is read-only keeps
         // its horizontal (vertical) extent.
-        TPassControlRec walk;
-        TFlexControl* below = BeginControlWalk(c, walk);
-        for (below = below ? NextControlInWalk(walk) : nullptr; below; below = NextControlInWalk(walk)) {
-            if (!below->HasState(fsResizing))
+        for (size_t k = 0; k < belowList.Size(); ++k) {
+            TFlexControl* below = belowList[k];
+            if (!belowList.Alive(k) || !selected.Alive(i) || !below->HasState(fsResizing))
                 continue;
             bool keepX = false;
             bool keepY = false;
@@ -767,9 +783,13 @@ void TFlexPanel::ToggleBandSelection()
     const TRect band = FRubberRect;
     BeginSelectionUpdate();
     TScopeGuard end([this] { EndSelectionUpdate(); });
-    for (TFlexControl* c : std::vector<TFlexControl*>(FActiveScheme->Children())) {
+    // A handler told of a selection may free any of them: what went is
+    // touched no more.
+    const TWatchedControls children(FActiveScheme->Children());
+    for (size_t i = 0; i < children.Size(); ++i) {
+        TFlexControl* c = children[i];
         // What the user cannot see is not taken by a band.
-        if (!c->GetVisible() || (c->Layer() && !c->Layer()->GetVisible()))
+        if (!children.Alive(i) || !c->GetVisible() || (c->Layer() && !c->Layer()->GetVisible()))
             continue;
         const TRect r = c->GetDocRect();
         const bool inside =

@@ -493,9 +493,11 @@ void TVirtMash::CalcShortCircuits()
             const int32_t r = near[m];
             x[r + 1] = CSub(v[r], CMul(z[r], ifault));
             // A branch current comes from x[r] - x[i], and the rounding in x[r] is
-            // relative to v[r]. A current below the recording threshold is left as it is.
+            // relative to v[r]. However small the current, it is refined: the least
+            // current a branch records is taken over every fault next to it, so
+            // rounding noise from an unloaded part would replace a real minimum.
             const double difference = CAbs(CSub(x[r + 1], xi));
-            if (difference < VirtRefineRatio * CAbs(v[r]) && difference * nearY[m] > VirtVoltageThreshold)
+            if (difference < VirtRefineRatio * CAbs(v[r]))
                 cancelled = true;
         }
         if (!cancelled)
