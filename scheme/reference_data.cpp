@@ -160,6 +160,10 @@ void TfmDB::SaveDefaults()
 
 void TfmDB::SetDefaultKey(const QString& Caption, int Key)
 {
+    // Stored as one "caption=key" line: a caption that would split the line,
+    // or be cut at its "=", would be read back as some other caption's key.
+    if (Caption.isEmpty() || Caption.contains(u'=') || Caption.contains(u'\r') || Caption.contains(u'\n'))
+        return;
     const QString line = Caption + u'=' + QString::number(Key);
     const int index = FDefaults.IndexOfName(Caption);
     if (index >= 0)

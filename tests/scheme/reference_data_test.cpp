@@ -103,6 +103,23 @@ TEST_F(ReferenceDataTest, DefaultIniLinesKeptAndDropped)
     EXPECT_EQ(again.DefaultKey("Ящик 'Я'; \"я\""), 9);
 }
 
+// A caption that cannot stand as one "caption=key" line must not become
+// another caption's default once the file is saved and read again.
+TEST_F(ReferenceDataTest, CaptionsThatBreakTheLineAreNotStored)
+{
+    TfmDB db;
+    db.SetDefaultKey("Кабель", 1);
+    db.SetDefaultKey("A\r\nКабель", 5);
+    db.SetDefaultKey("A\nКабель", 6);
+    db.SetDefaultKey("Кабель=9", 7);
+    db.SetDefaultKey("", 8);
+    EXPECT_EQ(db.Defaults().ToStringList(), (QStringList{"Кабель=1"}));
+    db.SaveDefaults();
+    TfmDB again;
+    EXPECT_EQ(again.DefaultKey("Кабель"), 1);
+    EXPECT_EQ(again.Defaults().Count(), 1);
+}
+
 TEST_F(ReferenceDataTest, DefaultIniGoesToTheUsersFolderWhenTheProgramFolderIsReadOnly)
 {
     WriteFile(ExeDir + "Default.ini", "Кабель=3\r\n");
