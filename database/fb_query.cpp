@@ -186,8 +186,10 @@ void TFbQuery::InternalPost(int record, const std::vector<QVariant>& values)
     const int keyIndex = KeyIndex();
     QStringList sets;
     QVariantList params;
+    // The key is set too: an edited key moves the row, which is found by the
+    // key it had.
     for (size_t i = 0; i < FieldDefs().size(); ++i) {
-        if (static_cast<int>(i) == keyIndex || FieldDefs()[i].ReadOnly)
+        if (FieldDefs()[i].ReadOnly)
             continue;
         if (!TFbDatabase::IsIdentifier(FieldDefs()[i].Name))
             throw EDatabaseError(QStringLiteral("Invalid field name \"%1\"").arg(FieldDefs()[i].Name));
@@ -195,9 +197,10 @@ void TFbQuery::InternalPost(int record, const std::vector<QVariant>& values)
         params << values[i];
     }
     params << StoredValue(record, keyIndex);
-    if (!sets.isEmpty())
+    if (!sets.isEmpty() &&
         FDatabase->ExecWrite(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(FUpdateTable, sets.join(QStringLiteral(", ")), FKeyField),
-                             params);
+                             params) == 0)
+        throw EDatabaseError(QStringLiteral("The record is no longer in table %1; refresh the data").arg(FUpdateTable));
     TMemoryDataSet::InternalPost(record, values);
 }
 

@@ -193,3 +193,40 @@ TEST_F(FbQueryTest, RefreshSeesOtherCommitsAndKeepsTheCurrentKey)
     EXPECT_EQ(query.FieldByName("TYPE1")->AsString(), "КГЭШ 3x50 (изм.)");
     EXPECT_EQ(OpenTransactions(), 0);
 }
+
+// The key of a record is edited like any field: the row in the table follows,
+// and a later edit of the record changes that row, not another one.
+TEST_F(FbQueryTest, EditedKeyMovesTheRowAndLaterEditsStayOnIt)
+{
+    TFbQuery query(&Db);
+    OpenCables(query);
+    ASSERT_TRUE(query.Locate("TYPE1", QStringLiteral("КГЭШ 3x25+1x10")));
+    const int oldKey = query.FieldByName("KEY1")->AsInteger();
+    query.Edit();
+    query.FieldByName("KEY1")->SetAsInteger(900);
+    query.Post();
+    EXPECT_EQ(WatcherValue("SELECT TYPE1 FROM TBLCable WHERE KEY1 = ?", {900}).toString(), "КГЭШ 3x25+1x10");
+    EXPECT_FALSE(WatcherValue("SELECT TYPE1 FROM TBLCable WHERE KEY1 = ?", {oldKey}).isValid());
+
+    query.Edit();
+    query.FieldByName("TYPE1")->SetAsString(QStringLiteral("Переименован"));
+    query.Post();
+    EXPECT_EQ(WatcherValue("SELECT TYPE1 FROM TBLCable WHERE KEY1 = ?", {900}).toString(), "Переименован");
+    EXPECT_EQ(OpenTransactions(), 0);
+}
+
+// A record another user deleted meanwhile is not reported as saved.
+TEST_F(FbQueryTest, EditOfARowDeletedMeanwhileRaises)
+{
+    TFbQuery query(&Db);
+    OpenCables(query);
+    ASSERT_TRUE(query.Locate("TYPE1", QStringLiteral("КГЭШ 3x25+1x10")));
+    const int key = query.FieldByName("KEY1")->AsInteger();
+    Watcher.ExecWrite("DELETE FROM TBLCable WHERE KEY1 = ?", {key});
+    query.Edit();
+    query.FieldByName("TYPE1")->SetAsString(QStringLiteral("Потерян"));
+    EXPECT_THROW(query.Post(), EDatabaseError);
+    EXPECT_EQ(query.State(), dsEdit);
+    query.Cancel();
+    EXPECT_EQ(OpenTransactions(), 0);
+}
