@@ -54,21 +54,6 @@ public:
         resize(width, height);
         show();
     }
-
-    QImage Render()
-    {
-        QImage image(viewport()->size(), QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        QPainter painter(&image);
-        PaintTo(painter, QRegion(0, 0, image.width(), image.height()));
-        return image;
-    }
-
-    QPoint CellCenter(TGridCell cell) const
-    {
-        const TRect r = GetCellRect(cell);
-        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
 };
 
 // Five fields of a cable catalogue and some records, open, under a grid.
@@ -167,11 +152,11 @@ TEST_F(DBGrid, TheRowCursorFollowsTheActiveRecord)
     ASSERT_TRUE(FocusGrid(grid));
     EXPECT_EQ(grid.CellFocused(), GridCell(0, 0));
     // A click on row 3 moves the data set three records on.
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellCenter({2, 3}));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCenter(grid, {2, 3}));
     EXPECT_EQ(data.RecNo(), 4);
     EXPECT_EQ(grid.CellFocused(), GridCell(2, 3));
     // A click in the indicator column selects the row too.
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(5, grid.CellCenter({0, 6}).y()));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(5, CellCenter(grid, {0, 6}).y()));
     EXPECT_EQ(data.RecNo(), 7);
     EXPECT_EQ(grid.CellFocused(), GridCell(2, 6));
     // Keys.
@@ -350,8 +335,8 @@ TEST_F(DBGrid, IndicatorShowsTheCurrentRecordAndItsState)
 
     // The indicator column is 12 pixels beside the cells; its image marks the row.
     EXPECT_EQ(grid.ClientRect().Left, 12);
-    EXPECT_EQ(grid.GetCellAt(5, grid.CellCenter({0, 1}).y()), TGridCell{});
-    const QImage image = grid.Render();
+    EXPECT_EQ(grid.GetCellAt(5, CellCenter(grid, {0, 1}).y()), TGridCell{});
+    const QImage image = RenderGrid(grid);
     auto darkIn = [&](int r) {
         const TRect cell = grid.GetIndicatorCellRect(r);
         int dark = 0;

@@ -42,11 +42,7 @@ struct TInputGrid : TTestGrid {
         };
         FocusGrid(*this);
     }
-    QPoint CellCenter(TGridCell cell)
-    {
-        const TRect r = GetCellRect(cell);
-        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
+    QPoint CellCenter(TGridCell cell) const { return test::CellCenter(*this, cell); }
     std::map<std::pair<int, int>, QString> Texts;
     int Stored = 0;
 };

@@ -44,21 +44,6 @@ public:
         Rows().SetCount(int32_t(Names.size()));
     }
 
-    QImage Render()
-    {
-        QImage image(viewport()->size(), QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        QPainter painter(&image);
-        PaintTo(painter, QRegion(0, 0, image.width(), image.height()));
-        return image;
-    }
-
-    QPoint CellCenter(TGridCell cell) const
-    {
-        const TRect r = GetCellRect(cell);
-        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
-
     QStringList Names{"Общие",       "Наименование", "Обозначение", "Длина, м",
                       "Расчётные величины тока короткого замыкания", "Ток, А", "Напряжение, В", "Мощность, кВт"};
     QList<int32_t> Categories{0, 4};
@@ -202,13 +187,13 @@ TEST_F(Inspector, CategoryRowsSpanBothColumnsAndAreNeverEdited)
     EXPECT_EQ(hint.Right, 260);
 
     ASSERT_TRUE(FocusGrid(inspector));
-    QTest::mouseClick(inspector.viewport(), Qt::LeftButton, {}, inspector.CellCenter({1, 4}));
+    QTest::mouseClick(inspector.viewport(), Qt::LeftButton, {}, CellCenter(inspector, {1, 4}));
     EXPECT_EQ(inspector.CellFocused(), GridCell(1, 4));
     EXPECT_FALSE(inspector.Editing());
     EXPECT_TRUE(inspector.Edit() == nullptr || !inspector.Edit()->isVisible());
     EXPECT_FALSE(inspector.EditCanShow({1, 4}));
 
-    const QImage image = inspector.Render();
+    const QImage image = RenderGrid(inspector);
     const TRect row4 = inspector.GetRowRect(4);
     const TRect row5 = inspector.GetRowRect(5);
     const int mid5 = (row5.Top + row5.Bottom) / 2;
@@ -243,7 +228,7 @@ TEST_F(Inspector, AlwaysEditAClickOnAValueEditsAtOnce)
             style = gePickList;
     };
     ASSERT_TRUE(FocusGrid(inspector));
-    QTest::mouseClick(inspector.viewport(), Qt::LeftButton, {}, inspector.CellCenter({1, 2}));
+    QTest::mouseClick(inspector.viewport(), Qt::LeftButton, {}, CellCenter(inspector, {1, 2}));
     ASSERT_TRUE(inspector.Editing());
     EXPECT_EQ(inspector.EditCell(), GridCell(1, 2));
     ASSERT_NE(inspector.Edit(), nullptr);
@@ -270,7 +255,7 @@ TEST_F(Inspector, FocusedRowIsFramedBySunkenEdgesOthersByDots)
     inspector.Place(260, 160);
     inspector.Columns()[0].SetWidth(100);
     inspector.SetCursor({1, 3}, true, true);
-    const QImage image = inspector.Render();
+    const QImage image = RenderGrid(inspector);
     const TRect above = inspector.GetRowRect(2);
     const TRect focus = inspector.GetRowRect(3);
     const int x = 50;
@@ -309,7 +294,7 @@ TEST_F(Inspector, RowsBeyondTheVisibleOnesForDragScrolling)
     // A drag below the window moves the cursor one row on per move.
     FocusGrid(inspector);
     ASSERT_TRUE(inspector.IsActiveControl()) << "the grid or its editor";
-    QTest::mousePress(inspector.viewport(), Qt::LeftButton, {}, inspector.CellCenter({1, 8}));
+    QTest::mousePress(inspector.viewport(), Qt::LeftButton, {}, CellCenter(inspector, {1, 8}));
     EXPECT_EQ(inspector.CellFocused(), GridCell(1, 8));
     QTest::mouseMove(inspector.viewport(), QPoint(150, 80));
     EXPECT_EQ(inspector.CellFocused(), GridCell(1, 9));
