@@ -176,9 +176,9 @@ bool TCustomInspector::IsCategoryRow(int32_t row)
     return category;
 }
 
-bool TCustomInspector::FocusedRowIsCategory()
+bool TCustomInspector::RowIsCategory(int32_t row)
 {
-    return FCellFocused.Row >= 0 && FCellFocused.Row < Rows().Count() && IsCategoryRow(FCellFocused.Row);
+    return row >= 0 && row < Rows().Count() && IsCategoryRow(row);
 }
 
 void TCustomInspector::FitColumns()
@@ -237,7 +237,7 @@ void TCustomInspector::ColumnResizing(int32_t column, int32_t& width)
 void TCustomInspector::GetCellColors(const TGridCell& cell, TGridCanvas& canvas)
 {
     canvas.BrushColor = FColor;
-    if (cell.Row >= 0 && cell.Row < Rows().Count() && IsCategoryRow(cell.Row)) {
+    if (RowIsCategory(cell.Row)) {
         canvas.Font = FCategoryFont;
         canvas.FontColor = FCategoryFontColor;
     } else if (cell.Col == 1) {
@@ -258,7 +258,7 @@ void TCustomInspector::GetCellColors(const TGridCell& cell, TGridCanvas& canvas)
 
 QString TCustomInspector::GetCellText(const TGridCell& cell)
 {
-    if (cell.Col != 0 && cell.Row >= 0 && cell.Row < Rows().Count() && IsCategoryRow(cell.Row))
+    if (cell.Col != 0 && RowIsCategory(cell.Row))
         return TCustomGridView::GetCellText(GridCell(0, cell.Row));
     return TCustomGridView::GetCellText(cell);
 }
@@ -266,7 +266,7 @@ QString TCustomInspector::GetCellText(const TGridCell& cell)
 TRect TCustomInspector::GetCellHintRect(const TGridCell& cell)
 {
     TRect r = TCustomGridView::GetCellHintRect(cell);
-    if (cell.Row >= 0 && cell.Row < Rows().Count() && IsCategoryRow(cell.Row) && Columns().Count() >= 2) {
+    if (RowIsCategory(cell.Row) && Columns().Count() >= 2) {
         r.Left = GetColumnLeftRight(0).Left;
         r.Right = GetColumnLeftRight(1).Right;
     }
@@ -289,7 +289,7 @@ TRect TCustomInspector::GetEditListBounds(const TGridCell& cell, const TRect& re
 TRect TCustomInspector::GetTipsRect(const TGridCell& cell)
 {
     TRect r = TCustomGridView::GetTipsRect(cell);
-    if (cell.Col != 0 && cell.Row >= 0 && cell.Row < Rows().Count() && IsCategoryRow(cell.Row))
+    if (cell.Col != 0 && RowIsCategory(cell.Row))
         r = OffsetRect(r, GetColumnLeftRight(0).Left - r.Left, 0);
     return r;
 }
@@ -335,7 +335,7 @@ int32_t TCustomInspector::GetRowAt(int32_t x, int32_t y) const
 
 bool TCustomInspector::EditCanShow(const TGridCell& cell)
 {
-    if (cell.Row >= 0 && cell.Row < Rows().Count() && IsCategoryRow(cell.Row))
+    if (RowIsCategory(cell.Row))
         return false;
     return TCustomGridView::EditCanShow(cell);
 }
@@ -357,23 +357,18 @@ void TCustomInspector::InvalidateFocusRows()
     InvalidateRect(r);
 }
 
+// A category row shows no cursor; either way the focus edges are repainted.
 void TCustomInspector::HideCursor()
 {
-    if (FocusedRowIsCategory()) {
-        InvalidateFocusRows();
-        return;
-    }
-    TCustomGridView::HideCursor();
+    if (!RowIsCategory(FCellFocused.Row))
+        TCustomGridView::HideCursor();
     InvalidateFocusRows();
 }
 
 void TCustomInspector::ShowCursor()
 {
-    if (FocusedRowIsCategory()) {
-        InvalidateFocusRows();
-        return;
-    }
-    TCustomGridView::ShowCursor();
+    if (!RowIsCategory(FCellFocused.Row))
+        TCustomGridView::ShowCursor();
     InvalidateFocusRows();
 }
 

@@ -97,7 +97,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool FocusedRowIsCategory();
+    // IsCategoryRow for a row inside the grid; false for any other.
+    bool RowIsCategory(int32_t row);
 
     QFont FNameFont;
     TColor FNameFontColor = clBtnText;
