@@ -1,6 +1,7 @@
 // The canvas against plain QPainter calls on the same image: one-pixel lines
-// (set pixel by pixel for exact ends and pen modes), filled ellipses, and a
-// tiled bitmap fill (tile image doubled) against QPainter's texture brush.
+// (set pixel by pixel for exact ends and pen modes), filled and outlined
+// ellipses (each against the same figure drawn by QPainter), and a tiled
+// bitmap fill (tile image doubled) against QPainter's texture brush.
 // Ratios of the medians of the repetitions are printed at the end.
 #include "vector/paint_utils.h"
 
@@ -115,6 +116,21 @@ void BM_QPainterEllipses(benchmark::State& state)
             p.drawEllipse(QRect(pt.X, pt.Y, 59, 39));
 }
 BENCHMARK(BM_QPainterEllipses)->Unit(benchmark::kMillisecond);
+
+// The outlines' reference: the same ellipses outlined with a one-pixel pen
+// and no brush.
+void BM_QPainterEllipseOutlines(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    const auto pts = RandomPoints(200);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 0));
+    p.setBrush(Qt::NoBrush);
+    for (auto _ : state)
+        for (const TPoint& pt : pts)
+            p.drawEllipse(QRect(pt.X, pt.Y, 59, 39));
+}
+BENCHMARK(BM_QPainterEllipseOutlines)->Unit(benchmark::kMillisecond);
 
 TBitmap Tile()
 {

@@ -19,7 +19,7 @@ class TBenchBox : public TFlexControl {
     VARNEX_FLEX_CONTROL(TBenchBox, TFlexControl)
 public:
     TColor FillColor = clRed;
-    void Paint(TCanvas& canvas, const TRect& paintRect) override
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext&) override
     {
         canvas.SetBrush({FillColor, bsSolid, {}});
         canvas.FillRect(paintRect);

@@ -245,9 +245,9 @@ struct TGroupDocument {
             Boxes.push_back(box);
         }
         Group->EndGroupUpdate();
-        Panel->PaintClipRect = {0, 0, W, H};
-        Panel->PaintForExport = true; // no page frame or window state: the objects alone
     }
+    // No page frame or window state: the objects alone.
+    const TPaintContext Context = TPaintContext::Picture({0, 0, W, H});
 };
 
 TGroupDocument& GroupDocument()
@@ -263,7 +263,7 @@ void BM_GroupPaintAll(benchmark::State& state)
     TQtCanvas canvas(&image);
     const TRect r = doc.Group->GetDocRect();
     for (auto _ : state)
-        doc.Group->PaintAll(canvas, r.Left, r.Top);
+        doc.Group->PaintAll(canvas, r.Left, r.Top, doc.Context);
     benchmark::DoNotOptimize(image.constBits());
 }
 

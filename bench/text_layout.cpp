@@ -69,7 +69,7 @@ void BM_PreciseJustifiedTextPaint(benchmark::State& state)
     TQtCanvas canvas(&b.Image);
     const TRect r{10, 10, W - 10, H - 10};
     for (auto _ : state)
-        b.Text->Paint(canvas, r);
+        b.Text->Paint(canvas, r, {});
 }
 
 // The layout alone: the lines of the same text measured in design units.

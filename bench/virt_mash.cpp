@@ -1,11 +1,13 @@
 // The whole calculation of a network (checks, energising, normal mode, faults at
-// every node, scaling, protection zones) on radial and meshed networks from 100
-// to 3200 nodes, against plain sparse programs on the same networks in the same
-// run: the admittance matrix factorised once (KLU, and Eigen's SparseLU), the
-// normal mode and one solve per faulted node, nothing else. The per-node
-// copy-and-invert fault calculation of the tests runs at 100 nodes as well.
-// virt_mash_fit.py fits the growth exponents to the JSON output.
+// every node, scaling, protection zones) on networks of six shapes (radial, rings
+// and random ties, each with and without consumers) from 400 to 3200 nodes,
+// against plain sparse programs on the same networks in the same run: the
+// admittance matrix factorised once (KLU, and Eigen's SparseLU), the normal mode
+// and one solve per faulted node, nothing else. The per-node copy-and-invert fault
+// calculation of the tests runs at 100 nodes as well. virt_mash_fit.py fits the
+// growth exponents to the JSON output and prints the ratios from the medians.
 #include "tests/scheme/calc/virt_net.h"
+#include "tests/scheme/calc/virt_reference.h"
 
 #include <Eigen/SparseLU>
 #include <benchmark/benchmark.h>
@@ -22,10 +24,12 @@ struct Network {
     test::TTestNet Net;
     TVirtMash Mash;
     TVirtMashParams Params;
-    Network(int nodes, bool meshed, bool useMotor)
+    // Args: nodes, shape (0 radial, 1 rings, 2 random ties), consumers, UseMotor.
+    explicit Network(const benchmark::State& state)
     {
-        test::RandomNetwork(Net, 7, nodes, meshed);
-        Params.UseMotor = useMotor;
+        test::ShapedNetwork(Net, 7, static_cast<int>(state.range(0)), static_cast<test::TNetShape>(state.range(1)),
+                            state.range(2) != 0);
+        Params.UseMotor = state.range(3) != 0;
     }
 };
 
@@ -36,20 +40,33 @@ void Counters(benchmark::State& state, const TVirtMash& m)
     state.SetComplexityN(static_cast<int64_t>(m.Nodes.size()));
 }
 
-// Args: nodes, meshed, UseMotor.
 void BM_VirtMashRun(benchmark::State& state)
 {
-    Network n(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+    Network n(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(n.Mash.Run(&n.Net, n.Params));
     Counters(state, n.Mash);
 }
 
+// The tests' reference: a full factorisation of the faulted matrix per fault.
 void BM_LiteralRun(benchmark::State& state)
 {
-    Network n(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+    Network n(state);
+    if (!test::PrepareNetwork(n.Mash, &n.Net, n.Params))
+        throw std::runtime_error("the network does not build");
     for (auto _ : state)
-        benchmark::DoNotOptimize(test::LiteralRun(n.Mash, &n.Net, n.Params));
+        benchmark::DoNotOptimize(test::TVirtReference(n.Mash, n.Params.UseMotor).Run());
+    Counters(state, n.Mash);
+}
+
+// 6400 nodes of every shape, once each: run in the Debug ASan tree
+// (--benchmark_filter=Large) to show that the largest networks run to the end there.
+void BM_VirtMashRunLarge(benchmark::State& state)
+{
+    Network n(state);
+    for (auto _ : state)
+        if (!n.Mash.Run(&n.Net, n.Params))
+            state.SkipWithError("the network does not build");
     Counters(state, n.Mash);
 }
 
@@ -102,8 +119,8 @@ std::unique_ptr<PlainNetwork> PreparePlain(benchmark::State& state, Network& net
 
 void BM_PlainSparseEigen(benchmark::State& state)
 {
-    Network net(static_cast<int>(state.range(0)), state.range(1) != 0, false);
-    const auto p = PreparePlain(state, *&net);
+    Network net(state);
+    const auto p = PreparePlain(state, net);
     using Mat = Eigen::SparseMatrix<std::complex<double>>;
     using Vec = Eigen::VectorXcd;
     const double yf = VirtFaultAdmittance;
@@ -132,7 +149,7 @@ void BM_PlainSparseEigen(benchmark::State& state)
 
 void BM_PlainSparseKlu(benchmark::State& state)
 {
-    Network net(static_cast<int>(state.range(0)), state.range(1) != 0, false);
+    Network net(state);
     const auto p = PreparePlain(state, net);
     const double yf = VirtFaultAdmittance;
     for (auto _ : state) {
@@ -179,21 +196,34 @@ void BM_PlainSparseKlu(benchmark::State& state)
     }
 }
 
+// Every shape, with and without consumers, 400 to 3200 nodes.
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    for (int meshed : {0, 1})
-        for (int nodes : {100, 200, 400, 800, 1600, 3200})
-            b->Args({nodes, meshed, 0});
+    for (int shape : {0, 1, 2})
+        for (int consumers : {1, 0})
+            for (int nodes : {400, 800, 1600, 3200})
+                b->Args({nodes, shape, consumers, 0});
+}
+
+void EigenSizes(benchmark::internal::Benchmark* b)
+{
+    for (int shape : {0, 2})
+        for (int nodes : {400, 800, 1600})
+            b->Args({nodes, shape, 1, 0});
 }
 
 BENCHMARK(BM_PlainSparseKlu)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSparseEigen)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSparseEigen)->Apply(EigenSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VirtMashRun)
     ->Apply(Sizes)
-    ->Args({200, 1, 1})
-    ->Args({1600, 1, 1})
+    ->Args({200, 2, 1, 1})
+    ->Args({1600, 2, 1, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteralRun)->Args({100, 0, 0})->Args({100, 1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VirtMashRunLarge)
+    ->ArgsProduct({{6400}, {0, 1, 2}, {1, 0}, {0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralRun)->Args({100, 0, 1, 0})->Args({100, 2, 1, 0})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

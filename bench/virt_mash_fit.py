@@ -4,9 +4,11 @@
     varnex_bench_virt_mash --benchmark_format=json > out.json
     bench/virt_mash_fit.py out.json
 
-For every series (benchmark, radial or meshed) it fits time = c * nodes^k by least
-squares on the logarithms, over all sizes and from 400 nodes up, and prints the
-whole calculation's time as a multiple of the plain KLU program's at each size.
+For every series (benchmark, shape, with or without consumers) it fits
+time = c * nodes^k by least squares on the logarithms of the medians, over all
+sizes and from 400 nodes up, and prints the whole calculation's time as a
+multiple of the plain KLU program's at each size (medians of the repetitions
+when the run had them).
 """
 import json
 import math
@@ -25,23 +27,25 @@ def fit(points):
 
 def main():
     data = json.load(open(sys.argv[1]) if len(sys.argv) > 1 else sys.stdin)
+    benchmarks = data["benchmarks"]
+    medians = any(b.get("aggregate_name") == "median" for b in benchmarks)
     series = defaultdict(dict)
-    for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+    for b in benchmarks:
+        if medians and b.get("aggregate_name") != "median":
             continue
         parts = b["run_name"].split("/")
-        name, size, meshed = parts[0], int(parts[1]), parts[2] == "1"
-        motor = len(parts) > 3 and parts[3] == "1"
+        name, size, shape, consumers, motor = parts[0], int(parts[1]), int(parts[2]), parts[3] == "1", parts[4] == "1"
         if motor:
             continue
-        series[(name, "meshed" if meshed else "radial")][size] = (b["nodes"], b["real_time"])
+        label = ("radial", "rings", "ties")[shape] + (" consumers" if consumers else " none")
+        series[(name, label)][size] = (b["nodes"], b["real_time"])
     for key in sorted(series):
         pts = sorted(series[key].values())
-        print(f"{key[0]:22s} {key[1]:7s} exponent {fit(pts):.2f} (all), {fit([p for p in pts if p[0] >= 390]):.2f} (400 up)")
-    for shape in ("radial", "meshed"):
-        run, plain = series.get(("BM_VirtMashRun", shape), {}), series.get(("BM_PlainSparseKlu", shape), {})
+        print(f"{key[0]:22s} {key[1]:17s} exponent {fit(pts):.2f} (all), {fit([p for p in pts if p[0] >= 390]):.2f} (400 up)")
+    for label in sorted({k[1] for k in series}):
+        run, plain = series.get(("BM_VirtMashRun", label), {}), series.get(("BM_PlainSparseKlu", label), {})
         for size in sorted(set(run) & set(plain)):
-            print(f"{shape} {size:5d} nodes: {run[size][1]:9.2f} ms, plain KLU {plain[size][1]:9.2f} ms, ratio {run[size][1] / plain[size][1]:.2f}")
+            print(f"{label:17s} {size:5d} nodes: {run[size][1]:9.2f} ms, plain KLU {plain[size][1]:9.2f} ms, ratio {run[size][1] / plain[size][1]:.2f}")
 
 
 if __name__ == "__main__":

@@ -1,16 +1,19 @@
 # Folder layering: one static library per top folder, and a folder may use only
 # the folders listed for it below (those before it, except that controls/ uses
-# platform/ alone). varnex_add_library() refuses any other link at configure
+# platform/ alone and that database/, the Firebird connection, is used by
+# scheme/ and app/ alone, so that no other library or test links the Firebird
+# client). varnex_add_library() refuses any other link at configure
 # time; cmake/include_check.cmake refuses any other #include (a CTest test).
 
-set(VARNEX_LAYERS platform vector shapes scheme controls app)
+set(VARNEX_LAYERS platform database vector shapes scheme controls app)
 
 set(VARNEX_LAYER_USES_platform "")
+set(VARNEX_LAYER_USES_database platform)
 set(VARNEX_LAYER_USES_vector platform)
 set(VARNEX_LAYER_USES_shapes platform vector)
-set(VARNEX_LAYER_USES_scheme platform vector shapes)
+set(VARNEX_LAYER_USES_scheme platform database vector shapes)
 set(VARNEX_LAYER_USES_controls platform)
-set(VARNEX_LAYER_USES_app platform vector shapes scheme controls)
+set(VARNEX_LAYER_USES_app platform database vector shapes scheme controls)
 
 # Sub-folders of a layer held to a narrower rule than their layer: a sub-folder
 # may use itself and the folders listed for it, nothing else of its own layer.

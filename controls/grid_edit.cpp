@@ -173,7 +173,11 @@ void TCustomGridEdit::UpdateColors()
     pal.setColor(QPalette::Base, ColorToQColor(canvas.BrushColor));
     pal.setColor(QPalette::Text, ColorToQColor(canvas.FontColor));
     setPalette(pal);
-    setFont(canvas.Font);
+    // Every attribute counts as set: a font that came unresolved (a copy of a
+    // default font) would otherwise be replaced by the grid's own font.
+    QFont font = canvas.Font;
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(font);
 }
 
 void TCustomGridEdit::UpdateContents()
@@ -473,13 +477,16 @@ void TCustomGridEdit::HandleKey(QKeyEvent* event)
             SelectNext();
         return;
     }
-    const bool canModify = FGrid->EditCanModify(cell);
+    // Asked only for keys that would change the text: asking may start an edit
+    // of the grid's data (a data-aware grid puts its record into edit state).
+    auto canModify = [&] { return FGrid->EditCanModify(cell); };
     const bool plain = mods == Qt::NoModifier;
     const bool toGrid = key == Qt::Key_Escape || ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !alt) ||
                         ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && ctrl) ||
                         ((key == Qt::Key_Up || key == Qt::Key_Down) &&
                          (ctrl || (plain && !FWantReturns && !FWordWrap))) ||
-                        (key == Qt::Key_Insert && (!canModify || plain)) || (key == Qt::Key_Delete && !canModify);
+                        (key == Qt::Key_Insert && (plain || !canModify())) ||
+                        (key == Qt::Key_Delete && !canModify());
     if (toGrid) {
         QPointer<TCustomGridEdit> self(this);
         FGrid->KeyDown(key, mods);
@@ -492,7 +499,7 @@ void TCustomGridEdit::HandleKey(QKeyEvent* event)
         return;
     }
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
-        if (canModify)
+        if (canModify())
             QLineEdit::keyPressEvent(event);
         return;
     }
@@ -511,9 +518,9 @@ void TCustomGridEdit::HandleKey(QKeyEvent* event)
                 TUserFeedback::Beep();
                 return;
             }
-            if (!canModify)
+            if (!canModify())
                 return;
-        } else if (c == QChar(0x08) && !canModify) {
+        } else if (c == QChar(0x08) && !canModify()) {
             return;
         }
     }

@@ -62,7 +62,7 @@ public:
     // The list in use while it is open (the own list unless GetDropList gives another).
     QListWidget* ActiveList() const { return FActiveList; }
     bool ButtonVisible() const { return FEditStyle != geSimple; }
-    int32_t ButtonWidth() const;
+    virtual int32_t ButtonWidth() const;
     TRect ButtonRect() const;
     bool ButtonPressed() const { return FButtonPressed; }
     bool HandingFocusBack() const { return FHandingFocusBack; }

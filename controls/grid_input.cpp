@@ -545,6 +545,8 @@ bool TCustomGridView::IsHeaderPressed(TGridHeaderSection& section)
 
 void TCustomGridView::ScrollMessage(TGridScrollBar& bar, TScrollCode code, int32_t thumbPosition)
 {
+    if (bar.ScrollMessage(code, thumbPosition))
+        return;
     int64_t position = bar.Position();
     switch (code) {
     case scLineUp:

@@ -1158,6 +1158,10 @@ int32_t TGridScrollBar::ScaledToScrollPos(int32_t scaled) const
                                        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+TWindowBarParams TGridScrollBar::WindowParams() const { return {FMin, FMax, FPageStep, FLineStep, FPosition}; }
+
+bool TGridScrollBar::ScrollMessage(TScrollCode /*code*/, int32_t /*thumbPosition*/) { return false; }
+
 void TGridScrollBar::Update()
 {
     if (!FGrid || FUpdateCount > 0)

@@ -419,6 +419,15 @@ enum TScrollBarKind { sbHorizontal, sbVertical };
 // Scroll codes of a position change.
 enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 
+// What the window bar shows: a range, a page and a position (before scaling to 0..10000).
+struct TWindowBarParams {
+    int32_t Min = 0;
+    int32_t Max = 0;
+    int32_t PageStep = 0;
+    int32_t LineStep = 0;
+    int32_t Position = 0;
+};
+
 // The state of one scroll bar over any range Min..Max; the window bar always
 // works on 0..10000 (the scaled position).
 class TGridScrollBar {
@@ -473,6 +482,11 @@ public:
     virtual void SetPositionEx(int32_t position, TScrollCode code);
     // Pushes the state to the window bar.
     virtual void Update();
+    // What the window bar is to show (the bar's own state).
+    virtual TWindowBarParams WindowParams() const;
+    // A message of the window bar (thumbPosition scaled to 0..10000); true
+    // when the bar handled it itself, false for the grid's handling.
+    virtual bool ScrollMessage(TScrollCode code, int32_t thumbPosition);
 
 protected:
     int32_t ClampPosition(int32_t position) const;

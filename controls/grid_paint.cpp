@@ -29,8 +29,7 @@ void TCustomGridView::paintEvent(QPaintEvent* event)
 
 void TCustomGridView::PaintTo(QPainter& painter, const QRegion& region)
 {
-    if (!FColumns)
-        return;
+    EnsureParts();
     TValueRestorer<QPainter*> painterScope(FPainter, &painter);
     TValueRestorer<QRegion> clipScope(FPaintClip, region);
     painter.save();

@@ -66,8 +66,7 @@ TCustomGridView::TCustomGridView(QWidget* parent) : QAbstractScrollArea(parent)
                 }
                 if (code != scTrack || bar.Tracking()) {
                     // The window bar shows what the grid's bar took.
-                    TValueRestorer<bool> pushing(FInWindowScroll, true);
-                    window->setSliderPosition(bar.ScrollPosToScaled(bar.Position()));
+                    PushScrollBar(bar);
                 }
             });
         });
@@ -100,20 +99,31 @@ TCustomGridView::~TCustomGridView()
 
 void TCustomGridView::CreateParts()
 {
-    if (FColumns)
+    if (FPartsCreated || FCreatingParts)
         return;
-    TValueRestorer<int32_t> quiet(FUpdateLock, FUpdateLock + 1);
-    FHorzScrollBar = CreateScrollBar(sbHorizontal);
-    FVertScrollBar = CreateScrollBar(sbVertical);
-    FHorzScrollBar->OnChange = [this] { HorzScrollChange(); };
-    FVertScrollBar->OnChange = [this] { VertScrollChange(); };
-    FColumns = CreateColumns();
-    FHeader = CreateHeader();
-    FHeader->OnChange = [this] { HeaderChange(); };
-    FRows = CreateRows();
-    FRows->OnChange = [this] { RowsChange(); };
-    FFixed = CreateFixed();
-    FFixed->OnChange = [this] { FixedChange(); };
+    {
+        TValueRestorer<bool> creating(FCreatingParts, true);
+        TValueRestorer<int32_t> quiet(FUpdateLock, FUpdateLock + 1);
+        FHorzScrollBar = CreateScrollBar(sbHorizontal);
+        FVertScrollBar = CreateScrollBar(sbVertical);
+        FHorzScrollBar->OnChange = [this] { HorzScrollChange(); };
+        FVertScrollBar->OnChange = [this] { VertScrollChange(); };
+        FColumns = CreateColumns();
+        FHeader = CreateHeader();
+        FHeader->OnChange = [this] { HeaderChange(); };
+        FRows = CreateRows();
+        FRows->OnChange = [this] { RowsChange(); };
+        FFixed = CreateFixed();
+        FFixed->OnChange = [this] { FixedChange(); };
+        FPartsCreated = true;
+        InitParts();
+    }
+    // One layout with every class's defaults in place, when they changed the
+    // parts (an untouched grid keeps the parts' own defaults until it is sized).
+    if (FUpdateLock == 0 && FPendingLayout) {
+        FPendingLayout = false;
+        LayoutAll();
+    }
 }
 
 // ---------------------------------------------------------------- factories
@@ -144,22 +154,27 @@ void TCustomGridView::EndUpdate()
 {
     if (FUpdateLock > 0)
         --FUpdateLock;
-    if (FUpdateLock == 0 && FPendingLayout) {
+    if (FUpdateLock == 0 && FPendingLayout && FPartsCreated) {
         FPendingLayout = false;
-        Fixed().SetCount(Fixed().RequestedCount());
-        UpdateHeader();
-        UpdateRows();
-        UpdateScrollBars();
-        UpdateVisOriginSize();
-        UpdateCursor();
-        UpdateEdit(false);
-        viewport()->update();
+        LayoutAll();
     }
+}
+
+void TCustomGridView::LayoutAll()
+{
+    Fixed().SetCount(Fixed().RequestedCount());
+    UpdateHeader();
+    UpdateRows();
+    UpdateScrollBars();
+    UpdateVisOriginSize();
+    UpdateCursor();
+    UpdateEdit(false);
+    viewport()->update();
 }
 
 void TCustomGridView::ColumnsChange()
 {
-    if (!FColumns || !FFixed || !FHeader)
+    if (!FPartsCreated)
         return;
     if (IsLoading()) {
         FPendingLayout = true;
@@ -258,14 +273,22 @@ void TCustomGridView::PushScrollBar(TGridScrollBar& bar)
     } else if (verticalScrollBarPolicy() != policy) {
         setVerticalScrollBarPolicy(policy);
     }
-    const bool scrolls = bar.Visible() && int64_t(bar.Max()) - bar.Min() > bar.PageStep();
-    const int32_t page = bar.ScrollPosToScaled(int32_t(std::min<int64_t>(int64_t(bar.Min()) + bar.PageStep(),
-                                                                         std::numeric_limits<int32_t>::max())));
+    const TWindowBarParams params = bar.WindowParams();
+    // Min..Max onto 0..10000, rounded.
+    auto scaled = [&](int64_t position) -> int32_t {
+        const int64_t range = int64_t(params.Max) - params.Min;
+        if (range == 0)
+            return 0;
+        const int64_t n = (position - params.Min) * 10000;
+        return int32_t((n >= 0 ? n + range / 2 : n - range / 2) / range);
+    };
+    const bool scrolls = bar.Visible() && int64_t(params.Max) - params.Min > params.PageStep;
+    const int32_t page = scaled(int64_t(params.Min) + params.PageStep);
     if (scrolls) {
         window->setRange(0, std::max(0, 10000 - page));
         window->setPageStep(std::max(1, page));
-        window->setSingleStep(std::max(1, bar.ScrollPosToScaled(bar.Min() + std::max(1, bar.LineStep()))));
-        window->setValue(bar.ScrollPosToScaled(bar.Position()));
+        window->setSingleStep(std::max(1, scaled(int64_t(params.Min) + std::max(1, params.LineStep))));
+        window->setValue(scaled(params.Position));
     } else {
         window->setRange(0, 0);
     }
@@ -295,9 +318,8 @@ void TCustomGridView::WindowBarMoved(int dx, int dy)
 void TCustomGridView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (!FColumns)
-        return;
     RunGuarded([&] {
+        EnsureParts();
         UpdateScrollBars();
         UpdateVisOriginSize();
         Header().UpdateSections();
@@ -308,7 +330,7 @@ void TCustomGridView::resizeEvent(QResizeEvent* event)
 void TCustomGridView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (!FColumns)
+    if (!FPartsCreated)
         return;
     RunGuarded([&] {
         if (event->type() == QEvent::FontChange) {
@@ -325,8 +347,7 @@ void TCustomGridView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     RunGuarded([&] {
-        if (!FColumns)
-            return;
+        EnsureParts();
         InvalidateFocus();
         if (FAlwaysEdit && !(FEdit && FEdit->HandingFocusBack()))
             UpdateEdit(true);
@@ -337,7 +358,7 @@ void TCustomGridView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     RunGuarded([&] {
-        if (!FColumns)
+        if (!FPartsCreated)
             return;
         InvalidateFocus();
         if (event->reason() != Qt::PopupFocusReason)
@@ -859,7 +880,7 @@ bool TCustomGridView::IsFocusAllowed() const
 
 void TCustomGridView::UpdateVisOriginSize()
 {
-    if (!FColumns)
+    if (!FPartsCreated)
         return;
     const TRect grid = GetGridRect();
     const int32_t count = Columns().Count();
@@ -896,7 +917,7 @@ void TCustomGridView::UpdateVisOriginSize()
 
 void TCustomGridView::UpdateScrollBars()
 {
-    if (!FColumns)
+    if (!FPartsCreated)
         return;
     const TRect grid = GetGridRect();
     const int32_t h = Rows().Height();
@@ -1458,7 +1479,7 @@ bool TCustomGridView::EditCanModify(const TGridCell& cell)
 
 bool TCustomGridView::EditCanShow(const TGridCell& /*cell*/)
 {
-    if (IsLoading() || !FColumns)
+    if (IsLoading() || !FPartsCreated)
         return false;
     if (Fixed().Count() >= Columns().Count() || Rows().Count() == 0)
         return false;
@@ -1761,7 +1782,7 @@ void TCustomGridView::HideEdit()
 
 void TCustomGridView::UpdateEdit(bool activate)
 {
-    if (!FColumns)
+    if (!FPartsCreated)
         return;
     const bool wanted = FEditing || FAlwaysEdit || activate;
     if (!wanted || !EditCanShow(FCellFocused) || !IsCellValid(FCellFocused)) {
@@ -1880,7 +1901,7 @@ void TCustomGridView::InvalidateRow(int32_t row) { InvalidateRect(GetRowRect(row
 
 void TCustomGridView::InvalidateFocus()
 {
-    if (!FColumns)
+    if (!FPartsCreated)
         return;
     if (FRowSelect)
         InvalidateRow(FCellFocused.Row);
@@ -1894,6 +1915,6 @@ void TCustomGridView::InvalidateHeader() { InvalidateRect(GetHeaderRect()); }
 
 // ---------------------------------------------------------------- TGridView
 
-TGridView::TGridView(QWidget* parent) : TCustomGridView(parent) { CreateParts(); }
+TGridView::TGridView(QWidget* parent) : TCustomGridView(parent) {}
 
 } // namespace varnex

@@ -64,17 +64,23 @@ public:
     explicit TCustomGridView(QWidget* parent = nullptr);
     ~TCustomGridView() override;
 
-    // Creates the parts through the factories; every constructor of a derived
-    // grid calls it once (the factories are virtual).
+    // A grid is made in two steps. The constructors set plain values only and
+    // touch no part. The parts (scroll bars, columns, header, rows, fixed part)
+    // are made through the virtual factories on first use, when the object is
+    // complete, so the most derived grid chooses every one of them; InitParts
+    // then gives each class in turn its part defaults, and the grid is laid
+    // out once. CreateParts does the second step at once (nothing on a second
+    // call); the editor is made by CreateEdit when it is first shown.
     void CreateParts();
+    bool PartsCreated() const { return FPartsCreated; }
 
-    // ---- parts
-    TGridColumns& Columns() const { return *FColumns; }
-    TCustomGridHeader& Header() const { return *FHeader; }
-    TCustomGridRows& Rows() const { return *FRows; }
-    TCustomGridFixed& Fixed() const { return *FFixed; }
-    TGridScrollBar& HorzScrollBar() const { return *FHorzScrollBar; }
-    TGridScrollBar& VertScrollBar() const { return *FVertScrollBar; }
+    // ---- parts (made on first use)
+    TGridColumns& Columns() const { return EnsureParts(), *FColumns; }
+    TCustomGridHeader& Header() const { return EnsureParts(), *FHeader; }
+    TCustomGridRows& Rows() const { return EnsureParts(), *FRows; }
+    TCustomGridFixed& Fixed() const { return EnsureParts(), *FFixed; }
+    TGridScrollBar& HorzScrollBar() const { return EnsureParts(), *FHorzScrollBar; }
+    TGridScrollBar& VertScrollBar() const { return EnsureParts(), *FVertScrollBar; }
     TCustomGridEdit* Edit() const { return FEdit.get(); }
 
     // ---- published properties
@@ -370,6 +376,18 @@ public:
     void ScrollMessage(TGridScrollBar& bar, TScrollCode code, int32_t thumbPosition);
 
 protected:
+    void EnsureParts() const
+    {
+        if (!FPartsCreated && !FCreatingParts)
+            const_cast<TCustomGridView*>(this)->CreateParts();
+    }
+    // The part defaults of this class, run once right after the parts are
+    // made (an override calls its base first). Nothing is laid out yet.
+    virtual void InitParts() {}
+    // Re-lays out everything: fixed count, header, rows, scroll bars, visible
+    // area, cursor and editor.
+    void LayoutAll();
+
     // ---- events
     virtual void CellClick(const TGridCell& cell, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
     virtual bool CellTips(const TGridCell& cell);
@@ -453,9 +471,9 @@ protected:
     void StartHeaderClick(TGridHeaderSection& section, int32_t x, int32_t y);
     void StepHeaderClick(int32_t x, int32_t y);
     void StopHeaderClick(bool abort);
-    void UpdateCursorShape(int32_t x, int32_t y);
+    virtual void UpdateCursorShape(int32_t x, int32_t y);
     // The focus left the grid and its editor: end what leaving ends.
-    void CheckExit();
+    virtual void CheckExit();
     friend class TCustomGridEdit;
 
     // The painter of the paint in progress, with the colours of the cell or
@@ -531,6 +549,8 @@ protected:
 
     int32_t FUpdateLock = 0;
     bool FPendingLayout = false;
+    bool FPartsCreated = false;
+    bool FCreatingParts = false;
     QPainter* FPainter = nullptr;
     QRegion FPaintClip;
     TGridCanvas FCanvas;

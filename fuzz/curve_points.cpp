@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     image.fill(0xFFFFFFFF);
     {
         TQtCanvas canvas(&image);
-        curve->Paint(canvas, {0, 0, 48, 48});
+        curve->Paint(canvas, {0, 0, 48, 48}, {});
     }
 
     // Edit and undo.

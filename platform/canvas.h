@@ -84,6 +84,10 @@ struct TPen {
     bool Geometric = false;
     TPenEndCap EndCap = pecRound;
     TPenJoin Join = pjRound;
+    // A dash pattern of its own (dash, gap, dash, ... in pixels, repeated;
+    // an odd count runs on with dash and gap swapped): when not empty it is
+    // drawn in place of the style's dashes, whatever the width, with flat ends.
+    std::vector<uint32_t> Dashes;
     friend bool operator==(const TPen&, const TPen&) = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/codec.h"
 #include "platform/exceptions.h"
+#include "platform/streams.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +136,7 @@ void TIniFile::UpdateFile() const { SaveToFile(FFileName); }
 void TIniFile::SaveToFile(const QString& fileName) const
 {
     const QByteArray bytes = SaveToBytes();
+    CheckReplaceableFile(fileName);
     QSaveFile f(fileName);
     // Unbuffered, so that a short write (a full disk) shows in write()'s count:
     // a buffered QSaveFile loses it and commits a truncated file.

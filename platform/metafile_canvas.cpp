@@ -242,11 +242,27 @@ void TMetafileCanvas::SyncPen()
         TByteWriter w;
         w.U32(slot);
         const bool none = pen.Style == psClear || pen.Color == clNone || pen.Color == clDefault;
-        const uint32_t style = none ? PS_NULL : uint32_t(pen.Style);
+        const bool ownDashes = !none && !pen.Dashes.empty();
+        const uint32_t style = none ? PS_NULL : ownDashes ? PS_USERSTYLE : uint32_t(pen.Style);
         // A plain pen wider than a pixel draws solid with round ends and
         // joins: a geometric pen of that kind, which every reader draws wide.
         const bool wide = !none && (pen.Geometric || pen.Width > 1);
-        if (wide) {
+        if (ownDashes && !wide) {
+            // A one-pixel pen with dashes of its own.
+            w.U32(0);
+            w.U32(0);
+            w.U32(0);
+            w.U32(0);
+            w.U32(PS_USERSTYLE);
+            w.U32(1);
+            w.U32(BS_SOLID);
+            w.U32(Rgb(pen.Color));
+            w.U32(0); // hatch
+            w.U32(uint32_t(pen.Dashes.size()));
+            for (uint32_t length : pen.Dashes)
+                w.U32(length);
+            Emit(EMR_EXTCREATEPEN, w.Bytes);
+        } else if (wide) {
             w.U32(0); // no brush bitmap
             w.U32(0);
             w.U32(0);
@@ -255,7 +271,7 @@ void TMetafileCanvas::SyncPen()
             if (pen.Geometric) {
                 cap = pen.EndCap == pecFlat ? PS_ENDCAP_FLAT : pen.EndCap == pecSquare ? PS_ENDCAP_SQUARE : PS_ENDCAP_ROUND;
                 join = pen.Join == pjBevel ? PS_JOIN_BEVEL : pen.Join == pjMiter ? PS_JOIN_MITER : PS_JOIN_ROUND;
-            } else if (kind != PS_INSIDEFRAME) {
+            } else if (kind != PS_INSIDEFRAME && kind != PS_USERSTYLE) {
                 kind = PS_SOLID;
             }
             w.U32(PS_GEOMETRIC | kind | cap | join);
@@ -263,8 +279,14 @@ void TMetafileCanvas::SyncPen()
             w.U32(BS_SOLID);
             w.U32(Rgb(pen.Color));
             w.U32(0); // hatch
-            w.U32(0); // no own dashes
-            w.U32(0); // the one dash entry the structure always has
+            if (ownDashes) {
+                w.U32(uint32_t(pen.Dashes.size()));
+                for (uint32_t length : pen.Dashes)
+                    w.U32(length);
+            } else {
+                w.U32(0); // no own dashes
+                w.U32(0); // the one dash entry the structure always has
+            }
             Emit(EMR_EXTCREATEPEN, w.Bytes);
         } else {
             w.U32(style);

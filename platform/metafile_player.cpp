@@ -258,13 +258,22 @@ TPenMode PenModeOfRop2(uint32_t rop)
 
 TBrushStyle HatchStyle(uint32_t hatch) { return hatch <= 5 ? TBrushStyle(bsHorizontal + hatch) : bsSolid; }
 
-TPen MakePen(uint32_t style, int32_t width, TColor color, bool extended)
+// The most dashes a user-styled pen takes; more make it solid.
+constexpr uint32_t MaxPenDashes = 16;
+
+// A pen of a pen record. An extended record makes a geometric pen only when
+// its style says so, a one-pixel pen otherwise; a plain record (EMF's
+// CREATEPEN, WMF's CREATEPENINDIRECT) wider than one unit draws as the
+// geometric pen its style bits describe: its dashes, end caps and joins.
+TPen MakePen(uint32_t style, int32_t width, TColor color, bool extended, std::vector<uint32_t> dashes = {})
 {
     TPen pen;
     pen.Color = color & 0xFFFFFF;
     const uint32_t kind = style & PS_STYLE_MASK;
     pen.Style = kind <= PS_INSIDEFRAME ? TPenStyle(kind) : psSolid; // PS_* and psSolid.. share their order
-    if (extended && (style & PS_GEOMETRIC)) {
+    if (kind == PS_USERSTYLE && extended)
+        pen.Dashes = std::move(dashes); // none (too many in the file): solid
+    if ((extended && (style & PS_GEOMETRIC)) || (!extended && width > 1)) {
         pen.Geometric = true;
         pen.Width = std::max(1, width);
         switch (style & PS_ENDCAP_MASK) {
@@ -427,6 +436,10 @@ public:
         TPen pen = Dc.Pen;
         if (pen.Width > 1)
             pen.Width = std::clamp(RoundToInt(pen.Width * Scale), 1, MaxPenWidth);
+        // A geometric pen's own dashes are in logical units, as its width.
+        if (pen.Geometric)
+            for (uint32_t& length : pen.Dashes)
+                length = uint32_t(std::clamp(RoundToInt(length * Scale), 0, MaxPenWidth * 16));
         pen.Mode = Dc.Rop;
         C.SetPen(pen);
         C.SetBrush(Dc.Brush);
@@ -879,9 +892,15 @@ private:
             const uint32_t style = r.U32(), width = r.U32();
             r.U32(); // brush style
             const TColor color = r.U32();
+            r.U32(); // hatch
+            const uint32_t count = r.U32();
+            std::vector<uint32_t> dashes;
+            if ((style & PS_STYLE_MASK) == PS_USERSTYLE && count <= MaxPenDashes) // more: solid
+                for (uint32_t i = 0; i < count; ++i)
+                    dashes.push_back(std::min<uint32_t>(r.U32(), 1u << 20));
             if (r.Failed())
                 return false;
-            P.Store(index, MakePen(style, int32_t(std::min<uint32_t>(width, 1u << 20)), color, true));
+            P.Store(index, MakePen(style, int32_t(std::min<uint32_t>(width, 1u << 20)), color, true, std::move(dashes)));
             break;
         }
         case EMR_CREATEBRUSHINDIRECT: {

@@ -173,6 +173,7 @@ enum : uint32_t {
     PS_DASHDOTDOT = 4,
     PS_NULL = 5,
     PS_INSIDEFRAME = 6,
+    PS_USERSTYLE = 7,
     PS_STYLE_MASK = 0xF,
     PS_ENDCAP_ROUND = 0x000,
     PS_ENDCAP_SQUARE = 0x100,

@@ -99,7 +99,9 @@ struct TQtCanvas::TImpl {
     std::vector<QPoint> On, Off;
     TRings Rings;
     std::vector<TCrossing> Crossings;
-    std::vector<QPointF> Quarter, Thin, Chain;
+    std::vector<QPoint> Quarter, Thin;
+    // Per row of an ellipse: its crossings (count, first, second).
+    std::vector<int> RowCount, RowFirst, RowSecond;
     // Font cache.
     TFont CachedFont;
     QFont QtFont;
@@ -240,10 +242,52 @@ bool BrushVisible(const TBrush& b) { return b.Style != bsClear && b.Color != clN
 bool IsCosmetic(const TPen& pen) { return pen.Width <= 1; }
 bool IsDashed(TPenStyle style) { return style >= psDash && style <= psDashDotDot; }
 
+// The pen's own dashes in pixels, an odd count taken twice (dash and gap swap
+// on the second round); empty when the pen has none, or none of any length.
+QList<qreal> OwnDashes(const TPen& pen)
+{
+    QList<qreal> dashes;
+    qreal period = 0;
+    for (uint32_t length : pen.Dashes) {
+        dashes.append(qreal(length));
+        period += qreal(length);
+    }
+    if (period <= 0)
+        return {};
+    if (dashes.size() % 2 != 0)
+        dashes.append(QList<qreal>(dashes));
+    return dashes;
+}
+
+// The dashes of a one-pixel pen in pixels; empty for a solid one.
+QList<qreal> CosmeticPattern(const TPen& pen)
+{
+    if (!pen.Dashes.empty())
+        return OwnDashes(pen);
+    return IsDashed(pen.Style) ? CosmeticDashes[pen.Style - psDash] : QList<qreal>();
+}
+
+// A pen wider than one pixel draws dashes: its own, or those of its style
+// when it is geometric.
+bool WideDashes(const TPen& pen) { return !OwnDashes(pen).isEmpty() || (pen.Geometric && IsDashed(pen.Style)); }
+
 // The stroker settings of a pen wider than one pixel.
 void SetupStroker(QPainterPathStroker& s, const TPen& pen)
 {
     s.setWidth(pen.Width);
+    if (const QList<qreal> own = OwnDashes(pen); !own.isEmpty()) {
+        // Its own dashes, in pixels: the stroker counts in pen widths.
+        QList<qreal> dashes;
+        for (qreal length : own)
+            dashes.append(length / std::max(1, pen.Width));
+        s.setDashPattern(dashes);
+        s.setCapStyle(Qt::FlatCap);
+        s.setJoinStyle(!pen.Geometric || pen.Join == pjRound ? Qt::RoundJoin
+                       : pen.Join == pjBevel                ? Qt::BevelJoin
+                                                            : Qt::MiterJoin);
+        s.setMiterLimit(10);
+        return;
+    }
     if (!pen.Geometric) {
         // A plain wide pen: solid, round ends and joins.
         s.setCapStyle(Qt::RoundCap);
@@ -641,7 +685,7 @@ bool TQtCanvas::DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const
     if (!FDirectFigures || !DirectImage())
         return false;
     const TPen& p = State().Pen;
-    if (!PenVisible(p) || !IsCosmetic(p) || IsDashed(p.Style) || p.Mode != pmCopy)
+    if (!PenVisible(p) || !IsCosmetic(p) || IsDashed(p.Style) || !p.Dashes.empty() || p.Mode != pmCopy)
         return false;
     const TBrush& b = State().Brush;
     if (b.HasPattern())
@@ -774,6 +818,98 @@ void TQtCanvas::DrawRings(const TRings& rings, bool winding, uint32_t pen, bool 
             *d.Pixel(pt.x(), pt.y()) = value;
 }
 
+// A ring that every row crosses at most twice (an ellipse's chain of pixels):
+// the pixels DrawRings sets for it under the odd-even rule, without sorting
+// crossings and with the neighbouring corners of the chain set straight.
+// False, with nothing drawn, when a row is crossed more often.
+bool TQtCanvas::DrawRowRing(const std::vector<QPoint>& ring, uint32_t pen, bool fill, uint32_t brush)
+{
+    const TDirect d = DirectTarget();
+    if (d.Empty())
+        return true;
+    const size_t n = ring.size();
+    if (n == 0)
+        return true;
+    if (fill && n > 1) {
+        int top = ring[0].y(), bottom = top;
+        for (const QPoint& pt : ring) {
+            top = std::min(top, pt.y());
+            bottom = std::max(bottom, pt.y());
+        }
+        // Rows [y0, y1) of the ring inside the target.
+        const int y0 = std::max(top, d.Y0), y1 = std::min(bottom, d.Y1);
+        if (y0 < y1) {
+            const size_t rows = size_t(y1 - y0);
+            std::vector<int>& count = F->RowCount;
+            std::vector<int>& first = F->RowFirst;
+            std::vector<int>& second = F->RowSecond;
+            count.assign(rows, 0);
+            first.resize(rows);
+            second.resize(rows);
+            for (size_t i = 0; i < n; ++i) {
+                QPoint a = ring[i], b = ring[i + 1 < n ? i + 1 : 0];
+                if (a.y() == b.y())
+                    continue;
+                if (b.y() < a.y())
+                    std::swap(a, b);
+                // The edge crosses rows [a.y, b.y), as DrawRings counts them.
+                const int from = std::max(a.y(), y0), to = std::min(b.y(), y1);
+                const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
+                for (int y = from; y < to; ++y) {
+                    const int x = int(a.x() + FloorDiv((int64_t(y) - a.y()) * dx, dy) + 1);
+                    const size_t row = size_t(y - y0);
+                    const int k = count[row]++;
+                    if (k == 0)
+                        first[row] = x;
+                    else if (k == 1)
+                        second[row] = x;
+                    else
+                        return false;
+                }
+            }
+            for (size_t row = 0; row < rows; ++row)
+                if (count[row] == 1)
+                    return false;
+            for (size_t row = 0; row < rows; ++row)
+                if (count[row] == 2)
+                    d.Span(y0 + int(row), std::min(first[row], second[row]), std::max(first[row], second[row]),
+                           brush);
+        }
+    }
+    // The outline: an edge between neighbouring pixels sets its first pixel;
+    // a longer one is walked as DrawRings walks it.
+    const QRgb value = 0xFF000000u | pen;
+    std::vector<QPoint>& on = F->On;
+    on.clear();
+    if (n == 1) {
+        on.push_back(ring[0]);
+    } else {
+        // A ring wholly inside a plain rectangle of the target needs no test per pixel.
+        int x0 = ring[0].x(), x1 = x0, y0 = ring[0].y(), y1 = y0;
+        for (const QPoint& pt : ring) {
+            x0 = std::min(x0, pt.x());
+            x1 = std::max(x1, pt.x());
+            y0 = std::min(y0, pt.y());
+            y1 = std::max(y1, pt.y());
+        }
+        const bool inside = !d.Region && x0 >= d.X0 && x1 < d.X1 && y0 >= d.Y0 && y1 < d.Y1;
+        TDashWalker walker(nullptr, PixelLimit());
+        for (size_t i = 0; i < n; ++i) {
+            const QPoint a = ring[i], b = ring[i + 1 < n ? i + 1 : 0];
+            if (std::abs(b.x() - a.x()) <= 1 && std::abs(b.y() - a.y()) <= 1) {
+                if (a != b && (inside || d.Contains(a)))
+                    *d.Pixel(a.x(), a.y()) = value;
+            } else {
+                walker.Line(a, b, on, F->Off);
+            }
+        }
+    }
+    for (const QPoint& pt : on)
+        if (d.Contains(pt))
+            *d.Pixel(pt.x(), pt.y()) = value;
+    return true;
+}
+
 // Sets the pixels in the colour with the painter's mode: rows and columns of
 // neighbouring pixels as rectangles, the others as points.
 void TQtCanvas::SetPixels(const std::vector<QPoint>& pixels, const QColor& color)
@@ -844,7 +980,8 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
     const QColor gap = OpaqueBackground() ? ColorToQColor(State().Brush.Color) : QColor();
     p.setBrush(Qt::NoBrush);
     if (IsCosmetic(pen)) {
-        const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
+        const QList<qreal> dashes = CosmeticPattern(pen);
+        const QList<qreal>* pattern = dashes.isEmpty() ? nullptr : &dashes;
         if (!FImage) {
             // Printers and vector devices: a cosmetic line of the device.
             QPen q(color, 0);
@@ -868,7 +1005,7 @@ void TQtCanvas::StrokeOutline(const QPainterPath& path)
     }
     // Wide pens: the outline of the stroke filled, centred on the pixels of the figure.
     p.setPen(Qt::NoPen);
-    const bool dashed = IsDashed(pen.Style) && pen.Geometric;
+    const bool dashed = WideDashes(pen);
     if (dashed && gap.isValid() && pen.Mode == pmCopy)
         p.fillPath(WideStroke(path, pen, true), gap);
     p.fillPath(WideStroke(path, pen, false), color);
@@ -910,17 +1047,32 @@ void TQtCanvas::DrawFigure(const QPainterPath& path)
 
 namespace {
 
+// floor(v) without a library call (the common build has no rounding
+// instruction): exact for every double.
+inline qreal FloorOf(qreal v)
+{
+    constexpr qreal Exact = 4503599627370496.0; // 2^52: beyond it every double is whole
+    if (!(std::abs(v) < Exact))
+        return std::floor(v);
+    const qreal t = qreal(int64_t(v));
+    return t > v ? t - 1 : t;
+}
+
 // The ellipse in the box as a closed chain of neighbouring pixels: one quarter
 // is computed and mirrored, so that the outline is symmetric like a drawn
 // circle, and corner pixels that the chain does not need are left out. The
 // chain goes to outline (its last point is not its first again); quarter and
 // thin are working space.
-void EllipseChain(const QRectF& box, std::vector<QPointF>& quarter, std::vector<QPointF>& thin,
-                  std::vector<QPointF>& outline)
+void EllipseChain(const QRectF& box, std::vector<QPoint>& quarter, std::vector<QPoint>& thin,
+                  std::vector<QPoint>& outline)
 {
     const qreal rx = box.width() / 2, ry = box.height() / 2;
     const qreal cx = box.center().x(), cy = box.center().y();
     const qreal left = box.left(), right = box.right(), top = box.top(), bottom = box.bottom();
+    // The box's corners are whole pixels: so are the mirrors of whole pixels
+    // (taken in 64 bits, the sums pass the 32-bit range).
+    const int64_t sumX = int64_t(left) + int64_t(right), sumY = int64_t(top) + int64_t(bottom);
+    const qreal midX = (left + right) / 2, midY = (top + bottom) / 2;
     // Samples at most half a pixel apart: neighbouring samples fall on the same
     // or neighbouring pixels.
     const int steps = std::clamp(int(std::ceil(2 * (rx + ry))) + 2, 2, 1 << 20);
@@ -939,10 +1091,11 @@ void EllipseChain(const QRectF& box, std::vector<QPointF>& quarter, std::vector<
             c = 0;
             sn = 1;
         }
-        QPointF pt(std::floor(cx + rx * c + 0.5), std::floor(cy - ry * sn + 0.5));
+        const qreal x = FloorOf(cx + rx * c + 0.5), y = FloorOf(cy - ry * sn + 0.5);
         // Only this quarter's own side of the axes: the mirrors give the rest.
-        if (pt.x() < (left + right) / 2 || pt.y() > (top + bottom) / 2)
+        if (x < midX || y > midY)
             continue;
+        const QPoint pt{int(x), int(y)};
         if (quarter.empty() || quarter.back() != pt)
             quarter.push_back(pt);
     }
@@ -950,25 +1103,28 @@ void EllipseChain(const QRectF& box, std::vector<QPointF>& quarter, std::vector<
     thin.clear();
     for (size_t k = 0; k < quarter.size(); ++k) {
         if (k > 0 && k + 1 < quarter.size() && !thin.empty()) {
-            const QPointF a = thin.back(), b = quarter[k + 1];
+            const QPoint a = thin.back(), b = quarter[k + 1];
             if (std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1)
                 continue;
         }
         thin.push_back(quarter[k]);
     }
     outline.clear();
-    auto add = [&outline](QPointF pt) {
+    outline.reserve(4 * thin.size());
+    auto add = [&outline](QPoint pt) {
         if (outline.empty() || outline.back() != pt)
             outline.push_back(pt);
     };
-    for (const QPointF& pt : thin) // upper right
+    auto mirrorX = [sumX](const QPoint& pt) { return int(sumX - pt.x()); };
+    auto mirrorY = [sumY](const QPoint& pt) { return int(sumY - pt.y()); };
+    for (const QPoint& pt : thin) // upper right
         add(pt);
     for (size_t k = thin.size(); k-- > 0;) // upper left, mirrored
-        add(QPointF(left + right - thin[k].x(), thin[k].y()));
-    for (const QPointF& pt : thin) // lower left
-        add(QPointF(left + right - pt.x(), top + bottom - pt.y()));
+        add(QPoint(mirrorX(thin[k]), thin[k].y()));
+    for (const QPoint& pt : thin) // lower left
+        add(QPoint(mirrorX(pt), mirrorY(pt)));
     for (size_t k = thin.size(); k-- > 0;) // lower right
-        add(QPointF(thin[k].x(), top + bottom - thin[k].y()));
+        add(QPoint(thin[k].x(), mirrorY(thin[k])));
     if (outline.size() > 1 && outline.front() == outline.back())
         outline.pop_back();
 }
@@ -979,19 +1135,19 @@ void EllipseChain(const QRectF& box, std::vector<QPointF>& quarter, std::vector<
 // one-pixel ellipse a line over that pixel.
 QPainterPath TQtCanvas::SymmetricEllipse(const QRectF& box)
 {
-    std::vector<QPointF> quarter, thin, chain;
+    std::vector<QPoint> quarter, thin, chain;
     EllipseChain(box, quarter, thin, chain);
     QPainterPath path;
     if (chain.size() == 1) {
         // A one-pixel ellipse: that pixel.
-        path.moveTo(chain[0]);
-        path.lineTo(chain[0] + QPointF(1, 0));
+        path.moveTo(QPointF(chain[0]));
+        path.lineTo(QPointF(chain[0]) + QPointF(1, 0));
         return path;
     }
     QPolygonF polygon;
     polygon.reserve(qsizetype(chain.size()));
-    for (const QPointF& pt : chain)
-        polygon.append(pt);
+    for (const QPoint& pt : chain)
+        polygon.append(QPointF(pt));
     path.addPolygon(polygon);
     path.closeSubpath();
     return path;
@@ -1052,8 +1208,8 @@ void TQtCanvas::DoPolyline(const TPoint* points, int count)
         std::vector<QPoint>& off = F->Off;
         on.clear();
         off.clear();
-        const QList<qreal>* pattern = IsDashed(pen.Style) ? &CosmeticDashes[pen.Style - psDash] : nullptr;
-        TDashWalker walker(pattern, PixelLimit());
+        const QList<qreal> dashes = CosmeticPattern(pen);
+        TDashWalker walker(dashes.isEmpty() ? nullptr : &dashes, PixelLimit());
         QPoint prev(points[0].X, points[0].Y);
         for (int i = 1; i < count; ++i) {
             const QPoint cur(points[i].X, points[i].Y);
@@ -1176,13 +1332,13 @@ void TQtCanvas::DoEllipse(const TRect& r)
     bool fill = false;
     if (symmetric && DirectFigure(pen, brush, fill) && InDirectRange(box.left()) && InDirectRange(box.top())) {
         // The chain of pixels is one ring; its inside is the fill.
-        EllipseChain(box, F->Quarter, F->Thin, F->Chain);
         TRings& rings = F->Rings;
         rings.Clear();
-        for (const QPointF& pt : F->Chain)
-            rings.Points.push_back(QPoint(int(pt.x()), int(pt.y())));
-        rings.Counts.push_back(int(rings.Points.size()));
-        DrawRings(rings, false, pen, fill, brush);
+        EllipseChain(box, F->Quarter, F->Thin, rings.Points);
+        if (!DrawRowRing(rings.Points, pen, fill, brush)) {
+            rings.Counts.push_back(int(rings.Points.size()));
+            DrawRings(rings, false, pen, fill, brush);
+        }
         return;
     }
     QPainterPath path;

@@ -109,6 +109,7 @@ private:
     // one device pixel per pixel, the origin in range).
     bool DirectImage() const;
     void DrawRings(const TRings& rings, bool winding, uint32_t pen, bool fill, uint32_t brush);
+    bool DrawRowRing(const std::vector<QPoint>& ring, uint32_t pen, bool fill, uint32_t brush);
 
     struct TImpl;
     std::unique_ptr<TImpl> F;

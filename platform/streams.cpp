@@ -1,5 +1,6 @@
 #include "platform/streams.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
@@ -173,8 +174,16 @@ QByteArray ReadFileBytes(const QString& fileName)
     return f.readAll();
 }
 
+void CheckReplaceableFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". It is not a regular file").arg(fileName));
+}
+
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
 {
+    CheckReplaceableFile(fileName);
     QSaveFile f(fileName);
     // Unbuffered: a buffered QSaveFile misses a short write (full disk) and
     // commits a truncated file.

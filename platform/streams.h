@@ -81,5 +81,9 @@ QByteArray ReadFileBytes(const QString& fileName);
 // Writes a whole file atomically (a temporary beside it, renamed when complete);
 // raises EWriteError and leaves any previous file untouched on failure.
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
+// Raises EWriteError when something other than a regular file (a device, a
+// pipe, a socket, a folder) is at the path: an atomic save would put a new
+// file in its place. A link is judged by what it points at.
+void CheckReplaceableFile(const QString& fileName);
 
 } // namespace varnex

@@ -8,22 +8,29 @@
 
 namespace varnex {
 
-// The two ways a control tells the user that something was refused: a short
-// beep, and an error message box. Both go through replaceable handlers so that
-// tests (and a program without a screen) can count or record them instead.
+// The ways a control tells the user that something was refused (a short beep,
+// an error message box) or asks before it acts (a yes/no question). All go
+// through replaceable handlers so that tests (and a program without a screen)
+// can count, record or answer them instead.
 class TUserFeedback {
 public:
     using TBeepHandler = std::function<void()>;
     using TErrorHandler = std::function<void(const QString& message)>;
+    using TQuestionHandler = std::function<bool(const QString& text, const QString& caption)>;
 
     // A warning beep (the desktop's bell).
     static void Beep();
     // Shows the message in a modal error box over the active window.
     static void ShowError(const QString& message);
 
+    // Asks a question with Yes and No buttons and the question icon, under the
+    // caption (the application's title when empty); true for Yes.
+    static bool AskYesNo(const QString& text, const QString& caption = QString());
+
     // Replace the handlers; an empty function restores the desktop behaviour.
     static void SetBeepHandler(TBeepHandler handler);
     static void SetErrorHandler(TErrorHandler handler);
+    static void SetQuestionHandler(TQuestionHandler handler);
 };
 
 // Runs what an event handler does: an exception must not leave a handler of

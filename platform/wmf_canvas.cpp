@@ -264,8 +264,25 @@ void TWmfCanvas::SyncPen()
     compare.Mode = pmCopy;
     if (!R->Pen || !(*R->Pen == compare)) {
         const bool none = pen.Style == psClear || pen.Color == clNone || pen.Color == clDefault;
+        // A pen wider than a unit plays as its style bits say: a plain one
+        // draws solid with round ends and joins, a geometric one keeps its
+        // dashes, ends and joins. Dashes of its own have no record here:
+        // the style's dashes stand for them.
+        uint32_t style = none ? PS_NULL : uint32_t(pen.Style);
+        if (!none && pen.Width > 1) {
+            if (!pen.Dashes.empty())
+                style = PS_DASH;
+            else if (!pen.Geometric && style != PS_INSIDEFRAME)
+                style = PS_SOLID;
+            if (pen.Geometric) {
+                style |= pen.EndCap == pecFlat ? PS_ENDCAP_FLAT : pen.EndCap == pecSquare ? PS_ENDCAP_SQUARE : PS_ENDCAP_ROUND;
+                style |= pen.Join == pjBevel ? PS_JOIN_BEVEL : pen.Join == pjMiter ? PS_JOIN_MITER : PS_JOIN_ROUND;
+            }
+        } else if (!none && !pen.Dashes.empty()) {
+            style = PS_DASH;
+        }
         TByteWriter w;
-        w.U16(uint16_t(none ? PS_NULL : uint32_t(pen.Style)));
+        w.U16(uint16_t(style));
         w.I16(C16(std::max(0, pen.Width)));
         w.I16(0);
         w.U32(none ? 0 : Rgb(pen.Color));

@@ -21,16 +21,9 @@ void TFlexBox::CreateProperties()
 
 void TFlexBox::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetWidth(1);
-    if (!alive)
-        return;
     SetHeight(1);
-    if (!alive)
-        return;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 
@@ -172,7 +165,7 @@ bool TFlexBox::IsPointInside(int32_t x, int32_t y)
     return CreateBoxRegion(GetPaintRect(), true).Contains(x, y);
 }
 
-void TFlexBox::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexBox::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     const int32_t scale = ShapeScale(this);
     TRegion clip;

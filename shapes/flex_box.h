@@ -24,7 +24,7 @@ public:
 
     void Transform(const TTransformInfo& info) override;
     TFlexControl* CreateCurveControl() override;
-    void Paint(TCanvas& canvas, const TRect& paintRect) override;
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
     void GetAnchorPoint(TPoint& point) override;

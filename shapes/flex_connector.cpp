@@ -75,10 +75,7 @@ void TFlexConnector::CreateProperties()
 
 void TFlexConnector::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexCurve::InitControl();
-    if (!alive)
-        return;
     FPoints = {{0, 0}, {0, 0}, {0, 0}};
     FTypes = {ptNode, ptNode, ptEndNode};
     MarkPathChanged();
@@ -571,7 +568,15 @@ int TFlexConnector::InsertNearestPoint(const TPoint& point)
     return index2;
 }
 
-int TFlexConnector::InsertPoint(int index, const TPoint& point) { return TFlexCurve::InsertPoint(index, point); }
+int TFlexConnector::InsertPoint(int index, const TPoint& point)
+{
+    const int inserted = TFlexCurve::InsertPoint(index, point);
+    // A figure the user goes on drawing keeps its points: routing would lay
+    // them out again at the next move of a linked object.
+    if (inserted >= 0 && Owner() && Owner()->ContinuingFigure())
+        StopAutoRoute();
+    return inserted;
+}
 
 void TFlexConnector::DeletePoint(int index)
 {

@@ -91,10 +91,7 @@ void TFlexCurve::InitControl()
     FTypes = {ptNode, ptEndNode};
     FPathChanged = true;
     FFresh = true;
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 
@@ -827,7 +824,7 @@ TLineCapInfo TFlexCurve::CapInfo(const TLineCapProp& cap, int32_t scale) const
     return info;
 }
 
-void TFlexCurve::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexCurve::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     if (FPoints.empty())
         return;
@@ -863,7 +860,7 @@ void TFlexCurve::Paint(TCanvas& canvas, const TRect& paintRect)
     } else if (CreatePath(canvas, points, FTypes, info, true, complete, true, true)) {
         canvas.StrokePath();
     }
-    if (panel && panel->PaintWithoutDecorations)
+    if (context.WithoutDecorations)
         return;
     if (BeginCapProp->CapStyle() == 0 && EndCapProp->CapStyle() == 0)
         return;

@@ -54,7 +54,7 @@ public:
                        const std::vector<bool>& selected) override;
     bool MoveSegmentPoint(int index1, int index2, double t, const TPoint& delta) override;
     void DoNotify(TFlexNotify notify) override;
-    void Paint(TCanvas& canvas, const TRect& paintRect) override;
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
     void BeginResize(const TPoint& origin) override;
     void EndResize() override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;

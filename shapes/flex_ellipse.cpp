@@ -108,19 +108,10 @@ void TFlexEllipse::CreateProperties()
 
 void TFlexEllipse::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetWidth(1);
-    if (!alive)
-        return;
     SetHeight(1);
-    if (!alive)
-        return;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
-    if (!alive)
-        return;
     UpdateArcPoints();
 }
 
@@ -687,7 +678,7 @@ bool TFlexEllipse::IsPointInside(int32_t x, int32_t y)
     return true;
 }
 
-void TFlexEllipse::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexEllipse::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     const int32_t scale = ShapeScale(this);
     TFlexControlOwner* panel = Owner();

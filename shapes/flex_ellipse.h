@@ -46,7 +46,7 @@ public:
     void MirrorResizeLinks(bool mirrorX, bool mirrorY) override;
     TFlexControl* CreateCurveControl() override;
     void DoNotify(TFlexNotify notify) override;
-    void Paint(TCanvas& canvas, const TRect& paintRect) override;
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
     void BeginResize(const TPoint& origin) override;
     void EndResize() override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;

@@ -138,7 +138,7 @@ QImage PaintDocumentImage(TFlexPanel& panel)
     {
         TQtCanvas canvas(&image);
         const TRect rect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
-        panel.PaintDocument(canvas, rect, false, false, true, false, false, false, nullptr, 100, TPoint{0, 0});
+        panel.PaintDocument(canvas, TPaintContext::Picture(rect));
     }
     return image;
 }

@@ -50,22 +50,13 @@ void TFlexLibItem::CreateProperties()
 
 void TFlexLibItem::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     if (Owner() && !Owner()->IsLoading())
         SetName(Owner()->MakeUniqueName(this, nullptr, true));
-    if (!alive)
-        return;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     // An item read from a file has no stored ID: it gets a new one as well.
     if (Owner() && Owner()->IsLoading())
         Owner()->AssignControlID(this);
-    if (!alive)
-        return;
     SetVisible(true);
-    if (!alive)
-        return;
     // An item has no position of its own: hidden once the ID and ShowHint are set.
     for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
              static_cast<TCustomProp*>(IDProp), static_cast<TCustomProp*>(ShowHintProp),
@@ -78,13 +69,8 @@ void TFlexLibItem::InitControl()
 
 void TFlexLibrary::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetShowHint(true);
-    if (!alive)
-        return;
     TFlexCustomScheme::InitControl();
-    if (!alive)
-        return;
     for (TCustomProp* prop : {static_cast<TCustomProp*>(ShowHintProp), static_cast<TCustomProp*>(IDProp),
              static_cast<TCustomProp*>(ReferenceProp)})
         HideProp(prop);

@@ -35,8 +35,7 @@ QByteArray ExportDocumentEmf(TFlexPanel& panel)
     if (width <= 0 || height <= 0)
         RaiseExportError(QStringLiteral("the page is empty"));
     TMetafileCanvas recorder(width, height);
-    panel.PaintDocument(
-        recorder, {0, 0, width, height}, false, false, true, false, false, false, nullptr, 100, TPoint{0, 0});
+    panel.PaintDocument(recorder, TPaintContext::Picture({0, 0, width, height}));
     return recorder.EmfBytes();
 }
 

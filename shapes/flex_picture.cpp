@@ -14,16 +14,9 @@ void TFlexPicture::CreateProperties()
 
 void TFlexPicture::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetWidth(1);
-    if (!alive)
-        return;
     SetHeight(1);
-    if (!alive)
-        return;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 
@@ -106,10 +99,10 @@ bool TFlexPicture::IsPointInside(int32_t x, int32_t y)
     return TFlexControl::IsPointInside(x, y);
 }
 
-void TFlexPicture::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexPicture::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
-    TFlexControlOwner* panel = Owner();
-    const bool forOutput = panel && (panel->PaintForExport || panel->PaintForPrint);
+    // Pictures, the clipboard and paper show the picture alone, drawn opaque.
+    const bool forOutput = !context.ForWindow();
     if (!IsEmpty()) {
         PictureProp->Draw(canvas, true, paintRect, forOutput ? nullptr : AlphaBuffer(),
                           forOutput || PictureProp->Masked(), GetFrameIndex());

@@ -25,7 +25,7 @@ public:
     void SetFrameIndex(int32_t value) { FrameIndexProp->SetValue(value); }
     bool IsEmpty() const { return !PictureProp->IsLoaded(); }
 
-    void Paint(TCanvas& canvas, const TRect& paintRect) override;
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
     void PropReadOnly(TPropList* props, TCustomProp* prop, bool& isReadOnly) override;

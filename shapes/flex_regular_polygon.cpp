@@ -22,26 +22,13 @@ void TFlexRegularPolygon::CreateProperties()
 
 void TFlexRegularPolygon::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetWidth(1);
-    if (!alive)
-        return;
     SetHeight(1);
-    if (!alive)
-        return;
     SetSides(4);
-    if (!alive)
-        return;
     BrushProp->SetColor(clNone);
-    if (!alive)
-        return;
     BrushProp->SetBrushStyle(bsSolid);
-    if (!alive)
-        return;
     RebuildVertices();
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 
@@ -164,7 +151,7 @@ bool TFlexRegularPolygon::IsPointInside(int32_t x, int32_t y)
     return PointOnPath(points, types, p, nullptr, nullptr, d, fill, penWidth >= 1);
 }
 
-void TFlexRegularPolygon::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexRegularPolygon::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     const std::vector<TPoint> points = ScaledVertices(paintRect);
     TRegion clip;

@@ -59,14 +59,9 @@ void TFlexText::CreateProperties()
 
 void TFlexText::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexBox::InitControl();
-    if (!alive)
-        return;
     if (!GetName().isEmpty())
         TextProp->SetText(GetName());
-    if (!alive)
-        return;
     PenProp->SetPenStyle(psClear);
 }
 
@@ -249,9 +244,9 @@ void TFlexText::PropStored(TPropList* props, TCustomProp* prop, const QString& s
 
 // ---------------------------------------------------------------- painting
 
-void TFlexText::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexText::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
-    TFlexBox::Paint(canvas, paintRect);
+    TFlexBox::Paint(canvas, paintRect, context);
     const int32_t scale = PanelScale();
     const int32_t pen = ApplyScale(PenProp->GetActiveWidth(), scale);
     TRect r{ClampedSum(paintRect.Left, pen), ClampedSum(paintRect.Top, pen), ClampedSum(paintRect.Right, -int64_t(pen)),

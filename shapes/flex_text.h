@@ -57,7 +57,7 @@ public:
 
     void Transform(const TTransformInfo& info) override;
     TFlexControl* CreateCurveControl() override { return nullptr; }
-    void Paint(TCanvas& canvas, const TRect& paintRect) override;
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
     // Auto-size and the auto-scaled font set the box or the font after a change.

@@ -55,22 +55,11 @@ void TFlexTriangle::CreateProperties()
 
 void TFlexTriangle::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetWidth(1);
-    if (!alive)
-        return;
     SetHeight(1);
-    if (!alive)
-        return;
     BrushProp->SetColor(clNone);
-    if (!alive)
-        return;
     BrushProp->SetBrushStyle(bsSolid);
-    if (!alive)
-        return;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 
@@ -170,7 +159,7 @@ bool TFlexTriangle::IsPointInside(int32_t x, int32_t y)
     return CreateTriangleRegion(GetPaintRect(), true).Contains(x, y);
 }
 
-void TFlexTriangle::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexTriangle::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     const auto corners = Corners(GetDirection(), paintRect);
     if (!corners)

@@ -31,19 +31,10 @@ void TFlexClone::CreateProperties()
 
 void TFlexClone::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetWidth(1);
-    if (!alive)
-        return;
     SetHeight(1);
-    if (!alive)
-        return;
     SetAutoSize(true);
-    if (!alive)
-        return;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 
@@ -173,12 +164,12 @@ void TFlexClone::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
     rect.Bottom += static_cast<int32_t>(Round(bottom));
 }
 
-void TFlexClone::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexClone::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     TFlexControlOwner* panel = Owner();
     TFlexControl* source = GetSource();
     if (!source) {
-        if (panel && panel->DesignMode && !panel->PaintForExport) {
+        if (panel && panel->DesignMode && context.ForWindow()) {
             canvas.Pen().Style = psDash;
             canvas.Pen().Color = clBlack;
             canvas.Pen().Width = 1;
@@ -194,13 +185,14 @@ void TFlexClone::Paint(TCanvas& canvas, const TRect& paintRect)
     const bool sameSize = paintRect.Width() == sourcePaint.Width() && paintRect.Height() == sourcePaint.Height();
     if (source->Owner() == panel && (GetAutoSize() || sameSize)) {
         const TRect doc = GetDocRect();
-        source->PaintAll(canvas, doc.Left, doc.Top);
+        source->PaintAll(canvas, doc.Left, doc.Top, context);
         return;
     }
-    PaintScaled(canvas, paintRect, source);
+    PaintScaled(canvas, paintRect, source, context);
 }
 
-void TFlexClone::PaintScaled(TCanvas& canvas, const TRect& paintRect, TFlexControl* source)
+void TFlexClone::PaintScaled(TCanvas& canvas, const TRect& paintRect, TFlexControl* source,
+                             const TPaintContext& context)
 {
     TFlexControlOwner* sourcePanel = source->Owner();
     if (!sourcePanel)
@@ -213,10 +205,15 @@ void TFlexClone::PaintScaled(TCanvas& canvas, const TRect& paintRect, TFlexContr
     TMetafile picture;
     picture.Record(w, h, [&](TCanvas& recorder) {
         recorder.SetWindowOrigin(sourcePaint.TopLeft());
-        TValueRestorer<TRect> clip(sourcePanel->PaintClipRect, sourcePaint);
-        TValueRestorer<bool> forExport(sourcePanel->PaintForExport, true);
+        // A recording: what the outer paint is for (paper, colours) and
+        // the source's own rect at its panel's scale.
+        TPaintContext recording = context;
+        recording.Export = true;
+        recording.ClipRect = sourcePaint;
+        recording.Scale = sourcePanel->Scale();
+        recording.Origin = sourcePanel->Origin();
         const TRect doc = source->GetDocRect();
-        source->PaintAll(recorder, doc.Left, doc.Top);
+        source->PaintAll(recorder, doc.Left, doc.Top, recording);
     });
     picture.Draw(canvas, paintRect);
 }

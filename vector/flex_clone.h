@@ -28,7 +28,7 @@ public:
     // Whether this clone may show the object (none is always allowed).
     bool CanShow(const TFlexControl* source) const;
 
-    void Paint(TCanvas& canvas, const TRect& paintRect) override;
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
     void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
@@ -44,7 +44,7 @@ private:
     void UpdateLock();
     void FitToSource();
     void SourceNotify(const TNotifyLinkInfo& info);
-    void PaintScaled(TCanvas& canvas, const TRect& paintRect, TFlexControl* source);
+    void PaintScaled(TCanvas& canvas, const TRect& paintRect, TFlexControl* source, const TPaintContext& context);
 
     bool FAutoSizeLocked = false;
     bool FPainting = false;

@@ -77,23 +77,12 @@ void TFlexLayer::CreateProperties()
 
 void TFlexLayer::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     SetSelectable(true);
-    if (!alive)
-        return;
     SetMoveable(true);
-    if (!alive)
-        return;
     SetResizable(true);
-    if (!alive)
-        return;
     if (Owner() && !Owner()->IsLoading())
         SetName(Owner()->MakeUniqueName(this, nullptr, true));
-    if (!alive)
-        return;
     TFlexServiceControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 
@@ -146,6 +135,8 @@ void TFlexLayer::PropStored(TPropList* props, TCustomProp* prop, const QString& 
         isStored = !GetSelectable();
     else if (prop == ReadOnlyProp)
         isStored = GetReadOnly();
+    else if (prop == VisibleProp)
+        isStored = true; // a hidden layer stays hidden after a reload
     else
         TFlexServiceControl::PropStored(props, prop, subName, isStored);
 }
@@ -161,14 +152,9 @@ void TFlexLayer::Invalidate()
 
 void TFlexLayers::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     NoOwnPaint = true;
     TFlexServiceControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(false);
-    if (!alive)
-        return;
     SetName(QStringLiteral("Layers"));
 }
 
@@ -256,19 +242,12 @@ void TFlexCustomScheme::CreateProperties()
 
 void TFlexCustomScheme::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     if (Parent() && Parent()->GetChildCount() == 1)
         DefaultProp->SetValue(true);
-    if (!alive)
-        return;
     if (Owner() && !Owner()->IsLoading())
         SetName(Owner()->MakeUniqueName(this, nullptr, true));
-    if (!alive)
-        return;
     AlwaysPaint = true;
     TFlexServiceControl::InitControl();
-    if (!alive)
-        return;
     NoOwnPaint = true;
     SetVisible(true);
 }
@@ -348,10 +327,9 @@ void TFlexCustomScheme::BuildPaintOrder(TPaintOrder& order)
     }
 }
 
-bool TFlexCustomScheme::PaintsOwnBackground() const
+bool TFlexCustomScheme::PaintsOwnBackground(const TPaintContext& context) const
 {
-    const TFlexControlOwner* panel = Owner();
-    return !NoOwnPaint && panel && (!panel->PaintForExport || panel->PaintFlag1());
+    return !NoOwnPaint && Owner() && (!context.Export || context.SchemeBackground);
 }
 
 TRect TFlexCustomScheme::BackgroundClientRect(int32_t paintX, int32_t paintY) const
@@ -376,19 +354,19 @@ TRect TFlexCustomScheme::BackgroundClientRect(int32_t paintX, int32_t paintY) co
     return r;
 }
 
-TRect TFlexCustomScheme::OpaqueBackgroundRect(int32_t, int32_t) { return {}; }
+TRect TFlexCustomScheme::OpaqueBackgroundRect(int32_t, int32_t, const TPaintContext&) { return {}; }
 
-void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
+void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, const TPaintContext& context)
 {
     if (!GetVisible())
         return;
     TFlexControlOwner* panel = Owner();
-    if (PaintsOwnBackground())
-        Paint(canvas, BackgroundClientRect(paintX, paintY));
+    if (PaintsOwnBackground(context))
+        Paint(canvas, BackgroundClientRect(paintX, paintY), context);
     if (!panel)
         return;
-    if (!panel->PaintForExport && panel->Grid())
-        panel->Grid()->PaintAll(canvas, paintX, paintY);
+    if (context.ForWindow() && panel->Grid())
+        panel->Grid()->PaintAll(canvas, paintX, paintY, context);
     if (GetChildCount() == 0 || !panel->Layers())
         return;
     // The list kept from the last paint (a document of thousands of objects
@@ -400,7 +378,7 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
     TScopeGuard forget([&children] { children.clear(); });
     children.clear();
     if (TFlexPaintIndex* index = panel->PaintIndex())
-        index->ChildrenToPaint(this, paintX, paintY, panel->PaintClipRect, children);
+        index->ChildrenToPaint(this, paintX, paintY, context.ClipRect, children);
     else
         TFlexPaintIndex::PlainOrder(this, children);
     // A few objects ahead, their memory is asked for while this one paints.
@@ -410,7 +388,7 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
         if (i + ahead < n)
             PrefetchObject(children[i + ahead]);
         TFlexControl* child = children[i];
-        child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop());
+        child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop(), context);
     }
 }
 
@@ -449,31 +427,26 @@ void TFlexScheme::CreateProperties()
 
 void TFlexScheme::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexCustomScheme::InitControl();
-    if (!alive)
-        return;
     BrushProp->SetColor(clWhite);
-    if (!alive)
-        return;
     NoOwnPaint = false;
 }
 
-void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexScheme::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     TFlexControlOwner* panel = Owner();
     canvas.SaveState();
     TScopeGuard restore([&canvas] { canvas.RestoreState(); });
     if (panel)
-        canvas.IntersectClipRect(panel->PaintClipRect);
+        canvas.IntersectClipRect(context.ClipRect);
     BackgroundProp->Draw(canvas, paintRect, panel ? panel->Scale() : 100, BrushProp, PictureProp);
 }
 
-TRect TFlexScheme::OpaqueBackgroundRect(int32_t paintX, int32_t paintY)
+TRect TFlexScheme::OpaqueBackgroundRect(int32_t paintX, int32_t paintY, const TPaintContext& context)
 {
     // What Paint does: the brush of one solid colour over the whole rect
     // (under the picture, which only adds to it).
-    if (!GetVisible() || !PaintsOwnBackground() || !BackgroundProp->BrushEnabled())
+    if (!GetVisible() || !PaintsOwnBackground(context) || !BackgroundProp->BrushEnabled())
         return {};
     const TBrushProp& brush = *BrushProp;
     if (brush.IsPaintAlternate() || brush.BrushStyle() != bsSolid || brush.Color() == clNone ||
@@ -540,29 +513,16 @@ void TFlexSchemes::CreateProperties()
 
 void TFlexSchemes::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     AlwaysPaint = true;
     SetName(QStringLiteral("Document"));
-    if (!alive)
-        return;
     // The root always holds ID 1 and never takes one from the pool.
     WithoutOwnUndo(IDProp, [this] { IDProp->SetValue(1); });
-    if (!alive)
-        return;
     VisibleProp->SetStyle(VisibleProp->Style() & ~psReadOnly);
     SetVisible(true);
-    if (!alive)
-        return;
     VisibleProp->SetStyle(psReadOnly | psDontStore | psNoRepaint);
     SetShowHint(true);
-    if (!alive)
-        return;
     SetSelectable(true);
-    if (!alive)
-        return;
     ConnectorsMinGapProp->SetValue(8000);
-    if (!alive)
-        return;
     DoNotify(fnCreated);
 }
 

@@ -63,11 +63,11 @@ public:
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
     TFlexControl* FindControlAtPoint(int32_t x, int32_t y) override;
-    void PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY) override;
+    void PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, const TPaintContext& context) override;
     // The client rect that painting the scheme at (paintX, paintY) covers
     // with an opaque background before anything else of it: what lay under
     // it there never shows. Empty when there is no such background.
-    virtual TRect OpaqueBackgroundRect(int32_t paintX, int32_t paintY);
+    virtual TRect OpaqueBackgroundRect(int32_t paintX, int32_t paintY, const TPaintContext& context);
 
     // Paint order: per layer of the panel the first and last child on it, per
     // child the next and previous on its layer (children on no known layer are
@@ -97,7 +97,7 @@ protected:
     void InitControl() override;
     void NotifyDestroying() override;
     // Whether PaintAll paints the scheme's own look (its Paint), and where.
-    bool PaintsOwnBackground() const;
+    bool PaintsOwnBackground(const TPaintContext& context) const;
     TRect BackgroundClientRect(int32_t paintX, int32_t paintY) const;
 
 private:
@@ -116,8 +116,8 @@ public:
 
     // The page background: brush and picture by the background options.
     // OpaqueBackgroundRect tells what it covers: the two change together.
-    void Paint(TCanvas& canvas, const TRect& paintRect) override;
-    TRect OpaqueBackgroundRect(int32_t paintX, int32_t paintY) override;
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
+    TRect OpaqueBackgroundRect(int32_t paintX, int32_t paintY, const TPaintContext& context) override;
     // A background stretched over the window repaints the whole window.
     void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
     void PropBeforeChanged(TPropList* props, TCustomProp* prop) override;

@@ -106,6 +106,8 @@ struct TOwnPropChanged {
 
 } // namespace
 
+int DeepestLevelOf(TFlexControl* control) { return LevelOf(control) + SubtreeHeight(control) - 1; }
+
 // ---------------------------------------------------------------------------
 // Registry
 
@@ -172,6 +174,16 @@ void TFlexControl::Free()
 {
     if (HasState(fsDestroying))
         return;
+    // Freed by a handler while it is being made (or its parent goes then): it
+    // leaves its parent now and goes when its making ends (Construct), so the
+    // making never runs on to a freed object.
+    if (FMaking) {
+        if (!FFreedWhileMade) {
+            FFreedWhileMade = true;
+            LeaveWhileMade();
+        }
+        return;
+    }
     SetStateBits(fsDestroying);
     try {
         Teardown();
@@ -180,6 +192,19 @@ void TFlexControl::Free()
         throw;
     }
     delete this;
+}
+
+void TFlexControl::LeaveWhileMade()
+{
+    Invalidate();
+    if (FParent) {
+        const int index = FParent->IndexOfChild(this);
+        if (index >= 0)
+            FParent->FChildren.erase(FParent->FChildren.begin() + index);
+        FParent = nullptr;
+    }
+    FLayer = nullptr;
+    NoteTreeChange();
 }
 
 void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
@@ -212,18 +237,24 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     }
     AnchorEnabled = true;
     // Handlers told of the new child, or of the object's first values, may
-    // free it (or the parent with it): then nothing more is done.
-    TLiveGuard alive(FLive);
-    SetParent(parent);
-    if (!alive)
+    // free it (or the parent with it): it stays until the making is done
+    // (Free), and goes then, once, here.
+    {
+        FMaking = true;
+        TScopeGuard made([this] { FMaking = false; });
+        SetParent(parent);
+        if (!FFreedWhileMade) {
+            if (!FParent && FOwner)
+                FOwner->AddRootControl(this);
+            FLayer = layer;
+            NoteTreeChange();
+            InitControl();
+        }
+    }
+    if (FFreedWhileMade) {
+        Free();
         return;
-    if (!FParent && FOwner)
-        FOwner->AddRootControl(this);
-    FLayer = layer;
-    NoteTreeChange();
-    InitControl();
-    if (!alive)
-        return;
+    }
     ClearStateBits(fsCreating);
     if (FOwner)
         FProps.SetHistory(FOwner->History());
@@ -334,26 +365,17 @@ void TFlexControl::HideProp(TCustomProp* prop) { prop->SetStyle(psReadOnly | psD
 
 void TFlexControl::InitControl()
 {
-    // A handler told of a first value, or that the object is made, may free
-    // it: the classes' InitControl check the same after each call that tells.
-    TLiveGuard alive(FLive);
+    // (A handler told of a first value, or that the object is made, may free
+    // it: it goes when its making ends, Construct.)
     if (FOwner) {
         if (!FOwner->IsLoading()) {
             FOwner->AssignControlID(this);
-            if (!alive)
-                return;
             if (FOwner->AutoNames && GetName().isEmpty())
                 SetName(FOwner->MakeUniqueName(this, nullptr, FOwner->AutoNameNumbs));
-            if (!alive)
-                return;
         }
-        if (THistory* history = OwnerHistory()) {
-            const bool begun = history->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true);
-            if (!alive)
-                return;
-            if (begun)
+        if (THistory* history = OwnerHistory())
+            if (history->BeginAction(ActionClassOf<TControlCreateHistoryGroup>(), this, true))
                 FState = fsHistoryGroup;
-        }
     }
     // The defaults of a new object: through the change protocol only where
     // someone could see them change.
@@ -366,11 +388,7 @@ void TFlexControl::InitControl()
             FOwner->Modified = true;
     } else {
         SetShowHint(true);
-        if (!alive)
-            return;
         SetSelectable(true);
-        if (!alive)
-            return;
     }
     DoNotify(fnCreated);
 }
@@ -726,6 +744,14 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
             Invalidate();
         return;
     }
+    // The new layer reaches the whole subtree: one step of the history.
+    TFlexPanelHistory* history = FChildren.empty() ? nullptr : FOwner->History();
+    const THistoryActionClass step = ActionClassOf<TPanelPropsHistoryGroup>();
+    const bool opened = history && history->BeginPanelGroup(step);
+    TScopeGuard endStep([&] {
+        if (opened)
+            history->EndPanelGroup(step);
+    });
     // A handler of the change may free this object: then nothing more is done here.
     if (!LayerProp->ApplyChange([&] {
             FLayer = newLayer;
@@ -1452,9 +1478,9 @@ void TFlexControl::GetHintInfo(bool& canShow, TFlexHintInfo& hintInfo)
 // ---------------------------------------------------------------------------
 // Painting
 
-void TFlexControl::Paint(TCanvas&, const TRect&) {}
+void TFlexControl::Paint(TCanvas&, const TRect&, const TPaintContext&) {}
 
-void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
+void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, const TPaintContext& context)
 {
     // The object's own values, each kept in a property of its own, are read
     // once and side by side (their loads overlap: a document of thousands of
@@ -1470,15 +1496,13 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
     if (!AlwaysPaint && panel) {
         TRect refresh;
         GetRefreshRect(paintX, paintY, refresh);
-        const TRect r = toClient(refresh);
-        const TRect& clip = panel->PaintClipRect;
-        if (r.Right < clip.Left || r.Left > clip.Right || r.Bottom < clip.Top || r.Top > clip.Bottom)
+        if (!context.Touches(toClient(refresh)))
             return;
     }
     FAlphaBuffer = nullptr;
     if (FLayer && FLayer->GetTransparency() > 0)
         t = (100 - FLayer->GetTransparency()) * t / 100 + FLayer->GetTransparency();
-    const bool blend = PaintMode == 1 || (PaintMode == 0 && t >= 1 && !(panel && panel->PaintForExport));
+    const bool blend = PaintMode == 1 || (PaintMode == 0 && t >= 1 && !context.Export);
     std::unique_ptr<TAlphaBuffer> privateBuffer;
     bool buffered = false;
     TCanvas* target = &canvas;
@@ -1492,8 +1516,7 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
             privateBuffer = std::make_unique<TAlphaBuffer>(shared);
             FAlphaBuffer = privateBuffer.get();
         }
-        const TRect clip = panel ? panel->PaintClipRect : TRect{0, 0, 0, 0};
-        buffered = FAlphaBuffer->BeginPaint(&canvas, clip);
+        buffered = FAlphaBuffer->BeginPaint(&canvas, context.ClipRect);
         if (buffered)
             target = FAlphaBuffer->Canvas();
     }
@@ -1503,9 +1526,9 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY)
         FAlphaBuffer = nullptr;
     });
     if (!NoOwnPaint)
-        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)}));
+        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)}), context);
     for (TFlexControl* child : FChildren)
-        child->PaintAll(*target, ClampedSum(paintX, child->GetLeft()), ClampedSum(paintY, child->GetTop()));
+        child->PaintAll(*target, ClampedSum(paintX, child->GetLeft()), ClampedSum(paintY, child->GetTop()), context);
 }
 
 // ---------------------------------------------------------------------------

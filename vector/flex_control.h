@@ -18,6 +18,7 @@
 #include "vector/flex_control_owner.h"
 #include "vector/flex_types.h"
 #include "vector/notify_link.h"
+#include "vector/paint_context.h"
 #include "vector/path_geometry.h"
 #include "vector/value_props.h"
 
@@ -91,6 +92,9 @@ private:
 
 // The deepest nesting of objects a document may hold (the root counts as level 1).
 inline constexpr int MaxControlDepth = 1000;
+// The level of the deepest object of the control's subtree (a root object
+// without children is at level 1).
+int DeepestLevelOf(TFlexControl* control);
 
 // Makes an object of the class: allocation, then Construct (parent, layer). An
 // exception inside Construct frees what was made and passes on. None when a
@@ -170,8 +174,8 @@ public:
     virtual bool MoveSegmentPoint(int index1, int index2, double t, const TPoint& delta); // 14
     virtual void DoNotify(TFlexNotify notify);                                           // 15
     virtual void GetHintInfo(bool& canShow, TFlexHintInfo& hintInfo);                    // 16
-    virtual void Paint(TCanvas& canvas, const TRect& paintRect);                         // 17
-    virtual void PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY);              // 18
+    virtual void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context); // 17
+    virtual void PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, const TPaintContext& context); // 18
     virtual void BeginResize(const TPoint& origin);                                      // 19
     virtual void EndResize();                                                            // 20
     virtual void PropBeforeChanged(TPropList* props, TCustomProp* prop);                 // 21
@@ -383,6 +387,8 @@ private:
     // Teardown's way out of a parent that goes too, when no one hears of the
     // leaving (no listener of the panel, no undo record) or the whole document goes.
     bool LeavesGoingParentQuietly() const;
+    // Free's work on an object being made: it leaves its parent and layer at once.
+    void LeaveWhileMade();
     void LeaveGoingParent();
     // Nothing outside the object can see a change of its standard property
     // prop (Layer, ShowHint or Selectable): no handler of the panel, no notify
@@ -408,6 +414,10 @@ private:
     uint8_t FState = fsCreating;
     // The number of the panel's load that made the object (0: none).
     uint32_t FMadeInLoad = 0;
+    // Construct is making the object: a Free then only marks it (FFreedWhileMade)
+    // and Construct frees it when the making is done.
+    bool FMaking = false;
+    bool FFreedWhileMade = false;
     std::vector<TFlexControl*> FChildren;
     // Part of the object (made with it, emptied by Teardown, gone with it);
     // reached through the const Props() as the object's own state.

@@ -117,6 +117,8 @@ public:
     virtual bool Unselect(TFlexControl*) { return false; }
     // The user drags something (a link end he drops lays its route out).
     virtual bool InGesture() const { return false; }
+    // The user goes on drawing a figure from its open end.
+    virtual bool ContinuingFigure() const { return false; }
     // The user sizes objects (or draws a new one) with Shift held.
     virtual bool SizingWithShift() const { return false; }
     // Grouping or ungrouping is in progress: nothing moves in the document.
@@ -153,13 +155,8 @@ public:
     TPoint DocToClient(const TPoint& point) const;
     TPoint ClientToDoc(const TPoint& point) const;
 
-    // ---- what objects read while they paint, are hit-tested and edited
-    TRect PaintClipRect;
-    bool PaintForExport = false;
-    // Printing (an empty picture then paints no placeholder, as for export).
-    bool PaintForPrint = false;
-    // Painting leaves out decorations (line caps).
-    bool PaintWithoutDecorations = false;
+    // ---- what objects read while they are hit-tested and edited (what a
+    // paint is for comes with the paint: TPaintContext)
     // Hit tests treat every shape as filled (a clear brush does not leave a ring).
     bool HitUnfilledShapes = false;
     // Hit tests find shapes with nothing to show (an empty picture).
@@ -171,7 +168,6 @@ public:
     bool SingleEditPoint = false;
     // Texts do not widen their refresh rect by their measured text.
     bool NoTextRefreshWidening = false;
-    virtual bool PaintFlag1() const { return false; }
     // A paint of the window is in progress.
     virtual bool InPaint() const { return false; }
     // Scheme backgrounds fill the whole window.

@@ -33,13 +33,8 @@ void TFlexGrid::CreateProperties()
 
 void TFlexGrid::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     TFlexServiceControl::InitControl();
-    if (!alive)
-        return;
     SetName(QStringLiteral("Grid"));
-    if (!alive)
-        return;
     AlwaysPaint = true;
 }
 
@@ -163,11 +158,11 @@ void TFlexGrid::SnapRect(const TRect& rect, TPoint& delta, int resizeKind)
 // ---------------------------------------------------------------------------
 // Painting
 
-void TFlexGrid::Paint(TCanvas& canvas, const TRect& paintRect)
+void TFlexGrid::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     TRect clip = paintRect;
-    if (Owner() && !Owner()->PaintClipRect.IsEmpty())
-        clip = IntersectRect(clip, Owner()->PaintClipRect);
+    if (!context.ClipRect.IsEmpty())
+        clip = IntersectRect(clip, context.ClipRect);
     if (const auto& region = canvas.ClipRegion())
         clip = IntersectRect(clip, region->GetBox());
     PaintGrid(canvas, paintRect, clip, Owner() ? Owner()->Scale() : 100);

@@ -58,7 +58,7 @@ public:
 
     // paintRect: the document in client pixels. Only the part inside the
     // panel's paint clip rect (and the canvas's clip) is painted.
-    void Paint(TCanvas& canvas, const TRect& paintRect) override;
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
     // The grid of a page at paintRect and scale, painted where it meets clip.
     // A smaller clip paints exactly the pixels of a larger one inside it.
     void PaintGrid(TCanvas& canvas, const TRect& paintRect, const TRect& clip, int32_t scale);

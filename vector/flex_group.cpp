@@ -23,12 +23,28 @@ bool IsHalfTurn(int32_t degrees) { return ((degrees % 360) + 360) % 360 == 180; 
 
 void TFlexGroup::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
     NoOwnPaint = true;
     TFlexControl::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
+}
+
+void TFlexGroup::SetDocRect(const TRect& rect)
+{
+    // A refit is a part of what changed the members: it records into their step.
+    TFlexPanelHistory* history = !FRefitting && GetChildCount() > 0 && Owner() ? Owner()->History() : nullptr;
+    const THistoryActionClass step = ActionClassOf<TPanelSizeMoveHistoryGroup>();
+    const bool opened = history && history->BeginPanelGroup(step);
+    TScopeGuard end([&] {
+        if (opened)
+            history->EndPanelGroup(step);
+    });
+    TFlexControl::SetDocRect(rect);
+}
+
+bool TFlexGroup::ChangeRecordsMore(TCustomProp* prop)
+{
+    // A new size rescales the members.
+    return GetChildCount() > 0 && (prop == WidthProp || prop == HeightProp);
 }
 
 bool TFlexGroup::InHistoryProcess(const TFlexControl* control) const

@@ -34,6 +34,9 @@ public:
     bool EndGroupUpdate() override;
     bool IsPointInside(int32_t x, int32_t y) override;
     void TransformAll(const TTransformInfo& info) override;
+    // A new rect moves and resizes the members too: one step of the history.
+    void SetDocRect(const TRect& rect) override;
+    bool ChangeRecordsMore(TCustomProp* prop) override;
 
 protected:
     using TFlexControl::TFlexControl;

@@ -237,6 +237,28 @@ void TFlexPanelHistory::GetActionCaption(THistoryAction* action, TObject* source
         caption = ActionCaption(action, source);
 }
 
+bool TFlexPanelHistory::Undo()
+{
+    if (OnBeginPlay)
+        OnBeginPlay();
+    TScopeGuard end([this] {
+        if (OnEndPlay)
+            OnEndPlay();
+    });
+    return THistory::Undo();
+}
+
+bool TFlexPanelHistory::Redo()
+{
+    if (OnBeginPlay)
+        OnBeginPlay();
+    TScopeGuard end([this] {
+        if (OnEndPlay)
+            OnEndPlay();
+    });
+    return THistory::Redo();
+}
+
 void TFlexPanelHistory::PropChanging(TFlexControl* control, TCustomProp* prop)
 {
     // Only the action begun just before, for this property, is its change's step.

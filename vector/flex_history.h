@@ -11,6 +11,7 @@
 #include "vector/history.h"
 #include "vector/path_geometry.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,13 @@ public:
     bool IsRecordable(THistoryActionClass& actionClass, TObject*& source, THistoryGroup* parent) override;
     bool IsSameAction(THistoryAction* action, THistoryActionClass actionClass, TObject* source) override;
     void GetActionCaption(THistoryAction* action, TObject* source, QString& caption) override;
+    // Undo and redo play inside one selection update of the panel (told
+    // through these two): its watchers hear of the whole step once, and the
+    // selection markers are worked out once at its end.
+    bool Undo() override;
+    bool Redo() override;
+    std::function<void()> OnBeginPlay;
+    std::function<void()> OnEndPlay;
 
     // A panel group of the class, opened only when no action is in progress:
     // inside another operation's group the edits join that group.

@@ -16,17 +16,13 @@ namespace {
 struct TIndexStamp {
     int32_t Scale = 0;
     bool DesignMode = false;
-    bool ForExport = false;
-    bool ForPrint = false;
-    bool NoDecorations = false;
     bool NoTextWidening = false;
     friend bool operator==(const TIndexStamp&, const TIndexStamp&) = default;
 };
 
 TIndexStamp StampOf(const TFlexControlOwner& owner)
 {
-    return {owner.Scale(), owner.DesignMode, owner.PaintForExport, owner.PaintForPrint, owner.PaintWithoutDecorations,
-        owner.NoTextRefreshWidening};
+    return {owner.Scale(), owner.DesignMode, owner.NoTextRefreshWidening};
 }
 
 int64_t FloorDiv(int64_t a, int64_t b)

@@ -25,8 +25,7 @@ TFlexPaintState* TFlexPaintList::BeginPaintState(TFlexControl* control)
     state->Control = control;
     state->Origin = FPanel->FScrollOrigin;
     state->Scale = FPanel->FScale;
-    state->PaintClipRect = FPanel->PaintClipRect;
-    state->PaintForExport = FPanel->PaintForExport;
+    state->PaintClipRect = FPanel->FPaintClipRect;
     return state;
 }
 
@@ -37,8 +36,7 @@ void TFlexPaintList::EndPaintState(TFlexPaintState* state)
         return;
     FPanel->FScrollOrigin = state->Origin;
     FPanel->FScale = state->Scale;
-    FPanel->PaintClipRect = state->PaintClipRect;
-    FPanel->PaintForExport = state->PaintForExport;
+    FPanel->FPaintClipRect = state->PaintClipRect;
     if (state->First) {
         state->Control = nullptr;
         FFirstInUse = false;

@@ -21,7 +21,6 @@ struct TFlexPaintState {
     TPoint Origin;
     int32_t Scale = 100;
     TRect PaintClipRect;
-    bool PaintForExport = false;
 };
 
 class TFlexPaintList {

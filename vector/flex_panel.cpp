@@ -1,4 +1,5 @@
 #include "vector/flex_panel.h"
+#include "vector/flex_tool_states.h"
 
 #include "platform/exceptions.h"
 #include "platform/live_guard.h"
@@ -49,9 +50,12 @@ bool SplitHeader(const QString& header, QString& name, QString& className)
 
 TFlexPanel::TFlexPanel(IFlexPanelHost* host) : FHost(host)
 {
+    FTool = std::make_shared<TFlexSelectTool>(*this);
     FPaintIndex = std::make_unique<TFlexPaintIndex>(this);
     FHistory = std::make_unique<TFlexPanelHistory>(this);
     FHistory->SetActive(true);
+    FHistory->OnBeginPlay = [this] { BeginSelectionUpdate(); };
+    FHistory->OnEndPlay = [this] { EndSelectionUpdate(); };
     FRefList = std::make_unique<TPropRefList>();
     // The schemes root first, so that it holds ID 1.
     FSchemes = TFlexSchemes::Create(this, nullptr, nullptr);
@@ -645,9 +649,9 @@ TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int
             FHistory->EndAction();
     });
     TRect rect{left, top, left + (width ? width : control->GetWidth()), top + (height ? height : control->GetHeight())};
-    if (snapIt && FGrid && FGrid->GetSnapToGrid()) {
+    if (snapIt && SnapToGrid()) {
         TPoint delta;
-        FGrid->SnapRect(rect, delta, 0);
+        SnapDelta(rect, delta, 0);
         rect = OffsetRect(rect, delta.X, delta.Y);
     }
     if (OnControlCreate)
@@ -1048,6 +1052,11 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
     }
     if (counted < 2)
         return nullptr;
+    // The members go one level deeper: one that would pass the deepest
+    // nesting a document holds refuses the whole group.
+    for (TFlexControl* c : FSelected)
+        if (!c->IsConnector() && DeepestLevelOf(c) + 1 > MaxControlDepth)
+            return nullptr;
     if (!groupClass)
         groupClass = ControlClassOf<TFlexGroup>();
     TValueRestorer<int> regrouping(FRegrouping, FRegrouping + 1);
@@ -1118,9 +1127,10 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
             const int32_t left = c->GetLeft() - group->GetLeft();
             const int32_t top = c->GetTop() - group->GetTop();
             c->SetParent(group);
-            if (memberAlive)
+            // A member the group did not take keeps its place.
+            if (memberAlive && c->Parent() == group)
                 c->SetLeft(left);
-            if (memberAlive)
+            if (memberAlive && c->Parent() == group)
                 c->SetTop(top);
         }
     }
@@ -1240,8 +1250,9 @@ void TFlexPanel::PaintSelectionOn(const std::function<TCanvas&(int width, int he
     const int width = std::clamp(pixels.Right - pixels.Left, 1, 8192);
     const int height = std::clamp(pixels.Bottom - pixels.Top, 1, 8192);
     // Painted for export: no window colour, page frame, grid or markers.
-    PaintDocument(canvasOfSize(width, height), {0, 0, width, height}, false, true, true, true, false, false, nullptr,
-                  100, origin);
+    TPaintContext context = TPaintContext::Picture({0, 0, width, height}, 100, origin);
+    context.SelectedOnly = true;
+    PaintDocument(canvasOfSize(width, height), context);
 }
 
 QImage TFlexPanel::PaintSelectionPicture()

@@ -13,10 +13,13 @@
 #include "vector/flex_control.h"
 #include "vector/flex_control_owner.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_grid.h"
+#include "vector/flex_tool_state.h"
 #include "vector/flex_tool_types.h"
 #include "vector/flex_types.h"
 #include "vector/history.h"
 #include "vector/id_pool.h"
+#include "vector/paint_context.h"
 #include "vector/paint_utils.h"
 #include "platform/region.h"
 
@@ -70,7 +73,7 @@ using TFlexNotifyEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Co
 using TFlexPropEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TCustomProp* Prop)>;
 using TFlexControlCreateEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TRect& Rect)>;
 using TFlexPaintSchemeEvent = std::function<void(TFlexPanel* Sender, TCanvas& Canvas, TFlexControl* Control,
-                                                 bool SelectedOnly, bool ChildrenOnly)>;
+                                                 const TPaintContext& Context)>;
 using TFlexPanelNotifyEvent = std::function<void(TFlexPanel* Sender)>;
 using TFlexUpdateCursorEvent = std::function<void(TFlexPanel* Sender, int& Cursor)>;
 using TFlexShowHintEvent = std::function<void(TFlexPanel* Sender, TFlexControl* HintControl, TFlexHintInfo& HintInfo,
@@ -135,7 +138,7 @@ public:
     void UpdateSelectionRect();
     TFlexControl* MouseControl() const { return FMouseControl; }
     // The object under the mouse and its inner object (the object itself when none).
-    void SetMouseControl(TFlexControl* control, TFlexControl* subControl = nullptr);
+    virtual void SetMouseControl(TFlexControl* control, TFlexControl* subControl = nullptr);
     TFlexControl* MouseSubControl() const { return FMouseSubControl; }
     TFlexControl* HintControl() const { return FHintControl; }
     void SetHintControl(TFlexControl* control) { FHintControl = control; }
@@ -281,12 +284,12 @@ public:
     // Whether the page frame and shadow are drawn.
     bool DocFrameVisible() const;
 
-    // Paints the document (or one object, or the selection) onto any canvas:
-    // origin is the scaled document pixel that lands on paintRect's top-left.
-    void PaintDocument(TCanvas& canvas, const TRect& paintRect, bool paintFlag1, bool paintFlag2, bool forExport,
-                       bool selectedOnly, bool childrenOnly, bool clipToRect, TFlexControl* control, int32_t scale,
-                       TPoint origin);
-    virtual void PaintScheme(TCanvas& canvas, TFlexControl* control, bool selectedOnly, bool childrenOnly);
+    // Paints the document (or one object, or the selection) onto any canvas
+    // as the context says: its ClipRect is the rect painted, its Origin the
+    // scaled document pixel that lands on that rect's top-left. The context
+    // goes down to every object painted, with the scale within its limits.
+    void PaintDocument(TCanvas& canvas, const TPaintContext& context, TFlexControl* control = nullptr);
+    virtual void PaintScheme(TCanvas& canvas, TFlexControl* control, const TPaintContext& context);
     // The whole client area as the window shows it, for export (printing,
     // rendering the window elsewhere).
     void PaintTo(TCanvas& canvas);
@@ -300,10 +303,10 @@ public:
     const QImage& BackBuffer() const { return FBackBuffer; }
     bool InPaint() const override { return FInPaint; }
     bool PaintLocked() const { return FPaintLock > 0; }
-    bool PaintFlag1() const override { return FPaintFlag1; }
-    bool PaintFlag2() const { return FPaintFlag2; }
-    int32_t PaintWidth() const { return PaintClipRect.Width(); }
-    int32_t PaintHeight() const { return PaintClipRect.Height(); }
+    // The rect a paint in progress paints (canvas pixels); empty between paints.
+    const TRect& PaintClipRect() const { return FPaintClipRect; }
+    int32_t PaintWidth() const { return FPaintClipRect.Width(); }
+    int32_t PaintHeight() const { return FPaintClipRect.Height(); }
     // The alpha buffer transparent objects paint through (made on first use).
     TAlphaBuffer* SharedAlphaBuffer() override;
     // Which objects a paint or a hit test of a scheme visits (flex_paint_index.h).
@@ -346,8 +349,7 @@ private:
     int FPaintLock = 0;
     int FPaintDepth = 0;
     bool FInPaint = false;
-    bool FPaintFlag1 = false;
-    bool FPaintFlag2 = false;
+    TRect FPaintClipRect;
     TPoint FSavedOrigin;
     int32_t FSavedScale = 100;
     int FRangesUpdating = 0;
@@ -366,13 +368,23 @@ private:
     // Tool modes, mouse, keys, selection markers and edit points
     // (flex_panel_tools.cpp, the drag side in flex_panel_drag.cpp)
 public:
+    // The current tool's mode (TFlexToolState::Mode).
     int ToolMode() const { return FToolMode; }
     // The modifier keys and mouse buttons of the last mouse or key event.
     TShiftState ShiftState() const { return FShift; }
     int PrevToolMode() const { return FPrevToolMode; }
-    // Leaves the current mode, enters the new one, updates the cursor and
-    // fires OnToolMode.
+    // Leaves the current mode, enters the new one (the state CreateToolState
+    // gives for it), updates the cursor and fires OnToolMode. Nothing changes
+    // when the mode is the current one or its state cannot be entered now.
     void SetToolMode(int mode);
+    // The current tool.
+    TFlexToolState* ToolState() const { return FTool.get(); }
+    // Makes a tool of this panel the current one, as SetToolMode does with a
+    // mode's own state (also when it shows the current mode).
+    void SetToolState(std::unique_ptr<TFlexToolState> state);
+    // The tool of a mode (0 to 15); a derived panel gives its own classes for
+    // the modes it handles differently.
+    virtual std::unique_ptr<TFlexToolState> CreateToolState(int mode);
     // The zoom or pan tool was entered for a while: releasing the mouse goes
     // back to PrevToolMode.
     bool TempTool = false;
@@ -384,6 +396,33 @@ public:
     bool ShowEditPointGuide = true;
     // Moving the selection out of the window drags it away.
     bool AutoDragEnabled = false;
+
+    // ---- the grid (Grid() keeps these; a change repaints a shown grid)
+    bool ShowGrid() const;
+    // A view setting: no undo step, and Modified stays as it is.
+    void SetShowGrid(bool value);
+    bool ShowPixGrid() const;
+    void SetShowPixGrid(bool value);
+    bool SnapToGrid() const;
+    void SetSnapToGrid(bool value);
+    TFlexSnaps SnapStyle() const;
+    void SetSnapStyle(TFlexSnaps value);
+    TFlexGridStyle GridStyle() const;
+    void SetGridStyle(TFlexGridStyle value);
+    TColor GridColor() const;
+    void SetGridColor(TColor value);
+    TColor GridPixColor() const;
+    void SetGridPixColor(TColor value);
+    int32_t GridHorizSize() const;
+    void SetGridHorizSize(int32_t value);
+    int32_t GridVertSize() const;
+    void SetGridVertSize(int32_t value);
+    // Corrects delta so that rect, moved (resizeKind 0) or resized by a
+    // marker (1 to 8), lands on a grid of these steps and offsets; the grid's
+    // DoSnap. Every snap of the panel (moving, resizing, point dragging,
+    // creating) comes here with the grid's own values, when SnapToGrid is set.
+    virtual void DoSnap(const TRect& rect, TPoint& delta, int32_t hSize, int32_t vSize, int32_t hOffset,
+        int32_t vOffset, int resizeKind, TFlexSnaps snapStyle);
     TFlexControlClass CreatingControlClass() const { return FCreatingControlClass; }
     void SetCreatingControlClass(TFlexControlClass cls);
 
@@ -402,6 +441,7 @@ public:
     // The gesture in progress is undone and the mode goes back as on a release.
     void CancelGesture();
     bool InGesture() const override;
+    bool ContinuingFigure() const override { return FToolMode == ftmCurveContinue; }
     bool SizingWithShift() const override;
     void TrackMouse();
     // Hit test of objects, markers, edit points and link points at MousePoint.
@@ -414,26 +454,29 @@ public:
     const TRect& SavedSelectionRect() const { return FSavedSelectionRect; }
     // The cursor number the panel shows (the host was told).
     int Cursor() const { return FCursor; }
-    void UpdateCursor();
+    virtual void UpdateCursor();
 
     // ---- markers
-    TRegion GetMarkersRegion();
+    virtual TRegion GetMarkersRegion();
     // 0 (none) or the marker 1 to 8 at the client point.
-    int MarkerAtPoint(int32_t x, int32_t y);
+    virtual int MarkerAtPoint(int32_t x, int32_t y);
     void InvalidateSelectionMarkers();
     // Inverts the markers region (drawing it twice leaves the canvas as it was).
-    void InvertMarkers(TCanvas& canvas);
+    virtual void InvertMarkers(TCanvas& canvas);
     virtual void PaintMarkers(TCanvas& canvas);
     virtual void DrawEditPointGuide(TCanvas& canvas);
-    void DrawSelectRect(TCanvas& canvas);
-    void DrawControlFrame(TCanvas& canvas, TFlexControl* control);
+    // The rubber band, when it is at least 2 pixels wide and high.
+    virtual void DrawSelectRect(TCanvas& canvas);
+    // A black frame of the object's paint rect with both diagonals.
+    virtual void DrawControlFrame(TCanvas& canvas, TFlexControl* control);
     // What the tools draw over the scheme: markers, edit points, guide, band.
     void PaintToolOverlays(TCanvas& canvas);
     // Sizes and moves the selection to the rect SavedSelectionRect becomes
     // when the marker is dragged by (dx, dy); a flipped rect mirrors the objects.
     // With keepAspect the width drives the height (the height drives for
     // heightDriven, and always for the top and bottom markers).
-    void ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool snap, bool keepAspect, bool heightDriven = false);
+    virtual void ResizeSelection(
+        int32_t dx, int32_t dy, int markerKind, bool snap, bool keepAspect, bool heightDriven = false);
 
     // ---- edit points
     void StartEditPointDrag(TFlexControl* control, int index, int32_t x, int32_t y);
@@ -446,8 +489,8 @@ public:
 
     // ---- hints
     virtual void DoMouseControlChange();
-    void DoNeedHint();
-    void DoShowHint(TFlexHintInfo& info, bool& canShow);
+    virtual void DoNeedHint();
+    virtual void DoShowHint(TFlexHintInfo& info, bool& canShow);
     // The hint of the object under the mouse: false when none shows.
     bool GetHint(TFlexHintInfo& info);
 
@@ -479,16 +522,31 @@ private:
     // Paints the selected objects at 100 %, the selection's top-left corner at
     // the origin, on the canvas canvasOfSize gives for the picture's size in pixels.
     void PaintSelectionOn(const std::function<TCanvas&(int width, int height)>& canvasOfSize);
-    void LeaveToolMode(int mode);
+    // The panel's own tools reach its gesture state.
+    friend class TFlexSelectTool;
+    friend class TFlexBandTool;
+    friend class TFlexSelectBandTool;
+    friend class TFlexZoomTool;
+    friend class TFlexZoomBandTool;
+    friend class TFlexMoveHoverTool;
+    friend class TFlexMoveTool;
+    friend class TFlexResizeHoverTool;
+    friend class TFlexResizeTool;
+    friend class TFlexCreateSizeTool;
+    friend class TFlexPointEditTool;
+    friend class TFlexPointBandTool;
+    friend class TFlexPointDragTool;
+    friend class TFlexSegmentDragTool;
+    friend class TFlexContinueHoverTool;
+    friend class TFlexPanTool;
+    friend class TFlexPanningTool;
     // Gestures on the selection end when an object leaves it.
     void ModeAfterUnselect();
-    void EnterToolMode(int mode);
     void MouseDownSelect(TShiftState shift);
     void MouseDownPointEdit(TShiftState shift);
     void MouseDownContinue();
     void CreateAtMouse();
     void TrackHover();
-    void TrackRubberBand();
     void TrackMove();
     void TrackResize();
     void TrackPointDrag();
@@ -507,6 +565,7 @@ private:
     void SetRubberRect(const TRect& rect);
     void OpenGestureGroup(THistoryActionClass cls);
     void EndGestureGroup(THistoryActionClass defaultClass);
+    // DoSnap with the grid's steps, offsets and snap style, when SnapToGrid is set.
     void SnapDelta(const TRect& rect, TPoint& delta, int resizeKind);
     TPoint MouseDoc() const;
     // The point of the edit-point object under the client point (-1 for none).
@@ -519,8 +578,11 @@ private:
     };
     bool SegmentAt(int32_t x, int32_t y, TSegmentHit& hit);
     bool IsOpenEndNode(int index);
-    uint8_t FToolMode = ftmSelect;
-    uint8_t FPrevToolMode = ftmSelect;
+    // The current tool, shared with a handler of it that is running (a tool
+    // may make another one current from its own handler).
+    std::shared_ptr<TFlexToolState> FTool;
+    int FToolMode = ftmSelect;
+    int FPrevToolMode = ftmSelect;
     TFlexControlClass FCreatingControlClass = nullptr;
     TPoint FMouseDownPoint;
     TPoint FMousePoint;

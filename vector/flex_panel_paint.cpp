@@ -348,9 +348,7 @@ TAlphaBuffer* TFlexPanel::SharedAlphaBuffer()
 // ---------------------------------------------------------------------------
 // Painting
 
-void TFlexPanel::PaintDocument(TCanvas& canvas, const TRect& paintRect, bool paintFlag1, bool paintFlag2,
-                               bool forExport, bool selectedOnly, bool childrenOnly, bool clipToRect,
-                               TFlexControl* control, int32_t scale, TPoint origin)
+void TFlexPanel::PaintDocument(TCanvas& canvas, const TPaintContext& context, TFlexControl* control)
 {
     if (FDestroying)
         return;
@@ -359,9 +357,8 @@ void TFlexPanel::PaintDocument(TCanvas& canvas, const TRect& paintRect, bool pai
         TPoint Origin;
         int32_t Scale;
         TRect ClipRect;
-        bool ForExport, Flag1, Flag2;
     };
-    const TPaintState saved{FScrollOrigin, FScale, PaintClipRect, PaintForExport, FPaintFlag1, FPaintFlag2};
+    const TPaintState saved{FScrollOrigin, FScale, FPaintClipRect};
     const bool outermost = FPaintDepth == 0;
     if (outermost) {
         FSavedOrigin = FScrollOrigin;
@@ -376,26 +373,22 @@ void TFlexPanel::PaintDocument(TCanvas& canvas, const TRect& paintRect, bool pai
         --FPaintDepth;
         FScrollOrigin = saved.Origin;
         FScale = saved.Scale;
-        PaintClipRect = saved.ClipRect;
-        PaintForExport = saved.ForExport;
-        FPaintFlag1 = saved.Flag1;
-        FPaintFlag2 = saved.Flag2;
+        FPaintClipRect = saved.ClipRect;
         if (outermost) {
             FScrollOrigin = FSavedOrigin;
             FScale = FSavedScale;
-            PaintClipRect = {};
-            PaintForExport = false;
-            FPaintFlag1 = false;
-            FPaintFlag2 = false;
+            FPaintClipRect = {};
         }
     });
 
-    PaintForExport = forExport;
-    PaintClipRect = paintRect;
-    FPaintFlag1 = paintFlag1;
-    FPaintFlag2 = paintFlag2;
-    FScrollOrigin = {origin.X - paintRect.Left, origin.Y - paintRect.Top};
-    FScale = std::clamp(scale, MinScale, MaxScale);
+    const TRect& paintRect = context.ClipRect;
+    // What the objects are handed: the scale within its limits.
+    TPaintContext inner = context;
+    inner.Scale = std::clamp(context.Scale, MinScale, MaxScale);
+    const bool forExport = !inner.ForWindow();
+    FPaintClipRect = paintRect;
+    FScrollOrigin = {context.Origin.X - paintRect.Left, context.Origin.Y - paintRect.Top};
+    FScale = inner.Scale;
     const TPoint o = FScrollOrigin;
     canvas.SetBrushOrigin({-o.X, -o.Y});
 
@@ -414,10 +407,10 @@ void TFlexPanel::PaintDocument(TCanvas& canvas, const TRect& paintRect, bool pai
         // full repaint). A handler that paints first may change the document:
         // then the whole window is filled.
         TRect covered;
-        if (!selectedOnly && !childrenOnly && !OnPaintScheme)
+        if (!inner.SelectedOnly && !inner.ChildrenOnly && !OnPaintScheme)
             if (auto* scheme = dynamic_cast<TFlexCustomScheme*>(PaintTarget(*this, control))) {
                 const TRect at = scheme->GetDocRect();
-                covered = scheme->OpaqueBackgroundRect(at.Left, at.Top);
+                covered = scheme->OpaqueBackgroundRect(at.Left, at.Top, inner);
                 if (FDocClipping)
                     covered = IntersectRect(covered, page);
             }
@@ -426,11 +419,11 @@ void TFlexPanel::PaintDocument(TCanvas& canvas, const TRect& paintRect, bool pai
     }
     if (FGrid)
         FGrid->DocFrameVisible = DocFrameVisible();
-    if (FDocClipping || clipToRect) {
+    if (FDocClipping || inner.ClipToRect) {
         // Inside whatever clip the caller has set already.
         if (FDocClipping)
             canvas.IntersectClipRect(page);
-        if (clipToRect)
+        if (inner.ClipToRect)
             canvas.IntersectClipRect(paintRect);
     }
     if (!forExport && DocFrameVisible()) {
@@ -450,7 +443,7 @@ void TFlexPanel::PaintDocument(TCanvas& canvas, const TRect& paintRect, bool pai
     {
         const int level = canvas.SaveState();
         TScopeGuard back([&] { canvas.RestoreState(level); });
-        PaintScheme(canvas, control, selectedOnly, childrenOnly);
+        PaintScheme(canvas, control, inner);
     }
     if (!forExport && FDocSpaceFill) {
         TPen clear;
@@ -465,23 +458,23 @@ void TFlexPanel::PaintDocument(TCanvas& canvas, const TRect& paintRect, bool pai
     }
 }
 
-void TFlexPanel::PaintScheme(TCanvas& canvas, TFlexControl* control, bool selectedOnly, bool childrenOnly)
+void TFlexPanel::PaintScheme(TCanvas& canvas, TFlexControl* control, const TPaintContext& context)
 {
     if (OnPaintScheme)
-        OnPaintScheme(this, canvas, control, selectedOnly, childrenOnly);
+        OnPaintScheme(this, canvas, control, context);
     auto paintAt = [&](TFlexControl* c) {
         const TRect doc = c->GetDocRect();
-        c->PaintAll(canvas, doc.Left, doc.Top);
+        c->PaintAll(canvas, doc.Left, doc.Top, context);
     };
     auto paintChildrenInOrder = [&](TFlexCustomScheme* scheme, bool onlySelected) {
         const TRect at = scheme->GetDocRect();
         std::vector<TFlexControl*> children;
-        FPaintIndex->ChildrenToPaint(scheme, at.Left, at.Top, PaintClipRect, children);
+        FPaintIndex->ChildrenToPaint(scheme, at.Left, at.Top, context.ClipRect, children);
         for (TFlexControl* child : children)
             if (!onlySelected || IsSelected(child))
                 paintAt(child);
     };
-    if (selectedOnly) {
+    if (context.SelectedOnly) {
         auto* scheme = dynamic_cast<TFlexCustomScheme*>(control);
         if (!scheme && control)
             scheme = dynamic_cast<TFlexCustomScheme*>(control->GetParentScheme());
@@ -491,7 +484,7 @@ void TFlexPanel::PaintScheme(TCanvas& canvas, TFlexControl* control, bool select
             paintChildrenInOrder(scheme, true);
     } else {
         if (TFlexControl* target = PaintTarget(*this, control)) {
-            if (!childrenOnly)
+            if (!context.ChildrenOnly)
                 paintAt(target);
             else if (auto* scheme = dynamic_cast<TFlexCustomScheme*>(target))
                 paintChildrenInOrder(scheme, false);
@@ -500,15 +493,19 @@ void TFlexPanel::PaintScheme(TCanvas& canvas, TFlexControl* control, bool select
                     paintAt(child);
         }
     }
-    PaintToolOverlays(canvas);
+    if (context.ForWindow())
+        PaintToolOverlays(canvas);
     if (OnPaintOver)
-        OnPaintOver(this, canvas, control, selectedOnly, childrenOnly);
+        OnPaintOver(this, canvas, control, context);
 }
 
 void TFlexPanel::PaintTo(TCanvas& canvas)
 {
-    const TRect client{0, 0, ClientWidth(), ClientHeight()};
-    PaintDocument(canvas, client, true, true, true, false, false, true, nullptr, FScale, FScrollOrigin);
+    // The window's picture elsewhere: the scheme's background too, clipped to the client area.
+    TPaintContext context = TPaintContext::Picture({0, 0, ClientWidth(), ClientHeight()}, FScale, FScrollOrigin);
+    context.SchemeBackground = true;
+    context.ClipToRect = true;
+    PaintDocument(canvas, context);
 }
 
 const QImage& TFlexPanel::PaintWindow(const TRect& updateRect, double pixelRatio)
@@ -533,8 +530,8 @@ const QImage& TFlexPanel::PaintWindow(const TRect& updateRect, double pixelRatio
     TQtCanvas canvas(&FBackBuffer);
     const TRegion clip(TRect{0, 0, w, h});
     canvas.SelectClipRegion(&clip);
-    PaintDocument(canvas, {0, 0, w, h}, false, false, false, false, false, false, nullptr, FScale,
-                  {FScrollOrigin.X + updateRect.Left, FScrollOrigin.Y + updateRect.Top});
+    PaintDocument(canvas, TPaintContext::Window({0, 0, w, h}, FScale,
+                                                {FScrollOrigin.X + updateRect.Left, FScrollOrigin.Y + updateRect.Top}));
     canvas.Finish();
     return FBackBuffer;
 }
@@ -570,7 +567,7 @@ void TFlexPanel::BeginFrozenPan()
     {
         TValueRestorer<bool> inPaint(FInPaint, true);
         TQtCanvas canvas(&image);
-        PaintDocument(canvas, area, false, false, false, false, false, false, nullptr, FScale, origin);
+        PaintDocument(canvas, TPaintContext::Window(area, FScale, origin));
     }
     FPanImage = std::move(image);
     FPanImageOrigin = origin;

@@ -15,6 +15,7 @@
 #include "vector/flex_history.h"
 #include "vector/flex_utils.h"
 #include "vector/flex_panel.h"
+#include "vector/flex_tool_states.h"
 #include "vector/link_props.h"
 #include "vector/path_geometry.h"
 #include "vector/units.h"
@@ -40,27 +41,6 @@ constexpr int ZoomClickPixels = 3;
 constexpr int ContinueDistance = 5;
 // Key codes the panel handles itself (the window system's numbers).
 constexpr int KeyEscape = 0x01000000;
-
-TRect BandRect(const TPoint& a, const TPoint& b)
-{
-    return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 1};
-}
-
-bool IsGestureMode(int mode)
-{
-    switch (mode) {
-    case ftmSelecting:
-    case ftmZooming:
-    case ftmMoving:
-    case ftmResizing:
-    case ftmCreating:
-    case ftmPointSelecting:
-    case ftmPointEditing:
-    case ftmCurveMoving:
-    case ftmPanning: return true;
-    default: return false;
-    }
-}
 
 bool ReadOnlyProp(TFlexControl* c, TCustomProp* prop) { return !prop || c->Props().IsReadOnly(prop); }
 
@@ -109,7 +89,7 @@ TFlexControl* TFlexPanel::FindControlAtPoint(int32_t x, int32_t y)
     return FActiveScheme ? FActiveScheme->FindControlAtPoint(x, y) : nullptr;
 }
 
-bool TFlexPanel::InGesture() const { return IsGestureMode(FToolMode); }
+bool TFlexPanel::InGesture() const { return FTool && FTool->IsGesture(); }
 
 void TFlexPanel::SetToolMode(int mode)
 {
@@ -119,155 +99,58 @@ void TFlexPanel::SetToolMode(int mode)
         UpdateCursor();
         return;
     }
-    // Only over a segment or a point of the edit-point object.
-    if (mode == ftmCurveMoving && (!FEditPointControl || FSegment.Index0 < 0))
+    SetToolState(CreateToolState(mode));
+}
+
+std::unique_ptr<TFlexToolState> TFlexPanel::CreateToolState(int mode)
+{
+    switch (mode) {
+    case ftmSelect: return std::make_unique<TFlexSelectTool>(*this);
+    case ftmSelecting: return std::make_unique<TFlexSelectBandTool>(*this);
+    case ftmZoom: return std::make_unique<TFlexZoomTool>(*this);
+    case ftmZooming: return std::make_unique<TFlexZoomBandTool>(*this);
+    case ftmMove: return std::make_unique<TFlexMoveHoverTool>(*this);
+    case ftmMoving: return std::make_unique<TFlexMoveTool>(*this);
+    case ftmResize: return std::make_unique<TFlexResizeHoverTool>(*this);
+    case ftmResizing: return std::make_unique<TFlexResizeTool>(*this);
+    case ftmCreating: return std::make_unique<TFlexCreateSizeTool>(*this);
+    case ftmPointEdit: return std::make_unique<TFlexPointEditTool>(*this);
+    case ftmPointSelecting: return std::make_unique<TFlexPointBandTool>(*this);
+    case ftmPointEditing: return std::make_unique<TFlexPointDragTool>(*this);
+    case ftmCurveMoving: return std::make_unique<TFlexSegmentDragTool>(*this);
+    case ftmCurveContinue: return std::make_unique<TFlexContinueHoverTool>(*this);
+    case ftmPan: return std::make_unique<TFlexPanTool>(*this);
+    case ftmPanning: return std::make_unique<TFlexPanningTool>(*this);
+    default: return nullptr;
+    }
+}
+
+void TFlexPanel::SetToolState(std::unique_ptr<TFlexToolState> state)
+{
+    if (!state || &state->Panel() != this || FDestroying || !state->CanEnter())
         return;
     TValueRestorer<bool> changing(FModeChanging, true);
-    const int old = FToolMode;
-    const bool points =
-        (old >= ftmPointEdit && old <= ftmCurveMoving) || (mode >= ftmPointEdit && mode <= ftmCurveMoving);
+    // Both stay alive until the change is through, whatever their handlers do.
+    const std::shared_ptr<TFlexToolState> old = FTool;
+    const std::shared_ptr<TFlexToolState> next(std::move(state));
+    const bool points = (old && old->ShowsEditPoints()) || next->ShowsEditPoints();
     if (points)
         InvalidateEditPointArea();
     {
-        // The new mode holds even when leaving the old one raised.
-        TScopeGuard store([&] { FToolMode = static_cast<uint8_t>(mode); });
-        LeaveToolMode(old);
+        // The new tool holds even when leaving the old one raised.
+        TScopeGuard store([&] {
+            FTool = next;
+            FToolMode = next->Mode();
+        });
+        if (old)
+            old->Leave(FCancelling);
     }
-    EnterToolMode(mode);
+    next->Enter();
     if (points)
         InvalidateEditPointArea();
     UpdateCursor();
     if (OnToolMode)
         OnToolMode(this);
-}
-
-void TFlexPanel::LeaveToolMode(int mode)
-{
-    switch (mode) {
-    case ftmSelecting: {
-        TScopeGuard clear([this] { SetRubberRect({}); });
-        if (!FCancelling && !FEditPointControl)
-            ToggleBandSelection();
-        break;
-    }
-    case ftmZooming: {
-        TScopeGuard clear([this] { SetRubberRect({}); });
-        if (!FCancelling)
-            ZoomByBand();
-        break;
-    }
-    case ftmMoving: EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()); break;
-    case ftmResizing:
-    case ftmCreating: {
-        TScopeGuard end([this] { EndGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()); });
-        const std::vector<uint32_t> ids = std::move(FResizingIds);
-        FResizingIds.clear();
-        for (uint32_t id : ids)
-            if (TFlexControl* c = FindControlByID(id))
-                c->EndResize();
-        break;
-    }
-    case ftmPointSelecting: {
-        TScopeGuard clear([this] { SetRubberRect({}); });
-        if (!FCancelling)
-            ToggleBandPoints();
-        break;
-    }
-    case ftmPointEditing:
-    case ftmCurveMoving: {
-        TScopeGuard end([this] { EndGestureGroup(ActionClassOf<TPanelPointsHistoryGroup>()); });
-        if (mode == ftmPointEditing)
-            FEditPointIndex = -1;
-        FSegment = {};
-        FLinkTargetControl = nullptr;
-        FLinkTargetIndex = -1;
-        const uint32_t id = FPointsEditId;
-        FPointsEditId = 0;
-        if (TFlexControl* c = id ? FindControlByID(id) : nullptr)
-            c->EndPointsEdit();
-        break;
-    }
-    case ftmPanning: EndFrozenPan(); break;
-    default: break;
-    }
-}
-
-void TFlexPanel::EnterToolMode(int mode)
-{
-    const TPoint doc = MouseDoc();
-    switch (mode) {
-    case ftmSelect:
-        SetRubberRect({});
-        FPrevToolMode = ftmSelect;
-        RefreshEditPoints();
-        break;
-    case ftmZoom: SetRubberRect({}); break;
-    case ftmSelecting:
-    case ftmPointSelecting:
-        FMoveOrigin = {};
-        FMoveStart = doc;
-        break;
-    case ftmMoving:
-        FMoveOrigin = FSelectionRect.TopLeft();
-        FMoveStart = {doc.X - FMoveOrigin.X, doc.Y - FMoveOrigin.Y};
-        OpenGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
-        break;
-    case ftmZooming:
-        FMoveStart = doc;
-        SetRubberRect(BandRect(doc, doc));
-        break;
-    case ftmResizing:
-    case ftmCreating: {
-        const TRect sel = FSelectionRect;
-        OpenGestureGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
-        FResizingIds.clear();
-        for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
-            if (c->HasState(fsResizing))
-                continue; // another resize holds it
-            c->BeginResize(sel.TopLeft());
-            FResizingIds.push_back(c->GetID());
-        }
-        FSavedSelectionRect = sel;
-        FResizeStartRect = sel;
-        FFlippedX = false;
-        FFlippedY = false;
-        if (mode == ftmResizing) {
-            FMoveStart = doc;
-            FResizeMarker = MarkerAtPoint(FMousePoint.X, FMousePoint.Y);
-            if (FResizeMarker == 0)
-                FResizeMarker = 8;
-        } else {
-            FMoveStart = {doc.X + sel.Width(), doc.Y + sel.Height()};
-            FResizeMarker = 8;
-        }
-        break;
-    }
-    case ftmPointEdit:
-        SetRubberRect({});
-        FPrevToolMode = ftmPointEdit;
-        if (FSelected.size() == 1)
-            SetEditPointControl(FSelected.front());
-        else
-            UnselectAll();
-        RefreshEditPoints();
-        break;
-    case ftmPointEditing:
-    case ftmCurveMoving:
-        if (mode == ftmCurveMoving)
-            FSegmentLast = doc;
-        OpenGestureGroup(ActionClassOf<TPanelPointsHistoryGroup>());
-        if (FEditPointControl) {
-            FHistory->RecordAction(ActionClassOf<TPointsHistoryAction>(), FEditPointControl);
-            FEditPointControl->BeginPointsEdit();
-            FPointsEditId = FEditPointControl->GetID();
-        }
-        break;
-    case ftmPanning:
-        FPanStart = {FScrollPos[0], FScrollPos[1]};
-        BeginFrozenPan();
-        break;
-    default: break;
-    }
 }
 
 void TFlexPanel::ModeAfterUnselect()
@@ -281,8 +164,7 @@ void TFlexPanel::ModeAfterUnselect()
     if (InGesture() && FHistory->OpenGroup() &&
         (FHistory->OpenGroup() != FGestureAction || FHistory->IsRecordingDisabled()))
         return;
-    const int mode = FToolMode;
-    if (((mode >= ftmMove && mode <= ftmPointEdit) || mode == ftmPointEditing) && mode != FPrevToolMode)
+    if (FTool && FTool->EndsOnUnselect() && FToolMode != FPrevToolMode)
         SetToolMode(FPrevToolMode);
 }
 
@@ -307,21 +189,10 @@ void TFlexPanel::EndGestureGroup(THistoryActionClass defaultClass)
 
 void TFlexPanel::ReturnFromGesture()
 {
-    switch (FToolMode) {
-    case ftmSelecting:
-    case ftmMoving:
-    case ftmResize:
-    case ftmResizing:
-    case ftmCreating:
-    case ftmPointEdit:
-    case ftmPointSelecting:
-    case ftmPointEditing:
-    case ftmCurveMoving:
-    case ftmMove: SetToolMode(FPrevToolMode); break;
-    case ftmZooming: SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmZoom)); break;
-    case ftmPanning: SetToolMode(TempTool ? int(FPrevToolMode) : int(ftmPan)); break;
-    default: break;
-    }
+    const std::shared_ptr<TFlexToolState> tool = FTool;
+    const int mode = tool ? tool->ReturnMode() : -1;
+    if (mode >= 0)
+        SetToolMode(mode);
 }
 
 void TFlexPanel::CancelGesture()
@@ -365,40 +236,8 @@ void TFlexPanel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, in
     FGestureAction = nullptr;
     FGestureGroup = nullptr;
     FGestureModified = Modified;
-    const bool twice = (shift & ssDouble) != 0;
-    switch (FToolMode) {
-    case ftmSelect:
-    case ftmCurveContinue:
-        if (FToolMode == ftmCurveContinue && !twice)
-            MouseDownContinue();
-        else
-            MouseDownSelect(shift);
-        break;
-    case ftmMove:
-        // Shift and Ctrl keep their meaning over the selection.
-        if (shift & (ssShift | ssCtrl))
-            MouseDownSelect(shift);
-        else if (!twice && !FSelected.empty())
-            SetToolMode(ftmMoving);
-        break;
-    case ftmResize:
-        if (!twice && !FSelected.empty())
-            SetToolMode(ftmResizing);
-        break;
-    case ftmZoom:
-        if (!twice)
-            SetToolMode(ftmZooming);
-        break;
-    case ftmPan:
-        if (!twice)
-            SetToolMode(ftmPanning);
-        break;
-    case ftmPointEdit:
-        if (!twice)
-            MouseDownPointEdit(shift);
-        break;
-    default: break;
-    }
+    if (const std::shared_ptr<TFlexToolState> tool = FTool)
+        tool->MouseDown(shift);
     UpdateCursor();
 }
 
@@ -513,9 +352,8 @@ void TFlexPanel::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
     FShift = shift;
     if (button != mbLeft)
         return;
-    if (FToolMode == ftmPointEditing && FEditPointControl && FEditPointControl->IsConnector() && FLinkTargetIndex >= 0)
-        LinkConnectorEnd(FEditPointIndex > 0);
-    ReturnFromGesture();
+    if (const std::shared_ptr<TFlexToolState> tool = FTool; tool && tool->MouseUp())
+        ReturnFromGesture();
     FindUnderMouse();
     Click();
 }
@@ -531,6 +369,8 @@ void TFlexPanel::Click()
 void TFlexPanel::KeyDown(int key, TShiftState shift)
 {
     FShift = shift;
+    if (const std::shared_ptr<TFlexToolState> tool = FTool; tool && tool->KeyDown(key, shift))
+        return;
     if (key == KeyEscape && InGesture()) {
         CancelGesture();
         return;
@@ -546,23 +386,8 @@ void TFlexPanel::KeyUp(int, TShiftState shift)
 
 void TFlexPanel::TrackMouse()
 {
-    switch (FToolMode) {
-    case ftmSelect:
-    case ftmMove:
-    case ftmResize:
-    case ftmCurveContinue:
-    case ftmPointEdit: TrackHover(); break;
-    case ftmSelecting:
-    case ftmZooming:
-    case ftmPointSelecting: TrackRubberBand(); break;
-    case ftmMoving: TrackMove(); break;
-    case ftmResizing:
-    case ftmCreating: TrackResize(); break;
-    case ftmPointEditing: TrackPointDrag(); break;
-    case ftmCurveMoving: TrackSegmentDrag(); break;
-    case ftmPanning: TrackPan(); break;
-    default: break;
-    }
+    if (const std::shared_ptr<TFlexToolState> tool = FTool)
+        tool->Track();
     UpdateCursor();
 }
 
@@ -625,12 +450,87 @@ void TFlexPanel::SetRubberRect(const TRect& rect)
         InvalidateDocRect(InflateRect(FRubberRect, RemoveScale(2, FScale), RemoveScale(2, FScale)));
 }
 
-void TFlexPanel::TrackRubberBand() { SetRubberRect(BandRect(FMoveStart, MouseDoc())); }
-
 void TFlexPanel::SnapDelta(const TRect& rect, TPoint& delta, int resizeKind)
 {
     if (FGrid && FGrid->GetSnapToGrid())
-        FGrid->SnapRect(rect, delta, resizeKind);
+        DoSnap(rect, delta, FGrid->GetHSize(), FGrid->GetVSize(), FGrid->GetHOffset(), FGrid->GetVOffset(), resizeKind,
+            FGrid->GetSnapStyle());
+}
+
+void TFlexPanel::DoSnap(const TRect& rect, TPoint& delta, int32_t hSize, int32_t vSize, int32_t hOffset,
+    int32_t vOffset, int resizeKind, TFlexSnaps snapStyle)
+{
+    if (FGrid)
+        FGrid->DoSnap(rect, delta, hSize, vSize, hOffset, vOffset, resizeKind, snapStyle);
+}
+
+// ---------------------------------------------------------------------------
+// The grid's settings
+
+bool TFlexPanel::ShowGrid() const { return FGrid && FGrid->GetVisible(); }
+
+void TFlexPanel::SetShowGrid(bool value)
+{
+    if (!FGrid || FGrid->GetVisible() == value)
+        return;
+    // Whether the grid shows is no part of the document: no undo step, and
+    // the document is as modified as it was.
+    const bool modified = Modified;
+    FHistory->DisableRecording();
+    TScopeGuard back([&] {
+        FHistory->EnableRecording();
+        Modified = modified;
+    });
+    FGrid->SetVisible(value);
+}
+
+bool TFlexPanel::ShowPixGrid() const { return FGrid && FGrid->GetShowPixGrid(); }
+void TFlexPanel::SetShowPixGrid(bool value)
+{
+    if (FGrid)
+        FGrid->SetShowPixGrid(value);
+}
+bool TFlexPanel::SnapToGrid() const { return FGrid && FGrid->GetSnapToGrid(); }
+void TFlexPanel::SetSnapToGrid(bool value)
+{
+    if (FGrid)
+        FGrid->SetSnapToGrid(value);
+}
+TFlexSnaps TFlexPanel::SnapStyle() const { return FGrid ? FGrid->GetSnapStyle() : TFlexSnaps(0); }
+void TFlexPanel::SetSnapStyle(TFlexSnaps value)
+{
+    if (FGrid)
+        FGrid->SetSnapStyle(value);
+}
+TFlexGridStyle TFlexPanel::GridStyle() const { return FGrid ? FGrid->GetGridStyle() : gsDots; }
+void TFlexPanel::SetGridStyle(TFlexGridStyle value)
+{
+    if (FGrid)
+        FGrid->SetGridStyle(value);
+}
+TColor TFlexPanel::GridColor() const { return FGrid ? FGrid->GetGridColor() : clNone; }
+void TFlexPanel::SetGridColor(TColor value)
+{
+    if (FGrid)
+        FGrid->SetGridColor(value);
+}
+TColor TFlexPanel::GridPixColor() const { return FGrid ? FGrid->GetGridPixColor() : clNone; }
+void TFlexPanel::SetGridPixColor(TColor value)
+{
+    if (FGrid)
+        FGrid->SetGridPixColor(value);
+}
+int32_t TFlexPanel::GridHorizSize() const { return FGrid ? FGrid->GetHSize() : 0; }
+void TFlexPanel::SetGridHorizSize(int32_t value)
+{
+    if (FGrid)
+        FGrid->SetHSize(value);
+}
+int32_t TFlexPanel::GridVertSize() const { return FGrid ? FGrid->GetVSize() : 0; }
+void TFlexPanel::SetGridVertSize(int32_t value)
+{
+    if (FGrid)
+        FGrid->SetVSize(value);
 }
 
 void TFlexPanel::TrackMove()
@@ -682,8 +582,8 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
             style = static_cast<TFlexSnaps>(edges | (style & SnapBit(snCenter)) | (style & SnapBit(snAll)));
         // The marker's edges of the rect the gesture started with, moved by the delta.
         TPoint delta{dx, dy};
-        FGrid->DoSnap(saved, delta, FGrid->GetHSize(), FGrid->GetVSize(), FGrid->GetHOffset(), FGrid->GetVOffset(),
-            markerKind, style);
+        DoSnap(saved, delta, FGrid->GetHSize(), FGrid->GetVSize(), FGrid->GetHOffset(), FGrid->GetVOffset(), markerKind,
+            style);
         dx = delta.X;
         dy = delta.Y;
     }
@@ -747,8 +647,11 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
             info.Rotate = 180;
             TransformSelected(info);
         }
-        for (TFlexControl* c : std::vector<TFlexControl*>(FSelected))
-            c->MirrorResizeLinks(mirrorX, mirrorY);
+        // A handler told of a mirrored link may free any of them.
+        const TWatchedControls mirrored(FSelected);
+        for (size_t i = 0; i < mirrored.Size(); ++i)
+            if (mirrored.Alive(i))
+                mirrored[i]->MirrorResizeLinks(mirrorX, mirrorY);
         FFlippedX = flipX;
         FFlippedY = flipY;
         if (mirrorX)
@@ -773,17 +676,30 @@ void TFlexPanel::ResizeSelection(int32_t dx, int32_t dy, int markerKind, bool sn
             placed.Top = rect.Top, placed.Bottom = rect.Bottom;
         return placed;
     };
-    for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
-        if (!IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()) || !c->HasState(fsResizing))
+    // A handler told of a new rect may free any object of the selection or
+    // below it: what went is touched no more.
+    const TWatchedControls selected(FSelected);
+    for (size_t i = 0; i < selected.Size(); ++i) {
+        TFlexControl* c = selected[i];
+        if (!selected.Alive(i) || !IsSelected(c) || (c->Layer() && c->Layer()->GetReadOnly()) ||
+            !c->HasState(fsResizing))
             continue;
+        TWatchedControls belowList;
+        {
+            TPassControlRec walk;
+            TFlexControl* below = BeginControlWalk(c, walk);
+            for (below = below ? NextControlInWalk(walk) : nullptr; below; below = NextControlInWalk(walk))
+                belowList.Add(below);
+        }
         c->SetDocRect(place(c));
+        if (!selected.Alive(i))
+            continue;
         // The objects below it: a group under a resize leaves its members to
         // the panel. One below a group whose Width (Height) is read-only keeps
         // its horizontal (vertical) extent.
-        TPassControlRec walk;
-        TFlexControl* below = BeginControlWalk(c, walk);
-        for (below = below ? NextControlInWalk(walk) : nullptr; below; below = NextControlInWalk(walk)) {
-            if (!below->HasState(fsResizing))
+        for (size_t k = 0; k < belowList.Size(); ++k) {
+            TFlexControl* below = belowList[k];
+            if (!belowList.Alive(k) || !selected.Alive(i) || !below->HasState(fsResizing))
                 continue;
             bool keepX = false;
             bool keepY = false;
@@ -867,9 +783,13 @@ void TFlexPanel::ToggleBandSelection()
     const TRect band = FRubberRect;
     BeginSelectionUpdate();
     TScopeGuard end([this] { EndSelectionUpdate(); });
-    for (TFlexControl* c : std::vector<TFlexControl*>(FActiveScheme->Children())) {
+    // A handler told of a selection may free any of them: what went is
+    // touched no more.
+    const TWatchedControls children(FActiveScheme->Children());
+    for (size_t i = 0; i < children.Size(); ++i) {
+        TFlexControl* c = children[i];
         // What the user cannot see is not taken by a band.
-        if (!c->GetVisible() || (c->Layer() && !c->Layer()->GetVisible()))
+        if (!children.Alive(i) || !c->GetVisible() || (c->Layer() && !c->Layer()->GetVisible()))
             continue;
         const TRect r = c->GetDocRect();
         const bool inside =
@@ -1354,8 +1274,7 @@ void TFlexPanel::PaintMarkers(TCanvas& canvas)
         canvas.Rectangle(s.X - PointHalf, s.Y - PointHalf, s.X + PointHalf + 1, s.Y + PointHalf + 1);
     };
     if (TFlexControl* c = FEditPointControl;
-        c && (FToolMode == ftmPointEdit || FPrevToolMode == ftmPointEdit || FToolMode == ftmPointEditing ||
-                 FToolMode == ftmCurveMoving || FToolMode == ftmPointSelecting)) {
+        c && ((FTool && FTool->ShowsEditPoints()) || FPrevToolMode == ftmPointEdit)) {
         const TRect doc = c->GetDocRect();
         const int count = c->GetPointCount();
         auto at = [&](int i) {
@@ -1444,8 +1363,6 @@ void TFlexPanel::DrawControlFrame(TCanvas& canvas, TFlexControl* control)
 
 void TFlexPanel::PaintToolOverlays(TCanvas& canvas)
 {
-    if (PaintForExport)
-        return;
     const int level = canvas.SaveState();
     TScopeGuard back([&] { canvas.RestoreState(level); });
     if (DesignMode) {
@@ -1462,73 +1379,7 @@ void TFlexPanel::UpdateCursor()
 {
     if (FDestroying)
         return;
-    const bool ctrl = (FShift & ssCtrl) != 0;
-    int cursor = crDefault;
-    auto createCursor = [&] {
-        return FCreatingControlClass->GetCreateCursor ? FCreatingControlClass->GetCreateCursor()
-                                                      : crCreateControlCursor;
-    };
-    auto markerCursor = [](int marker) {
-        switch (marker) {
-        case 1:
-        case 8: return int(crSizeNWSE);
-        case 2:
-        case 7: return int(crSizeNS);
-        case 3:
-        case 6: return int(crSizeNESW);
-        case 4:
-        case 5: return int(crSizeWE);
-        default: return int(crDefault);
-        }
-    };
-    switch (FToolMode) {
-    case ftmSelect:
-    case ftmCreating:
-        if (FCreatingControlClass)
-            cursor = createCursor();
-        else if (!DesignMode && FMouseControl && FMouseControl->GetReference())
-            cursor = crHandPoint;
-        break;
-    case ftmSelecting: break;
-    case ftmPointSelecting: cursor = crShapeCursor; break;
-    case ftmZoom:
-    case ftmZooming:
-        FZoomOut = ctrl;
-        cursor = ctrl ? crZoomOutCursor : crZoomInCursor;
-        break;
-    case ftmMove:
-    case ftmMoving: cursor = crSizeAll; break;
-    case ftmResize: cursor = markerCursor(MarkerAtPoint(FMousePoint.X, FMousePoint.Y)); break;
-    case ftmResizing: cursor = markerCursor(FResizeMarker); break;
-    case ftmPointEdit: {
-        TFlexControl* c = FEditPointControl;
-        cursor = crShapeCursor;
-        if (!c)
-            break;
-        const int index = EditPointAt(FMousePoint.X, FMousePoint.Y);
-        if (ctrl && !(c->Layer() && !c->Layer()->GetMoveable())) {
-            if (index >= 0)
-                cursor = IsOpenEndNode(index) ? crShapeCloseCursor : crShapeDelCursor;
-            else
-                cursor = FEditPointGuide.Count > 0 ? crShapeAddCursor : crShapeCursor;
-        } else if (!ctrl) {
-            TSegmentHit hit;
-            if (index >= 0)
-                cursor = crShapeMoveCursor;
-            else if (SegmentAt(FMousePoint.X, FMousePoint.Y, hit))
-                cursor = hit.Curve ? crShapeMoveCurveCursor : crShapeMoveLineCursor;
-        }
-        break;
-    }
-    case ftmPointEditing:
-        cursor = FCreatingControlClass && FPrevToolMode != ftmPointEdit ? createCursor() : crShapeMoveCursor;
-        break;
-    case ftmCurveMoving: cursor = FSegment.Curve ? crShapeMoveCurveCursor : crShapeMoveCursor; break;
-    case ftmCurveContinue: cursor = crContinuePolyCursor; break;
-    case ftmPan: cursor = crPanCursor; break;
-    case ftmPanning: cursor = crPanningCursor; break;
-    default: break;
-    }
+    int cursor = FTool ? FTool->Cursor() : int(crDefault);
     if (OnUpdateCursor)
         OnUpdateCursor(this, cursor);
     FCursor = cursor;

@@ -87,7 +87,8 @@ void TSchemeRefProp::SchemeFree(TNotifyLink*, TNotifyLink*, const TNotifyLinkInf
 
 void TSchemeRefProp::SetValue(TFlexCustomScheme* value)
 {
-    if (value == FValue || HasStyle(psReadOnly) || IsReadOnly())
+    // The list's rule decides, so that undo and redo put a read-only reference back.
+    if (value == FValue || IsReadOnly())
         return;
     // A handler told of the change may free the property with its object.
     ApplyChange([&] {
@@ -286,10 +287,13 @@ void TLinkProp::SetFromText(const QString& text)
 void TLinkProp::SetDisplayValue(const QString& text)
 {
     // A bare id, or an id with ":" and a name, may be typed without the "\".
+    // A text that begins as a reference does (with the "\" or with a quoted
+    // document name) is taken as it is.
     QString path = text;
     const int colon = text.indexOf(QLatin1Char(':'));
     const int slash = text.indexOf(QLatin1Char('\\'));
-    const bool hasPath = colon >= 0 && slash >= 0 && slash < colon;
+    const bool hasPath = (colon >= 0 && slash >= 0 && slash < colon) || text.startsWith(QLatin1Char('\\')) ||
+                         text.startsWith(QLatin1Char('"'));
     if (!hasPath && !text.isEmpty())
         path = QLatin1Char('\\') + text;
     SetFromText(path);

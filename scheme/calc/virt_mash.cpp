@@ -1,10 +1,10 @@
 #include "scheme/calc/virt_mash.h"
 
 #include "platform/float_text.h"
-#include "platform/scope_guard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace varnex {
@@ -156,27 +156,44 @@ void TVirtMash::GetNeighbours(TVirtNode* Node, TVirtBranch* Except, TVirtBranchL
 
 void TVirtMash::PropagateVoltage(TVirtNode* Node, TVirtBranch* FromBranch)
 {
-    // Depth-first over a copy of the list: energising never changes it, but the
-    // copy keeps the walk safe whatever a branch does.
-    const TVirtBranchList branches = Node->Branches;
-    for (TVirtBranch* b : branches) {
-        if (b == FromBranch || HasFlag(b->Flags, bfSource))
+    // Depth-first, in the order of each node's branch list: a node's level goes on
+    // to the whole of what it energises before its next branch is looked at. The
+    // nodes being walked are kept on a stack of our own (a feeder or a mesh can be
+    // thousands of nodes deep), each over a copy of its list: energising never
+    // changes the lists, but the copy keeps the walk safe whatever a branch does.
+    struct TFrame {
+        TVirtNode* Node;
+        TVirtBranch* From;
+        TVirtBranchList Branches;
+        size_t Next;
+    };
+    std::vector<TFrame> frames;
+    frames.push_back(TFrame{Node, FromBranch, Node->Branches, 0});
+    while (!frames.empty()) {
+        TFrame& f = frames.back();
+        if (f.Next >= f.Branches.size()) {
+            frames.pop_back();
+            continue;
+        }
+        TVirtBranch* b = f.Branches[f.Next++];
+        TVirtNode* n = f.Node;
+        if (b == f.From || HasFlag(b->Flags, bfSource))
             continue;
         if (HasFlag(b->Flags, bfLoad)) {
             if (b->Node1)
-                b->Node1->U = Node->U;
+                b->Node1->U = n->U;
             continue;
         }
-        TVirtNode* o = OtherNode(Node, b);
+        TVirtNode* o = OtherNode(n, b);
         if (!o || IsGroundNode(o) || o->U > 0)
             continue;
-        if (HasFlag(b->Flags, bfPassThrough) && !HasFlag(o->Flags, nfOwnLevel)) {
-            o->U = Node->U;
-            PropagateVoltage(o, b);
-        } else if (HasFlag(o->Flags, nfOutput) && HasFlag(o->Flags, nfOwnLevel)) {
-            o->U = HasFlag(b->Flags, bfTransformer) ? o->UNom : Node->U;
-            PropagateVoltage(o, b);
-        }
+        if (HasFlag(b->Flags, bfPassThrough) && !HasFlag(o->Flags, nfOwnLevel))
+            o->U = n->U;
+        else if (HasFlag(o->Flags, nfOutput) && HasFlag(o->Flags, nfOwnLevel))
+            o->U = HasFlag(b->Flags, bfTransformer) ? o->UNom : n->U;
+        else
+            continue;
+        frames.push_back(TFrame{o, b, o->Branches, 0}); // f is no longer valid
     }
 }
 
@@ -352,10 +369,36 @@ void TVirtMash::SolveNormalMode()
     // by a volt or less. The measure is against the base EMF, so the verdict for a
     // part of the network does not change with what else the network holds.
     std::vector<TComplex> correction(static_cast<size_t>(n));
-    FFactor.Multiply(FNormal.data(), correction.data());
-    for (int32_t r = 0; r < n; ++r)
-        correction[r] = CSub(FSourceInjection[r], correction[r]);
-    FFactor.Solve(correction);
+    std::vector<long double> sumRe(static_cast<size_t>(n)), sumIm(static_cast<size_t>(n));
+    // The residual of the equations, formed branch by branch: each branch's current
+    // from the difference of its ends' voltages. A part behind a switched-off device
+    // with no load in it is held by an admittance a million millions below its
+    // neighbours'; the residual of the rows of the matrix would be lost in rounding
+    // there (a tenth of a volt), the differences keep it.
+    auto residual = [&] {
+        for (int32_t r = 0; r < n; ++r) {
+            sumRe[r] = FSourceInjection[r].Re;
+            sumIm[r] = FSourceInjection[r].Im;
+        }
+        for (const TVirtBranch* b : Branches) {
+            if (b->Node1 == b->Node2)
+                continue;
+            const int32_t i = b->Node1->Index - 1;
+            const bool twoEnds = b->Node2 && !IsGroundNode(b->Node2);
+            const TComplex across = twoEnds ? CSub(FNormal[i], FNormal[b->Node2->Index - 1]) : FNormal[i];
+            const TComplex current = CMul(b->YBase, across);
+            sumRe[i] -= current.Re;
+            sumIm[i] -= current.Im;
+            if (twoEnds) {
+                sumRe[b->Node2->Index - 1] += current.Re;
+                sumIm[b->Node2->Index - 1] += current.Im;
+            }
+        }
+        for (int32_t r = 0; r < n; ++r)
+            correction[r] = CMake(static_cast<double>(sumRe[r]), static_cast<double>(sumIm[r]));
+        FFactor.Solve(correction);
+    };
+    residual();
     // Where the arithmetic of a small part happens to be exact, the step moves nothing
     // however near singular the part is; its voltages then show it, as the sources
     // divided by what is left of its determinant.
@@ -366,6 +409,18 @@ void TVirtMash::SolveNormalMode()
         FNormal[r] = CAdd(FNormal[r], correction[r]);
         if (!(CAbs(FNormal[r]) <= VirtSingularVoltage * VirtBaseEmf))
             throw EMatrix(QString::fromUtf8(SMatrixSingular));
+    }
+    // A sound network: further steps bring the voltages to the digits doubles hold,
+    // each step gaining at least what the first showed was missing.
+    for (int step = 0; step < 3; ++step) {
+        residual();
+        double largest = 0;
+        for (int32_t r = 0; r < n; ++r) {
+            largest = std::max(largest, CAbs(correction[r]));
+            FNormal[r] = CAdd(FNormal[r], correction[r]);
+        }
+        if (!(largest > 1e-15 * VirtBaseEmf))
+            break;
     }
     U.SetSize(n, 1);
     for (int32_t i = 1; i <= n; ++i) {
@@ -438,9 +493,11 @@ void TVirtMash::CalcShortCircuits()
             const int32_t r = near[m];
             x[r + 1] = CSub(v[r], CMul(z[r], ifault));
             // A branch current comes from x[r] - x[i], and the rounding in x[r] is
-            // relative to v[r]. A current below the recording threshold is left as it is.
+            // relative to v[r]. However small the current, it is refined: the least
+            // current a branch records is taken over every fault next to it, so
+            // rounding noise from an unloaded part would replace a real minimum.
             const double difference = CAbs(CSub(x[r + 1], xi));
-            if (difference < VirtRefineRatio * CAbs(v[r]) && difference * nearY[m] > VirtVoltageThreshold)
+            if (difference < VirtRefineRatio * CAbs(v[r]))
                 cancelled = true;
         }
         if (!cancelled)
@@ -585,50 +642,143 @@ void TVirtMash::ScaleToNominal()
     }
 }
 
-void TVirtMash::UpdateZoneMinimum(TVirtBranch* B, TVirtBranch* P)
+void TVirtMash::UpdateZoneMinimum(TVirtBranch* P, double V)
 {
-    const double v = B->IKZ2 * B->Factor;
-    if (P->IZoneMin < 0 || v < P->IZoneMin)
-        P->IZoneMin = v;
+    if (P->IZoneMin < 0 || V < P->IZoneMin)
+        P->IZoneMin = V;
 }
 
+// The walk from every source goes downhill through the network: a node N reached
+// through branch B in the zone of protection P goes on along every other branch C
+// of N whose far end is not above N (up to rounding), except loads, sources, and a
+// protection entered from its output side; C starts a zone of its own when it is a
+// protection. Every branch reached adds its two-phase fault current (times its
+// factor) to the zone's minimum.
+//
+// What is reached from (N, B) does not depend on the zone it is reached in, except
+// where it starts a new zone, so the walk is done on the arrivals (N, B), each once:
+// an arrival's value is the least current over what it reaches without leaving its
+// zone, found for all arrivals at once over the strongly connected groups of the
+// arrivals (a mesh at one level reaches round in circles), without recursion. A
+// zone's minimum is the value of the arrival that starts it. The result is the
+// minimum over every (node, branch, zone) state that the walk reaches, which is
+// what the walk state by state gives, in time and memory proportional to the
+// arrivals and the steps between them.
 void TVirtMash::CalcProtectionZones()
 {
-    TScopeGuard forget([this] { FWalked.clear(); });
-    for (const TVirtSource& s : Sources) {
-        FWalked.clear();
-        WalkProtectionZone(s.Node, s.Branch, s.Branch);
-    }
-}
-
-void TVirtMash::WalkProtectionZone(TVirtNode* N, TVirtBranch* B, TVirtBranch* P)
-{
-    // A state met again would repeat the same minima and the same walk: stop.
-    if (!FWalked.insert({N, B, P}).second)
+    const size_t arrivals = 2 * Branches.size();
+    if (arrivals == 0)
         return;
-    if (HasFlag(B->Flags, bfSource) && B == P)
-        UpdateZoneMinimum(B, P);
-    else if (HasFlag(B->Flags, bfProtective)) {
-        UpdateZoneMinimum(B, B);
-        P = B;
-    } else
-        UpdateZoneMinimum(B, P);
+    // Arrival (node, branch): 2 (Index - 1), plus 1 at the branch's Node2.
+    auto arrivalOf = [](const TVirtNode* n, const TVirtBranch* b) {
+        return static_cast<size_t>(2 * (b->Index - 1) + (n == b->Node2 ? 1 : 0));
+    };
+    auto nodeOf = [](const TVirtBranch* b, size_t a) { return (a & 1) ? b->Node2 : b->Node1; };
+    auto branchOf = [this](size_t a) { return Branches[a / 2]; };
 
-    // Downhill from the source; a neighbour at the same level (within rounding) is visited too.
-    const double limit = N->UBaseAbs * (1.0 + VirtZoneLevelTolerance);
-    const TVirtBranchList branches = N->Branches;
-    for (TVirtBranch* c : branches) {
-        if (c == B)
+    constexpr uint32_t unvisited = UINT32_MAX;
+    constexpr double none = std::numeric_limits<double>::infinity();
+    std::vector<uint32_t> order(arrivals, unvisited), low(arrivals, 0);
+    std::vector<uint8_t> open(arrivals, 0);   // on the stack of the group being formed
+    std::vector<double> least(arrivals, none); // own current, then what is reached
+    std::vector<size_t> groupStack, starts;
+    std::vector<uint8_t> started(arrivals, 0);
+    uint32_t counter = 0;
+
+    struct TFrame {
+        size_t Arrival;
+        size_t Next; // the next branch of the node to try
+    };
+    std::vector<TFrame> frames;
+
+    auto enter = [&](size_t a) {
+        order[a] = low[a] = counter++;
+        open[a] = 1;
+        groupStack.push_back(a);
+        const TVirtBranch* b = branchOf(a);
+        least[a] = b->IKZ2 * b->Factor;
+        frames.push_back(TFrame{a, 0});
+    };
+    auto addStart = [&](size_t a) {
+        if (!started[a]) {
+            started[a] = 1;
+            starts.push_back(a);
+        }
+    };
+
+    for (const TVirtSource& s : Sources)
+        if (s.Branch && s.Branch->Index >= 1 && s.Node == s.Branch->Node1)
+            addStart(arrivalOf(s.Node, s.Branch));
+
+    // Starts found on the way (protections) are walked after the ones before them.
+    for (size_t k = 0; k < starts.size(); ++k) {
+        if (order[starts[k]] != unvisited)
             continue;
-        TVirtNode* o = OtherNode(N, c);
-        if (!o || o->UBaseAbs > limit)
-            continue;
-        if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
-            continue;
-        if (HasFlag(c->Flags, bfProtective) && HasFlag(N->Flags, nfOutput))
-            continue;
-        WalkProtectionZone(o, c, P);
+        enter(starts[k]);
+        while (!frames.empty()) {
+            TFrame& f = frames.back();
+            const size_t a = f.Arrival;
+            TVirtBranch* in = branchOf(a);
+            TVirtNode* n = nodeOf(in, a);
+            bool descended = false;
+            while (f.Next < n->Branches.size()) {
+                TVirtBranch* c = n->Branches[f.Next++];
+                if (c == in)
+                    continue;
+                TVirtNode* o = OtherNode(n, c);
+                if (!o || o->UBaseAbs > n->UBaseAbs * (1.0 + VirtZoneLevelTolerance))
+                    continue;
+                if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
+                    continue;
+                const bool protective = HasFlag(c->Flags, bfProtective);
+                if (protective && HasFlag(n->Flags, nfOutput))
+                    continue;
+                const size_t w = arrivalOf(o, c);
+                if (protective) { // a zone of its own
+                    addStart(w);
+                    continue;
+                }
+                if (order[w] == unvisited) {
+                    enter(w); // f is no longer valid
+                    descended = true;
+                    break;
+                }
+                if (open[w])
+                    low[a] = std::min(low[a], order[w]);
+                else
+                    least[a] = std::min(least[a], least[w]);
+            }
+            if (descended)
+                continue;
+            // Every step from a is taken: a closes its group when it heads one.
+            frames.pop_back();
+            if (low[a] == order[a]) {
+                double group = none;
+                for (auto it = groupStack.rbegin(); ; ++it) {
+                    group = std::min(group, least[*it]);
+                    if (*it == a)
+                        break;
+                }
+                while (true) {
+                    const size_t m = groupStack.back();
+                    groupStack.pop_back();
+                    open[m] = 0;
+                    least[m] = group;
+                    if (m == a)
+                        break;
+                }
+                if (!frames.empty())
+                    least[frames.back().Arrival] = std::min(least[frames.back().Arrival], group);
+            } else if (!frames.empty()) {
+                // a's group is still open and includes its caller.
+                const size_t p = frames.back().Arrival;
+                low[p] = std::min(low[p], low[a]);
+                least[p] = std::min(least[p], least[a]);
+            }
+        }
     }
+    for (size_t a : starts)
+        UpdateZoneMinimum(branchOf(a), least[a]);
 }
 
 std::vector<IVxElement*> TVirtMash::OwnersOnce() const

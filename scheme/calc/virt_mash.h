@@ -9,8 +9,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
-#include <set>
-#include <tuple>
 #include <vector>
 
 class QObject;
@@ -181,8 +179,8 @@ private:
     void CalcShortCircuits();
     void ScaleToNominal();
     void CalcProtectionZones();
-    void WalkProtectionZone(TVirtNode* N, TVirtBranch* B, TVirtBranch* P);
-    static void UpdateZoneMinimum(TVirtBranch* B, TVirtBranch* P);
+    // The zone of protection P takes V when it is its first or a smaller current.
+    static void UpdateZoneMinimum(TVirtBranch* P, double V);
     void WriteResults();
     void CheckResults();
 
@@ -204,8 +202,6 @@ private:
     // the next Clear, so that no element can be left with a freed record.
     TVirtBranchStore FDroppedBranches;
     TVirtNodeStore FDroppedNodes;
-    // States (node, branch, zone) already walked in the current source walk.
-    std::set<std::tuple<const TVirtNode*, const TVirtBranch*, const TVirtBranch*>> FWalked;
 };
 
 // The program's one calculation machine, made on first use.

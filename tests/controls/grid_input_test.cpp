@@ -42,11 +42,7 @@ struct TInputGrid : TTestGrid {
         };
         FocusGrid(*this);
     }
-    QPoint CellCenter(TGridCell cell)
-    {
-        const TRect r = GetCellRect(cell);
-        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
+    QPoint CellCenter(TGridCell cell) const { return test::CellCenter(*this, cell); }
     std::map<std::pair<int, int>, QString> Texts;
     int Stored = 0;
 };
@@ -297,6 +293,26 @@ TEST(GridEditing, ReadOnlyCellAndRefusedKeys)
     EXPECT_EQ(grid.Edit()->Text(), "r3c1ab");
     EXPECT_EQ(beeps.Count, 1) << "one beep for the refused key";
     EXPECT_EQ(changes, 2);
+}
+
+TEST(GridEditing, OnlyKeysThatChangeTheTextAskWhetherTheCellMayChange)
+{
+    // Asking may start an edit of the owner's data: caret keys must not ask.
+    TInputGrid grid;
+    grid.SetAllowEdit(true);
+    int asked = 0;
+    grid.OnEditCanModify = [&](TCustomGridView*, TGridCell, bool&) { ++asked; };
+    grid.SetCursor({1, 3}, true, true);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    ASSERT_TRUE(grid.Editing());
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End})
+        QTest::keyClick(grid.Edit(), key);
+    QTest::keyClick(grid.Edit(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(asked, 0);
+    QTest::keyClick(grid.Edit(), Qt::Key_Z);
+    EXPECT_EQ(asked, 1);
+    QTest::keyClick(grid.Edit(), Qt::Key_Delete);
+    EXPECT_EQ(asked, 2);
 }
 
 TEST(GridEditing, PickList)

@@ -20,6 +20,24 @@ inline QFont GridTestFont()
     return font;
 }
 
+// The grid's viewport painted into an image over magenta, so that whatever the
+// grid leaves unpainted shows.
+inline QImage RenderGrid(TCustomGridView& grid)
+{
+    QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    grid.PaintTo(painter, QRegion(0, 0, image.width(), image.height()));
+    return image;
+}
+
+// The centre of a cell in viewport coordinates, where a click lands on it.
+inline QPoint CellCenter(const TCustomGridView& grid, TGridCell cell)
+{
+    const TRect r = grid.GetCellRect(cell);
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
 class TTestGrid : public TGridView {
 public:
     TTestGrid()
@@ -50,14 +68,7 @@ public:
         Columns().EndUpdate();
     }
 
-    QImage Render()
-    {
-        QImage image(viewport()->size(), QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        QPainter painter(&image);
-        PaintTo(painter, QRegion(0, 0, image.width(), image.height()));
-        return image;
-    }
+    QImage Render() { return RenderGrid(*this); }
 };
 
 // Makes the grid the focused control of an active window.

@@ -213,6 +213,30 @@ TEST(Metafile, RecordedEmfPlaysBackToTheSamePixels)
     EXPECT_EQ(Differences(Direct(), Played(emf), "metafile_emf"), 0);
 }
 
+// Dashes of a pen's own, on a wide pen and on a one-pixel pen (an odd
+// count), are recorded and play back to the pixels drawn directly.
+TEST(Metafile, OwnDashesOfPensPlayBackToTheSamePixels)
+{
+    const auto draw = [](TCanvas& c) {
+        c.Pen().Width = 5;
+        c.Pen().Geometric = true;
+        c.Pen().EndCap = pecFlat;
+        c.Pen().Dashes = {12, 4, 2, 4};
+        c.Polyline({{20, 30}, {200, 30}, {200, 90}});
+        c.Pen() = TPen();
+        c.Pen().Dashes = {5, 2, 1};
+        c.MoveTo(20, 100);
+        c.LineTo(220, 100);
+    };
+    QImage direct(W, H, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    TQtCanvas canvas(&direct);
+    draw(canvas);
+    TMetafileCanvas recorder(W, H);
+    draw(recorder);
+    EXPECT_EQ(Differences(direct, Played(recorder.EmfBytes()), "metafile_own_dashes"), 0);
+}
+
 TEST(Metafile, OldStyleFromTheSameRecordingIsCloseToTheDrawing)
 {
     TMetafile picture;

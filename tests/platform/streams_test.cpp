@@ -1,12 +1,18 @@
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include "platform/exceptions.h"
+#include "platform/ini_file.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <vector>
 
 using namespace varnex;
 
@@ -83,6 +89,66 @@ TEST(FileWrite, FailedSaveKeepsTheOldFile)
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     EXPECT_EQ(ReadFileBytes(name), "old");
+}
+
+// An atomic save puts a new file in place of the old one: where the path
+// names something other than a regular file (a device node, a pipe, a
+// folder, a link to one of them) the save is refused with a clear message
+// and the thing stays what it was. Both atomic writers (whole files, ini files).
+TEST(FileWrite, ASaveOntoAnythingButARegularFileIsRefused)
+{
+    QTemporaryDir dir;
+    struct Target {
+        const char* What;
+        QString Path;
+        bool Made;
+    };
+    std::vector<Target> targets;
+    const QString fifo = dir.filePath("pipe");
+    targets.push_back({"pipe", fifo, mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0});
+    const QString folder = dir.filePath("folder");
+    targets.push_back({"folder", folder, QDir(dir.path()).mkdir("folder")});
+    const QString link = dir.filePath("link");
+    targets.push_back({"link to a pipe", link, QFile::link(fifo, link)});
+    // A device node like /dev/full, made where nothing else uses it (needs root).
+    const QString device = dir.filePath("full");
+    targets.push_back({"device", device, mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0});
+
+    TIniFile ini;
+    ini.WriteString("S", "K", "v");
+    const std::pair<const char*, std::function<void(const QString&)>> writers[] = {
+        {"WriteFileBytes", [](const QString& path) { WriteFileBytes(path, "new"); }},
+        {"TIniFile::SaveToFile", [&](const QString& path) { ini.SaveToFile(path); }},
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.What);
+        if (!target.Made) {
+            // Only a device node needs rights a test may lack.
+            EXPECT_STREQ(target.What, "device") << "could not make it";
+            continue;
+        }
+        for (const auto& [name, save] : writers) {
+            SCOPED_TRACE(name);
+            try {
+                save(target.Path);
+                ADD_FAILURE() << "saved";
+            } catch (const EWriteError& e) {
+                EXPECT_TRUE(e.Message().contains("not a regular file")) << e.Message().toStdString();
+            }
+            const QFileInfo info(target.Path);
+            EXPECT_TRUE(info.exists());
+            EXPECT_FALSE(info.isFile());
+        }
+    }
+    // A link to a regular file is saved through.
+    const QString file = dir.filePath("file.txt");
+    WriteFileBytes(file, "old");
+    const QString fileLink = dir.filePath("file-link");
+    ASSERT_TRUE(QFile::link(file, fileLink));
+    WriteFileBytes(fileLink, "new");
+    EXPECT_EQ(ReadFileBytes(fileLink), "new");
+    EXPECT_TRUE(QFileInfo(fileLink).isSymLink());
+    EXPECT_EQ(ReadFileBytes(file), "new");
 }
 
 namespace {

@@ -1336,6 +1336,7 @@ TEST(FlexConnectorLoadTest, ConnectorsLinkedToConnectorsKeepTheirStoredRoutes)
         "  Version = 170\n"
         "  object Layer1: TFlexLayer\n"
         "    ID = 4\n"
+        "    Visible = Да\n"
         "  end\n"
         "  object Scheme1: TFlexScheme\n"
         "    ID = 3\n"

@@ -595,12 +595,10 @@ TEST_P(FlexCurvePaintTest, FillsClosedFiguresStrokesAllAndDrawsCaps)
     EXPECT_EQ(PanelPixel(image, px(78000), px(20000)), clRed);
     EXPECT_EQ(PanelPixel(image, px(78000), px(20000) + px(1500)), clRed);
     // Without decorations the cap goes; the line stays.
-    Panel.PaintWithoutDecorations = true;
-    const QImage plain = RenderDocument(Panel, scale, px(160000), px(80000));
+    const QImage plain = RenderDocument(Panel, scale, px(160000), px(80000), true);
     EXPECT_EQ(PanelPixel(plain, px(78000), px(20000) + px(1500)), clWhite);
     EXPECT_EQ(PanelPixel(plain, px(50000), px(20000)), clBlue);
     // Every painted pixel lies inside the refresh rectangle.
-    Panel.PaintWithoutDecorations = false;
     TRect refresh;
     c->GetRefreshRect(c->GetLeft(), c->GetTop(), refresh);
     const TRect r{px(refresh.Left), px(refresh.Top), px(refresh.Right), px(refresh.Bottom)};

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -88,6 +90,19 @@ TEST_F(FlexLibraryTest, NewOnAMissingFileWritesAnEmptyLibraryAtOnce)
     EXPECT_TRUE(bytes.endsWith("\r\nend\r\n")) << bytes.constData();
     EXPECT_FALSE(bytes.contains("object"));
     EXPECT_EQ(Libraries.GetCount(), 1);
+}
+
+// A library saved onto a path that holds no regular file (here a pipe) is
+// refused: the pipe stays a pipe and the library stays modified.
+TEST_F(FlexLibraryTest, ASaveOntoAPipeIsRefusedAndTheLibraryStaysModified)
+{
+    TFlexLibrary* library = TwoItemLibrary(Path("parts.lib"));
+    const QString pipe = Path("pipe.lib");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    library->SetLibFileName(pipe);
+    EXPECT_THROW(Libraries.SaveLibrary(library), EWriteError);
+    EXPECT_TRUE(library->Modified());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
 }
 
 TEST_F(FlexLibraryTest, SavedTextHasTheHeaderPropertiesIndentedItemsAndEnd)

@@ -101,9 +101,18 @@ TEST_F(FlexPictureTest, PaintsOneFrameOrThePlaceholder)
     const QImage empty = PaintClient();
     SavePng(empty, QStringLiteral("picture_empty"));
     EXPECT_EQ(Pixel(empty, {r.Left, (r.Top + r.Bottom) / 2}), clBlack) << "the placeholder frame";
-    Panel.PaintForPrint = true;
-    EXPECT_NE(Pixel(PaintClient(), {r.Left, (r.Top + r.Bottom) / 2}), clBlack) << "no placeholder in print";
-    Panel.PaintForPrint = false;
+    // On paper (a printer page, a preview page) the window's view of the
+    // document with no placeholder.
+    for (const bool preview : {false, true}) {
+        QImage paper(empty.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        {
+            TQtCanvas canvas(&paper);
+            Panel.PaintDocument(canvas, TPaintContext::Page({0, 0, paper.width(), paper.height()}, Panel.Scale(),
+                                                            Panel.Origin(), preview, true));
+        }
+        EXPECT_NE(Pixel(paper, {r.Left, (r.Top + r.Bottom) / 2}), clBlack) << "no placeholder on paper " << preview;
+    }
 
     const TBitmap bitmap = TwoFrames();
     p->PictureProp->SetGraphic(&bitmap);

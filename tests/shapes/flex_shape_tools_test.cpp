@@ -155,6 +155,50 @@ TEST_F(FlexShapeToolsTest, CurveIsContinuedFromItsOpenEnd)
     EXPECT_EQ(curve->GetDocRect(), (TRect{50000, 50000, 150000, 100000}));
 }
 
+// A connector the user goes on drawing from its free end keeps the point he
+// put: the continuation turns "Always" routing to "Never" in the same step,
+// so the next move of the linked box does not lay the path out again.
+TEST_F(FlexShapeToolsTest, AContinuedConnectorKeepsItsPointsWhenALinkedObjectMoves)
+{
+    auto* a = New<TFlexBox>({20000, 20000, 60000, 60000});
+    Panel.SetCreatingControlClass(ControlClassOf<TFlexConnector>());
+    Panel.MouseMove(0, 40, 40);
+    Panel.MouseDown(mbLeft, ssLeft, 40, 40);
+    Panel.MouseMove(ssLeft, 120, 80);
+    Panel.MouseUp(mbLeft, 0, 120, 80);
+    ASSERT_EQ(Panel.GetSelectedCount(), 1);
+    auto* connector = dynamic_cast<TFlexConnector*>(Panel.GetSelected(0));
+    ASSERT_NE(connector, nullptr);
+    ASSERT_EQ(connector->LinkAProp->LinkedControl(), a);
+    ASSERT_EQ(connector->LinkBProp->LinkedControl(), nullptr);
+    ASSERT_EQ(connector->GetRerouteMode(), rmAlways);
+    const int steps = Panel.History()->ActionIndex();
+
+    Panel.MouseMove(0, 120, 80);
+    ASSERT_EQ(Panel.ToolMode(), ftmCurveContinue);
+    Panel.MouseDown(mbLeft, ssLeft, 120, 80);
+    Panel.MouseMove(ssLeft, 150, 140);
+    Panel.MouseUp(mbLeft, 0, 150, 140);
+    EXPECT_EQ(connector->GetRerouteMode(), rmNever);
+    EXPECT_EQ(Panel.History()->ActionIndex(), steps + 1); // one step for the new point and the mode
+    auto ends = [&] {
+        const TRect doc = connector->GetDocRect();
+        const TPoint last = connector->GetPoint(connector->GetPointCount() - 1);
+        return TPoint{last.X + doc.Left, last.Y + doc.Top};
+    };
+    const int count = connector->GetPointCount();
+    EXPECT_EQ(ends(), (TPoint{150000, 140000}));
+
+    a->SetLeft(a->GetLeft() + 10000);
+    EXPECT_EQ(connector->GetPointCount(), count);
+    EXPECT_EQ(ends(), (TPoint{150000, 140000}));
+
+    Panel.History()->Undo(); // the move
+    Panel.History()->Undo(); // the continuation
+    EXPECT_EQ(connector->GetRerouteMode(), rmAlways);
+    EXPECT_EQ(Errors, 0);
+}
+
 TEST_F(FlexShapeToolsTest, ConnectorDrawnFromBoxToBoxLinksBothEnds)
 {
     auto* a = New<TFlexBox>({20000, 20000, 60000, 60000});

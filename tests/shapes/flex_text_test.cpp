@@ -66,7 +66,7 @@ protected:
         image.fill(Qt::white);
         {
             TTextCaptureCanvas canvas(&image);
-            t->Paint(canvas, r);
+            t->Paint(canvas, r, {});
             if (runs)
                 *runs = canvas.Runs;
         }
@@ -471,7 +471,7 @@ TEST_F(FlexTextTest, RandomHostileTextsAndSettingsPaintAndFit)
         image.fill(Qt::white);
         {
             TQtCanvas canvas(&image);
-            t->Paint(canvas, PaintRect(t, 100));
+            t->Paint(canvas, PaintRect(t, 100), {});
         }
         TRect refresh;
         t->GetRefreshRect(0, 0, refresh);
@@ -604,7 +604,7 @@ protected:
         page.fill(Qt::white);
         TQtCanvas canvas(&page);
         for (TFlexControl* c : Scheme()->Children())
-            c->Paint(canvas, PaintRect(c, 100));
+            c->Paint(canvas, PaintRect(c, 100), {});
         canvas.Finish();
         return page;
     }

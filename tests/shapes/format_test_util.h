@@ -19,7 +19,7 @@ namespace varnex::test {
 class TTestFigures : public TFlexControl {
     VARNEX_FLEX_CONTROL(TTestFigures, TFlexControl)
 public:
-    void Paint(TCanvas& canvas, const TRect& r) override
+    void Paint(TCanvas& canvas, const TRect& r, const TPaintContext&) override
     {
         canvas.SetPen(TPen());
         canvas.SetBrush({clYellow, bsSolid, {}});

@@ -291,6 +291,32 @@ TFlexControl* MakeLibItem(TFlexPanel& panel)
     return library ? library->NewItem() : nullptr;
 }
 
+// A shape class as the scheme elements are made: an InitControl that sets its
+// defaults one after another, with no check of its own whether a handler freed
+// the object meanwhile (the making deals with that, once).
+class TPlainDefaultsShape : public TFlexBox {
+    VARNEX_FLEX_CONTROL(TPlainDefaultsShape, TFlexBox)
+protected:
+    using TFlexBox::TFlexBox;
+    void InitControl() override
+    {
+        TFlexBox::InitControl();
+        SetWidth(20000);
+        SetHeight(10000);
+        BrushProp->SetColor(clYellow);
+        PenProp->SetColor(clRed);
+        SetHint(QStringLiteral("element"));
+        SetTag(7);
+        SetRoundness(3000);
+    }
+};
+
+TFlexControl* MakePlainDefaults(TFlexPanel& panel)
+{
+    RegisterControlClass(ControlClassOf<TPlainDefaultsShape>());
+    return MakeBare<TPlainDefaultsShape>(panel);
+}
+
 class ShapeFreedWhileMadeTest : public ShapeTest,
                                 public ::testing::WithParamInterface<std::tuple<TMadeShapeCase, bool>> {};
 
@@ -309,6 +335,7 @@ const TMadeShapeCase MadeShapeCases[] = {
     {"RegularPolygon", MakeBare<TFlexRegularPolygon>},
     {"Triangle", MakeBare<TFlexTriangle>},
     {"LibItem", MakeLibItem},
+    {"PlainDefaults", MakePlainDefaults},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedWhileMadeTest,

@@ -19,6 +19,11 @@
 #include "vector/graphic_props.h"
 #include "vector/value_props.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
 using namespace varnex;
 using namespace varnex::test;
 
@@ -103,6 +108,30 @@ TEST_F(ShapeSaveFailureTest, ASaveFailingAtAnyPositionRaisesAndChangesNothing)
         TFlexPanel copy(&host);
         LoadDocumentBytes(copy, whole);
         EXPECT_EQ(SaveDocumentBytes(copy, binary), whole);
+    }
+}
+
+// A document saved onto a path that holds no regular file (a pipe here; a
+// device node such as /dev/full when run as root) is refused with a clear
+// message: the pipe stays a pipe and the document stays modified.
+TEST_F(ShapeSaveFailureTest, ASaveOntoAPipeIsRefusedAndTheDocumentStaysModified)
+{
+    BuildDocument();
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.vnx");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        Panel.SaveAsBinary = binary;
+        Panel.Modified = true;
+        try {
+            Panel.SaveToFile(pipe);
+            ADD_FAILURE() << "saved";
+        } catch (const EWriteError& e) {
+            EXPECT_TRUE(e.Message().contains("not a regular file")) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(Panel.Modified);
+        EXPECT_FALSE(QFileInfo(pipe).isFile());
     }
 }
 

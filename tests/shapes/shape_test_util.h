@@ -98,14 +98,16 @@ inline TPointTypeArray PointTypes(TFlexControl* control)
 }
 
 // The document from its top-left corner at scale (per cent) on white, for
-// export (no page frame, no selection).
-inline QImage RenderDocument(TFlexPanel& panel, int32_t scale, int width, int height)
+// export (no page frame, no selection), line caps left out when asked.
+inline QImage RenderDocument(TFlexPanel& panel, int32_t scale, int width, int height, bool withoutDecorations = false)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     TQtCanvas canvas(&image);
-    panel.PaintDocument(canvas, {0, 0, width, height}, false, false, true, false, false, true, nullptr, scale,
-                        {0, 0});
+    TPaintContext context = TPaintContext::Picture({0, 0, width, height}, scale);
+    context.ClipToRect = true;
+    context.WithoutDecorations = withoutDecorations;
+    panel.PaintDocument(canvas, context);
     return image;
 }
 

@@ -18,7 +18,7 @@ namespace {
 class TBlackBox : public TTestBox {
     VARNEX_FLEX_CONTROL(TBlackBox, TTestBox)
 public:
-    void Paint(TCanvas& canvas, const TRect& paintRect) override
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext&) override
     {
         canvas.Brush().Style = bsSolid;
         canvas.Brush().Color = clBlack;
@@ -45,8 +45,7 @@ protected:
         QImage image(200, 100, QImage::Format_RGB32);
         image.fill(Qt::white);
         TQtCanvas canvas(&image);
-        Panel.PaintClipRect = {0, 0, 200, 100};
-        Scheme()->PaintAll(canvas, 0, 0);
+        Scheme()->PaintAll(canvas, 0, 0, TPaintContext::Window({0, 0, 200, 100}, Panel.Scale(), {}));
         return image;
     }
     static bool Black(const QImage& image, int x, int y) { return image.pixel(x, y) == qRgb(0, 0, 0); }

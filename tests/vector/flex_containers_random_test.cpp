@@ -121,9 +121,8 @@ TEST_F(FlexContainersRandomTest, GroupsAndClonesSurviveRandomOperations)
         case 15: {
             image.fill(Qt::white);
             TQtCanvas canvas(&image);
-            Panel.PaintClipRect = {0, 0, 160, 120};
             Panel.DesignMode = rng() % 2;
-            Scheme()->PaintAll(canvas, 0, 0);
+            Scheme()->PaintAll(canvas, 0, 0, TPaintContext::Window({0, 0, 160, 120}, Panel.Scale(), {}));
             break;
         }
         }

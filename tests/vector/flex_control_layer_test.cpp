@@ -224,3 +224,29 @@ TEST_F(FlexLoadedLayerTest, ANewObjectsDefaultsAreSetWhetherOrNotAnyoneWatches)
 }
 
 } // namespace
+
+namespace {
+
+// A layer the user hid stays hidden after a save and a load, in both forms of
+// the stream; a shown one stays shown.
+TEST_F(FlexControlLayerTest, ALayersVisibilitySurvivesASaveAndLoad)
+{
+    auto* hidden = Panel.Layers()->NewLayer();
+    hidden->SetName(QStringLiteral("Hidden"));
+    hidden->SetVisible(false);
+    NewObject()->SetLayer(hidden);
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        Panel.SaveAsBinary = binary;
+        TRecordingHost otherHost;
+        TFlexPanel other(&otherHost);
+        CopyDocument(Panel, other);
+        auto* loadedHidden = other.Layers()->FindLayer(QStringLiteral("Hidden"));
+        auto* loadedShown = other.Layers()->FindLayer(Layer()->GetName());
+        ASSERT_TRUE(loadedHidden && loadedShown);
+        EXPECT_FALSE(loadedHidden->GetVisible());
+        EXPECT_TRUE(loadedShown->GetVisible());
+    }
+}
+
+} // namespace

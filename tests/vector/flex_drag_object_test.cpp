@@ -142,41 +142,35 @@ TEST_F(FlexDragObjectTest, ADragEndingOverNoPanelFreesTheDetachedGroup)
 TEST_F(FlexPanelTest, PaintStatesNestAndPutThePanelBackInOrder)
 {
     TFlexPaintList list(&Panel);
-    Panel.PaintClipRect = {1, 2, 3, 4};
-    Panel.PaintForExport = false;
-    const int32_t scale = Panel.Scale();
+    Panel.SetScale(100);
     const TPoint origin = Panel.DocToClient({0, 0});
 
     TFlexPaintState* outer = list.BeginPaintState(Scheme());
     EXPECT_TRUE(outer->First);
     EXPECT_EQ(outer->Control, Scheme());
-    Panel.PaintClipRect = {10, 20, 30, 40};
-    Panel.PaintForExport = true;
+    Panel.SetScale(200);
 
     TFlexPaintState* inner = list.BeginPaintState(nullptr);
     EXPECT_NE(inner, outer);
     EXPECT_EQ(list.Count(), 2);
-    Panel.PaintClipRect = {0, 0, 1, 1};
-    Panel.PaintForExport = false;
+    Panel.SetScale(50);
 
     list.EndPaintState(inner);
     EXPECT_EQ(list.Count(), 1);
-    EXPECT_EQ(Panel.PaintClipRect, (TRect{10, 20, 30, 40}));
-    EXPECT_TRUE(Panel.PaintForExport);
+    EXPECT_EQ(Panel.Scale(), 200);
 
     list.EndPaintState(outer);
-    EXPECT_EQ(Panel.PaintClipRect, (TRect{1, 2, 3, 4}));
-    EXPECT_FALSE(Panel.PaintForExport);
-    EXPECT_EQ(Panel.Scale(), scale);
+    EXPECT_EQ(Panel.Scale(), 100);
     EXPECT_EQ(Panel.DocToClient({0, 0}), origin);
+    EXPECT_TRUE(Panel.PaintClipRect().IsEmpty());
     EXPECT_FALSE(list.FirstInUse());
 
     // Ending a record twice, or one the list never gave, changes nothing.
-    Panel.PaintClipRect = {5, 5, 6, 6};
+    Panel.SetScale(300);
     list.EndPaintState(outer);
     TFlexPaintState stranger;
     list.EndPaintState(&stranger);
-    EXPECT_EQ(Panel.PaintClipRect, (TRect{5, 5, 6, 6}));
+    EXPECT_EQ(Panel.Scale(), 300);
     // The first record is reused.
     EXPECT_EQ(list.BeginPaintState(nullptr), outer);
 }

@@ -176,10 +176,9 @@ TEST_F(FlexGridPaintTest, PaintUsesThePanelClipAndSettersRepaintOnlyAVisibleGrid
 
     QImage image(100, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
-    Panel.PaintClipRect = {40, 40, 60, 60};
     {
         TQtCanvas canvas(&image);
-        Grid()->Paint(canvas, {0, 0, 100, 100});
+        Grid()->Paint(canvas, {0, 0, 100, 100}, TPaintContext::Window({40, 40, 60, 60}, 100, {}));
     }
     EXPECT_TRUE(IsWhite(image, 0, 0));
     EXPECT_EQ(image.pixel(40, 40), Rgb(0x808080));

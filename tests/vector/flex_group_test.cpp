@@ -3,8 +3,10 @@
 #include "vector/flex_filer.h"
 #include "vector/flex_group.h"
 #include "vector/flex_utils.h"
+#include "vector/link_props.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -40,6 +42,15 @@ protected:
     TFlexGroup* NewGroup(TFlexControl* parent = nullptr)
     {
         return TFlexGroup::Create(&Panel, parent ? parent : Scheme(), Layer());
+    }
+    QByteArray Saved()
+    {
+        TMemoryStream stream;
+        {
+            TFlexFiler filer(stream);
+            Panel.SaveToFiler(filer, false);
+        }
+        return QByteArray(static_cast<const char*>(stream.Memory()), static_cast<int>(stream.Size()));
     }
     static TRect Relative(const TFlexControl* c)
     {
@@ -101,6 +112,41 @@ TEST_F(FlexGroupTest, ObjectsFartherApartThanTheRangeAreNotGrouped)
         else
             for (TFlexControl* c : {first, second})
                 c->Free();
+    }
+}
+
+// Grouping puts the members one level deeper: a member whose subtree already
+// reaches the deepest level a document holds refuses the whole group, and
+// nothing moves; one level less groups, and undo takes it back.
+TEST_F(FlexGroupTest, AMemberAtTheNestingLimitRefusesTheGroupAndNothingMoves)
+{
+    for (bool atLimit : {true, false}) {
+        SCOPED_TRACE(atLimit);
+        Panel.NewDocument();
+        auto* chain = NewObject(nullptr, {20000, 20000, 30000, 30000});
+        TFlexControl* deepest = chain;
+        for (int level = 3; level < MaxControlDepth - (atLimit ? 0 : 1); ++level)
+            deepest = TTestBox::Create(&Panel, deepest, Layer());
+        ASSERT_EQ(DeepestLevelOf(chain), MaxControlDepth - (atLimit ? 0 : 1));
+        auto* other = NewObject(nullptr, {0, 0, 10000, 10000});
+        Panel.UnselectAll();
+        Panel.Select(chain);
+        Panel.Select(other);
+        const QByteArray before = Saved();
+        const int steps = Panel.History()->ActionIndex();
+
+        TFlexControl* group = Panel.Group(nullptr);
+        EXPECT_EQ(group == nullptr, atLimit);
+        EXPECT_EQ(chain->Parent() == Scheme(), atLimit);
+        EXPECT_EQ(chain->GetDocRect(), (TRect{20000, 20000, 30000, 30000}));
+        EXPECT_EQ(Panel.History()->ActionIndex(), steps + (atLimit ? 0 : 1));
+        if (atLimit) {
+            EXPECT_EQ(Saved(), before);
+        } else {
+            ASSERT_TRUE(Panel.History()->Undo());
+            EXPECT_EQ(chain->Parent(), Scheme());
+            EXPECT_EQ(Saved(), before);
+        }
     }
 }
 
@@ -190,6 +236,51 @@ TEST_F(FlexGroupTest, ANewWidthOrHeightRescalesTheSubtreeAndIsUndone)
     EXPECT_EQ(group->GetDocRect(), (TRect{10000, 10000, 40000, 20000}));
     EXPECT_EQ(a->GetDocRect(), (TRect{10000, 10000, 20000, 20000}));
     EXPECT_EQ(b->GetDocRect(), (TRect{30000, 10000, 40000, 15000}));
+}
+
+// One change of a group by the user is one step of the history, whatever
+// it does to the members: a new layer (which reaches the whole subtree), a
+// new width (which rescales the members) and a new document rect. One undo
+// gives back the group and every member as they were, and the document saves
+// the same bytes as before the change; one redo does the whole change again.
+TEST_F(FlexGroupTest, OneChangeOfAGroupIsOneStepOfTheHistory)
+{
+    auto* upper = Panel.Layers()->NewLayer();
+    struct Change {
+        const char* What;
+        std::function<void(TFlexControl*)> Do;
+    };
+    const Change changes[] = {
+        {"layer", [&](TFlexControl* g) { g->SetLayer(upper); }},
+        {"layer by name", [&](TFlexControl* g) { g->LayerProp->SetDisplayValue(upper->GetName()); }},
+        {"width", [](TFlexControl* g) { g->SetWidth(g->GetWidth() * 2); }},
+        {"height", [](TFlexControl* g) { g->SetHeight(g->GetHeight() * 3); }},
+        {"document rect", [](TFlexControl* g) { g->SetDocRect({0, 0, 90000, 50000}); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.What);
+        Panel.NewDocument();
+        upper = Panel.Layers()->NewLayer();
+        auto* group = NewGroup();
+        auto* a = NewObject(group, {10000, 10000, 20000, 20000});
+        auto* inner = NewGroup(group);
+        auto* b = NewObject(inner, {30000, 10000, 40000, 15000});
+        const QByteArray before = Saved();
+        const int steps = Panel.History()->ActionIndex();
+
+        change.Do(group);
+        EXPECT_EQ(Panel.History()->ActionIndex(), steps + 1);
+        EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
+        const QByteArray changed = Saved();
+        ASSERT_NE(changed, before);
+
+        ASSERT_TRUE(Panel.History()->Undo());
+        for (TFlexControl* c : std::vector<TFlexControl*>{group, a, inner, b})
+            EXPECT_EQ(c->Layer(), Layer());
+        EXPECT_EQ(Saved(), before);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_EQ(Saved(), changed);
+    }
 }
 
 // A handler told of a member's new place frees the group (and the member

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -214,6 +215,51 @@ TEST_F(FlexHistoryTest, PanelGroupsOpenOnlyOutsideAnotherActionAndEndOnlyTheirOw
     History()->BeginPanelGroup(ActionClassOf<TPanelOrderHistoryGroup>());
     History()->EndPanelGroup(ActionClassOf<TPanelOrderHistoryGroup>());
     EXPECT_EQ(History()->GetActionCount(), before + 1);
+}
+
+// An undo or a redo is one selection update of the panel: a watcher of the
+// selection (an inspector) hears of the step once, and the markers are worked
+// out once at its end, not once per object the step puts back.
+TEST_F(FlexHistoryTest, UndoAndRedoPlayInsideOneSelectionUpdate)
+{
+    std::vector<TFlexControl*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        boxes.push_back(NewObject(nullptr, {i * 20000, 0, i * 20000 + 10000, 10000}));
+        Panel.Select(boxes.back());
+    }
+    const TRect before = Panel.SelectionRect();
+    Panel.MoveSelected(5000, 7000);
+    const TRect after = Panel.SelectionRect();
+    ASSERT_NE(before, after);
+
+    int begun = 0;
+    int ended = 0;
+    std::set<std::pair<int32_t, int32_t>> seen; // selection rects' top-left while the step plays
+    Panel.OnBeginSelectionUpdate = [&](TFlexPanel*) { ++begun; };
+    Panel.OnEndSelectionUpdate = [&](TFlexPanel*) { ++ended; };
+    Panel.OnNotify = [&](TFlexPanel* p, TFlexControl*, TFlexNotify n) {
+        if (n == fnRect)
+            seen.insert({p->SelectionRect().Left, p->SelectionRect().Top});
+    };
+    struct Play {
+        const char* What;
+        std::function<bool()> Run;
+        TRect From, To;
+    };
+    for (const Play& play : {Play{"undo", [&] { return History()->Undo(); }, after, before},
+                             Play{"redo", [&] { return History()->Redo(); }, before, after}}) {
+        SCOPED_TRACE(play.What);
+        begun = ended = 0;
+        seen.clear();
+        ASSERT_TRUE(play.Run());
+        EXPECT_EQ(begun, 1);
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(seen, (std::set<std::pair<int32_t, int32_t>>{{play.From.Left, play.From.Top}}));
+        EXPECT_EQ(Panel.SelectionRect(), play.To);
+    }
+    Panel.OnBeginSelectionUpdate = nullptr;
+    Panel.OnEndSelectionUpdate = nullptr;
+    Panel.OnNotify = nullptr;
 }
 
 TEST_F(FlexHistoryTest, LeftChangedInsideAnUpdateBracketRecordsNoPropertyAction)

@@ -15,7 +15,7 @@ class TTestPaintBox : public TFlexControl {
 public:
     TColor FillColor = clRed;
     int PaintCount = 0;
-    void Paint(TCanvas& canvas, const TRect& paintRect) override
+    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext&) override
     {
         ++PaintCount;
         TPen pen;

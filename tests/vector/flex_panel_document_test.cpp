@@ -969,8 +969,8 @@ TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAPictureAndAMeta
     Panel.Select(a);
     // Both pictures are the document's paint of the selected objects.
     int selectedPaints = 0;
-    Panel.OnPaintScheme = [&](TFlexPanel*, TCanvas&, TFlexControl*, bool selectedOnly, bool) {
-        selectedPaints += selectedOnly ? 1 : 0;
+    Panel.OnPaintScheme = [&](TFlexPanel*, TCanvas&, TFlexControl*, const TPaintContext& context) {
+        selectedPaints += context.SelectedOnly && context.Export ? 1 : 0;
     };
     ASSERT_TRUE(Panel.CopyToClipboard());
     Panel.OnPaintScheme = nullptr;

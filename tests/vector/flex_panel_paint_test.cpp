@@ -333,7 +333,7 @@ TEST_F(FlexPanelPaintTest, UpdateRectPaintsWithItsOwnOrigin)
     EXPECT_EQ(piece, whole.copy(part.Left, part.Top, part.Width(), part.Height()));
     // The window state is back after the paint.
     EXPECT_EQ(Panel.Origin(), (TPoint{-160, -120}));
-    EXPECT_TRUE(Panel.PaintClipRect.IsEmpty());
+    EXPECT_TRUE(Panel.PaintClipRect().IsEmpty());
     EXPECT_FALSE(Panel.InPaint());
 }
 
@@ -403,7 +403,6 @@ TEST_F(FlexPanelPaintTest, ExportPaintsNoFrameAndTransparentObjectsOpaque)
     EXPECT_EQ(PanelPixel(image, 180, 140), clRed);
     EXPECT_EQ(PanelPixel(image, 159, 200), clLime); // no frame
     EXPECT_EQ(PanelPixel(image, 5, 5), clLime);     // no surround
-    EXPECT_FALSE(Panel.PaintForExport);
 }
 
 // The grid lies over the scheme background and under the objects, in the
@@ -509,7 +508,7 @@ TEST_P(FlexPanelWindowFillTest, PaintsAsAFillOfTheWholeWindow)
         SCOPED_TRACE(testing::Message() << "piece " << piece.Left << "," << piece.Top);
         Panel.OnPaintScheme = nullptr;
         const QImage painted = Panel.PaintWindow(piece).copy(0, 0, piece.Width(), piece.Height());
-        Panel.OnPaintScheme = [](TFlexPanel*, TCanvas&, TFlexControl*, bool, bool) {};
+        Panel.OnPaintScheme = [](TFlexPanel*, TCanvas&, TFlexControl*, const TPaintContext&) {};
         const QImage filledFirst = Panel.PaintWindow(piece).copy(0, 0, piece.Width(), piece.Height());
         ASSERT_EQ(painted, filledFirst);
     }
@@ -617,20 +616,22 @@ TEST_F(FlexPanelPaintTest, NestedPaintRestoresTheOuterState)
     TPoint innerOrigin, afterOrigin;
     int32_t innerScale = 0, afterScale = 0;
     TRect afterClip;
-    Panel.OnPaintOver = [&](TFlexPanel* p, TCanvas&, TFlexControl*, bool, bool) {
+    Panel.OnPaintOver = [&](TFlexPanel* p, TCanvas&, TFlexControl*, const TPaintContext&) {
         if (innerScale)
             return;
         QImage other(50, 50, QImage::Format_RGB32);
         TQtCanvas canvas(&other);
-        Panel.OnPaintScheme = [&](TFlexPanel*, TCanvas&, TFlexControl*, bool, bool) {
+        Panel.OnPaintScheme = [&](TFlexPanel*, TCanvas&, TFlexControl*, const TPaintContext&) {
             innerScale = p->Scale();
             innerOrigin = p->Origin();
         };
-        p->PaintDocument(canvas, {10, 10, 60, 60}, false, false, true, false, false, true, nullptr, 50, {7, 9});
+        TPaintContext inner = TPaintContext::Picture({10, 10, 60, 60}, 50, {7, 9});
+        inner.ClipToRect = true;
+        p->PaintDocument(canvas, inner);
         Panel.OnPaintScheme = nullptr;
         afterScale = p->Scale();
         afterOrigin = p->Origin();
-        afterClip = p->PaintClipRect;
+        afterClip = p->PaintClipRect();
     };
     Panel.PaintWindow({100, 50, 300, 250});
     EXPECT_EQ(innerScale, 50);

@@ -95,7 +95,7 @@ TEST_F(FlexPanelViewTest, AnErrorWhilePaintingIsReportedNotThrown)
 {
     QStringList errors;
     TUserFeedback::SetErrorHandler([&](const QString& message) { errors << message; });
-    Panel.OnPaintOver = [](TFlexPanel*, TCanvas&, TFlexControl*, bool, bool) {
+    Panel.OnPaintOver = [](TFlexPanel*, TCanvas&, TFlexControl*, const TPaintContext&) {
         throw Exception(QStringLiteral("paint failed"));
     };
     View.viewport()->repaint();
@@ -104,7 +104,7 @@ TEST_F(FlexPanelViewTest, AnErrorWhilePaintingIsReportedNotThrown)
     EXPECT_EQ(errors.front(), QStringLiteral("paint failed"));
     // The panel is usable afterwards: its painting state is back.
     EXPECT_FALSE(Panel.PaintLocked());
-    EXPECT_TRUE(Panel.PaintClipRect.IsEmpty());
+    EXPECT_TRUE(Panel.PaintClipRect().IsEmpty());
 }
 
 // A sample document with every container kind: two schemes, three layers

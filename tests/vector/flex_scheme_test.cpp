@@ -62,8 +62,8 @@ TEST_F(FlexSchemeTest, ThePageBackgroundIsPaintedInsideThePaintClip)
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::white);
     TQtCanvas canvas(&image);
-    Panel.PaintClipRect = {0, 0, 100, 50};
-    Scheme()->PaintAll(canvas, 0, 0);
+    const TRect clip{0, 0, 100, 50};
+    Scheme()->PaintAll(canvas, 0, 0, TPaintContext::Window(clip, 100, {}));
     image.save(QDir(VARNEX_TEST_OUTPUT).filePath("flex_scheme_background.png"));
     EXPECT_EQ(image.pixel(10, 10), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(99, 49), qRgb(255, 0, 0));
@@ -71,9 +71,13 @@ TEST_F(FlexSchemeTest, ThePageBackgroundIsPaintedInsideThePaintClip)
     EXPECT_EQ(image.pixel(10, 80), qRgb(255, 255, 255));
     // Export paints no page background.
     image.fill(Qt::white);
-    Panel.PaintForExport = true;
-    Scheme()->PaintAll(canvas, 0, 0);
+    Scheme()->PaintAll(canvas, 0, 0, TPaintContext::Picture(clip));
     EXPECT_EQ(image.pixel(10, 10), qRgb(255, 255, 255));
+    // Unless the export asks for it (the window's picture elsewhere).
+    TPaintContext withBackground = TPaintContext::Picture(clip);
+    withBackground.SchemeBackground = true;
+    Scheme()->PaintAll(canvas, 0, 0, withBackground);
+    EXPECT_EQ(image.pixel(10, 10), qRgb(255, 0, 0));
 }
 
 } // namespace

@@ -63,6 +63,49 @@ TEST_F(LinkPropsTest, TypingAnIdLinksThatObject)
     EXPECT_EQ(linker->Target->GetDisplayValue(), "\\40:Line3\\Width");
 }
 
+// Every form a user may type links: with or without the leading "\", with or
+// without the name, to the object or to one of its properties, and with a
+// quoted document name when that document can be found.
+TEST_F(LinkPropsTest, EveryTypedFormOfAReferenceLinks)
+{
+    auto* target = NewObject();
+    target->SetID(12);
+    target->SetName("Line3");
+    SetFindDocumentHook([this](const QString& name) { return name == "My doc" ? &Panel : nullptr; });
+    struct Typed {
+        const char* Text;
+        bool ToWidth;
+    };
+    for (const Typed& typed : {Typed{"12", false}, Typed{"12:Line3", false}, Typed{"\\12", false},
+                               Typed{"\\12:Line3", false}, Typed{"\\12:Line3\\Width", true},
+                               Typed{"12:Line3\\Width", true}, Typed{"\"My doc\"\\12:Line3", false},
+                               Typed{"\"My doc\"\\12", false}}) {
+        SCOPED_TRACE(typed.Text);
+        auto* linker = NewLinker();
+        linker->Target->SetDisplayValue(QString::fromUtf8(typed.Text));
+        EXPECT_EQ(linker->Target->LinkedControl(), target);
+        EXPECT_EQ(linker->Target->LinkedProp(), typed.ToWidth ? target->WidthProp : nullptr);
+    }
+    SetFindDocumentHook(nullptr);
+}
+
+// A scheme reference made read-only (by its style or by the list's handler)
+// refuses a new value, yet undo and redo put it back like any other property.
+TEST_F(LinkPropsTest, AReadOnlySchemeReferenceIsRefusedButUndoPutsItBack)
+{
+    auto* page2 = TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr);
+    auto* box = NewObject();
+    box->ReferenceProp->SetDisplayValue(page2->GetName());
+    ASSERT_EQ(box->GetReference(), page2);
+    box->ReferenceProp->SetStyle(box->ReferenceProp->Style() | psReadOnly);
+    box->ReferenceProp->SetDisplayValue(QString());
+    EXPECT_EQ(box->GetReference(), page2);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(box->GetReference(), nullptr);
+    ASSERT_TRUE(Panel.History()->Redo());
+    EXPECT_EQ(box->GetReference(), page2);
+}
+
 TEST_F(LinkPropsTest, LinkIsClearedWhenTheTargetGoesAndTheChangeIsUndoable)
 {
     auto* target = NewObject();

@@ -1,9 +1,11 @@
 #include "scheme/calc/virt_net.h"
+#include "scheme/calc/virt_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <ostream>
 #include <random>
 #include <string>
@@ -767,60 +769,78 @@ TEST_F(MashFixture, BranchReachedFromTwoZonesCountsInBoth)
 // ---------------------------------------------------------------- against the reference method
 
 using NetMaker = std::function<void(TTestNet&)>;
-int LiteralWalksEnded = 0, LiteralWalkDifferences = 0;
+int PlainWalksEnded = 0, PlainWalkDifferences = 0;
 
-// Every node and branch result of the machine equals the reference's.
-size_t CompareWithReference(const NetMaker& make, bool useMotor, double rel = 1e-9)
+// Every result the machine writes equals the reference calculation's (by rel; the
+// zone minima exactly where both walks see the same currents).
+void ExpectReference(const TVirtMash& m, const TTestNet& net, const test::TReferenceResult& r, double rel)
 {
-    TTestNet a, b;
-    make(a);
-    make(b);
-    TVirtMash ma, mb;
-    TVirtMashParams pa, pb;
-    pa.UseMotor = pb.UseMotor = useMotor;
-    const bool okA = ma.Run(&a, pa);
-    const bool okB = test::LiteralRun(mb, &b, pb);
-    EXPECT_EQ(okA, okB);
-    EXPECT_TRUE(okA) << pa.Errors.ToStringList().join("|").toStdString();
-    if (!okA || !okB || ma.Nodes.size() != mb.Nodes.size() || ma.Branches.size() != mb.Branches.size()) {
-        ADD_FAILURE() << "runs differ";
-        return 0;
-    }
-    for (size_t i = 0; i < ma.Nodes.size(); ++i) {
+    for (size_t i = 0; i < m.Nodes.size(); ++i) {
         SCOPED_TRACE("node " + std::to_string(i + 1));
-        EXPECT_TRUE(Rel(ma.Nodes[i]->I3, mb.Nodes[i]->I3, rel));
-        EXPECT_TRUE(Rel(ma.Nodes[i]->I2, mb.Nodes[i]->I2, rel));
+        const TVirtNode* n = m.Nodes[i];
+        // A fault current behind a switched-off device is a fraction of an ampere, set
+        // by a megohm: to ten nanoamperes.
+        EXPECT_LE(std::abs(n->I3 - r.I3[i]), rel * r.I3[i] + 1e-8);
+        EXPECT_LE(std::abs(n->I2 - r.I2[i]), rel * r.I2[i] + 1e-8);
+        // Voltages to rel of their own size, but no closer than rounding against the
+        // level allows (a node behind a switched-off device sits at a fraction of a volt).
+        EXPECT_LE(std::abs(CAbs(n->ULine) - std::abs(r.ULine[i])), rel * std::abs(r.ULine[i]) + 1e-11 * n->U);
+        EXPECT_LE(std::abs(n->UBaseAbs - std::abs(r.UBase[i])), rel * std::abs(r.UBase[i]) + 1e-11 * E);
     }
-    for (size_t i = 0; i < ma.Branches.size(); ++i) {
-        SCOPED_TRACE("branch " + std::to_string(i + 1) + " " + ma.Branches[i]->Owner->GetName().toStdString());
-        const TVirtBranch *x = ma.Branches[i], *y = mb.Branches[i];
-        EXPECT_TRUE(Rel(x->IKZ3, y->IKZ3, rel));
-        EXPECT_TRUE(Rel(x->IKZ2, y->IKZ2, rel));
-        EXPECT_TRUE(Rel(x->IKZMin, y->IKZMin, rel));
-        EXPECT_TRUE(Rel(x->IZoneMin, y->IZoneMin, rel));
-    }
-    // Where the plain zone walk ends, every zone minimum is the same or,
-    // where the walk went on over a level equal up to rounding, lower.
-    if (test::LiteralWalkZones(mb)) {
-        ++LiteralWalksEnded;
-        for (size_t i = 0; i < ma.Branches.size(); ++i) {
-            const double ours = ma.Branches[i]->IZoneMin, first = mb.Branches[i]->IZoneMin;
-            if (Rel(ours, first, rel))
-                continue;
-            ++LiteralWalkDifferences;
-            EXPECT_TRUE(first < 0 || (ours >= 0 && ours < first)) << ours << " vs " << first;
+    for (size_t i = 0; i < m.Branches.size(); ++i) {
+        const TVirtBranch* b = m.Branches[i];
+        SCOPED_TRACE("branch " + std::to_string(i + 1) + " " + (b->Owner ? b->Owner->GetName().toStdString() : ""));
+        EXPECT_LE(std::abs(b->IKZ3 - r.IKZ3[i]), rel * r.IKZ3[i] + 1e-8);
+        EXPECT_LE(std::abs(b->IKZ2 - r.IKZ2[i]), rel * r.IKZ2[i] + 1e-8);
+        EXPECT_LE(std::abs(b->IKZMin - r.IKZMin[i]), rel * r.IKZMin[i] + 1e-8);
+        EXPECT_LE(std::abs(b->IZoneMin - r.IZoneMin[i]), rel * std::abs(r.IZoneMin[i]) + 1e-8);
+        // A drop is a difference of voltages: good to their digits, against the level.
+        const double level = b->Node1->U;
+        EXPECT_LE(std::abs(std::complex<double>(b->DU.Re, b->DU.Im) - r.DU[i]), 10 * rel * level);
+        if (std::abs(r.DU[i]) > 1e-3 * level) {
+            EXPECT_TRUE(Rel(CAbs(b->I), std::abs(r.I[i]), 1e-6));
         }
     }
-    EXPECT_EQ(a.PointResults.size(), b.PointResults.size());
-    for (const auto& [point, value] : a.PointResults) {
-        if (b.PointResults.count(point) != 1) {
+    EXPECT_EQ(net.PointResults.size(), r.Points.size());
+    for (const auto& [point, value] : r.Points) {
+        const auto it = net.PointResults.find(point);
+        if (it == net.PointResults.end()) {
             ADD_FAILURE() << "point missing";
             continue;
         }
-        EXPECT_TRUE(Rel(value.first, b.PointResults[point].first, rel));
-        EXPECT_TRUE(Rel(value.second, b.PointResults[point].second, rel));
+        EXPECT_LE(std::abs(it->second.first - value.first), rel * value.first + 1e-8);
+        EXPECT_LE(std::abs(it->second.second - value.second), rel * value.second + 1e-8);
     }
-    return ma.Nodes.size();
+}
+
+// The machine's run against the plain reference (a full factorisation per fault).
+size_t CompareWithReference(const NetMaker& make, bool useMotor, double rel = 1e-9)
+{
+    TTestNet a;
+    make(a);
+    TVirtMash m;
+    TVirtMashParams p;
+    p.UseMotor = useMotor;
+    const bool ok = m.Run(&a, p);
+    EXPECT_TRUE(ok) << p.Errors.ToStringList().join("|").toStdString();
+    if (!ok)
+        return 0;
+    const test::TReferenceResult r = test::TVirtReference(m, useMotor).Run();
+    ExpectReference(m, a, r, rel);
+    // Where the plain walk (no memory, exact "not above") ends, every zone minimum
+    // is the same or, where the walk went on over a level equal up to rounding, lower.
+    std::vector<double> plain;
+    if (test::TVirtReference::PlainWalkZones(m, plain)) {
+        ++PlainWalksEnded;
+        for (size_t i = 0; i < m.Branches.size(); ++i) {
+            const double ours = m.Branches[i]->IZoneMin, first = plain[i];
+            if (Rel(ours, first, rel))
+                continue;
+            ++PlainWalkDifferences;
+            EXPECT_TRUE(first < 0 || (ours >= 0 && ours < first)) << ours << " vs " << first;
+        }
+    }
+    return m.Nodes.size();
 }
 
 TEST(VirtMashReferenceTest, TestNetworksAgree)
@@ -899,7 +919,7 @@ TEST(VirtMashReferenceTest, RandomMeshedNetworksAgree)
     }
     EXPECT_GE(largest, 50u);
     // Most networks let the plain walk end, so the comparison above ran.
-    EXPECT_GE(LiteralWalksEnded, 40);
+    EXPECT_GE(PlainWalksEnded, 40);
 }
 
 } // namespace
@@ -910,38 +930,31 @@ namespace {
 
 // ---------------------------------------------------------------- the sparse solution at size
 
-// Every node and branch result of the machine equals the dense solution's (one
-// inverse of the admittance matrix, the rank-one update refined at every fault).
-TEST(VirtMashLargeNetworks, AgreeWithTheDenseSolution)
+// Every result of the machine equals the reference's on networks of every shape, the
+// faults from one dense inverse (the rank-one change refined at every fault).
+TEST(VirtMashLargeNetworks, AgreeWithTheDenseReference)
 {
-    for (int size : {200, 800})
-        for (bool meshed : {false, true}) {
-            SCOPED_TRACE("size " + std::to_string(size) + (meshed ? " meshed" : " radial"));
-            TTestNet a, b;
-            test::RandomNetwork(a, 7, size, meshed);
-            test::RandomNetwork(b, 7, size, meshed);
-            TVirtMash ma, mb;
-            TVirtMashParams pa, pb;
-            ASSERT_TRUE(ma.Run(&a, pa));
-            ASSERT_TRUE(test::DenseRun(mb, &b, pb));
-            ASSERT_EQ(ma.Nodes.size(), mb.Nodes.size());
-            ASSERT_EQ(ma.Branches.size(), mb.Branches.size());
-            EXPECT_GE(ma.Nodes.size(), static_cast<size_t>(size) * 9 / 10);
-            for (size_t i = 0; i < ma.Nodes.size(); ++i) {
-                EXPECT_TRUE(Rel(ma.Nodes[i]->I3, mb.Nodes[i]->I3, 1e-9)) << "node " << i + 1;
-                EXPECT_TRUE(Rel(CAbs(ma.Nodes[i]->ULine), CAbs(mb.Nodes[i]->ULine), 1e-9)) << "node " << i + 1;
-            }
-            for (size_t i = 0; i < ma.Branches.size(); ++i) {
-                const TVirtBranch *x = ma.Branches[i], *y = mb.Branches[i];
-                const std::string name = x->Owner->GetName().toStdString();
-                EXPECT_TRUE(Rel(x->IKZ3, y->IKZ3, 1e-9)) << name;
-                EXPECT_TRUE(Rel(x->IKZMin, y->IKZMin, 1e-9)) << name;
-                EXPECT_TRUE(Rel(x->IZoneMin, y->IZoneMin, 1e-9)) << name;
-            }
-            ASSERT_EQ(a.PointResults.size(), b.PointResults.size());
-            for (const auto& [point, value] : a.PointResults)
-                EXPECT_TRUE(Rel(value.first, b.PointResults[point].first, 1e-9));
-        }
+    struct Case {
+        int size;
+        test::TNetShape shape;
+        bool consumers;
+    };
+    const Case cases[] = {
+        {400, test::TNetShape::Radial, true}, {300, test::TNetShape::Radial, false},
+        {300, test::TNetShape::Rings, true},  {400, test::TNetShape::Rings, false},
+        {400, test::TNetShape::Ties, true},   {300, test::TNetShape::Ties, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + " shape " + std::to_string(static_cast<int>(c.shape)) +
+                     (c.consumers ? " consumers" : " none"));
+        TTestNet a;
+        test::ShapedNetwork(a, 7, c.size, c.shape, c.consumers);
+        TVirtMash m;
+        TVirtMashParams p;
+        ASSERT_TRUE(m.Run(&a, p));
+        EXPECT_GE(m.Nodes.size(), static_cast<size_t>(c.size) * 9 / 10);
+        ExpectReference(m, a, test::TVirtReference(m, false).Run(test::TVirtReference::TMethod::Dense), 1e-9);
+    }
 }
 
 // A block of two nodes whose admittance matrix is singular up to Detuning, beside an

@@ -1,8 +1,8 @@
 #pragma once
 
 // Networks built by hand for the calculation tests: minimal element owners, a
-// scheme that builds their nodes and branches as the element models do, and the
-// plain per-node copy-and-invert fault calculation as the reference.
+// scheme that builds their nodes and branches as the element models do, and random
+// networks of several shapes (the reference calculation is in virt_reference.h).
 #include "platform/object.h"
 #include "scheme/calc/virt_mash.h"
 
@@ -315,264 +315,6 @@ struct TVirtMashAccess {
         return y;
     }
 
-    // The fault calculation on one dense inverse of the admittance matrix (the
-    // rank-one update with one step of refinement at every fault).
-    static void DenseCalcShortCircuits(TVirtMash& m)
-    {
-        const int32_t n = static_cast<int32_t>(m.Nodes.size());
-            const TCMatrix Y = DenseAdmittance(m);
-            TCMatrix Z;
-            Y.InvertTo(Z);
-            auto voltage = [&](int32_t i) {
-                TComplex sum = ComplexZero;
-                for (const TVirtSource& s : m.Sources)
-                    sum = CAdd(sum, CMul(Z.Get(i, s.Node->Index), s.J));
-                return sum;
-            };
-        const bool useMotor = m.Params && m.Params->UseMotor;
-        const TComplex yf = CFromReal(VirtFaultAdmittance);
-        const double c = VirtTwoPhaseRatio;
-
-        // Injections as the voltage sums see them: every source record, and the FaultJ column.
-        std::vector<TComplex> bSource(n + 1, ComplexZero), bMotor(n + 1, ComplexZero);
-        for (const TVirtSource& s : m.Sources)
-            bSource[s.Node->Index] = CAdd(bSource[s.Node->Index], s.J);
-        std::vector<TComplex> u0(n + 1, ComplexZero), v0(n + 1, ComplexZero);
-        for (int32_t r = 1; r <= n; ++r)
-            u0[r] = voltage(r);
-        if (useMotor) {
-            TCMatrix v;
-            Z.Multiply(m.FaultJ, v);
-            for (int32_t r = 1; r <= n; ++r) {
-                v0[r] = v.Get(r, 1);
-                bMotor[r] = m.FaultJ.Get(r, 1);
-            }
-        }
-        // The non-zero entries of Y by rows, for the residuals.
-        std::vector<std::vector<std::pair<int32_t, TComplex>>> yRows(n + 1);
-        for (int32_t r = 1; r <= n; ++r) {
-            const TComplex* y = Y.RowData(r - 1);
-            for (int32_t k = 0; k < n; ++k)
-                if (!CIsZero(y[k]))
-                    yRows[r].push_back({k + 1, y[k]});
-        }
-
-        std::vector<int32_t> near; // neighbours' indexes of the faulted node
-        std::vector<TComplex> res(n + 1, ComplexZero), w;
-        auto zRowTimes = [&](int32_t r, const std::vector<TComplex>& vec) {
-            const TComplex* z = Z.RowData(r - 1);
-            double re = 0, im = 0;
-            for (int32_t k = 1; k <= n; ++k) {
-                re += z[k - 1].Re * vec[k].Re - z[k - 1].Im * vec[k].Im;
-                im += z[k - 1].Re * vec[k].Im + z[k - 1].Im * vec[k].Re;
-            }
-            return CMake(re, im);
-        };
-        // Faulted voltages for injections b (normal voltages v) into x: all nodes by the
-        // update, node i and its neighbours refined.
-        auto solveFault = [&](int32_t i, TComplex denom, const std::vector<TComplex>& b, const std::vector<TComplex>& v,
-                              std::vector<TComplex>& x) {
-            x.assign(n + 1, ComplexZero);
-            const TComplex xi = CDiv(v[i], denom);
-            const TComplex ifault = CMul(yf, xi);
-            for (int32_t r = 1; r <= n; ++r)
-                x[r] = CSub(v[r], CMul(Z.Get(r, i), ifault));
-            x[i] = xi;
-            for (int32_t k = 1; k <= n; ++k) {
-                TComplex s = b[k];
-                for (const auto& [col, y] : yRows[k])
-                    s = CSub(s, CMul(y, x[col]));
-                res[k] = s;
-            }
-            res[i] = CSub(res[i], CMul(yf, x[i]));
-            const TComplex dxi = CDiv(zRowTimes(i, res), denom);
-            w.assign(near.size(), ComplexZero);
-            for (size_t m = 0; m < near.size(); ++m)
-                w[m] = CSub(zRowTimes(near[m], res), CMul(Z.Get(near[m], i), CMul(yf, dxi)));
-            for (size_t m = 0; m < near.size(); ++m)
-                x[near[m]] = CAdd(x[near[m]], w[m]);
-            x[i] = CAdd(xi, dxi);
-        };
-
-        struct PointResult {
-            TVxPointKZ* Point;
-            double I3, I2;
-        };
-        std::vector<PointResult> points;
-        std::vector<TComplex> faulted, faultedMotor;
-        TVirtBranchList touched;
-
-        for (int32_t i = 1; i <= n; ++i) {
-            TVirtNode* node = m.NodeByIndex(i);
-            if (HasFlag(node->Flags, nfNoFault))
-                continue;
-            near.clear();
-            for (TVirtBranch* b : node->Branches) {
-                const TVirtNode* o = TVirtMash::OtherNode(node, b);
-                if (o && o->Index >= 1 && o->Index <= n && o->Index != i &&
-                    std::find(near.begin(), near.end(), o->Index) == near.end())
-                    near.push_back(o->Index);
-            }
-            const TComplex denom = CAdd(CFromReal(1.0), CMul(yf, Z.Get(i, i)));
-            // Sources only: the fault voltage and the neighbours' voltages.
-            solveFault(i, denom, bSource, u0, faulted);
-            const TComplex uf = faulted[i];
-            double i3 = CAbs(CMul(uf, yf));
-            m.DistributeFaultCurrent(node, uf, faulted, touched);
-
-            if (!useMotor) {
-                if (!std::isfinite(i3))
-                    throw EMatrix(QString::fromUtf8(SMatrixSingular));
-                node->I3 = i3;
-                node->I2 = c * i3;
-                for (TVirtBranch* t : touched) {
-                    t->IKZ3 = i3;
-                    t->IKZ2 = c * i3;
-                }
-            } else {
-                solveFault(i, denom, bMotor, v0, faultedMotor);
-                const TComplex ufm = faultedMotor[i];
-                i3 = CAbs(CMul(ufm, yf));
-                if (!std::isfinite(i3))
-                    throw EMatrix(QString::fromUtf8(SMatrixSingular));
-                node->I3 = i3;
-                node->I2 = c * i3;
-                for (TVirtBranch* t : touched) {
-                    TComplex uo = ComplexZero;
-                    if (HasFlag(t->Flags, bfSource))
-                        uo = CFromReal(VirtBaseEmf);
-                    else if (const TVirtNode* o = TVirtMash::OtherNode(node, t); o && o->Index >= 1 && o->Index <= n)
-                        uo = faultedMotor[o->Index];
-                    const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
-                    t->IKZ3 = it;
-                    t->IKZ2 = c * it;
-                }
-            }
-            if (node->PointKZ)
-                points.push_back(PointResult{node->PointKZ, node->K * i3, node->K * i3 * c});
-        }
-        // The points are told only once every node has its currents.
-        if (m.Panel)
-            for (const PointResult& p : points)
-                m.Panel->SetPointKZResults(p.Point, p.I3, p.I2);
-    }
-
-    // The fault calculation node by node: for every node a copy of Y with the
-    // fault shunt, inverted in full, voltages summed from it.
-    static void LiteralCalcShortCircuits(TVirtMash& m)
-    {
-        const int n = static_cast<int>(m.Nodes.size());
-        const double c = VirtTwoPhaseRatio;
-        const TComplex e = CFromReal(VirtBaseEmf);
-        const TCMatrix y = DenseAdmittance(m);
-        TCMatrix zf;
-        for (int i = 1; i <= n; ++i) {
-            TVirtNode* node = m.NodeByIndex(i);
-            if (HasFlag(node->Flags, nfNoFault))
-                continue;
-            zf.Assign(y);
-            zf.Put(i, i, CAdd(zf.Get(i, i), CFromReal(VirtFaultAdmittance)));
-            zf.Invert();
-            auto voltage = [&](int k) {
-                TComplex s = ComplexZero;
-                if (k < 1 || k > n)
-                    return s;
-                for (const TVirtSource& src : m.Sources)
-                    s = CAdd(s, CMul(zf.Get(k, src.Node->Index), src.J));
-                return s;
-            };
-            const TComplex uf = voltage(i);
-            double i3 = CAbs(CMul(uf, CFromReal(VirtFaultAdmittance)));
-            TVirtBranchList touched;
-            for (TVirtBranch* b : node->Branches) {
-                if (HasFlag(b->Flags, bfNoFault))
-                    continue;
-                if (HasFlag(b->Flags, bfSource)) {
-                    if (b->IKZMin <= 0)
-                        b->IKZMin = CAbs(CMul(CSub(e, uf), b->YBase));
-                    continue;
-                }
-                TVirtNode* o = TVirtMash::OtherNode(node, b);
-                if (!o)
-                    continue;
-                const TComplex uo = voltage(o->Index);
-                if (CAbs(uo) < 1e-4)
-                    continue;
-                const double ib = CAbs(CMul(CSub(uo, uf), b->YBase));
-                if (b->IKZMin <= 1e-4 || b->IKZMin >= ib) {
-                    b->IKZMin = ib;
-                    touched.push_back(b);
-                }
-            }
-            if (!m.Params->UseMotor) {
-                node->I3 = i3;
-                node->I2 = c * i3;
-                for (TVirtBranch* t : touched) {
-                    t->IKZ3 = i3;
-                    t->IKZ2 = c * i3;
-                }
-            } else {
-                TCMatrix u;
-                zf.Multiply(m.FaultJ, u);
-                const TComplex ufm = u.Get(i, 1);
-                i3 = CAbs(CMul(ufm, CFromReal(VirtFaultAdmittance)));
-                node->I3 = i3;
-                node->I2 = c * i3;
-                for (TVirtBranch* t : touched) {
-                    const TVirtNode* o = TVirtMash::OtherNode(node, t);
-                    const TComplex uo = HasFlag(t->Flags, bfSource) ? e : u.Get(o->Index, 1);
-                    const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
-                    t->IKZ3 = it;
-                    t->IKZ2 = c * it;
-                }
-            }
-            if (node->PointKZ && m.Panel)
-                m.Panel->SetPointKZResults(node->PointKZ, node->K * i3, node->K * i3 * c);
-        }
-    }
-
-    // The plain protection-zone walk: exact "not above" and no memory of
-    // what was walked. It may not end (a mesh at one level); it gives up after Budget
-    // steps and returns false then.
-    static bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000)
-    {
-        long steps = 0;
-        // A path longer than twice the branches has gone round a loop: it never ends.
-        const size_t maxDepth = 2 * m.Branches.size() + 2;
-        std::function<bool(TVirtNode*, TVirtBranch*, TVirtBranch*, size_t)> walk = [&](TVirtNode* n, TVirtBranch* b,
-                                                                                       TVirtBranch* p, size_t depth) {
-            if (++steps > Budget || depth > maxDepth)
-                return false;
-            if (HasFlag(b->Flags, bfSource) && b == p)
-                TVirtMash::UpdateZoneMinimum(b, p);
-            else if (HasFlag(b->Flags, bfProtective)) {
-                TVirtMash::UpdateZoneMinimum(b, b);
-                p = b;
-            } else
-                TVirtMash::UpdateZoneMinimum(b, p);
-            for (TVirtBranch* c : n->Branches) {
-                if (c == b)
-                    continue;
-                TVirtNode* o = TVirtMash::OtherNode(n, c);
-                if (!o || o->UBaseAbs > n->UBaseAbs)
-                    continue;
-                if (HasFlag(c->Flags, bfLoad) || HasFlag(c->Flags, bfSource))
-                    continue;
-                if (HasFlag(c->Flags, bfProtective) && HasFlag(n->Flags, nfOutput))
-                    continue;
-                if (!walk(o, c, p, depth + 1))
-                    return false;
-            }
-            return true;
-        };
-        for (TVirtBranch* b : m.Branches)
-            b->IZoneMin = -1;
-        for (const TVirtSource& s : m.Sources)
-            if (!walk(s.Node, s.Branch, s.Branch, 0))
-                return false;
-        return true;
-    }
-
     // The steps of a run up to the impedances in the base: the records are ready
     // for the network solution. False when building or checking failed.
     static bool Prepare(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
@@ -586,61 +328,34 @@ struct TVirtMashAccess {
         m.ReduceToBase();
         return true;
     }
-
-    // A whole run with the reference fault calculation in place of the machine's.
-    static bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p, bool dense = false)
-    {
-        m.Panel = scheme;
-        m.Params = &p;
-        p.UUpFactor = p.UUp / 100.0;
-        p.UDownFactor = p.UDown / 100.0;
-        m.Clear();
-        p.Errors.Clear();
-        p.Protections.Clear();
-        p.Losses.Clear();
-        if (!m.BuildNetwork() || !m.CheckTopology())
-            return false;
-        scheme->UpdateBranchTexts();
-        m.ReduceToBase();
-        m.BuildAdmittance();
-        m.SolveNormalMode();
-        if (dense)
-            DenseCalcShortCircuits(m);
-        else
-            LiteralCalcShortCircuits(m);
-        m.ScaleToNominal();
-        m.CalcProtectionZones();
-        m.WriteResults();
-        m.CheckResults();
-        return true;
-    }
 };
 
-inline void LiteralCalcShortCircuits(TVirtMash& m) { TVirtMashAccess::LiteralCalcShortCircuits(m); }
-inline bool LiteralWalkZones(TVirtMash& m, long Budget = 2000000) { return TVirtMashAccess::LiteralWalkZones(m, Budget); }
 inline bool PrepareNetwork(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
 {
     return TVirtMashAccess::Prepare(m, scheme, p);
 }
-inline bool LiteralRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
-{
-    return TVirtMashAccess::LiteralRun(m, scheme, p);
-}
-// A whole run with the dense inverse and rank-one update in place of the sparse solution.
-inline bool DenseRun(TVirtMash& m, IVirtMashScheme* scheme, TVirtMashParams& p)
-{
-    return TVirtMashAccess::LiteralRun(m, scheme, p, true);
-}
 
-// A random network (meshed unless asked otherwise): sources, couplings joined by a tree of cables and
-// switches plus extra cables closing meshes, transformers to low-voltage parts
-// with meshes of their own, motors and loads, some devices switched off.
-inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshed = true)
+// How the couplings of a random network are joined beyond its tree.
+enum class TNetShape {
+    Radial, // a tree
+    Rings,  // rings: a cable back from a coupling to one a few steps up its own feeder, and every
+            // low-voltage chain closed on itself
+    Ties,   // random ties: cables between couplings picked at random anywhere, and the
+            // low-voltage chains closed
+};
+
+// A random network: sources, couplings joined by a tree of cables and switches, double
+// reactors, jumpers, transformers to low-voltage chains, some devices switched off,
+// joined further as Shape says. With Consumers, motors hang on couplings of both
+// levels; without, nothing draws current and every node sits at the sources' level.
+inline void ShapedNetwork(TTestNet& net, unsigned seed, int maxNodes, TNetShape shape, bool consumers = true)
 {
     std::mt19937 gen(seed);
     auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+    const bool meshed = shape != TNetShape::Radial;
     std::vector<TTestOwner*> hv, lv690;
+    std::vector<int> parent; // the coupling each coupling of hv is fed from (-1: a source's)
     int nodes = 0;
     int name = 0;
     auto nm = [&](const char* p) { return QString("%1%2").arg(p).arg(++name); };
@@ -650,11 +365,13 @@ inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshe
         TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name));
         net.Cable(nm("W"), g, 0, c, 0, uni(5, 500), uni(0.1, 0.6), uni(0.06, 0.1));
         hv.push_back(c);
+        parent.push_back(-1);
         nodes += 2;
     }
     const int hvTarget = maxNodes * 2 / 3;
     while (nodes < hvTarget) {
-        TTestOwner* from = hv[pick(static_cast<int>(hv.size()))];
+        const int fromIndex = pick(static_cast<int>(hv.size()));
+        TTestOwner* from = hv[fromIndex];
         TTestOwner* c = net.Coupling(nm("K"), test::FakePoint(name % 200));
         if (pick(3) == 0) {
             TTestOwner* q = net.Switch(nm("Q"), 6300, pick(6) != 0);
@@ -666,6 +383,15 @@ inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshe
             nodes += 1;
         }
         hv.push_back(c);
+        parent.push_back(fromIndex);
+        if (shape == TNetShape::Rings && pick(4) == 0) {
+            // Back to a coupling 2 to 6 steps up the feeder: a ring of 3 to 7 cables.
+            int up = fromIndex;
+            for (int steps = 1 + pick(5); steps > 0 && parent[up] >= 0; --steps)
+                up = parent[up];
+            if (hv[up] != from)
+                net.Cable(nm("W"), c, 0, hv[up], 0, uni(50, 800), uni(0.1, 0.6), uni(0.06, 0.1));
+        }
         if (pick(8) == 0) { // a double reactor feeding two couplings
             TTestOwner* lr = net.DoubleReactor(nm("LR"), 6300, uni(600, 1600), uni(3, 8), uni(0.4, 0.6), uni(0.1, 0.3));
             TTestOwner* o1 = net.Coupling(nm("K"));
@@ -674,7 +400,9 @@ inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshe
             net.Cable(nm("W"), lr, 1, o1, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
             net.Cable(nm("W"), lr, 2, o2, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
             hv.push_back(o1);
+            parent.push_back(static_cast<int>(hv.size()) - 2);
             hv.push_back(o2);
+            parent.push_back(static_cast<int>(hv.size()) - 3);
             nodes += 6;
         }
         if (pick(10) == 0) { // a jumper of zero impedance to a new coupling
@@ -683,16 +411,17 @@ inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshe
                 TTestNet::MakeBranch(bb, o, c->Node(), k->Node(), bfPassThrough, ComplexZero);
             }, true);
             hv.push_back(k);
+            parent.push_back(static_cast<int>(hv.size()) - 2);
             nodes += 1;
         }
-        if (pick(4) == 0) {
+        if (consumers && pick(4) == 0) {
             TTestOwner* d = net.Motor(nm("D"), uni(50, 800), 6300, uni(0.75, 0.92), uni(88, 96), 60, pick(2) ? 400 : 0,
                                       uni(0.5, 1));
             net.Cable(nm("W"), c, 0, d, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
             nodes += 1;
         }
     }
-    for (int m = 0; meshed && m < 1 + static_cast<int>(hv.size()) / 5; ++m) {
+    for (int m = 0; shape == TNetShape::Ties && m < 1 + static_cast<int>(hv.size()) / 5; ++m) {
         TTestOwner* x = hv[pick(static_cast<int>(hv.size()))];
         TTestOwner* y = hv[pick(static_cast<int>(hv.size()))];
         if (x != y)
@@ -715,7 +444,7 @@ inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshe
             prev = c;
             prevTerm = 0;
             ++nodes;
-            if (pick(2) == 0 && nodes < maxNodes) {
+            if (consumers && pick(2) == 0 && nodes < maxNodes) {
                 TTestOwner* d = net.Motor(nm("D"), uni(5, 110), 690, uni(0.75, 0.9), uni(85, 95), 60,
                                           pick(2) ? 350 : 0);
                 net.Cable(nm("W"), c, 0, d, 0, uni(5, 200), uni(0.3, 2.0), uni(0.07, 0.1));
@@ -731,5 +460,10 @@ inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshe
     net.Cable(nm("W"), i1, 0, i2, 0, 100, 0.2, 0.08);
 }
 
+// The random network with consumers, meshed by random ties unless asked otherwise.
+inline void RandomNetwork(TTestNet& net, unsigned seed, int maxNodes, bool meshed = true)
+{
+    ShapedNetwork(net, seed, maxNodes, meshed ? TNetShape::Ties : TNetShape::Radial, true);
+}
 
 } // namespace varnex::test

@@ -1,0 +1,1 @@
+varnex_add_bench(data_grid_paint varnex_controls varnex_platform)

@@ -1,0 +1,152 @@
+#include "database/fb_database.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace varnex {
+
+namespace {
+
+const char* const DriverName = "QIBASE";
+
+QString SqlErrorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+
+QString NewConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("varnex-firebird-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+void RaiseSqlError(const QString& what, const QSqlQuery& query)
+{
+    throw EDatabaseError(what + QStringLiteral(": ") + SqlErrorText(query.lastError()));
+}
+
+void BindValues(QSqlQuery& query, const QVariantList& params)
+{
+    for (qsizetype i = 0; i < params.size(); ++i)
+        query.bindValue(static_cast<int>(i), params[i]);
+}
+
+TFbDatabase::TFbDatabase() : FConnectionName(NewConnectionName()) {}
+
+TFbDatabase::~TFbDatabase()
+{
+    Close();
+    if (QSqlDatabase::contains(FConnectionName))
+        QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+QSqlDatabase TFbDatabase::Connection() const
+{
+    return QSqlDatabase::contains(FConnectionName) ? QSqlDatabase::database(FConnectionName, false) : QSqlDatabase();
+}
+
+bool TFbDatabase::Connected() const { return Connection().isOpen(); }
+
+void TFbDatabase::Open()
+{
+    Close();
+    if (!QSqlDatabase::isDriverAvailable(QLatin1String(DriverName)))
+        throw EDatabaseError(QStringLiteral("The Firebird driver of Qt SQL (QIBASE) is not installed"));
+    QSqlDatabase db = QSqlDatabase::contains(FConnectionName)
+                          ? QSqlDatabase::database(FConnectionName, false)
+                          : QSqlDatabase::addDatabase(QLatin1String(DriverName), FConnectionName);
+    // The whole name goes to the client library, which tells a server path
+    // ("host:path", "host/port:path") from a file for the embedded engine.
+    db.setHostName(QString());
+    db.setDatabaseName(FDatabaseName);
+    db.setUserName(FUserName);
+    db.setPassword(FPassword);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open()) {
+        const QString reason = SqlErrorText(db.lastError());
+        db.close();
+        throw EDatabaseError(reason.isEmpty() ? QStringLiteral("Cannot open the database") : reason);
+    }
+}
+
+void TFbDatabase::Close()
+{
+    if (QSqlDatabase::contains(FConnectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+}
+
+int TFbDatabase::ExecWrite(const QString& sql, const QVariantList& params)
+{
+    QSqlDatabase db = Connection();
+    if (!db.isOpen())
+        throw EDatabaseError(QStringLiteral("The database is not connected"));
+    if (!db.transaction())
+        throw EDatabaseError(QStringLiteral("Cannot start a transaction: ") + SqlErrorText(db.lastError()));
+    int rows = 0;
+    try {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            RaiseSqlError(QStringLiteral("Cannot prepare the statement"), query);
+        BindValues(query, params);
+        if (!query.exec())
+            RaiseSqlError(QStringLiteral("The statement failed"), query);
+        rows = query.numRowsAffected();
+        query.finish();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString reason = SqlErrorText(db.lastError());
+        db.rollback();
+        throw EDatabaseError(QStringLiteral("Cannot commit: ") + reason);
+    }
+    return rows;
+}
+
+int64_t TFbDatabase::GenId(const QString& generator, int step)
+{
+    if (!IsIdentifier(generator))
+        throw EDatabaseError(QStringLiteral("Invalid generator name \"%1\"").arg(generator));
+    QSqlDatabase db = Connection();
+    if (!db.isOpen())
+        throw EDatabaseError(QStringLiteral("The database is not connected"));
+    // A generator step is outside every transaction; the statement's own one ends here.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step)))
+        RaiseSqlError(QStringLiteral("Cannot prepare the statement"), query);
+    if (!query.exec() || !query.next())
+        RaiseSqlError(QStringLiteral("Cannot take a value of generator %1").arg(generator), query);
+    const int64_t value = query.value(0).toLongLong();
+    query.finish();
+    return value;
+}
+
+bool TFbDatabase::IsIdentifier(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool TFbDatabase::IsServerPath(const QString& name)
+{
+    // "host:path" or "host/port:path"; a lone drive letter ("C:") is not a host.
+    static const QRegularExpression pattern(QStringLiteral("^[^:/\\\\]{2,}(/[0-9A-Za-z_]+)?:"));
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace varnex

@@ -1,0 +1,298 @@
+#include "scheme/reference_data.h"
+
+#include "platform/exceptions.h"
+#include "scheme/program_paths.h"
+#include "scheme/prop_dictionary.h"
+#include "scheme/vx_option.h"
+#include "scheme/vx_prop.h"
+#include "vector/flex_control.h"
+#include "vector/value_props.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace varnex {
+
+TfmDB* fmDB = nullptr;
+
+namespace {
+
+const QString DefaultsName = QStringLiteral("Default.ini");
+
+// A "caption=key" line's key: a positive integer after trimming, else 0.
+int LineKey(const QString& line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 1) // no "=", or nothing before it
+        return 0;
+    bool ok = false;
+    const int key = line.mid(eq + 1).trimmed().toInt(&ok, 10);
+    return ok && key > 0 ? key : 0;
+}
+
+} // namespace
+
+// The captions of a table's columns, found once per table.
+struct TfmDB::TTableQuery {
+    QString Sql;
+    QStringList Fields;   // column names of the result, in order
+    QStringList Captions; // the dictionary caption of each ("" for none)
+};
+
+TfmDB::TfmDB() { LoadDefaults(); }
+
+TfmDB::~TfmDB()
+{
+    try {
+        SaveDefaults();
+    } catch (const Exception& e) {
+        qWarning("%s", qUtf8Printable(e.Message()));
+    }
+    Disconnect();
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+QString TfmDB::DatabasePath(const QString& Option)
+{
+    QString path = Option.trimmed();
+    path.replace(u'\\', u'/');
+    if (path.isEmpty())
+        return ExeDir + QStringLiteral("base/ELEMENTS.FDB");
+    if (TFbDatabase::IsServerPath(path) || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::cleanPath(ExeDir + path);
+}
+
+bool TfmDB::Connect()
+{
+    Disconnect();
+    FConnectError.clear();
+    const QString path = DatabasePath(AppOptions.BasePath);
+    if (!TFbDatabase::IsServerPath(path) && !QFileInfo(path).isFile()) {
+        FConnectError = QStringLiteral("Справочная база данных не найдена: %1").arg(path);
+        return false;
+    }
+    FDatabase.SetDatabaseName(path);
+    FDatabase.SetUserName(AppOptions.BaseUser);
+    FDatabase.SetPassword(AppOptions.BasePass);
+    try {
+        FDatabase.Open();
+        // A file that opens but is not ours (or lost its tables) is no reference database.
+        QSqlQuery probe(FDatabase.Connection());
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLSOURCE'")) ||
+            !probe.next() || probe.value(0).toInt() != 1)
+            throw EDatabaseError(QStringLiteral("в файле нет таблиц справочника"));
+    } catch (const Exception& e) {
+        FDatabase.Close();
+        FConnectError = QStringLiteral("Справочная база данных не подключена: %1\n%2").arg(path, e.Message());
+        return false;
+    }
+    return true;
+}
+
+void TfmDB::Disconnect()
+{
+    FQueries.clear();
+    FDatabase.Close();
+}
+
+// ---------------------------------------------------------------------------
+// Defaults
+
+QString TfmDB::DefaultsFileName()
+{
+    const QString beside = ExeDir + DefaultsName;
+    const QFileInfo dir(ExeDir.isEmpty() ? QStringLiteral(".") : ExeDir);
+    const QFileInfo file(beside);
+    if (file.exists() ? file.isWritable() : (dir.isDir() && dir.isWritable()))
+        return beside;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return config.isEmpty() ? beside : config + u'/' + DefaultsName;
+}
+
+void TfmDB::LoadDefaults()
+{
+    FDefaults.Clear();
+    QString fileName = DefaultsFileName();
+    // The user's own copy first; the one beside the program gives the defaults.
+    if (!QFileInfo::exists(fileName))
+        fileName = ExeDir + DefaultsName;
+    if (!QFileInfo::exists(fileName))
+        return;
+    TStringList lines;
+    try {
+        lines.LoadFromFile(fileName);
+    } catch (const Exception& e) {
+        qWarning("%s", qUtf8Printable(e.Message()));
+        return;
+    }
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString& line = lines.Strings(i);
+        const int key = LineKey(line);
+        if (key > 0)
+            FDefaults.Add(line.left(line.indexOf(u'=')) + u'=' + QString::number(key));
+    }
+}
+
+void TfmDB::SaveDefaults()
+{
+    std::vector<QString> lines;
+    for (int i = 0; i < FDefaults.Count(); ++i)
+        if (LineKey(FDefaults.Strings(i)) > 0)
+            lines.push_back(FDefaults.Strings(i));
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    TStringList out;
+    for (const QString& line : lines)
+        out.Add(line);
+    const QString fileName = DefaultsFileName();
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    out.SaveToFile(fileName);
+}
+
+void TfmDB::SetDefaultKey(const QString& Caption, int Key)
+{
+    // Stored as one "caption=key" line: a caption that would split the line,
+    // or be cut at its "=", would be read back as some other caption's key.
+    if (Caption.isEmpty() || Caption.contains(u'=') || Caption.contains(u'\r') || Caption.contains(u'\n'))
+        return;
+    const QString line = Caption + u'=' + QString::number(Key);
+    const int index = FDefaults.IndexOfName(Caption);
+    if (index >= 0)
+        FDefaults.SetStrings(index, line);
+    else
+        FDefaults.Add(line);
+}
+
+int TfmDB::DefaultKey(const QString& Caption) const
+{
+    const int index = FDefaults.IndexOfName(Caption);
+    return index >= 0 ? LineKey(FDefaults.Strings(index)) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Catalogue rows
+
+const QStringList& TfmDB::TableNames()
+{
+    static const QStringList names = {
+        QStringLiteral("TBLSOURCE"),     QStringLiteral("TBLREAKTOR"),    QStringLiteral("TBLREAKTORDOUBLE"),
+        QStringLiteral("TBLTRANSFORMATOR"), QStringLiteral("TBLTRANS_2"), QStringLiteral("TBLCOMMUTATOR"),
+        QStringLiteral("TBLTRANSCOM"),   QStringLiteral("TBLINVERTOR"),   QStringLiteral("TBLCable"),
+        QStringLiteral("tblDest"),       QStringLiteral("TBLMOTOR"),      QStringLiteral("TBLCONDENSATOR"),
+        QStringLiteral("tblDestTwo"),    QStringLiteral("tblNode"),
+    };
+    return names;
+}
+
+QString TfmDB::KnownTableName(const QString& TableName)
+{
+    for (const QString& name : TableNames())
+        if (name.compare(TableName, Qt::CaseInsensitive) == 0)
+            return name;
+    return QString();
+}
+
+TfmDB::TTableQuery& TfmDB::QueryFor(const QString& table)
+{
+    std::shared_ptr<TTableQuery>& q = FQueries[table];
+    if (!q) {
+        q = std::make_shared<TTableQuery>();
+        q->Sql = QStringLiteral("SELECT * FROM %1 WHERE KEY1 = ? AND CLASS1 = ?").arg(table);
+    }
+    return *q;
+}
+
+void TfmDB::LoadElementParams(TFlexControl* Element, const QString& TableName, const QString& ClassCaption, int Key)
+{
+    if (Element)
+        LoadElementParams(Element->Props(), TableName, ClassCaption, Key);
+}
+
+void TfmDB::LoadElementParams(TPropList& Props, const QString& TableName, const QString& ClassCaption, int Key)
+{
+    if (!Connected() || Key <= 0)
+        return;
+    const QString table = KnownTableName(TableName);
+    if (table.isEmpty())
+        throw EDatabaseError(QStringLiteral("Unknown reference table \"%1\"").arg(TableName));
+    TTableQuery& tq = QueryFor(table);
+
+    // Read the row into memory; the query, and with it its transaction, ends
+    // before any property changes.
+    QSqlRecord record;
+    std::vector<QVariant> values;
+    {
+        QSqlQuery query(FDatabase.Connection());
+        query.setForwardOnly(true);
+        if (!query.prepare(tq.Sql))
+            RaiseSqlError(QStringLiteral("Cannot prepare the catalogue query"), query);
+        query.bindValue(0, Key);
+        query.bindValue(1, ClassCaption);
+        if (!query.exec())
+            RaiseSqlError(QStringLiteral("The catalogue query failed"), query);
+        if (!query.next())
+            return;
+        record = query.record();
+        values.reserve(static_cast<size_t>(record.count()));
+        for (int i = 0; i < record.count(); ++i)
+            values.push_back(query.value(i));
+    }
+    if (tq.Fields.size() != record.count()) {
+        tq.Fields.clear();
+        tq.Captions.clear();
+        for (int i = 0; i < record.count(); ++i) {
+            tq.Fields << record.fieldName(i).toUpper();
+            tq.Captions << PropCaptionByField(tq.Fields.last());
+        }
+    }
+
+    for (int i = 0; i < record.count(); ++i) {
+        const QString& field = tq.Fields[i];
+        const QVariant& value = values[static_cast<size_t>(i)];
+        if (field == QLatin1String("KEY1") || field == QLatin1String("CLASS1"))
+            continue;
+        if (field == QLatin1String("TYPE1")) {
+            TCustomProp* prop = Props.GetPropByName(QStringLiteral("Тип"));
+            if (prop && prop->InheritsFrom(TTypeProp::StaticClass()))
+                static_cast<TTypeProp*>(prop)->SetValue(value.toString().trimmed());
+            continue;
+        }
+        const QString& caption = tq.Captions[i];
+        if (caption.isEmpty())
+            continue;
+        TCustomProp* prop = Props.GetPropByName(caption);
+        if (!prop)
+            continue;
+        const bool isNull = !value.isValid() || value.isNull();
+        if (prop->InheritsFrom(TEnumProp::StaticClass())) {
+            auto* e = static_cast<TEnumProp*>(prop);
+            // A text that is not an item gives the first item.
+            const QString text = value.toString().trimmed();
+            const QStringList& items = e->Items();
+            int index = 0;
+            for (int k = 0; k < items.size(); ++k)
+                if (items[k].compare(text, Qt::CaseInsensitive) == 0) {
+                    index = k;
+                    break;
+                }
+            e->SetEnumIndex(index);
+        } else if (prop->InheritsFrom(TDoubleProp::StaticClass())) {
+            static_cast<TDoubleProp*>(prop)->SetValue(isNull ? 0.0 : value.toDouble());
+        } else if (prop->InheritsFrom(TIntProp::StaticClass())) {
+            const double v = isNull ? 0.0 : value.toDouble();
+            static_cast<TIntProp*>(prop)->SetValue(
+                static_cast<int32_t>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0)));
+        }
+    }
+}
+
+} // namespace varnex

@@ -1,0 +1,83 @@
+#pragma once
+
+// The reference-data module: the one connection to the reference database,
+// the default catalogue key of every element class ("Default.ini"), and the
+// loading of one catalogue row into an element's properties.
+
+#include "database/fb_database.h"
+#include "platform/string_list.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QSqlQuery;
+
+namespace varnex {
+
+class TFlexControl;
+class TPropList;
+
+class TfmDB {
+public:
+    // Reads Default.ini.
+    TfmDB();
+    // Writes Default.ini (a failure is reported as a warning, nothing is
+    // raised) and closes the connection.
+    ~TfmDB();
+    TfmDB(const TfmDB&) = delete;
+    TfmDB& operator=(const TfmDB&) = delete;
+
+    // Opens the database that the options name (BASE "path", "user", "pass").
+    // False when it cannot be opened: the program goes on without catalogue
+    // values and ConnectError() holds the one message to show.
+    bool Connect();
+    void Disconnect();
+    bool Connected() const { return FDatabase.Connected(); }
+    const QString& ConnectError() const { return FConnectError; }
+    TFbDatabase& Database() { return FDatabase; }
+
+    // "caption=key" lines; keys are positive.
+    void LoadDefaults();
+    void SaveDefaults();
+    void SetDefaultKey(const QString& Caption, int Key);
+    // The default key of a class caption; 0 when there is none.
+    int DefaultKey(const QString& Caption) const;
+    const TStringList& Defaults() const { return FDefaults; }
+    // Where Default.ini is read and written: the program folder when it can be
+    // written there, else the user's configuration folder.
+    static QString DefaultsFileName();
+
+    // Copies the catalogue row of the class with the key into the element's
+    // properties. Does nothing while not connected or for a key below 1. The
+    // table must be one of TableNames() (EDatabaseError otherwise); a failing
+    // query raises EDatabaseError.
+    void LoadElementParams(TFlexControl* Element, const QString& TableName, const QString& ClassCaption, int Key);
+    void LoadElementParams(TPropList& Props, const QString& TableName, const QString& ClassCaption, int Key);
+
+    // The reference tables of the element families.
+    static const QStringList& TableNames();
+    // The table's name as TableNames() spells it; empty for an unknown table.
+    static QString KnownTableName(const QString& TableName);
+
+    // The database path of an option value: "/" for "\", a relative path taken
+    // from the program folder, the program folder's base/ELEMENTS.FDB when
+    // empty; a server path ("host:path", "host/port:path") as it stands apart
+    // from the separators.
+    static QString DatabasePath(const QString& Option);
+
+private:
+    struct TTableQuery;
+    TTableQuery& QueryFor(const QString& table);
+
+    TFbDatabase FDatabase;
+    QString FConnectError;
+    TStringList FDefaults;
+    QHash<QString, std::shared_ptr<TTableQuery>> FQueries;
+};
+
+// The module created at start-up; null until then.
+extern TfmDB* fmDB;
+
+} // namespace varnex

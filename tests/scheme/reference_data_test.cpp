@@ -1,0 +1,284 @@
+#include "platform/string_list.h"
+#include "reference_db_copy.h"
+#include "scheme/program_paths.h"
+#include "scheme/reference_data.h"
+#include "scheme/vx_option.h"
+#include "scheme/vx_prop.h"
+#include "vector/custom_prop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace varnex;
+using varnex::test::TReferenceDbCopy;
+
+namespace {
+
+QString ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A program folder of its own (Default.ini lives there) and the options
+// pointing at a private copy of the reference database.
+class ReferenceDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SavedPaths = {ExeDir, ExeFileName, ExeBaseName, IniFileName, PrefixIniFile, FramesDir};
+        SavedOptions = AppOptions;
+        InitProgramPaths(ProgramDir.filePath("varnex"));
+        AppOptions = DefaultOptions();
+        AppOptions.BasePath = Copy.Path;
+        qputenv("XDG_CONFIG_HOME", ConfigDir.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        ExeDir = SavedPaths[0];
+        ExeFileName = SavedPaths[1];
+        ExeBaseName = SavedPaths[2];
+        IniFileName = SavedPaths[3];
+        PrefixIniFile = SavedPaths[4];
+        FramesDir = SavedPaths[5];
+        AppOptions = SavedOptions;
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The element stand-in: the properties of a motor, and an integer one.
+    struct TMotorProps {
+        TPropList List;
+        TTypeProp* Type = List.Add<TTypeProp>("Тип");
+        T_kVt_Prop* P = List.Add<T_kVt_Prop>("P ном");
+        T_V_Prop* U = List.Add<T_V_Prop>("U ном");
+        T_A_Prop* I = List.Add<T_A_Prop>("I ном");
+        TIntProp* IPusk = List.Add<TIntProp>("I пуск"); // an integer stand-in
+        T_Trigonom_Prop* Cos = List.Add<T_Trigonom_Prop>("cos ф");
+        T_pers_Prop* Kpd = List.Add<T_pers_Prop>("кпд");
+        TConnectMotorProp* Conn = List.Add<TConnectMotorProp>("Подключение");
+    };
+
+    void Exec(const QString& sql, const QVariantList& params)
+    {
+        TFbDatabase db;
+        db.SetDatabaseName(Copy.Path);
+        db.Open();
+        db.ExecWrite(sql, params);
+    }
+
+    QTemporaryDir ProgramDir;
+    QTemporaryDir ConfigDir;
+    TReferenceDbCopy Copy;
+    QStringList SavedPaths;
+    TVxOption SavedOptions;
+};
+
+} // namespace
+
+TEST_F(ReferenceDataTest, DefaultIniLinesKeptAndDropped)
+{
+    WriteFile(ExeDir + "Default.ini", "=5\r\nA=0\r\nB=\r\nC= 7 \r\nD=x\r\n\r\nE=-3\r\nКабель=3\r\nF=2.5\r\n");
+    TfmDB db;
+    EXPECT_EQ(db.Defaults().ToStringList(), (QStringList{"C=7", "Кабель=3"}));
+    EXPECT_EQ(db.DefaultKey("c"), 7);
+    EXPECT_EQ(db.DefaultKey("D"), 0);
+
+    db.SetDefaultKey("Кабель", 4); // replaces
+    db.SetDefaultKey("Ящик 'Я'; \"я\"", 9); // appends
+    db.SetDefaultKey("C", 0);      // dropped when saved
+    db.SaveDefaults();
+    EXPECT_EQ(ReadFile(ExeDir + "Default.ini"), "Кабель=4\r\nЯщик 'Я'; \"я\"=9\r\n");
+    TfmDB again;
+    EXPECT_EQ(again.DefaultKey("Ящик 'Я'; \"я\""), 9);
+}
+
+// A caption that cannot stand as one "caption=key" line must not become
+// another caption's default once the file is saved and read again.
+TEST_F(ReferenceDataTest, CaptionsThatBreakTheLineAreNotStored)
+{
+    TfmDB db;
+    db.SetDefaultKey("Кабель", 1);
+    db.SetDefaultKey("A\r\nКабель", 5);
+    db.SetDefaultKey("A\nКабель", 6);
+    db.SetDefaultKey("Кабель=9", 7);
+    db.SetDefaultKey("", 8);
+    EXPECT_EQ(db.Defaults().ToStringList(), (QStringList{"Кабель=1"}));
+    db.SaveDefaults();
+    TfmDB again;
+    EXPECT_EQ(again.DefaultKey("Кабель"), 1);
+    EXPECT_EQ(again.Defaults().Count(), 1);
+}
+
+TEST_F(ReferenceDataTest, DefaultIniGoesToTheUsersFolderWhenTheProgramFolderIsReadOnly)
+{
+    WriteFile(ExeDir + "Default.ini", "Кабель=3\r\n");
+    QFile::setPermissions(ExeDir, QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(ExeDir + "Default.ini", QFile::ReadOwner);
+    if (QFileInfo(ExeDir).isWritable())
+        GTEST_SKIP() << "the folder stays writable (running as root)";
+    {
+        TfmDB db; // reads the program folder's copy
+        EXPECT_EQ(db.DefaultKey("Кабель"), 3);
+        db.SetDefaultKey("Кабель", 5);
+    } // saves into the user's folder
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/Default.ini";
+    EXPECT_EQ(TfmDB::DefaultsFileName(), user);
+    EXPECT_EQ(ReadFile(user), "Кабель=5\r\n");
+    EXPECT_EQ(ReadFile(ExeDir + "Default.ini"), "Кабель=3\r\n");
+    TfmDB again;
+    EXPECT_EQ(again.DefaultKey("Кабель"), 5);
+    QFile::setPermissions(ExeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(ReferenceDataTest, DatabasePathOfTheOption)
+{
+    EXPECT_EQ(TfmDB::DatabasePath(""), ExeDir + "base/ELEMENTS.FDB");
+    EXPECT_EQ(TfmDB::DatabasePath("base\\ELEMENTS.FDB"), ExeDir + "base/ELEMENTS.FDB");
+    EXPECT_EQ(TfmDB::DatabasePath("/srv/cat/ELEMENTS.FDB"), "/srv/cat/ELEMENTS.FDB");
+    EXPECT_EQ(TfmDB::DatabasePath("server/3051:D:\\base\\ELEMENTS.FDB"), "server/3051:D:/base/ELEMENTS.FDB");
+    EXPECT_EQ(DefaultOptions().BasePath, ExeDir + "base/ELEMENTS.FDB");
+}
+
+TEST_F(ReferenceDataTest, RowIsCopiedIntoTheProperties)
+{
+    Exec("INSERT INTO TBLMOTOR (KEY1, CLASS1, TYPE1, PNOM, UNOM, INOM, IPUSK, COSF, KPD, CONNMOT) "
+         "VALUES (50, ?, ?, 55, 660, 61.5, 399.6, NULL, 92, ?)",
+         {QStringLiteral("Двигатель"), QStringLiteral("  ЭДКОФ-тест  "), QStringLiteral("Треугольник")});
+    Exec("ALTER TABLE TBLMOTOR ADD EXTRA1 DOUBLE PRECISION", {});
+    TfmDB db;
+    ASSERT_TRUE(db.Connect()) << db.ConnectError().toStdString();
+    TMotorProps m;
+    m.Cos->SetValue(0.5);
+    db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 50);
+    EXPECT_EQ(m.Type->GetValue(), "ЭДКОФ-тест");
+    EXPECT_EQ(m.P->GetValue(), 55);
+    EXPECT_EQ(m.U->GetValue(), 660);
+    EXPECT_EQ(m.I->GetValue(), 61.5);
+    EXPECT_EQ(m.IPusk->GetValue(), 400);
+    EXPECT_EQ(m.Cos->GetValue(), 0.0); // NULL
+    EXPECT_EQ(m.Kpd->GetValue(), 92);
+    EXPECT_EQ(m.Conn->EnumIndex(), 1);
+
+    // A text that is not an item gives the first item; a key of another class loads nothing.
+    Exec("UPDATE TBLMOTOR SET CONNMOT = ?, PNOM = 75 WHERE KEY1 = 50", {QStringLiteral("Латунь")});
+    db.LoadElementParams(m.List, "tblmotor", "Двигатель", 50);
+    EXPECT_EQ(m.Conn->EnumIndex(), 0);
+    EXPECT_EQ(m.P->GetValue(), 75); // a fresh read sees the change
+    db.LoadElementParams(m.List, "TBLMOTOR", "Насос", 50);
+    EXPECT_EQ(m.P->GetValue(), 75);
+
+    EXPECT_THROW(db.LoadElementParams(m.List, "TBLMOTOR; DROP TABLE TBLMOTOR", "Двигатель", 50), EDatabaseError);
+}
+
+TEST_F(ReferenceDataTest, QuotesSemicolonsAndCyrillicLoadUnchanged)
+{
+    const QString caption = QStringLiteral("Двигатель 'особый'; \"Ш\"");
+    const QString type = QStringLiteral("Тип 'А'; \"Б\" -- Ё");
+    Exec("INSERT INTO TBLMOTOR (KEY1, CLASS1, TYPE1, PNOM) VALUES (51, ?, ?, 7.5)", {caption, type});
+    TfmDB db;
+    ASSERT_TRUE(db.Connect());
+    TMotorProps m;
+    db.LoadElementParams(m.List, "TBLMOTOR", caption, 51);
+    EXPECT_EQ(m.Type->GetValue(), type);
+    EXPECT_EQ(m.P->GetValue(), 7.5);
+    db.SetDefaultKey(caption, 51);
+    db.SaveDefaults();
+    TfmDB again;
+    EXPECT_EQ(again.DefaultKey(caption), 51);
+}
+
+TEST_F(ReferenceDataTest, EveryReadEndsItsTransaction)
+{
+    TfmDB db;
+    ASSERT_TRUE(db.Connect());
+    QSqlQuery id(db.Database().Connection());
+    ASSERT_TRUE(id.exec("SELECT CURRENT_CONNECTION FROM RDB$DATABASE") && id.next());
+    const qlonglong attachment = id.value(0).toLongLong();
+    id.finish();
+    id = QSqlQuery(); // ends the statement's own transaction
+    TMotorProps m;
+    db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 1);
+    EXPECT_EQ(m.P->GetValue(), 55);
+    TFbDatabase watcher;
+    watcher.SetDatabaseName(Copy.Path);
+    watcher.Open();
+    QSqlQuery q(watcher.Connection());
+    q.prepare("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?");
+    q.bindValue(0, attachment);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+TEST_F(ReferenceDataTest, ClosedOrMissingDatabaseLeavesZerosAndDoesNotThrow)
+{
+    TfmDB db;
+    TMotorProps m;
+    EXPECT_NO_THROW(db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 1)); // never connected
+    EXPECT_EQ(m.P->GetValue(), 0);
+
+    AppOptions.BasePath = ProgramDir.filePath("nowhere/ELEMENTS.FDB");
+    EXPECT_FALSE(db.Connect());
+    EXPECT_TRUE(db.ConnectError().contains("nowhere/ELEMENTS.FDB")) << db.ConnectError().toStdString();
+    EXPECT_NO_THROW(db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 1));
+    EXPECT_EQ(m.P->GetValue(), 0);
+
+    AppOptions.BasePath = Copy.Path;
+    ASSERT_TRUE(db.Connect());
+    EXPECT_TRUE(db.ConnectError().isEmpty());
+    db.Disconnect();
+    EXPECT_NO_THROW(db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 1));
+    EXPECT_EQ(m.P->GetValue(), 0);
+    EXPECT_EQ(m.Type->GetValue(), "");
+}
+
+TEST_F(ReferenceDataTest, DamagedDatabaseGivesOneClearMessage)
+{
+    const QByteArray good = [&] {
+        QFile f(Copy.Path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    QByteArray noise(64 * 1024, '\0');
+    QRandomGenerator random(38);
+    for (char& c : noise)
+        c = static_cast<char>(random.bounded(256));
+    QByteArray headerGone = good;
+    for (int i = 0; i < 1024; ++i)
+        headerGone[i] = noise[i];
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+    } files[] = {
+        {"truncated", good.left(good.size() / 3)},
+        {"first page only", good.left(8192)},
+        {"random bytes", noise},
+        {"damaged header", headerGone},
+        {"empty", QByteArray()},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.What);
+        const QString path = ProgramDir.filePath(QStringLiteral("damaged-%1.fdb").arg(&file - files));
+        WriteFile(path, file.Bytes);
+        AppOptions.BasePath = path;
+        TfmDB db;
+        bool connected = true;
+        EXPECT_NO_THROW(connected = db.Connect());
+        EXPECT_FALSE(connected);
+        EXPECT_TRUE(db.ConnectError().startsWith("Справочная база данных не подключена: " + path))
+            << db.ConnectError().toStdString();
+        TMotorProps m;
+        EXPECT_NO_THROW(db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 1));
+        EXPECT_EQ(m.P->GetValue(), 0);
+    }
+}
