@@ -407,7 +407,9 @@ bool TFlexControl::ChangeUnobserved(TCustomProp* prop) const
 
 void TFlexControl::NotifyDestroying()
 {
-    if (THistory* history = OwnerHistory())
+    // An object freed while it was being made was never there for the user:
+    // its going is no step (an undo would bring it back without its parent).
+    if (THistory* history = FFreedWhileMade ? nullptr : OwnerHistory())
         if (history->BeginAction(ActionClassOf<TControlDestroyHistoryGroup>(), this, true))
             SetStateBits(fsHistoryGroup);
     DoNotify(fnDestroyed);

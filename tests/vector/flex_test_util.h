@@ -104,6 +104,18 @@ inline void FreeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexContro
     }
 }
 
+// The objects of the panel's document: its schemes and layers and all they hold.
+inline size_t CountDocumentObjects(TFlexPanel& panel)
+{
+    size_t count = 0;
+    for (TFlexControl* root : {static_cast<TFlexControl*>(panel.Schemes()), static_cast<TFlexControl*>(panel.Layers())}) {
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
+            ++count;
+    }
+    return count;
+}
+
 // Makes objects (make gives back what their creator gave back) once per
 // notice the making sends about an object that was not there before, with a
 // panel handler of each kind (OnPropChanged, OnNotify, OnPropBeforeChanged)
@@ -128,6 +140,7 @@ inline void FreeWhileMadeAtEveryNotice(TFlexPanel& panel, const std::function<TF
                 for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
                     before.insert(c);
             }
+            const size_t rootsBefore = panel.RootControls().size();
             int count = 0;
             bool freed = false;
             auto told = [&](TFlexControl* c) {
@@ -151,6 +164,13 @@ inline void FreeWhileMadeAtEveryNotice(TFlexPanel& panel, const std::function<TF
             EXPECT_EQ(made, nullptr);
             EXPECT_EQ(panel.History()->State(), hsIdle);
             while (panel.History()->Undo()) {
+            }
+            // The object freed while it was made was never there for the
+            // user: no step brings it back, parentless or in the document
+            // (a parent freed meanwhile comes back as it went).
+            EXPECT_EQ(panel.RootControls().size(), rootsBefore);
+            if (!freeParent) {
+                EXPECT_EQ(CountDocumentObjects(panel), before.size());
             }
             while (panel.History()->Redo()) {
             }
