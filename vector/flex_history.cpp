@@ -346,6 +346,8 @@ void TFlexPanelHistory::ActionFreed(THistoryAction* action)
 {
     if (action == FLastBegun)
         FLastBegun = nullptr;
+    if (action == FEndWithInner)
+        FEndWithInner = nullptr;
 }
 
 bool TFlexPanelHistory::IsJoinable()
@@ -377,9 +379,29 @@ THistoryAction* TFlexPanelHistory::BeginPanelGroup(THistoryActionClass groupClas
 
 bool TFlexPanelHistory::EndPanelGroup(THistoryActionClass groupClass)
 {
-    if (!OpenGroup() || OpenGroup()->ActionClass() != groupClass)
+    if (!OpenGroup())
         return false;
+    if (OpenGroup()->ActionClass() != groupClass) {
+        // A panel group is opened only outside any other (BeginPanelGroup):
+        // the outermost open group is the one to end, after what records in it.
+        THistoryGroup* outer = OpenGroup();
+        while (outer->Parent())
+            outer = outer->Parent();
+        if (outer->ActionClass() != groupClass || !dynamic_cast<TFlexPanelHistoryGroup*>(outer))
+            return false;
+        FEndWithInner = outer;
+        return true;
+    }
+    FEndWithInner = nullptr;
     return EndAction();
+}
+
+void TFlexPanelHistory::InnerGroupEnded()
+{
+    if (FEndWithInner && OpenGroup() == FEndWithInner) {
+        FEndWithInner = nullptr;
+        EndAction();
+    }
 }
 
 void TFlexPanelHistory::RecordSelectionCreate(TFlexControl* first)

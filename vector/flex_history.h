@@ -44,6 +44,9 @@ public:
     // A panel group of the class, opened only when no action is in progress:
     // inside another operation's group the edits join that group.
     THistoryAction* BeginPanelGroup(THistoryActionClass groupClass);
+    // Ends the open panel group of the class. While a step of its own records
+    // inside it (a handler told of an object being freed ends the gesture),
+    // the panel group ends when that step does.
     bool EndPanelGroup(THistoryActionClass groupClass);
     // Records the creation of the selected objects as one "Create control(s)"
     // step: one create group per selected object of the scheme of first (the
@@ -74,6 +77,7 @@ public:
 protected:
     bool IsJoinable() override;
     void ActionFreed(THistoryAction* action) override;
+    void InnerGroupEnded() override;
 
 private:
     TFlexControlOwner* FPanel;
@@ -88,6 +92,8 @@ private:
     int FJoinNesting = 0;
     // The object whose destroy step is still to join.
     uint32_t FJoinFreeId = 0;
+    // The panel group to end once the step recording inside it ends.
+    THistoryAction* FEndWithInner = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -376,6 +376,8 @@ public:
     // Leaves the current mode, enters the new one (the state CreateToolState
     // gives for it), updates the cursor and fires OnToolMode. Nothing changes
     // when the mode is the current one or its state cannot be entered now.
+    // Asked for while the tool changes (by a handler the leaving or entering
+    // state reached), a tool is made current when that change is through.
     void SetToolMode(int mode);
     // The current tool.
     TFlexToolState* ToolState() const { return FTool.get(); }
@@ -565,6 +567,7 @@ private:
     void SetRubberRect(const TRect& rect);
     void OpenGestureGroup(THistoryActionClass cls);
     void EndGestureGroup(THistoryActionClass defaultClass);
+    void AskForTool(std::unique_ptr<TFlexToolState> state, bool byMode);
     // DoSnap with the grid's steps, offsets and snap style, when SnapToGrid is set.
     void SnapDelta(const TRect& rect, TPoint& delta, int resizeKind);
     TPoint MouseDoc() const;
@@ -614,6 +617,12 @@ private:
     bool FGestureModified = false;
     bool FCancelling = false;
     bool FModeChanging = false;
+    // The old state is leaving or the new one entering (SetToolState); a
+    // tool asked for meanwhile waits in FAskedTool (by SetToolMode: nothing
+    // changes if its mode is the one just entered).
+    bool FToolChanging = false;
+    std::unique_ptr<TFlexToolState> FAskedTool;
+    bool FAskedToolByMode = false;
     int FCursor = 0;
     TFlexDragObject* FCurrentDragObject = nullptr;
     std::unique_ptr<TFlexDragObject> FAutoDrag;

@@ -95,6 +95,10 @@ void TFlexPanel::SetToolMode(int mode)
 {
     if (mode < ftmSelect || mode > ftmPanning || FDestroying)
         return;
+    if (FToolChanging) {
+        AskForTool(CreateToolState(mode), true);
+        return;
+    }
     if (mode == FToolMode) {
         UpdateCursor();
         return;
@@ -127,30 +131,59 @@ std::unique_ptr<TFlexToolState> TFlexPanel::CreateToolState(int mode)
 
 void TFlexPanel::SetToolState(std::unique_ptr<TFlexToolState> state)
 {
-    if (!state || &state->Panel() != this || FDestroying || !state->CanEnter())
+    if (!state || &state->Panel() != this || FDestroying)
         return;
-    TValueRestorer<bool> changing(FModeChanging, true);
-    // Both stay alive until the change is through, whatever their handlers do.
-    const std::shared_ptr<TFlexToolState> old = FTool;
-    const std::shared_ptr<TFlexToolState> next(std::move(state));
-    const bool points = (old && old->ShowsEditPoints()) || next->ShowsEditPoints();
-    if (points)
-        InvalidateEditPointArea();
-    {
-        // The new tool holds even when leaving the old one raised.
-        TScopeGuard store([&] {
-            FTool = next;
-            FToolMode = next->Mode();
-        });
-        if (old)
-            old->Leave(FCancelling);
+    if (FToolChanging) {
+        AskForTool(std::move(state), false);
+        return;
     }
-    next->Enter();
-    if (points)
-        InvalidateEditPointArea();
-    UpdateCursor();
-    if (OnToolMode)
-        OnToolMode(this);
+    if (!state->CanEnter())
+        return;
+    {
+        TValueRestorer<bool> changing(FModeChanging, true);
+        // Both stay alive until the change is through, whatever their handlers do.
+        const std::shared_ptr<TFlexToolState> old = FTool;
+        const std::shared_ptr<TFlexToolState> next(std::move(state));
+        const bool points = (old && old->ShowsEditPoints()) || next->ShowsEditPoints();
+        if (points)
+            InvalidateEditPointArea();
+        {
+            // A tool asked for while the old state leaves or the new one
+            // enters waits until both are through (see AskForTool).
+            TValueRestorer<bool> toolChanging(FToolChanging, true);
+            {
+                // The new tool holds even when leaving the old one raised.
+                TScopeGuard store([&] {
+                    FTool = next;
+                    FToolMode = next->Mode();
+                });
+                if (old)
+                    old->Leave(FCancelling);
+            }
+            next->Enter();
+        }
+        if (points)
+            InvalidateEditPointArea();
+        UpdateCursor();
+        if (OnToolMode)
+            OnToolMode(this);
+    }
+    if (std::unique_ptr<TFlexToolState> asked = std::move(FAskedTool)) {
+        if (FAskedToolByMode && asked->Mode() == FToolMode)
+            UpdateCursor();
+        else
+            SetToolState(std::move(asked));
+    }
+}
+
+void TFlexPanel::AskForTool(std::unique_ptr<TFlexToolState> state, bool byMode)
+{
+    // Made current once the change under way is through, so that each state
+    // is left once and only after it was entered whole, and what a state
+    // opened (a history group, a resize or points edit of its objects) is
+    // closed by its own Leave. The last tool asked for is the one made.
+    FAskedTool = std::move(state);
+    FAskedToolByMode = byMode;
 }
 
 void TFlexPanel::ModeAfterUnselect()

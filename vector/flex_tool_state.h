@@ -9,7 +9,8 @@
 // The panel calls a state in this order: CanEnter, Enter, then any number of
 // MouseDown, Track, MouseUp and KeyDown, and Leave when another state takes
 // over. A state may make another one current from any of its handlers; the
-// panel keeps it alive until the handler returns.
+// panel keeps it alive until the handler returns. Asked for from Enter or
+// Leave, another state is made current once the change under way is through.
 
 #include "platform/cursors.h"
 #include "vector/flex_tool_types.h"

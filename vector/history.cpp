@@ -468,6 +468,7 @@ bool THistory::EndAction()
     if (!FActive || FDisableLevel != 0 || FActionIndex < 0 || FState != hsRecord)
         return false;
     bool deleted = false;
+    bool innerEnded = false;
     if (FGroup) {
         THistoryGroup* group = FGroup;
         group->EndAction();
@@ -475,6 +476,7 @@ bool THistory::EndAction()
             THistoryGroup* parent = group->Parent();
             FGroup = parent;
             --FGroupLevel;
+            innerEnded = parent != nullptr;
             if (group->Drop()) {
                 if (parent)
                     parent->DeleteAction(group);
@@ -498,6 +500,8 @@ bool THistory::EndAction()
     EndJoin();
     if (deleted)
         DoChange();
+    if (innerEnded)
+        InnerGroupEnded();
     return true;
 }
 

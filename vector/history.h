@@ -288,6 +288,8 @@ protected:
     // keeps its address lets go of it.
     friend class THistoryAction;
     virtual void ActionFreed(THistoryAction* action) {}
+    // A group ended inside the open group, which goes on recording.
+    virtual void InnerGroupEnded() {}
 
 private:
     // Reopens the join step for an action about to begin; true when it did.

@@ -1,7 +1,7 @@
 // The panel's tool states reached again from inside themselves: handlers of
 // the tool change, of the selection and of the object under the mouse undo,
-// free objects or change the selection while a state's own handler runs, and
-// the tool is changed or made current from outside at any point. Nothing
+// free objects, change the selection or the tool while a state's own handler
+// runs, and the tool is changed or made current from outside at any point. Nothing
 // crashes, no history group outlives its gesture, and the document still
 // saves and loads back to the same bytes. A panel goes with a state current.
 
@@ -92,9 +92,8 @@ protected:
     }
 
     // What a handler does from inside the panel: one thing at a time, at most
-    // two handlers deep. (Handlers that change the tool, release the mouse or
-    // press Escape from inside can leave a gesture's history group open: not
-    // run here yet.)
+    // two handlers deep. (Handlers that release the mouse or press Escape
+    // from inside can leave a gesture's history group open: not run here yet.)
     int Depth = 0;
     void Meddle(int chance)
     {
@@ -102,12 +101,13 @@ protected:
             return;
         ++Depth;
         TScopeGuard out([this] { --Depth; });
-        switch (Pick(6)) {
+        switch (Pick(7)) {
         case 0: Panel.History()->Undo(); break;
         case 1: FreeTop(AnyTopObject()); break;
         case 2: FreeTop(Panel.EditPointControl()); break;
         case 3: FreeTop(Panel.MouseControl()); break;
         case 4: Panel.UnselectAll(); break;
+        case 5: Panel.SetToolMode(Pick(ftmPanning + 1)); break;
         default:
             if (TFlexControl* c = AnyTopObject())
                 Panel.Select(c);
@@ -304,3 +304,49 @@ TEST(FlexPanelToolLifetimeTest, APanelGoesWithAGestureCurrent)
 }
 
 } // namespace
+
+// A handler changes the tool while the panel is changing it: the rubber band
+// selects when it is left, and the selection handler makes another gesture
+// current then (moving, resizing, dragging a point). The tool the handler
+// asked for is the one that holds, the band selects once, and no history group
+// outlives the gesture that opened it.
+TEST(FlexPanelToolChangeInChangeTest, AHandlerMakesAGestureCurrentWhileTheBandIsLeft)
+{
+    RegisterToolTestClasses();
+    for (int asked : {ftmMoving, ftmResizing, ftmPointEditing, ftmZooming, ftmPanning}) {
+        SCOPED_TRACE(asked);
+        TRecordingHost host;
+        TFlexPanel panel(&host);
+        host.Client = {0, 0, panel.DocWidth() / 1000, panel.DocHeight() / 1000};
+        panel.ClientResized();
+        panel.DesignMode = true;
+        std::vector<TFlexControl*> boxes;
+        for (int i = 0; i < 3; ++i) {
+            boxes.push_back(TTestBox::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer()));
+            boxes.back()->SetDocRect({20000 + i * 30000, 20000, 40000 + i * 30000, 40000});
+        }
+        panel.History()->Clear();
+        bool asking = true;
+        panel.OnNotify = [&](TFlexPanel* sender, TFlexControl*, TFlexNotify notify) {
+            if (notify == fnSelect && asking) {
+                asking = false;
+                sender->SetToolMode(asked);
+            }
+        };
+        panel.MouseMove(0, 5, 5);
+        panel.MouseDown(mbLeft, ssLeft, 5, 5);
+        ASSERT_EQ(panel.ToolMode(), ftmSelecting);
+        panel.MouseMove(ssLeft, 150, 60);
+        panel.MouseUp(mbLeft, 0, 150, 60);
+        panel.OnNotify = nullptr;
+        EXPECT_FALSE(asking);
+        EXPECT_EQ(panel.GetSelectedCount(), 3);
+        EXPECT_EQ(panel.ToolMode(), asked);
+        // The gesture ends with the next release of the button.
+        panel.MouseUp(mbLeft, 0, 150, 60);
+        EXPECT_FALSE(panel.InGesture());
+        EXPECT_EQ(panel.History()->OpenGroup(), nullptr);
+        for (TFlexControl* box : boxes)
+            EXPECT_FALSE(box->HasState(fsResizing));
+    }
+}
