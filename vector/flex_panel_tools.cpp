@@ -1412,7 +1412,9 @@ void TFlexPanel::UpdateCursor()
 {
     if (FDestroying)
         return;
-    int cursor = FTool ? FTool->Cursor() : int(crDefault);
+    // Held while it answers: what it asks of the panel may make another tool current.
+    const std::shared_ptr<TFlexToolState> tool = FTool;
+    int cursor = tool ? tool->Cursor() : int(crDefault);
     if (OnUpdateCursor)
         OnUpdateCursor(this, cursor);
     FCursor = cursor;

@@ -5,6 +5,7 @@
 #include "flex_tools_test_util.h"
 
 #include "platform/canvas.h"
+#include "vector/editor_cursors.h"
 #include "vector/flex_grid.h"
 
 using namespace varnex;
@@ -239,3 +240,56 @@ TEST_F(FlexPanelGridSettingsTest, ShowingTheGridPaintsItAndIsNoDocumentChange)
 }
 
 } // namespace
+
+namespace {
+
+// A tool whose cursor depends on the markers, with a cursor of its own kept
+// in the state.
+class TMarkerCursorTool : public TFlexToolState {
+public:
+    using TFlexToolState::TFlexToolState;
+    int Mode() const override { return ftmSelect; }
+    int Cursor() override
+    {
+        const int marker = Panel().MarkerAtPoint(0, 0);
+        return marker > 0 ? crSizeAll : Own;
+    }
+    int Own = crCross;
+};
+
+// A derived panel whose markers end the tool: asked for them, it goes back
+// to the selection tool once.
+class TToolEndingPanel : public TFlexPanel {
+public:
+    using TFlexPanel::TFlexPanel;
+    bool EndTool = false;
+    int MarkerAtPoint(int32_t x, int32_t y) override
+    {
+        if (EndTool) {
+            EndTool = false;
+            SetToolMode(ftmZoom);
+        }
+        return TFlexPanel::MarkerAtPoint(x, y);
+    }
+};
+
+} // namespace
+
+// The cursor is asked of the current tool, and what the tool asks the panel
+// makes another tool current: the tool that was asked finishes its answer
+// (the sanitizer sees a touch of a freed one), and the next cursor is the new tool's.
+TEST(FlexPanelCursorTest, AToolChangedWhileItsCursorIsAskedFinishesItsAnswer)
+{
+    RegisterToolTestClasses();
+    TRecordingHost host;
+    TToolEndingPanel panel(&host);
+    panel.DesignMode = true;
+    panel.SetToolState(std::make_unique<TMarkerCursorTool>(panel));
+    ASSERT_NE(dynamic_cast<TMarkerCursorTool*>(panel.ToolState()), nullptr);
+    panel.EndTool = true;
+    panel.MouseMove(0, 10, 10);
+    EXPECT_FALSE(panel.EndTool);
+    EXPECT_EQ(panel.ToolMode(), ftmZoom);
+    panel.MouseMove(0, 12, 12);
+    EXPECT_EQ(panel.Cursor(), crZoomInCursor);
+}
