@@ -2,6 +2,7 @@
 // them, objects that move to another panel, and handlers that free the object
 // whose notification they are handling.
 #include "flex_test_util.h"
+#include "flex_tools_test_util.h"
 #include "platform/streams.h"
 #include "vector/flex_clone.h"
 #include "vector/flex_filer.h"
@@ -900,6 +901,11 @@ INSTANTIATE_TEST_SUITE_P(
                       [](TFlexPanel& p) -> TFlexControl* {
                           TFlexGroup* group = TFlexGroup::Create(&p, p.ActiveScheme(), p.ActiveLayer());
                           return group ? TTestBox::Create(&p, group, p.ActiveLayer()) : nullptr;
+                      }},
+            TMadeCase{"Connector",
+                      [](TFlexPanel& p) -> TFlexControl* {
+                          RegisterToolTestClasses();
+                          return TTestConnector::Create(&p, p.ActiveScheme(), p.ActiveLayer());
                       }},
             TMadeCase{"Clone",
                       [](TFlexPanel& p) -> TFlexControl* {

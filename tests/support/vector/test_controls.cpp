@@ -6,10 +6,10 @@ namespace varnex::test {
 
 void TTestBox::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
+    // (A handler told of a first value may free the object: it goes when its
+    // making ends, so the rest of this runs on a live object.)
     TFlexControl::InitControl();
-    if (alive)
-        SetVisible(true);
+    SetVisible(true);
 }
 
 TPoint TTestPath::GetPoint(int index)
@@ -42,10 +42,10 @@ void TTestPath::GetPointsEx(TPointArray& points, TPointTypeArray& types)
 
 void TTestPath::InitControl()
 {
-    TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
+    // (A handler told of a first value may free the object: it goes when its
+    // making ends, so the rest of this runs on a live object.)
     TFlexControl::InitControl();
-    if (alive)
-        SetVisible(true);
+    SetVisible(true);
 }
 
 void RegisterTestControlClasses()
