@@ -603,6 +603,9 @@ TEST_F(BaseItemFormTest, Screenshots)
     form->resize(820, 360);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Activate(*form);
+    form->Grid()->setFocus();
+    form->ColumnHeaderClick(5); // sorted by R0: its column shaded
     EXPECT_TRUE(form->grab().save(ScreenshotPath("base_item_browser")));
     form->Query()->Locate("KEY1", 3);
     TfmBaseItemEdit editor(*form, TfmBaseItemEdit::emChange, form.get());
