@@ -93,8 +93,14 @@ void SetCatalogueValue(TCustomProp& prop, const QVariant& value)
         auto& e = static_cast<TEnumProp&>(prop);
         // A text that is not an item gives the first item.
         const QString text = value.toString().trimmed();
-        const int index = static_cast<int>(e.Items().indexOf(text));
-        e.SetEnumIndex(index >= 0 ? index : 0);
+        const QStringList& items = e.Items();
+        int index = 0;
+        for (int k = 0; k < items.size(); ++k)
+            if (items[k].compare(text, Qt::CaseInsensitive) == 0) {
+                index = k;
+                break;
+            }
+        e.SetEnumIndex(index);
     } else if (prop.InheritsFrom(TDoubleProp::StaticClass())) {
         static_cast<TDoubleProp&>(prop).SetValue(isNull ? 0.0 : value.toDouble());
     } else if (prop.InheritsFrom(TIntProp::StaticClass())) {
@@ -181,6 +187,7 @@ TfmBaseItem::TfmBaseItem(TCustomProp& typeProp, const TBaseItemSubject& subject,
     grid->CreateParts();
     grid->SetReadOnly(true);
     grid->SetRowSelect(true);
+    grid->SetAlwaysSelected(true);
     grid->SetColumnClick(true);
     grid->SetAllowInsertRecord(false);
     grid->SetAllowDeleteRecord(false);
@@ -216,6 +223,7 @@ TfmBaseItem::TfmBaseItem(TCustomProp& typeProp, const TBaseItemSubject& subject,
         buttons->addWidget(b);
     for (QPushButton* b : {FbtnDefault, FbtnAdd, FbtnChange, FbtnDelete, FbtnOK, FbtnCancel, FbtnHelp})
         b->setAutoDefault(false);
+    FbtnOK->setDefault(true);
     layout->addLayout(buttons);
 
     connect(FbtnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { OkClick(); }); });
@@ -334,7 +342,6 @@ void TfmBaseItem::UpdateButtons()
     FbtnOK->setEnabled(rows);
     FbtnChange->setEnabled(rows);
     FbtnDelete->setEnabled(rows);
-    FbtnDefault->setEnabled(rows);
 }
 
 int TfmBaseItem::CurrentKey() const

@@ -4,6 +4,7 @@
 #include "app/base_item_edit_form.h"
 #include "app/base_item_form.h"
 #include "controls/control_test_util.h"
+#include "comma_locale.h"
 #include "controls/db_grid.h"
 #include "database/fb_query.h"
 #include "reference_db_copy.h"
@@ -377,6 +378,19 @@ TEST_F(BaseItemFormTest, NotConnectedShowsTheMessageAndCancels)
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
+TEST_F(BaseItemFormTest, ATableNameOutsideTheKnownListIsRefused)
+{
+    TBaseItemSubject subject = CableSubject();
+    subject.TableName = "TBLCable WHERE 1=1; DROP TABLE TBLCable";
+    TfmBaseItem form(*Cable->Type, subject, &Db);
+    EXPECT_FALSE(form.Prepare());
+    ASSERT_EQ(Feedback.Errors.size(), 1);
+    EXPECT_TRUE(Feedback.Errors[0].contains("DROP TABLE")) << Feedback.Errors[0].toStdString();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable"), Count("SELECT COUNT(*) FROM TBLCable WHERE KEY1 > 0"));
+    EXPECT_GT(Count("SELECT COUNT(*) FROM TBLCable"), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Deleting
 
@@ -589,10 +603,102 @@ TEST_F(BaseItemFormTest, Screenshots)
     form->resize(820, 360);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Activate(*form);
+    form->Grid()->setFocus();
+    form->ColumnHeaderClick(5); // sorted by R0: its column shaded
     EXPECT_TRUE(form->grab().save(ScreenshotPath("base_item_browser")));
     form->Query()->Locate("KEY1", 3);
     TfmBaseItemEdit editor(*form, TfmBaseItemEdit::emChange, form.get());
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     EXPECT_TRUE(editor.grab().save(ScreenshotPath("base_item_editor")));
+}
+
+TEST_F(BaseItemFormTest, DoubleClickOnARowChoosesIt)
+{
+    auto form = OpenBrowser();
+    form->resize(820, 360);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TDBGridView* grid = form->Grid();
+    // The third record row, in the type column.
+    int typeColumn = 0;
+    while (grid->Column(typeColumn).FieldName() != "TYPE1")
+        ++typeColumn;
+    const TRect cell = grid->GetCellRect(TGridCell{typeColumn, 2});
+    const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    const QString type = form->Query()->FieldByName("TYPE1")->AsString().trimmed();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Cable->Type->GetValue(), type);
+    EXPECT_EQ(form->Query()->RecNo(), 3);
+}
+
+// The form as the type property's edit form: what the element finder says
+// decides whether it opens.
+TEST_F(BaseItemFormTest, RegisteredAsTheEditFormOfTheTypeProperty)
+{
+    fmDB = &Db;
+    bool elementsOnly = true;
+    RegisterBaseItemForms([this, &elementsOnly](TCustomProp& prop, TBaseItemSubject& subject) {
+        if (!elementsOnly || prop.Owner() != &Cable->Props())
+            return false;
+        subject = CableSubject();
+        return true;
+    });
+    TTestCable* other = TTestCable::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+    EXPECT_TRUE(Cable->Type->HasStyle(psHasEditForm));
+    EXPECT_FALSE(other->Type->Edit()); // not an element: nothing opens
+
+    Cable->Type->SetValue("КГЭШ 3x35+1x10");
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TfmBaseItem*>(QApplication::activeModalWidget());
+        if (!form || !form->Query() || !form->Query()->Active())
+            return;
+        poll.stop();
+        form->Query()->Locate("KEY1", 6);
+        form->btnOK()->click();
+    });
+    poll.start();
+    const bool accepted = Cable->Type->Edit();
+    poll.stop();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(Cable->Type->GetValue(), Row("SELECT TRIM(TYPE1) FROM TBLCable WHERE KEY1 = 6", {}).value(0).toString());
+
+    // Not connected: the message, and Cancel.
+    Db.Disconnect();
+    EXPECT_FALSE(Cable->Type->Edit());
+    EXPECT_EQ(Feedback.Errors, QStringList{"База данных не подключена"});
+    RegisterBaseItemForms({});
+    fmDB = nullptr;
+}
+
+TEST_F(BaseItemFormTest, NumbersTypedUnderADecimalCommaLocaleAreStoredExactly)
+{
+    TCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    const QLocale savedLocale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto form = OpenBrowser();
+    DriveEditor([](TfmBaseItemEdit& e) {
+        SetType(e, "Запятая");
+        SetValue(e, "MATERIAL", "Медь");
+        SetValue(e, "F", "10");
+        auto* r0 = e.LineOf("R0")->Editor;
+        r0->setFocus();
+        QTest::keyClicks(r0, "0,0754");
+        auto* x0 = e.LineOf("X0")->Editor;
+        x0->setFocus();
+        QTest::keyClicks(x0, "12.5");
+        e.txtType()->setFocus();
+    });
+    form->btnAdd()->click();
+    QLocale::setDefault(savedLocale);
+    EXPECT_FALSE(EditorStayedOpen) << Feedback.Errors.join("\n").toStdString();
+    EXPECT_EQ(Row("SELECT R0, X0 FROM TBLCable WHERE TYPE1 = ?", {QStringLiteral("Запятая")}),
+              (QVariantList{0.0754, 12.5}));
 }
