@@ -140,6 +140,14 @@ QIcon MarkIcon(const QString& mark, const QColor& colour)
     return QIcon(pixmap);
 }
 
+// A panel's empty title bar: the panel shows no title.
+QWidget* NoTitleBar(QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setFixedSize(0, 0);
+    return bar;
+}
+
 QIcon ArrowIcon()
 {
     QPixmap pixmap(20, 20);
@@ -497,7 +505,7 @@ void TfmMain20091225::CreatePanels()
     // The inspector's place at the right; the inspector frame goes into it.
     pnlInspector = new QDockWidget(this);
     pnlInspector->setObjectName(QStringLiteral("pnlInspector"));
-    pnlInspector->setTitleBarWidget(new QWidget(pnlInspector));
+    pnlInspector->setTitleBarWidget(NoTitleBar(pnlInspector));
     pnlInspector->setFeatures(QDockWidget::NoDockWidgetFeatures);
     auto* inspectorArea = new QWidget(pnlInspector);
     inspectorArea->setObjectName(QStringLiteral("frInspectorArea"));
@@ -511,7 +519,7 @@ void TfmMain20091225::CreatePanels()
     // report grid goes under them.
     pnlReport = new QDockWidget(this);
     pnlReport->setObjectName(QStringLiteral("pnlReport"));
-    pnlReport->setTitleBarWidget(new QWidget(pnlReport));
+    pnlReport->setTitleBarWidget(NoTitleBar(pnlReport));
     pnlReport->setFeatures(QDockWidget::NoDockWidgetFeatures);
     auto* reportArea = new QWidget(pnlReport);
     auto* reportLayout = new QVBoxLayout(reportArea);

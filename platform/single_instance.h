@@ -9,14 +9,13 @@
 // or nothing for "come to the front". The receiver answers one byte when it
 // took the message. A message that is not such a text is dropped unanswered.
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 namespace varnex {
 
