@@ -3,7 +3,7 @@
 #include "app/main_window.h"
 #include "app/options_file.h"
 #include "app/program_classes.h"
-#include "platform/single_instance.h"
+#include "app/single_instance.h"
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
