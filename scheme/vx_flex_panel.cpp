@@ -55,6 +55,12 @@ public:
         c->SetPointType(last, ptNode);
         if (!alive)
             return true;
+        // The user lays the path out himself: it is not routed anew when
+        // its end is linked.
+        if (auto* connector = dynamic_cast<TFlexConnector*>(c))
+            connector->SetRerouteMode(rmNever);
+        if (!alive)
+            return true;
         const int added = c->InsertPoint(last + 1, end);
         if (!alive || added < 0)
             return true;
@@ -227,7 +233,12 @@ void TVxFlexPanelLine::KeyDown(int key, TShiftState shift)
 // ---------------------------------------------------------------------------
 // TVxFlexPanel
 
-TVxFlexPanel::TVxFlexPanel(IFlexPanelHost* host) : TVxFlexPanelLine(host) {}
+TVxFlexPanel::TVxFlexPanel(IFlexPanelHost* host) : TVxFlexPanelLine(host)
+{
+    // The panel's own selection tool from the start (the base made its own
+    // while this class was not there yet).
+    SetToolState(CreateToolState(ftmSelect));
+}
 
 TVxFlexPanel::~TVxFlexPanel() = default;
 
@@ -418,9 +429,19 @@ std::unique_ptr<TFlexToolState> TVxFlexPanel::CreateToolState(int mode)
 
 TFlexControl* TVxFlexPanel::MovableLabelAt(int32_t x, int32_t y)
 {
-    TFlexControl* found = FindControlAtPoint(x, y);
-    auto* label = dynamic_cast<TVxLinkTextAbstract*>(found);
-    return label && label->IsMovable() ? label : nullptr;
+    // A label is hit anywhere in its box (its text has no fill of its own),
+    // the topmost first.
+    if (!ActiveScheme())
+        return nullptr;
+    const std::vector<TFlexControl*> children(ActiveScheme()->Children());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* label = dynamic_cast<TVxLinkTextAbstract*>(*it);
+        if (!label || !label->GetVisible() || (label->Layer() && !label->Layer()->GetVisible()))
+            continue;
+        if (label->GetPaintRect().Contains({x, y}))
+            return label->IsMovable() ? label : nullptr;
+    }
+    return nullptr;
 }
 
 void TVxFlexPanel::MouseMove(TShiftState shift, int32_t x, int32_t y)
