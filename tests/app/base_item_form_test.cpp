@@ -702,3 +702,36 @@ TEST_F(BaseItemFormTest, NumbersTypedUnderADecimalCommaLocaleAreStoredExactly)
     EXPECT_EQ(Row("SELECT R0, X0 FROM TBLCable WHERE TYPE1 = ?", {QStringLiteral("Запятая")}),
               (QVariantList{0.0754, 12.5}));
 }
+
+// Header clicks as the user makes them: the grid's column clicks are on.
+TEST_F(BaseItemFormTest, ClickingTheTypeHeaderTwiceKeepsOneSortEntry)
+{
+    auto form = OpenBrowser();
+    form->resize(820, 360);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TDBGridView* grid = form->Grid();
+    auto headerOf = [grid](const char* field) {
+        int column = 0;
+        while (grid->Column(column).FieldName() != field)
+            ++column;
+        const TRect r = grid->GetHeaderSectionRect(*grid->Header().FindSection(column));
+        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+    const int key = form->CurrentKey();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("TYPE1"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("TYPE1"), 600);
+    EXPECT_EQ(form->SortFields(), QStringList{"TYPE1"});
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("ID"), 600);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("X0"), 600);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("ID"), 600);
+    EXPECT_EQ(form->SortFields(), (QStringList{"ID", "X0", "TYPE1"}));
+    EXPECT_EQ(form->SortedField(), "ID");
+    EXPECT_EQ(form->CurrentKey(), key);
+    // A raised header clicks on the release.
+    grid->Header().SetFlat(!grid->Header().Flat());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("TYPE1"), 600);
+    EXPECT_EQ(form->SortFields(), (QStringList{"TYPE1", "ID", "X0"}));
+    EXPECT_EQ(form->CurrentKey(), key);
+    EXPECT_TRUE(Feedback.Errors.isEmpty()) << Feedback.Errors.join("\n").toStdString();
+}
