@@ -735,3 +735,18 @@ TEST_F(BaseItemFormTest, ClickingTheTypeHeaderTwiceKeepsOneSortEntry)
     EXPECT_EQ(form->CurrentKey(), key);
     EXPECT_TRUE(Feedback.Errors.isEmpty()) << Feedback.Errors.join("\n").toStdString();
 }
+
+// A change of a row that went meanwhile (another user deleted it) writes
+// nothing: that is said, not reported as done.
+TEST_F(BaseItemFormTest, ChangingARowDeletedMeanwhileIsRefused)
+{
+    auto form = OpenBrowser();
+    form->Query()->Locate("KEY1", 3);
+    Db.Database().ExecWrite("DELETE FROM TBLCable WHERE KEY1 = 3", {});
+    DriveEditor([](TfmBaseItemEdit& e) { SetType(e, "Новое имя"); });
+    form->btnChange()->click();
+    EXPECT_TRUE(EditorStayedOpen);
+    ASSERT_EQ(Feedback.Errors.size(), 1);
+    EXPECT_EQ(Feedback.Errors[0], "Тип удалён из справочника, пока его изменяли");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable WHERE TYPE1 = ?", {QStringLiteral("Новое имя")}), 0);
+}
