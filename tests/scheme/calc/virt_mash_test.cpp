@@ -105,7 +105,8 @@ TEST_F(N1, SourceCableCoupling)
     // Each element writes and checks once.
     for (auto& o : Net.Owners) {
         EXPECT_EQ(o->UpdateTextCount, 1) << o->Name.toStdString();
-        EXPECT_EQ(o->WriteCount, o == Net.Owners[1] ? 0 : 1) << o->Name.toStdString(); // M owns no branch
+        // M owns no branch, only a live node: it writes its voltage too.
+        EXPECT_EQ(o->WriteCount, 1) << o->Name.toStdString();
         EXPECT_EQ(o->CheckCount, o->WriteCount);
     }
 }
