@@ -133,7 +133,17 @@ void TVxCalcScheme::UpdateBranchTexts()
     });
 }
 
-void TVxCalcScheme::SetPointKZResults(TVxPointKZ*, double, double) {}
+void TVxCalcScheme::SetPointKZResults(TVxPointKZ* Point, double I3, double I2)
+{
+    TFlexControl* point = FromCalcPoint(Point);
+    if (!point)
+        return;
+    TPropList& props = point->Props();
+    if (auto* i3 = dynamic_cast<TPhysProp*>(props.GetPropByName(QStringLiteral("I кз 3ф"))))
+        i3->FromSI(I3);
+    if (auto* i2 = dynamic_cast<TPhysProp*>(props.GetPropByName(QStringLiteral("I кз 2ф"))))
+        i2->FromSI(I2);
+}
 
 QString TVxCalcScheme::GetDocumentCaption() const { return OnGetCaption ? OnGetCaption() : QString(); }
 

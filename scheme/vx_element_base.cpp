@@ -1,6 +1,7 @@
 #include "scheme/vx_element_base.h"
 
-#include "scheme/reference_data.h"
+#include "scheme/vx_catalogue.h"
+#include "scheme/vx_linked.h"
 #include "vector/flex_history.h"
 
 namespace varnex {
@@ -43,15 +44,6 @@ void HideInherited(T* control)
     }
 }
 
-void LoadCatalogueRow(TFlexControl* control, const QString& table, const QString& caption)
-{
-    if (!fmDB || table.isEmpty() || caption.isEmpty())
-        return;
-    const int key = fmDB->DefaultKey(caption);
-    if (key > 0)
-        fmDB->LoadElementParams(control, table, caption, key);
-}
-
 QString IndexText(int32_t index) { return QString::number(index); }
 
 } // namespace
@@ -61,7 +53,7 @@ QString IndexText(int32_t index) { return QString::number(index); }
 
 void TVxElementBase::CreateProperties()
 {
-    TFlexControl::CreateProperties();
+    TVxControlBase::CreateProperties();
     HideInherited(this);
     GroupProp = AddProp<TGroupProp>(QStringLiteral("Группа"));
     ClassProp = AddProp<TClassProp>(QStringLiteral("Элемент"));
@@ -83,10 +75,7 @@ void TVxElementBase::InitControl()
     for (TCustomProp* size : {static_cast<TCustomProp*>(WidthProp), static_cast<TCustomProp*>(HeightProp)})
         size->SetStyle(static_cast<uint8_t>((size->Style() | psReadOnly | psDontStore) & ~psVisible));
     Ports = 0;
-    TLiveGuard alive(LiveTracker());
-    TFlexControl::InitControl();
-    if (alive)
-        SetVisible(true);
+    TVxControlBase::InitControl();
 }
 
 TPoint TVxElementBase::GetLinkPoint(int index)
@@ -99,14 +88,14 @@ TPoint TVxElementBase::GetLinkPoint(int index)
 
 void TVxElementBase::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
 {
-    TFlexControl::PropStored(props, prop, subName, isStored);
+    TVxControlBase::PropStored(props, prop, subName, isStored);
     if (subName.isEmpty() && prop != NameProp)
         isStored = ElementPropStored(prop, isStored);
 }
 
 void TVxElementBase::PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass)
 {
-    TFlexControl::PropHistoryAction(props, prop, actionClass);
+    TVxControlBase::PropHistoryAction(props, prop, actionClass);
     // Results are not part of the document: writing them records nothing.
     if (auto* phys = dynamic_cast<TPhysProp*>(prop); phys && phys->IsResult())
         actionClass = nullptr;
@@ -208,7 +197,7 @@ QString TVxElementBase::GetTypeText() const { return TypeProp->GetDisplayValue()
 
 QString TVxElementBase::GetDesignation() const { return DesignationProp->GetDisplayValue(); }
 
-void TVxElementBase::LoadDefaultParams() { LoadCatalogueRow(this, GetTableName(), GetCaption()); }
+void TVxElementBase::LoadDefaultParams() { LoadDefaultCatalogueRow(this, GetTableName(), GetCaption()); }
 
 TVirtNode* TVxElementBase::AddNode(TVirtNodeStore& Nodes, int Index, uint32_t Flags)
 {
@@ -228,14 +217,33 @@ TVirtBranch* TVxElementBase::AddBranch(TVirtBranchStore& Branches, int Index, TV
     return branch;
 }
 
-void TVxElementBase::AttachPointsKZ(const std::function<TVirtNode*(int32_t Place)>&) {}
+TVxPointKZ* ToCalcPoint(TFlexControl* point)
+{
+    // The calculation keeps the point only to hand it back (SetPointKZResults).
+    return reinterpret_cast<TVxPointKZ*>(point);
+}
+
+TFlexControl* FromCalcPoint(TVxPointKZ* point) { return reinterpret_cast<TFlexControl*>(point); }
+
+void TVxElementBase::AttachPointsKZ(const std::function<TVirtNode*(int32_t Place)>& NodeOfPlace)
+{
+    std::vector<TFlexControl*> points;
+    GetLinkedPointsKZ(this, points);
+    for (TFlexControl* point : points) {
+        auto* place = dynamic_cast<TIntProp*>(point->Props().GetPropByName(QStringLiteral("Место КЗ")));
+        if (!place)
+            continue;
+        if (TVirtNode* node = NodeOfPlace(place->GetValue()))
+            node->PointKZ = ToCalcPoint(point);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // TVxLineBase
 
 void TVxLineBase::CreateProperties()
 {
-    TFlexConnector::CreateProperties();
+    TVxConnectorBase::CreateProperties();
     HideInherited(this);
     GroupProp = AddProp<TGroupProp>(QStringLiteral("Группа"));
     ClassProp = AddProp<TClassProp>(QStringLiteral("Элемент"));
@@ -256,12 +264,12 @@ void TVxLineBase::CreateProperties()
     BranchTextProp->SetStyle(psDontStore);
 }
 
-void TVxLineBase::InitControl() { TFlexConnector::InitControl(); }
+void TVxLineBase::InitControl() { TVxConnectorBase::InitControl(); }
 
 void TVxLineBase::PropChanged(TPropList* props, TCustomProp* prop)
 {
     TLiveGuard alive(LiveTracker());
-    TFlexConnector::PropChanged(props, prop);
+    TVxConnectorBase::PropChanged(props, prop);
     if (!alive)
         return;
     // The inspector shows the object newly linked at an end.
@@ -273,14 +281,14 @@ void TVxLineBase::PropChanged(TPropList* props, TCustomProp* prop)
 
 void TVxLineBase::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
 {
-    TFlexConnector::PropStored(props, prop, subName, isStored);
+    TVxConnectorBase::PropStored(props, prop, subName, isStored);
     if (subName.isEmpty() && prop != NameProp && prop != LinkAProp && prop != LinkBProp)
         isStored = ElementPropStored(prop, isStored);
 }
 
 void TVxLineBase::PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass)
 {
-    TFlexConnector::PropHistoryAction(props, prop, actionClass);
+    TVxConnectorBase::PropHistoryAction(props, prop, actionClass);
     if (auto* phys = dynamic_cast<TPhysProp*>(prop); phys && phys->IsResult())
         actionClass = nullptr;
     if (prop == BranchTextProp)
@@ -361,6 +369,6 @@ QString TVxLineBase::GetTypeText() const { return TypeProp->GetDisplayValue(); }
 
 QString TVxLineBase::GetDesignation() const { return DesignationProp->GetDisplayValue(); }
 
-void TVxLineBase::LoadDefaultParams() { LoadCatalogueRow(this, GetTableName(), GetCaption()); }
+void TVxLineBase::LoadDefaultParams() { LoadDefaultCatalogueRow(this, GetTableName(), GetCaption()); }
 
 } // namespace varnex

@@ -8,6 +8,7 @@
 
 #include "scheme/calc/virt_mash.h"
 #include "scheme/calc/vx_element_intf.h"
+#include "scheme/vx_control_base.h"
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_prop.h"
 #include "shapes/flex_connector.h"
@@ -62,8 +63,8 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-class TVxElementBase : public TFlexControl, public IVxSchemeElement {
-    VARNEX_VX_ELEMENT(TVxElementBase, TFlexControl)
+class TVxElementBase : public TVxControlBase, public IVxSchemeElement {
+    VARNEX_VX_ELEMENT(TVxElementBase, TVxControlBase)
 public:
     static QString ClassGroupCaption() { return {}; }
     static QString ClassCaption() { return {}; }
@@ -129,7 +130,7 @@ public:
     void PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass) override;
 
 protected:
-    using TFlexControl::TFlexControl;
+    using TVxControlBase::TVxControlBase;
     void CreateProperties() override;
     void InitControl() override;
 
@@ -145,8 +146,8 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
-class TVxLineBase : public TFlexConnector, public IVxSchemeElement {
-    VARNEX_VX_ELEMENT(TVxLineBase, TFlexConnector)
+class TVxLineBase : public TVxConnectorBase, public IVxSchemeElement {
+    VARNEX_VX_ELEMENT(TVxLineBase, TVxConnectorBase)
 public:
     static QString ClassGroupCaption() { return {}; }
     static QString ClassCaption() { return {}; }
@@ -196,7 +197,7 @@ public:
     void PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass) override;
 
 protected:
-    using TFlexConnector::TFlexConnector;
+    using TVxConnectorBase::TVxConnectorBase;
     void CreateProperties() override;
     void InitControl() override;
     int32_t MessageID() const { return GetID(); }
@@ -204,6 +205,10 @@ protected:
 private:
     void GetLinkEnd(int32_t LinkIndex, TLinkEndInfo& Info);
 };
+
+// The short-circuit point as the calculation's records keep it, and back.
+TVxPointKZ* ToCalcPoint(TFlexControl* point);
+TFlexControl* FromCalcPoint(TVxPointKZ* point);
 
 // Shared by both bases: every result property set to 0; the storage rule of
 // the descriptive and physical properties (false: the property is not stored).
