@@ -85,22 +85,30 @@ bool TVxCalcScheme::Run(TVirtMashParams& Params)
 void TVxCalcScheme::ClearElements()
 {
     ForEachDataObject([](TFlexControl* control) {
-        if (auto* element = dynamic_cast<IVxElement*>(control)) {
+        if (auto* element = dynamic_cast<IVxElement*>(control))
             element->ClearResults();
-            element->ClearCalcLinks();
-        } else {
-            // Short-circuit points: their fault currents are results.
-            ClearResultProps(control->Props());
-        }
+        else
+            ClearResultProps(control->Props()); // short-circuit points: their fault currents
     });
+    ForgetRecords();
 }
 
 void TVxCalcScheme::ForgetRecords()
 {
-    ForEachDataObject([](TFlexControl* control) {
+    // Every element of the document, wherever it lies now: one that left the
+    // data layer (or the first scheme) since the last run must not keep
+    // records that a line of this run could reach through it.
+    TFlexSchemes* schemes = FPanel ? FPanel->Schemes() : nullptr;
+    if (!schemes)
+        return;
+    std::vector<TFlexControl*> stack(schemes->Children().rbegin(), schemes->Children().rend());
+    while (!stack.empty()) {
+        TFlexControl* control = stack.back();
+        stack.pop_back();
         if (auto* element = dynamic_cast<IVxElement*>(control))
             element->ClearCalcLinks();
-    });
+        stack.insert(stack.end(), control->Children().rbegin(), control->Children().rend());
+    }
 }
 
 void TVxCalcScheme::BuildElements(TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes,

@@ -8,6 +8,7 @@
 #include "vector/flex_history.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -122,6 +123,66 @@ TEST_F(DrawnN1, RunLeavesNoUndoStepAndKeepsModified)
     EXPECT_FALSE(text.contains(QStringLiteral("U вх")));
     EXPECT_FALSE(text.contains(QStringLiteral("U вых")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ветвь")));
+}
+
+TEST(SchemeCalc, ClosedSchemeReleasesTheMachinesRecordsFirst)
+{
+    auto first = std::make_unique<TDrawnScheme>();
+    auto* g = first->Source("G", "6", "100");
+    auto* m = first->Place<TVxCabelMufta>("M", 200000, 0);
+    first->Cable("W1", g, 1, m, 0, "1000", "0.2", "0.08");
+    ASSERT_TRUE(first->Run());
+    ASSERT_FALSE(VirtMash().Nodes.empty());
+    first.reset();
+    EXPECT_TRUE(VirtMash().Nodes.empty());
+    EXPECT_TRUE(VirtMash().Branches.empty());
+    // The next run never reaches the scheme that went (checked under ASan).
+    TDrawnScheme second;
+    auto* g2 = second.Source("G", "6", "100");
+    auto* m2 = second.Place<TVxCabelMufta>("M", 200000, 0);
+    second.Cable("W1", g2, 1, m2, 0, "1000", "0.2", "0.08");
+    EXPECT_TRUE(second.Run());
+}
+
+TEST(SchemeCalc, RunOfAnotherSchemeKeepsTheResultsOfTheFirst)
+{
+    TDrawnScheme a, b;
+    for (TDrawnScheme* s : {&a, &b}) {
+        auto* g = s->Source("G", "6", s == &a ? "100" : "50");
+        auto* m = s->Place<TVxCabelMufta>("M", 200000, 0);
+        s->Cable("W1", g, 1, m, 0, "1000", "0.2", "0.08");
+    }
+    ASSERT_TRUE(a.Run());
+    auto* ga = a.Panel.Schemes()->GetScheme(0)->FindChildByName("G");
+    const double i3 = TDrawnScheme::Value(ga, "I кз 3ф");
+    ASSERT_TRUE(b.Run());
+    EXPECT_EQ(TDrawnScheme::Value(ga, "I кз 3ф"), i3);
+    EXPECT_EQ(static_cast<TVxSource*>(ga)->CalcNodes[0], nullptr); // its records are gone
+}
+
+TEST(SchemeCalc, GroupsOnTheDataLayerTakePartOtherLayersDoNot)
+{
+    TDrawnScheme s;
+    auto* g = s.Source("G", "6", "100");
+    auto* m = s.Place<TVxCabelMufta>("M", 200000, 0);
+    s.Cable("W1", g, 1, m, 0, "1000", "0.2", "0.08");
+    s.Panel.UnselectAll();
+    s.Panel.Select(g);
+    s.Panel.Select(m);
+    TFlexControl* group = s.Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Layer(), s.DataLayer());
+    ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
+    EXPECT_TRUE(NearRel(TDrawnScheme::Value(m, "U вх"), 6300, 1e-12));
+    EXPECT_GT(TDrawnScheme::Value(g, "I кз 3ф"), 0);
+    // The same group on the background layer: nothing of it is calculated, and
+    // the cable left on the data layer no longer reaches the records its ends
+    // had in the last run (checked under ASan).
+    group->SetLayer(s.Panel.Layers()->GetLayer(0));
+    EXPECT_FALSE(s.Run());
+    EXPECT_EQ(s.Errors(), (QStringList{"e00Схема не содержит источников ", "e00Схема не содержит элементов "}));
+    EXPECT_EQ(g->CalcNodes[0], nullptr);
+    EXPECT_EQ(TDrawnScheme::Value(m, "U вх"), 6300) << "results of objects off the data layer stay as they were";
 }
 
 } // namespace
