@@ -48,8 +48,10 @@ void RegisterElementCursor(const char* className)
     const QImage image(path);
     if (image.isNull())
         return;
+    // Our cursor images have the creation point where the editor's own create
+    // cursor has it, in the middle of the cross.
     TScreenCursors::Set(static_cast<int>(names.size()) + FirstElementCursor,
-                        QCursor(QPixmap::fromImage(image), 0, 0));
+                        QCursor(QPixmap::fromImage(image), 8, 8));
     names.push_back(name);
 }
 

@@ -5,7 +5,10 @@
 
 #include "scheme/vx_element_classes.h"
 
+#include "platform/cursors.h"
+
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -171,8 +174,18 @@ TEST_F(ElementBase, ClassRegistry)
     EXPECT_EQ(caption, QStringLiteral("Кабель"));
     EXPECT_FALSE(TVxCable::GetPaletteCaption(2, caption));
     // Every class has a create cursor: its own or the standard one.
-    for (const TVxElementClassInfo& c : ElementClasses())
+    std::set<int> cursors;
+    for (const TVxElementClassInfo& c : ElementClasses()) {
         EXPECT_EQ(c.Cursor, c.Class->GetCreateCursor()) << c.Class->ClassName();
+        EXPECT_TRUE(TScreenCursors::Has(c.Cursor)) << c.Class->ClassName();
+        cursors.insert(c.Cursor);
+    }
+    // Ours, each its own.
+    EXPECT_GE(TVxSource::GetCreateCursor(), FirstElementCursor);
+    EXPECT_GE(TVxCable::GetCreateCursor(), FirstElementCursor);
+    EXPECT_GE(TVxCabelMufta::GetCreateCursor(), FirstElementCursor);
+    EXPECT_EQ(cursors.size(), ElementClasses().size());
+    EXPECT_EQ(ElementCreateCursor("TNoSuchClass"), 7);
 }
 
 } // namespace
