@@ -4,6 +4,7 @@
 #include "drawn_scheme.h"
 
 #include "scheme/vx_element_classes.h"
+#include "scheme/vx_link_prop.h"
 
 #include "platform/cursors.h"
 
@@ -186,6 +187,34 @@ TEST_F(ElementBase, ClassRegistry)
     EXPECT_GE(TVxCabelMufta::GetCreateCursor(), FirstElementCursor);
     EXPECT_EQ(cursors.size(), ElementClasses().size());
     EXPECT_EQ(ElementCreateCursor("TNoSuchClass"), 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ElementBase, LinkPropShowsCaptionAndName)
+{
+    auto* g = S.Place<TVxSource>("G1", 0, 0);
+    auto* w = S.Link("W", nullptr, 0, nullptr, 0);
+    TVxLinkProp* link = w->Props().Add<TVxLinkProp>(QStringLiteral("Владелец"));
+    EXPECT_EQ(link->GetDisplayValue(), QStringLiteral("- x -"));
+    link->SetLinkedControl(g);
+    EXPECT_EQ(link->GetDisplayValue(), QStringLiteral("Источник / G1"));
+    // The line's ends show the linked element and its terminal; the inspector
+    // hears of "Начало" when the begin is linked.
+    std::vector<TCustomProp*> changed;
+    S.Panel.OnPropChanged = [&](TFlexPanel*, TFlexControl*, TCustomProp* prop) { changed.push_back(prop); };
+    w->LinkAProp->SetLinkedControl(g);
+    EXPECT_NE(std::find(changed.begin(), changed.end(), w->BeginProp), changed.end());
+    EXPECT_EQ(std::find(changed.begin(), changed.end(), w->EndProp), changed.end());
+    S.Panel.OnPropChanged = nullptr;
+    w->LinkAProp->SetLinkPoint(TDrawnScheme::LinkPointOf(g, 1));
+    EXPECT_EQ(w->BeginProp->GetDisplayValue(), QStringLiteral("G1 (Выход)"));
+    EXPECT_EQ(w->EndProp->GetDisplayValue(), QStringLiteral("- x -"));
+    g->Free();
+    EXPECT_EQ(link->GetDisplayValue(), QStringLiteral("- x -"));
+    EXPECT_EQ(w->BeginProp->GetDisplayValue(), QStringLiteral("- x -"));
 }
 
 } // namespace
