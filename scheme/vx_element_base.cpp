@@ -2,7 +2,9 @@
 
 #include "scheme/vx_catalogue.h"
 #include "scheme/vx_linked.h"
+#include "platform/scope_guard.h"
 #include "vector/flex_history.h"
+#include "vector/flex_panel.h"
 
 namespace varnex {
 
@@ -118,7 +120,85 @@ TPoint TVxElementBase::GetSborkaOutPoint() { return {GetLeft() + GetWidth(), Get
 
 TVxPointKZ* TVxElementBase::AddPointKZ() { return nullptr; }
 
-void TVxElementBase::MakeSborka(int, int32_t, bool) {}
+namespace {
+
+// Makes the objects selectable (or not again) without a mark in the history:
+// labels are selected only for the moment an assembly copies them.
+void SetSelectableQuietly(const std::vector<TFlexControl*>& controls, bool value)
+{
+    for (TFlexControl* c : controls) {
+        TValueRestorer<bool> noUndo(c->SelectableProp->NoUndo, true);
+        c->SetSelectable(value);
+    }
+}
+
+// A point of the parent's space in document units.
+TPoint ParentToDoc(TFlexControl* control, TPoint p)
+{
+    if (TFlexControl* parent = control->Parent()) {
+        const TRect doc = parent->GetDocRect();
+        return {p.X + doc.Left, p.Y + doc.Top};
+    }
+    return p;
+}
+
+} // namespace
+
+void TVxElementBase::MakeSborka(int Count, int32_t Spacing, bool Right)
+{
+    auto* panel = dynamic_cast<TFlexPanel*>(Owner());
+    const TFlexControlClass lineClass = GetSborkaLineClass();
+    if (!CanSborka() || Count < 2 || !panel || !lineClass)
+        return;
+    // The window hears of the selection and the changes once, at the end.
+    TValueRestorer<TFlexNotifyEvent> notify(panel->OnNotify, nullptr);
+    TValueRestorer<TFlexPropEvent> changed(panel->OnPropChanged, nullptr);
+    TFlexPanelHistory* history = panel->History();
+    const THistoryActionClass group = ActionClassOf<TPanelDuplicateHistoryGroup>();
+    const bool opened = history->BeginPanelGroup(group) != nullptr;
+    TScopeGuard end([&] {
+        if (opened)
+            history->EndPanelGroup(group);
+    });
+    TVxElementBase* previous = this;
+    for (int i = 1; i < Count && previous; ++i) {
+        panel->UnselectAll();
+        std::vector<TFlexControl*> linked;
+        GetLinkedLabelsAndPointsKZ(previous, linked);
+        SetSelectableQuietly(linked, true);
+        panel->Select(previous);
+        for (TFlexControl* c : linked)
+            panel->Select(c);
+        const int32_t step = previous->GetWidth() + Spacing;
+        panel->Duplicate(Right ? step : -step, 0);
+        SetSelectableQuietly(linked, false);
+        TVxElementBase* copy = nullptr;
+        std::vector<TFlexControl*> copies;
+        for (int k = 0; k < panel->GetSelectedCount(); ++k) {
+            TFlexControl* c = panel->GetSelected(k);
+            if (auto* element = dynamic_cast<TVxElementBase*>(c); element && !copy)
+                copy = element;
+            else
+                copies.push_back(c);
+        }
+        SetSelectableQuietly(copies, false);
+        if (!copy)
+            break;
+        auto* line = dynamic_cast<TFlexConnector*>(
+            ::varnex::CreateControl(lineClass, panel, previous->Parent(), previous->Layer()));
+        if (line) {
+            TVxElementBase* from = Right ? previous : copy;
+            TVxElementBase* to = Right ? copy : previous;
+            line->LinkAProp->SetLinkedControl(from);
+            line->LinkAProp->SetLinkPoint(ParentToDoc(from, from->GetSborkaOutPoint()));
+            line->LinkBProp->SetLinkedControl(to);
+            line->LinkBProp->SetLinkPoint(ParentToDoc(to, to->GetSborkaInPoint()));
+            line->Reroute();
+        }
+        previous = copy;
+    }
+    panel->UnselectAll();
+}
 
 void TVxElementBase::BuildCircuit(TVirtBranchStore&, TVirtNodeStore&, TVirtNode*) {}
 
