@@ -1,6 +1,7 @@
 #include "scheme/vx_node.h"
 
 #include "platform/canvas.h"
+#include "shapes/shape_utils.h"
 
 #include <utility>
 
@@ -92,6 +93,7 @@ void TVxCabelMufta::PropChanged(TPropList* props, TCustomProp* prop)
 
 void TVxCabelMufta::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext&)
 {
+    PenProp->Setup(&canvas, ShapeScale(this));
     canvas.Brush().Style = bsClear;
     canvas.Rectangle(paintRect);
 }

@@ -1,6 +1,7 @@
 #include "scheme/vx_source.h"
 
 #include "platform/canvas.h"
+#include "shapes/shape_utils.h"
 #include "scheme/vx_family_checks.h"
 
 #include <cmath>
@@ -101,6 +102,7 @@ TPoint TVxSource::GetLinkPoint(int index)
 void TVxSource::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {
     (void)context;
+    PenProp->Setup(&canvas, ShapeScale(this));
     canvas.Brush().Style = bsClear;
     canvas.Ellipse(paintRect);
     const int32_t h = paintRect.Height();

@@ -386,7 +386,8 @@ TEST_F(MashFixture, EnergisingFollowsTheBranchKinds)
     EXPECT_EQ(hv->Node(), nullptr);
     EXPECT_EQ(Mash.Nodes.size(), 3u);
     EXPECT_EQ(Mash.Branches.size(), 4u); // source, W1, W3, load
-    EXPECT_EQ(t->WriteCount, 0);
+    // The transformer keeps a live node (its low side): it writes that voltage.
+    EXPECT_EQ(t->WriteCount, 1);
     EXPECT_EQ(hv->WriteCount, 0);
 }
 
