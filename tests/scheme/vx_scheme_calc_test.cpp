@@ -91,6 +91,24 @@ TEST_F(DrawnN1, SameFaultCurrentsAsRecords)
     }
 }
 
+TEST_F(DrawnN1, TwoParallelCablesAsTwoLines)
+{
+    G = S.Source("G", "6", "100", 0, 0);
+    M = S.Place<TVxCabelMufta>("M", 200000, 0);
+    S.Cable("W1", G, 1, M, 0, "1000", "0.2", "0.08");
+    S.Cable("W2", G, 0, M, 1, "1000", "0.2", "0.08");
+    ASSERT_TRUE(S.Run()) << S.Errors().join('|').toStdString();
+    TTestOwner* g = Net.Source("G", 6300, 100);
+    TTestOwner* m = Net.Coupling("M");
+    Net.Cable("W1", g, 0, m, 0, 1000, 0.2, 0.08);
+    Net.Cable("W2", g, 0, m, 0, 1000, 0.2, 0.08);
+    ASSERT_TRUE(Records.Run(&Net, RecordParams));
+    ExpectSameNetwork(VirtMash(), Records);
+    // As one line of two cables.
+    EXPECT_TRUE(NearRel(TDrawnScheme::Value(M, "U вх"), 6300, 1e-12));
+    EXPECT_TRUE(NearRel(m->Node()->I3, 8115.3941, 1e-7));
+}
+
 TEST_F(DrawnN1, SavedAndLoadedSchemeCalculatesTheSame)
 {
     Draw(S);
