@@ -187,6 +187,7 @@ TfmBaseItem::TfmBaseItem(TCustomProp& typeProp, const TBaseItemSubject& subject,
     grid->CreateParts();
     grid->SetReadOnly(true);
     grid->SetRowSelect(true);
+    grid->SetAlwaysSelected(true);
     grid->SetColumnClick(true);
     grid->SetAllowInsertRecord(false);
     grid->SetAllowDeleteRecord(false);
