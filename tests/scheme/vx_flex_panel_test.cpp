@@ -367,3 +367,50 @@ TEST_F(SchemePanelTest, MarkersEscapeAndThePopUp)
 }
 
 } // namespace
+
+namespace {
+
+// A clipboard that refuses what it is given.
+class TRefusingHost : public TRecordingHost {
+public:
+    void SetClipboardData(const QByteArray&, const QImage&, const QByteArray&) override
+    {
+        throw std::runtime_error("clipboard busy");
+    }
+};
+
+TEST(SchemePanelGuards, ACopyThatFailsLeavesHandlersStateAndSelectionAsTheyWere)
+{
+    RegisterTestControlClasses();
+    RegisterSchemeTestClasses();
+    TOptionsReset options;
+    TRefusingHost host;
+    TVxFlexPanel panel(&host);
+    auto* e = TTestElement::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    e->SetName(QStringLiteral("QF-1"));
+    TVxLabelText* label = CreateLabelText(e, e->NameProp, 0, nullptr, false, false, false, true);
+    ASSERT_NE(label, nullptr);
+    int begins = 0;
+    panel.OnBeginSelectionUpdate = [&](TFlexPanel*) { ++begins; };
+    panel.OnEndSelectionUpdate = [&](TFlexPanel*) {};
+    panel.Select(e);
+    const int steps = panel.History()->GetActionCount();
+
+    for (int command = 0; command < 2; ++command) {
+        EXPECT_THROW(command == 0 ? panel.CopySelection() : panel.CutSelection(), std::runtime_error);
+        EXPECT_TRUE(panel.StateBlue.IsEmpty());
+        EXPECT_TRUE(panel.OnBeginSelectionUpdate && panel.OnEndSelectionUpdate);
+        ASSERT_EQ(panel.GetSelectedCount(), 1);
+        EXPECT_EQ(panel.GetSelected(0), e);
+        EXPECT_FALSE(label->IsSelectable());
+        EXPECT_TRUE(e->GetHighlight());
+        EXPECT_EQ(panel.History()->GetActionCount(), steps);
+    }
+    // The handlers are the panel's again.
+    begins = 0;
+    panel.BeginSelectionUpdate();
+    panel.EndSelectionUpdate();
+    EXPECT_EQ(begins, 1);
+}
+
+} // namespace
