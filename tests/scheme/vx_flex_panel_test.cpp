@@ -229,6 +229,24 @@ TEST_F(SchemePanelTest, LabelsAndPointsFollowTheirElement)
     EXPECT_EQ(c.Name->GetDocRect().TopLeft(), name);
     EXPECT_EQ(c.Point->GetDocRect().TopLeft(), point);
 
+    // Moved together, the point keeps its offset also when it moves first
+    // (it comes before its element in the document).
+    auto* early = TVxPointKZ::Create(&Panel, Scheme(), Panel.ActiveLayer());
+    TTestElement* late = NewElement(QStringLiteral("QF-9"), 200000, 120000);
+    early->SetLeft(244000);
+    early->SetTop(80000);
+    early->OwnerProp->SetLinkedControl(late);
+    ASSERT_EQ(early->DxProp->GetValue(), 44000);
+    Panel.Select(early);
+    Panel.Select(late);
+    Panel.MoveSelected(-3000, 4000);
+    EXPECT_EQ(early->DxProp->GetValue(), 44000);
+    EXPECT_EQ(early->DyProp->GetValue(), -40000);
+    EXPECT_EQ(early->GetDocRect().TopLeft(), (TPoint{241000, 84000}));
+    Panel.UnselectAll();
+    late->SetLeft(210000);
+    EXPECT_EQ(early->GetDocRect().TopLeft(), (TPoint{254000, 84000}));
+
     // A change of the shown property changes the text; a removed property shows so.
     c.Element->SetName(QStringLiteral("QF-7"));
     EXPECT_EQ(c.Name->GetText(), QStringLiteral("QF-7"));
