@@ -4,6 +4,7 @@
 #include "platform/format_float.h"
 #include "platform/live_guard.h"
 #include "platform/scope_guard.h"
+#include "scheme/vx_link_prop.h"
 #include "scheme/vx_units.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
@@ -280,9 +281,10 @@ void TVxLabelText::DoNotify(TFlexNotify notify)
 {
     TLiveGuard alive(LiveTracker());
     TVxLinkTextBase::DoNotify(notify);
-    // Moved by the user (or with the selection): the offset follows.
+    // Moved by the user: the offset follows (moved together with its
+    // object, it keeps its offset).
     if (alive && notify == fnRect && FUpdating == 0 && !HasState(fsDestroying) && Owner() && !Owner()->IsLoading() &&
-        !Owner()->ResolvingReferences())
+        !Owner()->ResolvingReferences() && !(LinkedControl() && BothSelected(this, LinkedControl())))
         UpdateOffset();
 }
 
@@ -383,7 +385,7 @@ void TVxPointKZ::CreateProperties()
     ClassProp->OnGetPaletteCaption = [](int32_t index, QString& caption) {
         return TVxPointKZ::GetPaletteCaption(index, caption);
     };
-    OwnerProp = AddProp<TLinkProp>(QString::fromUtf8("Владелец"));
+    OwnerProp = AddProp<TVxLinkProp>(QString::fromUtf8("Владелец"));
     PlaceProp = AddProp<TPlacePointKZProp>(QString::fromUtf8("Место КЗ"));
     I3Prop = AddProp<T_A_Prop>(QString::fromUtf8("I кз 3ф"), true);
     I2Prop = AddProp<T_A_Prop>(QString::fromUtf8("I кз 2ф"), true);
@@ -477,7 +479,7 @@ void TVxPointKZ::DoNotify(TFlexNotify notify)
     TLiveGuard alive(LiveTracker());
     TVxPointKZBase::DoNotify(notify);
     if (alive && notify == fnRect && FUpdating == 0 && !HasState(fsDestroying) && Owner() && !Owner()->IsLoading() &&
-        !Owner()->ResolvingReferences())
+        !Owner()->ResolvingReferences() && !(OwnerControl() && BothSelected(this, OwnerControl())))
         UpdateOffset();
 }
 
