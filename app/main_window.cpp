@@ -439,16 +439,16 @@ void TfmMain20091225::CreateActions()
     on(acEditRedo, [this] { Undo(true); });
     on(acEditCut, [this] { CutOrDelete(true); });
     on(acEditCopy, [this] {
-        if (FActivePanel)
-            FActivePanel->CopyToClipboard();
+        if (FActivePanel && FActivePanel->GetSelectedCount() > 0)
+            CopyDocumentSelection(FActivePanel);
     });
     on(acEditPaste, [this] {
         if (FActivePanel)
-            FActivePanel->PasteFromClipboard();
+            PasteDocumentSelection(FActivePanel);
     });
     on(acEditDubl, [this] {
         if (FActivePanel && FActivePanel->GetSelectedCount() > 0)
-            FActivePanel->Duplicate(FActivePanel->GetSelected(0)->GetWidth() + 30000, 0);
+            DuplicateDocumentSelection(FActivePanel, FActivePanel->GetSelected(0)->GetWidth() + 30000, 0);
     });
     on(acEditDelete, [this] { CutOrDelete(false); });
     on(acViewEditData, [this] { SetEditLayer(elDrawing); });
@@ -990,6 +990,11 @@ void TfmMain20091225::HookPanel(TfmChild* child)
         RequestUpdate();
     };
     panel->History()->OnChange = [this](THistory*) { RequestUpdate(); };
+    QPointer<TfmChild> window(child);
+    SetPopupHandler(panel, [this, window](int32_t x, int32_t y) {
+        if (window)
+            ShowPopup(window->Canvas()->viewport()->mapToGlobal(QPoint(x, y)));
+    });
 }
 
 void TfmMain20091225::CreateDocumentLayers(TFlexPanel* panel, bool isNew)
@@ -1064,6 +1069,7 @@ void TfmMain20091225::ApplyViewSettings(TFlexPanel* panel)
             layers->GetLayer(0)->SetSelectable(FEditLayer == elBackground);
         });
     }
+    AsViewSetting(panel, [&] { ApplyPenWidths(panel, AppOptions.ControlPenWidth, AppOptions.LinePenWidth); });
 }
 
 void TfmMain20091225::ApplyViewSettingsToAll()
@@ -1325,12 +1331,10 @@ void TfmMain20091225::CutOrDelete(bool cut)
                 if (list.Objects(row) == control)
                     list.Delete(row);
     }
-    if (cut) {
-        if (FActivePanel->CopyToClipboard())
-            FActivePanel->DeleteSelected();
-    } else {
-        FActivePanel->DeleteSelected();
-    }
+    if (cut)
+        CutDocumentSelection(FActivePanel);
+    else
+        DeleteDocumentSelection(FActivePanel);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/shell_dialogs.h"
 #include "platform/user_feedback.h"
+#include "scheme/vx_flex_panel.h"
 #include "scheme/vx_option.h"
 #include "shapes/flex_box.h"
 #include "tests/support/scheme/options_reset.h"
@@ -172,6 +173,7 @@ TEST_F(MainWindowTest, NewDocumentsAreCountedOverTheWholeRun)
     // A new document: the sheet of the options, three layers, the drawing active.
     TFlexPanel* panel = Window->ActivePanel();
     ASSERT_NE(panel, nullptr);
+    EXPECT_NE(dynamic_cast<TVxFlexPanel*>(panel), nullptr) << "a document is a scheme";
     EXPECT_EQ(panel->DocWidth(), 210 * 4000);
     EXPECT_EQ(panel->DocHeight(), 297 * 4000);
     ASSERT_EQ(panel->Layers()->GetChildCount(), 3);
