@@ -2,6 +2,9 @@
 
 #include "app/document_panel.h"
 #include "app/document_window.h"
+#include "app/preview_form.h"
+#include "app/print_form.h"
+#include "app/printer_setup.h"
 #include "app/shell_dialogs.h"
 #include "platform/user_feedback.h"
 #include "scheme/reference_data.h"
@@ -257,6 +260,7 @@ TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
     CreateToolBars();
     BuildRules();
 
+    ApplyPrinterOptions();
     // Placement from the options.
     const TVxOption& o = AppOptions;
     setGeometry(o.FormLeft, o.FormTop, std::max(o.FormWidth, 200), std::max(o.FormHeight, 150));
@@ -435,6 +439,18 @@ void TfmMain20091225::CreateActions()
             sub->close();
     });
     on(acFileExit, [this] { close(); });
+    on(acFilePrintProp, [this] {
+        if (QPrinter* printer = Printer())
+            RunPrinterSetup(*printer, this);
+    });
+    on(acFilePreview, [this] {
+        if (TfmChild* child = ActiveDocument())
+            ExecutePreview(this, *child->Panel(), child->windowTitle(), child->PrintScale);
+    });
+    on(acFilePrint, [this] {
+        if (TfmChild* child = ActiveDocument())
+            ExecutePrintDialog(this, *child->Panel(), child->windowTitle(), child->PrintScale);
+    });
     on(acEditUndo, [this] { Undo(false); });
     on(acEditRedo, [this] { Undo(true); });
     on(acEditCut, [this] { CutOrDelete(true); });
