@@ -1,6 +1,7 @@
 #include "app/document_panel.h"
 
 #include "scheme/vx_control_base.h"
+#include "scheme/vx_element_base.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_units.h"
 #include "vector/flex_containers.h"
@@ -112,9 +113,22 @@ void ApplyPenWidths(TFlexPanel* panel, int32_t controlMicrons, int32_t lineMicro
     });
 }
 
-// The scheme's element and switching classes come with the element
-// families; until then no object of a document is one.
-bool IsSchemeElement(TFlexControl*) { return false; }
+bool IsSchemeElement(TFlexControl* control) { return dynamic_cast<TVxElementBase*>(control) != nullptr; }
+
+bool AllowsAssembly(TFlexControl* control)
+{
+    auto* element = dynamic_cast<TVxElementBase*>(control);
+    return element && element->CanSborka();
+}
+
+bool AddShortCircuitPoint(TFlexControl* control)
+{
+    auto* element = dynamic_cast<TVxElementBase*>(control);
+    return element && element->AddPointKZ() != nullptr;
+}
+
+// The switching devices come with their element family; until then no
+// object of a document is one.
 
 bool IsSchemeConnector(TFlexControl* control) { return control && control->IsConnector(); }
 

@@ -41,6 +41,11 @@ void ApplyPenWidths(TFlexPanel* panel, int32_t controlMicrons, int32_t lineMicro
 // Questions the main window asks about a selected object.
 bool IsSchemeElement(TFlexControl* control);
 bool IsSchemeConnector(TFlexControl* control);
+// An element that may be repeated by the assembly command.
+bool AllowsAssembly(TFlexControl* control);
+// Adds a short-circuit point to the element; false when it has one on every
+// terminal already (or is no element).
+bool AddShortCircuitPoint(TFlexControl* control);
 // A switching device: its switched state is 0 (off) or 1 (on); -1 for any
 // other object.
 int SwitchState(TFlexControl* control);

@@ -2,6 +2,7 @@
 
 #include "app/document_panel.h"
 #include "app/document_window.h"
+#include "app/option_form.h"
 #include "app/preview_form.h"
 #include "app/print_form.h"
 #include "app/printer_setup.h"
@@ -83,6 +84,7 @@ struct TfmMain20091225::TUiState {
     TFlexControl* Single = nullptr;
     bool SingleElement = false;
     bool SingleConnector = false;
+    bool SingleAssembly = false;
     int SwitchState = -1;
     bool Modified = false;
     bool HasPath = false;
@@ -486,11 +488,21 @@ void TfmMain20091225::CreateActions()
         if (FActivePanel)
             SetReportVisible(!FReportVisible);
     });
+    on(acViewOption, [this] {
+        if (ExecuteOptionsDialog(this))
+            ApplyViewSettingsToAll();
+    });
     on(acMashtZoomIN, [this] { ZoomIn(); });
     on(acMashtZoomOUT, [this] { ZoomOut(); });
     on(acMashtZoom, [this] {
         if (FActivePanel)
             SetToolMode(FToolMode == ftmZoom ? ftmSelect : ftmZoom);
+    });
+    on(acToolsPointKZ, [this] {
+        if (!FActivePanel || FActivePanel->GetSelectedCount() != 1 || !IsSchemeElement(FActivePanel->GetSelected(0)))
+            return;
+        if (!AddShortCircuitPoint(FActivePanel->GetSelected(0)))
+            ShellDialogs().ShowMessage(this, QStringLiteral("Элемент уже содержит точку КЗ"), QStringLiteral("Ошибка"));
     });
     on(acToolsLines, [this] {
         if (!FActivePanel || FActivePanel->GetSelectedCount() != 1)
@@ -743,7 +755,7 @@ void TfmMain20091225::BuildRules()
         {acMashtZoom, doc, [](S s) { return s.ToolMode == ftmZoom; }},
         {acToolsRun, [](S s) { return s.Drawing; }, nullptr},
         {acToolsPointKZ, singleElement, nullptr},
-        {acToolsSborka, singleElement, nullptr},
+        {acToolsSborka, [](S s) { return s.Drawing && s.SingleElement && s.SingleAssembly; }, nullptr},
         {acToolsLines, [](S s) { return s.Drawing && s.SingleConnector; }, nullptr},
         {acToolsConnectorON, [](S s) { return s.Drawing && s.SwitchState == 0; }, nullptr},
         {acToolsConnectorOFF, [](S s) { return s.Drawing && s.SwitchState == 1; }, nullptr},
@@ -790,6 +802,7 @@ TfmMain20091225::TUiState TfmMain20091225::State() const
         s.Single = panel->GetSelected(0);
         s.SingleElement = IsSchemeElement(s.Single);
         s.SingleConnector = IsSchemeConnector(s.Single);
+        s.SingleAssembly = AllowsAssembly(s.Single);
         s.SwitchState = SwitchState(s.Single);
     }
     s.Modified = panel->Modified;

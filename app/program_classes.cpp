@@ -1,13 +1,15 @@
 #include "app/program_classes.h"
 
-#include "shapes/shape_classes.h"
+#include "scheme/vx_element_classes.h"
+#include "scheme/vx_label_text.h"
 
 namespace varnex {
 
 void RegisterProgramClasses()
 {
     // Each library's registration registers the libraries it uses first.
-    RegisterShapeClasses();
+    RegisterSchemeElementClasses();
+    RegisterLabelAndPointClasses();
 }
 
 } // namespace varnex
