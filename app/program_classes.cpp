@@ -1,5 +1,6 @@
 #include "app/program_classes.h"
 
+#include "app/base_item_form.h"
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_label_text.h"
 
@@ -10,6 +11,8 @@ void RegisterProgramClasses()
     // Each library's registration registers the libraries it uses first.
     RegisterSchemeElementClasses();
     RegisterLabelAndPointClasses();
+    // The edit form of the elements' type property.
+    RegisterBaseItemForms();
 }
 
 } // namespace varnex
