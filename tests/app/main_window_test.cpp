@@ -606,14 +606,20 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithADocument)
     TfmChild* child = Window->OpenDocument(QString());
     ASSERT_NE(child, nullptr);
     TFlexPanel* panel = child->Panel();
-    // A few shapes of the drawing, one of them selected.
-    const TRect rects[] = {{40000, 40000, 240000, 160000}, {320000, 60000, 520000, 140000},
-                           {120000, 240000, 440000, 320000}};
-    for (const TRect& r : rects) {
-        auto* box = TFlexBox::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
-        box->SetDocRect(r);
-    }
-    panel->Select(panel->ActiveScheme()->GetChild(1));
+    // One object of every class of the palette that the program has, in rows.
+    int placed = 0;
+    for (const QStringList& group : TfmMain20091225::PaletteGroups())
+        for (const QString& name : group) {
+            TFlexControlClass cls = FindControlClass(name);
+            if (!cls)
+                continue;
+            const int32_t x = MmToDocUnits(20 + 45 * (placed % 4)), y = MmToDocUnits(30 + 45 * (placed / 4));
+            panel->CreateControl(cls, x, y);
+            ++placed;
+        }
+    ASSERT_GT(placed, 0);
+    panel->UnselectAll();
+    panel->Select(panel->ActiveScheme()->GetChild(0));
     Settle();
     QTest::mouseClick(Window->PaletteButton(11), Qt::LeftButton);
     panel->SetScale(75);
