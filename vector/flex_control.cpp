@@ -1493,11 +1493,21 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, con
         return;
     TFlexControlOwner* panel = FOwner;
     auto toClient = [panel](const TRect& r) { return panel ? panel->DocToClientRect(r) : r; };
+    const TRect own{paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)};
+    // The object's rect in client pixels, taken from the refresh rect's when
+    // the two are the same rect (most objects).
+    TRect ownClient;
+    bool ownClientKnown = false;
     if (!AlwaysPaint && panel) {
         TRect refresh;
         GetRefreshRect(paintX, paintY, refresh);
-        if (!context.Touches(toClient(refresh)))
+        const TRect refreshClient = toClient(refresh);
+        if (!context.Touches(refreshClient))
             return;
+        if (refresh == own) {
+            ownClient = refreshClient;
+            ownClientKnown = true;
+        }
     }
     FAlphaBuffer = nullptr;
     if (FLayer && FLayer->GetTransparency() > 0)
@@ -1526,7 +1536,7 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, con
         FAlphaBuffer = nullptr;
     });
     if (!NoOwnPaint)
-        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)}), context);
+        Paint(*target, ownClientKnown ? ownClient : toClient(own), context);
     for (TFlexControl* child : FChildren)
         child->PaintAll(*target, ClampedSum(paintX, child->GetLeft()), ClampedSum(paintY, child->GetTop()), context);
 }
