@@ -18,6 +18,137 @@ QString FormatOneDecimal(double v) { return FormatFloatDecimals(v, 1); }
 
 bool IsFinite(TComplex a) { return std::isfinite(a.Re) && std::isfinite(a.Im); }
 
+// Which neighbours of a faulted node lie in a part of the network that
+// reaches the rest only through the faulted node and holds no injection (no
+// source, and no motor when motors feed faults): an unfed part. No current
+// enters such a part but what its own branches to ground draw, so its
+// voltages are the fault's voltage times fixed factors (the same for the
+// normal mode and for the column of the inverse): for a node r there,
+// x[r] = x[i] z[r] / z[i], with no difference of large numbers. A part that
+// has no branch to ground either (an unloaded pocket) sits exactly at the
+// fault's voltage. Formed through the rank-one change, these voltages would be
+// small differences of large numbers (rounding noise that would need a
+// refining solve).
+//
+// The parts a node's removal leaves are found from one depth-first walk (by a
+// stack, not by recursion: networks have thousands of nodes) with the lowest
+// entry time each subtree reaches by a back branch: a child subtree that
+// reaches no higher than the node is cut off by it.
+enum TNearPart : uint8_t { npFed, npUnfed, npPocket };
+
+class TPartFinder {
+public:
+    // Nodes 0 .. n-1; the branches between two of them as pairs of indexes;
+    // per node whether it has an injection and whether it has a branch to ground.
+    TPartFinder(int32_t n, const std::vector<std::pair<int32_t, int32_t>>& links, const std::vector<bool>& injected,
+                const std::vector<bool>& shunted)
+        : FEntry(N(n), -1), FExit(N(n), -1), FLow(N(n), 0), FCount(N(n)), FRest(N(n)), FRoot(N(n), -1),
+          FChildStart(N(n) + 1, 0)
+    {
+        // The branches of every node, compressed.
+        std::vector<int32_t> start(N(n) + 1, 0), adjacent(2 * links.size());
+        for (const auto& [a, b] : links) {
+            ++start[N(a) + 1];
+            ++start[N(b) + 1];
+        }
+        for (int32_t v = 0; v < n; ++v)
+            start[N(v) + 1] += start[N(v)];
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (const auto& [a, b] : links) {
+            adjacent[N(fill[N(a)]++)] = b;
+            adjacent[N(fill[N(b)]++)] = a;
+        }
+        std::vector<int32_t> parent(N(n), -1), next(N(n), 0);
+        std::vector<std::vector<int32_t>> childrenOf(N(n));
+        int32_t clock = 0;
+        std::vector<int32_t> stack;
+        for (int32_t root = 0; root < n; ++root) {
+            if (FEntry[N(root)] >= 0)
+                continue;
+            FEntry[N(root)] = FLow[N(root)] = clock++;
+            FRoot[N(root)] = root;
+            next[N(root)] = start[N(root)];
+            stack.push_back(root);
+            while (!stack.empty()) {
+                const int32_t v = stack.back();
+                if (next[N(v)] < start[N(v) + 1]) {
+                    const int32_t w = adjacent[N(next[N(v)]++)];
+                    if (FEntry[N(w)] < 0) {
+                        FEntry[N(w)] = FLow[N(w)] = clock++;
+                        FRoot[N(w)] = root;
+                        parent[N(w)] = v;
+                        childrenOf[N(v)].push_back(w);
+                        next[N(w)] = start[N(w)];
+                        stack.push_back(w);
+                    } else {
+                        FLow[N(v)] = std::min(FLow[N(v)], FEntry[N(w)]);
+                    }
+                    continue;
+                }
+                // All of v's subtree is walked.
+                stack.pop_back();
+                FExit[N(v)] = clock - 1;
+                FCount[N(v)].Injected += injected[N(v)] ? 1 : 0;
+                FCount[N(v)].Shunted += shunted[N(v)] ? 1 : 0;
+                if (const int32_t p = parent[N(v)]; p >= 0) {
+                    FLow[N(p)] = std::min(FLow[N(p)], FLow[N(v)]);
+                    FCount[N(p)].Add(FCount[N(v)], 1);
+                }
+            }
+        }
+        // The children of each node in entry order, and the counts of what is
+        // left of its part of the network beside the subtrees it cuts off.
+        for (int32_t v = 0; v < n; ++v) {
+            FChildStart[N(v) + 1] = FChildStart[N(v)] + static_cast<int32_t>(childrenOf[N(v)].size());
+            TCount rest = FCount[N(FRoot[N(v)])];
+            rest.Add(FCount[N(v)], -1);
+            for (int32_t c : childrenOf[N(v)]) {
+                FChildren.push_back(c);
+                if (FLow[N(c)] < FEntry[N(v)])
+                    rest.Add(FCount[N(c)], 1);
+            }
+            FRest[N(v)] = rest;
+        }
+    }
+
+    // The part that r, a neighbour of i, lies in once i is taken out.
+    TNearPart PartOf(int32_t i, int32_t r) const
+    {
+        const TCount* part = &FRest[N(i)];
+        if (FEntry[N(r)] > FEntry[N(i)] && FEntry[N(r)] <= FExit[N(i)]) {
+            // Below i: in the subtree of one of its children.
+            const auto first = FChildren.begin() + FChildStart[N(i)], last = FChildren.begin() + FChildStart[N(i) + 1];
+            const auto at = std::upper_bound(first, last, FEntry[N(r)],
+                                             [this](int32_t entry, int32_t c) { return entry < FEntry[N(c)]; });
+            if (at == first)
+                return npFed;
+            const int32_t c = *(at - 1);
+            if (FLow[N(c)] >= FEntry[N(i)])
+                part = &FCount[N(c)];
+        }
+        if (part->Injected != 0)
+            return npFed;
+        return part->Shunted == 0 ? npPocket : npUnfed;
+    }
+
+private:
+    struct TCount {
+        int64_t Injected = 0, Shunted = 0;
+        void Add(const TCount& other, int64_t sign)
+        {
+            Injected += sign * other.Injected;
+            Shunted += sign * other.Shunted;
+        }
+    };
+    static size_t N(int32_t v) { return static_cast<size_t>(v); }
+
+    std::vector<int32_t> FEntry, FExit, FLow;
+    std::vector<TCount> FCount; // in the subtree
+    std::vector<TCount> FRest;  // in the node's part beside the subtrees it cuts off
+    std::vector<int32_t> FRoot;
+    std::vector<int32_t> FChildStart, FChildren;
+};
+
 } // namespace
 
 TVirtMash::TVirtMash()
@@ -472,9 +603,50 @@ void TVirtMash::CalcShortCircuits()
         FFactor.Solve(motorNormal);
     }
 
+    // Unfed parts behind a fault: nodes with an injection or a branch to ground.
+    std::vector<std::pair<int32_t, int32_t>> links;
+    std::vector<bool> injected(N, false), shunted(N, false);
+    for (const TVirtBranch* b : Branches) {
+        if (b->Node1 == b->Node2 || b->Node1->Index < 1 || b->Node1->Index > n)
+            continue;
+        const int32_t a = b->Node1->Index - 1;
+        if (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->Index >= 1 && b->Node2->Index <= n)
+            links.emplace_back(a, b->Node2->Index - 1);
+        else
+            shunted[static_cast<size_t>(a)] = true;
+    }
+    for (size_t r = 0; r < N; ++r)
+        if (!CIsZero(FSourceInjection[r]) || (useMotor && !CIsZero(motorInjection[r])))
+            injected[r] = true;
+    const TPartFinder parts(n, links, injected, shunted);
+
     std::vector<int32_t> near; // zero-based indexes of the faulted node's neighbours
     std::vector<double> nearY;
-    std::vector<TComplex> z(N), full(N), residual(N), correction(N);
+    std::vector<TNearPart> nearPart; // the part behind the fault the neighbour lies in
+    std::vector<bool> nearByRatio;   // its voltage was taken as the fault's times z[r] / z[i]
+    std::vector<TComplex> full(N), residual(N), correction(N);
+    // Columns of the inverse for the next few faulted nodes, solved together
+    // (the factors are read once for all of them); z: the current fault's.
+    constexpr int32_t Batch = 4;
+    std::vector<TComplex> columns(N * Batch);
+    int32_t columnNodes[Batch] = {};
+    int32_t columnCount = 0, columnNext = 0;
+    const TComplex* z = nullptr;
+    auto columnFor = [&](int32_t index) -> const TComplex* {
+        if (columnNext < columnCount && columnNodes[columnNext] == index)
+            return &columns[N * static_cast<size_t>(columnNext++)];
+        columnCount = 0;
+        for (int32_t k = index; k <= n && columnCount < Batch; ++k)
+            if (k == index || !HasFlag(NodeByIndex(k)->Flags, nfNoFault))
+                columnNodes[columnCount++] = k;
+        std::fill(columns.begin(), columns.begin() + static_cast<ptrdiff_t>(N * static_cast<size_t>(columnCount)),
+                  ComplexZero);
+        for (int32_t c = 0; c < columnCount; ++c)
+            columns[N * static_cast<size_t>(c) + static_cast<size_t>(columnNodes[c] - 1)] = CFromReal(1.0);
+        FFactor.Solve(columns.data(), columnCount);
+        columnNext = 1;
+        return columns.data();
+    };
     // Faulted voltages by node index (1-based, as DistributeFaultCurrent reads them);
     // only node i and its neighbours are formed.
     std::vector<TComplex> faulted(N + 1, ComplexZero), faultedMotor(N + 1, ComplexZero);
@@ -489,8 +661,24 @@ void TVirtMash::CalcShortCircuits()
         // A fault current this small is behind a switched-off device: the voltages
         // there are determined by an admittance tiny beside the others.
         bool cancelled = CAbs(ifault) < VirtRefineCurrent;
+        nearByRatio.assign(near.size(), false);
         for (size_t m = 0; m < near.size(); ++m) {
             const int32_t r = near[m];
+            if (nearPart[m] == npPocket) {
+                x[r + 1] = xi; // exactly: no current flows there
+                continue;
+            }
+            if (nearPart[m] == npUnfed) {
+                // A voltage a thousand times below the least one a branch current
+                // is taken from: no branch records anything from it, whatever its
+                // last digits.
+                const TComplex byRatio = CMul(xi, CDiv(z[r], z[i]));
+                if (CAbs(byRatio) < 1e-3 * VirtVoltageThreshold) {
+                    x[r + 1] = byRatio;
+                    nearByRatio[m] = true;
+                    continue;
+                }
+            }
             x[r + 1] = CSub(v[r], CMul(z[r], ifault));
             // A branch current comes from x[r] - x[i], and the rounding in x[r] is
             // relative to v[r]. However small the current, it is refined: the least
@@ -511,9 +699,16 @@ void TVirtMash::CalcShortCircuits()
         residual[i] = CSub(residual[i], CMul(yf, xi));
         FFactor.Solve(residual); // Z residual
         const TComplex dxi = CDiv(residual[i], denom);
-        for (int32_t r : near)
-            x[r + 1] = CAdd(x[r + 1], CSub(residual[r], CMul(z[r], CMul(yf, dxi))));
         x[i + 1] = CAdd(xi, dxi);
+        for (size_t m = 0; m < near.size(); ++m) {
+            const int32_t r = near[m];
+            if (nearPart[m] == npPocket)
+                x[r + 1] = x[i + 1];
+            else if (nearByRatio[m])
+                x[r + 1] = CMul(x[i + 1], CDiv(z[r], z[i]));
+            else
+                x[r + 1] = CAdd(x[r + 1], CSub(residual[r], CMul(z[r], CMul(yf, dxi))));
+        }
     };
 
     struct PointResult {
@@ -532,6 +727,7 @@ void TVirtMash::CalcShortCircuits()
         // largest admittance to each.
         near.clear();
         nearY.clear();
+        nearPart.clear();
         for (TVirtBranch* b : node->Branches) {
             if (HasFlag(b->Flags, bfNoFault))
                 continue;
@@ -542,14 +738,13 @@ void TVirtMash::CalcShortCircuits()
             if (at == near.end()) {
                 near.push_back(o->Index - 1);
                 nearY.push_back(CAbs(b->YBase));
+                nearPart.push_back(parts.PartOf(i, o->Index - 1));
             } else {
                 double& y = nearY[static_cast<size_t>(at - near.begin())];
                 y = std::max(y, CAbs(b->YBase));
             }
         }
-        std::fill(z.begin(), z.end(), ComplexZero);
-        z[i] = CFromReal(1.0);
-        FFactor.Solve(z);
+        z = columnFor(index);
         const TComplex denom = CAdd(CFromReal(1.0), CMul(yf, z[i]));
         // Sources only: the fault voltage and the neighbours' voltages.
         solveFault(i, denom, FSourceInjection, FNormal, faulted);
