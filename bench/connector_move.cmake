@@ -1,1 +1,1 @@
-varnex_add_bench(connector_move varnex_shapes varnex_vector varnex_platform)
+varnex_add_bench(connector_move varnex_test_support_vector varnex_shapes varnex_vector varnex_platform)

@@ -1,1 +1,1 @@
-varnex_add_bench(panel_hit_test varnex_vector varnex_platform)
+varnex_add_bench(panel_hit_test varnex_test_support_vector varnex_vector varnex_platform)

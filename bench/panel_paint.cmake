@@ -1,1 +1,1 @@
-varnex_add_bench(panel_paint varnex_vector varnex_platform)
+varnex_add_bench(panel_paint varnex_test_support_vector varnex_vector varnex_platform)

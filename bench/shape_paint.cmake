@@ -1,1 +1,1 @@
-varnex_add_bench(shape_paint varnex_shapes varnex_vector varnex_platform)
+varnex_add_bench(shape_paint varnex_test_support_vector varnex_shapes varnex_vector varnex_platform)

@@ -1,1 +1,1 @@
-varnex_add_fuzz(panel_gestures varnex_vector)
+varnex_add_fuzz(panel_gestures varnex_test_support_vector varnex_vector)

@@ -1,10 +1,12 @@
 // The editor panel's mouse and keys driven by arbitrary input: every four
-// bytes are one event (what, x, y, modifiers) over a document of boxes and a
-// path, in any tool mode, creating boxes and paths. Between gestures no
-// history group may stay open; at the end the document must load back to the
-// bytes it saves and undo to the bytes it started with.
+// bytes are one event (what, x, y, modifiers) over a document of boxes (the
+// test support's) and a path, in any tool mode, creating boxes and paths.
+// Between gestures no history group may stay open; at the end the document
+// must load back to the bytes it saves and undo to the bytes it started with.
 #include "platform/streams.h"
 #include "platform/user_feedback.h"
+#include "tests/support/vector/recording_host.h"
+#include "tests/support/vector/test_controls.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_control.h"
 #include "vector/flex_filer.h"
@@ -12,43 +14,16 @@
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 #include "vector/path_edit.h"
-#include "vector/vector_classes.h"
 
 #include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
 
 using namespace varnex;
+using test::TRecordingHost;
+using test::TTestBox;
 
 namespace {
-
-class THost : public IFlexPanelHost {
-public:
-    TRect ClientRect() override { return {0, 0, 320, 240}; }
-    bool HasWindow() override { return true; }
-    void InvalidateRect(const TRect&) override {}
-    void InvalidateAll() override {}
-    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
-    void SetFocus() override {}
-    bool Focused() override { return true; }
-    void SetCursor(int) override {}
-    TPoint CursorPos() override { return {}; }
-    void StartDrag() override {}
-    void SetClipboardData(const QByteArray&, const QImage&, const QByteArray&) override {}
-    QByteArray ClipboardOwnFormat() override { return {}; }
-    void ShowHint(const QString&, const TRect&) override {}
-};
-
-class TFuzzBox : public TFlexControl {
-    VARNEX_FLEX_CONTROL(TFuzzBox, TFlexControl)
-protected:
-    using TFlexControl::TFlexControl;
-    void InitControl() override
-    {
-        TFlexControl::InitControl();
-        SetVisible(true);
-    }
-};
 
 // A path with its own points (relative to its top-left), editable in every way
 // the panel edits points.
@@ -153,8 +128,7 @@ QByteArray Save(TFlexPanel& panel)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    RegisterVectorClasses();
-    RegisterControlClass(ControlClassOf<TFuzzBox>());
+    test::RegisterTestControlClasses();
     RegisterControlClass(ControlClassOf<TFuzzPath>());
     TUserFeedback::SetErrorHandler([](const QString&) {});
     TUserFeedback::SetBeepHandler([] {});
@@ -165,14 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4 * 4000)
         return 0;
-    THost host;
+    TRecordingHost host({0, 0, 320, 240});
     TFlexPanel panel(&host);
     panel.ClientResized();
     panel.DesignMode = true;
     panel.AutoDragEnabled = true;
     panel.History()->SetCapacity(100000);
     for (int i = 0; i < 4; ++i) {
-        auto* box = TFuzzBox::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+        auto* box = TTestBox::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
         box->SetDocRect({20000 + i * 70000, 40000 + (i % 2) * 80000, 70000 + i * 70000, 90000 + (i % 2) * 80000});
     }
     auto* path = TFuzzPath::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
@@ -182,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     panel.History()->Clear();
     const QByteArray first = Save(panel);
 
-    const TFlexControlClass classes[] = {nullptr, ControlClassOf<TFuzzBox>(), ControlClassOf<TFuzzPath>(), nullptr};
+    const TFlexControlClass classes[] = {nullptr, ControlClassOf<TTestBox>(), ControlClassOf<TFuzzPath>(), nullptr};
     const int modes[] = {ftmSelect, ftmZoom, ftmPointEdit, ftmPan};
     bool pressed = false;
     for (size_t i = 0; i + 4 <= size; i += 4) {
@@ -229,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("a history group stayed open");
     const QByteArray last = Save(panel);
     {
-        THost otherHost;
+        TRecordingHost otherHost({0, 0, 320, 240});
         TFlexPanel other(&otherHost);
         TMemoryStream stream;
         stream.LoadFromBytes(last);

@@ -3,11 +3,13 @@
 
 The files of vector/ fall into four tiers, each of which may use those below:
   0 base       streams, text, units, values, IDs, notify links, the undo
-               history, paint helpers, path geometry and editing, the filer
+               history, paint helpers and the paint context, path geometry and
+               editing, the filer
   1 properties the property kinds and the property list
   2 objects    the document objects, their containers, their history actions,
                the paint index, and the owner interface they reach their owner by
-  3 panel      the editor panel, its view, painting, tools, drag and clipboard
+  3 panel      the editor panel, its view, painting, tools and tool states,
+               drag and clipboard
 A file belongs to the tier of its base name (x.h and x.cpp alike). An include
 goes up when a file includes a vector/ header of a higher tier than its own.
 Usage: scripts/vector_include_order.py [source root] [-v]
@@ -18,13 +20,13 @@ import sys
 
 TIERS = {
     0: "text_utils units prop_value id_pool notify_link history paint_utils path_geometry path_edit "
-       "linked_files flex_types flex_tool_types editor_cursors flex_binary_data flex_filer",
+       "linked_files flex_types flex_tool_types editor_cursors flex_binary_data flex_filer paint_context",
     1: "custom_prop value_props prop_binder graphic_props graphic_props_publish picture_prop "
        "prop_list_stream link_props",
     2: "flex_control_owner flex_control flex_control_points flex_utils flex_containers flex_group "
        "flex_clone flex_grid flex_history flex_paint_index",
     3: "flex_panel flex_panel_paint flex_panel_tools flex_panel_drag flex_panel_view flex_paint_list "
-       "flex_drag_object flex_clipboard vector_classes",
+       "flex_drag_object flex_clipboard flex_tool_state flex_tool_states vector_classes",
 }
 TIER = {name: tier for tier, names in TIERS.items() for name in names.split()}
 

@@ -34,6 +34,13 @@ void RefuseEarlyExit()
 
 } // namespace
 
+// The leak checker walks the dynamic thread-local storage it saw handed out;
+// after the database engine's modules are unloaded that record can hold stale
+// entries, and the checker then crashes at exit ("Tracer caught signal 11")
+// in whichever shard the test order leaves that way. It does not follow the
+// thread-local storage of loaded modules; leaks are still found everywhere else.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

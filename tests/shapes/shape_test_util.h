@@ -8,6 +8,7 @@
 #include "platform/qt_canvas.h"
 #include "platform/streams.h"
 #include "shapes/flex_connector.h"
+#include "tests/support/vector/test_document.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_paint_test_util.h"
@@ -25,16 +26,9 @@
 
 namespace varnex::test {
 
-class ShapeTest : public ::testing::Test {
+class ShapeTest : public ::testing::Test, public TTestDocument {
 protected:
-    ShapeTest()
-    {
-        Host.Client = {0, 0, 400, 300};
-        Panel.ClientResized();
-    }
-
-    TRecordingHost Host;
-    TFlexPanel Panel{&Host};
+    ShapeTest() : TTestDocument({0, 0, 400, 300}) {}
 
     template <class T>
     T* New(TRect docRect)
@@ -47,12 +41,6 @@ protected:
     {
         Panel.SetScale(scale);
         Panel.ClientResized();
-    }
-    // The window's client area as the panel paints it.
-    QImage PaintClient()
-    {
-        const TRect client = Host.Client;
-        return Panel.PaintWindow(client).copy(0, 0, client.Width(), client.Height());
     }
     TColor Pixel(const QImage& image, TPoint client) const
     {
@@ -74,22 +62,6 @@ inline TFlexControl* FirstShape(TFlexPanel& panel)
 {
     TFlexControl* scheme = panel.ActiveScheme();
     return scheme && scheme->GetChildCount() > 0 ? scheme->GetChild(0) : nullptr;
-}
-
-inline QByteArray SaveDocumentBytes(TFlexPanel& panel, bool binary)
-{
-    TMemoryStream stream;
-    auto filer = panel.CreateFiler(stream, ppSave, binary);
-    panel.SaveToFiler(*filer, false);
-    return stream.ToByteArray();
-}
-
-inline void LoadDocumentBytes(TFlexPanel& panel, const QByteArray& bytes)
-{
-    TMemoryStream stream;
-    stream.LoadFromBytes(bytes);
-    auto filer = panel.CreateFiler(stream, ppLoad, false);
-    panel.LoadFromFiler(*filer, 0);
 }
 
 // The first object of that name anywhere in the schemes.

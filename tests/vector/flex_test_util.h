@@ -1,10 +1,11 @@
 #pragma once
 
-// Test doubles of the document core: a host that records what the panel asks
-// of the screen, two registered object classes (a box without points and a
-// path with points), and a fixture with a panel on that host.
+// Test helpers of the document core: the fixture of a panel on the recording
+// host (tests/support/vector/), a stream that fails, and the loops that free
+// objects from the panel's handlers.
 
 #include "platform/streams.h"
+#include "tests/support/vector/test_document.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_control.h"
 #include "vector/flex_history.h"
@@ -43,136 +44,8 @@ public:
     }
 };
 
-class TRecordingHost : public IFlexPanelHost {
-public:
-    TRect Client{0, 0, 640, 480};
-    bool Window = true;
-    std::vector<TRect> Invalidated;
-    int InvalidatedAll = 0;
-    QByteArray Clipboard;
-    QByteArray ClipboardEmf;
-
-    TRect ClientRect() override { return Client; }
-    bool HasWindow() override { return Window; }
-    void InvalidateRect(const TRect& rect) override { Invalidated.push_back(rect); }
-    void InvalidateAll() override { ++InvalidatedAll; }
-    void SetScrollBar(int, int32_t, int32_t, int32_t, int32_t) override {}
-    void SetFocus() override {}
-    bool Focused() override { return true; }
-    void SetCursor(int) override {}
-    TPoint CursorPos() override { return {}; }
-    void StartDrag() override {}
-    void SetClipboardData(const QByteArray& ownFormat, const QImage&, const QByteArray& emf) override
-    {
-        Clipboard = ownFormat;
-        ClipboardEmf = emf;
-    }
-    QByteArray ClipboardOwnFormat() override { return Clipboard; }
-    void ShowHint(const QString&, const TRect&) override {}
-};
-
-// A visible object without points.
-class TTestBox : public TFlexControl {
-    VARNEX_FLEX_CONTROL(TTestBox, TFlexControl)
-public:
-    static int GetCreateCursor() { return 8; }
-
-protected:
-    using TFlexControl::TFlexControl;
-    void InitControl() override
-    {
-        TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
-        TFlexControl::InitControl();
-        if (alive)
-            SetVisible(true);
-    }
-};
-
-// A visible object with a path of its own (relative to its top-left corner).
-class TTestPath : public TFlexControl {
-    VARNEX_FLEX_CONTROL(TTestPath, TFlexControl)
-public:
-    TPointArray Points;
-    TPointTypeArray Types;
-    TPoint GetPoint(int index) override
-    {
-        return index >= 0 && index < GetPointCount() ? Points[static_cast<size_t>(index)] : TPoint{};
-    }
-    void SetPoint(int index, const TPoint& point) override
-    {
-        if (index >= 0 && index < GetPointCount())
-            Points[static_cast<size_t>(index)] = point;
-    }
-    TPointType GetPointType(int index) override
-    {
-        return index >= 0 && index < GetPointCount() ? Types[static_cast<size_t>(index)] : ptNode;
-    }
-    int GetPointCount() override { return static_cast<int>(Points.size()); }
-    void SetPointsEx(const TPointArray& points, const TPointTypeArray& types) override
-    {
-        Points = points;
-        Types = types;
-    }
-    void GetPointsEx(TPointArray& points, TPointTypeArray& types) override
-    {
-        points = Points;
-        types = Types;
-    }
-
-protected:
-    using TFlexControl::TFlexControl;
-    void InitControl() override
-    {
-        TLiveGuard alive(LiveTracker()); // a handler told of a first value may free the object
-        TFlexControl::InitControl();
-        if (alive)
-            SetVisible(true);
-    }
-};
-
-// Saves the document of one panel (in its SaveAsBinary form) and loads it into another.
-inline void CopyDocument(TFlexPanel& from, TFlexPanel& to)
-{
-    TMemoryStream stream;
-    {
-        TFlexFiler filer(stream);
-        from.SaveToFiler(filer, false);
-    }
-    stream.SetPosition(0);
-    TFlexFiler filer(stream);
-    to.LoadFromFiler(filer, 0);
-}
-
-inline void RegisterTestControlClasses()
-{
-    RegisterFlexDocumentClasses();
-    RegisterControlClass(ControlClassOf<TTestBox>());
-    RegisterControlClass(ControlClassOf<TTestPath>());
-}
-
 // A panel on a recording host, with one scheme and one layer.
-class FlexPanelTest : public ::testing::Test {
-protected:
-    FlexPanelTest() { RegisterTestControlClasses(); }
-
-    TRecordingHost Host;
-    TFlexPanel Panel{&Host};
-
-    TFlexCustomScheme* Scheme() { return Panel.ActiveScheme(); }
-    // A window exactly the page's size: client pixels are document pixels.
-    void ClientOfThePagesSize()
-    {
-        Host.Client = {0, 0, Panel.DocWidth() / 1000, Panel.DocHeight() / 1000};
-        Panel.ClientResized();
-    }
-    TFlexLayer* Layer() { return Panel.ActiveLayer(); }
-    template <class T = TTestBox>
-    T* NewObject(TFlexControl* parent = nullptr, TRect rect = {0, 0, 10000, 10000})
-    {
-        auto* c = T::Create(&Panel, parent ? parent : Scheme(), Layer());
-        c->SetDocRect(rect);
-        return c;
-    }
+class FlexPanelTest : public ::testing::Test, public TTestDocument {
 };
 
 // The panel handlers that tell of an object: OnPropChanged, OnNotify and
