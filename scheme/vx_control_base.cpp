@@ -4,6 +4,7 @@
 #include "scheme/vx_linked.h"
 #include "scheme/vx_option.h"
 #include "scheme/vx_units.h"
+#include "vector/flex_containers.h"
 #include "vector/units.h"
 
 #include <algorithm>
@@ -198,6 +199,14 @@ void TVxLinkTextBase::SetHighlight(bool value)
 }
 
 void TVxLinkTextBase::ApplyHighlight() { Invalidate(); }
+
+bool TVxLinkTextBase::IsSelectable()
+{
+    if (!FSelectableNow)
+        return TVxLinkTextAbstract::IsSelectable();
+    TFlexLayer* layer = Layer();
+    return !layer || layer->GetSelectable();
+}
 
 void TVxLinkTextBase::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
 {

@@ -81,6 +81,12 @@ class TVxLinkTextBase : public TVxLinkTextAbstract {
 public:
     void SetHighlight(bool value) override;
     bool GetHighlight() override { return FHighlight; }
+    // Labels are not selectable; the scheme panel lets one be selected for a
+    // while (dragged by itself, or carried along with its object) without
+    // changing its "Selectable" property.
+    void SetSelectableNow(bool value) { FSelectableNow = value; }
+    bool SelectableNow() const { return FSelectableNow; }
+    bool IsSelectable() override;
 
     // While highlighted the text is painted in the highlight colour; the
     // font property keeps its own colour.
@@ -94,6 +100,7 @@ protected:
 
 private:
     bool FHighlight = false;
+    bool FSelectableNow = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -1023,6 +1023,11 @@ std::vector<IVxElement*> TVirtMash::OwnersOnce() const
     for (const TVirtBranch* b : Branches)
         if (b->Owner && seen.insert(b->Owner).second)
             owners.push_back(b->Owner);
+    // An element whose live records are nodes only (a coupling, a box) has
+    // results too: its node's voltage.
+    for (const TVirtNode* n : Nodes)
+        if (n->Owner && seen.insert(n->Owner).second)
+            owners.push_back(n->Owner);
     return owners;
 }
 

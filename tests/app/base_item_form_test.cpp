@@ -702,3 +702,51 @@ TEST_F(BaseItemFormTest, NumbersTypedUnderADecimalCommaLocaleAreStoredExactly)
     EXPECT_EQ(Row("SELECT R0, X0 FROM TBLCable WHERE TYPE1 = ?", {QStringLiteral("Запятая")}),
               (QVariantList{0.0754, 12.5}));
 }
+
+// Header clicks as the user makes them: the grid's column clicks are on.
+TEST_F(BaseItemFormTest, ClickingTheTypeHeaderTwiceKeepsOneSortEntry)
+{
+    auto form = OpenBrowser();
+    form->resize(820, 360);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TDBGridView* grid = form->Grid();
+    auto headerOf = [grid](const char* field) {
+        int column = 0;
+        while (grid->Column(column).FieldName() != field)
+            ++column;
+        const TRect r = grid->GetHeaderSectionRect(*grid->Header().FindSection(column));
+        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+    const int key = form->CurrentKey();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("TYPE1"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("TYPE1"), 600);
+    EXPECT_EQ(form->SortFields(), QStringList{"TYPE1"});
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("ID"), 600);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("X0"), 600);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("ID"), 600);
+    EXPECT_EQ(form->SortFields(), (QStringList{"ID", "X0", "TYPE1"}));
+    EXPECT_EQ(form->SortedField(), "ID");
+    EXPECT_EQ(form->CurrentKey(), key);
+    // A raised header clicks on the release.
+    grid->Header().SetFlat(!grid->Header().Flat());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerOf("TYPE1"), 600);
+    EXPECT_EQ(form->SortFields(), (QStringList{"TYPE1", "ID", "X0"}));
+    EXPECT_EQ(form->CurrentKey(), key);
+    EXPECT_TRUE(Feedback.Errors.isEmpty()) << Feedback.Errors.join("\n").toStdString();
+}
+
+// A change of a row that went meanwhile (another user deleted it) writes
+// nothing: that is said, not reported as done.
+TEST_F(BaseItemFormTest, ChangingARowDeletedMeanwhileIsRefused)
+{
+    auto form = OpenBrowser();
+    form->Query()->Locate("KEY1", 3);
+    Db.Database().ExecWrite("DELETE FROM TBLCable WHERE KEY1 = 3", {});
+    DriveEditor([](TfmBaseItemEdit& e) { SetType(e, "Новое имя"); });
+    form->btnChange()->click();
+    EXPECT_TRUE(EditorStayedOpen);
+    ASSERT_EQ(Feedback.Errors.size(), 1);
+    EXPECT_EQ(Feedback.Errors[0], "Тип удалён из справочника, пока его изменяли");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable WHERE TYPE1 = ?", {QStringLiteral("Новое имя")}), 0);
+}

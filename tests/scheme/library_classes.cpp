@@ -1,10 +1,9 @@
 #include "library_classes.h"
 
-#include "shapes/shape_classes.h"
+#include "scheme/vx_element_classes.h"
 
 namespace varnex::test {
 
-// scheme/ registers no classes of its own yet.
-void RegisterLibraryClasses() { RegisterShapeClasses(); }
+void RegisterLibraryClasses() { RegisterSchemeElementClasses(); }
 
 } // namespace varnex::test

@@ -4,7 +4,10 @@
 // the scheme panel: an element with two link points (top and bottom middle),
 // a line, and a label that links to one object.
 
+#include "platform/canvas.h"
 #include "scheme/vx_control_base.h"
+#include "scheme/vx_label_text.h"
+#include "scheme/vx_prop.h"
 #include "vector/link_props.h"
 
 #include <QString>
@@ -26,11 +29,35 @@ public:
     TPoint GetLinkPoint(int index) override { return index == 0 ? TPoint{W / 2, 0} : TPoint{W / 2, H}; }
     int DefaultLabels = 0;
     int DefaultParams = 0;
-    void CreateDefaultLabel() override { ++DefaultLabels; }
+    TStrProp* DesignationProp = nullptr;
+    T_A_Prop* CurrentProp = nullptr;
+    void CreateDefaultLabel() override
+    {
+        ++DefaultLabels;
+        CreateLabelText(this, NameProp, -11000, nullptr, false, false, false, true, -1, -16000);
+    }
     void LoadDefaultParams() override { ++DefaultParams; }
+    // A frame in the pen's colour with a cross, so that a picture shows the element.
+    void Paint(TCanvas& canvas, const TRect& r, const TPaintContext&) override
+    {
+        TPen pen;
+        pen.Color = PenProp->Color();
+        pen.Width = 2;
+        canvas.SetPen(pen);
+        canvas.SetBrush({clWhite, bsClear, {}});
+        canvas.Rectangle(r);
+        canvas.MoveTo(r.Left, r.Top);
+        canvas.LineTo(r.Right, r.Bottom);
+    }
 
 protected:
     using TVxControlBase::TVxControlBase;
+    void CreateProperties() override
+    {
+        TVxControlBase::CreateProperties();
+        DesignationProp = AddProp<TStrProp>(QString::fromUtf8("Обозначение"));
+        CurrentProp = AddProp<T_A_Prop>(QString::fromUtf8("I ном"));
+    }
     void InitControl() override
     {
         WidthProp->SetValue(W);
@@ -69,6 +96,7 @@ protected:
 
 inline void RegisterSchemeTestClasses()
 {
+    RegisterLabelAndPointClasses();
     RegisterControlClass(ControlClassOf<TTestElement>());
     RegisterControlClass(ControlClassOf<TTestLine>());
     RegisterControlClass(ControlClassOf<TTestLabel>());

@@ -105,7 +105,8 @@ TEST_F(N1, SourceCableCoupling)
     // Each element writes and checks once.
     for (auto& o : Net.Owners) {
         EXPECT_EQ(o->UpdateTextCount, 1) << o->Name.toStdString();
-        EXPECT_EQ(o->WriteCount, o == Net.Owners[1] ? 0 : 1) << o->Name.toStdString(); // M owns no branch
+        // M owns no branch, only a live node: it writes its voltage too.
+        EXPECT_EQ(o->WriteCount, 1) << o->Name.toStdString();
         EXPECT_EQ(o->CheckCount, o->WriteCount);
     }
 }
@@ -385,7 +386,8 @@ TEST_F(MashFixture, EnergisingFollowsTheBranchKinds)
     EXPECT_EQ(hv->Node(), nullptr);
     EXPECT_EQ(Mash.Nodes.size(), 3u);
     EXPECT_EQ(Mash.Branches.size(), 4u); // source, W1, W3, load
-    EXPECT_EQ(t->WriteCount, 0);
+    // The transformer keeps a live node (its low side): it writes that voltage.
+    EXPECT_EQ(t->WriteCount, 1);
     EXPECT_EQ(hv->WriteCount, 0);
 }
 

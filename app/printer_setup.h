@@ -1,0 +1,63 @@
+#pragma once
+
+// The program's printer and its settings in the options: the chosen printer
+// (or the PDF printer, which every machine has), the orientation and the page
+// margins.
+
+#include "scheme/vx_option.h"
+
+#include <QString>
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace varnex {
+
+// The one printer of the program, made on first use. Printing to a PDF file is
+// a printer like the others: with no printer installed it is the one chosen.
+// Null only when no printer at all can be made.
+QPrinter* Printer();
+// Frees the printer (the next Printer() makes a fresh one): for the end of the
+// run and for tests.
+void ResetPrinter();
+
+// The names of the installed printers (the PDF printer has none).
+QStringList InstalledPrinterNames();
+
+// True when the printer prints into a PDF file.
+bool PrintsToPdf(const QPrinter& printer);
+// What the print dialog shows as the printer: its name, or for the PDF printer
+// "PDF" and the file.
+QString PrinterCaption(const QPrinter& printer);
+
+// The printer's choices into the options: the printer's name (empty for the
+// PDF printer), its printable page in device pixels, its orientation, and the
+// page margins (hundredths of a millimetre). Without a printer, PrinterName
+// becomes empty and the rest stays.
+void StorePrinterOptions(TVxOption& options, const QPrinter* printer);
+void StorePrinterOptions(); // AppOptions from Printer()
+
+// The options onto the printer: the printer named by PrinterName when it is
+// installed (an empty name is the PDF printer, or the system's default one),
+// with the stored orientation; then, always, the margins.
+void ApplyPrinterOptions(const TVxOption& options, QPrinter* printer);
+void ApplyPrinterOptions(); // AppOptions onto Printer()
+
+// The dialogs around the printer; tests replace them. Each returns true on OK.
+struct TPrinterDialogs {
+    // The printer set-up: which printer (or a PDF file), paper and orientation.
+    std::function<bool(QPrinter& printer, QWidget* parent)> PrinterSetup;
+    // The page set-up: paper, orientation and margins.
+    std::function<bool(QPrinter& printer, QWidget* parent)> PageSetup;
+    // The PDF file to print into; empty when the user gives none.
+    std::function<QString(QWidget* parent, const QString& suggested)> PdfFileName;
+};
+// The dialogs in use; an empty member means the desktop's dialog.
+TPrinterDialogs& PrinterDialogs();
+
+bool RunPrinterSetup(QPrinter& printer, QWidget* parent);
+bool RunPageSetup(QPrinter& printer, QWidget* parent);
+QString AskPdfFileName(QWidget* parent, const QString& suggested);
+
+} // namespace varnex

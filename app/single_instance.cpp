@@ -1,0 +1,192 @@
+#include "app/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace varnex {
+
+namespace {
+
+QByteArray Frame(const QByteArray& payload)
+{
+    QByteArray frame;
+    QDataStream out(&frame, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << static_cast<quint32>(payload.size());
+    frame.append(payload);
+    return frame;
+}
+
+} // namespace
+
+TSingleInstance::TSingleInstance(const QString& serverName, QObject* parent)
+    : QObject(parent), FServerName(serverName)
+{
+}
+
+TSingleInstance::~TSingleInstance()
+{
+    if (FServer)
+        FServer->close();
+}
+
+QString TSingleInstance::DefaultServerName(const QString& programPath)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QByteArray where =
+        QCryptographicHash::hash(QFileInfo(programPath).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    return folder + QStringLiteral("/varnex-%1-%2").arg(getuid()).arg(QString::fromLatin1(where));
+}
+
+QString TSingleInstance::MessageForArgument(const QString& argument)
+{
+    if (argument.isEmpty())
+        return {};
+    return QFileInfo(argument).absoluteFilePath();
+}
+
+bool TSingleInstance::IsUsableMessage(const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    if (!text.startsWith(QLatin1Char('/')))
+        return false;
+    for (const QChar c : text)
+        if (!c.isPrint() && c != QLatin1Char(' '))
+            return false;
+    return true;
+}
+
+bool TSingleInstance::HandOver(const QString& message, int timeoutMs)
+{
+    const QByteArray payload = message.toUtf8();
+    if (payload.size() > MaxMessageBytes)
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(FServerName);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(Frame(payload));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.bytesAvailable() < 1) {
+        const int left = timeoutMs - static_cast<int>(timer.elapsed());
+        if (left <= 0 || !socket.waitForReadyRead(left))
+            return false;
+    }
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool TSingleInstance::Listen()
+{
+    if (Listening())
+        return true;
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(FServerName)) {
+        if (server->serverError() != QAbstractSocket::AddressInUseError)
+            return false;
+        // A socket file that nobody answers on is left from a program that ended.
+        QLocalSocket probe;
+        probe.connectToServer(FServerName);
+        if (probe.waitForConnected(500))
+            return false;
+        QLocalServer::removeServer(FServerName);
+        if (!server->listen(FServerName))
+            return false;
+    }
+    FServer = std::move(server);
+    connect(FServer.get(), &QLocalServer::newConnection, this, [this] { NewConnection(); });
+    return true;
+}
+
+bool TSingleInstance::Listening() const { return FServer && FServer->isListening(); }
+
+bool TSingleInstance::HandOverOrListen(const QString& message)
+{
+    // Two starts at the same moment must not both take the channel.
+    QLockFile lock(FServerName + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    const bool locked = lock.tryLock(5000);
+    if (HandOver(message))
+        return false;
+    const bool listening = Listen();
+    if (locked)
+        lock.unlock();
+    return listening || !HandOver(message);
+}
+
+void TSingleInstance::NewConnection()
+{
+    while (QLocalSocket* socket = FServer->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
+        // A peer that connects and sends nothing is let go after a while.
+        QPointer<QLocalSocket> guard(socket);
+        QTimer::singleShot(5000, this, [guard] {
+            if (guard)
+                guard->abort();
+        });
+        ReadFrom(socket);
+    }
+}
+
+void TSingleInstance::ReadFrom(QLocalSocket* socket)
+{
+    if (socket->property("varnex_done").toBool())
+        return;
+    if (socket->bytesAvailable() < 4)
+        return;
+    QByteArray head = socket->peek(4);
+    quint32 size = 0;
+    {
+        QDataStream in(head);
+        in.setByteOrder(QDataStream::BigEndian);
+        in >> size;
+    }
+    if (size > static_cast<quint32>(MaxMessageBytes)) {
+        socket->setProperty("varnex_done", true);
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + static_cast<qint64>(size))
+        return;
+    socket->read(4);
+    const QByteArray payload = socket->read(size);
+    socket->setProperty("varnex_done", true);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(payload);
+    if (decoder.hasError() || !IsUsableMessage(text)) {
+        socket->abort();
+        return;
+    }
+    socket->write("1", 1);
+    socket->flush();
+    // The message is acted on from the event loop: opening a document may
+    // show dialogs, which must not run inside the socket's handler.
+    QTimer::singleShot(0, this, [this, text] {
+        if (OnMessage)
+            OnMessage(text);
+    });
+}
+
+} // namespace varnex

@@ -1,0 +1,142 @@
+#include "scheme/vx_cable.h"
+
+#include "scheme/vx_family_checks.h"
+
+namespace varnex {
+
+void TVxCable0::CreateProperties()
+{
+    TVxLineBase::CreateProperties();
+    MaterialProp = AddProp<TMaterialProp>(QStringLiteral("Материал"));
+    FProp = AddProp<TAreaSectionProp>(QStringLiteral("F"));
+    LProp = AddProp<T_mt_Prop>(QStringLiteral("L"));
+    NProp = AddProp<TIntProp>(QStringLiteral("N"));
+    RoProp = AddProp<T_OmKm_Prop>(QStringLiteral("Ro"));
+    XoProp = AddProp<T_OmKm_Prop>(QStringLiteral("Xo"));
+    IdProp = AddProp<T_A_Prop>(QStringLiteral("I д"));
+    IProp = AddProp<T_A_Prop>(QStringLiteral("I р"), true);
+    DUProp = AddProp<T_V_Prop>(QStringLiteral("dU"), true);
+    I3Prop = AddProp<T_A_Prop>(QStringLiteral("I кз 3ф"), true);
+    I2Prop = AddProp<T_A_Prop>(QStringLiteral("I кз 2ф"), true);
+}
+
+void TVxCable0::InitControl()
+{
+    TVxLineBase::InitControl();
+    LProp->SetValue(100);
+    NProp->SetValue(1);
+}
+
+void TVxCable0::PropChanged(TPropList* props, TCustomProp* prop)
+{
+    // A value below the least allowed is put right as it comes back: the
+    // corrected value is the change the document, the labels and the
+    // inspector hear of.
+    if (prop == NProp && NProp->GetValue() < 1) {
+        WithoutOwnUndo(NProp, [this] { NProp->SetValue(1); });
+        return;
+    }
+    if (prop == LProp && LProp->GetValue() < 0.01) {
+        WithoutOwnUndo(LProp, [this] { LProp->SetValue(0.01); });
+        return;
+    }
+    TVxLineBase::PropChanged(props, prop);
+}
+
+void TVxCable0::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
+{
+    TVxLineBase::PropStored(props, prop, subName, isStored);
+    if (prop == NProp && subName.isEmpty())
+        isStored = NProp->GetValue() != 1;
+}
+
+QString TVxCable0::GetParamsText() const
+{
+    return QStringLiteral("L=") + LProp->GetDisplayValue() + QStringLiteral("       N=") + NProp->GetDisplayValue() +
+           QStringLiteral("       ") + BeginProp->GetDisplayValue() + QStringLiteral("        ") +
+           EndProp->GetDisplayValue();
+}
+
+QString TVxCable0::GetParamText(int n) const
+{
+    switch (n) {
+    case 0:
+        return LProp->GetDisplayValue();
+    case 1:
+        return NProp->GetDisplayValue();
+    case 2:
+        return BeginProp->GetDisplayValue();
+    case 3:
+        return EndProp->GetDisplayValue();
+    default:
+        return {};
+    }
+}
+
+bool TVxCable0::CheckParams(TVirtMashParams& Params)
+{
+    return CheckRequiredProps({NProp, LProp, RoProp, XoProp}, Params.Errors, MessageID());
+}
+
+bool TVxCable0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes)
+{
+    CalcNodes.fill(nullptr);
+    CalcBranch = nullptr;
+    TFlexControl* linked[2] = {LinkAProp->LinkedControl(), LinkBProp->LinkedControl()};
+    bool connected = linked[0] || linked[1];
+    // Each linked end must be an element; it gives the node of its terminal
+    // under the line's end point.
+    for (int end = 0; end < 2 && connected; ++end) {
+        if (!linked[end])
+            continue;
+        auto* element = dynamic_cast<TVxElementBase*>(linked[end]);
+        if (!element) {
+            connected = false;
+            break;
+        }
+        const TPoint p = EndPoint(end);
+        CalcNodes[static_cast<size_t>(end)] = element->TerminalNode(element->GetTerminalAt(p.X, p.Y));
+    }
+    if (connected && !CalcNodes[0] && !CalcNodes[1])
+        connected = false;
+    // Both ends on one node: the line joins nothing (a branch from a node to
+    // itself would stand for a shunt to ground).
+    if (connected && CalcNodes[0] == CalcNodes[1])
+        connected = false;
+    if (!connected) {
+        CalcNodes.fill(nullptr);
+        return false;
+    }
+    for (TVirtNode*& node : CalcNodes)
+        if (!node)
+            node = Nodes.Add(NewVirtNode(this, nullptr));
+    TVirtBranch* branch = Branches.Add(NewVirtBranch(this, CalcNodes[0], CalcNodes[1]));
+    branch->Flags |= bfCable | bfPassThrough;
+    const double n = NProp->GetValue();
+    double r = RoProp->ToSI() * LProp->GetValue() / n;
+    if (!(r > 0))
+        r = 1e-6;
+    branch->Z = CMake(r, XoProp->ToSI() * LProp->GetValue() / n);
+    CalcBranch = branch;
+    return true;
+}
+
+void TVxCable0::WriteResults()
+{
+    TVirtBranch* branch = CalcBranch;
+    if (!branch)
+        return;
+    const int32_t n = NProp->GetValue();
+    IProp->SetValue(CAbs(branch->I) / (n > 0 ? n : 1));
+    DUProp->SetValue(CAbs(branch->DU));
+    I3Prop->SetValue(branch->IKZ3);
+    I2Prop->SetValue(branch->IKZ2);
+}
+
+void TVxCable0::CheckResults(TVirtMashParams& Params)
+{
+    CheckRatedCurrent(Params.Protections, MessageID(), IProp, IdProp,
+                      QStringLiteral("w00Расчетный ток больше допустимого "));
+}
+
+} // namespace varnex

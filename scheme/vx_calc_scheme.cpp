@@ -1,0 +1,158 @@
+#include "scheme/vx_calc_scheme.h"
+
+#include "platform/scope_guard.h"
+#include "scheme/vx_element_base.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_history.h"
+#include "vector/flex_panel.h"
+#include "vector/link_props.h"
+
+namespace varnex {
+
+namespace {
+
+// Layer index of the data layer: background, frame, data.
+constexpr int DataLayerIndex = 2;
+
+void VisitMembers(TFlexControl* control, const std::function<void(TFlexControl*)>& visit)
+{
+    if (control->IsGroup()) {
+        for (TFlexControl* child : control->Children())
+            VisitMembers(child, visit);
+        return;
+    }
+    visit(control);
+}
+
+// A connector has an end on the element.
+bool HasAttachedLine(TFlexControl* element)
+{
+    bool attached = false;
+    ForEachLinkTo(element, [&](TLinkProp& link, TFlexControl& owner) {
+        if (owner.IsConnector() && dynamic_cast<TLinkPointProp*>(&link))
+            attached = true;
+    });
+    return attached;
+}
+
+} // namespace
+
+TVxCalcScheme::TVxCalcScheme(TFlexPanel* panel) : FPanel(panel) {}
+
+TVxCalcScheme::~TVxCalcScheme()
+{
+    ForgetRecords();
+    VirtMash().ReleaseScheme(this);
+}
+
+TFlexLayer* TVxCalcScheme::DataLayer() const
+{
+    TFlexLayers* layers = FPanel ? FPanel->Layers() : nullptr;
+    if (!layers || layers->GetChildCount() <= DataLayerIndex)
+        return nullptr;
+    return layers->GetLayer(DataLayerIndex);
+}
+
+void TVxCalcScheme::ForEachDataObject(const std::function<void(TFlexControl*)>& visit) const
+{
+    TFlexLayer* data = DataLayer();
+    TFlexSchemes* schemes = FPanel ? FPanel->Schemes() : nullptr;
+    if (!data || !schemes || schemes->GetChildCount() == 0)
+        return;
+    TFlexCustomScheme* scheme = schemes->GetScheme(0);
+    // The list is taken first: the visits change properties, not the tree.
+    const std::vector<TFlexControl*> children = scheme->Children();
+    for (TFlexControl* child : children)
+        if (child->Layer() == data)
+            VisitMembers(child, visit);
+}
+
+bool TVxCalcScheme::Run(TVirtMashParams& Params)
+{
+    THistory* history = FPanel ? FPanel->History() : nullptr;
+    const bool modified = FPanel ? FPanel->Modified : false;
+    if (history)
+        history->DisableRecording();
+    TScopeGuard restore([&] {
+        if (history)
+            history->EnableRecording();
+        if (FPanel)
+            FPanel->Modified = modified;
+    });
+    return VirtMash().Run(this, Params);
+}
+
+void TVxCalcScheme::ClearElements()
+{
+    ForEachDataObject([](TFlexControl* control) {
+        if (auto* element = dynamic_cast<IVxElement*>(control))
+            element->ClearResults();
+        else
+            ClearResultProps(control->Props()); // short-circuit points: their fault currents
+    });
+    ForgetRecords();
+}
+
+void TVxCalcScheme::ForgetRecords()
+{
+    // Every element of the document, wherever it lies now: one that left the
+    // data layer (or the first scheme) since the last run must not keep
+    // records that a line of this run could reach through it.
+    TFlexSchemes* schemes = FPanel ? FPanel->Schemes() : nullptr;
+    if (!schemes)
+        return;
+    std::vector<TFlexControl*> stack(schemes->Children().rbegin(), schemes->Children().rend());
+    while (!stack.empty()) {
+        TFlexControl* control = stack.back();
+        stack.pop_back();
+        if (auto* element = dynamic_cast<IVxElement*>(control))
+            element->ClearCalcLinks();
+        stack.insert(stack.end(), control->Children().rbegin(), control->Children().rend());
+    }
+}
+
+void TVxCalcScheme::BuildElements(TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes,
+                                  TVirtNode* GroundRef)
+{
+    // Elements first (only those a line is attached to), then the lines, which
+    // join the elements' nodes.
+    std::vector<TVxLineBase*> lines;
+    ForEachDataObject([&](TFlexControl* control) {
+        if (auto* line = dynamic_cast<TVxLineBase*>(control)) {
+            lines.push_back(line);
+            return;
+        }
+        auto* element = dynamic_cast<TVxElementBase*>(control);
+        if (!element || !HasAttachedLine(element))
+            return;
+        if (!element->CheckParams(Params))
+            element->BuildCircuit(Branches, Nodes, GroundRef);
+    });
+    for (TVxLineBase* line : lines)
+        if (!line->CheckParams(Params))
+            line->BuildCircuit(Branches, Nodes);
+}
+
+void TVxCalcScheme::UpdateBranchTexts()
+{
+    ForEachDataObject([](TFlexControl* control) {
+        if (auto* element = dynamic_cast<IVxElement*>(control))
+            element->UpdateBranchText();
+    });
+}
+
+void TVxCalcScheme::SetPointKZResults(TVxPointKZ* Point, double I3, double I2)
+{
+    TFlexControl* point = FromCalcPoint(Point);
+    if (!point)
+        return;
+    TPropList& props = point->Props();
+    if (auto* i3 = dynamic_cast<TPhysProp*>(props.GetPropByName(QStringLiteral("I кз 3ф"))))
+        i3->FromSI(I3);
+    if (auto* i2 = dynamic_cast<TPhysProp*>(props.GetPropByName(QStringLiteral("I кз 2ф"))))
+        i2->FromSI(I2);
+}
+
+QString TVxCalcScheme::GetDocumentCaption() const { return OnGetCaption ? OnGetCaption() : QString(); }
+
+} // namespace varnex

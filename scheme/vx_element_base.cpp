@@ -1,0 +1,454 @@
+#include "scheme/vx_element_base.h"
+
+#include "scheme/vx_catalogue.h"
+#include "scheme/vx_linked.h"
+#include "platform/scope_guard.h"
+#include "vector/flex_history.h"
+#include "vector/flex_panel.h"
+
+namespace varnex {
+
+// ---------------------------------------------------------------------------
+// Shared by elements and lines
+
+void ClearResultProps(TPropList& props)
+{
+    for (int i = 0; i < props.Count(); ++i)
+        if (auto* phys = dynamic_cast<TPhysProp*>(props.GetProp(i)); phys && phys->IsResult())
+            phys->SetValue(0);
+}
+
+bool ElementPropStored(TCustomProp* prop, bool isStored)
+{
+    if (auto* type = dynamic_cast<TTypeProp*>(prop))
+        return !type->GetValue().isEmpty();
+    if (auto* phys = dynamic_cast<TPhysProp*>(prop))
+        return phys->GetValue() != 0;
+    if (auto* text = dynamic_cast<TStrProp*>(prop))
+        return !text->GetValue().trimmed().isEmpty();
+    return isStored;
+}
+
+namespace {
+
+// The descriptive properties both bases add after the inherited ones, which
+// are hidden apart from "Name" and "ID".
+template <class T>
+void HideInherited(T* control)
+{
+    TPropList& props = control->Props();
+    for (int i = 0; i < props.Count(); ++i) {
+        TCustomProp* prop = props.GetProp(i);
+        if (prop == control->NameProp || prop == control->IDProp)
+            prop->SetStyle(static_cast<uint8_t>(prop->Style() | psVisible));
+        else
+            prop->SetStyle(static_cast<uint8_t>(prop->Style() & ~psVisible));
+    }
+}
+
+QString IndexText(int32_t index) { return QString::number(index); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TVxElementBase
+
+void TVxElementBase::CreateProperties()
+{
+    TVxControlBase::CreateProperties();
+    HideInherited(this);
+    GroupProp = AddProp<TGroupProp>(QStringLiteral("Группа"));
+    ClassProp = AddProp<TClassProp>(QStringLiteral("Элемент"));
+    for (TPaletteCaptionProp* caption : {static_cast<TPaletteCaptionProp*>(GroupProp),
+                                         static_cast<TPaletteCaptionProp*>(ClassProp)})
+        caption->OnGetPaletteCaption = [this](int32_t index, QString& text) {
+            text = index == 0 ? GetGroupCaption() : GetCaption();
+            return true;
+        };
+    TypeProp = AddProp<TTypeProp>(QStringLiteral("Тип"));
+    DesignationProp = AddProp<TStrProp>(QStringLiteral("Обозначение"));
+    LabelsProp = AddProp<TListLabelsProp>(QStringLiteral("Метки"));
+    BranchTextProp = AddProp<TStrProp>(QStringLiteral("Ветвь"));
+    BranchTextProp->SetStyle(psDontStore);
+}
+
+void TVxElementBase::InitControl()
+{
+    for (TCustomProp* size : {static_cast<TCustomProp*>(WidthProp), static_cast<TCustomProp*>(HeightProp)})
+        size->SetStyle(static_cast<uint8_t>((size->Style() | psReadOnly | psDontStore) & ~psVisible));
+    Ports = 0;
+    TVxControlBase::InitControl();
+}
+
+TPoint TVxElementBase::GetLinkPoint(int index)
+{
+    const int32_t w = GetWidth();
+    const int32_t h = GetHeight();
+    const int m = index < 3 ? index + 1 : index - 2;
+    return {static_cast<int32_t>(int64_t(w) * m / 4), static_cast<int32_t>(int64_t(h) * (index / 3))};
+}
+
+void TVxElementBase::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
+{
+    TVxControlBase::PropStored(props, prop, subName, isStored);
+    if (subName.isEmpty() && prop != NameProp)
+        isStored = ElementPropStored(prop, isStored);
+}
+
+void TVxElementBase::PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass)
+{
+    TVxControlBase::PropHistoryAction(props, prop, actionClass);
+    // Results are not part of the document: writing them records nothing.
+    if (auto* phys = dynamic_cast<TPhysProp*>(prop); phys && phys->IsResult())
+        actionClass = nullptr;
+    if (prop == BranchTextProp)
+        actionClass = nullptr;
+}
+
+TPoint TVxElementBase::GetPointKZPos(int32_t Code)
+{
+    const int32_t x = GetWidth() + 1000;
+    // Inputs above the element, outputs below it.
+    if (Code >= TerminalOutputStep)
+        return {x, GetHeight() + 5000};
+    return {x, -40000};
+}
+
+TPoint TVxElementBase::GetSborkaInPoint() { return {GetLeft(), GetTop()}; }
+
+TPoint TVxElementBase::GetSborkaOutPoint() { return {GetLeft() + GetWidth(), GetTop()}; }
+
+TVxPointKZ* TVxElementBase::AddPointKZ() { return nullptr; }
+
+namespace {
+
+// Makes the objects selectable (or not again) without a mark in the history:
+// labels are selected only for the moment an assembly copies them.
+void SetSelectableQuietly(const std::vector<TFlexControl*>& controls, bool value)
+{
+    for (TFlexControl* c : controls) {
+        TValueRestorer<bool> noUndo(c->SelectableProp->NoUndo, true);
+        c->SetSelectable(value);
+    }
+}
+
+// A point of the parent's space in document units.
+TPoint ParentToDoc(TFlexControl* control, TPoint p)
+{
+    if (TFlexControl* parent = control->Parent()) {
+        const TRect doc = parent->GetDocRect();
+        return {p.X + doc.Left, p.Y + doc.Top};
+    }
+    return p;
+}
+
+} // namespace
+
+void TVxElementBase::MakeSborka(int Count, int32_t Spacing, bool Right)
+{
+    auto* panel = dynamic_cast<TFlexPanel*>(Owner());
+    const TFlexControlClass lineClass = GetSborkaLineClass();
+    if (!CanSborka() || Count < 2 || !panel || !lineClass)
+        return;
+    // The window hears of the selection and the changes once, at the end.
+    TValueRestorer<TFlexNotifyEvent> notify(panel->OnNotify, nullptr);
+    TValueRestorer<TFlexPropEvent> changed(panel->OnPropChanged, nullptr);
+    TFlexPanelHistory* history = panel->History();
+    const THistoryActionClass group = ActionClassOf<TPanelDuplicateHistoryGroup>();
+    const bool opened = history->BeginPanelGroup(group) != nullptr;
+    TScopeGuard end([&] {
+        if (opened)
+            history->EndPanelGroup(group);
+    });
+    TVxElementBase* previous = this;
+    for (int i = 1; i < Count && previous; ++i) {
+        panel->UnselectAll();
+        std::vector<TFlexControl*> linked;
+        GetLinkedLabelsAndPointsKZ(previous, linked);
+        SetSelectableQuietly(linked, true);
+        panel->Select(previous);
+        for (TFlexControl* c : linked)
+            panel->Select(c);
+        const int32_t step = previous->GetWidth() + Spacing;
+        panel->Duplicate(Right ? step : -step, 0);
+        SetSelectableQuietly(linked, false);
+        TVxElementBase* copy = nullptr;
+        std::vector<TFlexControl*> copies;
+        for (int k = 0; k < panel->GetSelectedCount(); ++k) {
+            TFlexControl* c = panel->GetSelected(k);
+            if (auto* element = dynamic_cast<TVxElementBase*>(c); element && !copy)
+                copy = element;
+            else
+                copies.push_back(c);
+        }
+        SetSelectableQuietly(copies, false);
+        if (!copy)
+            break;
+        auto* line = dynamic_cast<TFlexConnector*>(
+            ::varnex::CreateControl(lineClass, panel, previous->Parent(), previous->Layer()));
+        if (line) {
+            TVxElementBase* from = Right ? previous : copy;
+            TVxElementBase* to = Right ? copy : previous;
+            line->LinkAProp->SetLinkedControl(from);
+            line->LinkAProp->SetLinkPoint(ParentToDoc(from, from->GetSborkaOutPoint()));
+            line->LinkBProp->SetLinkedControl(to);
+            line->LinkBProp->SetLinkPoint(ParentToDoc(to, to->GetSborkaInPoint()));
+            line->Reroute();
+        }
+        previous = copy;
+    }
+    panel->UnselectAll();
+}
+
+void TVxElementBase::BuildCircuit(TVirtBranchStore&, TVirtNodeStore&, TVirtNode*) {}
+
+int TVxElementBase::GetTerminalAt(int32_t, int32_t Y)
+{
+    const TRect doc = GetDocRect();
+    return Y > doc.Top + 6 * GetHeight() / 10 ? 1 : 0;
+}
+
+QString TVxElementBase::GetTerminalName(int Index)
+{
+    if (Index == 0)
+        return QStringLiteral("Вход");
+    if (Index == 1)
+        return QStringLiteral("Выход");
+    return {};
+}
+
+TVirtNode* TVxElementBase::TerminalNode(int Terminal) const
+{
+    if (Terminal < 0 || Terminal > 2)
+        return nullptr;
+    return CalcNodes[static_cast<size_t>(Terminal)];
+}
+
+void TVxElementBase::ClearResults() { ClearResultProps(Props()); }
+
+void TVxElementBase::ClearCalcLinks()
+{
+    CalcNodes.fill(nullptr);
+    CalcBranches.fill(nullptr);
+}
+
+void TVxElementBase::DetachBranch(TVirtBranch* Branch)
+{
+    for (TVirtBranch*& b : CalcBranches)
+        if (b == Branch) {
+            b = nullptr;
+            return;
+        }
+}
+
+void TVxElementBase::DetachNode(TVirtNode* Node)
+{
+    for (TVirtNode*& n : CalcNodes)
+        if (n == Node) {
+            n = nullptr;
+            return;
+        }
+}
+
+void TVxElementBase::UpdateBranchText()
+{
+    QString branches = QStringLiteral("Ветвь=");
+    for (size_t i = 0; i < CalcBranches.size(); ++i)
+        if (CalcBranches[i]) {
+            branches += IndexText(CalcBranches[i]->Index);
+            if (i < 2)
+                branches += QStringLiteral(", ");
+        }
+    QString nodes;
+    const bool anyNode = std::any_of(CalcNodes.begin(), CalcNodes.end(), [](TVirtNode* n) { return n != nullptr; });
+    if (anyNode) {
+        nodes = QStringLiteral("Узел=");
+        for (size_t i = 0; i < CalcNodes.size(); ++i)
+            if (CalcNodes[i]) {
+                nodes += IndexText(CalcNodes[i]->Index);
+                if (i < 3)
+                    nodes += QStringLiteral(", ");
+            }
+    }
+    BranchTextProp->SetValue((branches + QStringLiteral("  ") + nodes).trimmed());
+}
+
+QString TVxElementBase::GetTypeText() const { return TypeProp->GetDisplayValue(); }
+
+QString TVxElementBase::GetDesignation() const { return DesignationProp->GetDisplayValue(); }
+
+void TVxElementBase::LoadDefaultParams() { LoadDefaultCatalogueRow(this, GetTableName(), GetCaption()); }
+
+TVirtNode* TVxElementBase::AddNode(TVirtNodeStore& Nodes, int Index, uint32_t Flags)
+{
+    TVirtNode* node = Nodes.Add(NewVirtNode(this, nullptr));
+    node->Flags |= Flags;
+    CalcNodes.at(static_cast<size_t>(Index)) = node;
+    return node;
+}
+
+TVirtBranch* TVxElementBase::AddBranch(TVirtBranchStore& Branches, int Index, TVirtNode* Node1, TVirtNode* Node2,
+                                       uint32_t Flags, TComplex Z)
+{
+    TVirtBranch* branch = Branches.Add(NewVirtBranch(this, Node1, Node2));
+    branch->Flags |= Flags;
+    branch->Z = Z;
+    CalcBranches.at(static_cast<size_t>(Index)) = branch;
+    return branch;
+}
+
+TVxPointKZ* ToCalcPoint(TFlexControl* point)
+{
+    // The calculation keeps the point only to hand it back (SetPointKZResults).
+    return reinterpret_cast<TVxPointKZ*>(point);
+}
+
+TFlexControl* FromCalcPoint(TVxPointKZ* point) { return reinterpret_cast<TFlexControl*>(point); }
+
+void TVxElementBase::AttachPointsKZ(const std::function<TVirtNode*(int32_t Place)>& NodeOfPlace)
+{
+    std::vector<TFlexControl*> points;
+    GetLinkedPointsKZ(this, points);
+    for (TFlexControl* point : points) {
+        auto* place = dynamic_cast<TIntProp*>(point->Props().GetPropByName(QStringLiteral("Место КЗ")));
+        if (!place)
+            continue;
+        if (TVirtNode* node = NodeOfPlace(place->GetValue()))
+            node->PointKZ = ToCalcPoint(point);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TVxLineBase
+
+void TVxLineBase::CreateProperties()
+{
+    TVxConnectorBase::CreateProperties();
+    HideInherited(this);
+    GroupProp = AddProp<TGroupProp>(QStringLiteral("Группа"));
+    ClassProp = AddProp<TClassProp>(QStringLiteral("Элемент"));
+    for (TPaletteCaptionProp* caption : {static_cast<TPaletteCaptionProp*>(GroupProp),
+                                         static_cast<TPaletteCaptionProp*>(ClassProp)})
+        caption->OnGetPaletteCaption = [this](int32_t index, QString& text) {
+            text = index == 0 ? GetGroupCaption() : GetCaption();
+            return true;
+        };
+    TypeProp = AddProp<TTypeProp>(QStringLiteral("Тип"));
+    DesignationProp = AddProp<TStrProp>(QStringLiteral("Обозначение"));
+    LabelsProp = AddProp<TListLabelsProp>(QStringLiteral("Метки"));
+    BeginProp = AddProp<TAutoLinkControlProp>(QStringLiteral("Начало"), 0);
+    EndProp = AddProp<TAutoLinkControlProp>(QStringLiteral("Конец"), 1);
+    for (TAutoLinkControlProp* end : {BeginProp, EndProp})
+        end->OnGetLinkEnd = [this](int32_t index, TLinkEndInfo& info) { GetLinkEnd(index, info); };
+    BranchTextProp = AddProp<TStrProp>(QStringLiteral("Ветвь"));
+    BranchTextProp->SetStyle(psDontStore);
+}
+
+void TVxLineBase::InitControl() { TVxConnectorBase::InitControl(); }
+
+void TVxLineBase::PropChanged(TPropList* props, TCustomProp* prop)
+{
+    TLiveGuard alive(LiveTracker());
+    TVxConnectorBase::PropChanged(props, prop);
+    if (!alive)
+        return;
+    // The inspector shows the object newly linked at an end.
+    if (prop == LinkAProp)
+        BeginProp->DoChanged();
+    else if (prop == LinkBProp)
+        EndProp->DoChanged();
+}
+
+void TVxLineBase::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
+{
+    TVxConnectorBase::PropStored(props, prop, subName, isStored);
+    if (subName.isEmpty() && prop != NameProp && prop != LinkAProp && prop != LinkBProp)
+        isStored = ElementPropStored(prop, isStored);
+}
+
+void TVxLineBase::PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass)
+{
+    TVxConnectorBase::PropHistoryAction(props, prop, actionClass);
+    if (auto* phys = dynamic_cast<TPhysProp*>(prop); phys && phys->IsResult())
+        actionClass = nullptr;
+    if (prop == BranchTextProp)
+        actionClass = nullptr;
+}
+
+TVxElementBase* TVxLineBase::LinkedElement(int End) const
+{
+    TLinkPointProp* link = End == 0 ? LinkAProp : LinkBProp;
+    return link ? dynamic_cast<TVxElementBase*>(link->LinkedControl()) : nullptr;
+}
+
+TPoint TVxLineBase::EndPoint(int End)
+{
+    const int count = GetPointCount();
+    if (count == 0)
+        return {};
+    const TPoint p = GetPoint(End == 0 ? 0 : count - 1);
+    const TRect doc = GetDocRect();
+    return {p.X + doc.Left, p.Y + doc.Top};
+}
+
+void TVxLineBase::GetLinkEnd(int32_t LinkIndex, TLinkEndInfo& Info)
+{
+    TLinkPointProp* link = LinkIndex == 0 ? LinkAProp : LinkBProp;
+    TFlexControl* control = link ? link->LinkedControl() : nullptr;
+    Info = TLinkEndInfo{};
+    if (!control)
+        return;
+    Info.Linked = true;
+    Info.Name = control->GetName();
+    if (auto* element = dynamic_cast<TVxElementBase*>(control)) {
+        Info.IsElement = true;
+        const TPoint p = EndPoint(LinkIndex);
+        Info.TerminalName = element->GetTerminalName(element->GetTerminalAt(p.X, p.Y));
+    }
+}
+
+bool TVxLineBase::BuildCircuit(TVirtBranchStore&, TVirtNodeStore&) { return false; }
+
+void TVxLineBase::ClearResults() { ClearResultProps(Props()); }
+
+void TVxLineBase::ClearCalcLinks()
+{
+    CalcNodes.fill(nullptr);
+    CalcBranch = nullptr;
+}
+
+void TVxLineBase::DetachBranch(TVirtBranch* Branch)
+{
+    if (Branch && Branch == CalcBranch) {
+        CalcBranch = nullptr;
+        CalcNodes.fill(nullptr);
+    }
+}
+
+void TVxLineBase::DetachNode(TVirtNode* Node)
+{
+    for (TVirtNode*& n : CalcNodes)
+        if (n == Node) {
+            n = nullptr;
+            return;
+        }
+}
+
+void TVxLineBase::UpdateBranchText()
+{
+    QString text;
+    if (CalcBranch)
+        text = QStringLiteral("Ветвь=") + IndexText(CalcBranch->Index) + u' ';
+    if (CalcNodes[0] || CalcNodes[1])
+        text += QStringLiteral("Узел=") + (CalcNodes[0] ? IndexText(CalcNodes[0]->Index) : QString()) +
+                QStringLiteral(", ") + (CalcNodes[1] ? IndexText(CalcNodes[1]->Index) : QString());
+    BranchTextProp->SetValue(text.trimmed());
+}
+
+QString TVxLineBase::GetTypeText() const { return TypeProp->GetDisplayValue(); }
+
+QString TVxLineBase::GetDesignation() const { return DesignationProp->GetDisplayValue(); }
+
+void TVxLineBase::LoadDefaultParams() { LoadDefaultCatalogueRow(this, GetTableName(), GetCaption()); }
+
+} // namespace varnex

@@ -1,0 +1,218 @@
+#pragma once
+
+// The roots of the scheme's electrical elements and of its lines: common
+// properties and their storage, terminals ("ports") and link points,
+// short-circuit points, the designation label, catalogue values, assembly in a
+// row, and the operations through which the calculation reaches them. The
+// element families fill the calculation operations in.
+
+#include "scheme/calc/virt_mash.h"
+#include "scheme/calc/vx_element_intf.h"
+#include "scheme/vx_control_base.h"
+#include "scheme/vx_element_classes.h"
+#include "scheme/vx_prop.h"
+#include "shapes/flex_connector.h"
+#include "vector/flex_control.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace varnex {
+
+class TVxPointKZ;
+
+// Terminal codes: input k is k, output k is k x TerminalOutputStep; 0 is none.
+inline constexpr int32_t TerminalOutputStep = 0x10000;
+inline int32_t InputCount(uint32_t ports) { return static_cast<int32_t>(ports & 0xFFFF); }
+inline int32_t OutputCount(uint32_t ports) { return static_cast<int32_t>(ports >> 16); }
+
+// Declares a scheme element or line class: its control class, and the class
+// operations (palette captions, create cursor, group caption, caption, table
+// name) answered from the class's static ClassGroupCaption, ClassCaption and
+// ClassTableName, the nearest ones up its parents.
+#define VARNEX_VX_ELEMENT(Name, Parent)                                                            \
+    VARNEX_FLEX_CONTROL(Name, Parent)                                                              \
+public:                                                                                            \
+    static int GetCreateCursor() { return ::varnex::ElementCreateCursor(#Name); }                  \
+    static bool GetPaletteCaption(int index, QString& caption)                                    \
+    {                                                                                              \
+        return ::varnex::ElementPaletteCaption(index, Name::ClassGroupCaption(), Name::ClassCaption(), \
+                                               caption);                                           \
+    }                                                                                              \
+    QString GetGroupCaption() const override { return Name::ClassGroupCaption(); }                 \
+    QString GetCaption() const override { return Name::ClassCaption(); }                           \
+    QString GetTableName() const override { return Name::ClassTableName(); }                      \
+                                                                                                   \
+private:
+
+// What the element and the line bases share: the descriptive properties, the
+// storage rules, the result properties and the calculation operations.
+class IVxSchemeElement : public IVxElement {
+public:
+    virtual QString GetGroupCaption() const = 0;
+    virtual QString GetTableName() const = 0;
+    // Adds an "e00" line for every missing input; true when any was added (the
+    // element then takes no part in the network).
+    virtual bool CheckParams(TVirtMashParams& Params) = 0;
+    // Loads the catalogue row of the class's default key (nothing without the
+    // reference-data module or a key).
+    virtual void LoadDefaultParams() = 0;
+};
+
+// ---------------------------------------------------------------------------
+class TVxElementBase : public TVxControlBase, public IVxSchemeElement {
+    VARNEX_VX_ELEMENT(TVxElementBase, TVxControlBase)
+public:
+    static QString ClassGroupCaption() { return {}; }
+    static QString ClassCaption() { return {}; }
+    static QString ClassTableName() { return {}; }
+
+    // The calculation's records of the last run (none outside a run).
+    std::array<TVirtNode*, 4> CalcNodes{};
+    std::array<TVirtBranch*, 3> CalcBranches{};
+    // Low 16 bits: number of inputs; high 16 bits: number of outputs.
+    uint32_t Ports = 0;
+
+    TGroupProp* GroupProp = nullptr;
+    TClassProp* ClassProp = nullptr;
+    TTypeProp* TypeProp = nullptr;
+    TStrProp* DesignationProp = nullptr;
+    TListLabelsProp* LabelsProp = nullptr;
+    TStrProp* BranchTextProp = nullptr; // "Ветвь": neither shown nor stored
+
+    // Offset from the element's origin of a new short-circuit point at the terminal.
+    virtual TPoint GetPointKZPos(int32_t Code);
+    // Where the line from the previous copy of an assembly ends, and where the
+    // line to the next one starts (document units).
+    virtual TPoint GetSborkaInPoint();
+    virtual TPoint GetSborkaOutPoint();
+    // The class of the lines that join assembled copies (none: no assembly).
+    virtual TFlexControlClass GetSborkaLineClass() { return nullptr; }
+    QString GetParamsText() const override { return {}; }
+    QString GetParamText(int) const override { return {}; }
+    int GetParamCount() const override { return 0; }
+    // A short-circuit point at the first terminal without one; none when every
+    // terminal has one or the element has no terminals.
+    virtual TVxPointKZ* AddPointKZ();
+    virtual bool CanSborka() { return true; }
+    // Count equal elements in a row joined by lines: one step of the history.
+    virtual void MakeSborka(int Count, int32_t Spacing, bool Right);
+    bool CheckParams(TVirtMashParams&) override { return false; }
+    // Makes the element's nodes and branches (only after CheckParams found nothing).
+    virtual void BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef);
+    // The terminal under a document point: 1 (output side) below 6/10 of the
+    // height, else 0.
+    virtual int GetTerminalAt(int32_t X, int32_t Y);
+    virtual QString GetTerminalName(int Index);
+    // The node of a terminal (0 to 2), or none.
+    TVirtNode* TerminalNode(int Terminal) const;
+
+    // IVxElement
+    void ClearResults() override;
+    void ClearCalcLinks() override;
+    void DetachBranch(TVirtBranch* Branch) override;
+    void DetachNode(TVirtNode* Node) override;
+    void UpdateBranchText() override;
+    QString GetName() const override { return TFlexControl::GetName(); }
+    int32_t GetID() const override { return static_cast<int32_t>(TFlexControl::GetID()); }
+    QString GetTypeText() const override;
+    QString GetDesignation() const override;
+    void WriteResults() override {}
+    void CheckResults(TVirtMashParams&) override {}
+    void LoadDefaultParams() override;
+
+    TPoint GetLinkPoint(int index) override;
+    int GetLinkPointCount() override { return 6; }
+    void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
+    void PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass) override;
+
+protected:
+    using TVxControlBase::TVxControlBase;
+    void CreateProperties() override;
+    void InitControl() override;
+
+    // For the families: a node of the element stored at index (appended to Nodes).
+    TVirtNode* AddNode(TVirtNodeStore& Nodes, int Index, uint32_t Flags);
+    TVirtBranch* AddBranch(TVirtBranchStore& Branches, int Index, TVirtNode* Node1, TVirtNode* Node2,
+                           uint32_t Flags, TComplex Z);
+    // Attaches each short-circuit point of the element to the node NodeOfPlace
+    // gives for its place (a point whose place gives none stays unattached).
+    void AttachPointsKZ(const std::function<TVirtNode*(int32_t Place)>& NodeOfPlace);
+    // The element's ID for the run's messages.
+    int32_t MessageID() const { return GetID(); }
+};
+
+// ---------------------------------------------------------------------------
+class TVxLineBase : public TVxConnectorBase, public IVxSchemeElement {
+    VARNEX_VX_ELEMENT(TVxLineBase, TVxConnectorBase)
+public:
+    static QString ClassGroupCaption() { return {}; }
+    static QString ClassCaption() { return {}; }
+    static QString ClassTableName() { return {}; }
+
+    std::array<TVirtNode*, 2> CalcNodes{};
+    TVirtBranch* CalcBranch = nullptr;
+
+    TGroupProp* GroupProp = nullptr;
+    TClassProp* ClassProp = nullptr;
+    TTypeProp* TypeProp = nullptr;
+    TStrProp* DesignationProp = nullptr;
+    TListLabelsProp* LabelsProp = nullptr;
+    TAutoLinkControlProp* BeginProp = nullptr; // "Начало"
+    TAutoLinkControlProp* EndProp = nullptr;   // "Конец"
+    TStrProp* BranchTextProp = nullptr;
+
+    QString GetParamsText() const override { return {}; }
+    QString GetParamText(int) const override { return {}; }
+    int GetParamCount() const override { return 0; }
+    bool CheckParams(TVirtMashParams&) override { return false; }
+    // Makes the line's branch between the nodes of the elements at its ends;
+    // false when the line joins nothing.
+    virtual bool BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes);
+
+    // The element linked at the begin (0) or end (1), when it is a scheme element.
+    TVxElementBase* LinkedElement(int End) const;
+    // The document point of the line's first (0) or last (1) point.
+    TPoint EndPoint(int End);
+
+    // IVxElement
+    void ClearResults() override;
+    void ClearCalcLinks() override;
+    void DetachBranch(TVirtBranch* Branch) override;
+    void DetachNode(TVirtNode* Node) override;
+    void UpdateBranchText() override;
+    QString GetName() const override { return TFlexControl::GetName(); }
+    int32_t GetID() const override { return static_cast<int32_t>(TFlexControl::GetID()); }
+    QString GetTypeText() const override;
+    QString GetDesignation() const override;
+    void WriteResults() override {}
+    void CheckResults(TVirtMashParams&) override {}
+    void LoadDefaultParams() override;
+
+    void PropChanged(TPropList* props, TCustomProp* prop) override;
+    void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
+    void PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass) override;
+
+protected:
+    using TVxConnectorBase::TVxConnectorBase;
+    void CreateProperties() override;
+    void InitControl() override;
+    int32_t MessageID() const { return GetID(); }
+
+private:
+    void GetLinkEnd(int32_t LinkIndex, TLinkEndInfo& Info);
+};
+
+// The short-circuit point as the calculation's records keep it, and back.
+TVxPointKZ* ToCalcPoint(TFlexControl* point);
+TFlexControl* FromCalcPoint(TVxPointKZ* point);
+
+// Shared by both bases: every result property set to 0; the storage rule of
+// the descriptive and physical properties (false: the property is not stored).
+void ClearResultProps(TPropList& props);
+bool ElementPropStored(TCustomProp* prop, bool isStored);
+
+} // namespace varnex

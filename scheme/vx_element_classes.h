@@ -1,0 +1,69 @@
+#pragma once
+
+// The registry of the scheme's element and line classes: one class-information
+// record per class (palette group caption, caption, reference table, create
+// cursor), in registration order, beside the control class registry by which
+// documents make their objects.
+
+#include "vector/flex_control.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace varnex {
+
+struct TVxElementClassInfo {
+    TFlexControlClass Class = nullptr;
+    QString GroupCaption;
+    QString Caption;
+    QString TableName;
+    // The screen cursor number shown while an object of the class is created.
+    int Cursor = 7;
+};
+
+// Screen cursor numbers of the classes' own create cursors start here.
+inline constexpr int FirstElementCursor = 79;
+
+// Registers the class in the control class registry, its create cursor, and
+// appends its record to the element classes (once per class).
+void RegisterElementClass(const TVxElementClassInfo& info);
+// The same, without the element list (labels, short-circuit points).
+void RegisterSchemeClass(TFlexControlClass cls);
+
+template <class T>
+void RegisterElementClass()
+{
+    RegisterElementClass(
+        TVxElementClassInfo{ControlClassOf<T>(), T::ClassGroupCaption(), T::ClassCaption(), T::ClassTableName(), 7});
+}
+template <class T>
+void RegisterSchemeClass()
+{
+    RegisterSchemeClass(ControlClassOf<T>());
+}
+
+const std::vector<TVxElementClassInfo>& ElementClasses();
+// The record of a registered element class, or none.
+const TVxElementClassInfo* FindElementClassInfo(TFlexControlClass cls);
+
+// The cursor of a class name: when the name is not yet known, the resource
+// ":/cursors/<name>.png" is loaded (with a GUI) and, when it exists, set in the
+// screen cursor table at the next number from FirstElementCursor.
+void RegisterElementCursor(const char* className);
+// The cursor number registered for the class name; 7 (the standard create
+// cursor) without one.
+int ElementCreateCursor(const char* className);
+
+// Index 0: the group caption; 1: the caption. False for other indexes.
+bool ElementPaletteCaption(int index, const QString& group, const QString& caption, QString& result);
+
+// Optionally empties list, then adds the caption of every registered element
+// and line class in registration order, then "Точка КЗ".
+void ListElementCaptions(QStringList& list, bool clear = true);
+
+// Registers every scheme class in the program's order (after the shape
+// classes). Calling it again is harmless.
+void RegisterSchemeElementClasses();
+
+} // namespace varnex

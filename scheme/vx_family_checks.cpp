@@ -1,0 +1,83 @@
+#include "scheme/vx_family_checks.h"
+
+#include "platform/format_float.h"
+#include "scheme/calc/virt_mash.h"
+#include "scheme/vx_prop.h"
+
+namespace varnex {
+
+bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList& errors, int32_t elementId)
+{
+    bool added = false;
+    for (TCustomProp* prop : props) {
+        bool missing = false;
+        if (auto* integer = dynamic_cast<TIntProp*>(prop))
+            missing = integer->GetValue() <= 0;
+        else if (auto* phys = dynamic_cast<TPhysProp*>(prop))
+            missing = !(phys->GetValue() > 0);
+        if (!missing)
+            continue;
+        errors.Add(QStringLiteral("e00Не указано ") + prop->Name(), elementId);
+        added = true;
+    }
+    return added;
+}
+
+void CheckRatedCurrent(TVirtMessageList& list, int32_t elementId, TPhysProp* calculated, TPhysProp* rated,
+                       const QString& text)
+{
+    if (!calculated || !rated)
+        return;
+    const double value = calculated->GetValue();
+    if (value > 0 && value > rated->GetValue())
+        list.Add(text + calculated->GetDisplayValue() + QStringLiteral(" > ") + rated->GetDisplayValue(), elementId);
+}
+
+void CheckSettingCurrent(TVirtMessageList& list, int32_t elementId, TPhysProp* setting, TPhysProp* calculated)
+{
+    if (!setting || !calculated)
+        return;
+    if (calculated->GetValue() > 0 && calculated->ToSI() > setting->ToSI())
+        list.Add(QStringLiteral("w00Не верно выбран ток уставки Iуст=") + setting->GetDisplayValue() +
+                     QStringLiteral(" <  Iрасч=") + calculated->GetDisplayValue(),
+                 elementId);
+}
+
+void CheckSensitivity(TVirtMessageList& list, int32_t elementId, TPhysProp* sensitivity, double required)
+{
+    if (!sensitivity)
+        return;
+    const double value = sensitivity->GetValue();
+    if (value > 0 && required > value)
+        list.Add(QStringLiteral("w00Не верно выбран ток уставки Кч=") + sensitivity->GetDisplayValue() +
+                     QStringLiteral(" < ") + FormatFloat(QStringLiteral("0.###"), required),
+                 elementId);
+}
+
+void CheckSupplyVoltage(TVirtMessageList& list, int32_t elementId, TPhysProp* supplied, TPhysProp* nominal,
+                        double upFactor, double downFactor)
+{
+    if (!supplied || !nominal)
+        return;
+    const double u = supplied->GetValue();
+    if (!(u > 0))
+        return;
+    const double unom = nominal->GetValue();
+    if (u > unom * upFactor)
+        list.Add(QStringLiteral("w00Подводимое напряжение выше нормы ") + supplied->GetDisplayValue() +
+                     QStringLiteral(" > ") + nominal->GetDisplayValue(),
+                 elementId);
+    if (u < unom * downFactor)
+        list.Add(QStringLiteral("w00Подводимое напряжение ниже нормы ") + supplied->GetDisplayValue() +
+                     QStringLiteral(" < ") + nominal->GetDisplayValue(),
+                 elementId);
+}
+
+double SensitivityOf(double zoneMinimum, double setting)
+{
+    if (!(setting > 0) || !(zoneMinimum > 0))
+        return 0.0;
+    return zoneMinimum / setting;
+}
+
+} // namespace varnex

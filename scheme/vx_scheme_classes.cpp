@@ -1,0 +1,18 @@
+#include "scheme/vx_cable.h"
+#include "scheme/vx_element_classes.h"
+#include "scheme/vx_node.h"
+#include "scheme/vx_source.h"
+#include "shapes/shape_classes.h"
+
+namespace varnex {
+
+void RegisterSchemeElementClasses()
+{
+    RegisterShapeClasses();
+    // The palette's classes in its order.
+    RegisterElementClass<TVxSource>();
+    RegisterElementClass<TVxCable>();
+    RegisterElementClass<TVxCabelMufta>();
+}
+
+} // namespace varnex

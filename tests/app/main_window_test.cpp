@@ -1,0 +1,625 @@
+#include "app/document_window.h"
+#include "app/main_window.h"
+#include "app/shell_dialogs.h"
+#include "platform/user_feedback.h"
+#include "scheme/vx_option.h"
+#include "shapes/flex_box.h"
+#include "tests/support/scheme/options_reset.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_history.h"
+#include "vector/flex_panel.h"
+#include "vector/flex_panel_view.h"
+#include "vector/flex_tool_types.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace varnex;
+
+namespace palette_test {
+
+// A class of the palette's primitives group, for a program in which the
+// scheme's own classes are not registered yet.
+class TFlexBoxNoLink : public TFlexBox {
+    VARNEX_FLEX_CONTROL(TFlexBoxNoLink, TFlexBox)
+protected:
+    using TFlexBox::TFlexBox;
+};
+
+} // namespace palette_test
+
+namespace {
+
+// Lets the queued refreshes and tool changes run.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        // Closed document windows go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        AppOptions.CreateNewDoc = false;
+        AppOptions.FormMaximized = false;
+        AppOptions.FormLeft = 0;
+        AppOptions.FormTop = 0;
+        AppOptions.FormWidth = 1000;
+        AppOptions.FormHeight = 700;
+        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
+        ShellDialogs().AskSaveChanges = [this](QWidget*, const QString& text) {
+            Questions << text;
+            return Answer;
+        };
+        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString&) {
+            Filters << filter;
+            return SaveAsPath;
+        };
+        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString& filter) {
+            Filters << filter;
+            return OpenPath;
+        };
+        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
+        Window = std::make_unique<TfmMain20091225>();
+        Window->show();
+        Settle();
+    }
+    ~MainWindowTest() override
+    {
+        Window.reset();
+        ResetShellDialogs();
+        TUserFeedback::SetErrorHandler(nullptr);
+    }
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+    // A document file whose layers hold one box each.
+    QString DocumentFile(const QString& name, int layers)
+    {
+        TFlexPanel panel;
+        while (panel.Layers()->GetChildCount() < layers)
+            panel.Layers()->NewLayer();
+        for (int i = 0; i < layers; ++i) {
+            auto* box = TFlexBox::Create(&panel, panel.ActiveScheme(), panel.Layers()->GetLayer(i));
+            box->SetDocRect({10000 * i, 0, 10000 * i + 5000, 5000});
+            box->SetName(QStringLiteral("Box%1").arg(i));
+        }
+        const QString path = Path(name);
+        panel.SaveToFile(path);
+        return path;
+    }
+    std::vector<QString> Captions() const
+    {
+        std::vector<QString> captions;
+        for (TfmChild* child : Window->Documents())
+            captions.push_back(child->windowTitle());
+        return captions;
+    }
+    void Trigger(QAction* action)
+    {
+        Window->UpdateInterface();
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+        Settle();
+    }
+    TFlexLayer* LayerOf(TfmChild* child, int i) { return child->Panel()->Layers()->GetLayer(i); }
+
+    const test::TOptionsReset Reset;
+    QTemporaryDir Dir;
+    QStringList Errors, Questions, Messages, Filters;
+    TSaveAnswer Answer = TSaveAnswer::Cancel;
+    QString SaveAsPath, OpenPath;
+    std::unique_ptr<TfmMain20091225> Window;
+};
+
+TEST_F(MainWindowTest, EveryActionHasItsCaptionCategoryAndShortcut)
+{
+    struct Row {
+        const char* Name;
+        const char* Caption;
+        const char* Category;
+        QKeySequence Shortcut;
+    } rows[] = {
+        {"acFileNew", "Создать", "Файл", QKeySequence("Ctrl+N")},
+        {"acFileOpen", "Открыть...", "Файл", QKeySequence("Ctrl+O")},
+        {"acFileSave", "Сохранить", "Файл", QKeySequence("Ctrl+S")},
+        {"acFileSaveAs", "Сохранить как...", "Файл", {}},
+        {"acFileProperty", "Свойства", "Файл", QKeySequence("Ctrl+Q")},
+        {"acFilePreview", "Просмотр", "Файл", QKeySequence("Ctrl+W")},
+        {"acFilePrint", "Печать", "Файл", QKeySequence("Ctrl+P")},
+        {"acEditFind", "Найти", "Правка", QKeySequence("Ctrl+F")},
+        {"acEditRedo", "Повторить", "Правка", {}},
+        {"acViewOption", "Настройки", "Вид", QKeySequence("F3")},
+        {"acMashtZoom", "Масштаб", "Масштаб", {}},
+        {"acToolsPointKZ", "Вставить точку КЗ", "Инструменты", {}},
+        {"acReportExportWord", "Экспорт Word", "Отчет", {}},
+        {"acWindowArrange", "&Arrange", "Окно", {}},
+        {"acHelpContens", "Вызов справки", "Help", {}},
+    };
+    EXPECT_EQ(Window->Actions().size(), 49u);
+    for (const Row& row : rows) {
+        QAction* action = Window->Action(QString::fromLatin1(row.Name));
+        ASSERT_NE(action, nullptr) << row.Name;
+        EXPECT_EQ(action->text(), QString::fromUtf8(row.Caption)) << row.Name;
+        EXPECT_EQ(action->property("category").toString(), QString::fromUtf8(row.Category)) << row.Name;
+        EXPECT_EQ(action->shortcut(), row.Shortcut) << row.Name;
+    }
+}
+
+TEST_F(MainWindowTest, NewDocumentsAreCountedOverTheWholeRun)
+{
+    Trigger(Window->acFileNew);
+    Trigger(Window->acFileNew);
+    EXPECT_EQ(Captions(), (std::vector<QString>{"Документ 1", "Документ 2"}));
+    Trigger(Window->acFileClose);
+    Trigger(Window->acFileNew);
+    EXPECT_EQ(Captions().back(), QStringLiteral("Документ 3"));
+
+    // A new document: the sheet of the options, three layers, the drawing active.
+    TFlexPanel* panel = Window->ActivePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->DocWidth(), 210 * 4000);
+    EXPECT_EQ(panel->DocHeight(), 297 * 4000);
+    ASSERT_EQ(panel->Layers()->GetChildCount(), 3);
+    const char* names[] = {"LAYER_BACKGROUNG", "LAYER_RAMKA", "LAYER_DATA"};
+    for (int i = 0; i < 3; ++i) {
+        TFlexLayer* layer = panel->Layers()->GetLayer(i);
+        EXPECT_EQ(layer->GetName(), QString::fromLatin1(names[i]));
+        EXPECT_EQ(layer->GetTag(), i - 4);
+        EXPECT_EQ(layer->GetSelectable(), i == 2);
+        EXPECT_EQ(layer->GetVisible(), i != 0);
+    }
+    EXPECT_EQ(panel->ActiveLayer(), panel->Layers()->GetLayer(2));
+    EXPECT_FALSE(panel->Modified);
+    EXPECT_EQ(panel->History()->Capacity(), 20);
+}
+
+TEST_F(MainWindowTest, OpeningAnOpenFileBringsItsWindowForward)
+{
+    const QString file = DocumentFile(QStringLiteral("a.vxm"), 1);
+    ASSERT_TRUE(QFile::link(file, Path(QStringLiteral("link.vxm"))));
+    TfmChild* first = Window->OpenDocument(file);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("a.vxm"));
+    Window->OpenDocument(QString());
+    EXPECT_NE(Window->ActiveDocument(), first);
+
+    // The same file by another name: no second window, the first one comes forward.
+    EXPECT_EQ(Window->OpenDocument(Path(QStringLiteral("link.vxm"))), nullptr);
+    EXPECT_EQ(Window->OpenDocument(Dir.path() + QStringLiteral("/./a.vxm")), nullptr);
+    EXPECT_EQ(Window->Documents().size(), 2u);
+    EXPECT_EQ(Window->ActiveDocument(), first);
+    // A missing file: nothing, and no message.
+    EXPECT_EQ(Window->OpenDocument(Path(QStringLiteral("missing.vxm"))), nullptr);
+    EXPECT_TRUE(Errors.isEmpty());
+    // A file that is no document: the loader's message once, no window.
+    QFile bad(Path(QStringLiteral("bad.vxm")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a document\r\n");
+    bad.close();
+    EXPECT_EQ(Window->OpenDocument(bad.fileName()), nullptr);
+    EXPECT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Window->Documents().size(), 2u);
+}
+
+TEST_F(MainWindowTest, LoadedDocumentsGetTheThreeLayersWithNothingLost)
+{
+    for (int layers : {1, 2, 3}) {
+        TfmChild* child = Window->OpenDocument(DocumentFile(QStringLiteral("doc%1.vxm").arg(layers), layers));
+        ASSERT_NE(child, nullptr) << layers;
+        TFlexPanel* panel = child->Panel();
+        ASSERT_EQ(panel->Layers()->GetChildCount(), 3) << layers;
+        EXPECT_EQ(LayerOf(child, 0)->GetName(), QStringLiteral("LAYER_BACKGROUNG"));
+        EXPECT_EQ(LayerOf(child, 1)->GetName(), QStringLiteral("LAYER_RAMKA"));
+        EXPECT_EQ(LayerOf(child, 2)->GetName(), QStringLiteral("LAYER_DATA"));
+        EXPECT_EQ(panel->ActiveLayer(), LayerOf(child, 2));
+        EXPECT_TRUE(LayerOf(child, 2)->GetSelectable());
+        EXPECT_FALSE(LayerOf(child, 1)->GetSelectable());
+        EXPECT_FALSE(LayerOf(child, 0)->GetSelectable());
+        EXPECT_FALSE(panel->Modified);
+        // The drawing of the file stays on the drawing layer; every object of
+        // the file is still there (the first of two layers stays the background).
+        TFlexCustomScheme* scheme = panel->ActiveScheme();
+        ASSERT_EQ(scheme->GetChildCount(), layers) << layers;
+        TFlexControl* last = scheme->FindChildByName(QStringLiteral("Box%1").arg(layers - 1));
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->GetLayerName(), QStringLiteral("LAYER_DATA")) << layers;
+        if (layers == 2) {
+            TFlexControl* first = scheme->FindChildByName(QStringLiteral("Box0"));
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->GetLayerName(), QStringLiteral("LAYER_BACKGROUNG"));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TitleBlockEditingMakesOnlyThatLayerSelectableEverywhere)
+{
+    TfmChild* a = Window->OpenDocument(QString());
+    TfmChild* b = Window->OpenDocument(DocumentFile(QStringLiteral("b.vxm"), 1));
+    ASSERT_TRUE(a && b);
+    Trigger(Window->acViewEditRamki);
+    for (TfmChild* child : {a, b}) {
+        EXPECT_FALSE(LayerOf(child, 0)->GetSelectable());
+        EXPECT_TRUE(LayerOf(child, 1)->GetSelectable());
+        EXPECT_FALSE(LayerOf(child, 2)->GetSelectable());
+        EXPECT_FALSE(child->Panel()->Modified) << "a view setting is no change of the document";
+    }
+    EXPECT_TRUE(Window->acViewEditRamki->isChecked());
+    EXPECT_FALSE(Window->acViewEditData->isChecked());
+    // Not drawing: the drawing's commands are off.
+    EXPECT_FALSE(Window->acToolsRun->isEnabled() && Window->HasHandler(Window->acToolsRun));
+    EXPECT_FALSE(Window->PaletteButton(1)->isEnabled());
+    Trigger(Window->acViewEditBackground);
+    EXPECT_TRUE(LayerOf(a, 0)->GetSelectable());
+    EXPECT_FALSE(LayerOf(a, 1)->GetSelectable());
+    Trigger(Window->acViewEditData);
+    EXPECT_TRUE(LayerOf(b, 2)->GetSelectable());
+    EXPECT_TRUE(Window->PaletteButton(1)->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheCloseQuestionsThreeAnswers)
+{
+    const QString file = DocumentFile(QStringLiteral("edit.vxm"), 1);
+    TfmChild* child = Window->OpenDocument(file);
+    ASSERT_NE(child, nullptr);
+    QPointer<TfmChild> watch(child);
+    child->Panel()->ActiveScheme()->GetChild(0)->SetLeft(40000);
+    ASSERT_TRUE(child->Panel()->Modified);
+
+    Answer = TSaveAnswer::Cancel;
+    Trigger(Window->acFileClose);
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_EQ(Questions[0], QStringLiteral("Файл   [edit.vxm]   был изменен.\n\nСохранить изменения ?"));
+    EXPECT_TRUE(watch);
+
+    Answer = TSaveAnswer::No;
+    Trigger(Window->acFileClose);
+    EXPECT_FALSE(watch);
+    // Not saved; the file is the recent file on top.
+    TFlexPanel reread;
+    reread.LoadFromFile(file);
+    EXPECT_EQ(reread.ActiveScheme()->GetChild(0)->GetLeft(), 0);
+    EXPECT_EQ(Window->RecentFiles().Get(0), QFileInfo(file).canonicalFilePath());
+
+    // Yes saves the document, then closes it.
+    child = Window->OpenDocument(file);
+    watch = child;
+    child->Panel()->ActiveScheme()->GetChild(0)->SetLeft(80000);
+    Answer = TSaveAnswer::Yes;
+    Trigger(Window->acFileClose);
+    EXPECT_FALSE(watch);
+    reread.LoadFromFile(file);
+    EXPECT_EQ(reread.ActiveScheme()->GetChild(0)->GetLeft(), 80000);
+}
+
+TEST_F(MainWindowTest, AYesWhoseSaveDoesNotHappenKeepsTheWindow)
+{
+    TfmChild* child = Window->OpenDocument(QString());
+    QPointer<TfmChild> watch(child);
+    TFlexBox::Create(child->Panel(), child->Panel()->ActiveScheme(), child->Panel()->ActiveLayer());
+    ASSERT_TRUE(child->Panel()->Modified);
+    Answer = TSaveAnswer::Yes;
+    SaveAsPath.clear(); // the Save As dialog is cancelled
+    Trigger(Window->acFileClose);
+    EXPECT_TRUE(watch) << "the edits of a document that was not saved are not thrown away";
+    EXPECT_EQ(Filters, QStringList({"*.vxm"}));
+
+    // A save that fails: the message, and the window stays.
+    SaveAsPath = Dir.filePath(QStringLiteral("no-such-folder/x.vxm"));
+    Trigger(Window->acFileClose);
+    EXPECT_TRUE(watch);
+    EXPECT_EQ(Errors.size(), 1);
+
+    // A save that works: the window takes the file's name and closes.
+    SaveAsPath = Dir.filePath(QStringLiteral("named"));
+    Trigger(Window->acFileClose);
+    EXPECT_FALSE(watch);
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("named.vxm"))));
+}
+
+TEST_F(MainWindowTest, UndoHintsAndRedoWorkingLikeUndo)
+{
+    EXPECT_EQ(TfmMain20091225::UndoHint(nullptr, false), QStringLiteral("Отменить"));
+    TfmChild* child = Window->OpenDocument(QString());
+    TFlexPanel* panel = child->Panel();
+    Settle();
+    EXPECT_FALSE(Window->acEditUndo->isEnabled());
+    EXPECT_FALSE(Window->acEditRedo->isEnabled());
+    EXPECT_EQ(Window->acEditUndo->toolTip(), QStringLiteral("Отменить"));
+    EXPECT_EQ(Window->acEditRedo->toolTip(), QStringLiteral("Повторить"));
+
+    auto* box = TFlexBox::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
+    box->SetDocRect({0, 0, 20000, 20000});
+    panel->History()->DeleteActions();
+    box->SetLeft(5000);
+    Settle();
+    const QString step = Window->acEditUndo->toolTip();
+    EXPECT_TRUE(step.startsWith(QStringLiteral("Отменить \""))) << step.toStdString();
+    EXPECT_TRUE(step.endsWith(QStringLiteral("\""))) << step.toStdString();
+
+    Trigger(Window->acEditUndo);
+    EXPECT_EQ(box->GetLeft(), 0);
+    ASSERT_TRUE(Window->acEditRedo->isEnabled()) << "redo is offered once there is a step to redo";
+    EXPECT_EQ(Window->acEditRedo->toolTip(), QStringLiteral("Повторить") + step.mid(8));
+    Trigger(Window->acEditRedo);
+    EXPECT_EQ(box->GetLeft(), 5000) << "an enabled redo redoes";
+    EXPECT_FALSE(Window->acEditRedo->isEnabled());
+
+    // One of the three whole replacements (a step of one action is told by that action).
+    auto* other = TFlexBox::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
+    panel->Select(box);
+    panel->Select(other);
+    Trigger(Window->acEditDelete);
+    EXPECT_EQ(Window->acEditUndo->toolTip(), QStringLiteral("Отменить удаление элемента"));
+}
+
+TEST_F(MainWindowTest, ActionsWithoutEffectOrWindowAreDisabled)
+{
+    Window->OpenDocument(QString());
+    Settle();
+    for (QAction* action : {Window->acFileImport, Window->acHelpContens})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    // Their windows come with other parts of the program: until then they are off.
+    for (QAction* action : {Window->acFileProperty, Window->acFilePrint, Window->acFilePreview,
+                            Window->acViewOption, Window->acEditFind, Window->acToolsRun, Window->acHelpAbout})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    bool ran = false;
+    Window->SetActionHandler(Window->acHelpAbout, [&] { ran = true; });
+    Settle();
+    ASSERT_TRUE(Window->acHelpAbout->isEnabled());
+    Window->acHelpAbout->trigger();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(MainWindowTest, TheZoomBoxAndItsSteps)
+{
+    EXPECT_EQ(TfmMain20091225::ZoomTextScale(QStringLiteral("150 %"), 100), 150);
+    EXPECT_EQ(TfmMain20091225::ZoomTextScale(QStringLiteral("75%"), 100), 75);
+    EXPECT_EQ(TfmMain20091225::ZoomTextScale(QStringLiteral("abc"), 60), 60);
+    EXPECT_EQ(TfmMain20091225::ZoomTextScale(QString(), 60), 60);
+
+    Settle();
+    EXPECT_FALSE(Window->ZoomBox()->isEnabled());
+    EXPECT_EQ(Window->ZoomBox()->currentText(), QString());
+    TFlexPanel* panel = Window->OpenDocument(QString())->Panel();
+    Settle();
+    EXPECT_EQ(Window->ZoomBox()->currentText(), QStringLiteral("100 %"));
+
+    struct Step {
+        int32_t From;
+        int32_t In;
+        int32_t Out;
+    } steps[] = {{60, 75, 50}, {100, 150, 75}, {10, 20, 10}, {5, 10, 10}, {999, 1000, 750}, {1000, 1000, 750}};
+    for (const Step& s : steps) {
+        panel->SetScale(s.From);
+        Window->ZoomIn();
+        EXPECT_EQ(panel->Scale(), s.In) << s.From;
+        panel->SetScale(s.From);
+        Window->ZoomOut();
+        EXPECT_EQ(panel->Scale(), s.Out) << s.From;
+    }
+    panel->SetScale(1000);
+    Window->UpdateInterface();
+    EXPECT_FALSE(Window->acMashtZoomIN->isEnabled());
+    panel->SetScale(5);
+    Window->UpdateInterface();
+    EXPECT_FALSE(Window->acMashtZoomOUT->isEnabled());
+
+    // A typed scale is taken with Enter; Esc puts the panel's back.
+    panel->SetScale(100);
+    Window->UpdateInterface();
+    QLineEdit* edit = Window->ZoomBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("230"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(panel->Scale(), 230);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("40"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), QStringLiteral("230 %"));
+    EXPECT_EQ(panel->Scale(), 230);
+}
+
+TEST_F(MainWindowTest, ThePaletteFillsTheClassBoxAndTheCanvasCreatesByAClick)
+{
+    if (!FindControlClass(QStringLiteral("TFlexBoxNoLink")))
+        RegisterControlClass(ControlClassOf<palette_test::TFlexBoxNoLink>());
+    TFlexControlClass boxClass = FindControlClass(QStringLiteral("TFlexBoxNoLink"));
+    ASSERT_NE(boxClass, nullptr);
+    TfmChild* child = Window->OpenDocument(QString());
+    Settle();
+    EXPECT_TRUE(Window->PaletteButton(0)->isChecked());
+    EXPECT_FALSE(Window->ClassBox()->isVisible());
+
+    QTest::mouseClick(Window->PaletteButton(11), Qt::LeftButton);
+    Settle();
+    ASSERT_GE(Window->ClassBox()->count(), 1);
+    EXPECT_EQ(Window->CreatingClass(), static_cast<TFlexControlClass>(
+                                           Window->ClassBox()->itemData(0).value<const void*>()));
+    EXPECT_TRUE(Window->ClassBox()->isVisible());
+    EXPECT_FALSE(Window->PaletteButton(0)->isChecked());
+    EXPECT_EQ(Window->PaletteButton(11)->toolTip(), QStringLiteral("Примитивы"));
+    const int index = Window->ClassBox()->findData(QVariant::fromValue(static_cast<const void*>(boxClass)));
+    ASSERT_GE(index, 0);
+    Window->ClassBox()->setCurrentIndex(index);
+    emit Window->ClassBox()->activated(index);
+    EXPECT_EQ(Window->CreatingClass(), boxClass);
+    EXPECT_EQ(child->Panel()->CreatingControlClass(), boxClass);
+
+    // Another group and back: the group remembers its choice.
+    QTest::mouseClick(Window->PaletteButton(1), Qt::LeftButton);
+    QTest::mouseClick(Window->PaletteButton(11), Qt::LeftButton);
+    EXPECT_EQ(Window->CreatingClass(), boxClass);
+
+    // A click on the canvas makes one.
+    QWidget* viewport = child->Canvas()->viewport();
+    const QPoint at(120, 120);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseMove(viewport, at + QPoint(60, 40));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(60, 40));
+    Settle();
+    TFlexCustomScheme* scheme = child->Panel()->ActiveScheme();
+    ASSERT_EQ(scheme->GetChildCount(), 1);
+    EXPECT_EQ(scheme->GetChild(0)->ControlClass(), boxClass);
+    EXPECT_EQ(scheme->GetChild(0)->GetLayerName(), QStringLiteral("LAYER_DATA"));
+    EXPECT_EQ(Window->acEditUndo->toolTip(), QStringLiteral("Отменить создание элемента"));
+    EXPECT_TRUE(Window->StatusText()->text().startsWith(QStringLiteral("Выделено:   ")));
+
+    // Esc with a selection unselects; without one it clears the class.
+    QTest::keyClick(child->Canvas(), Qt::Key_Escape);
+    EXPECT_EQ(child->Panel()->GetSelectedCount(), 0);
+    EXPECT_EQ(Window->CreatingClass(), boxClass);
+    QTest::keyClick(child->Canvas(), Qt::Key_Escape);
+    EXPECT_EQ(Window->CreatingClass(), nullptr);
+    Settle();
+    EXPECT_TRUE(Window->PaletteButton(0)->isChecked());
+}
+
+TEST_F(MainWindowTest, OneRefreshForAChangeOfManyProperties)
+{
+    TfmChild* child = Window->OpenDocument(QString());
+    TFlexPanel* panel = child->Panel();
+    auto* box = TFlexBox::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
+    panel->Select(box);
+    Settle();
+    const int before = Window->UpdateCount();
+    box->SetDocRect({1000, 2000, 30000, 40000}); // left, top, width and height
+    Settle();
+    EXPECT_EQ(Window->UpdateCount(), before + 1);
+}
+
+TEST_F(MainWindowTest, RecentFilesFollowOpeningAndClosing)
+{
+    const QString a = DocumentFile(QStringLiteral("a.vxm"), 1);
+    const QString b = DocumentFile(QStringLiteral("b.vxm"), 1);
+    Window->OpenDocument(a);
+    Window->OpenDocument(b);
+    EXPECT_FALSE(Window->RecentItem(0)->isVisible());
+    Trigger(Window->acFileClose); // b
+    Trigger(Window->acFileClose); // a
+    EXPECT_TRUE(Window->RecentItem(0)->isVisible());
+    EXPECT_TRUE(Window->RecentItem(1)->isVisible());
+    EXPECT_FALSE(Window->RecentItem(2)->isVisible());
+    EXPECT_EQ(Window->RecentItem(0)->text(), TOpenedLastFiles::ShortenFileName(QFileInfo(a).canonicalFilePath(), 30));
+
+    // Clicking an entry opens it, and it leaves the menu while open.
+    Window->RecentItem(1)->trigger();
+    Settle();
+    ASSERT_NE(Window->ActiveDocument(), nullptr);
+    EXPECT_EQ(Window->ActiveDocument()->FileName(), QFileInfo(b).canonicalFilePath());
+    EXPECT_FALSE(Window->RecentItem(1)->isVisible());
+
+    // An entry whose file went: nothing opens, the entry goes.
+    QFile::remove(a);
+    Window->RecentItem(0)->trigger();
+    Settle();
+    EXPECT_EQ(Window->Documents().size(), 1u);
+    EXPECT_FALSE(Window->RecentItem(0)->isVisible());
+
+    // At exit the shown entries are stored in the options.
+    Window->close();
+    EXPECT_EQ(AppOptions.Files[0], QFileInfo(b).canonicalFilePath());
+}
+
+TEST_F(MainWindowTest, StartUpWithAndWithoutDocuments)
+{
+    const QString file = DocumentFile(QStringLiteral("start.vxm"), 1);
+    struct Case {
+        bool CreateNewDoc;
+        QStringList Arguments;
+        std::vector<QString> Windows;
+    } cases[] = {
+        {true, {}, {"Документ 1"}},
+        {false, {}, {}},
+        {true, {file}, {"start.vxm"}},
+        {true, {Path(QStringLiteral("missing.vxm"))}, {}},
+    };
+    for (const Case& c : cases) {
+        AppOptions.CreateNewDoc = c.CreateNewDoc;
+        Window = std::make_unique<TfmMain20091225>(c.Arguments);
+        Window->show();
+        Settle();
+        EXPECT_EQ(Captions(), c.Windows) << c.CreateNewDoc << " " << c.Arguments.join(' ').toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, PlacementIsStoredAtExit)
+{
+    Window->showNormal();
+    Window->setGeometry(-20, -5, 900, 650);
+    Settle();
+    Window->close();
+    EXPECT_EQ(AppOptions.FormLeft, 0);
+    EXPECT_EQ(AppOptions.FormTop, 0);
+    EXPECT_EQ(AppOptions.FormWidth, Window->geometry().width());
+    EXPECT_FALSE(AppOptions.FormMaximized);
+}
+
+TEST_F(MainWindowTest, HandedOverPathsAreOpenedOneAfterTheOther)
+{
+    const QString a = DocumentFile(QStringLiteral("a.vxm"), 1);
+    const QString b = DocumentFile(QStringLiteral("b.vxm"), 1);
+    Window->ReceiveHandOver(a);
+    Window->ReceiveHandOver(b);
+    Window->ReceiveHandOver(QString()); // only to the front
+    Window->ReceiveHandOver(Path(QStringLiteral("missing.vxm")));
+    EXPECT_EQ(Captions(), (std::vector<QString>{"a.vxm", "b.vxm"}));
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, DroppedFilesAreOpened)
+{
+    const QString a = DocumentFile(QStringLiteral("a.vxm"), 1);
+    const QString b = DocumentFile(QStringLiteral("b.vxm"), 1);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(Window.get())->event(&drop);
+    EXPECT_EQ(Captions(), (std::vector<QString>{"a.vxm", "b.vxm"}));
+}
+
+TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithADocument)
+{
+    if (!FindControlClass(QStringLiteral("TFlexBoxNoLink")))
+        RegisterControlClass(ControlClassOf<palette_test::TFlexBoxNoLink>());
+    Window->setGeometry(0, 0, 1280, 800);
+    AppOptions.GridShow = true;
+    TfmChild* child = Window->OpenDocument(QString());
+    ASSERT_NE(child, nullptr);
+    TFlexPanel* panel = child->Panel();
+    // A few shapes of the drawing, one of them selected.
+    const TRect rects[] = {{40000, 40000, 240000, 160000}, {320000, 60000, 520000, 140000},
+                           {120000, 240000, 440000, 320000}};
+    for (const TRect& r : rects) {
+        auto* box = TFlexBox::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
+        box->SetDocRect(r);
+    }
+    panel->Select(panel->ActiveScheme()->GetChild(1));
+    Settle();
+    QTest::mouseClick(Window->PaletteButton(11), Qt::LeftButton);
+    panel->SetScale(75);
+    Settle();
+    EXPECT_TRUE(Window->ClassBox()->isVisible());
+    EXPECT_TRUE(Window->StatusText()->text().startsWith(QStringLiteral("Выделено:   ")));
+    const QImage shot = Window->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(1280, 800));
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    EXPECT_TRUE(shot.save(QStringLiteral(VARNEX_TEST_OUTPUT "/main_window.png")));
+}
+
+} // namespace

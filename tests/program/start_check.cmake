@@ -1,0 +1,23 @@
+# The program comes up and ends cleanly: a copy of the program folder (so that
+# the options it writes at exit stay out of the build's own folder) is started
+# under the offscreen platform with the variable that closes the main window
+# as soon as it is shown; it must end with code 0 and write its options file.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${PROGRAM_DIR}/ DESTINATION ${WORK}/program)
+file(MAKE_DIRECTORY ${WORK}/runtime)
+file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen VARNEX_QUIT_WHEN_SHOWN=1
+            XDG_RUNTIME_DIR=${WORK}/runtime ${WORK}/program/varnex
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output
+    TIMEOUT 300)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the program ended with ${result}:\n${output}")
+endif()
+if(NOT EXISTS ${WORK}/program/varnex.ini)
+    message(FATAL_ERROR "the program wrote no options file:\n${output}")
+endif()
+message(STATUS "the program came up and ended cleanly")

@@ -1,0 +1,206 @@
+// A drawn scheme calculates what the same network built as records gives.
+
+#include "drawn_scheme.h"
+
+#include "platform/streams.h"
+#include "vector/flex_filer.h"
+#include "vector/flex_group.h"
+#include "vector/flex_history.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+QByteArray SaveBytes(TFlexPanel& panel)
+{
+    TMemoryStream stream;
+    auto filer = panel.CreateFiler(stream, ppSave, false);
+    panel.SaveToFiler(*filer, false);
+    return stream.ToByteArray();
+}
+
+void LoadBytes(TFlexPanel& panel, const QByteArray& bytes)
+{
+    TMemoryStream stream;
+    stream.LoadFromBytes(bytes);
+    auto filer = panel.CreateFiler(stream, ppLoad, false);
+    panel.LoadFromFiler(*filer, 0);
+}
+
+// Source G (6 kV, 100 MVA) - cable W1 (1000 m, 0.2/0.08 ohm/km, N cables) - coupling M.
+class DrawnN1 : public ::testing::Test {
+protected:
+    void Draw(TDrawnScheme& s, int n = 1)
+    {
+        G = s.Source("G", "6", "100", 0, 0);
+        M = s.Place<TVxCabelMufta>("M", 200000, 0);
+        W1 = s.Cable("W1", G, 1, M, 0, "1000", "0.2", "0.08", QString::number(n));
+    }
+    // The same network as records, run on a machine of its own.
+    void RunRecords(int n = 1)
+    {
+        TTestOwner* g = Net.Source("G", 6300, 100);
+        TTestOwner* m = Net.Coupling("M");
+        Net.Cable("W1", g, 0, m, 0, 1000, 0.2, 0.08, n);
+        ASSERT_TRUE(Records.Run(&Net, RecordParams));
+    }
+
+    TDrawnScheme S;
+    TVxSource* G = nullptr;
+    TVxCabelMufta* M = nullptr;
+    TVxCable* W1 = nullptr;
+    TTestNet Net;
+    TVirtMash Records;
+    TVirtMashParams RecordParams;
+};
+
+TEST_F(DrawnN1, SameFaultCurrentsAsRecords)
+{
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        TDrawnScheme s;
+        Draw(s, n);
+        ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
+        Net = TTestNet();
+        TVirtMash records;
+        TVirtMashParams p;
+        TTestOwner* g = Net.Source("G", 6300, 100);
+        TTestOwner* m = Net.Coupling("M");
+        Net.Cable("W1", g, 0, m, 0, 1000, 0.2, 0.08, n);
+        ASSERT_TRUE(records.Run(&Net, p));
+        ExpectSameNetwork(VirtMash(), records);
+        // And both what the method gives by hand.
+        const double e = VirtBaseEmf;
+        const TComplex z = CMake(1e-6 + 0.2 / n, 0.3969 + 0.08 / n);
+        EXPECT_TRUE(NearRel(m->Node()->I3, e / CAbs(z), 1e-9));
+        EXPECT_TRUE(NearRel(TDrawnScheme::Value(M, "U вх"), 6300, 1e-12));
+        // The results reach the elements' properties.
+        EXPECT_TRUE(NearRel(TDrawnScheme::Value(G, "I кз 3ф"), g->Node()->I3, 1e-12));
+        EXPECT_TRUE(NearRel(TDrawnScheme::Value(G, "I кз 2ф"), g->Node()->I2, 1e-12));
+        EXPECT_TRUE(NearRel(TDrawnScheme::Value(G, "U вых"), 6300, 1e-12));
+        EXPECT_TRUE(NearRel(TDrawnScheme::Value(W1, "I кз 3ф"), m->Node()->I3, 1e-12));
+        EXPECT_TRUE(NearRel(TDrawnScheme::Value(W1, "I кз 2ф"), m->Node()->I2, 1e-12));
+        // The reference calculation agrees with the drawn scheme's records.
+        const TReferenceResult ref = TVirtReference(VirtMash(), false).Run();
+        for (size_t i = 0; i < VirtMash().Nodes.size(); ++i)
+            EXPECT_TRUE(NearRel(VirtMash().Nodes[i]->I3, ref.I3[i], 1e-9)) << i;
+    }
+}
+
+TEST_F(DrawnN1, TwoParallelCablesAsTwoLines)
+{
+    G = S.Source("G", "6", "100", 0, 0);
+    M = S.Place<TVxCabelMufta>("M", 200000, 0);
+    S.Cable("W1", G, 1, M, 0, "1000", "0.2", "0.08");
+    S.Cable("W2", G, 0, M, 1, "1000", "0.2", "0.08");
+    ASSERT_TRUE(S.Run()) << S.Errors().join('|').toStdString();
+    TTestOwner* g = Net.Source("G", 6300, 100);
+    TTestOwner* m = Net.Coupling("M");
+    Net.Cable("W1", g, 0, m, 0, 1000, 0.2, 0.08);
+    Net.Cable("W2", g, 0, m, 0, 1000, 0.2, 0.08);
+    ASSERT_TRUE(Records.Run(&Net, RecordParams));
+    ExpectSameNetwork(VirtMash(), Records);
+    // As one line of two cables.
+    EXPECT_TRUE(NearRel(TDrawnScheme::Value(M, "U вх"), 6300, 1e-12));
+    EXPECT_TRUE(NearRel(m->Node()->I3, 8115.3941, 1e-7));
+}
+
+TEST_F(DrawnN1, SavedAndLoadedSchemeCalculatesTheSame)
+{
+    Draw(S);
+    const QByteArray bytes = SaveBytes(S.Panel);
+    TDrawnScheme loaded;
+    LoadBytes(loaded.Panel, bytes);
+    ASSERT_TRUE(loaded.Run()) << loaded.Errors().join('|').toStdString();
+    RunRecords();
+    ExpectSameNetwork(VirtMash(), Records);
+}
+
+TEST_F(DrawnN1, RunLeavesNoUndoStepAndKeepsModified)
+{
+    Draw(S);
+    S.Panel.Modified = false;
+    const int steps = S.Panel.History()->GetActionCount();
+    ASSERT_TRUE(S.Run());
+    EXPECT_FALSE(S.Panel.Modified);
+    EXPECT_EQ(S.Panel.History()->GetActionCount(), steps);
+    const double i3 = TDrawnScheme::Value(M, "U вх");
+    EXPECT_GT(i3, 0);
+    // Undo takes back the last edit of the drawing, never a result.
+    const double ikz = TDrawnScheme::Value(W1, "I кз 3ф");
+    ASSERT_TRUE(S.Panel.History()->Undo());
+    EXPECT_EQ(TDrawnScheme::Value(W1, "I кз 3ф"), ikz);
+    EXPECT_EQ(TDrawnScheme::Value(M, "U вх"), i3);
+    // Results are not stored.
+    const QString text = QString::fromUtf8(SaveBytes(S.Panel));
+    EXPECT_FALSE(text.contains(QStringLiteral("I кз 3ф")));
+    EXPECT_FALSE(text.contains(QStringLiteral("U вх")));
+    EXPECT_FALSE(text.contains(QStringLiteral("U вых")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Ветвь")));
+}
+
+TEST(SchemeCalc, ClosedSchemeReleasesTheMachinesRecordsFirst)
+{
+    auto first = std::make_unique<TDrawnScheme>();
+    auto* g = first->Source("G", "6", "100");
+    auto* m = first->Place<TVxCabelMufta>("M", 200000, 0);
+    first->Cable("W1", g, 1, m, 0, "1000", "0.2", "0.08");
+    ASSERT_TRUE(first->Run());
+    ASSERT_FALSE(VirtMash().Nodes.empty());
+    first.reset();
+    EXPECT_TRUE(VirtMash().Nodes.empty());
+    EXPECT_TRUE(VirtMash().Branches.empty());
+    // The next run never reaches the scheme that went (checked under ASan).
+    TDrawnScheme second;
+    auto* g2 = second.Source("G", "6", "100");
+    auto* m2 = second.Place<TVxCabelMufta>("M", 200000, 0);
+    second.Cable("W1", g2, 1, m2, 0, "1000", "0.2", "0.08");
+    EXPECT_TRUE(second.Run());
+}
+
+TEST(SchemeCalc, RunOfAnotherSchemeKeepsTheResultsOfTheFirst)
+{
+    TDrawnScheme a, b;
+    for (TDrawnScheme* s : {&a, &b}) {
+        auto* g = s->Source("G", "6", s == &a ? "100" : "50");
+        auto* m = s->Place<TVxCabelMufta>("M", 200000, 0);
+        s->Cable("W1", g, 1, m, 0, "1000", "0.2", "0.08");
+    }
+    ASSERT_TRUE(a.Run());
+    auto* ga = a.Panel.Schemes()->GetScheme(0)->FindChildByName("G");
+    const double i3 = TDrawnScheme::Value(ga, "I кз 3ф");
+    ASSERT_TRUE(b.Run());
+    EXPECT_EQ(TDrawnScheme::Value(ga, "I кз 3ф"), i3);
+    EXPECT_EQ(static_cast<TVxSource*>(ga)->CalcNodes[0], nullptr); // its records are gone
+}
+
+TEST(SchemeCalc, GroupsOnTheDataLayerTakePartOtherLayersDoNot)
+{
+    TDrawnScheme s;
+    auto* g = s.Source("G", "6", "100");
+    auto* m = s.Place<TVxCabelMufta>("M", 200000, 0);
+    s.Cable("W1", g, 1, m, 0, "1000", "0.2", "0.08");
+    s.Panel.UnselectAll();
+    s.Panel.Select(g);
+    s.Panel.Select(m);
+    TFlexControl* group = s.Panel.Group(nullptr);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Layer(), s.DataLayer());
+    ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
+    EXPECT_TRUE(NearRel(TDrawnScheme::Value(m, "U вх"), 6300, 1e-12));
+    EXPECT_GT(TDrawnScheme::Value(g, "I кз 3ф"), 0);
+    // The same group on the background layer: nothing of it is calculated, and
+    // the cable left on the data layer no longer reaches the records its ends
+    // had in the last run (checked under ASan).
+    group->SetLayer(s.Panel.Layers()->GetLayer(0));
+    EXPECT_FALSE(s.Run());
+    EXPECT_EQ(s.Errors(), (QStringList{"e00Схема не содержит источников ", "e00Схема не содержит элементов "}));
+    EXPECT_EQ(g->CalcNodes[0], nullptr);
+    EXPECT_EQ(TDrawnScheme::Value(m, "U вх"), 6300) << "results of objects off the data layer stay as they were";
+}
+
+} // namespace
