@@ -1,5 +1,7 @@
 #include "app/options_file.h"
 
+#include "app/base_password.h"
+
 #include "platform/exceptions.h"
 #include "platform/ini_file.h"
 #include "scheme/program_paths.h"
@@ -79,6 +81,7 @@ void VisitOptionKeys(TRecord& o, TVisitor&& v)
 
 struct TOptionReader {
     const TIniFile& Ini;
+    const TVxOption& Options;
 
     void operator()(const char* section, const char* key, bool& field) const
     {
@@ -97,12 +100,17 @@ struct TOptionReader {
     }
     void operator()(const char* section, const char* key, QString& field) const
     {
-        field = Ini.ReadString(QLatin1String(section), QLatin1String(key), field);
+        const QString value = Ini.ReadString(QLatin1String(section), QLatin1String(key), field);
+        // An empty password key (how the file keeps it) leaves the password alone.
+        if (&field == &Options.BasePass && value.isEmpty())
+            return;
+        field = value;
     }
 };
 
 struct TOptionWriter {
     TIniFile& Ini;
+    const TVxOption& Options;
 
     void operator()(const char* section, const char* key, bool field) const
     {
@@ -118,6 +126,13 @@ struct TOptionWriter {
     }
     void operator()(const char* section, const char* key, const QString& field) const
     {
+        // The database password goes to the secret store, never into this
+        // file: its key is written empty (a password of an older file is
+        // taken out).
+        if (&field == &Options.BasePass) {
+            Ini.WriteString(QLatin1String(section), QLatin1String(key), QString());
+            return;
+        }
         Ini.WriteString(QLatin1String(section), QLatin1String(key), field);
     }
 };
@@ -145,6 +160,7 @@ bool PrefixLess(const QString& a, const QString& b)
 }
 
 bool PrefixLoadFailed = false;
+bool PasswordFromFile = false;
 
 void Warn(const QString& text) { qWarning("%s", qUtf8Printable(text)); }
 
@@ -155,7 +171,7 @@ void LoadOptions(TVxOption& options, const QString& fileName)
     const TIniFile ini(fileName);
     if (!ini.LoadError().isEmpty())
         Warn(QStringLiteral("Cannot read the options file \"%1\". %2").arg(fileName, ini.LoadError()));
-    VisitOptionKeys(options, TOptionReader{ini});
+    VisitOptionKeys(options, TOptionReader{ini, options});
 }
 
 void LoadOptions(const QString& fileName) { LoadOptions(AppOptions, fileName); }
@@ -165,7 +181,7 @@ void SaveOptions(const TVxOption& options, const QString& fileName)
     TIniFile ini(fileName);
     if (!ini.LoadError().isEmpty())
         throw EWriteError(QStringLiteral("Cannot read file \"%1\" before saving it. %2").arg(fileName, ini.LoadError()));
-    VisitOptionKeys(options, TOptionWriter{ini});
+    VisitOptionKeys(options, TOptionWriter{ini, options});
     ini.SetOwnerOnly(true);
     ini.UpdateFile();
 }
@@ -220,6 +236,12 @@ void LoadProgramOptions()
     SetDefaultOptions();
     LoadRamkaList(FramesDir);
     LoadOptions(IniFileName);
+    // The password of a file written before the secret store is taken as it
+    // stands and moves to the store at exit; otherwise the store's.
+    PasswordFromFile = !TIniFile(IniFileName).ReadString(QStringLiteral("BASE"), QStringLiteral("pass"), QString()).isEmpty();
+    if (!PasswordFromFile)
+        if (const std::optional<QString> stored = LoadBasePassword())
+            AppOptions.BasePass = *stored;
     PrefixLoadFailed = false;
     try {
         LoadPrefixList(DesignationPrefixes, PrefixIniFile);
@@ -233,6 +255,10 @@ void LoadProgramOptions()
 QStringList SaveProgramOptions()
 {
     QStringList errors;
+    if (PasswordFromFile) {
+        StoreBasePassword(AppOptions.BasePass);
+        PasswordFromFile = false;
+    }
     try {
         SaveOptions(IniFileName);
     } catch (const Exception& e) {

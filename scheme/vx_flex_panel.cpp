@@ -293,6 +293,8 @@ void TVxFlexPanel::CutSelection()
     TDetachedSelectionHandlers detached(*this);
     TStateBlueItemGuard copying(StateBlue, sbCopy);
     SetSelectionHighlight(false);
+    // What a failure leaves selected shows it again (after a cut nothing is).
+    TScopeGuard highlight([this] { SetSelectionHighlight(true); });
     TAddedSelection added(*this, SelectLinkedObjects());
     CopyToClipboard();
     TStateBlueItemGuard deleting(StateBlue, sbDelete);
@@ -306,6 +308,7 @@ void TVxFlexPanel::DeleteSelection()
     TDetachedSelectionHandlers detached(*this);
     TStateBlueItemGuard deleting(StateBlue, sbDelete);
     SetSelectionHighlight(false);
+    TScopeGuard highlight([this] { SetSelectionHighlight(true); });
     TAddedSelection added(*this, SelectLinkedObjects());
     DeleteSelected();
 }

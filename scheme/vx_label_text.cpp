@@ -280,9 +280,10 @@ void TVxLabelText::DoNotify(TFlexNotify notify)
 {
     TLiveGuard alive(LiveTracker());
     TVxLinkTextBase::DoNotify(notify);
-    // Moved by the user (or with the selection): the offset follows.
+    // Moved by the user: the offset follows (moved together with its
+    // object, it keeps its offset).
     if (alive && notify == fnRect && FUpdating == 0 && !HasState(fsDestroying) && Owner() && !Owner()->IsLoading() &&
-        !Owner()->ResolvingReferences())
+        !Owner()->ResolvingReferences() && !(LinkedControl() && BothSelected(this, LinkedControl())))
         UpdateOffset();
 }
 
@@ -477,7 +478,7 @@ void TVxPointKZ::DoNotify(TFlexNotify notify)
     TLiveGuard alive(LiveTracker());
     TVxPointKZBase::DoNotify(notify);
     if (alive && notify == fnRect && FUpdating == 0 && !HasState(fsDestroying) && Owner() && !Owner()->IsLoading() &&
-        !Owner()->ResolvingReferences())
+        !Owner()->ResolvingReferences() && !(OwnerControl() && BothSelected(this, OwnerControl())))
         UpdateOffset();
 }
 

@@ -98,7 +98,7 @@ const char* const kDefaultFile =
     "host=127.0.0.1\n"
     "port=3050\n"
     "user=SYSDBA\n"
-    "pass=dovetail\n"
+    "pass=\n"
     "\n"
     "[SBORKA]\n"
     "count=5\n"
@@ -199,6 +199,10 @@ TEST_F(OptionsFile, EveryFieldRoundTrips)
     SaveOptions(written, Path("varnex.ini"));
     TVxOption read = DefaultOptions();
     LoadOptions(read, Path("varnex.ini"));
+    // The password is not in the file (it goes to the secret store).
+    EXPECT_EQ(read.BasePass, DefaultOptions().BasePass);
+    EXPECT_FALSE(ReadAll(Path("varnex.ini")).contains(written.BasePass.toUtf8()));
+    read.BasePass = written.BasePass;
     EXPECT_EQ(read, written);
     // Nothing but the 57 keys of the table (two fields sharing a key would show here too).
     const TIniFile ini(Path("varnex.ini"));
@@ -291,6 +295,8 @@ TEST_F(OptionsFile, FileOfTheWindowsProgramInWindows1251)
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
     TVxOption again = DefaultOptions();
     LoadOptions(again, path);
+    EXPECT_TRUE(text.contains("\r\npass=\r\n")); // the old file's password is taken out
+    again.BasePass = o.BasePass;
     EXPECT_EQ(again, o);
 }
 

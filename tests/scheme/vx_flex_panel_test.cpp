@@ -229,6 +229,24 @@ TEST_F(SchemePanelTest, LabelsAndPointsFollowTheirElement)
     EXPECT_EQ(c.Name->GetDocRect().TopLeft(), name);
     EXPECT_EQ(c.Point->GetDocRect().TopLeft(), point);
 
+    // Moved together, the point keeps its offset also when it moves first
+    // (it comes before its element in the document).
+    auto* early = TVxPointKZ::Create(&Panel, Scheme(), Panel.ActiveLayer());
+    TTestElement* late = NewElement(QStringLiteral("QF-9"), 200000, 120000);
+    early->SetLeft(244000);
+    early->SetTop(80000);
+    early->OwnerProp->SetLinkedControl(late);
+    ASSERT_EQ(early->DxProp->GetValue(), 44000);
+    Panel.Select(early);
+    Panel.Select(late);
+    Panel.MoveSelected(-3000, 4000);
+    EXPECT_EQ(early->DxProp->GetValue(), 44000);
+    EXPECT_EQ(early->DyProp->GetValue(), -40000);
+    EXPECT_EQ(early->GetDocRect().TopLeft(), (TPoint{241000, 84000}));
+    Panel.UnselectAll();
+    late->SetLeft(210000);
+    EXPECT_EQ(early->GetDocRect().TopLeft(), (TPoint{254000, 84000}));
+
     // A change of the shown property changes the text; a removed property shows so.
     c.Element->SetName(QStringLiteral("QF-7"));
     EXPECT_EQ(c.Name->GetText(), QStringLiteral("QF-7"));
@@ -364,6 +382,53 @@ TEST_F(SchemePanelTest, MarkersEscapeAndThePopUp)
     Panel.SetCreatingControlClass(ControlClassOf<TTestLine>());
     Panel.MouseUp(mbRight, 0, 50, 60);
     EXPECT_EQ(popUps, (std::vector<TPoint>{{30, 40}}));
+}
+
+} // namespace
+
+namespace {
+
+// A clipboard that refuses what it is given.
+class TRefusingHost : public TRecordingHost {
+public:
+    void SetClipboardData(const QByteArray&, const QImage&, const QByteArray&) override
+    {
+        throw std::runtime_error("clipboard busy");
+    }
+};
+
+TEST(SchemePanelGuards, ACopyThatFailsLeavesHandlersStateAndSelectionAsTheyWere)
+{
+    RegisterTestControlClasses();
+    RegisterSchemeTestClasses();
+    TOptionsReset options;
+    TRefusingHost host;
+    TVxFlexPanel panel(&host);
+    auto* e = TTestElement::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+    e->SetName(QStringLiteral("QF-1"));
+    TVxLabelText* label = CreateLabelText(e, e->NameProp, 0, nullptr, false, false, false, true);
+    ASSERT_NE(label, nullptr);
+    int begins = 0;
+    panel.OnBeginSelectionUpdate = [&](TFlexPanel*) { ++begins; };
+    panel.OnEndSelectionUpdate = [&](TFlexPanel*) {};
+    panel.Select(e);
+    const int steps = panel.History()->GetActionCount();
+
+    for (int command = 0; command < 2; ++command) {
+        EXPECT_THROW(command == 0 ? panel.CopySelection() : panel.CutSelection(), std::runtime_error);
+        EXPECT_TRUE(panel.StateBlue.IsEmpty());
+        EXPECT_TRUE(panel.OnBeginSelectionUpdate && panel.OnEndSelectionUpdate);
+        ASSERT_EQ(panel.GetSelectedCount(), 1);
+        EXPECT_EQ(panel.GetSelected(0), e);
+        EXPECT_FALSE(label->IsSelectable());
+        EXPECT_TRUE(e->GetHighlight());
+        EXPECT_EQ(panel.History()->GetActionCount(), steps);
+    }
+    // The handlers are the panel's again.
+    begins = 0;
+    panel.BeginSelectionUpdate();
+    panel.EndSelectionUpdate();
+    EXPECT_EQ(begins, 1);
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+varnex_add_bench(label_move varnex_test_support_vector varnex_scheme varnex_shapes varnex_vector varnex_platform)
