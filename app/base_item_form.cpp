@@ -76,6 +76,8 @@ void RegisterBaseItemForms(TBaseItemSubjectFinder finder)
     });
 }
 
+void RegisterBaseItemForms() { RegisterBaseItemForms(ElementBaseItemSubject); }
+
 TCustomProp* CatalogueFieldProp(const TPropList& props, const QString& field)
 {
     if (IsField(field, TypeField))

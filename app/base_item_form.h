@@ -45,6 +45,13 @@ using TBaseItemSubjectFinder = std::function<bool(TCustomProp& TypeProp, TBaseIt
 // names the element of a type property (the element classes provide it);
 // without one the form finds nothing and does nothing.
 void RegisterBaseItemForms(TBaseItemSubjectFinder finder);
+// Registers the browser for the type properties of the scheme's elements and
+// lines (ElementBaseItemSubject); called at start-up.
+void RegisterBaseItemForms();
+
+// The finder of the scheme's elements and lines: the table, captions and name
+// of the element or line that owns the property.
+bool ElementBaseItemSubject(TCustomProp& TypeProp, TBaseItemSubject& Subject);
 
 // The property of a catalogue field on the subject: "Тип" for TYPE1, else the
 // property of the field's dictionary caption; null when there is none.

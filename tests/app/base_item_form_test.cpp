@@ -3,6 +3,7 @@
 
 #include "app/base_item_edit_form.h"
 #include "app/base_item_form.h"
+#include "base_item_test_db.h"
 #include "controls/control_test_util.h"
 #include "comma_locale.h"
 #include "controls/db_grid.h"
@@ -672,7 +673,7 @@ TEST_F(BaseItemFormTest, RegisteredAsTheEditFormOfTheTypeProperty)
     Db.Disconnect();
     EXPECT_FALSE(Cable->Type->Edit());
     EXPECT_EQ(Feedback.Errors, QStringList{"База данных не подключена"});
-    RegisterBaseItemForms({});
+    RegisterBaseItemForms();
     fmDB = nullptr;
 }
 
@@ -750,3 +751,24 @@ TEST_F(BaseItemFormTest, ChangingARowDeletedMeanwhileIsRefused)
     EXPECT_EQ(Feedback.Errors[0], "Тип удалён из справочника, пока его изменяли");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable WHERE TYPE1 = ?", {QStringLiteral("Новое имя")}), 0);
 }
+
+// For the tests of the forms on real elements, which cannot see the data-set
+// headers (see base_item_test_db.h).
+namespace varnex::test {
+
+TfmDB* NewConnectedCatalogue(const QString& path)
+{
+    AppOptions.BasePath = path;
+    auto db = std::make_unique<TfmDB>();
+    EXPECT_TRUE(db->Connect()) << db->ConnectError().toStdString();
+    return db.release();
+}
+
+void DeleteCatalogue(TfmDB* db) { delete db; }
+
+void LoadCatalogueRow(TfmDB* db, TFlexControl* control, const QString& table, const QString& caption, int key)
+{
+    db->LoadElementParams(control, table, caption, key);
+}
+
+} // namespace varnex::test
