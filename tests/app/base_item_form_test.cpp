@@ -412,6 +412,29 @@ TEST_F(BaseItemFormTest, DeleteAsksThenLandsOnTheNextRow)
     EXPECT_EQ(form->CurrentKey(), next.toInt());
 }
 
+// A deleted row that was its class's default is no longer the default: new
+// elements would otherwise look up a key that is gone.
+TEST_F(BaseItemFormTest, DeletingTheDefaultRowDropsTheClassDefault)
+{
+    Db.SetDefaultKey("Кабель", 5);
+    Db.SetDefaultKey("Другой класс", 2);
+    auto form = OpenBrowser("Кабель");
+    Answer = true;
+    ASSERT_TRUE(form->Query()->Locate("KEY1", 2));
+    form->DeleteClick(); // not this class's default
+    EXPECT_EQ(Db.DefaultKey("Кабель"), 5);
+    EXPECT_EQ(Db.DefaultKey("Другой класс"), 2);
+    ASSERT_TRUE(form->Query()->Locate("KEY1", 5));
+    Answer = false;
+    form->DeleteClick();
+    EXPECT_EQ(Db.DefaultKey("Кабель"), 5);
+    Answer = true;
+    form->DeleteClick();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable WHERE KEY1 = 5"), 0);
+    EXPECT_EQ(Db.DefaultKey("Кабель"), 0);
+    EXPECT_EQ(Db.DefaultKey("Другой класс"), 2);
+}
+
 TEST_F(BaseItemFormTest, DeletingTheLastRemainingRowLeavesNoRowSelected)
 {
     Db.Database().ExecWrite("INSERT INTO TBLCable (KEY1, CLASS1, TYPE1) VALUES (900, ?, ?)",
