@@ -551,6 +551,42 @@ TEST_F(BaseItemFormTest, HostileTypeNamesAreStoredAsTypedOrRefused)
     EXPECT_GT(Count("SELECT COUNT(*) FROM TBLCable"), 4);
 }
 
+// A NUL inside the type text and a generator past the 32-bit keys: stored as
+// typed or refused with a message, never a cut text or a wrapped key.
+TEST_F(BaseItemFormTest, NulInTheTypeAndAGeneratorPastTheIntegerKeys)
+{
+    auto form = OpenBrowser();
+    const int count = form->Query()->RecordCount();
+    const QString nul = QStringLiteral("КГЭШ") + QChar(0) + QStringLiteral("хвост");
+    DriveEditor([&nul](TfmBaseItemEdit& e) {
+        SetType(e, nul);
+        SetValue(e, "MATERIAL", "Медь");
+        SetValue(e, "F", "4");
+    });
+    form->btnAdd()->click();
+    if (EditorStayedOpen) {
+        EXPECT_EQ(Feedback.Errors.size(), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable"), count);
+    } else {
+        EXPECT_TRUE(Feedback.Errors.isEmpty()) << Feedback.Errors.join("\n").toStdString();
+        EXPECT_EQ(form->Query()->FieldByName("TYPE1")->AsString(), nul);
+    }
+
+    Feedback.Errors.clear();
+    const int rows = Count("SELECT COUNT(*) FROM TBLCable");
+    Db.Database().ExecWrite("SET GENERATOR GEN_TBLCable_ID TO 2147483647", {});
+    DriveEditor([](TfmBaseItemEdit& e) {
+        SetType(e, "КГЭШ за пределом ключей");
+        SetValue(e, "MATERIAL", "Медь");
+        SetValue(e, "F", "4");
+    });
+    form->btnAdd()->click();
+    EXPECT_TRUE(EditorStayedOpen);
+    ASSERT_EQ(Feedback.Errors.size(), 1);
+    EXPECT_TRUE(Feedback.Errors[0].contains("2147483648")) << Feedback.Errors[0].toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable"), rows);
+}
+
 TEST_F(BaseItemFormTest, ChangeUpdatesTheRowAndReopensOnIt)
 {
     auto form = OpenBrowser();
