@@ -4,6 +4,7 @@
 #include "platform/format_float.h"
 #include "platform/live_guard.h"
 #include "platform/scope_guard.h"
+#include "scheme/vx_link_prop.h"
 #include "scheme/vx_units.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
@@ -384,7 +385,7 @@ void TVxPointKZ::CreateProperties()
     ClassProp->OnGetPaletteCaption = [](int32_t index, QString& caption) {
         return TVxPointKZ::GetPaletteCaption(index, caption);
     };
-    OwnerProp = AddProp<TLinkProp>(QString::fromUtf8("Владелец"));
+    OwnerProp = AddProp<TVxLinkProp>(QString::fromUtf8("Владелец"));
     PlaceProp = AddProp<TPlacePointKZProp>(QString::fromUtf8("Место КЗ"));
     I3Prop = AddProp<T_A_Prop>(QString::fromUtf8("I кз 3ф"), true);
     I2Prop = AddProp<T_A_Prop>(QString::fromUtf8("I кз 2ф"), true);

@@ -14,4 +14,11 @@ QString TVxLinkProp::GetDisplayValue()
     return caption + QStringLiteral(" / ") + control->GetName();
 }
 
+TVariant TVxLinkProp::GetPropValue(const QString& name)
+{
+    if (!name.isEmpty())
+        return TLinkProp::GetPropValue(name);
+    return TVariant(TLinkProp::GetDisplayValue());
+}
+
 } // namespace varnex

@@ -12,6 +12,8 @@ class TVxLinkProp : public TLinkProp {
 public:
     TVxLinkProp() = default;
     QString GetDisplayValue() override;
+    // The stored value stays the reference the link is read back from.
+    TVariant GetPropValue(const QString& name) override;
 };
 
 } // namespace varnex

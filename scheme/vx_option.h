@@ -33,8 +33,8 @@ struct TVxOption {
     int32_t SheetHeight = 297;      // SHEET / "Height", mm
     QString SheetRamka = QStringLiteral("нет"); // SHEET / "Ramka": title-block template name, "нет" = none
     bool CreateNewDoc = true;       // SHEET / "CreateNewDoc"
-    int32_t ControlPenWidth = 500;  // ELEMENT / "ControlPenWidth", document pen units
-    int32_t LinePenWidth = 500;     // ELEMENT / "LinePenWidth", document pen units
+    int32_t ControlPenWidth = 500;  // ELEMENT / "ControlPenWidth", micrometres (MicronToFlex)
+    int32_t LinePenWidth = 500;     // ELEMENT / "LinePenWidth", micrometres (MicronToFlex)
     bool EmptyName = false;         // ELEMENT / "EmptyName": new elements get no automatic designation
     bool AutoIndexName = true;      // ELEMENT / "AutoIndexName": numbered designations
     bool PrintColor = false;        // PRINT / "Color"

@@ -299,7 +299,7 @@ TEST_F(SchemePanelTest, PointShowsRoundedCurrentsAndIsHitOnItsArrowOnly)
     EXPECT_TRUE(canvas.Calls.join(QLatin1Char('\n')).contains(QStringLiteral("5124/4015")))
         << canvas.Calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(canvas.Calls.join(QLatin1Char('\n')).contains(QStringLiteral("K1")));
-    EXPECT_TRUE(p->GetParamsText().endsWith(QString::fromUtf8(")     5123.6 А/4014.6 А")));
+    EXPECT_EQ(p->GetParamsText(), QString::fromUtf8("Выключатель / QF-1(Вход)     5123.6 А/4014.6 А"));
 
     const TRect arrow = p->ArrowRect();
     const TPoint inside = Panel.DocToClient({arrow.Left + 1000, arrow.Top + 1000});
