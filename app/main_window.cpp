@@ -538,6 +538,7 @@ void TfmMain20091225::CreatePanels()
     auto* inspectorArea = new QWidget(pnlInspector);
     inspectorArea->setObjectName(QStringLiteral("frInspectorArea"));
     inspectorArea->setAutoFillBackground(true);
+    inspectorArea->setMinimumSize(50, 50);
     inspectorArea->setLayout(new QVBoxLayout);
     inspectorArea->layout()->setContentsMargins(0, 0, 0, 0);
     pnlInspector->setWidget(inspectorArea);
