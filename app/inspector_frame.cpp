@@ -12,9 +12,13 @@
 #include "vector/flex_panel.h"
 #include "vector/link_props.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMetaObject>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varnex {
 
@@ -49,6 +53,7 @@ TfrInspector::TfrInspector(QWidget* parent) : QWidget(parent)
     lblComment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(lblComment);
     FGrid->setVisible(false);
+    FGrid->installEventFilter(this);
 
     FGrid->OnGetCellText = [this](TCustomGridView*, TGridCell cell, QString& value) {
         if (cell.Col == 0) {
@@ -187,6 +192,7 @@ void TfrInspector::FillInspector()
     FFilling = false;
     if (FRows.Count() > 0) {
         FGrid->setVisible(true);
+        FitNameColumn();
         FGrid->SetCellFocused(GridCell(1, row));
         CurrentRowChanged(row);
         FGrid->SetEditing(true);
@@ -195,6 +201,31 @@ void TfrInspector::FillInspector()
         lblComment->clear();
     }
     FGrid->viewport()->update();
+}
+
+bool TfrInspector::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the grid has taken its new size.
+    if (watched == FGrid && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, [this] { FitNameColumn(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrInspector::FitNameColumn()
+{
+    // Widen the name column to the longest caption, up to half the grid; a
+    // width the user dragged wider stays.
+    if (FRows.Count() == 0 || FGrid->Columns().Count() < 2)
+        return;
+    const QFontMetrics metrics(FGrid->NameFont());
+    int widest = 0;
+    for (int i = 0; i < FRows.Count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(FRows.Strings(i)));
+    const int wanted = std::min(widest + 12, std::max(FGrid->ClientRect().Width() / 2, 0));
+    if (wanted > FGrid->Columns()[0].Width()) {
+        FGrid->Columns()[0].SetWidth(wanted);
+        FGrid->FitColumns();
+    }
 }
 
 TCustomProp* TfrInspector::RowProperty(int row) const

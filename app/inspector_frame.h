@@ -56,6 +56,9 @@ public:
     // Number of fills so far (how often the rows were rebuilt).
     int FillCount() const { return FFillCount; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool CanEditRow(int row) const;
     // Applies the text as the row property's display value in one undo step;
@@ -63,6 +66,7 @@ private:
     // Gives the property's display text afterwards.
     QString ApplyText(int row, const QString& text);
     void CurrentRowChanged(int row);
+    void FitNameColumn();
 
     TExInspector* FGrid = nullptr;
     TStringList FRows;

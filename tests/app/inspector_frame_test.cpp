@@ -221,6 +221,7 @@ TEST_F(InspectorFrameTest, Screenshot)
     Frame.ApplyFont(options);
     Frame.show();
     QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
     EXPECT_TRUE(Frame.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/inspector_frame_cable.png")));
 }
