@@ -1,6 +1,7 @@
 #include "app/options_file.h"
 
 #include "app/base_password.h"
+#include "app/printer_setup.h"
 
 #include "platform/exceptions.h"
 #include "platform/ini_file.h"
@@ -255,6 +256,9 @@ void LoadProgramOptions()
 QStringList SaveProgramOptions()
 {
     QStringList errors;
+    // The printer's choices of this run (a printer never used changed nothing).
+    if (PrinterMade())
+        StorePrinterOptions();
     if (PasswordFromFile) {
         StoreBasePassword(AppOptions.BasePass);
         PasswordFromFile = false;

@@ -39,11 +39,13 @@ void LoadRamkaList(TStringList& list, const QString& folder);
 void LoadRamkaList(const QString& folder); // into RamkaList
 
 // Start-up: InitProgramPaths (when not done yet), SetDefaultOptions,
-// LoadRamkaList(FramesDir), LoadOptions(IniFileName), LoadPrefixList(PrefixIniFile)
+// LoadRamkaList(FramesDir), LoadOptions(IniFileName), the database password from
+// the secret store (unless the file still holds one), LoadPrefixList(PrefixIniFile)
 // into DesignationPrefixes. Never throws; problems go to stderr.
 void LoadProgramOptions();
 
-// Exit: SaveOptions(IniFileName), SavePrefixList(PrefixIniFile). Never throws;
+// Exit: StorePrinterOptions (when the printer was used), SaveOptions(IniFileName),
+// SavePrefixList(PrefixIniFile). Never throws;
 // returns the messages of what could not be saved (also written to stderr). A
 // prefix file that existed but could not be read at start-up is left alone.
 QStringList SaveProgramOptions();

@@ -38,11 +38,16 @@ QPrinter* Printer()
         // With no printer installed the printer writes PDF files.
         if (InstalledPrinterNames().isEmpty())
             made->setOutputFormat(QPrinter::PdfFormat);
-        if (made->isValid())
+        // The printer, orientation and margins chosen in an earlier run.
+        if (made->isValid()) {
+            ApplyPrinterOptions(AppOptions, made.get());
             printer = std::move(made);
+        }
     }
     return printer.get();
 }
+
+bool PrinterMade() { return PrinterHolder() != nullptr; }
 
 void ResetPrinter() { PrinterHolder().reset(); }
 

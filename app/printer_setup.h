@@ -14,10 +14,13 @@ class QWidget;
 
 namespace varnex {
 
-// The one printer of the program, made on first use. Printing to a PDF file is
-// a printer like the others: with no printer installed it is the one chosen.
-// Null only when no printer at all can be made.
+// The one printer of the program, made on first use with the printer options
+// of AppOptions applied. Printing to a PDF file is a printer like the others:
+// with no printer installed it is the one chosen. Null only when no printer at
+// all can be made.
 QPrinter* Printer();
+// Whether Printer() has made the printer.
+bool PrinterMade();
 // Frees the printer (the next Printer() makes a fresh one): for the end of the
 // run and for tests.
 void ResetPrinter();

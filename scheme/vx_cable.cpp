@@ -1,6 +1,7 @@
 #include "scheme/vx_cable.h"
 
 #include "scheme/vx_family_checks.h"
+#include "scheme/vx_label_text.h"
 
 namespace varnex {
 
@@ -137,6 +138,12 @@ void TVxCable0::CheckResults(TVirtMashParams& Params)
 {
     CheckRatedCurrent(Params.Protections, MessageID(), IProp, IdProp,
                       QStringLiteral("w00Расчетный ток больше допустимого "));
+}
+
+void TVxCable::CreateDefaultLabel()
+{
+    TVxCable0::CreateDefaultLabel();
+    CreateLabelText(this, LProp, 10000, nullptr, true, false, false, true, 1, 1000);
 }
 
 } // namespace varnex

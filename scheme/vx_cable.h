@@ -49,6 +49,9 @@ class TVxCable : public TVxCable0 {
 public:
     static QString ClassCaption() { return QStringLiteral("Кабель"); }
 
+    // The line's own label, then one of the length with its unit.
+    void CreateDefaultLabel() override;
+
 protected:
     using TVxCable0::TVxCable0;
 };

@@ -1,6 +1,8 @@
 #include "scheme/vx_element_base.h"
 
 #include "scheme/vx_catalogue.h"
+#include "scheme/vx_flex_panel.h"
+#include "scheme/vx_label_text.h"
 #include "scheme/vx_linked.h"
 #include "platform/scope_guard.h"
 #include "vector/flex_history.h"
@@ -118,7 +120,69 @@ TPoint TVxElementBase::GetSborkaInPoint() { return {GetLeft(), GetTop()}; }
 
 TPoint TVxElementBase::GetSborkaOutPoint() { return {GetLeft() + GetWidth(), GetTop()}; }
 
-TVxPointKZ* TVxElementBase::AddPointKZ() { return nullptr; }
+namespace {
+
+// Sets a value of a read-only property, its read-only bit lifted for the
+// assignment and put back.
+template <class F>
+void SetReadOnlyProp(TCustomProp* prop, F&& set)
+{
+    const uint8_t style = prop->Style();
+    prop->SetStyle(static_cast<uint8_t>(style & ~psReadOnly));
+    TScopeGuard back([prop, style] { prop->SetStyle(style); });
+    set();
+}
+
+} // namespace
+
+TVxPointKZ* TVxElementBase::AddPointKZ()
+{
+    if (Ports == 0)
+        return nullptr;
+    std::vector<TFlexControl*> points;
+    GetLinkedPointsKZ(this, points);
+    auto used = [&](int32_t code) {
+        for (TFlexControl* p : points)
+            if (auto* point = dynamic_cast<TVxPointKZ*>(p); point && point->PlaceProp->GetValue() == code)
+                return true;
+        return false;
+    };
+    int32_t code = 0;
+    for (int32_t k = 1; k <= InputCount(Ports) && code == 0; ++k)
+        if (!used(k))
+            code = k;
+    for (int32_t k = 1; k <= OutputCount(Ports) && code == 0; ++k)
+        if (!used(k * TerminalOutputStep))
+            code = k * TerminalOutputStep;
+    if (code == 0)
+        return nullptr;
+    TVxPointKZ* point = TVxPointKZ::Create(Owner(), Parent(), Layer());
+    if (!point)
+        return nullptr;
+    TLiveGuard alive(point->LiveTracker());
+    if (auto* panel = dynamic_cast<TVxFlexPanel*>(Owner()))
+        point->SetName(panel->AutoDesignation(point));
+    const TPoint offset = GetPointKZPos(code);
+    if (alive)
+        point->SetLeft(GetLeft() + offset.X);
+    if (alive)
+        point->SetTop(GetTop() + offset.Y);
+    if (alive)
+        SetReadOnlyProp(point->OwnerProp, [&] { point->OwnerProp->SetLinkedControl(this); });
+    if (alive)
+        SetReadOnlyProp(point->PlaceProp, [&] { point->PlaceProp->SetValue(code); });
+    return alive ? point : nullptr;
+}
+
+void TVxElementBase::CreateDefaultLabel()
+{
+    CreateLabelText(this, NameProp, -11000, nullptr, false, false, false, true, -1, -16000);
+}
+
+void TVxLineBase::CreateDefaultLabel()
+{
+    CreateLabelText(this, TypeProp, 10000, nullptr, false, false, false, true, 1, -15000);
+}
 
 namespace {
 
@@ -297,13 +361,9 @@ TVirtBranch* TVxElementBase::AddBranch(TVirtBranchStore& Branches, int Index, TV
     return branch;
 }
 
-TVxPointKZ* ToCalcPoint(TFlexControl* point)
-{
-    // The calculation keeps the point only to hand it back (SetPointKZResults).
-    return reinterpret_cast<TVxPointKZ*>(point);
-}
+TVxPointKZ* ToCalcPoint(TFlexControl* point) { return dynamic_cast<TVxPointKZ*>(point); }
 
-TFlexControl* FromCalcPoint(TVxPointKZ* point) { return reinterpret_cast<TFlexControl*>(point); }
+TFlexControl* FromCalcPoint(TVxPointKZ* point) { return point; }
 
 void TVxElementBase::AttachPointsKZ(const std::function<TVirtNode*(int32_t Place)>& NodeOfPlace)
 {

@@ -123,6 +123,8 @@ public:
     void WriteResults() override {}
     void CheckResults(TVirtMashParams&) override {}
     void LoadDefaultParams() override;
+    // A label of the name above the element, movable.
+    void CreateDefaultLabel() override;
 
     TPoint GetLinkPoint(int index) override;
     int GetLinkPointCount() override { return 6; }
@@ -191,6 +193,8 @@ public:
     void WriteResults() override {}
     void CheckResults(TVirtMashParams&) override {}
     void LoadDefaultParams() override;
+    // A label of the type beside the line's second point, movable.
+    void CreateDefaultLabel() override;
 
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;

@@ -2,6 +2,7 @@
 
 #include "platform/live_guard.h"
 #include "platform/scope_guard.h"
+#include "scheme/vx_calc_scheme.h"
 #include "scheme/vx_control_base.h"
 #include "scheme/vx_linked.h"
 #include "scheme/vx_option.h"
@@ -233,14 +234,20 @@ void TVxFlexPanelLine::KeyDown(int key, TShiftState shift)
 // ---------------------------------------------------------------------------
 // TVxFlexPanel
 
-TVxFlexPanel::TVxFlexPanel(IFlexPanelHost* host) : TVxFlexPanelLine(host)
+TVxFlexPanel::TVxFlexPanel(IFlexPanelHost* host)
+    : TVxFlexPanelLine(host), FCalculation(std::make_unique<TVxCalcScheme>(this))
 {
     // The panel's own selection tool from the start (the base made its own
     // while this class was not there yet).
     SetToolState(CreateToolState(ftmSelect));
 }
 
-TVxFlexPanel::~TVxFlexPanel() = default;
+TVxFlexPanel::~TVxFlexPanel()
+{
+    // While the document is still there: its elements forget the records, and
+    // the machine frees them.
+    FCalculation.reset();
+}
 
 std::vector<TFlexControl*> TVxFlexPanel::SelectLinkedObjects()
 {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace varnex {
 
@@ -51,13 +52,19 @@ private:
     uint8_t FBits = 0;
 };
 
+class TVxCalcScheme;
+
 using TVxPopUpEvent = std::function<void(TFlexPanel* Sender, int32_t X, int32_t Y)>;
 
 class TVxFlexPanel : public TVxFlexPanelLine {
     VARNEX_CLASS(TVxFlexPanel, TVxFlexPanelLine)
 public:
     explicit TVxFlexPanel(IFlexPanelHost* host = nullptr);
+    // The calculation's records of the document go first.
     ~TVxFlexPanel() override;
+
+    // The calculation over this panel's document (its first scheme's data layer).
+    TVxCalcScheme& Calculation() const { return *FCalculation; }
 
     // A right-button release while no line is being created (client pixels).
     TVxPopUpEvent OnPopUp;
@@ -119,6 +126,7 @@ private:
     void UpdateTerminalMark();
     TRect TerminalMarkRect(TPoint doc) const;
     TPoint FMarkedTerminal{-1, -1};
+    std::unique_ptr<TVxCalcScheme> FCalculation;
 };
 
 } // namespace varnex

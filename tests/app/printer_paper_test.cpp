@@ -1,6 +1,10 @@
 #include "app/printer_paper.h"
 #include "app/printer_setup.h"
 #include "print_test_util.h"
+#include "test_files.h"
+#include "app/options_file.h"
+#include "platform/ini_file.h"
+#include "tests/support/scheme/options_reset.h"
 
 #include <QPrinter>
 #include <gtest/gtest.h>
@@ -198,6 +202,32 @@ TEST_F(PrinterOptions, WithoutAPrinterOnlyTheNameIsCleared)
     EXPECT_EQ(options.PrinterName, QString());
     EXPECT_EQ(options.MarginTop, 1234);
     ApplyPrinterOptions(options, nullptr); // nothing to apply to
+}
+
+// The printer is made with the choices of the last run, and what is chosen on
+// it in this run goes back into the options file at exit.
+TEST(PrinterAcrossRuns, TheLastRunsChoicesAreOnThePrinterAndThisRunsGoBack)
+{
+    QTemporaryDir dir;
+    const test::TOptionsReset reset(dir.path() + QStringLiteral("/varnex"));
+    ResetPrinter();
+    test::WriteAll(dir.filePath(QStringLiteral("varnex.ini")), "[PRINT]\r\nOrientation=1\r\nMarginLeft=1500\r\n");
+    LoadProgramOptions();
+    QPrinter* printer = Printer();
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_DOUBLE_EQ(printer->pageLayout().margins(QPageLayout::Millimeter).left(), 15.0);
+    printer->setPageMargins(QMarginsF(11, 12, 13, 14), QPageLayout::Millimeter);
+    printer->setPageOrientation(QPageLayout::Portrait);
+    const QStringList errors = SaveProgramOptions();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("\n")).toStdString();
+    ResetPrinter();
+    const TIniFile ini(dir.filePath(QStringLiteral("varnex.ini")));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PRINT"), QStringLiteral("Orientation"), -1), 0);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PRINT"), QStringLiteral("MarginLeft"), -1), 1100);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PRINT"), QStringLiteral("MarginTop"), -1), 1200);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PRINT"), QStringLiteral("MarginRight"), -1), 1300);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PRINT"), QStringLiteral("MarginBottom"), -1), 1400);
 }
 
 } // namespace

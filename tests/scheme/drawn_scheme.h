@@ -11,6 +11,8 @@
 #include "scheme/vx_cable.h"
 #include "scheme/vx_calc_scheme.h"
 #include "scheme/vx_element_base.h"
+#include "scheme/vx_flex_panel.h"
+#include "scheme/vx_label_text.h"
 #include "scheme/vx_node.h"
 #include "scheme/vx_source.h"
 #include "vector/flex_containers.h"
@@ -23,7 +25,7 @@
 
 namespace varnex::test {
 
-using TSchemePanel = TFlexPanel;
+using TSchemePanel = TVxFlexPanel;
 
 class TDrawnScheme {
 public:
@@ -116,7 +118,7 @@ public:
 
     TRecordingHost Host;
     TSchemePanel Panel{&Host};
-    TVxCalcScheme Calc{&Panel};
+    TVxCalcScheme& Calc = Panel.Calculation();
     TVirtMashParams Params;
 };
 

@@ -5,6 +5,7 @@
 
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_link_prop.h"
+#include "scheme/vx_linked.h"
 
 #include "platform/cursors.h"
 
@@ -215,6 +216,94 @@ TEST_F(ElementBase, LinkPropShowsCaptionAndName)
     g->Free();
     EXPECT_EQ(link->GetDisplayValue(), QStringLiteral("- x -"));
     EXPECT_EQ(w->BeginProp->GetDisplayValue(), QStringLiteral("- x -"));
+}
+
+} // namespace
+
+namespace {
+
+// Two inputs and one output.
+class TTestTerminals : public TVxElementBase {
+    VARNEX_VX_ELEMENT(TTestTerminals, TVxElementBase)
+public:
+    static QString ClassCaption() { return QStringLiteral("Выводы"); }
+
+protected:
+    using TVxElementBase::TVxElementBase;
+    void InitControl() override
+    {
+        WidthProp->SetValue(20000);
+        HeightProp->SetValue(30000);
+        TVxElementBase::InitControl();
+        Ports = 0x10002;
+    }
+};
+
+TEST_F(ElementBase, PointsAtTheFirstFreeTerminal)
+{
+    auto* e = S.Place<TTestTerminals>("E", 100000, 100000);
+    const struct {
+        int32_t Code;
+        TPoint Offset;
+    } expected[] = {{1, {21000, -40000}}, {2, {21000, -40000}}, {0x10000, {21000, 35000}}};
+    for (const auto& x : expected) {
+        TVxPointKZ* p = e->AddPointKZ();
+        ASSERT_NE(p, nullptr) << x.Code;
+        EXPECT_EQ(p->PlaceProp->GetValue(), x.Code);
+        EXPECT_EQ(p->OwnerControl(), e);
+        EXPECT_EQ(p->GetLeft(), 100000 + x.Offset.X) << x.Code;
+        EXPECT_EQ(p->GetTop(), 100000 + x.Offset.Y) << x.Code;
+        EXPECT_EQ(p->Layer(), e->Layer());
+    }
+    EXPECT_EQ(e->AddPointKZ(), nullptr);
+    // Input 1's point goes: the next one takes its place again.
+    std::vector<TFlexControl*> points;
+    GetLinkedPointsKZ(e, points);
+    for (TFlexControl* p : points)
+        if (static_cast<TVxPointKZ*>(p)->PlaceProp->GetValue() == 1)
+            p->Free();
+    TVxPointKZ* again = e->AddPointKZ();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->PlaceProp->GetValue(), 1);
+    // Without terminals, no point.
+    auto* bare = S.Place<TTestTerminals>("B", 0, 0);
+    bare->Ports = 0;
+    EXPECT_EQ(bare->AddPointKZ(), nullptr);
+}
+
+TEST_F(ElementBase, DefaultLabels)
+{
+    auto* g = S.Place<TVxSource>("G1", 100000, 100000);
+    g->CreateDefaultLabel();
+    std::vector<TFlexControl*> labels;
+    GetLinkedLabels(g, labels);
+    ASSERT_EQ(labels.size(), 1u);
+    auto* name = static_cast<TVxLabelText*>(labels[0]);
+    EXPECT_EQ(name->LinkedProp(), g->NameProp);
+    EXPECT_EQ(name->GetText().trimmed(), QStringLiteral("G1"));
+    EXPECT_EQ(name->DxProp->GetValue(), g->GetWidth() - 11000);
+    EXPECT_EQ(name->DyProp->GetValue(), -16000);
+    EXPECT_TRUE(name->IsMovable());
+    // A cable without a type: only its length, with the unit, at its second point.
+    auto* m = S.Place<TVxCabelMufta>("M", 300000, 100000);
+    auto* w = S.Link("W1", g, 1, m, 0);
+    w->CreateDefaultLabel();
+    GetLinkedLabels(w, labels);
+    ASSERT_EQ(labels.size(), 1u);
+    auto* length = static_cast<TVxLabelText*>(labels[0]);
+    EXPECT_EQ(length->LinkedProp(), w->LProp);
+    EXPECT_EQ(length->GetText().trimmed(), QStringLiteral("100 м"));
+    EXPECT_EQ(length->NumPointProp->GetValue(), 1);
+    EXPECT_TRUE(length->IsMovable());
+    // With a type, its label comes first.
+    w->TypeProp->SetValue(QStringLiteral("КГЭШ 3x25"));
+    w->CreateDefaultLabel();
+    GetLinkedLabels(w, labels);
+    ASSERT_EQ(labels.size(), 3u);
+    bool typeLabel = false;
+    for (TFlexControl* l : labels)
+        typeLabel = typeLabel || static_cast<TVxLabelText*>(l)->LinkedProp() == w->TypeProp;
+    EXPECT_TRUE(typeLabel);
 }
 
 } // namespace

@@ -109,6 +109,49 @@ TEST_F(DrawnN1, TwoParallelCablesAsTwoLines)
     EXPECT_TRUE(NearRel(m->Node()->I3, 8115.3941, 1e-7));
 }
 
+TEST_F(DrawnN1, PointsAndLabelsShowTheNewValues)
+{
+    Draw(S);
+    TVxPointKZ* pg = G->AddPointKZ();
+    TVxPointKZ* pm = M->AddPointKZ();
+    ASSERT_NE(pg, nullptr);
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(pg->PlaceProp->GetValue(), 0x10000);
+    EXPECT_EQ(pm->PlaceProp->GetValue(), 1);
+    EXPECT_EQ(pg->OwnerControl(), G);
+    EXPECT_EQ(G->AddPointKZ(), nullptr); // one terminal each
+    EXPECT_EQ(M->AddPointKZ(), nullptr);
+    // A point at a place the coupling does not have.
+    TVxPointKZ* stray = TVxPointKZ::Create(&S.Panel, S.Panel.ActiveScheme(), S.DataLayer());
+    stray->PlaceProp->SetStyle(psVisible);
+    stray->OwnerProp->SetStyle(psVisible);
+    stray->OwnerProp->SetLinkedControl(M);
+    stray->PlaceProp->SetValue(0x10000);
+    TVxLabelText* label = CreateLabelText(M, M->UInProp, 0, nullptr, true, true, false, true);
+    ASSERT_NE(label, nullptr);
+    S.Panel.Modified = false;
+    const int steps = S.Panel.History()->GetActionCount();
+    ASSERT_TRUE(S.Run());
+    RunRecords();
+    ExpectSameNetwork(VirtMash(), Records);
+    const double i3g = Records.Nodes[0]->I3, i3m = Records.Nodes[1]->I3;
+    EXPECT_TRUE(NearRel(pg->I3Prop->GetValue(), i3g, 1e-12));
+    EXPECT_TRUE(NearRel(pg->I2Prop->GetValue(), i3g * VirtTwoPhaseRatio, 1e-12));
+    EXPECT_TRUE(NearRel(pm->I3Prop->GetValue(), i3m, 1e-12));
+    EXPECT_TRUE(NearRel(pm->I2Prop->GetValue(), i3m * VirtTwoPhaseRatio, 1e-12));
+    EXPECT_EQ(stray->I3Prop->GetValue(), 0);
+    EXPECT_EQ(stray->I2Prop->GetValue(), 0);
+    EXPECT_EQ(label->GetText().trimmed(), QStringLiteral("U вх = 6300 В"));
+    EXPECT_FALSE(S.Panel.Modified);
+    EXPECT_EQ(S.Panel.History()->GetActionCount(), steps);
+    // A changed network: the next run shows its values everywhere.
+    S.Set(G, "U ист", "0.69");
+    ASSERT_TRUE(S.Run());
+    EXPECT_EQ(label->GetText().trimmed(), QStringLiteral("U вх = 690 В"));
+    EXPECT_LT(pm->I3Prop->GetValue(), i3m);
+    EXPECT_TRUE(NearRel(pm->I3Prop->GetValue(), M->CalcNodes[0]->I3, 1e-12));
+}
+
 TEST_F(DrawnN1, SavedAndLoadedSchemeCalculatesTheSame)
 {
     Draw(S);
