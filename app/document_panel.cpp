@@ -1,10 +1,34 @@
 #include "app/document_panel.h"
 
+#include "scheme/vx_control_base.h"
+#include "scheme/vx_element_base.h"
+#include "scheme/vx_flex_panel.h"
+#include "scheme/vx_units.h"
+#include "vector/flex_containers.h"
+
 namespace varnex {
 
-std::unique_ptr<TFlexPanel> CreateDocumentPanel() { return std::make_unique<TFlexPanel>(); }
+namespace {
 
-int32_t MmToDocUnits(int32_t mm) { return static_cast<int32_t>(std::clamp<int64_t>(int64_t(mm) * 4000, INT32_MIN, INT32_MAX)); }
+TVxFlexPanel* SchemePanel(TFlexPanel* panel) { return dynamic_cast<TVxFlexPanel*>(panel); }
+
+// The objects of the document's schemes, in order; stops when f says so.
+void ForEachTopControl(TFlexPanel* panel, const std::function<bool(TFlexControl*)>& f)
+{
+    TFlexControl* schemes = panel->Schemes();
+    for (int s = 0; s < schemes->GetChildCount(); ++s) {
+        TFlexControl* scheme = schemes->GetChild(s);
+        for (int i = 0; i < scheme->GetChildCount(); ++i)
+            if (!f(scheme->GetChild(i)))
+                return;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TFlexPanel> CreateDocumentPanel() { return std::make_unique<TVxFlexPanel>(); }
+
+int32_t MmToDocUnits(int32_t mm) { return MmToFlex(mm); }
 
 QString PaletteCaption(TFlexControlClass cls)
 {
@@ -16,9 +40,95 @@ QString PaletteCaption(TFlexControlClass cls)
     return QString::fromLatin1(cls->ClassName());
 }
 
-// The scheme's element and switching classes come with the scheme library;
-// until then a document holds shapes only.
-bool IsSchemeElement(TFlexControl*) { return false; }
+void CopyDocumentSelection(TFlexPanel* panel)
+{
+    if (TVxFlexPanel* scheme = SchemePanel(panel))
+        scheme->CopySelection();
+    else
+        panel->CopyToClipboard();
+}
+
+void CutDocumentSelection(TFlexPanel* panel)
+{
+    if (TVxFlexPanel* scheme = SchemePanel(panel))
+        scheme->CutSelection();
+    else if (panel->CopyToClipboard())
+        panel->DeleteSelected();
+}
+
+void PasteDocumentSelection(TFlexPanel* panel)
+{
+    if (TVxFlexPanel* scheme = SchemePanel(panel))
+        scheme->PasteSelection();
+    else
+        panel->PasteFromClipboard();
+}
+
+void DeleteDocumentSelection(TFlexPanel* panel)
+{
+    if (TVxFlexPanel* scheme = SchemePanel(panel))
+        scheme->DeleteSelection();
+    else
+        panel->DeleteSelected();
+}
+
+void DuplicateDocumentSelection(TFlexPanel* panel, int32_t dx, int32_t dy)
+{
+    if (TVxFlexPanel* scheme = SchemePanel(panel))
+        scheme->DuplicateSelection(dx, dy);
+    else
+        panel->Duplicate(dx, dy);
+}
+
+void SetPopupHandler(TFlexPanel* panel, std::function<void(int32_t x, int32_t y)> handler)
+{
+    if (TVxFlexPanel* scheme = SchemePanel(panel))
+        scheme->OnPopUp = [handler = std::move(handler)](TFlexPanel*, int32_t x, int32_t y) {
+            if (handler)
+                handler(x, y);
+        };
+}
+
+void ApplyPenWidths(TFlexPanel* panel, int32_t controlMicrons, int32_t lineMicrons)
+{
+    const int32_t controlWidth = MicronToFlex(controlMicrons);
+    const int32_t lineWidth = MicronToFlex(lineMicrons);
+    ForEachTopControl(panel, [&](TFlexControl* control) {
+        auto* element = dynamic_cast<TVxControlBase*>(control);
+        if (!element)
+            return true;
+        if (element->GetPenWidth() == controlWidth)
+            return false;
+        element->SetPenWidth(controlWidth);
+        return true;
+    });
+    ForEachTopControl(panel, [&](TFlexControl* control) {
+        auto* line = dynamic_cast<TVxConnectorBase*>(control);
+        if (!line)
+            return true;
+        if (line->GetPenWidth() == lineWidth)
+            return false;
+        line->SetPenWidth(lineWidth);
+        return true;
+    });
+}
+
+bool IsSchemeElement(TFlexControl* control) { return dynamic_cast<TVxElementBase*>(control) != nullptr; }
+
+bool AllowsAssembly(TFlexControl* control)
+{
+    auto* element = dynamic_cast<TVxElementBase*>(control);
+    return element && element->CanSborka();
+}
+
+bool AddShortCircuitPoint(TFlexControl* control)
+{
+    auto* element = dynamic_cast<TVxElementBase*>(control);
+    return element && element->AddPointKZ() != nullptr;
+}
+
+// The switching devices come with their element family; until then no
+// object of a document is one.
 
 bool IsSchemeConnector(TFlexControl* control) { return control && control->IsConnector(); }
 

@@ -26,6 +26,8 @@ TfmChild::TfmChild(TfmMain20091225* mainWindow, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FCanvas);
     setFocusProxy(FCanvas);
+    // The panel asks for the pop-up menu itself (a right-button release).
+    FCanvas->setContextMenuPolicy(Qt::PreventContextMenu);
     FCanvas->installEventFilter(this);
     FCanvas->viewport()->installEventFilter(this);
 }
@@ -122,12 +124,6 @@ bool TfmChild::eventFilter(QObject* watched, QEvent* event)
                     FPanel->SetToolMode(ftmSelect);
             }
             break;
-        case QEvent::ContextMenu:
-            if (watched == FCanvas->viewport() && FMain) {
-                FMain->ShowPopup(static_cast<QContextMenuEvent*>(event)->globalPos());
-                handled = true;
-            }
-            break;
         default:
             break;
         }
@@ -143,6 +139,9 @@ void TfmChild::KeyDown(QKeyEvent* event, bool& handled)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
+        // A line being drawn point by point is ended by the panel itself.
+        if (FPanel->ToolMode() != ftmSelect)
+            return;
         if (FPanel->GetSelectedCount() > 0) {
             FPanel->UnselectAll();
         } else if (FMain) {

@@ -29,6 +29,8 @@ public:
     // The close question was answered and the window closes.
     bool Answered() const { return FAnswered; }
     bool IsClosing() const { return FClosing; }
+    // The print scale of the document (per cent), kept between print runs.
+    int PrintScale = 100;
     // The main window goes first: the window reports to it no more.
     void DetachMain() { FMain = nullptr; }
 

@@ -2,6 +2,10 @@
 
 #include "app/document_panel.h"
 #include "app/document_window.h"
+#include "app/option_form.h"
+#include "app/preview_form.h"
+#include "app/print_form.h"
+#include "app/printer_setup.h"
 #include "app/shell_dialogs.h"
 #include "platform/user_feedback.h"
 #include "scheme/reference_data.h"
@@ -80,6 +84,7 @@ struct TfmMain20091225::TUiState {
     TFlexControl* Single = nullptr;
     bool SingleElement = false;
     bool SingleConnector = false;
+    bool SingleAssembly = false;
     int SwitchState = -1;
     bool Modified = false;
     bool HasPath = false;
@@ -257,6 +262,7 @@ TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
     CreateToolBars();
     BuildRules();
 
+    ApplyPrinterOptions();
     // Placement from the options.
     const TVxOption& o = AppOptions;
     setGeometry(o.FormLeft, o.FormTop, std::max(o.FormWidth, 200), std::max(o.FormHeight, 150));
@@ -435,20 +441,32 @@ void TfmMain20091225::CreateActions()
             sub->close();
     });
     on(acFileExit, [this] { close(); });
+    on(acFilePrintProp, [this] {
+        if (QPrinter* printer = Printer())
+            RunPrinterSetup(*printer, this);
+    });
+    on(acFilePreview, [this] {
+        if (TfmChild* child = ActiveDocument())
+            ExecutePreview(this, *child->Panel(), child->windowTitle(), child->PrintScale);
+    });
+    on(acFilePrint, [this] {
+        if (TfmChild* child = ActiveDocument())
+            ExecutePrintDialog(this, *child->Panel(), child->windowTitle(), child->PrintScale);
+    });
     on(acEditUndo, [this] { Undo(false); });
     on(acEditRedo, [this] { Undo(true); });
     on(acEditCut, [this] { CutOrDelete(true); });
     on(acEditCopy, [this] {
-        if (FActivePanel)
-            FActivePanel->CopyToClipboard();
+        if (FActivePanel && FActivePanel->GetSelectedCount() > 0)
+            CopyDocumentSelection(FActivePanel);
     });
     on(acEditPaste, [this] {
         if (FActivePanel)
-            FActivePanel->PasteFromClipboard();
+            PasteDocumentSelection(FActivePanel);
     });
     on(acEditDubl, [this] {
         if (FActivePanel && FActivePanel->GetSelectedCount() > 0)
-            FActivePanel->Duplicate(FActivePanel->GetSelected(0)->GetWidth() + 30000, 0);
+            DuplicateDocumentSelection(FActivePanel, FActivePanel->GetSelected(0)->GetWidth() + 30000, 0);
     });
     on(acEditDelete, [this] { CutOrDelete(false); });
     on(acViewEditData, [this] { SetEditLayer(elDrawing); });
@@ -470,11 +488,21 @@ void TfmMain20091225::CreateActions()
         if (FActivePanel)
             SetReportVisible(!FReportVisible);
     });
+    on(acViewOption, [this] {
+        if (ExecuteOptionsDialog(this))
+            ApplyViewSettingsToAll();
+    });
     on(acMashtZoomIN, [this] { ZoomIn(); });
     on(acMashtZoomOUT, [this] { ZoomOut(); });
     on(acMashtZoom, [this] {
         if (FActivePanel)
             SetToolMode(FToolMode == ftmZoom ? ftmSelect : ftmZoom);
+    });
+    on(acToolsPointKZ, [this] {
+        if (!FActivePanel || FActivePanel->GetSelectedCount() != 1 || !IsSchemeElement(FActivePanel->GetSelected(0)))
+            return;
+        if (!AddShortCircuitPoint(FActivePanel->GetSelected(0)))
+            ShellDialogs().ShowMessage(this, QStringLiteral("Элемент уже содержит точку КЗ"), QStringLiteral("Ошибка"));
     });
     on(acToolsLines, [this] {
         if (!FActivePanel || FActivePanel->GetSelectedCount() != 1)
@@ -510,6 +538,7 @@ void TfmMain20091225::CreatePanels()
     auto* inspectorArea = new QWidget(pnlInspector);
     inspectorArea->setObjectName(QStringLiteral("frInspectorArea"));
     inspectorArea->setAutoFillBackground(true);
+    inspectorArea->setMinimumSize(50, 50);
     inspectorArea->setLayout(new QVBoxLayout);
     inspectorArea->layout()->setContentsMargins(0, 0, 0, 0);
     pnlInspector->setWidget(inspectorArea);
@@ -727,7 +756,7 @@ void TfmMain20091225::BuildRules()
         {acMashtZoom, doc, [](S s) { return s.ToolMode == ftmZoom; }},
         {acToolsRun, [](S s) { return s.Drawing; }, nullptr},
         {acToolsPointKZ, singleElement, nullptr},
-        {acToolsSborka, singleElement, nullptr},
+        {acToolsSborka, [](S s) { return s.Drawing && s.SingleElement && s.SingleAssembly; }, nullptr},
         {acToolsLines, [](S s) { return s.Drawing && s.SingleConnector; }, nullptr},
         {acToolsConnectorON, [](S s) { return s.Drawing && s.SwitchState == 0; }, nullptr},
         {acToolsConnectorOFF, [](S s) { return s.Drawing && s.SwitchState == 1; }, nullptr},
@@ -774,6 +803,7 @@ TfmMain20091225::TUiState TfmMain20091225::State() const
         s.Single = panel->GetSelected(0);
         s.SingleElement = IsSchemeElement(s.Single);
         s.SingleConnector = IsSchemeConnector(s.Single);
+        s.SingleAssembly = AllowsAssembly(s.Single);
         s.SwitchState = SwitchState(s.Single);
     }
     s.Modified = panel->Modified;
@@ -990,6 +1020,11 @@ void TfmMain20091225::HookPanel(TfmChild* child)
         RequestUpdate();
     };
     panel->History()->OnChange = [this](THistory*) { RequestUpdate(); };
+    QPointer<TfmChild> window(child);
+    SetPopupHandler(panel, [this, window](int32_t x, int32_t y) {
+        if (window)
+            ShowPopup(window->Canvas()->viewport()->mapToGlobal(QPoint(x, y)));
+    });
 }
 
 void TfmMain20091225::CreateDocumentLayers(TFlexPanel* panel, bool isNew)
@@ -1064,6 +1099,7 @@ void TfmMain20091225::ApplyViewSettings(TFlexPanel* panel)
             layers->GetLayer(0)->SetSelectable(FEditLayer == elBackground);
         });
     }
+    AsViewSetting(panel, [&] { ApplyPenWidths(panel, AppOptions.ControlPenWidth, AppOptions.LinePenWidth); });
 }
 
 void TfmMain20091225::ApplyViewSettingsToAll()
@@ -1325,12 +1361,10 @@ void TfmMain20091225::CutOrDelete(bool cut)
                 if (list.Objects(row) == control)
                     list.Delete(row);
     }
-    if (cut) {
-        if (FActivePanel->CopyToClipboard())
-            FActivePanel->DeleteSelected();
-    } else {
-        FActivePanel->DeleteSelected();
-    }
+    if (cut)
+        CutDocumentSelection(FActivePanel);
+    else
+        DeleteDocumentSelection(FActivePanel);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,14 +1,16 @@
 #include "app/program_classes.h"
 
 #include "app/base_item_form.h"
-#include "shapes/shape_classes.h"
+#include "scheme/vx_element_classes.h"
+#include "scheme/vx_label_text.h"
 
 namespace varnex {
 
 void RegisterProgramClasses()
 {
     // Each library's registration registers the libraries it uses first.
-    RegisterShapeClasses();
+    RegisterSchemeElementClasses();
+    RegisterLabelAndPointClasses();
     // The edit form of the elements' type property.
     RegisterBaseItemForms();
 }

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/options_file.h"
+#include "app/printer_setup.h"
 #include "app/program_classes.h"
 #include "app/single_instance.h"
 #include "platform/user_feedback.h"
@@ -45,6 +46,8 @@ int ProgramMain(int argc, char** argv)
         instance.OnMessage = nullptr;
         fmDB = nullptr;
     }
+    // The printer's last choices go into the options with the rest.
+    StorePrinterOptions();
     SaveProgramOptions();
     return result;
 }

@@ -1,4 +1,4 @@
-// A run of the calculation on a drawn scheme (elements and cables on a panel,
+// A run of the calculation on a drawn scheme (elements and cables on a scheme panel,
 // the results written back into their properties) against the same network
 // built as records and run on a machine of its own, in the same process. The
 // scheme is made of mining sections side by side, each a source feeding a tree
@@ -9,6 +9,7 @@
 #include "scheme/calc/virt_mash.h"
 #include "scheme/vx_cable.h"
 #include "scheme/vx_calc_scheme.h"
+#include "scheme/vx_flex_panel.h"
 #include "scheme/vx_node.h"
 #include "scheme/vx_source.h"
 #include "tests/scheme/calc/virt_net.h"
@@ -62,8 +63,8 @@ std::vector<TSectionPlan> Plan(int elements)
 
 
 struct TDrawn {
-    TFlexPanel Panel{nullptr};
-    TVxCalcScheme Calc{&Panel};
+    TVxFlexPanel Panel{nullptr};
+    TVxCalcScheme& Calc = Panel.Calculation();
     TVirtMashParams Params;
     int Elements = 0;
 

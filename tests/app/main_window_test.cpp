@@ -1,7 +1,10 @@
+#include "app/document_panel.h"
 #include "app/document_window.h"
 #include "app/main_window.h"
 #include "app/shell_dialogs.h"
 #include "platform/user_feedback.h"
+#include "scheme/reference_data.h"
+#include "scheme/vx_flex_panel.h"
 #include "scheme/vx_option.h"
 #include "shapes/flex_box.h"
 #include "tests/support/scheme/options_reset.h"
@@ -21,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -172,6 +176,7 @@ TEST_F(MainWindowTest, NewDocumentsAreCountedOverTheWholeRun)
     // A new document: the sheet of the options, three layers, the drawing active.
     TFlexPanel* panel = Window->ActivePanel();
     ASSERT_NE(panel, nullptr);
+    EXPECT_NE(dynamic_cast<TVxFlexPanel*>(panel), nullptr) << "a document is a scheme";
     EXPECT_EQ(panel->DocWidth(), 210 * 4000);
     EXPECT_EQ(panel->DocHeight(), 297 * 4000);
     ASSERT_EQ(panel->Layers()->GetChildCount(), 3);
@@ -374,8 +379,7 @@ TEST_F(MainWindowTest, ActionsWithoutEffectOrWindowAreDisabled)
     for (QAction* action : {Window->acFileImport, Window->acHelpContens})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     // Their windows come with other parts of the program: until then they are off.
-    for (QAction* action : {Window->acFileProperty, Window->acFilePrint, Window->acFilePreview,
-                            Window->acViewOption, Window->acEditFind, Window->acToolsRun, Window->acHelpAbout})
+    for (QAction* action : {Window->acFileProperty, Window->acEditFind, Window->acToolsRun, Window->acHelpAbout})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     bool ran = false;
     Window->SetActionHandler(Window->acHelpAbout, [&] { ran = true; });
@@ -602,14 +606,20 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithADocument)
     TfmChild* child = Window->OpenDocument(QString());
     ASSERT_NE(child, nullptr);
     TFlexPanel* panel = child->Panel();
-    // A few shapes of the drawing, one of them selected.
-    const TRect rects[] = {{40000, 40000, 240000, 160000}, {320000, 60000, 520000, 140000},
-                           {120000, 240000, 440000, 320000}};
-    for (const TRect& r : rects) {
-        auto* box = TFlexBox::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
-        box->SetDocRect(r);
-    }
-    panel->Select(panel->ActiveScheme()->GetChild(1));
+    // One object of every class of the palette that the program has, in rows.
+    int placed = 0;
+    for (const QStringList& group : TfmMain20091225::PaletteGroups())
+        for (const QString& name : group) {
+            TFlexControlClass cls = FindControlClass(name);
+            if (!cls)
+                continue;
+            const int32_t x = MmToDocUnits(20 + 45 * (placed % 4)), y = MmToDocUnits(30 + 45 * (placed / 4));
+            panel->CreateControl(cls, x, y);
+            ++placed;
+        }
+    ASSERT_GT(placed, 0);
+    panel->UnselectAll();
+    panel->Select(panel->ActiveScheme()->GetChild(0));
     Settle();
     QTest::mouseClick(Window->PaletteButton(11), Qt::LeftButton);
     panel->SetScale(75);
@@ -620,6 +630,82 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithADocument)
     ASSERT_EQ(shot.size(), QSize(1280, 800));
     QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
     EXPECT_TRUE(shot.save(QStringLiteral(VARNEX_TEST_OUTPUT "/main_window.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, AnElementOfThePaletteIsCreatedAndTakesAShortCircuitPoint)
+{
+    TFlexControlClass source = FindControlClass(QStringLiteral("TVxSource"));
+    ASSERT_NE(source, nullptr) << "the program registers the scheme's element classes";
+    TfmChild* child = Window->OpenDocument(QString());
+    Settle();
+    QTest::mouseClick(Window->PaletteButton(1), Qt::LeftButton);
+    Settle();
+    const int index = Window->ClassBox()->findData(QVariant::fromValue(static_cast<const void*>(source)));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Window->ClassBox()->itemText(index), PaletteCaption(source));
+    Window->ClassBox()->setCurrentIndex(index);
+    emit Window->ClassBox()->activated(index);
+    ASSERT_EQ(Window->CreatingClass(), source);
+
+    QWidget* viewport = child->Canvas()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(150, 150));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, 150));
+    Settle();
+    TFlexCustomScheme* scheme = child->Panel()->ActiveScheme();
+    TFlexControl* element = nullptr;
+    for (TFlexControl* c : scheme->Children())
+        if (c->ControlClass() == source)
+            element = c;
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetLayerName(), QStringLiteral("LAYER_DATA"));
+    ASSERT_EQ(child->Panel()->GetSelectedCount(), 1);
+    EXPECT_EQ(Window->StatusText()->text(),
+              QStringLiteral("Выделено:   ") + PaletteCaption(source) + QStringLiteral("   ") + element->GetName());
+
+    // A short-circuit point: added, or refused with the message.
+    const int before = scheme->GetChildCount();
+    Trigger(Window->acToolsPointKZ);
+    const bool added = scheme->GetChildCount() > before;
+    EXPECT_NE(added, Messages.contains(QStringLiteral("Элемент уже содержит точку КЗ")));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, AReferenceDatabaseThatCannotBeOpenedIsToldOnceAndTheProgramRunsOn)
+{
+    // The catalogue defaults file goes to a folder of the test's own.
+    QTemporaryDir config;
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        fmDB = nullptr;
+        if (savedConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+    });
+    AppOptions.BasePath = Path(QStringLiteral("missing/ELEMENTS.FDB"));
+    AppOptions.CreateNewDoc = true;
+    {
+        TfmDB db;
+        fmDB = &db;
+        Window = std::make_unique<TfmMain20091225>();
+        Window->show();
+        Settle();
+        Window->UpdateInterface();
+        Settle();
+        fmDB = nullptr;
+    }
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Справочная база данных"))) << Messages[0].toStdString();
+    EXPECT_EQ(Captions(), (std::vector<QString>{"Документ 1"})) << "the program runs on";
 }
 
 } // namespace

@@ -7,8 +7,16 @@ file(MAKE_DIRECTORY ${WORK})
 file(COPY ${PROGRAM_DIR}/ DESTINATION ${WORK}/program)
 file(MAKE_DIRECTORY ${WORK}/runtime)
 file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# Under the address sanitizer the leak checker must not follow the database
+# engine's thread-local storage (its record goes stale when the engine's
+# modules are unloaded, and the checker then crashes at exit).
+set(asan "$ENV{ASAN_OPTIONS}")
+if(asan)
+    string(APPEND asan ":")
+endif()
+string(APPEND asan "intercept_tls_get_addr=0")
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen VARNEX_QUIT_WHEN_SHOWN=1
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen VARNEX_QUIT_WHEN_SHOWN=1 ASAN_OPTIONS=${asan}
             XDG_RUNTIME_DIR=${WORK}/runtime ${WORK}/program/varnex
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output

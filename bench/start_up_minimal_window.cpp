@@ -1,0 +1,16 @@
+// The reference of the start-up benchmark: a Qt program that shows an empty
+// main window and ends as soon as it is shown, as the program does under
+// VARNEX_QUIT_WHEN_SHOWN.
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.resize(800, 600);
+    window.show();
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    return QApplication::exec();
+}
