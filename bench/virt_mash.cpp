@@ -4,8 +4,11 @@
 // against plain sparse programs on the same networks in the same run: the
 // admittance matrix factorised once (KLU, and Eigen's SparseLU), the normal mode
 // and one solve per faulted node, nothing else. The per-node copy-and-invert fault
-// calculation of the tests runs at 100 nodes as well. virt_mash_fit.py fits the
-// growth exponents to the JSON output and prints the ratios from the medians.
+// calculation of the tests runs at 100 nodes as well. At the end the run prints,
+// from the medians of its repetitions, the whole calculation's time over the plain
+// KLU program's at 1600 nodes and the growth exponents from 400 nodes of both, per
+// shape; virt_mash_fit.py does the same from the JSON output of a run.
+#include "ratio_reporter.h"
 #include "tests/scheme/calc/virt_net.h"
 #include "tests/scheme/calc/virt_reference.h"
 
@@ -13,8 +16,12 @@
 #include <benchmark/benchmark.h>
 #include <klu.h>
 
+#include <chrono>
+#include <cmath>
 #include <complex>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -147,53 +154,80 @@ void BM_PlainSparseEigen(benchmark::State& state)
     }
 }
 
+// The plain program once: the matrix compressed, factorised, the normal mode and
+// one solve per faulted node.
+double PlainKluOnce(const PlainNetwork& p)
+{
+    const double yf = VirtFaultAdmittance;
+    // Compressed columns, duplicates summed.
+    std::vector<std::vector<std::pair<int, std::complex<double>>>> colsOf(static_cast<size_t>(p.n));
+    for (size_t k = 0; k < p.values.size(); ++k) {
+        auto& c = colsOf[static_cast<size_t>(p.cols[k])];
+        bool found = false;
+        for (auto& [r, v] : c)
+            if (r == p.rows[k]) {
+                v += p.values[k];
+                found = true;
+            }
+        if (!found)
+            c.push_back({p.rows[k], p.values[k]});
+    }
+    std::vector<int> ap{0}, ai;
+    std::vector<std::complex<double>> ax;
+    for (auto& c : colsOf) {
+        std::sort(c.begin(), c.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [r, v] : c) {
+            ai.push_back(r);
+            ax.push_back(v);
+        }
+        ap.push_back(static_cast<int>(ai.size()));
+    }
+    klu_common common;
+    klu_defaults(&common);
+    klu_symbolic* sym = klu_analyze(p.n, ap.data(), ai.data(), &common);
+    klu_numeric* num = klu_z_factor(ap.data(), ai.data(), reinterpret_cast<double*>(ax.data()), sym, &common);
+    std::vector<std::complex<double>> u0 = p.injections;
+    klu_z_solve(sym, num, p.n, 1, reinterpret_cast<double*>(u0.data()), &common);
+    std::vector<std::complex<double>> z(static_cast<size_t>(p.n));
+    double sum = 0;
+    for (int i : p.faulted) {
+        std::fill(z.begin(), z.end(), 0.0);
+        z[static_cast<size_t>(i)] = 1.0;
+        klu_z_solve(sym, num, p.n, 1, reinterpret_cast<double*>(z.data()), &common);
+        sum += std::abs(u0[static_cast<size_t>(i)] / (1.0 + yf * z[static_cast<size_t>(i)]) * yf);
+    }
+    klu_z_free_numeric(&num, &common);
+    klu_free_symbolic(&sym, &common);
+    return sum;
+}
+
 void BM_PlainSparseKlu(benchmark::State& state)
 {
     Network net(state);
     const auto p = PreparePlain(state, net);
-    const double yf = VirtFaultAdmittance;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainKluOnce(*p));
+}
+
+// The whole calculation and the plain program one after the other in each
+// iteration: on a machine busy with other work both see the same load, so the
+// ratio of their summed times moves less than the ratio of two benchmarks.
+void BM_RunOverPlainInterleaved(benchmark::State& state)
+{
+    Network net(state);
+    const auto p = PreparePlain(state, net);
+    using TClock = std::chrono::steady_clock;
+    TClock::duration run{}, plain{};
     for (auto _ : state) {
-        // Compressed columns, duplicates summed.
-        std::vector<std::vector<std::pair<int, std::complex<double>>>> colsOf(static_cast<size_t>(p->n));
-        for (size_t k = 0; k < p->values.size(); ++k) {
-            auto& c = colsOf[static_cast<size_t>(p->cols[k])];
-            bool found = false;
-            for (auto& [r, v] : c)
-                if (r == p->rows[k]) {
-                    v += p->values[k];
-                    found = true;
-                }
-            if (!found)
-                c.push_back({p->rows[k], p->values[k]});
-        }
-        std::vector<int> ap{0}, ai;
-        std::vector<std::complex<double>> ax;
-        for (auto& c : colsOf) {
-            std::sort(c.begin(), c.end(), [](auto& a, auto& b) { return a.first < b.first; });
-            for (auto& [r, v] : c) {
-                ai.push_back(r);
-                ax.push_back(v);
-            }
-            ap.push_back(static_cast<int>(ai.size()));
-        }
-        klu_common common;
-        klu_defaults(&common);
-        klu_symbolic* sym = klu_analyze(p->n, ap.data(), ai.data(), &common);
-        klu_numeric* num = klu_z_factor(ap.data(), ai.data(), reinterpret_cast<double*>(ax.data()), sym, &common);
-        std::vector<std::complex<double>> u0 = p->injections;
-        klu_z_solve(sym, num, p->n, 1, reinterpret_cast<double*>(u0.data()), &common);
-        std::vector<std::complex<double>> z(static_cast<size_t>(p->n));
-        double sum = 0;
-        for (int i : p->faulted) {
-            std::fill(z.begin(), z.end(), 0.0);
-            z[static_cast<size_t>(i)] = 1.0;
-            klu_z_solve(sym, num, p->n, 1, reinterpret_cast<double*>(z.data()), &common);
-            sum += std::abs(u0[static_cast<size_t>(i)] / (1.0 + yf * z[static_cast<size_t>(i)]) * yf);
-        }
-        klu_z_free_numeric(&num, &common);
-        klu_free_symbolic(&sym, &common);
-        benchmark::DoNotOptimize(sum);
+        const auto t0 = TClock::now();
+        benchmark::DoNotOptimize(net.Mash.Run(&net.Net, net.Params));
+        const auto t1 = TClock::now();
+        benchmark::DoNotOptimize(PlainKluOnce(*p));
+        const auto t2 = TClock::now();
+        run += t1 - t0;
+        plain += t2 - t1;
     }
+    state.counters["ratio"] = plain.count() > 0 ? double(run.count()) / double(plain.count()) : 0;
 }
 
 // Every shape, with and without consumers, 400 to 3200 nodes.
@@ -214,6 +248,9 @@ void EigenSizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_PlainSparseKlu)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSparseEigen)->Apply(EigenSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunOverPlainInterleaved)
+    ->ArgsProduct({{1600}, {0, 1, 2}, {1, 0}, {0}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VirtMashRun)
     ->Apply(Sizes)
     ->Args({200, 2, 1, 1})
@@ -225,6 +262,57 @@ BENCHMARK(BM_VirtMashRunLarge)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralRun)->Args({100, 0, 1, 0})->Args({100, 2, 1, 0})->Unit(benchmark::kMillisecond);
 
+// Least squares on the logarithms: time = c * nodes^k, nodes from the "nodes"
+// counter, both medians; NaN with fewer than two sizes.
+double GrowthExponent(const varnex::bench::TRatioReporter& reporter, const std::string& name, int shape, int consumers)
+{
+    std::vector<std::pair<double, double>> points;
+    for (int size : {400, 800, 1600, 3200}) {
+        const std::string key = name + "/" + std::to_string(size) + "/" + std::to_string(shape) + "/" +
+                                std::to_string(consumers) + "/0";
+        const double t = reporter.Median(key), nodes = reporter.CounterMedian(key, "nodes");
+        if (!std::isnan(t) && !std::isnan(nodes) && t > 0 && nodes > 0)
+            points.emplace_back(std::log(nodes), std::log(t));
+    }
+    if (points.size() < 2)
+        return std::nan("");
+    double mx = 0, my = 0;
+    for (const auto& [x, y] : points) {
+        mx += x;
+        my += y;
+    }
+    mx /= double(points.size());
+    my /= double(points.size());
+    double sxy = 0, sxx = 0;
+    for (const auto& [x, y] : points) {
+        sxy += (x - mx) * (y - my);
+        sxx += (x - mx) * (x - mx);
+    }
+    return sxy / sxx;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    varnex::bench::InitializeBenchmarks(&argc, argv);
+    varnex::bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintHeading("the whole calculation over the plain KLU program at 1600 nodes");
+    const char* const shapes[] = {"radial", "rings", "ties"};
+    for (int shape = 0; shape < 3; ++shape)
+        for (int consumers : {1, 0}) {
+            const std::string args = "/1600/" + std::to_string(shape) + "/" + std::to_string(consumers) + "/0";
+            const double r = reporter.Ratio("BM_VirtMashRun" + args, "BM_PlainSparseKlu" + args);
+            const double k = GrowthExponent(reporter, "BM_VirtMashRun", shape, consumers);
+            const double kPlain = GrowthExponent(reporter, "BM_PlainSparseKlu", shape, consumers);
+            const double interleaved = reporter.CounterMedian("BM_RunOverPlainInterleaved" + args, "ratio");
+            if (std::isnan(r) && std::isnan(k) && std::isnan(interleaved))
+                continue;
+            std::printf("  %-6s %-9s  ratio %.3f, interleaved %.3f (goal at most 1.5)  exponent from 400 nodes %.2f "
+                        "(goal at most 2.1), plain KLU's %.2f\n",
+                        shapes[shape], consumers ? "consumers" : "none", r, interleaved, k, kPlain);
+        }
+    benchmark::Shutdown();
+    return 0;
+}

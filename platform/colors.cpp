@@ -76,7 +76,9 @@ QColor ColorToQColor(TColor color)
 {
     if (color == clNone || color == clDefault)
         return QColor();
-    return QColor::fromRgb(ColorToQRgb(color));
+    // The constructor from a QRgb sets the same opaque colour as fromRgb
+    // without its range checks: every solid fill of a paint comes here.
+    return QColor(ColorToQRgb(color));
 }
 
 TColor QColorToColor(const QColor& color)

@@ -453,6 +453,24 @@ bool TQtCanvas::Prepare(bool usePenMode)
     return true;
 }
 
+bool TQtCanvas::PrepareSolidFill()
+{
+    QPainter& p = F->Painter;
+    if (!p.isActive())
+        return false;
+    if (State().Clip && State().Clip->Qt().isEmpty())
+        return false;
+    if (F->ClipDirty) {
+        if (State().Clip)
+            p.setClipRegion(State().Clip->Qt());
+        else
+            p.setClipRegion(QRegion(), Qt::NoClip); // setClipping(false) would spoil the next region clip (Qt 6.4)
+        F->ClipDirty = false;
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
 // Strokes the outline with the pen of the state (Prepare done).
 namespace {
 
@@ -1367,14 +1385,15 @@ void TQtCanvas::DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end)
 void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
 {
     QPainter& p = F->Painter;
-    if (!Prepare(false))
-        return;
     // A solid colour goes straight to the painter's colour fill: no brush is
     // built for the most common fill of all.
     if (!brush.HasPattern() && brush.Style == bsSolid && BrushVisible(brush)) {
-        p.fillRect(ToQRect(rect), ColorToQColor(brush.Color));
+        if (PrepareSolidFill())
+            p.fillRect(ToQRect(rect), ColorToQColor(brush.Color));
         return;
     }
+    if (!Prepare(false))
+        return;
     QBrush b = MakeBrush(brush);
     if (b.style() == Qt::NoBrush)
         return;

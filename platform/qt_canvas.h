@@ -83,6 +83,10 @@ private:
     QSize DrawingSize() const;
     // Sets clip, brush origin and composition mode; false when the pen mode draws nothing.
     bool Prepare(bool usePenMode);
+    // Prepare for a fill with one plain colour (no pen, no pattern): the brush
+    // origin and the background mode do not touch such a fill, so they are
+    // left as they are; the next Prepare sets them.
+    bool PrepareSolidFill();
     void StrokeOutline(const QPainterPath& path);
     void DrawFigure(const QPainterPath& path);
     void DrawFigure(const QPainterPath& path, const QPainterPath& outline);

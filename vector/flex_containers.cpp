@@ -388,7 +388,7 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
         if (i + ahead < n)
             PrefetchObject(children[i + ahead]);
         TFlexControl* child = children[i];
-        child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop(), context);
+        child->PaintAll(canvas, paintX + child->LeftProp->GetValue(), paintY + child->TopProp->GetValue(), context);
     }
 }
 

@@ -1179,7 +1179,7 @@ void TFlexControl::GetScaledPoints(TPointArray& points, int32_t originX, int32_t
 
 void TFlexControl::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
 {
-    rect = {paintX, paintY, ClampedSum(paintX, GetWidth()), ClampedSum(paintY, GetHeight())};
+    rect = {paintX, paintY, ClampedSum(paintX, WidthProp->GetValue()), ClampedSum(paintY, HeightProp->GetValue())};
 }
 
 bool TFlexControl::IsPointInside(int32_t x, int32_t y) { return GetPaintRect().Contains({x, y}); }
@@ -1485,19 +1485,32 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, con
     // The object's own values, each kept in a property of its own, are read
     // once and side by side (their loads overlap: a document of thousands of
     // objects does not fit in the cache).
-    const bool visible = GetVisible();
-    const int32_t width = GetWidth();
-    const int32_t height = GetHeight();
-    int32_t t = GetTransparency();
+    // Straight from the properties: the getters are calls of their own here
+    // (this code is built to be loaded at any address, and the compiler keeps
+    // every exported function replaceable).
+    const bool visible = VisibleProp->GetValue();
+    const int32_t width = WidthProp->GetValue();
+    const int32_t height = HeightProp->GetValue();
+    int32_t t = TransparencyProp->GetValue();
     if (!visible || (FLayer && !FLayer->GetVisible()))
         return;
     TFlexControlOwner* panel = FOwner;
     auto toClient = [panel](const TRect& r) { return panel ? panel->DocToClientRect(r) : r; };
+    const TRect own{paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)};
+    // The object's rect in client pixels, taken from the refresh rect's when
+    // the two are the same rect (most objects).
+    TRect ownClient;
+    bool ownClientKnown = false;
     if (!AlwaysPaint && panel) {
         TRect refresh;
         GetRefreshRect(paintX, paintY, refresh);
-        if (!context.Touches(toClient(refresh)))
+        const TRect refreshClient = toClient(refresh);
+        if (!context.Touches(refreshClient))
             return;
+        if (refresh == own) {
+            ownClient = refreshClient;
+            ownClientKnown = true;
+        }
     }
     FAlphaBuffer = nullptr;
     if (FLayer && FLayer->GetTransparency() > 0)
@@ -1526,7 +1539,7 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, con
         FAlphaBuffer = nullptr;
     });
     if (!NoOwnPaint)
-        Paint(*target, toClient({paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)}), context);
+        Paint(*target, ownClientKnown ? ownClient : toClient(own), context);
     for (TFlexControl* child : FChildren)
         child->PaintAll(*target, ClampedSum(paintX, child->GetLeft()), ClampedSum(paintY, child->GetTop()), context);
 }

@@ -122,6 +122,13 @@ void TSparseLU::Solve(TComplex* X) const
     klu_z_solve(FKlu->Symbolic, FKlu->Numeric, FSize, 1, reinterpret_cast<double*>(X), &FKlu->Common);
 }
 
+void TSparseLU::Solve(TComplex* X, int32_t Count) const
+{
+    if (!FKlu || FSize == 0 || Count <= 0)
+        return;
+    klu_z_solve(FKlu->Symbolic, FKlu->Numeric, FSize, Count, reinterpret_cast<double*>(X), &FKlu->Common);
+}
+
 void TSparseLU::Multiply(const TComplex* X, TComplex* Y) const
 {
     for (int32_t r = 0; r < FSize; ++r) {

@@ -35,6 +35,10 @@ public:
     // X := A^-1 X, X holding Size() values.
     void Solve(TComplex* X) const;
     void Solve(std::vector<TComplex>& X) const { Solve(X.data()); }
+    // The same for Count columns of Size() values each, one after the other:
+    // solved together, each column gets exactly the numbers a solve of its own
+    // gives, for less than Count solves cost.
+    void Solve(TComplex* X, int32_t Count) const;
     // Y := A X for the factorised matrix (its summed entries), both holding Size() values.
     void Multiply(const TComplex* X, TComplex* Y) const;
 

@@ -18,6 +18,137 @@ QString FormatOneDecimal(double v) { return FormatFloatDecimals(v, 1); }
 
 bool IsFinite(TComplex a) { return std::isfinite(a.Re) && std::isfinite(a.Im); }
 
+// Which neighbours of a faulted node lie in a part of the network that
+// reaches the rest only through the faulted node and holds no injection (no
+// source, and no motor when motors feed faults): an unfed part. No current
+// enters such a part but what its own branches to ground draw, so its
+// voltages are the fault's voltage times fixed factors (the same for the
+// normal mode and for the column of the inverse): for a node r there,
+// x[r] = x[i] z[r] / z[i], with no difference of large numbers. A part that
+// has no branch to ground either (an unloaded pocket) sits exactly at the
+// fault's voltage. Formed through the rank-one change, these voltages would be
+// small differences of large numbers (rounding noise that would need a
+// refining solve).
+//
+// The parts a node's removal leaves are found from one depth-first walk (by a
+// stack, not by recursion: networks have thousands of nodes) with the lowest
+// entry time each subtree reaches by a back branch: a child subtree that
+// reaches no higher than the node is cut off by it.
+enum TNearPart : uint8_t { npFed, npUnfed, npPocket };
+
+class TPartFinder {
+public:
+    // Nodes 0 .. n-1; the branches between two of them as pairs of indexes;
+    // per node whether it has an injection and whether it has a branch to ground.
+    TPartFinder(int32_t n, const std::vector<std::pair<int32_t, int32_t>>& links, const std::vector<bool>& injected,
+                const std::vector<bool>& shunted)
+        : FEntry(N(n), -1), FExit(N(n), -1), FLow(N(n), 0), FCount(N(n)), FRest(N(n)), FRoot(N(n), -1),
+          FChildStart(N(n) + 1, 0)
+    {
+        // The branches of every node, compressed.
+        std::vector<int32_t> start(N(n) + 1, 0), adjacent(2 * links.size());
+        for (const auto& [a, b] : links) {
+            ++start[N(a) + 1];
+            ++start[N(b) + 1];
+        }
+        for (int32_t v = 0; v < n; ++v)
+            start[N(v) + 1] += start[N(v)];
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (const auto& [a, b] : links) {
+            adjacent[N(fill[N(a)]++)] = b;
+            adjacent[N(fill[N(b)]++)] = a;
+        }
+        std::vector<int32_t> parent(N(n), -1), next(N(n), 0);
+        std::vector<std::vector<int32_t>> childrenOf(N(n));
+        int32_t clock = 0;
+        std::vector<int32_t> stack;
+        for (int32_t root = 0; root < n; ++root) {
+            if (FEntry[N(root)] >= 0)
+                continue;
+            FEntry[N(root)] = FLow[N(root)] = clock++;
+            FRoot[N(root)] = root;
+            next[N(root)] = start[N(root)];
+            stack.push_back(root);
+            while (!stack.empty()) {
+                const int32_t v = stack.back();
+                if (next[N(v)] < start[N(v) + 1]) {
+                    const int32_t w = adjacent[N(next[N(v)]++)];
+                    if (FEntry[N(w)] < 0) {
+                        FEntry[N(w)] = FLow[N(w)] = clock++;
+                        FRoot[N(w)] = root;
+                        parent[N(w)] = v;
+                        childrenOf[N(v)].push_back(w);
+                        next[N(w)] = start[N(w)];
+                        stack.push_back(w);
+                    } else {
+                        FLow[N(v)] = std::min(FLow[N(v)], FEntry[N(w)]);
+                    }
+                    continue;
+                }
+                // All of v's subtree is walked.
+                stack.pop_back();
+                FExit[N(v)] = clock - 1;
+                FCount[N(v)].Injected += injected[N(v)] ? 1 : 0;
+                FCount[N(v)].Shunted += shunted[N(v)] ? 1 : 0;
+                if (const int32_t p = parent[N(v)]; p >= 0) {
+                    FLow[N(p)] = std::min(FLow[N(p)], FLow[N(v)]);
+                    FCount[N(p)].Add(FCount[N(v)], 1);
+                }
+            }
+        }
+        // The children of each node in entry order, and the counts of what is
+        // left of its part of the network beside the subtrees it cuts off.
+        for (int32_t v = 0; v < n; ++v) {
+            FChildStart[N(v) + 1] = FChildStart[N(v)] + static_cast<int32_t>(childrenOf[N(v)].size());
+            TCount rest = FCount[N(FRoot[N(v)])];
+            rest.Add(FCount[N(v)], -1);
+            for (int32_t c : childrenOf[N(v)]) {
+                FChildren.push_back(c);
+                if (FLow[N(c)] < FEntry[N(v)])
+                    rest.Add(FCount[N(c)], 1);
+            }
+            FRest[N(v)] = rest;
+        }
+    }
+
+    // The part that r, a neighbour of i, lies in once i is taken out.
+    TNearPart PartOf(int32_t i, int32_t r) const
+    {
+        const TCount* part = &FRest[N(i)];
+        if (FEntry[N(r)] > FEntry[N(i)] && FEntry[N(r)] <= FExit[N(i)]) {
+            // Below i: in the subtree of one of its children.
+            const auto first = FChildren.begin() + FChildStart[N(i)], last = FChildren.begin() + FChildStart[N(i) + 1];
+            const auto at = std::upper_bound(first, last, FEntry[N(r)],
+                                             [this](int32_t entry, int32_t c) { return entry < FEntry[N(c)]; });
+            if (at == first)
+                return npFed;
+            const int32_t c = *(at - 1);
+            if (FLow[N(c)] >= FEntry[N(i)])
+                part = &FCount[N(c)];
+        }
+        if (part->Injected != 0)
+            return npFed;
+        return part->Shunted == 0 ? npPocket : npUnfed;
+    }
+
+private:
+    struct TCount {
+        int64_t Injected = 0, Shunted = 0;
+        void Add(const TCount& other, int64_t sign)
+        {
+            Injected += sign * other.Injected;
+            Shunted += sign * other.Shunted;
+        }
+    };
+    static size_t N(int32_t v) { return static_cast<size_t>(v); }
+
+    std::vector<int32_t> FEntry, FExit, FLow;
+    std::vector<TCount> FCount; // in the subtree
+    std::vector<TCount> FRest;  // in the node's part beside the subtrees it cuts off
+    std::vector<int32_t> FRoot;
+    std::vector<int32_t> FChildStart, FChildren;
+};
+
 } // namespace
 
 TVirtMash::TVirtMash()
@@ -472,48 +603,131 @@ void TVirtMash::CalcShortCircuits()
         FFactor.Solve(motorNormal);
     }
 
-    std::vector<int32_t> near; // zero-based indexes of the faulted node's neighbours
-    std::vector<double> nearY;
-    std::vector<TComplex> z(N), full(N), residual(N), correction(N);
-    // Faulted voltages by node index (1-based, as DistributeFaultCurrent reads them);
-    // only node i and its neighbours are formed.
-    std::vector<TComplex> faulted(N + 1, ComplexZero), faultedMotor(N + 1, ComplexZero);
+    // Unfed parts behind a fault: nodes with an injection or a branch to ground.
+    std::vector<std::pair<int32_t, int32_t>> links;
+    std::vector<bool> injected(N, false), shunted(N, false);
+    for (const TVirtBranch* b : Branches) {
+        if (b->Node1 == b->Node2 || b->Node1->Index < 1 || b->Node1->Index > n)
+            continue;
+        const int32_t a = b->Node1->Index - 1;
+        if (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->Index >= 1 && b->Node2->Index <= n)
+            links.emplace_back(a, b->Node2->Index - 1);
+        else
+            shunted[static_cast<size_t>(a)] = true;
+    }
+    for (size_t r = 0; r < N; ++r)
+        if (!CIsZero(FSourceInjection[r]) || (useMotor && !CIsZero(motorInjection[r])))
+            injected[r] = true;
+    const TPartFinder parts(n, links, injected, shunted);
 
-    // Faulted voltages of node i (zero-based) and its neighbours for injections b
-    // with normal voltages v, into x (1-based).
-    auto solveFault = [&](int32_t i, TComplex denom, const std::vector<TComplex>& b, const std::vector<TComplex>& v,
-                          std::vector<TComplex>& x) {
-        const TComplex xi = CDiv(v[i], denom);
+    // The faults are taken in blocks of a few faulted nodes: their columns of the
+    // inverse are solved together, and so are the refining solves of those that
+    // need one (the factors are read once for all of them; each column gets the
+    // numbers a solve of its own gives). Everything else happens fault by fault,
+    // in the order of the nodes.
+    constexpr int32_t Batch = 4;
+    // One faulted voltage set of a fault of the block: node i's and its
+    // neighbours' (Near order), for the sources alone or with the motors.
+    struct TFaultVoltages {
+        std::vector<TComplex> X;      // [0]: node i, [1 + m]: neighbour m
+        std::vector<bool> ByRatio;    // neighbour m taken as x[i] z[r] / z[i]
+        int32_t Slot = -1;            // its refining solve's column, or -1
+    };
+    struct TFault {
+        TVirtNode* Node = nullptr;
+        int32_t I = 0;                // zero-based index
+        const TComplex* Z = nullptr;  // its column of the inverse
+        TComplex Denom;
+        std::vector<int32_t> Near;    // zero-based indexes of the neighbours
+        std::vector<TNearPart> Part;  // the part behind the fault each lies in
+        TFaultVoltages Sources, Motors;
+    };
+    TFault block[Batch];
+    std::vector<TComplex> columns(N * Batch), corrections(N * 2 * Batch), full(N);
+
+    // Faulted voltages of fault f for injections b with normal voltages v. Where
+    // a neighbour's voltage is a small difference of large numbers (behind a
+    // large impedance, next to the fault), the fault gets a refining solve: its
+    // residual goes into a column of corrections, solved with the others later.
+    int32_t refinements = 0;
+    auto solveFault = [&](TFault& f, const std::vector<TComplex>& b, const std::vector<TComplex>& v,
+                          TFaultVoltages& out) {
+        const int32_t i = f.I;
+        const TComplex* z = f.Z;
+        const TComplex xi = CDiv(v[i], f.Denom);
         const TComplex ifault = CMul(yf, xi);
-        x[i + 1] = xi;
+        out.X.assign(f.Near.size() + 1, ComplexZero);
+        out.ByRatio.assign(f.Near.size(), false);
+        out.Slot = -1;
+        out.X[0] = xi;
         // A fault current this small is behind a switched-off device: the voltages
         // there are determined by an admittance tiny beside the others.
         bool cancelled = CAbs(ifault) < VirtRefineCurrent;
-        for (size_t m = 0; m < near.size(); ++m) {
-            const int32_t r = near[m];
-            x[r + 1] = CSub(v[r], CMul(z[r], ifault));
+        for (size_t m = 0; m < f.Near.size(); ++m) {
+            const int32_t r = f.Near[m];
+            if (f.Part[m] == npPocket) {
+                out.X[m + 1] = xi; // exactly: no current flows there
+                continue;
+            }
+            if (f.Part[m] == npUnfed) {
+                // A voltage a thousand times below the least one a branch current
+                // is taken from: no branch records anything from it, whatever its
+                // last digits.
+                const TComplex byRatio = CMul(xi, CDiv(z[r], z[i]));
+                if (CAbs(byRatio) < 1e-3 * VirtVoltageThreshold) {
+                    out.X[m + 1] = byRatio;
+                    out.ByRatio[m] = true;
+                    continue;
+                }
+            }
+            out.X[m + 1] = CSub(v[r], CMul(z[r], ifault));
             // A branch current comes from x[r] - x[i], and the rounding in x[r] is
             // relative to v[r]. However small the current, it is refined: the least
             // current a branch records is taken over every fault next to it, so
             // rounding noise from an unloaded part would replace a real minimum.
-            const double difference = CAbs(CSub(x[r + 1], xi));
+            const double difference = CAbs(CSub(out.X[m + 1], xi));
             if (difference < VirtRefineRatio * CAbs(v[r]))
                 cancelled = true;
         }
         if (!cancelled)
             return;
+        // The residual of the faulted equations, to be solved through Z.
+        out.Slot = refinements++;
+        TComplex* residual = &corrections[N * static_cast<size_t>(out.Slot)];
         for (size_t r = 0; r < N; ++r)
             full[r] = CSub(v[r], CMul(z[r], ifault));
-        full[i] = xi;
-        FFactor.Multiply(full.data(), residual.data());
+        full[static_cast<size_t>(i)] = xi;
+        FFactor.Multiply(full.data(), residual);
         for (size_t r = 0; r < N; ++r)
             residual[r] = CSub(b[r], residual[r]);
         residual[i] = CSub(residual[i], CMul(yf, xi));
-        FFactor.Solve(residual); // Z residual
-        const TComplex dxi = CDiv(residual[i], denom);
-        for (int32_t r : near)
-            x[r + 1] = CAdd(x[r + 1], CSub(residual[r], CMul(z[r], CMul(yf, dxi))));
-        x[i + 1] = CAdd(xi, dxi);
+    };
+    // The refinement once the corrections are solved (Z residual): through Z'.
+    auto refine = [&](const TFault& f, TFaultVoltages& out) {
+        if (out.Slot < 0)
+            return;
+        const int32_t i = f.I;
+        const TComplex* z = f.Z;
+        const TComplex* residual = &corrections[N * static_cast<size_t>(out.Slot)];
+        const TComplex dxi = CDiv(residual[i], f.Denom);
+        out.X[0] = CAdd(out.X[0], dxi);
+        for (size_t m = 0; m < f.Near.size(); ++m) {
+            const int32_t r = f.Near[m];
+            if (f.Part[m] == npPocket)
+                out.X[m + 1] = out.X[0];
+            else if (out.ByRatio[m])
+                out.X[m + 1] = CMul(out.X[0], CDiv(z[r], z[i]));
+            else
+                out.X[m + 1] = CAdd(out.X[m + 1], CSub(residual[r], CMul(z[r], CMul(yf, dxi))));
+        }
+    };
+    // Faulted voltages by node index (1-based, as DistributeFaultCurrent reads
+    // them); only the fault's node and its neighbours are written.
+    std::vector<TComplex> faulted(N + 1, ComplexZero), faultedMotor(N + 1, ComplexZero);
+    auto scatter = [](const TFault& f, const TFaultVoltages& from, std::vector<TComplex>& to) {
+        to[static_cast<size_t>(f.I) + 1] = from.X[0];
+        for (size_t m = 0; m < f.Near.size(); ++m)
+            to[static_cast<size_t>(f.Near[m]) + 1] = from.X[m + 1];
     };
 
     struct PointResult {
@@ -523,70 +737,91 @@ void TVirtMash::CalcShortCircuits()
     std::vector<PointResult> points;
     TVirtBranchList touched;
 
-    for (int32_t index = 1; index <= n; ++index) {
-        TVirtNode* node = NodeByIndex(index);
-        if (HasFlag(node->Flags, nfNoFault))
-            continue;
-        const int32_t i = index - 1;
-        // The neighbours whose voltages the fault's branch currents use, with the
-        // largest admittance to each.
-        near.clear();
-        nearY.clear();
-        for (TVirtBranch* b : node->Branches) {
-            if (HasFlag(b->Flags, bfNoFault))
+    for (int32_t from = 1; from <= n;) {
+        // The next faulted nodes.
+        int32_t count = 0;
+        for (; from <= n && count < Batch; ++from) {
+            TVirtNode* node = NodeByIndex(from);
+            if (HasFlag(node->Flags, nfNoFault))
                 continue;
-            const TVirtNode* o = OtherNode(node, b);
-            if (!o || o->Index < 1 || o->Index > n || o->Index == index)
-                continue;
-            const auto at = std::find(near.begin(), near.end(), o->Index - 1);
-            if (at == near.end()) {
-                near.push_back(o->Index - 1);
-                nearY.push_back(CAbs(b->YBase));
-            } else {
-                double& y = nearY[static_cast<size_t>(at - near.begin())];
-                y = std::max(y, CAbs(b->YBase));
+            TFault& f = block[count++];
+            f.Node = node;
+            f.I = from - 1;
+            // The neighbours whose voltages the fault's branch currents use.
+            f.Near.clear();
+            f.Part.clear();
+            for (TVirtBranch* b : node->Branches) {
+                if (HasFlag(b->Flags, bfNoFault))
+                    continue;
+                const TVirtNode* o = OtherNode(node, b);
+                if (!o || o->Index < 1 || o->Index > n || o->Index == from)
+                    continue;
+                if (std::find(f.Near.begin(), f.Near.end(), o->Index - 1) == f.Near.end()) {
+                    f.Near.push_back(o->Index - 1);
+                    f.Part.push_back(parts.PartOf(f.I, o->Index - 1));
+                }
             }
         }
-        std::fill(z.begin(), z.end(), ComplexZero);
-        z[i] = CFromReal(1.0);
-        FFactor.Solve(z);
-        const TComplex denom = CAdd(CFromReal(1.0), CMul(yf, z[i]));
-        // Sources only: the fault voltage and the neighbours' voltages.
-        solveFault(i, denom, FSourceInjection, FNormal, faulted);
-        const TComplex uf = faulted[index];
-        double i3 = CAbs(CMul(uf, yf));
-        DistributeFaultCurrent(node, uf, faulted, touched);
+        if (count == 0)
+            break;
+        std::fill(columns.begin(), columns.begin() + static_cast<ptrdiff_t>(N * static_cast<size_t>(count)),
+                  ComplexZero);
+        for (int32_t k = 0; k < count; ++k)
+            columns[N * static_cast<size_t>(k) + static_cast<size_t>(block[k].I)] = CFromReal(1.0);
+        FFactor.Solve(columns.data(), count);
+        refinements = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            TFault& f = block[k];
+            f.Z = &columns[N * static_cast<size_t>(k)];
+            f.Denom = CAdd(CFromReal(1.0), CMul(yf, f.Z[f.I]));
+            // Sources only, and with the motors.
+            solveFault(f, FSourceInjection, FNormal, f.Sources);
+            if (useMotor)
+                solveFault(f, motorInjection, motorNormal, f.Motors);
+        }
+        FFactor.Solve(corrections.data(), refinements);
 
-        if (!useMotor) {
-            if (!std::isfinite(i3))
-                throw EMatrix(QString::fromUtf8(SMatrixSingular));
-            node->I3 = i3;
-            node->I2 = c * i3;
-            for (TVirtBranch* t : touched) {
-                t->IKZ3 = i3;
-                t->IKZ2 = c * i3;
+        for (int32_t k = 0; k < count; ++k) {
+            TFault& f = block[k];
+            TVirtNode* node = f.Node;
+            refine(f, f.Sources);
+            scatter(f, f.Sources, faulted);
+            const TComplex uf = f.Sources.X[0];
+            double i3 = CAbs(CMul(uf, yf));
+            DistributeFaultCurrent(node, uf, faulted, touched);
+
+            if (!useMotor) {
+                if (!std::isfinite(i3))
+                    throw EMatrix(QString::fromUtf8(SMatrixSingular));
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    t->IKZ3 = i3;
+                    t->IKZ2 = c * i3;
+                }
+            } else {
+                refine(f, f.Motors);
+                scatter(f, f.Motors, faultedMotor);
+                const TComplex ufm = f.Motors.X[0];
+                i3 = CAbs(CMul(ufm, yf));
+                if (!std::isfinite(i3))
+                    throw EMatrix(QString::fromUtf8(SMatrixSingular));
+                node->I3 = i3;
+                node->I2 = c * i3;
+                for (TVirtBranch* t : touched) {
+                    TComplex uo = ComplexZero;
+                    if (HasFlag(t->Flags, bfSource))
+                        uo = CFromReal(VirtBaseEmf);
+                    else if (const TVirtNode* o = OtherNode(node, t); o && o->Index >= 1 && o->Index <= n)
+                        uo = faultedMotor[o->Index];
+                    const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
+                    t->IKZ3 = it;
+                    t->IKZ2 = c * it;
+                }
             }
-        } else {
-            solveFault(i, denom, motorInjection, motorNormal, faultedMotor);
-            const TComplex ufm = faultedMotor[index];
-            i3 = CAbs(CMul(ufm, yf));
-            if (!std::isfinite(i3))
-                throw EMatrix(QString::fromUtf8(SMatrixSingular));
-            node->I3 = i3;
-            node->I2 = c * i3;
-            for (TVirtBranch* t : touched) {
-                TComplex uo = ComplexZero;
-                if (HasFlag(t->Flags, bfSource))
-                    uo = CFromReal(VirtBaseEmf);
-                else if (const TVirtNode* o = OtherNode(node, t); o && o->Index >= 1 && o->Index <= n)
-                    uo = faultedMotor[o->Index];
-                const double it = CAbs(CMul(CSub(uo, ufm), t->YBase));
-                t->IKZ3 = it;
-                t->IKZ2 = c * it;
-            }
+            if (node->PointKZ)
+                points.push_back(PointResult{node->PointKZ, node->K * i3, node->K * i3 * c});
         }
-        if (node->PointKZ)
-            points.push_back(PointResult{node->PointKZ, node->K * i3, node->K * i3 * c});
     }
     // The points are told only once every node has its currents.
     if (Panel)

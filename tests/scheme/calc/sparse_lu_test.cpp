@@ -66,6 +66,36 @@ TEST(SparseLUTest, SolvesAndMultipliesAsTheDenseMatrix)
     }
 }
 
+// Columns solved together give the very numbers each gives solved alone (the
+// fault calculation relies on it: its results do not depend on how many
+// columns it solves at once), for every count of columns up to past KLU's
+// group of four.
+TEST(SparseLUTest, ColumnsSolvedTogetherEqualSolvesOfTheirOwn)
+{
+    const int n = 80;
+    TSparseLU lu;
+    lu.Factorize(n, NetworkEntries(n, 23));
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> r(-1, 1);
+    for (int count : {1, 2, 3, 4, 5, 7, 9}) {
+        SCOPED_TRACE("columns " + std::to_string(count));
+        std::vector<TComplex> together(static_cast<size_t>(n * count));
+        for (TComplex& v : together)
+            v = CMake(r(gen), r(gen));
+        const std::vector<TComplex> rhs = together;
+        lu.Solve(together.data(), count);
+        for (int c = 0; c < count; ++c) {
+            std::vector<TComplex> alone(rhs.begin() + c * n, rhs.begin() + (c + 1) * n);
+            lu.Solve(alone);
+            for (int i = 0; i < n; ++i) {
+                const TComplex a = alone[static_cast<size_t>(i)], t = together[static_cast<size_t>(c * n + i)];
+                ASSERT_EQ(a.Re, t.Re) << c << " " << i;
+                ASSERT_EQ(a.Im, t.Im) << c << " " << i;
+            }
+        }
+    }
+}
+
 TEST(SparseLUTest, SingularAndMisplacedMatricesRaise)
 {
     auto raises = [](int n, std::vector<TSparseEntry> entries, const char* text) {
