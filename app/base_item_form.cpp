@@ -444,6 +444,9 @@ void TfmBaseItem::DeleteClick()
     else if (index > 0)
         landOn = FQuery->StoredValue(index - 1, keyField->Index()).toInt();
     FDb->Database().ExecWrite(QStringLiteral("DELETE FROM %1 WHERE KEY1 = ?").arg(FTable), {key});
+    // The class's default must not point at a row that is gone.
+    if (FDb->DefaultKey(FSubject.ClassCaption) == key)
+        FDb->SetDefaultKey(FSubject.ClassCaption, 0);
     Reopen(landOn);
 }
 

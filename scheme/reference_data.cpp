@@ -121,6 +121,7 @@ QString TfmDB::DefaultsFileName()
 void TfmDB::LoadDefaults()
 {
     FDefaults.Clear();
+    FDefaultsUnread.clear();
     QString fileName = DefaultsFileName();
     // The user's own copy first; the one beside the program gives the defaults.
     if (!QFileInfo::exists(fileName))
@@ -131,19 +132,26 @@ void TfmDB::LoadDefaults()
     try {
         lines.LoadFromFile(fileName);
     } catch (const Exception& e) {
+        // The keys are lost for this run only: the file keeps them.
+        FDefaultsUnread = fileName;
         qWarning("%s", qUtf8Printable(e.Message()));
         return;
     }
     for (int i = 0; i < lines.Count(); ++i) {
         const QString& line = lines.Strings(i);
         const int key = LineKey(line);
-        if (key > 0)
-            FDefaults.Add(line.left(line.indexOf(u'=')) + u'=' + QString::number(key));
+        // A hand-edited "Кабель = 3" names the class "Кабель".
+        const QString caption = line.left(line.indexOf(u'=')).trimmed();
+        if (key > 0 && !caption.isEmpty())
+            FDefaults.Add(caption + u'=' + QString::number(key));
     }
 }
 
 void TfmDB::SaveDefaults()
 {
+    // What was not read cannot be written back: the file would lose its keys.
+    if (!FDefaultsUnread.isEmpty())
+        throw EWriteError(QStringLiteral("Файл \"%1\" не был прочитан и не перезаписан").arg(FDefaultsUnread));
     std::vector<QString> lines;
     for (int i = 0; i < FDefaults.Count(); ++i)
         if (LineKey(FDefaults.Strings(i)) > 0)

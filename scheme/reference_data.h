@@ -38,7 +38,8 @@ public:
     const QString& ConnectError() const { return FConnectError; }
     TFbDatabase& Database() { return FDatabase; }
 
-    // "caption=key" lines; keys are positive.
+    // "caption=key" lines; keys are positive. SaveDefaults raises EWriteError,
+    // and leaves the file alone, when the last LoadDefaults could not read it.
     void LoadDefaults();
     void SaveDefaults();
     void SetDefaultKey(const QString& Caption, int Key);
@@ -74,6 +75,7 @@ private:
     TFbDatabase FDatabase;
     QString FConnectError;
     TStringList FDefaults;
+    QString FDefaultsUnread; // the Default.ini that could not be read
     QHash<QString, std::shared_ptr<TTableQuery>> FQueries;
 };
 

@@ -6,6 +6,7 @@
 // do not change with the zoom, and rounding errors never pile up along a line.
 
 #include "platform/canvas.h"
+#include "platform/control_types.h"
 #include "platform/font_metrics.h"
 
 #include <QString>
@@ -34,8 +35,10 @@ struct TTextExtent {
     int32_t LineCount = 0;
 };
 
-// Index of the item of the "Alignment" and "Layout" properties.
-enum TTextAlignment : int32_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+// Index of the item of the "Alignment" and "Layout" properties. The text
+// alignment is the controls' one: the same names, the same item indices.
+using TTextAlignment = TAlignment;
+static_assert(taLeftJustify == 0 && taRightJustify == 1 && taCenter == 2);
 enum TTextLayout : int32_t { tlTop = 0, tlCenter = 1, tlBottom = 2 };
 
 class TTextFormator {

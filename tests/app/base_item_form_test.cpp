@@ -412,6 +412,29 @@ TEST_F(BaseItemFormTest, DeleteAsksThenLandsOnTheNextRow)
     EXPECT_EQ(form->CurrentKey(), next.toInt());
 }
 
+// A deleted row that was its class's default is no longer the default: new
+// elements would otherwise look up a key that is gone.
+TEST_F(BaseItemFormTest, DeletingTheDefaultRowDropsTheClassDefault)
+{
+    Db.SetDefaultKey("Кабель", 5);
+    Db.SetDefaultKey("Другой класс", 2);
+    auto form = OpenBrowser("Кабель");
+    Answer = true;
+    ASSERT_TRUE(form->Query()->Locate("KEY1", 2));
+    form->DeleteClick(); // not this class's default
+    EXPECT_EQ(Db.DefaultKey("Кабель"), 5);
+    EXPECT_EQ(Db.DefaultKey("Другой класс"), 2);
+    ASSERT_TRUE(form->Query()->Locate("KEY1", 5));
+    Answer = false;
+    form->DeleteClick();
+    EXPECT_EQ(Db.DefaultKey("Кабель"), 5);
+    Answer = true;
+    form->DeleteClick();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable WHERE KEY1 = 5"), 0);
+    EXPECT_EQ(Db.DefaultKey("Кабель"), 0);
+    EXPECT_EQ(Db.DefaultKey("Другой класс"), 2);
+}
+
 TEST_F(BaseItemFormTest, DeletingTheLastRemainingRowLeavesNoRowSelected)
 {
     Db.Database().ExecWrite("INSERT INTO TBLCable (KEY1, CLASS1, TYPE1) VALUES (900, ?, ?)",
@@ -526,6 +549,42 @@ TEST_F(BaseItemFormTest, HostileTypeNamesAreStoredAsTypedOrRefused)
     for (const QString& t : tables)
         EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", {t.toUpper()}), 1) << t.toStdString();
     EXPECT_GT(Count("SELECT COUNT(*) FROM TBLCable"), 4);
+}
+
+// A NUL inside the type text and a generator past the 32-bit keys: stored as
+// typed or refused with a message, never a cut text or a wrapped key.
+TEST_F(BaseItemFormTest, NulInTheTypeAndAGeneratorPastTheIntegerKeys)
+{
+    auto form = OpenBrowser();
+    const int count = form->Query()->RecordCount();
+    const QString nul = QStringLiteral("КГЭШ") + QChar(0) + QStringLiteral("хвост");
+    DriveEditor([&nul](TfmBaseItemEdit& e) {
+        SetType(e, nul);
+        SetValue(e, "MATERIAL", "Медь");
+        SetValue(e, "F", "4");
+    });
+    form->btnAdd()->click();
+    if (EditorStayedOpen) {
+        EXPECT_EQ(Feedback.Errors.size(), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable"), count);
+    } else {
+        EXPECT_TRUE(Feedback.Errors.isEmpty()) << Feedback.Errors.join("\n").toStdString();
+        EXPECT_EQ(form->Query()->FieldByName("TYPE1")->AsString(), nul);
+    }
+
+    Feedback.Errors.clear();
+    const int rows = Count("SELECT COUNT(*) FROM TBLCable");
+    Db.Database().ExecWrite("SET GENERATOR GEN_TBLCable_ID TO 2147483647", {});
+    DriveEditor([](TfmBaseItemEdit& e) {
+        SetType(e, "КГЭШ за пределом ключей");
+        SetValue(e, "MATERIAL", "Медь");
+        SetValue(e, "F", "4");
+    });
+    form->btnAdd()->click();
+    EXPECT_TRUE(EditorStayedOpen);
+    ASSERT_EQ(Feedback.Errors.size(), 1);
+    EXPECT_TRUE(Feedback.Errors[0].contains("2147483648")) << Feedback.Errors[0].toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable"), rows);
 }
 
 TEST_F(BaseItemFormTest, ChangeUpdatesTheRowAndReopensOnIt)

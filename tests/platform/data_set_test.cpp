@@ -1,5 +1,6 @@
 #include "platform/memory_data_set.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -429,4 +430,130 @@ TEST(MemoryDataSet, NonSequencedFlagAndManyRecords)
     data.ClearRecords();
     EXPECT_TRUE(data.IsEmpty());
     EXPECT_TRUE(data.Eof());
+}
+
+// Random moves, edits, inserts, appends, cancels and deletes against a plain
+// list of keys, with a three-record window watching: the data set, the window
+// and the list must agree after every step.
+TEST(MemoryDataSet, RandomEditingAgreesWithAPlainList)
+{
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        TMemoryDataSet data;
+        data.AddFieldDef("ID", ftInteger);
+        data.AddFieldDef("NAME", ftString, 20);
+        std::vector<int> keys;
+        int nextKey = 1;
+        for (int i = 0, n = random.bounded(4); i < n; ++i) {
+            keys.push_back(nextKey);
+            data.AppendRecord({nextKey++, QStringLiteral("r")});
+        }
+        data.Open();
+        TDataSource source(&data);
+        TRecordingLink link;
+        link.SetBufferCount(3);
+        link.SetDataSource(&source);
+        int current = keys.empty() ? -1 : 0;
+        auto id = [&] { return data.FieldByName("ID")->AsInteger(); };
+
+        for (int step = 0; step < 400; ++step) {
+            const int n = static_cast<int>(keys.size());
+            const int op = random.bounded(10);
+            SCOPED_TRACE(QStringLiteral("step %1 op %2").arg(step).arg(op).toStdString());
+            switch (op) {
+            case 0:
+                data.First();
+                current = n ? 0 : -1;
+                break;
+            case 1:
+                data.Last();
+                current = n - 1;
+                break;
+            case 2: {
+                const int d = random.bounded(-4, 5);
+                data.MoveBy(d);
+                if (n)
+                    current = std::clamp(current + d, 0, n - 1);
+                break;
+            }
+            case 3:
+                if (n) {
+                    const int recNo = random.bounded(1, n + 1);
+                    data.SetRecNo(recNo);
+                    current = recNo - 1;
+                }
+                break;
+            case 4: // edit and post, or cancel
+                if (n) {
+                    data.Edit();
+                    data.FieldByName("ID")->SetAsInteger(nextKey);
+                    data.FieldByName("NAME")->SetAsString(QString(30, u'\''));
+                    if (random.bounded(2)) {
+                        data.Post();
+                        keys[static_cast<size_t>(current)] = nextKey++;
+                    } else {
+                        data.Cancel();
+                    }
+                }
+                break;
+            case 5:
+            case 6: { // insert before the current record, or append
+                const bool append = op == 6;
+                append ? data.Append() : data.Insert();
+                data.FieldByName("ID")->SetAsInteger(nextKey);
+                if (random.bounded(3)) {
+                    data.Post();
+                    const int at = append ? n : std::max(current, 0);
+                    keys.insert(keys.begin() + at, nextKey++);
+                    current = at;
+                } else {
+                    data.Cancel();
+                    if (!append || n == 0)
+                        current = n ? std::max(current, 0) : -1;
+                    else
+                        current = data.RecNo() - 1; // somewhere on a record
+                }
+                break;
+            }
+            case 7:
+            case 8:
+                if (n) {
+                    data.Delete();
+                    keys.erase(keys.begin() + current);
+                    current = std::min(current, n - 2);
+                } else {
+                    EXPECT_THROW(data.Delete(), EDatabaseError);
+                }
+                break;
+            case 9:
+                data.Refresh();
+                break;
+            }
+            ASSERT_EQ(data.RecordCount(), static_cast<int>(keys.size()));
+            if (keys.empty()) {
+                EXPECT_TRUE(data.IsEmpty());
+                EXPECT_TRUE(data.Eof());
+                EXPECT_EQ(link.RecordCount(), 0);
+                continue;
+            }
+            ASSERT_GE(current, 0);
+            ASSERT_LT(current, static_cast<int>(keys.size()));
+            ASSERT_EQ(data.RecNo(), current + 1);
+            ASSERT_EQ(id(), keys[static_cast<size_t>(current)]);
+            // The window holds the current record and shows the list's keys.
+            const int window = link.RecordCount();
+            ASSERT_EQ(window, std::min<int>(3, static_cast<int>(keys.size())));
+            ASSERT_GE(link.ActiveRecord(), 0);
+            ASSERT_LT(link.ActiveRecord(), window);
+            const int first = current - link.ActiveRecord();
+            const int active = link.ActiveRecord();
+            for (int i = 0; i < window; ++i) {
+                link.SetActiveRecord(i);
+                ASSERT_EQ(id(), keys[static_cast<size_t>(first + i)]) << "window row " << i;
+            }
+            link.SetActiveRecord(active);
+            ASSERT_EQ(id(), keys[static_cast<size_t>(current)]);
+        }
+    }
 }

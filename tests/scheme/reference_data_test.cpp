@@ -1,3 +1,4 @@
+#include "platform/exceptions.h"
 #include "platform/string_list.h"
 #include "reference_db_copy.h"
 #include "scheme/program_paths.h"
@@ -88,17 +89,19 @@ protected:
 
 TEST_F(ReferenceDataTest, DefaultIniLinesKeptAndDropped)
 {
-    WriteFile(ExeDir + "Default.ini", "=5\r\nA=0\r\nB=\r\nC= 7 \r\nD=x\r\n\r\nE=-3\r\nКабель=3\r\nF=2.5\r\n");
+    WriteFile(ExeDir + "Default.ini",
+              "=5\r\nA=0\r\nB=\r\nC= 7 \r\nD=x\r\n\r\nE=-3\r\nКабель=3\r\nF=2.5\r\n  =4\r\n Ящик ЯК =8\r\n");
     TfmDB db;
-    EXPECT_EQ(db.Defaults().ToStringList(), (QStringList{"C=7", "Кабель=3"}));
+    EXPECT_EQ(db.Defaults().ToStringList(), (QStringList{"C=7", "Кабель=3", "Ящик ЯК=8"}));
     EXPECT_EQ(db.DefaultKey("c"), 7);
+    EXPECT_EQ(db.DefaultKey("Ящик ЯК"), 8); // spaces around a hand-edited caption
     EXPECT_EQ(db.DefaultKey("D"), 0);
 
     db.SetDefaultKey("Кабель", 4); // replaces
     db.SetDefaultKey("Ящик 'Я'; \"я\"", 9); // appends
     db.SetDefaultKey("C", 0);      // dropped when saved
     db.SaveDefaults();
-    EXPECT_EQ(ReadFile(ExeDir + "Default.ini"), "Кабель=4\r\nЯщик 'Я'; \"я\"=9\r\n");
+    EXPECT_EQ(ReadFile(ExeDir + "Default.ini"), "Кабель=4\r\nЯщик 'Я'; \"я\"=9\r\nЯщик ЯК=8\r\n");
     TfmDB again;
     EXPECT_EQ(again.DefaultKey("Ящик 'Я'; \"я\""), 9);
 }
@@ -118,6 +121,28 @@ TEST_F(ReferenceDataTest, CaptionsThatBreakTheLineAreNotStored)
     TfmDB again;
     EXPECT_EQ(again.DefaultKey("Кабель"), 1);
     EXPECT_EQ(again.Defaults().Count(), 1);
+}
+
+// A Default.ini that could not be read (here a folder stands in its place for
+// a while) is never written over with the little the program knows then.
+TEST_F(ReferenceDataTest, DefaultIniThatCouldNotBeReadIsNotOverwritten)
+{
+    const QString file = ExeDir + "Default.ini";
+    {
+        ASSERT_TRUE(QDir().mkdir(file));
+        TfmDB db; // the read fails
+        EXPECT_EQ(db.Defaults().Count(), 0);
+        ASSERT_TRUE(QDir().rmdir(file));
+        WriteFile(file, "Кабель=3\r\nЯщик ЯК=8\r\n"); // the file is back
+        db.SetDefaultKey("Кабель", 5);
+        EXPECT_THROW(db.SaveDefaults(), EWriteError);
+    } // nor at the exit
+    EXPECT_EQ(ReadFile(file), "Кабель=3\r\nЯщик ЯК=8\r\n");
+
+    TfmDB db; // a later good read makes saving possible again
+    db.SetDefaultKey("Кабель", 5);
+    db.SaveDefaults();
+    EXPECT_EQ(ReadFile(file), "Кабель=5\r\nЯщик ЯК=8\r\n");
 }
 
 TEST_F(ReferenceDataTest, DefaultIniGoesToTheUsersFolderWhenTheProgramFolderIsReadOnly)

@@ -1,0 +1,227 @@
+// The inspector frame over a scheme document holding a real cable.
+
+#include "app/inspector_frame.h"
+#include "inspector_frame_grid.h"
+#include "scheme/prop_dictionary.h"
+#include "platform/user_feedback.h"
+#include "scheme/vx_cable.h"
+#include "scheme/vx_flex_panel.h"
+#include "scheme/vx_option.h"
+#include "tests/support/scheme/options_reset.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_history.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class InspectorFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TUserFeedback::SetErrorHandler([this](const QString& message) { Errors << message; });
+        Cable = TVxCable::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+        ASSERT_NE(Cable, nullptr);
+        Cable->SetName("W1");
+        Cable->LProp->SetValue(100);
+        Panel.History()->Clear();
+        Frame.resize(320, 600);
+        Frame.RefreshInspector(&Panel);
+    }
+    void TearDown() override
+    {
+        Frame.RefreshInspector(nullptr);
+        TUserFeedback::SetErrorHandler(nullptr);
+    }
+
+    void SelectCable()
+    {
+        Panel.Select(Cable);
+        Frame.FillInspector();
+    }
+    int RowOf(const QString& caption) const
+    {
+        for (int i = 0; i < Frame.RowCount(); ++i)
+            if (Frame.RowCaption(i) == caption)
+                return i;
+        return -1;
+    }
+    // Types a text into the value cell of a row as the grid hands it over.
+    QString Type(const QString& caption, const QString& text)
+    {
+        const int row = RowOf(caption);
+        EXPECT_GE(row, 0) << caption.toStdString();
+        return GridSetEditText(Frame, row, text);
+    }
+    int Steps() const { return Panel.History()->GetActionCount(); }
+
+    QTemporaryDir ProgramDir;
+    TOptionsReset Reset{ProgramDir.filePath(QStringLiteral("varnex"))};
+    TVxFlexPanel Panel;
+    TVxCable* Cable = nullptr;
+    TfrInspector Frame;
+    QStringList Errors;
+};
+
+} // namespace
+
+TEST_F(InspectorFrameTest, ShowsTheVisiblePropertiesOfTheOneSelectedObjectOnly)
+{
+    EXPECT_EQ(Frame.RowCount(), 0);
+    EXPECT_TRUE(GridHidden(Frame));
+
+    SelectCable();
+    EXPECT_FALSE(GridHidden(Frame));
+    EXPECT_EQ(Frame.Control(), Cable);
+    // Translated names, results marked, hidden ones left out.
+    EXPECT_GE(RowOf("Имя"), 0);
+    EXPECT_EQ(RowOf("Name"), -1);
+    EXPECT_GE(RowOf("*I р"), 0);
+    EXPECT_EQ(RowOf("I р"), -1);
+    EXPECT_EQ(RowOf("Ветвь"), -1);
+    for (int i = 0; i < Frame.RowCount(); ++i)
+        EXPECT_TRUE(Frame.RowProperty(i)->HasStyle(psVisible)) << Frame.RowCaption(i).toStdString();
+    // Dictionary order: every known caption after the one before.
+    int last = -1;
+    for (int i = 0; i < Frame.RowCount(); ++i) {
+        const int order = PropOrder(Frame.RowProperty(i)->Name());
+        EXPECT_GE(order, last) << Frame.RowCaption(i).toStdString();
+        last = order;
+    }
+    EXPECT_EQ(GridCellText(Frame, 1, RowOf("Имя")), "W1");
+    EXPECT_EQ(GridCellText(Frame, 0, RowOf("Имя")), "Имя");
+
+    // Unselected: the rows go and the grid hides.
+    Panel.UnselectAll();
+    Frame.FillInspector();
+    EXPECT_EQ(Frame.RowCount(), 0);
+    EXPECT_TRUE(GridHidden(Frame));
+    EXPECT_TRUE(Frame.lblComment->text().isEmpty());
+}
+
+TEST_F(InspectorFrameTest, EditStylesAndEditability)
+{
+    SelectCable();
+    EXPECT_EQ(GridEditStyle(Frame, RowOf("Тип")), TRowEditStyle::Ellipsis);
+    EXPECT_EQ(GridEditStyle(Frame, RowOf("Материал")), TRowEditStyle::PickList);
+    EXPECT_EQ(GridEditStyle(Frame, RowOf("L")), TRowEditStyle::Simple);
+    const QStringList items = GridEditList(Frame, RowOf("Материал"));
+    QStringList expected;
+    Cable->MaterialProp->GetEnumList(expected);
+    EXPECT_EQ(items, expected);
+    EXPECT_GE(items.size(), 2);
+
+    EXPECT_FALSE(GridCellReadOnly(Frame, 1, RowOf("Тип")));
+    EXPECT_FALSE(GridCellReadOnly(Frame, 1, RowOf("L")));
+    EXPECT_TRUE(GridCellReadOnly(Frame, 1, RowOf("*I р")));
+    EXPECT_TRUE(GridCellReadOnly(Frame, 0, RowOf("L")));
+    // A result refuses a typed value.
+    Type("*I р", "5");
+    EXPECT_EQ(Cable->IProp->GetValue(), 0.0);
+    EXPECT_EQ(Steps(), 0);
+}
+
+TEST_F(InspectorFrameTest, AnEditIsOneUndoStepAndTheCursorStaysOnItsRow)
+{
+    SelectCable();
+    GridFocusRow(Frame, RowOf("L"));
+    ASSERT_EQ(Frame.RowCaption(GridFocusedRow(Frame)), "L");
+
+    const QString shown = Type("L", "250");
+    EXPECT_EQ(Cable->LProp->GetValue(), 250.0);
+    EXPECT_EQ(shown, Cable->LProp->GetDisplayValue());
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_TRUE(Frame.RefreshPending());
+
+    // The same text again records nothing.
+    Type("L", Cable->LProp->GetDisplayValue());
+    EXPECT_EQ(Steps(), 1);
+
+    // Several changes in one step refill once, and the cursor is on "L" again.
+    const int fills = Frame.FillCount();
+    Frame.PostRefresh();
+    Frame.PostRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame.FillCount(), fills + 1);
+    EXPECT_FALSE(Frame.RefreshPending());
+    EXPECT_EQ(Frame.RowCaption(GridFocusedRow(Frame)), "L");
+
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(Cable->LProp->GetValue(), 100.0);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// Texts a length refuses: the property's own message, nothing changed, no step.
+TEST_F(InspectorFrameTest, BadTextIsToldAndChangesNothing)
+{
+    SelectCable();
+    const QString before = Cable->LProp->GetDisplayValue();
+    for (const QString& text : {QStringLiteral("abc"), QStringLiteral("1e400"), QStringLiteral("5 кВ")}) {
+        Errors.clear();
+        const QString shown = Type("L", text);
+        EXPECT_EQ(shown, before) << text.toStdString();
+        EXPECT_EQ(Cable->LProp->GetDisplayValue(), before) << text.toStdString();
+        EXPECT_EQ(Steps(), 0) << text.toStdString();
+        EXPECT_EQ(Errors.size(), 1) << text.toStdString();
+    }
+    EXPECT_EQ(Panel.History()->GroupLevel(), 0);
+}
+
+TEST_F(InspectorFrameTest, DoubleClickAdvancesAnEnumerationAndWraps)
+{
+    SelectCable();
+    QStringList items;
+    Cable->MaterialProp->GetEnumList(items);
+    ASSERT_GE(items.size(), 2);
+    const int row = RowOf("Материал");
+    Cable->MaterialProp->SetDisplayValue(items.last());
+    Panel.History()->Clear();
+    EXPECT_EQ(GridSelectNext(Frame, row, items.last()), items.first());
+    EXPECT_EQ(Cable->MaterialProp->GetDisplayValue(), items.first());
+    GridSelectNext(Frame, row, items.first());
+    EXPECT_EQ(Cable->MaterialProp->GetDisplayValue(), items[1]);
+    EXPECT_EQ(Steps(), 2);
+}
+
+TEST_F(InspectorFrameTest, DescriptionFontAndRowsOfAnObjectThatLeftTheSelection)
+{
+    SelectCable();
+    GridFocusRow(Frame, RowOf("L"));
+    EXPECT_EQ(Frame.lblComment->text(), PropDescription("L"));
+    EXPECT_FALSE(Frame.lblComment->text().isEmpty());
+
+    TVxOption options = DefaultOptions();
+    options.InspectorFontSize = 10;
+    options.InspectorFontBold = true;
+    Frame.ApplyFont(options);
+    EXPECT_EQ(GridRowHeight(Frame), 20);
+    EXPECT_TRUE(GridValueFontBold(Frame));
+
+    // Unselected without a refill yet: the old rows answer nothing.
+    Panel.UnselectAll();
+    EXPECT_EQ(Frame.RowProperty(0), nullptr);
+    EXPECT_EQ(GridCellText(Frame, 1, 0), "");
+}
+
+TEST_F(InspectorFrameTest, Screenshot)
+{
+    SelectCable();
+    TVxOption options = DefaultOptions();
+    options.InspectorFontName = QStringLiteral("DejaVu Sans");
+    Frame.ApplyFont(options);
+    Frame.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    EXPECT_TRUE(Frame.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/inspector_frame_cable.png")));
+}
