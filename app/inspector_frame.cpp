@@ -265,24 +265,17 @@ QString TfrInspector::ApplyText(int row, const QString& text)
     TFlexPanelHistory* history = FPanel->History();
     const THistoryActionClass group = ActionClassOf<TPanelPropsHistoryGroup>();
     const bool opened = history && history->BeginPanelGroup(group) != nullptr;
-    try {
+    // A text the property refuses is shown as its message and changes nothing.
+    bool applied = false;
+    RunGuarded([&] {
         prop->SetDisplayValue(text);
-    } catch (const Exception& e) {
-        if (opened)
-            history->EndPanelGroup(group);
-        TUserFeedback::ShowError(e.Message());
-        PostRefresh();
-        return old;
-    } catch (const std::exception& e) {
-        if (opened)
-            history->EndPanelGroup(group);
-        TUserFeedback::ShowError(QString::fromUtf8(e.what()));
-        PostRefresh();
-        return old;
-    }
+        applied = true;
+    });
     if (opened)
         history->EndPanelGroup(group);
     PostRefresh();
+    if (!applied)
+        return old;
     // The change may have freed the object (a handler); read only what is left.
     TCustomProp* after = RowProperty(row);
     return after ? after->GetDisplayValue() : text;
