@@ -1,7 +1,6 @@
 #pragma once
 
 // The frame's grid as a user meets it, in plain types.
-// the scheme's drawing headers do not go into one file.
 
 #include <QString>
 #include <QStringList>
