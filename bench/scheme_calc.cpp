@@ -11,6 +11,7 @@
 #include "scheme/vx_calc_scheme.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_node.h"
+#include "scheme/vx_palette_classes.h"
 #include "scheme/vx_source.h"
 #include "tests/scheme/calc/virt_net.h"
 #include "vector/flex_containers.h"

@@ -7,12 +7,6 @@
 
 namespace varnex {
 
-namespace {
-
-constexpr int32_t UnitsPerMm = 4000;
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // TVxNode0
 
@@ -38,64 +32,6 @@ void TVxNode0::WriteResults()
 {
     if (TVirtNode* node = CalcNodes[0])
         UInProp->SetValue(CAbs(node->ULine));
-}
-
-// ---------------------------------------------------------------------------
-// TVxCabelMufta
-
-void TVxCabelMufta::CreateProperties()
-{
-    TVxNode0::CreateProperties();
-    OrientationProp = AddProp<TOrientationProp>(QStringLiteral("Положение"));
-}
-
-void TVxCabelMufta::InitControl()
-{
-    WidthProp->SetValue(6 * UnitsPerMm);
-    HeightProp->SetValue(3 * UnitsPerMm);
-    TVxNode0::InitControl();
-}
-
-TPoint TVxCabelMufta::GetLinkPoint(int index)
-{
-    const int32_t w = GetWidth();
-    const int32_t h = GetHeight();
-    if (Vertical())
-        return index == 0 ? TPoint{w / 2, 0} : TPoint{w / 2, h};
-    return index == 0 ? TPoint{0, h / 2} : TPoint{w, h / 2};
-}
-
-void TVxCabelMufta::PropChanged(TPropList* props, TCustomProp* prop)
-{
-    TLiveGuard alive(LiveTracker());
-    if (prop == OrientationProp && GetWidth() > 0 && GetHeight() > 0) {
-        // The size follows the orientation: the long side lies or stands.
-        const bool vertical = Vertical();
-        const int32_t w = GetWidth();
-        const int32_t h = GetHeight();
-        if ((w > h) == vertical) {
-            const uint8_t ws = WidthProp->Style();
-            const uint8_t hs = HeightProp->Style();
-            WidthProp->SetStyle(static_cast<uint8_t>(ws & ~psReadOnly));
-            HeightProp->SetStyle(static_cast<uint8_t>(hs & ~psReadOnly));
-            SetWidth(h);
-            if (alive)
-                SetHeight(w);
-            if (alive) {
-                WidthProp->SetStyle(ws);
-                HeightProp->SetStyle(hs);
-            }
-        }
-    }
-    if (alive)
-        TVxNode0::PropChanged(props, prop);
-}
-
-void TVxCabelMufta::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext&)
-{
-    PenProp->Setup(&canvas, ShapeScale(this));
-    canvas.Brush().Style = bsClear;
-    canvas.Rectangle(paintRect);
 }
 
 } // namespace varnex

@@ -27,27 +27,4 @@ protected:
     void InitControl() override;
 };
 
-// "Кабельная муфта": 6 x 3 mm lying ("Положение" horizontal) or 3 x 6 mm
-// standing, one link point at each end.
-class TVxCabelMufta : public TVxNode0 {
-    VARNEX_VX_ELEMENT(TVxCabelMufta, TVxNode0)
-public:
-    static QString ClassCaption() { return QStringLiteral("Кабельная муфта"); }
-
-    TOrientationProp* OrientationProp = nullptr; // "Положение"
-
-    TPoint GetLinkPoint(int index) override;
-    int GetLinkPointCount() override { return 2; }
-    void PropChanged(TPropList* props, TCustomProp* prop) override;
-    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
-
-protected:
-    using TVxNode0::TVxNode0;
-    void CreateProperties() override;
-    void InitControl() override;
-
-private:
-    bool Vertical() const { return OrientationProp && OrientationProp->EnumIndex() == 1; }
-};
-
 } // namespace varnex

@@ -1,7 +1,5 @@
-#include "scheme/vx_cable.h"
 #include "scheme/vx_element_classes.h"
-#include "scheme/vx_node.h"
-#include "scheme/vx_source.h"
+#include "scheme/vx_palette_classes.h"
 #include "shapes/shape_classes.h"
 
 namespace varnex {
@@ -10,9 +8,18 @@ void RegisterSchemeElementClasses()
 {
     RegisterShapeClasses();
     // The palette's classes in its order.
+    RegisterElementClass<TVxPodst>();
     RegisterElementClass<TVxSource>();
+    RegisterElementClass<TVxReaktor>();
+    RegisterElementClass<TVxReaktorDouble>();
     RegisterElementClass<TVxCable>();
+    RegisterElementClass<TVxPeremych>();
     RegisterElementClass<TVxCabelMufta>();
+    RegisterElementClass<TVxTrMufta>();
+    RegisterElementClass<TVx4Mufta>();
+    RegisterElementClass<TVxKabYaschik>();
+    RegisterElementClass<TVxKabKorobka99>();
+    RegisterElementClass<TVxSalazk>();
 }
 
 } // namespace varnex

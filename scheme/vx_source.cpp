@@ -8,12 +8,6 @@
 
 namespace varnex {
 
-namespace {
-
-constexpr int32_t UnitsPerMm = 4000;
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // TVxSource0
 
@@ -78,41 +72,6 @@ void TVxSource0::WriteResults()
     }
     if (TVirtBranch* branch = CalcBranches[0])
         IProp->SetValue(CAbs(branch->I));
-}
-
-// ---------------------------------------------------------------------------
-// TVxSource
-
-void TVxSource::InitControl()
-{
-    WidthProp->SetValue(10 * UnitsPerMm);
-    HeightProp->SetValue(10 * UnitsPerMm);
-    TVxSource0::InitControl();
-}
-
-TPoint TVxSource::GetLinkPoint(int index)
-{
-    // The lower points of the inscribed circle: left, bottom, right.
-    const int64_t w = GetWidth();
-    const int64_t h = GetHeight();
-    const int64_t y = index == 1 ? h : h * 9331 / 10000;
-    return {static_cast<int32_t>(w * (index + 1) / 4), static_cast<int32_t>(y)};
-}
-
-void TVxSource::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context)
-{
-    (void)context;
-    PenProp->Setup(&canvas, ShapeScale(this));
-    canvas.Brush().Style = bsClear;
-    canvas.Ellipse(paintRect);
-    const int32_t h = paintRect.Height();
-    const int32_t cx = (paintRect.Left + paintRect.Right) / 2;
-    const int32_t bottom = paintRect.Bottom - h / 5;
-    canvas.MoveTo(cx, paintRect.Top + h / 5);
-    canvas.LineTo(cx, bottom);
-    canvas.MoveTo(cx - h / 5, paintRect.Bottom - 2 * h / 5);
-    canvas.LineTo(cx, bottom);
-    canvas.LineTo(cx + h / 5, paintRect.Bottom - 2 * h / 5);
 }
 
 } // namespace varnex

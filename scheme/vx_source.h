@@ -1,7 +1,7 @@
 #pragma once
 
-// The supply source family and its concrete class: a source of its standard
-// voltage behind the reactance of its short-circuit power.
+// The supply source family: a source of its standard voltage behind the
+// reactance of its short-circuit power.
 
 #include "scheme/vx_element_base.h"
 
@@ -36,21 +36,6 @@ public:
 protected:
     using TVxElementBase::TVxElementBase;
     void CreateProperties() override;
-    void InitControl() override;
-};
-
-// "Источник": a circle with a downward arrow, 10 x 10 mm.
-class TVxSource : public TVxSource0 {
-    VARNEX_VX_ELEMENT(TVxSource, TVxSource0)
-public:
-    static QString ClassCaption() { return QStringLiteral("Источник"); }
-
-    TPoint GetLinkPoint(int index) override;
-    int GetLinkPointCount() override { return 3; }
-    void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
-
-protected:
-    using TVxSource0::TVxSource0;
     void InitControl() override;
 };
 

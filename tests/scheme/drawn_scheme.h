@@ -14,6 +14,7 @@
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_label_text.h"
 #include "scheme/vx_node.h"
+#include "scheme/vx_palette_classes.h"
 #include "scheme/vx_source.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_panel.h"

@@ -1,0 +1,538 @@
+// The palette's concrete classes: their table (caption, size, link points,
+// terminals, assembly), their own behaviours, and their symbols.
+
+#include "drawn_scheme.h"
+
+#include "platform/cursors.h"
+#include "platform/qt_canvas.h"
+#include "scheme/vx_class_table.h"
+#include "scheme/vx_element_classes.h"
+#include "scheme/vx_palette_classes.h"
+#include "scheme/vx_symbols.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+// How an element names the terminal under a point (the terminal rules).
+enum class TTerminalRule {
+    Zero,          // a single terminal
+    Base,          // 1 below six tenths of the height, else 0
+    ReaktorDouble, // 0 in the upper half, else 1 in the left half, else 2
+    Kobain,        // 1 on the lower left edge or the right half of the top edge
+    Line,
+};
+
+struct TExpectedClass {
+    const char* Name;
+    const char* Group;
+    const char* Caption;
+    const char* Table;
+    int32_t Wmm, Hmm;
+    std::vector<TPoint> Points; // in document units at the size above
+    TTerminalRule Terminals;
+    bool CanSborka;
+    bool Jumpers; // assembled copies are joined by TVxPeremych
+};
+
+// The Part's tables, written out in document units (1 mm = 4000).
+const std::vector<TExpectedClass>& Expected()
+{
+    using T = TTerminalRule;
+    const std::vector<TPoint> box6a{{6000, 0}, {12000, 0}, {18000, 0}, {6000, 24000}, {12000, 24000}, {18000, 24000}};
+    const std::vector<TPoint> fider{{0, 20000}, {6080, 6080}, {20000, 0}, {33920, 6080},
+                                    {40000, 20000}, {33920, 33920}, {20000, 40000}, {6080, 33920}};
+    const std::vector<TPoint> leb{{0, 8000}, {0, 4000}, {0, 0}, {4000, 2666}, {8000, 2666},
+                                  {12000, 2666}, {16000, 0}, {16000, 4000}, {16000, 8000}};
+    const std::vector<TPoint> upper6{{6000, 1605}, {12000, 0}, {18000, 1605}};
+    static const std::vector<TExpectedClass> rows = {
+        {"TVxPodst", "Источники", "Питающая подстанция", "TBLSOURCE", 11, 11,
+         {{11000, 44000}, {22000, 44000}, {33000, 44000}}, T::Zero, false, true},
+        {"TVxSource", "Источники", "Источник", "TBLSOURCE", 10, 10, {{10000, 37324}, {20000, 40000}, {30000, 37324}},
+         T::Zero, false, true},
+        {"TVxReaktor", "Реакторы", "Реактор одинарный", "TBLREAKTOR", 6, 6, box6a, T::Base, true, true},
+        {"TVxReaktorDouble", "Реакторы", "Реактор сдвоенный", "TBLREAKTORDOUBLE", 8, 6,
+         {{0, 24000}, {32000, 24000}, {16000, 0}}, T::ReaktorDouble, false, true},
+        {"TVxPeredPodst", "Преобразователи", "Передвижная подстанция", "TBLTRANSFORMATOR", 11, 13,
+         {{11000, 0}, {22000, 0}, {33000, 0}, {0, 52000}, {7333, 52000}, {14666, 52000}, {22000, 52000},
+          {29333, 52000}, {36666, 52000}, {44000, 52000}},
+         T::Base, true, true},
+        {"TVxTransformator", "Преобразователи", "Трансформатор", "TBLTRANSFORMATOR", 6, 9,
+         {{6000, 0}, {12000, 0}, {18000, 0}, {6000, 36000}, {12000, 36000}, {18000, 36000}}, T::Base, true, true},
+        {"TVxTransformatorDouble", "Преобразователи", "Трансформатор с расщепленной обмоткой", "TBLTRANS_2", 9, 9,
+         {{18000, 0}, {11880, 36000}, {24120, 36000}}, T::ReaktorDouble, true, true},
+        {"TVxRaspredUstr", "Коммутаторы", "Распределительное устройство", "TBLCOMMUTATOR", 11, 11,
+         {{11000, 0}, {22000, 0}, {33000, 0}, {11000, 44000}, {22000, 44000}, {33000, 44000}}, T::Base, true, true},
+        {"TVxFider", "Коммутаторы", "Авт. фидерн. выключатель", "TBLCOMMUTATOR", 10, 10, fider, T::Base, true, true},
+        {"TVxPuskApparat", "Коммутаторы", "Аппарат пусковой", "TBLTRANSCOM", 12, 7,
+         {{12000, 0}, {24000, 0}, {36000, 0}, {12000, 28000}, {24000, 28000}, {36000, 28000}}, T::Base, true, true},
+        {"TVxPuskRuchn", "Коммутаторы", "Пускатель ручной", "TBLCOMMUTATOR", 11, 7,
+         {{11000, 0}, {22000, 0}, {33000, 0}, {11000, 28000}, {22000, 28000}, {33000, 28000}}, T::Base, true, true},
+        {"TVxMagnPusk", "Коммутаторы", "Магнитный пускатель", "TBLCOMMUTATOR", 10, 10, fider, T::Base, true, true},
+        {"TVxInvertor", "Полупроводн. преобразователи", "Част. преобразователь", "TBLINVERTOR", 10, 10,
+         {{10000, 0}, {20000, 0}, {30000, 0}, {10000, 40000}, {20000, 40000}, {30000, 40000}}, T::Base, true, true},
+        {"TVxCable", "Соединители", "Кабель", "TBLCable", 0, 0, {}, T::Line, false, false},
+        {"TVxPeremych", "Соединители", "Перемычка", "TBLCable", 0, 0, {}, T::Line, false, false},
+        {"TVxLebManevr", "Приемники", "Лебедка", "tblDest", 4, 4, leb, T::Zero, true, true},
+        {"TVxLebScreb", "Приемники", "Скребковая лебедка", "tblDest", 4, 4, leb, T::Zero, true, true},
+        {"TVxLebKab", "Приемники", "Кабельная лебедка", "tblDest", 4, 4, leb, T::Zero, true, true},
+        {"TVxKonveer", "Приемники", "Конвейер", "tblDest", 20, 3, {{70000, 0}}, T::Zero, true, true},
+        {"TVxKobain", "Приемники", "Комбайн", "tblDestTwo", 13, 8, {{0, 8000}, {0, 24000}, {8666, 0}, {34666, 0}},
+         T::Kobain, false, false},
+        {"TVxSamohVagon", "Приемники", "Самоходный вагон", "tblDest", 10, 6,
+         {{0, 12000}, {0, 6000}, {10000, 0}, {20000, 0}, {30000, 0}, {40000, 6000}, {40000, 12000}}, T::Zero, true,
+         true},
+        {"TVxVent", "Приемники", "Вентилятор", "tblDest", 11, 8,
+         {{0, 16000}, {3960, 5333}, {15840, 0}, {44000, 5333}, {44000, 16000}, {44000, 26666}, {15840, 32000},
+          {3960, 26666}},
+         T::Zero, true, true},
+        {"TVxBunkPeregr", "Приемники", "Бункер-перегружатель", "tblDest", 10, 5,
+         {{10000, 0}, {20000, 0}, {30000, 0}, {10000, 20000}, {20000, 20000}, {30000, 20000}}, T::Zero, true, true},
+        {"TVxElektroSverlo", "Приемники", "Электросверло", "tblDest", 13, 5,
+         {{0, 10000}, {2600, 3333}, {9880, 0}, {9880, 20000}, {2600, 16666}}, T::Zero, true, true},
+        {"TVxBur", "Приемники", "Буровая машина", "tblDest", 13, 5,
+         {{0, 6666}, {0, 13333}, {6500, 0}, {13000, 0}, {19500, 0}, {6500, 20000}, {13000, 20000}, {19500, 20000}},
+         T::Zero, true, true},
+        {"TVxMotor", "Приемники", "Двигатель", "TBLMOTOR", 6, 6, upper6, T::Zero, true, true},
+        {"TVxPump", "Приемники", "Насос", "tblDest", 6, 10,
+         {{0, 28000}, {2400, 20800}, {7440, 16800}, {19200, 0}, {24000, 28000}}, T::Zero, true, true},
+        {"TVxLamp", "Приемники", "Светильник", "tblDest", 4, 4, {{4000, 1070}, {8000, 0}, {12000, 1070}}, T::Zero,
+         true, true},
+        {"TVxLineOsv", "Приемники", "Линия освещения", "tblDest", 13, 2, {{0, 4000}, {52000, 4000}}, T::Zero, false,
+         false},
+        {"TVxSpeaker", "Приемники", "Сирена", "tblDest", 6, 6, {{6000, 0}, {0, 12000}, {6000, 24000}}, T::Zero, true,
+         true},
+        {"TVxPogrNagrMsh", "Приемники", "Нагребная машина", "tblDest", 13, 8,
+         {{0, 10666}, {0, 21333}, {10400, 0}, {20800, 0}, {31200, 0}, {41600, 0}}, T::Zero, false, false},
+        {"TVxElPriemnik1", "Приемники", "Эл.приемник", "tblDest", 6, 6, upper6, T::Zero, true, true},
+        {"TVxUchastok", "Приемники", "Участок", "tblDest", 6, 6, box6a, T::Zero, true, true},
+        {"TVxKondens", "Приемники", "Батарея статических конденсаторов", "TBLCONDENSATOR", 10, 10, {{20000, 0}},
+         T::Zero, true, true},
+        {"TVxCabelMufta", "Узловые элементы", "Кабельная муфта", "tblNode", 6, 3, {{0, 6000}, {24000, 6000}},
+         T::Zero, false, false},
+        {"TVxTrMufta", "Узловые элементы", "Тройниковая муфта", "tblNode", 5, 3,
+         {{0, 3000}, {20000, 3000}, {10000, 12000}}, T::Zero, false, false},
+        {"TVx4Mufta", "Узловые элементы", "Муфта", "tblNode", 5, 5, {{0, 10000}, {10000, 0}, {20000, 10000}, {10000, 20000}},
+         T::Zero, false, false},
+        {"TVxKabYaschik", "Узловые элементы", "Кабельный ящик", "tblNode", 6, 3,
+         {{0, 6000}, {6000, 0}, {12000, 0}, {18000, 0}, {24000, 6000}, {6000, 12000}, {12000, 12000}, {18000, 12000}},
+         T::Zero, false, false},
+        {"TVxKabKorobka99", "Узловые элементы", "Кабельная коробка", "tblNode", 6, 6,
+         {{0, 12000}, {12000, 0}, {24000, 12000}, {12000, 24000}}, T::Zero, false, false},
+        {"TVxSalazk", "Узловые элементы", "Выкатная ячейка", "tblNode", 4, 5, {{8000, 0}, {8000, 20000}}, T::Zero,
+         false, false},
+    };
+    return rows;
+}
+
+// The families whose concrete classes cannot be made yet.
+bool FamilyPending(const char* name)
+{
+    return FindControlClass(QString::fromLatin1(name)) == nullptr;
+}
+
+int ExpectedTerminal(TTerminalRule rule, const TRect& r, TPoint p)
+{
+    const int32_t w = r.Width(), h = r.Height();
+    switch (rule) {
+    case TTerminalRule::Base:
+        return p.Y > r.Top + 6 * h / 10 ? 1 : 0;
+    case TTerminalRule::ReaktorDouble:
+        return p.Y < r.Top + h / 2 ? 0 : (p.X < r.Left + w / 2 ? 1 : 2);
+    case TTerminalRule::Kobain:
+        return (p.X == r.Left && p.Y >= r.Top + h * 4 / 8) || (p.X >= r.Left + w * 4 / 8 && p.Y == r.Top) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+TEST(PaletteClasses, TableOfAllFortyClasses)
+{
+    RegisterSchemeElementClasses();
+    const auto& rows = Expected();
+    ASSERT_EQ(rows.size(), 40u);
+    ASSERT_EQ(VxClassDescriptions().size(), 40u);
+    std::vector<TFlexControlClass> registered;
+    for (const TVxElementClassInfo& info : ElementClasses())
+        registered.push_back(info.Class);
+    int made = 0;
+    size_t lastIndex = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TExpectedClass& e = rows[i];
+        SCOPED_TRACE(e.Name);
+        // The data row, whether or not its family exists yet.
+        const TVxClassDescription& d = VxClassDescriptions()[i];
+        EXPECT_STREQ(d.ClassName, e.Name);
+        EXPECT_EQ(d.Caption, QString::fromUtf8(e.Caption));
+        EXPECT_EQ(ElementClassCaption(QString::fromLatin1(e.Name)), QString::fromUtf8(e.Caption));
+        EXPECT_EQ(d.Width(0), e.Wmm * 4000);
+        EXPECT_EQ(d.Height(0), e.Hmm * 4000);
+        const TFlexControlClass cls = FindControlClass(QString::fromLatin1(e.Name));
+        if (!cls)
+            continue;
+        // Registered as an element class, in the table's order.
+        const auto at = std::find(registered.begin(), registered.end(), cls);
+        ASSERT_NE(at, registered.end());
+        const size_t index = static_cast<size_t>(at - registered.begin());
+        EXPECT_TRUE(made == 0 || index > lastIndex);
+        lastIndex = index;
+        const TVxElementClassInfo* info = FindElementClassInfo(cls);
+        EXPECT_EQ(info->Caption, QString::fromUtf8(e.Caption));
+        EXPECT_EQ(info->GroupCaption, QString::fromUtf8(e.Group));
+        EXPECT_EQ(info->TableName, QString::fromLatin1(e.Table));
+        ++made;
+
+        TDrawnScheme s;
+        TFlexControl* control = s.Panel.CreateControl(cls, 40000, 80000, false, s.DataLayer());
+        ASSERT_NE(control, nullptr);
+        auto* element = dynamic_cast<IVxSchemeElement*>(control);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->GetCaption(), QString::fromUtf8(e.Caption));
+        EXPECT_EQ(element->GetGroupCaption(), QString::fromUtf8(e.Group));
+        EXPECT_EQ(element->GetTableName(), QString::fromLatin1(e.Table));
+        if (e.Terminals == TTerminalRule::Line) {
+            EXPECT_NE(dynamic_cast<TVxLineBase*>(control), nullptr);
+            continue;
+        }
+        auto* el = dynamic_cast<TVxElementBase*>(control);
+        ASSERT_NE(el, nullptr);
+        EXPECT_EQ(control->GetWidth(), e.Wmm * 4000);
+        EXPECT_EQ(control->GetHeight(), e.Hmm * 4000);
+        EXPECT_TRUE(control->WidthProp->HasStyle(psReadOnly));
+        EXPECT_TRUE(control->HeightProp->HasStyle(psReadOnly));
+        // Not resizable by hand.
+        control->WidthProp->SetDisplayValue(QStringLiteral("1000"));
+        EXPECT_EQ(control->GetWidth(), e.Wmm * 4000);
+        ASSERT_EQ(control->GetLinkPointCount(), static_cast<int>(e.Points.size()));
+        const TRect r = control->GetDocRect();
+        for (size_t k = 0; k < e.Points.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(control->GetLinkPoint(int(k)), e.Points[k]);
+            const TPoint p{r.Left + e.Points[k].X, r.Top + e.Points[k].Y};
+            EXPECT_EQ(el->GetTerminalAt(p.X, p.Y), ExpectedTerminal(e.Terminals, r, p));
+        }
+        EXPECT_EQ(el->CanSborka(), e.CanSborka);
+        EXPECT_EQ(el->GetSborkaLineClass(), e.Jumpers ? ControlClassOf<TVxPeremych>() : nullptr);
+    }
+    // The classes of the families built so far are all there.
+    for (const char* name : {"TVxPodst", "TVxSource", "TVxReaktor", "TVxReaktorDouble", "TVxCable", "TVxPeremych",
+                             "TVxCabelMufta", "TVxTrMufta", "TVx4Mufta", "TVxKabYaschik", "TVxKabKorobka99",
+                             "TVxSalazk"})
+        EXPECT_FALSE(FamilyPending(name)) << name;
+    EXPECT_GE(made, 12);
+}
+
+// ---------------------------------------------------------------------------
+// Orientation
+
+QByteArray Saved(TFlexPanel& panel)
+{
+    TMemoryStream stream;
+    auto filer = panel.CreateFiler(stream, ppSave, false);
+    panel.SaveToFiler(*filer, false);
+    return stream.ToByteArray();
+}
+
+TEST(PaletteClasses, OrientationSetsTheSizeFromItsValueAndUndoGivesTheSavedBytesBack)
+{
+    TDrawnScheme s;
+    auto* g = s.Source("G", "6", "100", 0, 0);
+    auto* m = s.Place<TVxCabelMufta>("M", 200000, 100000);
+    auto* w = s.Link("W1", g, 1, m, 0);
+    auto* cell = s.Place<TVxSalazk>("Q", 400000, 100000);
+    auto* w2 = s.Link("W2", m, 1, cell, 0);
+    s.Panel.History()->Clear();
+    const QByteArray before = Saved(s.Panel);
+    const int steps = s.Panel.History()->GetActionCount();
+
+    m->OrientationProp->SetEnumIndex(1);
+    EXPECT_EQ(m->GetWidth(), 3 * 4000);
+    EXPECT_EQ(m->GetHeight(), 6 * 4000);
+    EXPECT_EQ(m->GetLinkPoint(0), (TPoint{6000, 0}));
+    EXPECT_EQ(m->GetLinkPoint(1), (TPoint{6000, 24000}));
+    // The cables stay on their terminals: W1's end on point 0, W2's start on point 1.
+    EXPECT_EQ(w->LinkBProp->LinkPoint(), TDrawnScheme::LinkPointOf(m, 0));
+    EXPECT_EQ(w2->LinkAProp->LinkPoint(), TDrawnScheme::LinkPointOf(m, 1));
+    // The same value again changes nothing; read-only size as before.
+    m->OrientationProp->SetEnumIndex(1);
+    EXPECT_EQ(m->GetWidth(), 3 * 4000);
+    EXPECT_TRUE(m->WidthProp->HasStyle(psReadOnly));
+    EXPECT_EQ(s.Panel.History()->GetActionCount(), steps + 1);
+
+    // Four ways: up and down stand, right and left lie.
+    cell->OrientationProp->SetEnumIndex(1);
+    EXPECT_EQ(cell->GetWidth(), 4 * 4000);
+    EXPECT_EQ(cell->GetHeight(), 5 * 4000);
+    cell->OrientationProp->SetEnumIndex(2);
+    EXPECT_EQ(cell->GetWidth(), 5 * 4000);
+    EXPECT_EQ(cell->GetHeight(), 4 * 4000);
+    EXPECT_EQ(cell->GetLinkPoint(0), (TPoint{0, 8000}));
+    cell->OrientationProp->SetEnumIndex(3);
+    EXPECT_EQ(cell->GetWidth(), 5 * 4000);
+    EXPECT_EQ(w2->LinkBProp->LinkPoint(), TDrawnScheme::LinkPointOf(cell, 0));
+
+    while (s.Panel.History()->GetActionCount() > steps && s.Panel.History()->ActionIndex() >= steps)
+        ASSERT_TRUE(s.Panel.History()->Undo());
+    EXPECT_EQ(m->GetWidth(), 6 * 4000);
+    EXPECT_EQ(cell->GetHeight(), 5 * 4000);
+    EXPECT_EQ(Saved(s.Panel), before);
+    // And redo brings the standing coupling back.
+    ASSERT_TRUE(s.Panel.History()->Redo());
+    EXPECT_EQ(m->GetHeight(), 6 * 4000);
+    EXPECT_EQ(w->LinkBProp->LinkPoint(), TDrawnScheme::LinkPointOf(m, 0));
+}
+
+TEST(PaletteClasses, OrientationIsRestoredFromTheDocument)
+{
+    TDrawnScheme s;
+    auto* m = s.Place<TVxCabelMufta>("M", 0, 0);
+    m->OrientationProp->SetEnumIndex(1);
+    auto* cell = s.Place<TVxSalazk>("Q", 100000, 0);
+    cell->OrientationProp->SetEnumIndex(3);
+    const QByteArray bytes = Saved(s.Panel);
+    TDrawnScheme loaded;
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+    stream.SetPosition(0);
+    auto filer = loaded.Panel.CreateFiler(stream, ppLoad, false);
+    loaded.Panel.LoadFromFiler(*filer, false);
+    TFlexControl* m2 = loaded.Panel.Schemes()->GetScheme(0)->FindChildByName("M");
+    TFlexControl* q2 = loaded.Panel.Schemes()->GetScheme(0)->FindChildByName("Q");
+    ASSERT_NE(m2, nullptr);
+    ASSERT_NE(q2, nullptr);
+    EXPECT_EQ(m2->GetWidth(), 3 * 4000);
+    EXPECT_EQ(m2->GetHeight(), 6 * 4000);
+    EXPECT_EQ(q2->GetWidth(), 5 * 4000);
+    EXPECT_EQ(q2->GetHeight(), 4 * 4000);
+    EXPECT_EQ(Saved(loaded.Panel), bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Jumper
+
+TEST(PaletteClasses, JumperIsAMicroOhmBranchWithoutCableParameters)
+{
+    TDrawnScheme s;
+    auto* g = s.Source("G", "6", "100", 0, 0);
+    auto* m = s.Place<TVxCabelMufta>("M", 200000, 0);
+    auto* j = s.Link<TVxPeremych>("J1", g, 1, m, 0);
+    for (const char* name : {"Материал", "F", "L", "N", "Ro", "Xo", "I д", "Тип"})
+        EXPECT_FALSE(j->Props().GetPropByName(QString::fromUtf8(name))->HasStyle(psVisible)) << name;
+    EXPECT_EQ(j->LabelsProp->GetDisplayValue(), QStringLiteral("----->"));
+    EXPECT_EQ(j->GetParamCount(), 2);
+    EXPECT_EQ(j->GetParamsText(), j->BeginProp->GetDisplayValue() + QStringLiteral("        ") +
+                                      j->EndProp->GetDisplayValue());
+    ASSERT_TRUE(s.Run()) << s.Errors().join(u'\n').toStdString();
+    ASSERT_NE(j->CalcBranch, nullptr);
+    EXPECT_EQ(j->CalcBranch->Z.Re, 1e-6);
+    EXPECT_EQ(j->CalcBranch->Z.Im, 0.0);
+    // The source's fault current reaches the coupling undiminished.
+    EXPECT_NEAR(TDrawnScheme::Value(m, "U вх"), 6300.0, 1e-3);
+}
+
+// ---------------------------------------------------------------------------
+// Symbols
+
+int InkIn(const QImage& image, const QRect& r)
+{
+    int ink = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++ink;
+    return ink;
+}
+
+// One element of every class that can be made, in a grid, on a panel at the zoom.
+struct TSymbolSheet {
+    TDrawnScheme S;
+    std::vector<TFlexControl*> Elements;
+    explicit TSymbolSheet(int32_t scale)
+    {
+        S.Panel.SetScale(scale);
+        int col = 0, row = 0;
+        for (const TVxClassDescription& d : VxClassDescriptions()) {
+            const TFlexControlClass cls = FindControlClass(QString::fromLatin1(d.ClassName));
+            if (!cls || d.IsLine)
+                continue;
+            TFlexControl* c = S.Panel.CreateControl(cls, 20000 + col * 70000, 20000 + row * 70000, false,
+                                                    S.DataLayer());
+            c->SetName(QString::fromLatin1(d.ClassName).mid(3));
+            Elements.push_back(c);
+            if (++col == 6) {
+                col = 0;
+                ++row;
+            }
+        }
+    }
+    QRect Pixels(TFlexControl* c)
+    {
+        TRect r = c->GetDocRect();
+        r = S.Panel.DocToClientRect(r);
+        return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+    }
+    QImage Paint(int w, int h)
+    {
+        S.Host.Client = {0, 0, w, h};
+        S.Panel.ClientResized();
+        return S.Panel.PaintWindow(S.Host.Client).copy(0, 0, w, h);
+    }
+};
+
+TEST(PaletteClasses, SymbolSheetAtOneAndThreeTimes)
+{
+    RegisterSchemeElementClasses();
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme"));
+    for (int32_t scale : {100, 300}) {
+        for (bool selected : {false, true}) {
+            TSymbolSheet sheet(scale);
+            ASSERT_FALSE(sheet.Elements.empty());
+            auto* podst = dynamic_cast<TVxPodst*>(sheet.Elements.front());
+            ASSERT_NE(podst, nullptr);
+            TDrawnScheme::Set(podst, "U ист", QStringLiteral("6"));
+            TDrawnScheme::Set(podst, "S ист", QStringLiteral("100"));
+            podst->TypeProp->SetValue(QStringLiteral("ГПП"));
+            if (selected)
+                for (TFlexControl* c : sheet.Elements)
+                    sheet.S.Panel.Select(c);
+            else
+                sheet.S.Panel.UnselectAll();
+            const QImage image = sheet.Paint(500 * scale / 100, 560 * scale / 100);
+            image.save(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/symbols_%1%2.png")
+                           .arg(scale)
+                           .arg(selected ? QStringLiteral("_selected") : QString()));
+            for (TFlexControl* c : sheet.Elements) {
+                SCOPED_TRACE(c->GetName().toStdString());
+                const QRect r = sheet.Pixels(c);
+                ASSERT_TRUE(image.rect().contains(r));
+                EXPECT_GT(InkIn(image, r), r.width() / 2);
+                if (selected) {
+                    // The highlight is blue.
+                    bool blue = false;
+                    for (int y = r.top(); y <= r.bottom() && !blue; ++y)
+                        for (int x = r.left(); x <= r.right() && !blue; ++x)
+                            blue = image.pixel(x, y) == qRgb(0, 0, 255);
+                    EXPECT_TRUE(blue);
+                }
+            }
+        }
+    }
+}
+
+TEST(PaletteClasses, TellingSymbolsAsFixed)
+{
+    // The transformer's two circles of the width's diameter, touching the top
+    // and the bottom; the lamp's diagonals; the reactor's lead; the source's arrow.
+    QImage image(200, 300, QImage::Format_RGB32);
+    auto paint = [&](TVxSymbol symbol, TRect r) {
+        image.fill(Qt::white);
+        TQtCanvas canvas(&image);
+        TVxSymbolStyle style;
+        style.PenWidth = 2;
+        PaintVxSymbol(symbol, canvas, r, style);
+        canvas.Finish();
+    };
+    auto ink = [&](int x, int y) { return InkIn(image, QRect(x - 1, y - 1, 3, 3)) > 0; };
+    paint(TVxSymbol::Transformator, {20, 20, 140, 200});
+    EXPECT_TRUE(ink(80, 20));   // top of the upper circle
+    EXPECT_TRUE(ink(80, 199));  // bottom of the lower circle
+    EXPECT_TRUE(ink(80, 139));  // the upper circle's bottom crosses the lower one
+    EXPECT_TRUE(ink(80, 80));   // the lower circle's top
+    EXPECT_TRUE(ink(20, 80));   // the upper circle's left at its centre
+    EXPECT_TRUE(ink(20, 140));  // the lower circle's left at its centre
+    EXPECT_FALSE(ink(80, 110)); // nothing at the middle
+    paint(TVxSymbol::Lamp, {0, 0, 100, 100});
+    EXPECT_TRUE(ink(50, 50));
+    EXPECT_TRUE(ink(20, 20));
+    EXPECT_TRUE(ink(80, 20));
+    EXPECT_FALSE(ink(50, 20));
+    paint(TVxSymbol::Reaktor, {0, 0, 100, 100});
+    EXPECT_TRUE(ink(25, 50));  // the lead from the left to the centre
+    EXPECT_TRUE(ink(50, 75));  // down to the bottom
+    EXPECT_TRUE(ink(85, 85));  // the arc's lower right
+    EXPECT_FALSE(ink(15, 15)); // the upper left quarter is open
+    paint(TVxSymbol::Source, {0, 0, 100, 100});
+    EXPECT_TRUE(ink(50, 50));
+    EXPECT_TRUE(ink(35, 65)); // a stroke of the arrow head
+    EXPECT_FALSE(ink(50, 10));
+}
+
+TEST(PaletteClasses, IconsAreDrawnFromTheSymbols)
+{
+    for (const TVxClassDescription& d : VxClassDescriptions()) {
+        SCOPED_TRACE(d.ClassName);
+        const QImage image = ElementClassImage(QString::fromLatin1(d.ClassName), 24);
+        ASSERT_EQ(image.size(), QSize(24, 24));
+        int ink = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                if (qAlpha(image.pixel(x, y)) > 128)
+                    ++ink;
+        EXPECT_GT(ink, 10);
+        EXPECT_FALSE(ElementClassIcon(QString::fromLatin1(d.ClassName)).isNull());
+    }
+    EXPECT_TRUE(ElementClassImage(QStringLiteral("TNoSuchClass"), 24).isNull());
+    EXPECT_TRUE(ElementClassCaption(QStringLiteral("TNoSuchClass")).isEmpty());
+}
+
+// The create cursors: the editor's cross with the class's symbol at its lower
+// right, white-bordered. VARNEX_REGENERATE_CURSORS=1 writes them into the
+// resources; otherwise every palette class must have one.
+QImage CursorOf(const QString& className)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QRgb black = qRgba(0, 0, 0, 255);
+    auto line = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                image.setPixel(x, y, black);
+    };
+    line(8, 0, 8, 5);
+    line(8, 11, 8, 16);
+    line(0, 8, 5, 8);
+    line(11, 8, 16, 8);
+    line(8, 8, 8, 8);
+    const QImage symbol = ElementClassImage(className, 15);
+    for (int y = 0; y < symbol.height(); ++y)
+        for (int x = 0; x < symbol.width(); ++x)
+            if (qAlpha(symbol.pixel(x, y)) >= 96)
+                image.setPixel(16 + x, 16 + y, black);
+    QImage out = image;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (image.pixel(x, y) == black)
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = x + dx >= 0 && x + dx < 32 && y + dy >= 0 && y + dy < 32 &&
+                           image.pixel(x + dx, y + dy) == black;
+            if (near)
+                out.setPixel(x, y, qRgba(255, 255, 255, 255));
+        }
+    return out;
+}
+
+TEST(PaletteClasses, EveryClassHasItsCreateCursor)
+{
+    const QString folder = QStringLiteral(VARNEX_TEST_DATA "/../../resources/cursors");
+    const bool regenerate = qEnvironmentVariableIsSet("VARNEX_REGENERATE_CURSORS");
+    for (const TVxClassDescription& d : VxClassDescriptions()) {
+        const QString name = QString::fromLatin1(d.ClassName);
+        const QString file = folder + u'/' + name + QStringLiteral(".png");
+        if (regenerate) {
+            ASSERT_TRUE(CursorOf(name).save(file));
+        }
+        EXPECT_TRUE(QFile::exists(file)) << d.ClassName;
+    }
+}
+
+} // namespace
