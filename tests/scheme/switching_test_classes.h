@@ -131,6 +131,8 @@ inline bool RegisterSwitchingTestClasses()
     }();
     return done;
 }
+// Before any test: a test that loads a document may run alone.
+inline const bool SwitchingTestClassesRegistered = RegisterSwitchingTestClasses();
 
 // Typed parameters of the test elements (texts as the inspector takes them).
 inline void SetTransformer(TFlexControl* t, const QString& s, const QString& u1, const QString& u2, const QString& pk,
