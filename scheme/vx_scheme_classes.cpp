@@ -1,4 +1,5 @@
 #include "scheme/vx_element_classes.h"
+#include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_palette_classes.h"
 #include "shapes/shape_classes.h"
 
@@ -20,6 +21,9 @@ void RegisterSchemeElementClasses()
     RegisterElementClass<TVxKabYaschik>();
     RegisterElementClass<TVxKabKorobka99>();
     RegisterElementClass<TVxSalazk>();
+    // The symbol primitives and the drawing-frame shapes.
+    RegisterPrimitiveClasses();
+    RegisterFrameShapeClasses();
 }
 
 } // namespace varnex
