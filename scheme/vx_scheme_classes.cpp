@@ -1,6 +1,8 @@
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_palette_classes.h"
+#include "scheme/vx_palette_switching.h"
+#include "scheme/vx_symbol_svg.h"
 #include "shapes/shape_classes.h"
 
 namespace varnex {
@@ -13,6 +15,15 @@ void RegisterSchemeElementClasses()
     RegisterElementClass<TVxSource>();
     RegisterElementClass<TVxReaktor>();
     RegisterElementClass<TVxReaktorDouble>();
+    RegisterElementClass<TVxPeredPodst>();
+    RegisterElementClass<TVxTransformator>();
+    RegisterElementClass<TVxTransformatorDouble>();
+    RegisterElementClass<TVxRaspredUstr>();
+    RegisterElementClass<TVxFider>();
+    RegisterElementClass<TVxPuskApparat>();
+    RegisterElementClass<TVxPuskRuchn>();
+    RegisterElementClass<TVxMagnPusk>();
+    RegisterElementClass<TVxInvertor>();
     RegisterElementClass<TVxCable>();
     RegisterElementClass<TVxPeremych>();
     RegisterElementClass<TVxCabelMufta>();
@@ -24,6 +35,7 @@ void RegisterSchemeElementClasses()
     // The symbol primitives and the drawing-frame shapes.
     RegisterPrimitiveClasses();
     RegisterFrameShapeClasses();
+    RegisterElementSvgWriter();
 }
 
 } // namespace varnex

@@ -121,6 +121,12 @@ QString SafeId(const QString& text)
     return out;
 }
 
+TSvgObjectWriter& ObjectWriter()
+{
+    static TSvgObjectWriter writer = nullptr;
+    return writer;
+}
+
 bool IsClass(TFlexControl* c, const char* name)
 {
     for (TClass cls = c->ClassType(); cls; cls = cls->Parent)
@@ -297,6 +303,8 @@ private:
                 Fill(c, Prop<TBrushProp>(c, "Brush"), Prop<TPenProp>(c, "Pen")) + QStringLiteral("/>"));
         } else if (IsClass(c, "TFlexCurve")) {
             Curve(c, r);
+        } else if (TSvgObjectWriter writer = ObjectWriter()) {
+            writer(c, FLines);
         }
     }
 
@@ -379,5 +387,7 @@ private:
 } // namespace
 
 QByteArray ExportSvg(TFlexPanel& panel) { return TSvgWriter(panel).Run(); }
+
+void SetSvgObjectWriter(TSvgObjectWriter writer) { ObjectWriter() = writer; }
 
 } // namespace varnex

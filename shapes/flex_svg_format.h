@@ -3,14 +3,15 @@
 // SVG export of a panel's active page: gradient definitions, the page
 // background, and one element per box (texts included, each with its text
 // line), ellipse and curve (connectors included), in paint order. Pictures
-// and other objects are not written; hidden objects and layers are left out
-// as they are when painting.
+// are not written, other objects only through the object writer (below);
+// hidden objects and layers are left out as they are when painting.
 
 #include "shapes/flex_formats.h"
 #include "platform/colors.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace varnex {
 
@@ -26,6 +27,12 @@ public:
 
 // The SVG text of the panel's active page (UTF-8).
 QByteArray ExportSvg(TFlexPanel& panel);
+
+// Writes the SVG elements (document pixels) of an object the export does not
+// know itself; false when it wrote nothing. The layers above that have such
+// objects set it; none by default.
+using TSvgObjectWriter = bool (*)(TFlexControl* control, QStringList& lines);
+void SetSvgObjectWriter(TSvgObjectWriter writer);
 
 // Thousandths as a number text: "1.500", "1.005", "2", "-0.500".
 QString SvgUnitStr(int64_t value);

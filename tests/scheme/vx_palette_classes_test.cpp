@@ -9,11 +9,15 @@
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_palette_classes.h"
 #include "scheme/vx_symbols.h"
+#include "shapes/flex_formats.h"
+#include "shapes/flex_svg_format.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -222,11 +226,13 @@ TEST(PaletteClasses, TableOfAllFortyClasses)
         EXPECT_EQ(el->GetSborkaLineClass(), e.Jumpers ? ControlClassOf<TVxPeremych>() : nullptr);
     }
     // The classes of the families built so far are all there.
-    for (const char* name : {"TVxPodst", "TVxSource", "TVxReaktor", "TVxReaktorDouble", "TVxCable", "TVxPeremych",
+    for (const char* name : {"TVxPodst", "TVxSource", "TVxReaktor", "TVxReaktorDouble", "TVxPeredPodst",
+                             "TVxTransformator", "TVxTransformatorDouble", "TVxRaspredUstr", "TVxFider",
+                             "TVxPuskApparat", "TVxPuskRuchn", "TVxMagnPusk", "TVxInvertor", "TVxCable", "TVxPeremych",
                              "TVxCabelMufta", "TVxTrMufta", "TVx4Mufta", "TVxKabYaschik", "TVxKabKorobka99",
                              "TVxSalazk"})
         EXPECT_FALSE(FamilyPending(name)) << name;
-    EXPECT_GE(made, 12);
+    EXPECT_GE(made, 21);
 }
 
 // ---------------------------------------------------------------------------
@@ -312,6 +318,32 @@ TEST(PaletteClasses, OrientationIsRestoredFromTheDocument)
     EXPECT_EQ(q2->GetWidth(), 5 * 4000);
     EXPECT_EQ(q2->GetHeight(), 4 * 4000);
     EXPECT_EQ(Saved(loaded.Panel), bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Mobile substation, feeder breaker
+
+TEST(PaletteClasses, MobileSubstationTakesItsDesignationFromItsTypeInOneStep)
+{
+    TDrawnScheme s;
+    auto* t = s.Place<TVxPeredPodst>("T1", 0, 0);
+    s.Panel.History()->Clear();
+    t->TypeProp->SetValue(QStringLiteral("КТПВ-630/6"));
+    EXPECT_EQ(t->DesignationProp->GetValue(), QStringLiteral("КТПВ"));
+    EXPECT_EQ(s.Panel.History()->GetActionCount(), 1);
+    ASSERT_TRUE(s.Panel.History()->Undo());
+    EXPECT_EQ(t->TypeProp->GetValue(), QString());
+    EXPECT_EQ(t->DesignationProp->GetValue(), QString());
+}
+
+TEST(PaletteClasses, FeederBreakerAssemblyMeetsTheMiddleOfItsSides)
+{
+    TDrawnScheme s;
+    auto* f = s.Place<TVxFider>("QF1", 100000, 20000);
+    EXPECT_EQ(f->GetSborkaInPoint(), (TPoint{100000, 40000}));
+    EXPECT_EQ(f->GetSborkaOutPoint(), (TPoint{140000, 40000}));
+    auto* k = s.Place<TVxMagnPusk>("KM1", 0, 0);
+    EXPECT_EQ(k->GetSborkaOutPoint(), (TPoint{40000, 20000}));
 }
 
 // ---------------------------------------------------------------------------
@@ -533,6 +565,203 @@ TEST(PaletteClasses, EveryClassHasItsCreateCursor)
         }
         EXPECT_TRUE(QFile::exists(file)) << d.ClassName;
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Refresh rectangles
+
+TEST(PaletteClasses, EverySymbolPaintsOnlyInsideItsRefreshRect)
+{
+    RegisterSchemeElementClasses();
+    for (const TVxClassDescription& d : VxClassDescriptions()) {
+        const TFlexControlClass cls = FindControlClass(QString::fromLatin1(d.ClassName));
+        if (!cls || d.IsLine)
+            continue;
+        SCOPED_TRACE(d.ClassName);
+        for (int32_t scale : {50, 100, 300}) {
+            SCOPED_TRACE(scale);
+            TDrawnScheme s;
+            s.Panel.SetScale(scale);
+            TFlexControl* c = s.Panel.CreateControl(cls, 40000, 40000, false, s.DataLayer());
+            if (auto* element = dynamic_cast<TVxElementBase*>(c))
+                element->TypeProp->SetValue(QStringLiteral("ТИП-1000/6 широкий"));
+            for (const char* name : {"P ном", "I ном", "S ном", "S ист", "U ист", "U ном"})
+                if (c->Props().GetPropByName(QString::fromUtf8(name)))
+                    TDrawnScheme::Set(c, name, QStringLiteral("12345.6"));
+            s.Panel.UnselectAll();
+            const int size = 120 * scale / 100;
+            s.Host.Client = {0, 0, size, size};
+            s.Panel.ClientResized();
+            // Without the element, then with it: what differs is its paint.
+            c->SetVisible(false);
+            const QImage empty = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
+            c->SetVisible(true);
+            const QImage image = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
+            TRect refresh;
+            const TRect doc = c->GetDocRect();
+            c->GetRefreshRect(doc.Left, doc.Top, refresh);
+            refresh = s.Panel.DocToClientRect(refresh);
+            const QRect allowed(QPoint(refresh.Left, refresh.Top), QPoint(refresh.Right - 1, refresh.Bottom - 1));
+            int inside = 0, outside = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    if (image.pixel(x, y) != empty.pixel(x, y))
+                        ++(allowed.contains(x, y) ? inside : outside);
+            EXPECT_GT(inside, 0);
+            EXPECT_EQ(outside, 0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A document of every class
+
+QByteArray SavedAs(TFlexPanel& panel, bool binary)
+{
+    TMemoryStream stream;
+    auto filer = panel.CreateFiler(stream, ppSave, binary);
+    panel.SaveToFiler(*filer, false);
+    return stream.ToByteArray();
+}
+
+void LoadInto(TFlexPanel& panel, const QByteArray& bytes, bool binary)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+    stream.SetPosition(0);
+    auto filer = panel.CreateFiler(stream, ppLoad, binary);
+    panel.LoadFromFiler(*filer, false);
+}
+
+// One element of every class with its label and short-circuit point, lines
+// of both classes between them, couplings standing and a cell lying.
+void EveryClass(TDrawnScheme& s)
+{
+    RegisterSchemeElementClasses();
+    std::vector<TVxElementBase*> elements;
+    int i = 0;
+    for (const TVxClassDescription& d : VxClassDescriptions()) {
+        const TFlexControlClass cls = FindControlClass(QString::fromLatin1(d.ClassName));
+        if (!cls || d.IsLine)
+            continue;
+        TFlexControl* c = s.Panel.CreateControl(cls, 20000 + (i % 6) * 90000, 60000 + (i / 6) * 90000, false,
+                                                s.DataLayer());
+        ++i;
+        c->SetName(QString::fromLatin1(d.ClassName).mid(3) + QStringLiteral("1"));
+        auto* element = dynamic_cast<TVxElementBase*>(c);
+        ASSERT_NE(element, nullptr);
+        element->CreateDefaultLabel();
+        element->AddPointKZ();
+        elements.push_back(element);
+    }
+    if (auto* m = dynamic_cast<TVxCabelMufta*>(s.Panel.Schemes()->GetScheme(0)->FindChildByName("CabelMufta1")))
+        m->OrientationProp->SetEnumIndex(1);
+    if (auto* q = dynamic_cast<TVxSalazk*>(s.Panel.Schemes()->GetScheme(0)->FindChildByName("Salazk1")))
+        q->OrientationProp->SetEnumIndex(3);
+    for (size_t k = 0; k + 1 < elements.size(); k += 2) {
+        TVxLineBase* line = k % 4 == 0 ? static_cast<TVxLineBase*>(s.Link<TVxCable>(
+                                             QStringLiteral("W%1").arg(k), elements[k], 0, elements[k + 1], 0))
+                                       : s.Link<TVxPeremych>(QStringLiteral("J%1").arg(k), elements[k], 0,
+                                                             elements[k + 1], 0);
+        line->CreateDefaultLabel();
+    }
+}
+
+TEST(PaletteClasses, DocumentOfEveryClassSavesAndLoadsToTheSameBytes)
+{
+    TDrawnScheme s;
+    EveryClass(s);
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const QByteArray bytes = SavedAs(s.Panel, binary);
+        TDrawnScheme loaded;
+        LoadInto(loaded.Panel, bytes, binary);
+        EXPECT_EQ(SavedAs(loaded.Panel, binary), bytes);
+        // The other form of the loaded document as well.
+        EXPECT_EQ(SavedAs(loaded.Panel, !binary), SavedAs(s.Panel, !binary));
+    }
+    QFile out(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/every_class.vxm"));
+    if (QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme")) && out.open(QIODevice::WriteOnly))
+        out.write(SavedAs(s.Panel, false));
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// SVG export
+
+bool RunTool(const QString& program, const QStringList& arguments, QString& output)
+{
+    QProcess p;
+    p.start(program, arguments);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    return ok;
+}
+
+// The share of a's dark pixels with no dark pixel of b within two pixels.
+double Unmatched(const QImage& a, const QImage& b)
+{
+    int ink = 0, lost = 0;
+    auto dark = [](const QImage& im, int x, int y) {
+        return x >= 0 && y >= 0 && x < im.width() && y < im.height() && qGray(im.pixel(x, y)) < 160;
+    };
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (!dark(a, x, y))
+                continue;
+            ++ink;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    found = dark(b, x + dx, y + dy);
+            if (!found)
+                ++lost;
+        }
+    return ink ? double(lost) / ink : 1.0;
+}
+
+TEST(PaletteClasses, SvgExportOfEveryClassIsValidAndLooksLikeOurPainting)
+{
+    TDrawnScheme s;
+    EveryClass(s);
+    s.Panel.SetDocWidth(560 * 1000);
+    s.Panel.SetDocHeight(700 * 1000);
+    s.Panel.UnselectAll();
+    const QByteArray svg = ExportSvg(s.Panel);
+    // Every element's symbol is there.
+    EXPECT_GT(svg.count("<ellipse"), 10);
+    EXPECT_TRUE(svg.contains("<text"));
+    for (const char* tool : {"xmllint", "rsvg-convert"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/packages.txt lists its package)";
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme"));
+    const QString file = QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/every_class.svg");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(svg);
+    }
+    QString output;
+    ASSERT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, output)) << output.toStdString();
+    const QString png = QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/every_class_rsvg.png");
+    ASSERT_TRUE(RunTool(QStringLiteral("rsvg-convert"), {QStringLiteral("-b"), QStringLiteral("white"),
+                                                         QStringLiteral("-o"), png, file},
+                        output))
+        << output.toStdString();
+    const QImage theirs = QImage(png).convertToFormat(QImage::Format_RGB32);
+    const QImage ours = PaintDocumentImage(s.Panel).convertToFormat(QImage::Format_RGB32);
+    ours.save(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/every_class_ours.png"));
+    ASSERT_EQ(theirs.size(), ours.size());
+    // Nearly all of our strokes and texts are in their picture, and theirs in ours.
+    EXPECT_LT(Unmatched(ours, theirs), 0.05);
+    EXPECT_LT(Unmatched(theirs, ours), 0.05);
 }
 
 } // namespace

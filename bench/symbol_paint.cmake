@@ -1,0 +1,1 @@
+varnex_add_bench(symbol_paint varnex_scheme Qt6::Widgets)
