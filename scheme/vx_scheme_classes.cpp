@@ -1,5 +1,6 @@
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_frame_shapes.h"
+#include "scheme/vx_label_text.h"
 #include "scheme/vx_palette_classes.h"
 #include "scheme/vx_palette_switching.h"
 #include "scheme/vx_symbol_svg.h"
@@ -32,6 +33,10 @@ void RegisterSchemeElementClasses()
     RegisterElementClass<TVxKabYaschik>();
     RegisterElementClass<TVxKabKorobka99>();
     RegisterElementClass<TVxSalazk>();
+    // Value labels and short-circuit points: a document that holds them must
+    // be able to make them again when it is read.
+    RegisterSchemeClass<TVxLabelText>();
+    RegisterSchemeClass<TVxPointKZ>();
     // The symbol primitives and the drawing-frame shapes.
     RegisterPrimitiveClasses();
     RegisterFrameShapeClasses();

@@ -15,6 +15,8 @@
 
 namespace varnex {
 
+class TFlexControl;
+
 class TFlexSvgFormat : public TFlexFileFormat {
     VARNEX_FLEX_FILE_FORMAT(TFlexSvgFormat, TFlexFileFormat)
 public:
