@@ -85,7 +85,7 @@ TScheme& Scheme()
 
 // What a paint issued, for the bare QPainter to draw again.
 struct TPrimitive {
-    enum Kind { Line, Polyline, Polygon, Rect, RoundRect, Ellipse, Arc, Bezier, Text } K;
+    enum Kind { Line, Polyline, Polygon, Rect, RoundRect, Ellipse, Arc, Bezier, Text } K = Line;
     std::vector<QPoint> Points;
     QRect Box;
     int A = 0, B = 0;
@@ -103,7 +103,8 @@ public:
 protected:
     TPrimitive Make(TPrimitive::Kind k)
     {
-        TPrimitive p{k};
+        TPrimitive p;
+        p.K = k;
         const TColor c = ColorToRGB(Pen().Color);
         p.Color = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
         p.Width = Pen().Width;
