@@ -67,6 +67,8 @@ public:
     explicit TSchemeFuzz(uint32_t seed) : Rng(seed) { RegisterLabelAndPointClasses(); }
 
     std::mt19937 Rng;
+    // The step was one command of the user's: at most one undo step.
+    bool OneStep = false;
     TDrawnScheme S;
     QStringList Log;
 
@@ -126,6 +128,7 @@ public:
         case 3:
             if (auto* e = Any<TVxElementBase>()) {
                 Log << QStringLiteral("point on %1").arg(e->GetID());
+                OneStep = true;
                 e->AddPointKZ();
             }
             break;
@@ -153,6 +156,7 @@ public:
             }
             const int what = kind == 5 && Rand(2) ? 0 : Rand(4);
             Log << QStringLiteral("selected %1, command %2").arg(p.GetSelectedCount()).arg(what);
+            OneStep = true;
             if (what == 0)
                 S.Panel.DeleteSelection();
             else if (what == 1)
@@ -165,6 +169,7 @@ public:
         }
         case 7:
             Log << "paste";
+            OneStep = true;
             S.Panel.PasteSelection();
             break;
         case 8:
@@ -298,8 +303,12 @@ TEST(SchemeFuzz, RandomEditsKeepTheDocumentWhole)
             const QByteArray before = SaveDocumentBytes(p, false);
             const int index = p.History()->ActionIndex();
             const size_t logged = size_t(f.Log.size());
+            f.OneStep = false;
             f.Step();
             f.CheckPanel();
+            if (f.OneStep) {
+                EXPECT_LE(p.History()->ActionIndex(), index + 1) << f.Trail();
+            }
             const bool historyMove = size_t(f.Log.size()) > logged &&
                                      (f.Log.back() == QLatin1String("undo") || f.Log.back() == QLatin1String("redo"));
             const int after = p.History()->ActionIndex();
