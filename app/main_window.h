@@ -32,6 +32,7 @@ class TFlexPanel;
 class TfmChild;
 class THistory;
 class TProgressPanel;
+class TfrInspector;
 
 class TfmMain20091225 : public QMainWindow {
     Q_OBJECT
@@ -114,6 +115,7 @@ public:
     QAction* RecentItem(int i) const { return FFileItems[static_cast<size_t>(i)]; }
     QLabel* StatusText() const { return FStatusText; }
     QDockWidget* InspectorPanel() const { return pnlInspector; }
+    TfrInspector* Inspector() const { return frInspector; }
     QDockWidget* ReportPanel() const { return pnlReport; }
     QMenu* PopupMenu() const { return FPopup; }
     // The actions, named as the program names them.
@@ -188,6 +190,7 @@ private:
     QLabel* FStatusText = nullptr;
     TProgressPanel* FProgressPanel = nullptr;
     QDockWidget* pnlInspector = nullptr;
+    TfrInspector* frInspector = nullptr;
     QDockWidget* pnlReport = nullptr;
     QTabBar* tabReport = nullptr;
     QMenu* FPopup = nullptr;
