@@ -12,6 +12,7 @@
 #include "scheme/reference_data.h"
 #include "scheme/vx_option.h"
 #include "shapes/flex_connector.h"
+#include "vector/custom_prop.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
@@ -1447,6 +1448,20 @@ void TfmMain20091225::PanelSelectionChanged(TFlexPanel* panel)
     });
 }
 
+void TfmMain20091225::CanvasDoubleClick(TfmChild* child)
+{
+    if (!child || child->IsClosing() || child->Panel() != FActivePanel)
+        return;
+    TFlexPanel* panel = child->Panel();
+    if (panel->GetSelectedCount() != 1 || !IsSchemeElement(panel->GetSelected(0)))
+        return;
+    TCustomProp* type = panel->GetSelected(0)->Props().GetPropByName(QStringLiteral("Тип"));
+    if (type && type->HasStyle(psVisible) && type->Edit()) {
+        frInspector->PostRefresh();
+        RequestUpdate();
+    }
+}
+
 void TfmMain20091225::LoadProgress(int percent)
 {
     if (!FOpening)
@@ -1553,6 +1568,12 @@ void TfmMain20091225::FormShow()
     }
     UpdateInterface();
     frInspector->ApplyFont(AppOptions);
+    if (fmDB && !fmDB->Connected() && BeforeConnect)
+        BeforeConnect();
+    const auto connected = qScopeGuard([this] {
+        if (AfterConnect)
+            AfterConnect();
+    });
     if (fmDB && !fmDB->Connected() && !fmDB->Connect()) {
         // Once, after the window has come up: the program runs on without catalogue values.
         const QString message = fmDB->ConnectError();

@@ -103,6 +103,9 @@ public:
     void FormShow();
     // Stores what the options keep of the window; runs once.
     void FormDestroy();
+    // Around the reference database's connection at the first showing.
+    std::function<void()> BeforeConnect;
+    std::function<void()> AfterConnect;
     TOpenedLastFiles& RecentFiles() { return *FRecent; }
     // The report lists: search, errors, protections, losses.
     std::array<TStringList, 4>& ReportLists() { return FReportLists; }
@@ -147,6 +150,9 @@ public:
     void ChildDestroyed(TfmChild* child);
     void PanelSelectionChanged(TFlexPanel* panel);
     void LoadProgress(int percent);
+    // A double click on a document's canvas: the one selected element's type
+    // opens its form.
+    void CanvasDoubleClick(TfmChild* child);
     void ShowPopup(const QPoint& globalPos);
     bool Closing() const { return FClosing; }
 
