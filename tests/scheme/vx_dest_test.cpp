@@ -19,8 +19,8 @@ namespace {
 
 constexpr int32_t Mm = 4000;
 
-class TTestMotor : public TVxDest0 {
-    VARNEX_VX_ELEMENT(TTestMotor, TVxDest0)
+class TDestMotor : public TVxDest0 {
+    VARNEX_VX_ELEMENT(TDestMotor, TVxDest0)
 public:
     static QString ClassCaption() { return QStringLiteral("Двигатель"); }
 
@@ -34,8 +34,8 @@ protected:
     }
 };
 
-class TTestShearer : public TVxDestTwo0 {
-    VARNEX_VX_ELEMENT(TTestShearer, TVxDestTwo0)
+class TDestShearer : public TVxDestTwo0 {
+    VARNEX_VX_ELEMENT(TDestShearer, TVxDestTwo0)
 public:
     static QString ClassCaption() { return QStringLiteral("Комбайн"); }
 
@@ -51,8 +51,8 @@ protected:
 
 // A capacitor bank on the consumer family: its rated reactive power and
 // voltage only, a pure capacitive reactance to ground, no checks of results.
-class TTestKondens : public TVxDest0 {
-    VARNEX_VX_ELEMENT(TTestKondens, TVxDest0)
+class TDestKondens : public TVxDest0 {
+    VARNEX_VX_ELEMENT(TDestKondens, TVxDest0)
 public:
     static QString ClassCaption() { return QStringLiteral("Батарея статических конденсаторов"); }
 
@@ -89,9 +89,9 @@ protected:
 };
 
 const bool Registered = [] {
-    RegisterControlClass(ControlClassOf<TTestMotor>());
-    RegisterControlClass(ControlClassOf<TTestShearer>());
-    RegisterControlClass(ControlClassOf<TTestKondens>());
+    RegisterControlClass(ControlClassOf<TDestMotor>());
+    RegisterControlClass(ControlClassOf<TDestShearer>());
+    RegisterControlClass(ControlClassOf<TDestKondens>());
     return true;
 }();
 
@@ -164,8 +164,8 @@ TEST(Dests, FamilyData)
 {
     ASSERT_TRUE(Registered);
     TDrawnScheme s;
-    auto* d = s.Place<TTestMotor>("M", 0, 0);
-    auto* t = s.Place<TTestShearer>("K", 100000, 0);
+    auto* d = s.Place<TDestMotor>("M", 0, 0);
+    auto* t = s.Place<TDestShearer>("K", 100000, 0);
 
     const QStringList one{"P ном", "U ном", "I ном", "I пуск", "cos ф", "кпд", "K спр", "U вх", "I р"};
     QStringList names = PropNames(d);
@@ -240,8 +240,8 @@ TEST(Dests, FamilyData)
 TEST(Dests, PowerFactorStaysWithinOne)
 {
     TDrawnScheme s;
-    auto* d = s.Place<TTestMotor>("M", 0, 0);
-    auto* t = s.Place<TTestShearer>("K", 100000, 0);
+    auto* d = s.Place<TDestMotor>("M", 0, 0);
+    auto* t = s.Place<TDestShearer>("K", 100000, 0);
     struct TCase {
         TFlexControl* Element;
         const char* Prop;
@@ -298,7 +298,7 @@ TEST(Dests, RatedAndStartingCurrentChecks)
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.INom << " " << c.IPusk);
         TDrawnScheme s;
-        auto* d = s.Place<TTestMotor>("M", 0, 0);
+        auto* d = s.Place<TDestMotor>("M", 0, 0);
         SetFeed(d, {55, 660, 0.85, 92, 1, c.INom, c.IPusk});
         TVirtMashParams p;
         EXPECT_EQ(d->CheckParams(p), c.Error != nullptr);
@@ -315,7 +315,7 @@ TEST(Dests, RatedAndStartingCurrentChecks)
 TEST(Dests, ConsumerRecords)
 {
     TDrawnScheme s;
-    auto* d = s.Place<TTestMotor>("M", 0, 0);
+    auto* d = s.Place<TDestMotor>("M", 0, 0);
     SetFeed(d, {55, 660, 0.85, 92, 0.8, 61, 400});
     TVirtNode ground;
     ground.Flags = nfGround;
@@ -396,7 +396,7 @@ TEST(Dests, TwoInputConsumerChecks)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TDrawnScheme s;
-        auto* t = s.Place<TTestShearer>("K", 0, 0);
+        auto* t = s.Place<TDestShearer>("K", 0, 0);
         SetFeed(t, c.Feed1, " (1)");
         SetFeed(t, c.Feed2, " (2)");
         TVirtMashParams p;
@@ -413,7 +413,7 @@ TEST(Dests, SecondFeedEmptiedLaterBuildsNothing)
 {
     TDrawnScheme s;
     auto* g = s.Source("G", "1.14", "50");
-    auto* t = s.Place<TTestShearer>("K", 200000, 0);
+    auto* t = s.Place<TDestShearer>("K", 200000, 0);
     SetFeed(t, {250, 1140, 0.86, 93, 1, 160, 900}, " (1)");
     SetFeed(t, {110, 1140, 0.85, 92, 1, 70, 0}, " (2)");
     for (TVxCable* w : {s.Cable("W1", g, 1, t, 0, "200", "0.32", "0.08"), s.Cable("W2", g, 1, t, 2, "250", "0.32", "0.08")})
@@ -531,8 +531,8 @@ TEST(Dests, MessageTexts)
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
         TDrawnScheme s;
-        auto* d = s.Place<TTestMotor>("M", 0, 0);
-        auto* t = s.Place<TTestShearer>("K", 100000, 0);
+        auto* d = s.Place<TDestMotor>("M", 0, 0);
+        auto* t = s.Place<TDestShearer>("K", 100000, 0);
         row.Setup(d, t);
         TVirtMashParams p;
         if (row.Results) {
@@ -590,7 +590,7 @@ TEST(Dests, ShearerFromTwoFeedersCalculatesAsRecords)
                 auto* g = drawn.Source("G", "1.14", "50", 0, 0);
                 auto* m1 = drawn.Place<TVxCabelMufta>("M1", 100000, 100000);
                 auto* m2 = drawn.Place<TVxCabelMufta>("M2", 300000, 100000);
-                auto* k = drawn.Place<TTestShearer>("K", 200000, 250000);
+                auto* k = drawn.Place<TDestShearer>("K", 200000, 250000);
                 SetFeed(k, feed1, " (1)");
                 SetFeed(k, feed2, " (2)");
                 const struct {
@@ -632,7 +632,7 @@ TEST(Dests, ShearerFromTwoFeedersCalculatesAsRecords)
             ASSERT_TRUE(records.Run(&net, p));
             ExpectSameNetwork(VirtMash(), records);
 
-            auto* shearer = Find<TTestShearer>(s, "K");
+            auto* shearer = Find<TDestShearer>(s, "K");
             ASSERT_NE(shearer, nullptr);
             ASSERT_TRUE(shearer->SecondInputUsed);
             for (size_t i = 0; i < 2; ++i)
@@ -691,9 +691,9 @@ TEST(Dests, RadialSectionOfTwentyConsumersCalculatesAsRecords)
                 for (int i = 0; i < 10; ++i)
                     trunk.push_back(drawn.Place<TVxCabelMufta>(QStringLiteral("M%1").arg(i + 1), 100000 * (i + 1),
                                                                100000));
-                std::vector<TTestMotor*> loads;
+                std::vector<TDestMotor*> loads;
                 for (int i = 0; i < 20; ++i) {
-                    auto* d = drawn.Place<TTestMotor>(QStringLiteral("D%1").arg(i + 1), 100000 * (i / 2 + 1),
+                    auto* d = drawn.Place<TDestMotor>(QStringLiteral("D%1").arg(i + 1), 100000 * (i / 2 + 1),
                                                       200000 + 50000 * (i % 2));
                     SetFeed(d, consumers[static_cast<size_t>(i)].Feed);
                     loads.push_back(d);
@@ -745,7 +745,7 @@ TEST(Dests, RadialSectionOfTwentyConsumersCalculatesAsRecords)
             // The results of each consumer, and the voltage falling along the trunk.
             double previous = 1e9;
             for (int i = 0; i < 20; ++i) {
-                auto* d = Find<TTestMotor>(s, QStringLiteral("D%1").arg(i + 1));
+                auto* d = Find<TDestMotor>(s, QStringLiteral("D%1").arg(i + 1));
                 ASSERT_NE(d, nullptr);
                 ExpectFeedResults(d, d->Input, d->CalcNodes[0], d->CalcBranches[0]);
                 EXPECT_LT(d->Input.UIn->GetValue(), 690);
@@ -768,7 +768,7 @@ TEST(Dests, CapacitorBank)
         TDrawnScheme drawn;
         {
             auto* g = drawn.Source("G", "0.4", "10");
-            auto* c = drawn.Place<TTestKondens>("C", 200000, 0);
+            auto* c = drawn.Place<TDestKondens>("C", 200000, 0);
             TDrawnScheme::Set(c, "Q ном", "100");
             TDrawnScheme::Set(c, "U ном", "400");
             auto* w = drawn.Cable("W1", g, 1, c, 1, "50", "0.32", "0.0612");
@@ -779,7 +779,7 @@ TEST(Dests, CapacitorBank)
         if (reload)
             LoadBytes(loaded.Panel, SaveBytes(drawn.Panel));
         ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
-        auto* c = Find<TTestKondens>(s, "C");
+        auto* c = Find<TDestKondens>(s, "C");
         ASSERT_NE(c, nullptr);
         TVirtBranch* b = c->CalcBranches[0];
         ASSERT_NE(b, nullptr);
