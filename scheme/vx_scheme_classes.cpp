@@ -1,7 +1,7 @@
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_frame_shapes.h"
-#include "scheme/vx_label_text.h"
 #include "scheme/vx_palette_classes.h"
+#include "scheme/vx_palette_consumers.h"
 #include "scheme/vx_palette_switching.h"
 #include "scheme/vx_symbol_svg.h"
 #include "shapes/shape_classes.h"
@@ -27,16 +27,31 @@ void RegisterSchemeElementClasses()
     RegisterElementClass<TVxInvertor>();
     RegisterElementClass<TVxCable>();
     RegisterElementClass<TVxPeremych>();
+    RegisterElementClass<TVxLebManevr>();
+    RegisterElementClass<TVxLebScreb>();
+    RegisterElementClass<TVxLebKab>();
+    RegisterElementClass<TVxKonveer>();
+    RegisterElementClass<TVxKobain>();
+    RegisterElementClass<TVxSamohVagon>();
+    RegisterElementClass<TVxVent>();
+    RegisterElementClass<TVxBunkPeregr>();
+    RegisterElementClass<TVxElektroSverlo>();
+    RegisterElementClass<TVxBur>();
+    RegisterElementClass<TVxMotor>();
+    RegisterElementClass<TVxPump>();
+    RegisterElementClass<TVxLamp>();
+    RegisterElementClass<TVxLineOsv>();
+    RegisterElementClass<TVxSpeaker>();
+    RegisterElementClass<TVxPogrNagrMsh>();
+    RegisterElementClass<TVxElPriemnik1>();
+    RegisterElementClass<TVxUchastok>();
+    RegisterElementClass<TVxKondens>();
     RegisterElementClass<TVxCabelMufta>();
     RegisterElementClass<TVxTrMufta>();
     RegisterElementClass<TVx4Mufta>();
     RegisterElementClass<TVxKabYaschik>();
     RegisterElementClass<TVxKabKorobka99>();
     RegisterElementClass<TVxSalazk>();
-    // Value labels and short-circuit points: a document that holds them must
-    // be able to make them again when it is read.
-    RegisterSchemeClass<TVxLabelText>();
-    RegisterSchemeClass<TVxPointKZ>();
     // The symbol primitives and the drawing-frame shapes.
     RegisterPrimitiveClasses();
     RegisterFrameShapeClasses();

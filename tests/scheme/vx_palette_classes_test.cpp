@@ -8,6 +8,7 @@
 #include "scheme/vx_class_table.h"
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_palette_classes.h"
+#include "scheme/vx_palette_consumers.h"
 #include "scheme/vx_palette_switching.h"
 #include "scheme/vx_symbols.h"
 #include "shapes/flex_formats.h"
@@ -137,12 +138,6 @@ const std::vector<TExpectedClass>& Expected()
     return rows;
 }
 
-// The families whose concrete classes cannot be made yet.
-bool FamilyPending(const char* name)
-{
-    return FindControlClass(QString::fromLatin1(name)) == nullptr;
-}
-
 int ExpectedTerminal(TTerminalRule rule, const TRect& r, TPoint p)
 {
     const int32_t w = r.Width(), h = r.Height();
@@ -180,8 +175,7 @@ TEST(PaletteClasses, TableOfAllFortyClasses)
         EXPECT_EQ(d.Width(0), e.Wmm * 4000);
         EXPECT_EQ(d.Height(0), e.Hmm * 4000);
         const TFlexControlClass cls = FindControlClass(QString::fromLatin1(e.Name));
-        if (!cls)
-            continue;
+        ASSERT_NE(cls, nullptr);
         // Registered as an element class, in the table's order.
         const auto at = std::find(registered.begin(), registered.end(), cls);
         ASSERT_NE(at, registered.end());
@@ -226,14 +220,8 @@ TEST(PaletteClasses, TableOfAllFortyClasses)
         EXPECT_EQ(el->CanSborka(), e.CanSborka);
         EXPECT_EQ(el->GetSborkaLineClass(), e.Jumpers ? ControlClassOf<TVxPeremych>() : nullptr);
     }
-    // The classes of the families built so far are all there.
-    for (const char* name : {"TVxPodst", "TVxSource", "TVxReaktor", "TVxReaktorDouble", "TVxPeredPodst",
-                             "TVxTransformator", "TVxTransformatorDouble", "TVxRaspredUstr", "TVxFider",
-                             "TVxPuskApparat", "TVxPuskRuchn", "TVxMagnPusk", "TVxInvertor", "TVxCable", "TVxPeremych",
-                             "TVxCabelMufta", "TVxTrMufta", "TVx4Mufta", "TVxKabYaschik", "TVxKabKorobka99",
-                             "TVxSalazk"})
-        EXPECT_FALSE(FamilyPending(name)) << name;
-    EXPECT_GE(made, 21);
+    // Every class of the table can be made.
+    EXPECT_EQ(made, 40);
 }
 
 // ---------------------------------------------------------------------------
@@ -348,6 +336,79 @@ TEST(PaletteClasses, FeederBreakerAssemblyMeetsTheMiddleOfItsSides)
 }
 
 // ---------------------------------------------------------------------------
+// Consumers
+
+TEST(PaletteClasses, VerticalLightingLineIsTwoByThirteenWithItsPointsTopAndBottom)
+{
+    TDrawnScheme s;
+    auto* l = s.Place<TVxLineOsv>("EL1", 0, 0);
+    EXPECT_EQ(l->CountProp->GetValue(), 3);
+    EXPECT_FALSE(l->CanSborka());
+    l->OrientationProp->SetEnumIndex(1);
+    EXPECT_EQ(l->GetWidth(), 2 * 4000);
+    EXPECT_EQ(l->GetHeight(), 13 * 4000);
+    ASSERT_EQ(l->GetLinkPointCount(), 2);
+    EXPECT_EQ(l->GetLinkPoint(0), (TPoint{4000, 0}));
+    EXPECT_EQ(l->GetLinkPoint(1), (TPoint{4000, 52000}));
+    l->OrientationProp->SetEnumIndex(0);
+    EXPECT_EQ(l->GetWidth(), 13 * 4000);
+    EXPECT_EQ(l->GetLinkPoint(1), (TPoint{52000, 4000}));
+}
+
+TEST(PaletteClasses, CapacitorBankOfHundredKvarAtFourHundredVolts)
+{
+    TDrawnScheme s;
+    auto* g = s.Source("G", "0.4", "10", 0, 0);
+    auto* c = s.Place<TVxKondens>("C1", 200000, 0);
+    for (const char* hidden : {"P ном", "I пуск", "cos ф", "кпд", "K спр"})
+        EXPECT_FALSE(c->Props().GetPropByName(QString::fromUtf8(hidden))->HasStyle(psVisible)) << hidden;
+    TDrawnScheme::Set(c, "Q ном", QStringLiteral("100"));
+    TDrawnScheme::Set(c, "U ном", QStringLiteral("400"));
+    EXPECT_EQ(c->GetParamsText(), QStringLiteral("Q=100 кВар   Uном=400 В"));
+    EXPECT_EQ(c->GetTableName(), QStringLiteral("TBLCONDENSATOR"));
+    s.Cable("W1", g, 1, c, 0, "10", "0.2", "0.08");
+    ASSERT_TRUE(s.Run()) << s.Errors().join(u'\n').toStdString();
+    ASSERT_NE(c->CalcBranches[0], nullptr);
+    EXPECT_EQ(c->CalcBranches[0]->Z.Re, 0.0);
+    EXPECT_DOUBLE_EQ(c->CalcBranches[0]->Z.Im, -1.6);
+    EXPECT_EQ(c->CalcNodes[0]->UNom, 400.0);
+    // Without its power it is left out with one error.
+    TDrawnScheme t;
+    auto* g2 = t.Source("G", "0.4", "10", 0, 0);
+    auto* c2 = t.Place<TVxKondens>("C1", 200000, 0);
+    TDrawnScheme::Set(c2, "U ном", QStringLiteral("400"));
+    t.Cable("W1", g2, 1, c2, 0, "10", "0.2", "0.08");
+    t.Run();
+    EXPECT_TRUE(t.Errors().join(u'\n').contains(QStringLiteral("e00Не указано Q ном"))) << t.Errors().join(u'\n').toStdString();
+}
+
+TEST(PaletteClasses, MotorHasItsConnectionAndItsOwnTable)
+{
+    TDrawnScheme s;
+    auto* m = s.Place<TVxMotor>("M1", 0, 0);
+    ASSERT_NE(m->ConnectProp, nullptr);
+    EXPECT_EQ(m->Props().IndexOf(m->ConnectProp), m->Props().Count() - 1);
+    EXPECT_EQ(m->GetTableName(), QStringLiteral("TBLMOTOR"));
+    EXPECT_EQ(m->GetGroupCaption(), QStringLiteral("Приемники"));
+}
+
+TEST(PaletteClasses, ShearerTakesItsSecondFeedOnItsOwnTerminals)
+{
+    TDrawnScheme s;
+    auto* k = s.Place<TVxKobain>("K1", 100000, 100000);
+    const TRect r = k->GetDocRect();
+    const int32_t w = k->GetWidth(), h = k->GetHeight();
+    // The left edge from the middle down, and the top edge from the middle right.
+    EXPECT_EQ(k->GetTerminalAt(r.Left, r.Top + h / 2), 1);
+    EXPECT_EQ(k->GetTerminalAt(r.Left, r.Top + h / 2 - 1), 0);
+    EXPECT_EQ(k->GetTerminalAt(r.Left + w / 2, r.Top), 1);
+    EXPECT_EQ(k->GetTerminalAt(r.Left + w / 2 - 1, r.Top), 0);
+    // Inside the body: feed 1.
+    EXPECT_EQ(k->GetTerminalAt(r.Left + w - 1, r.Top + h / 2), 0);
+    EXPECT_EQ(k->GetTerminalName(1), QStringLiteral("Ввод 2"));
+}
+
+// ---------------------------------------------------------------------------
 // Jumper
 
 TEST(PaletteClasses, JumperIsAMicroOhmBranchWithoutCableParameters)
@@ -390,16 +451,18 @@ struct TSymbolSheet {
     explicit TSymbolSheet(int32_t scale)
     {
         S.Panel.SetScale(scale);
+        S.Panel.SetDocWidth(560000);
+        S.Panel.SetDocHeight(480000);
         int col = 0, row = 0;
         for (const TVxClassDescription& d : VxClassDescriptions()) {
             const TFlexControlClass cls = FindControlClass(QString::fromLatin1(d.ClassName));
             if (!cls || d.IsLine)
                 continue;
-            TFlexControl* c = S.Panel.CreateControl(cls, 20000 + col * 70000, 20000 + row * 70000, false,
+            TFlexControl* c = S.Panel.CreateControl(cls, 20000 + col * 75000, 20000 + row * 75000, false,
                                                     S.DataLayer());
             c->SetName(QString::fromLatin1(d.ClassName).mid(3));
             Elements.push_back(c);
-            if (++col == 6) {
+            if (++col == 7) {
                 col = 0;
                 ++row;
             }
@@ -437,14 +500,14 @@ TEST(PaletteClasses, SymbolSheetAtOneAndThreeTimes)
                     sheet.S.Panel.Select(c);
             else
                 sheet.S.Panel.UnselectAll();
-            const QImage image = sheet.Paint(500 * scale / 100, 560 * scale / 100);
+            const QImage image = sheet.Paint(900 * scale / 100, 900 * scale / 100);
             image.save(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/symbols_%1%2.png")
                            .arg(scale)
                            .arg(selected ? QStringLiteral("_selected") : QString()));
             for (TFlexControl* c : sheet.Elements) {
                 SCOPED_TRACE(c->GetName().toStdString());
                 const QRect r = sheet.Pixels(c);
-                ASSERT_TRUE(image.rect().contains(r));
+                ASSERT_TRUE(image.rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in " << image.width() << "x" << image.height();
                 EXPECT_GT(InkIn(image, r), r.width() / 2);
                 if (selected) {
                     // The highlight is blue.
@@ -643,6 +706,7 @@ void LoadInto(TFlexPanel& panel, const QByteArray& bytes, bool binary)
 void EveryClass(TDrawnScheme& s)
 {
     RegisterSchemeElementClasses();
+    RegisterLabelAndPointClasses();
     std::vector<TVxElementBase*> elements;
     int i = 0;
     for (const TVxClassDescription& d : VxClassDescriptions()) {
