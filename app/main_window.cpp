@@ -2,7 +2,9 @@
 
 #include "app/document_panel.h"
 #include "app/document_window.h"
+#include "app/find_commands.h"
 #include "app/option_form.h"
+#include "app/prefix_form.h"
 #include "app/preview_form.h"
 #include "app/print_form.h"
 #include "app/printer_setup.h"
@@ -261,6 +263,7 @@ TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
     CreateMenus();
     CreateToolBars();
     BuildRules();
+    InstallFindCommands(*this);
 
     ApplyPrinterOptions();
     // Placement from the options.
@@ -489,7 +492,7 @@ void TfmMain20091225::CreateActions()
             SetReportVisible(!FReportVisible);
     });
     on(acViewOption, [this] {
-        if (ExecuteOptionsDialog(this))
+        if (ExecuteOptionsDialog(this, [this] { ExecutePrefixDialog(this); }))
             ApplyViewSettingsToAll();
     });
     on(acMashtZoomIN, [this] { ZoomIn(); });
