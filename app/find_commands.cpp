@@ -40,10 +40,6 @@ void Find(TfmMain20091225& window)
     if (!panel || !ExecuteFindDialog(&window, FindCriteria()))
         return;
     FindElements(FindCriteria(), panel, SearchHits());
-    TStringList& list = window.ReportLists()[SearchTab];
-    list.Clear();
-    for (int i = 0; i < SearchHits().Count(); ++i)
-        list.Add(SearchHits().Strings(i));
     window.SetReportVisible(true);
     if (auto* tabs = window.findChild<QTabBar*>(QStringLiteral("tabReport"))) {
         const QSignalBlocker quiet(tabs);

@@ -14,8 +14,7 @@ class TfmMain20091225;
 // Gives the window's acEditFind, acToolsSborka, acFileExport and acHelpAbout their work.
 void InstallFindCommands(TfmMain20091225& window);
 
-// The search hits of the last search of the window (the report's search tab
-// shows them).
+// The hits of the last search: "f00" rows naming their controls by ID.
 TVirtMessageList& SearchHits();
 
 // The assembly of the element as the assembly dialog's options say (count,

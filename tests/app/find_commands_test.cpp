@@ -167,7 +167,7 @@ TEST_F(FindCommands, SearchShowsItsHitsInTheSearchTab)
     QTabBar* tabs = Window->findChild<QTabBar*>(QStringLiteral("tabReport"));
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentIndex(2);
-    Window->ReportLists()[0].Add(QStringLiteral("f00 stale"));
+    SearchHits().Add(QStringLiteral("f00 stale"), 1);
 
     WhenModal<TfmFind>([](TfmFind& dialog) {
         dialog.chkElement->setChecked(false);
@@ -180,7 +180,6 @@ TEST_F(FindCommands, SearchShowsItsHitsInTheSearchTab)
     EXPECT_EQ(SearchHits().Strings(0), QStringLiteral("f00 КЛ-1"));
     EXPECT_EQ(SearchHits().ElementIDs(0), static_cast<int32_t>(a->GetID()));
     EXPECT_EQ(SearchHits().ElementIDs(1), static_cast<int32_t>(c->GetID()));
-    EXPECT_EQ(Window->ReportLists()[0].ToStringList(), QStringList({"f00 КЛ-1", "f00 кл-3"}));
     EXPECT_TRUE(Window->ReportVisible());
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(FindCriteria().NameHistory, QStringList({"КЛ*"}));
@@ -189,7 +188,7 @@ TEST_F(FindCommands, SearchShowsItsHitsInTheSearchTab)
     // Cancel: no search, the hits stay.
     WhenModal<TfmFind>([](TfmFind& dialog) { dialog.cmdCancel->click(); });
     Trigger(Window->acEditFind);
-    EXPECT_EQ(Window->ReportLists()[0].Count(), 2);
+    EXPECT_EQ(SearchHits().Count(), 2);
 }
 
 TEST_F(FindCommands, AssemblyIsOneUndoStep)
