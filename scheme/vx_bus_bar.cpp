@@ -92,16 +92,15 @@ void TVxShina::FitToCount(int32_t n)
             lines.push_back(&owner);
         }
     });
-    const int32_t left = GetLeft();
+    const int32_t left = GetDocRect().Left;
     // Handlers told of the changes may free the lines or the bar.
     TWatchedControls watched(lines);
     TLiveGuard alive(LiveTracker());
     for (size_t i = 0; i < ends.size() && alive; ++i) {
         if (!watched.Alive(i) || ends[i]->LinkedControl() != this)
             continue;
-        const int64_t x = int64_t(ends[i]->LinkPoint().X) - left;
-        const int64_t column = x < 0 ? -1 : x / StepUnits;
-        if (column < 0 || column >= n)
+        // The end lies beyond the new right end: its point went.
+        if (int64_t(ends[i]->LinkPoint().X) - left >= int64_t(n) * StepUnits)
             ends[i]->SetLinkedControl(nullptr);
     }
     if (alive && GetWidth() != width)
