@@ -27,8 +27,8 @@ constexpr int32_t Mm = 4000;
 
 // A consumer as the calculation sees a motor: its input node with the
 // standard voltage, and the load branch to the ground.
-class TTestMotor : public TVxElementBase {
-    VARNEX_VX_ELEMENT(TTestMotor, TVxElementBase)
+class TBusBarTestMotor : public TVxElementBase {
+    VARNEX_VX_ELEMENT(TBusBarTestMotor, TVxElementBase)
 public:
     static QString ClassCaption() { return QStringLiteral("Двигатель"); }
     static QString ClassGroupCaption() { return QStringLiteral("Тест"); }
@@ -75,7 +75,7 @@ protected:
     BusBar()
     {
         RegisterSchemeElementClasses();
-        RegisterControlClass(ControlClassOf<TTestMotor>());
+        RegisterControlClass(ControlClassOf<TBusBarTestMotor>());
     }
     TVxShina* Bar(int count, int32_t left = 40 * Mm, int32_t top = 40 * Mm)
     {
@@ -262,9 +262,9 @@ TEST_F(BusBar, ASourceFeedingThreeMotorsThroughOneBarCalculatesAsTheRecords)
     const TMotorData data[] = {{"M1", 250, 0.86, 94}, {"M2", 400, 0.88, 95}, {"M3", 630, 0.9, 96}};
     TVxSource* g = S.Source(QStringLiteral("G"), QStringLiteral("6"), QStringLiteral("100"), 0, 0);
     TVxShina* bar = Bar(3, 0, 60 * Mm);
-    std::vector<TTestMotor*> motors;
+    std::vector<TBusBarTestMotor*> motors;
     for (int i = 0; i < 3; ++i) {
-        auto* m = S.Place<TTestMotor>(QString::fromLatin1(data[i].Name), i * 20 * Mm, 120 * Mm);
+        auto* m = S.Place<TBusBarTestMotor>(QString::fromLatin1(data[i].Name), i * 20 * Mm, 120 * Mm);
         m->PKw = data[i].PKw;
         m->UStd = 6300;
         m->Cos = data[i].Cos;
