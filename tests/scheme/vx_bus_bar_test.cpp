@@ -8,6 +8,7 @@
 
 #include "platform/qt_canvas.h"
 #include "scheme/vx_bus_bar.h"
+#include "scheme/vx_dest.h"
 #include "scheme/vx_fittings.h"
 #include "scheme/vx_label_text.h"
 #include "scheme/vx_linked.h"
@@ -25,48 +26,19 @@ namespace {
 
 constexpr int32_t Mm = 4000;
 
-// A consumer as the calculation sees a motor: its input node with the
-// standard voltage, and the load branch to the ground.
-class TBusBarTestMotor : public TVxElementBase {
-    VARNEX_VX_ELEMENT(TBusBarTestMotor, TVxElementBase)
+// A motor on the consumer family: 6 x 6 mm.
+class TBusBarMotor : public TVxDest0 {
+    VARNEX_VX_ELEMENT(TBusBarMotor, TVxDest0)
 public:
     static QString ClassCaption() { return QStringLiteral("Двигатель"); }
-    static QString ClassGroupCaption() { return QStringLiteral("Тест"); }
-
-    double PKw = 0, UStd = 0, Cos = 0, Eta = 0;
-    T_V_Prop* UInProp = nullptr;
-    T_A_Prop* IProp = nullptr;
-
-    void BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override
-    {
-        TVirtNode* node = AddNode(Nodes, 0, nfLoad | nfInput);
-        node->UNom = UStd;
-        const double p = PKw * 1000 / Eta * 100;
-        const double z = UStd * UStd * Cos / p;
-        AddBranch(Branches, 0, node, GroundRef, bfLoad | bfMotor | bfNoFault,
-                  CMake(z * Cos, z * std::sqrt(1 - Cos * Cos)));
-    }
-    void WriteResults() override
-    {
-        if (CalcNodes[0])
-            UInProp->SetValue(CAbs(CalcNodes[0]->ULine));
-        if (CalcBranches[0])
-            IProp->SetValue(CAbs(CalcBranches[0]->I));
-    }
 
 protected:
-    using TVxElementBase::TVxElementBase;
-    void CreateProperties() override
-    {
-        TVxElementBase::CreateProperties();
-        UInProp = AddProp<T_V_Prop>(QStringLiteral("U вх"), true);
-        IProp = AddProp<T_A_Prop>(QStringLiteral("I раб"), true);
-    }
+    using TVxDest0::TVxDest0;
     void InitControl() override
     {
         WidthProp->SetValue(6 * Mm);
         HeightProp->SetValue(6 * Mm);
-        TVxElementBase::InitControl();
+        TVxDest0::InitControl();
     }
 };
 
@@ -75,7 +47,7 @@ protected:
     BusBar()
     {
         RegisterSchemeElementClasses();
-        RegisterControlClass(ControlClassOf<TBusBarTestMotor>());
+        RegisterControlClass(ControlClassOf<TBusBarMotor>());
     }
     TVxShina* Bar(int count, int32_t left = 40 * Mm, int32_t top = 40 * Mm)
     {
@@ -257,18 +229,22 @@ TEST_F(BusBar, ASourceFeedingThreeMotorsThroughOneBarCalculatesAsTheRecords)
 {
     struct TMotorData {
         const char* Name;
-        double PKw, Cos, Eta;
+        double PKw, Cos, Eta, INom, IPusk;
     };
-    const TMotorData data[] = {{"M1", 250, 0.86, 94}, {"M2", 400, 0.88, 95}, {"M3", 630, 0.9, 96}};
+    const TMotorData data[] = {
+        {"M1", 250, 0.86, 94, 28, 170}, {"M2", 400, 0.88, 95, 45, 280}, {"M3", 630, 0.9, 96, 70, 420}};
     TVxSource* g = S.Source(QStringLiteral("G"), QStringLiteral("6"), QStringLiteral("100"), 0, 0);
     TVxShina* bar = Bar(3, 0, 60 * Mm);
-    std::vector<TBusBarTestMotor*> motors;
+    std::vector<TBusBarMotor*> motors;
     for (int i = 0; i < 3; ++i) {
-        auto* m = S.Place<TBusBarTestMotor>(QString::fromLatin1(data[i].Name), i * 20 * Mm, 120 * Mm);
-        m->PKw = data[i].PKw;
-        m->UStd = 6300;
-        m->Cos = data[i].Cos;
-        m->Eta = data[i].Eta;
+        auto* m = S.Place<TBusBarMotor>(QString::fromLatin1(data[i].Name), i * 20 * Mm, 120 * Mm);
+        TDrawnScheme::Set(m, "P ном", QString::number(data[i].PKw));
+        TDrawnScheme::Set(m, "U ном", QStringLiteral("6000"));
+        TDrawnScheme::Set(m, "cos ф", QString::number(data[i].Cos));
+        TDrawnScheme::Set(m, "кпд", QString::number(data[i].Eta));
+        TDrawnScheme::Set(m, "K спр", QStringLiteral("0.8"));
+        TDrawnScheme::Set(m, "I ном", QString::number(data[i].INom));
+        TDrawnScheme::Set(m, "I пуск", QString::number(data[i].IPusk));
         motors.push_back(m);
     }
     S.Cable(QStringLiteral("W0"), g, 1, bar, 1, QStringLiteral("500"), QStringLiteral("0.15"), QStringLiteral("0.07"));
@@ -283,7 +259,7 @@ TEST_F(BusBar, ASourceFeedingThreeMotorsThroughOneBarCalculatesAsTheRecords)
     TTestOwner* rb = net.Coupling(QStringLiteral("Ш1"));
     std::vector<TTestOwner*> rm;
     for (const TMotorData& d : data)
-        rm.push_back(net.Motor(QString::fromLatin1(d.Name), d.PKw, 6300, d.Cos, d.Eta, 100, 100));
+        rm.push_back(net.Motor(QString::fromLatin1(d.Name), d.PKw, 6300, d.Cos, d.Eta, d.INom, d.IPusk, 0.8));
     TTestOwner* rw0 = net.Cable(QStringLiteral("W0"), rg, 0, rb, 0, 500, 0.15, 0.07);
     for (int i = 0; i < 3; ++i)
         net.Cable(QStringLiteral("W%1").arg(i + 1), rb, 0, rm[i], 0, lengths[i], 0.32, 0.08);
@@ -301,8 +277,8 @@ TEST_F(BusBar, ASourceFeedingThreeMotorsThroughOneBarCalculatesAsTheRecords)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(NearRel(TDrawnScheme::Value(motors[i], "U вх"), CAbs(rm[i]->Node()->ULine), 1e-12));
-        EXPECT_TRUE(NearRel(TDrawnScheme::Value(motors[i], "I раб"), CAbs(rm[i]->Branch()->I), 1e-12));
-        EXPECT_GT(TDrawnScheme::Value(motors[i], "I раб"), 0);
+        EXPECT_TRUE(NearRel(TDrawnScheme::Value(motors[i], "I р"), CAbs(rm[i]->Branch()->I), 1e-12));
+        EXPECT_GT(TDrawnScheme::Value(motors[i], "I р"), 0);
     }
     // The feeding cable carries the three motors' currents.
     TComplex sum = CMake(0, 0);
