@@ -1286,7 +1286,10 @@ void TfmMain20091225::PaletteGroupClick(int tag)
         TFlexControlClass cls = FindControlClass(name);
         if (!cls)
             continue;
-        cboClass->addItem(PaletteCaption(cls), QVariant::fromValue(static_cast<const void*>(cls)));
+        const QString caption = PaletteCaption(cls);
+        // The class's mark until the symbols give the palette its pictures.
+        cboClass->addItem(MarkIcon(caption.left(1).toUpper(), QColor(0, 0, 128)), caption,
+                          QVariant::fromValue(static_cast<const void*>(cls)));
     }
     int index = FPaletteIndex[static_cast<size_t>(tag)];
     if (index < 0 || index >= cboClass->count())
