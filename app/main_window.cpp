@@ -2,8 +2,10 @@
 
 #include "app/document_panel.h"
 #include "app/document_window.h"
+#include "app/find_commands.h"
 #include "app/inspector_frame.h"
 #include "app/option_form.h"
+#include "app/prefix_form.h"
 #include "app/preview_form.h"
 #include "app/print_form.h"
 #include "app/printer_setup.h"
@@ -263,6 +265,7 @@ TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
     CreateMenus();
     CreateToolBars();
     BuildRules();
+    InstallFindCommands(*this);
 
     ApplyPrinterOptions();
     // Placement from the options.
@@ -494,7 +497,7 @@ void TfmMain20091225::CreateActions()
             SetReportVisible(!FReportVisible);
     });
     on(acViewOption, [this] {
-        if (ExecuteOptionsDialog(this)) {
+        if (ExecuteOptionsDialog(this, [this] { ExecutePrefixDialog(this); })) {
             ApplyViewSettingsToAll();
             frInspector->ApplyFont(AppOptions);
         }
