@@ -5,6 +5,7 @@
 // the status bar, the inspector and report panels, and the recent files.
 
 #include "app/recent_files.h"
+#include "app/report_lists.h"
 #include "platform/string_list.h"
 #include "vector/flex_control.h"
 
@@ -32,6 +33,7 @@ class TFlexPanel;
 class TfmChild;
 class THistory;
 class TProgressPanel;
+class TReportPanel;
 
 class TfmMain20091225 : public QMainWindow {
     Q_OBJECT
@@ -104,7 +106,11 @@ public:
     void FormDestroy();
     TOpenedLastFiles& RecentFiles() { return *FRecent; }
     // The report lists: search, errors, protections, losses.
-    std::array<TStringList, 4>& ReportLists() { return FReportLists; }
+    TReportLists& ReportLists() { return FReportLists; }
+    // Runs the calculation of the active document and shows the report's tab.
+    void RunCalculation();
+    // Brings the control's document window forward and shows the control there.
+    void ShowControlOnDrawing(QObject* document, TFlexControl* control);
 
     // ---- the window's parts (tests and other windows reach them)
     QMdiArea* MdiArea() const { return FMdiArea; }
@@ -115,6 +121,7 @@ public:
     QLabel* StatusText() const { return FStatusText; }
     QDockWidget* InspectorPanel() const { return pnlInspector; }
     QDockWidget* ReportPanel() const { return pnlReport; }
+    TReportPanel* ReportView() const { return FReportView; }
     QMenu* PopupMenu() const { return FPopup; }
     // The actions, named as the program names them.
     QAction* Action(const QString& name) const;
@@ -189,13 +196,13 @@ private:
     TProgressPanel* FProgressPanel = nullptr;
     QDockWidget* pnlInspector = nullptr;
     QDockWidget* pnlReport = nullptr;
-    QTabBar* tabReport = nullptr;
+    TReportPanel* FReportView = nullptr;
     QMenu* FPopup = nullptr;
     std::vector<QAction*> FActions;
     std::vector<TRule> FRules;
     std::vector<std::pair<QAction*, std::function<void()>>> FHandlers;
     std::unique_ptr<TOpenedLastFiles> FRecent;
-    std::array<TStringList, 4> FReportLists;
+    TReportLists FReportLists;
     QStringList FArguments;
 
     TFlexPanel* FActivePanel = nullptr;

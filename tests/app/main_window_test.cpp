@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, ActionsWithoutEffectOrWindowAreDisabled)
     for (QAction* action : {Window->acFileImport, Window->acHelpContens})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     // Their windows come with other parts of the program: until then they are off.
-    for (QAction* action : {Window->acFileProperty, Window->acEditFind, Window->acToolsRun, Window->acHelpAbout})
+    for (QAction* action : {Window->acFileProperty, Window->acEditFind, Window->acHelpAbout})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     bool ran = false;
     Window->SetActionHandler(Window->acHelpAbout, [&] { ran = true; });
