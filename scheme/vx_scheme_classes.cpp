@@ -1,5 +1,6 @@
 #include "scheme/vx_cable.h"
 #include "scheme/vx_element_classes.h"
+#include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_node.h"
 #include "scheme/vx_source.h"
 #include "shapes/shape_classes.h"
@@ -13,6 +14,9 @@ void RegisterSchemeElementClasses()
     RegisterElementClass<TVxSource>();
     RegisterElementClass<TVxCable>();
     RegisterElementClass<TVxCabelMufta>();
+    // The symbol primitives and the drawing-frame shapes.
+    RegisterPrimitiveClasses();
+    RegisterFrameShapeClasses();
 }
 
 } // namespace varnex
