@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QUuid>
 #include <cstdio>
 #include <xlsxwriter.h>
@@ -19,25 +20,26 @@ namespace varnex {
 
 namespace {
 
-// A cell text on one line of the text form: TAB and line breaks become blanks.
-void AppendCell(QByteArray& out, const QString& text)
+// A cell text on one line of the text form: TAB and line breaks become
+// blanks. Encoded straight into the line's buffer.
+void AppendCell(QByteArray& out, const QString& text, QStringEncoder& utf8)
 {
-    qsizetype from = out.size();
-    out += text.toUtf8();
-    for (qsizetype i = from; i < out.size(); ++i) {
-        char& c = out[i];
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    }
-    out += '\t';
+    const qsizetype from = out.size();
+    // UTF-8 takes at most three bytes for a UTF-16 unit.
+    out.resize(from + text.size() * 3 + 1);
+    char* end = utf8.appendToBuffer(out.data() + from, text);
+    for (char* c = out.data() + from; c != end; ++c)
+        if (*c == '\t' || *c == '\n' || *c == '\r')
+            *c = ' ';
+    *end++ = '\t';
+    out.resize(end - out.constData());
 }
 
-void AppendLine(QByteArray& out, const TReportLine& line)
+void AppendLine(QByteArray& out, const TReportLine& line, QStringEncoder& utf8)
 {
     out += '\t';
-    AppendCell(out, line.Cells[0]);
-    for (int c = 1; c <= 5; ++c)
-        AppendCell(out, line.Cells[static_cast<size_t>(c)]);
+    for (int c = 0; c <= 5; ++c)
+        AppendCell(out, line.Cells[static_cast<size_t>(c)], utf8);
 }
 
 void WriteAll(QIODevice& device, const QByteArray& bytes)
@@ -85,9 +87,10 @@ private:
 QStringList ReportTextLines(const TReportTable& table)
 {
     QStringList lines{QString(), QString()};
+    QStringEncoder utf8(QStringEncoder::Utf8);
     for (const TReportLine& line : table.Lines) {
         QByteArray bytes;
-        AppendLine(bytes, line);
+        AppendLine(bytes, line, utf8);
         lines << QString::fromUtf8(bytes);
     }
     return lines;
@@ -97,8 +100,9 @@ void WriteReportText(const TReportTable& table, QIODevice& device)
 {
     QByteArray buffer = "\n\n";
     buffer.reserve(1 << 17);
+    QStringEncoder utf8(QStringEncoder::Utf8);
     for (const TReportLine& line : table.Lines) {
-        AppendLine(buffer, line);
+        AppendLine(buffer, line, utf8);
         buffer += '\n';
         if (buffer.size() >= (1 << 16)) {
             WriteAll(device, buffer);
@@ -154,11 +158,15 @@ void WriteReportXlsx(const TReportTable& table, const QString& path)
         worksheet_write_string(sheet, 1, c, ReportColumnCaptions()[c].toUtf8().constData(), headerFormat);
 
     lxw_row_t row = 2;
+    // One buffer for every cell's UTF-8 text.
     QByteArray text;
+    QStringEncoder utf8(QStringEncoder::Utf8);
     const auto put = [&](lxw_col_t col, const QString& value) {
         if (value.isEmpty())
             return;
-        text = value.toUtf8();
+        if (text.size() < value.size() * 3 + 1)
+            text.resize(value.size() * 3 + 1);
+        *utf8.appendToBuffer(text.data(), value) = '\0';
         worksheet_write_string(sheet, row, col, text.constData(), nullptr);
     };
     for (const TReportLine& line : table.Lines) {

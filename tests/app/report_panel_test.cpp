@@ -10,6 +10,7 @@
 #include "app/shell_dialogs.h"
 #include "controls/grid_view.h"
 #include "platform/user_feedback.h"
+#include "scheme/calc/complex_matrix.h"
 #include "scheme/vx_cable.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_label_text.h"
@@ -24,6 +25,7 @@
 #include "vector/value_props.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +44,30 @@
 #include <memory>
 
 using namespace varnex;
+
+namespace report_test {
+
+// A source whose writing of results fails half way: the run raises after
+// results have landed in the document.
+class TRaisingSource : public TVxSource {
+    VARNEX_VX_ELEMENT(TRaisingSource, TVxSource)
+public:
+    void WriteResults() override
+    {
+        TVxSource::WriteResults();
+        throw EMatrix(QStringLiteral("Singular matrix"));
+    }
+
+protected:
+    using TVxSource::TVxSource;
+};
+
+const bool Registered = [] {
+    RegisterControlClass(ControlClassOf<TRaisingSource>());
+    return true;
+}();
+
+} // namespace report_test
 
 namespace {
 
@@ -102,9 +128,10 @@ struct TSection {
         return line;
     }
     // Source G - cable W1 - coupling M; G without its voltage when broken.
+    template <class Source = TVxSource>
     void Draw(bool broken, int32_t left = 0, int32_t top = 0)
     {
-        G = Place<TVxSource>(QStringLiteral("G"), left, top);
+        G = Place<Source>(QStringLiteral("G"), left, top);
         if (!broken)
             SetProp(G, "U ист", QStringLiteral("6"));
         SetProp(G, "S ист", QStringLiteral("100"));
@@ -242,6 +269,26 @@ TEST_F(ReportTest, ACleanRunLeavesTheTabAndThePanelAsTheyWere)
     EXPECT_EQ(View()->Tabs()->currentIndex(), TReportLists::rlSearch);
     EXPECT_TRUE(child->Panel()->Modified);
     EXPECT_GT(Value(s.W1, "I кз 3ф"), 0.0);
+}
+
+TEST_F(ReportTest, ARunThatRaisesStillRestoresRecordingAndModified)
+{
+    TfmChild* child = NewDocument();
+    TFlexPanel* panel = child->Panel();
+    TSection s(panel);
+    s.Draw<report_test::TRaisingSource>(false);
+    panel->History()->Clear();
+    panel->Modified = false;
+    Trigger(Window->acToolsRun);
+    EXPECT_EQ(Errors, QStringList{QStringLiteral("Singular matrix")});
+    EXPECT_GT(Value(s.G, "U вых"), 0.0) << "results landed before the failure";
+    EXPECT_FALSE(panel->Modified);
+    EXPECT_EQ(panel->History()->GetActionCount(), 0);
+    s.M->SetLeft(s.M->GetLeft() + 10000);
+    EXPECT_GT(panel->History()->GetActionCount(), 0) << "recording is on again";
+    EXPECT_TRUE(panel->Modified);
+    // The wait cursor is gone.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ReportTest, DeletingAnElementTakesItsRowsFromAllFourLists)
