@@ -3,6 +3,7 @@
 #include "app/document_panel.h"
 #include "app/document_window.h"
 #include "app/inspector_frame.h"
+#include "controls/inspector.h"
 #include "app/option_form.h"
 #include "app/preview_form.h"
 #include "app/print_form.h"
