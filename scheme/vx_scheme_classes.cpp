@@ -1,4 +1,6 @@
+#include "scheme/vx_bus_bar.h"
 #include "scheme/vx_element_classes.h"
+#include "scheme/vx_fittings.h"
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_palette_classes.h"
 #include "scheme/vx_palette_consumers.h"
@@ -52,9 +54,12 @@ void RegisterSchemeElementClasses()
     RegisterElementClass<TVxKabYaschik>();
     RegisterElementClass<TVxKabKorobka99>();
     RegisterElementClass<TVxSalazk>();
-    // The symbol primitives and the drawing-frame shapes.
+    // The symbol primitives, the drawing-frame shapes, the fittings and the bus bar.
     RegisterPrimitiveClasses();
     RegisterFrameShapeClasses();
+    RegisterFittingClasses();
+    RegisterElementClass<TVxShina>();
+    // The SVG export draws the elements' symbols.
     RegisterElementSvgWriter();
 }
 
