@@ -121,6 +121,7 @@ protected:
 inline bool RegisterSwitchingTestClasses()
 {
     static const bool done = [] {
+        RegisterLabelAndPointClasses();
         RegisterControlClass(ControlClassOf<TTestTransformator>());
         RegisterControlClass(ControlClassOf<TTestTransformatorDouble>());
         RegisterControlClass(ControlClassOf<TTestCommutator>());
