@@ -1,0 +1,1 @@
+varnex_add_bench(file_mask varnex_platform)
