@@ -1,10 +1,14 @@
 #include "app/document_panel.h"
 
+#include "scheme/vx_commutator.h"
 #include "scheme/vx_control_base.h"
 #include "scheme/vx_element_base.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_units.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_history.h"
+
+#include <QScopeGuard>
 
 namespace varnex {
 
@@ -127,14 +131,30 @@ bool AddShortCircuitPoint(TFlexControl* control)
     return element && element->AddPointKZ() != nullptr;
 }
 
-// The switching devices come with their element family; until then no
-// object of a document is one.
-
 bool IsSchemeConnector(TFlexControl* control) { return control && control->IsConnector(); }
 
-int SwitchState(TFlexControl*) { return -1; }
+int SwitchState(TFlexControl* control)
+{
+    auto* device = dynamic_cast<IVxCommutator*>(control);
+    return device ? (device->GetSwitchedOn() ? 1 : 0) : -1;
+}
 
-bool SetSwitchState(TFlexControl*, int) { return false; }
+bool SetSwitchState(TFlexControl* control, int state)
+{
+    auto* device = dynamic_cast<IVxCommutator*>(control);
+    if (!device)
+        return false;
+    // One step of the history, whatever the device changes with its state.
+    TFlexPanelHistory* history = control->Owner() ? control->Owner()->History() : nullptr;
+    const THistoryActionClass group = ActionClassOf<TPanelPropsHistoryGroup>();
+    const bool opened = history && history->BeginPanelGroup(group) != nullptr;
+    const auto end = qScopeGuard([&] {
+        if (opened)
+            history->EndPanelGroup(group);
+    });
+    device->SetSwitchState(state == 1);
+    return true;
+}
 
 void DocumentLoaded(TFlexControl*) {}
 

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -114,6 +116,17 @@ bool TfmChild::eventFilter(QObject* watched, QEvent* event)
                     FCanvas->setFocus(Qt::MouseFocusReason);
                 if (mouse->button() == Qt::MiddleButton && FPanel->ToolMode() == ftmSelect)
                     FPanel->SetToolMode(ftmPanning);
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            // Once the canvas has taken the click: the type of the one selected element.
+            if (watched == FCanvas->viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                FMain) {
+                QPointer<TfmChild> self(this);
+                QTimer::singleShot(0, this, [self] {
+                    if (self && self->FMain)
+                        RunGuarded([&] { self->FMain->CanvasDoubleClick(self); });
+                });
             }
             break;
         case QEvent::MouseButtonRelease:

@@ -1,5 +1,6 @@
 #include "app/inspector_frame.h"
 
+#include "controls/grid_edit.h"
 #include "controls/inspector.h"
 #include "platform/user_feedback.h"
 #include "scheme/prop_dictionary.h"
@@ -167,6 +168,11 @@ void TfrInspector::FillInspector()
     FRefreshPending = false;
     ++FFillCount;
     FFilling = true;
+    // Switching editing off writes the editor's text back. An editor nobody
+    // typed into holds the value of the last fill: written back, it would
+    // undo a change made since (on the drawing, in a form, by undo).
+    if (TCustomGridEdit* edit = FGrid->Edit(); edit && FGrid->Editing() && !edit->isModified())
+        FGrid->CancelEdit();
     FGrid->SetEditing(false);
     FRows.Clear();
     FControl = nullptr;
@@ -197,6 +203,8 @@ void TfrInspector::FillInspector()
         CurrentRowChanged(row);
         FGrid->SetEditing(true);
     } else {
+        if (!FGrid->isHidden() && FGrid->Columns().Count() > 0)
+            FNameWidth = FGrid->Columns()[0].Width();
         FGrid->setVisible(false);
         lblComment->clear();
     }
@@ -221,7 +229,7 @@ void TfrInspector::FitNameColumn()
     int widest = 0;
     for (int i = 0; i < FRows.Count(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(FRows.Strings(i)));
-    const int wanted = std::min(widest + 12, std::max(FGrid->ClientRect().Width() / 2, 0));
+    const int wanted = std::max(std::min(widest + 12, std::max(FGrid->ClientRect().Width() / 2, 0)), FNameWidth);
     if (wanted > FGrid->Columns()[0].Width()) {
         FGrid->Columns()[0].SetWidth(wanted);
         FGrid->FitColumns();
@@ -302,6 +310,25 @@ void TfrInspector::ApplyFont(const TVxOption& options)
     FGrid->SetValueFont(font);
     FGrid->Rows().SetHeight(2 * font.pointSize());
     FGrid->viewport()->update();
+}
+
+int TfrInspector::NameColumnWidth() const
+{
+    // A hidden grid has no width of its own: its columns say nothing then.
+    if (FGrid->isHidden() || FGrid->Columns().Count() == 0)
+        return FNameWidth;
+    return FGrid->Columns()[0].Width();
+}
+
+void TfrInspector::SetNameColumnWidth(int width)
+{
+    if (width <= 0)
+        return;
+    FNameWidth = width;
+    if (!FGrid->isHidden() && FGrid->Columns().Count() >= 2) {
+        FGrid->Columns()[0].SetWidth(width);
+        FGrid->FitColumns();
+    }
 }
 
 } // namespace varnex

@@ -48,6 +48,9 @@ public:
 
     // The options' inspector font; the rows are twice its size high.
     void ApplyFont(const TVxOption& options);
+    // The width of the name column (the options keep it between runs).
+    int NameColumnWidth() const;
+    void SetNameColumnWidth(int width);
 
     TExInspector* Grid() const { return FGrid; }
     QLabel* lblComment = nullptr;
@@ -73,6 +76,8 @@ private:
     TFlexPanel* FPanel = nullptr;
     TFlexControl* FControl = nullptr;
     QString FLastCaption;
+    // The name column's width as last set or dragged.
+    int FNameWidth = 0;
     bool FDestroying = false;
     bool FRefreshPending = false;
     bool FFilling = false;

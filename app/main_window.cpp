@@ -2,6 +2,7 @@
 
 #include "app/document_panel.h"
 #include "app/document_window.h"
+#include "app/inspector_frame.h"
 #include "app/option_form.h"
 #include "app/preview_form.h"
 #include "app/print_form.h"
@@ -11,6 +12,7 @@
 #include "scheme/reference_data.h"
 #include "scheme/vx_option.h"
 #include "shapes/flex_connector.h"
+#include "vector/custom_prop.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
@@ -269,6 +271,8 @@ TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
     if (o.FormMaximized)
         setWindowState(Qt::WindowMaximized);
     resizeDocks({pnlInspector}, {std::max(o.InspectorWidth, 50)}, Qt::Horizontal);
+    frInspector->SetNameColumnWidth(o.InspectorCol0Width);
+    frInspector->RefreshInspector(nullptr);
     setWindowTitle(QStringLiteral("Varnex"));
     RebuildRecentMenu();
     UpdateInterface();
@@ -280,6 +284,7 @@ TfmMain20091225::~TfmMain20091225()
     FormDestroy();
     // The document windows go while the window they report to still stands.
     FActivePanel = nullptr;
+    frInspector->RefreshInspector(nullptr);
     // Nothing of what goes with the window (a losing focus, a last
     // activation) reaches its handlers any more.
     for (QObject* part : findChildren<QObject*>()) {
@@ -489,8 +494,10 @@ void TfmMain20091225::CreateActions()
             SetReportVisible(!FReportVisible);
     });
     on(acViewOption, [this] {
-        if (ExecuteOptionsDialog(this))
+        if (ExecuteOptionsDialog(this)) {
             ApplyViewSettingsToAll();
+            frInspector->ApplyFont(AppOptions);
+        }
     });
     on(acMashtZoomIN, [this] { ZoomIn(); });
     on(acMashtZoomOUT, [this] { ZoomOut(); });
@@ -541,6 +548,9 @@ void TfmMain20091225::CreatePanels()
     inspectorArea->setMinimumSize(50, 50);
     inspectorArea->setLayout(new QVBoxLayout);
     inspectorArea->layout()->setContentsMargins(0, 0, 0, 0);
+    frInspector = new TfrInspector(inspectorArea);
+    frInspector->setObjectName(QStringLiteral("frInspector"));
+    inspectorArea->layout()->addWidget(frInspector);
     pnlInspector->setWidget(inspectorArea);
     addDockWidget(Qt::RightDockWidgetArea, pnlInspector);
 
@@ -1006,7 +1016,11 @@ void TfmMain20091225::HookPanel(TfmChild* child)
         }
         RequestUpdate();
     };
-    panel->OnPropChanged = [this](TFlexPanel*, TFlexControl*, TCustomProp*) { RequestUpdate(); };
+    panel->OnPropChanged = [this](TFlexPanel* sender, TFlexControl*, TCustomProp*) {
+        if (frInspector->Panel() == sender)
+            frInspector->PostRefresh();
+        RequestUpdate();
+    };
     panel->OnEndSelectionUpdate = [this](TFlexPanel* sender) {
         if (!FSelectionPending) {
             FSelectionPending = true;
@@ -1163,6 +1177,7 @@ void TfmMain20091225::ChildActivated(TfmChild* child)
         return;
     FActiveChild = child;
     FActivePanel = child ? child->Panel() : nullptr;
+    frInspector->RefreshInspector(FActivePanel);
     if (FActivePanel)
         PanelSelectionChanged(FActivePanel);
     else
@@ -1172,6 +1187,9 @@ void TfmMain20091225::ChildActivated(TfmChild* child)
 
 void TfmMain20091225::ChildClosing(TfmChild* child)
 {
+    // The inspector lets go of the panel before its document is emptied.
+    if (frInspector->Panel() == child->Panel())
+        frInspector->RefreshInspector(nullptr);
     if (FActiveChild == child) {
         FActiveChild = nullptr;
         FActivePanel = nullptr;
@@ -1197,6 +1215,8 @@ void TfmMain20091225::ChildClosing(TfmChild* child)
 
 void TfmMain20091225::ChildDestroyed(TfmChild* child)
 {
+    if (child && frInspector->Panel() == child->Panel())
+        frInspector->RefreshInspector(nullptr);
     if (FActiveChild == child || (child && FActivePanel == child->Panel())) {
         FActiveChild = nullptr;
         FActivePanel = nullptr;
@@ -1347,6 +1367,7 @@ void TfmMain20091225::Undo(bool redo)
         history->Redo();
     else
         history->Undo();
+    frInspector->PostRefresh();
 }
 
 void TfmMain20091225::CutOrDelete(bool cut)
@@ -1361,10 +1382,17 @@ void TfmMain20091225::CutOrDelete(bool cut)
                 if (list.Objects(row) == control)
                     list.Delete(row);
     }
+    // The inspector lets go of the objects that go; it shows what is left.
+    TFlexPanel* panel = FActivePanel;
+    frInspector->RefreshInspector(nullptr);
+    const auto rebind = qScopeGuard([this, panel] {
+        if (FActivePanel == panel)
+            frInspector->RefreshInspector(panel);
+    });
     if (cut)
-        CutDocumentSelection(FActivePanel);
+        CutDocumentSelection(panel);
     else
-        DeleteDocumentSelection(FActivePanel);
+        DeleteDocumentSelection(panel);
 }
 
 // ---------------------------------------------------------------------------
@@ -1389,6 +1417,10 @@ void TfmMain20091225::PanelSelectionChanged(TFlexPanel* panel)
 {
     if (panel != FActivePanel || FClosing)
         return;
+    if (frInspector->Panel() == panel)
+        frInspector->FillInspector();
+    else
+        frInspector->RefreshInspector(panel);
     FStatusText->setText(SelectionText());
     const int count = panel->GetSelectedCount();
     TFlexControl* single = count == 1 ? panel->GetSelected(0) : nullptr;
@@ -1414,6 +1446,20 @@ void TfmMain20091225::PanelSelectionChanged(TFlexPanel* panel)
             self->UpdateInterface();
         });
     });
+}
+
+void TfmMain20091225::CanvasDoubleClick(TfmChild* child)
+{
+    if (!child || child->IsClosing() || child->Panel() != FActivePanel)
+        return;
+    TFlexPanel* panel = child->Panel();
+    if (panel->GetSelectedCount() != 1 || !IsSchemeElement(panel->GetSelected(0)))
+        return;
+    TCustomProp* type = panel->GetSelected(0)->Props().GetPropByName(QStringLiteral("Тип"));
+    if (type && type->HasStyle(psVisible) && type->Edit()) {
+        frInspector->PostRefresh();
+        RequestUpdate();
+    }
 }
 
 void TfmMain20091225::LoadProgress(int percent)
@@ -1521,6 +1567,13 @@ void TfmMain20091225::FormShow()
         UpdateInterface();
     }
     UpdateInterface();
+    frInspector->ApplyFont(AppOptions);
+    if (fmDB && !fmDB->Connected() && BeforeConnect)
+        BeforeConnect();
+    const auto connected = qScopeGuard([this] {
+        if (AfterConnect)
+            AfterConnect();
+    });
     if (fmDB && !fmDB->Connected() && !fmDB->Connect()) {
         // Once, after the window has come up: the program runs on without catalogue values.
         const QString message = fmDB->ConnectError();
@@ -1560,6 +1613,7 @@ void TfmMain20091225::FormDestroy()
         o.FormHeight = normal.height();
     }
     o.InspectorWidth = pnlInspector->width();
+    o.InspectorCol0Width = frInspector->NameColumnWidth();
     const int n = std::min(FRecent->Count(), static_cast<int>(o.Files.size()));
     for (int i = 0; i < n; ++i)
         o.Files[static_cast<size_t>(i)] = FRecent->Get(i);

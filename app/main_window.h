@@ -32,6 +32,7 @@ class TFlexPanel;
 class TfmChild;
 class THistory;
 class TProgressPanel;
+class TfrInspector;
 
 class TfmMain20091225 : public QMainWindow {
     Q_OBJECT
@@ -102,6 +103,9 @@ public:
     void FormShow();
     // Stores what the options keep of the window; runs once.
     void FormDestroy();
+    // Around the reference database's connection at the first showing.
+    std::function<void()> BeforeConnect;
+    std::function<void()> AfterConnect;
     TOpenedLastFiles& RecentFiles() { return *FRecent; }
     // The report lists: search, errors, protections, losses.
     std::array<TStringList, 4>& ReportLists() { return FReportLists; }
@@ -114,6 +118,7 @@ public:
     QAction* RecentItem(int i) const { return FFileItems[static_cast<size_t>(i)]; }
     QLabel* StatusText() const { return FStatusText; }
     QDockWidget* InspectorPanel() const { return pnlInspector; }
+    TfrInspector* Inspector() const { return frInspector; }
     QDockWidget* ReportPanel() const { return pnlReport; }
     QMenu* PopupMenu() const { return FPopup; }
     // The actions, named as the program names them.
@@ -145,6 +150,9 @@ public:
     void ChildDestroyed(TfmChild* child);
     void PanelSelectionChanged(TFlexPanel* panel);
     void LoadProgress(int percent);
+    // A double click on a document's canvas: the one selected element's type
+    // opens its form.
+    void CanvasDoubleClick(TfmChild* child);
     void ShowPopup(const QPoint& globalPos);
     bool Closing() const { return FClosing; }
 
@@ -188,6 +196,7 @@ private:
     QLabel* FStatusText = nullptr;
     TProgressPanel* FProgressPanel = nullptr;
     QDockWidget* pnlInspector = nullptr;
+    TfrInspector* frInspector = nullptr;
     QDockWidget* pnlReport = nullptr;
     QTabBar* tabReport = nullptr;
     QMenu* FPopup = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 #include <vector>
 
@@ -230,22 +231,39 @@ void LoadRamkaList(TStringList& list, const QString& folder)
 
 void LoadRamkaList(const QString& folder) { LoadRamkaList(RamkaList, folder); }
 
+QString WritableProgramFile(const QString& beside)
+{
+    const QFileInfo file(beside);
+    const QFileInfo dir(file.absolutePath());
+    if (file.exists() ? file.isWritable() : (dir.isDir() && dir.isWritable()))
+        return beside;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return config.isEmpty() ? beside : config + u'/' + file.fileName();
+}
+
+QString ReadableProgramFile(const QString& beside)
+{
+    const QString own = WritableProgramFile(beside);
+    return QFileInfo::exists(own) ? own : beside;
+}
+
 void LoadProgramOptions()
 {
     if (ExeDir.isEmpty())
         InitProgramPaths(ProgramFilePath());
     SetDefaultOptions();
     LoadRamkaList(FramesDir);
-    LoadOptions(IniFileName);
+    const QString optionsFile = ReadableProgramFile(IniFileName);
+    LoadOptions(optionsFile);
     // The password of a file written before the secret store is taken as it
     // stands and moves to the store at exit; otherwise the store's.
-    PasswordFromFile = !TIniFile(IniFileName).ReadString(QStringLiteral("BASE"), QStringLiteral("pass"), QString()).isEmpty();
+    PasswordFromFile = !TIniFile(optionsFile).ReadString(QStringLiteral("BASE"), QStringLiteral("pass"), QString()).isEmpty();
     if (!PasswordFromFile)
         if (const std::optional<QString> stored = LoadBasePassword())
             AppOptions.BasePass = *stored;
     PrefixLoadFailed = false;
     try {
-        LoadPrefixList(DesignationPrefixes, PrefixIniFile);
+        LoadPrefixList(DesignationPrefixes, ReadableProgramFile(PrefixIniFile));
     } catch (const Exception& e) {
         PrefixLoadFailed = true;
         DesignationPrefixes.Clear();
@@ -263,8 +281,16 @@ QStringList SaveProgramOptions()
         StoreBasePassword(AppOptions.BasePass);
         PasswordFromFile = false;
     }
+    // Beside the program when its folder takes files, else in the user's
+    // configuration folder.
+    const auto target = [](const QString& beside) {
+        const QString file = WritableProgramFile(beside);
+        if (file != beside)
+            QDir().mkpath(QFileInfo(file).absolutePath());
+        return file;
+    };
     try {
-        SaveOptions(IniFileName);
+        SaveOptions(target(IniFileName));
     } catch (const Exception& e) {
         errors << e.Message();
     }
@@ -273,7 +299,7 @@ QStringList SaveProgramOptions()
                       .arg(PrefixIniFile);
     } else {
         try {
-            SavePrefixList(DesignationPrefixes, PrefixIniFile);
+            SavePrefixList(DesignationPrefixes, target(PrefixIniFile));
         } catch (const Exception& e) {
             errors << e.Message();
         }

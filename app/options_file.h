@@ -34,6 +34,13 @@ void LoadPrefixList(TStringList& list, const QString& fileName);
 // Writes the list line by line, replacing the file atomically; raises EWriteError.
 void SavePrefixList(const TStringList& list, const QString& fileName);
 
+// Where the program writes a file that it keeps beside its executable: there
+// when the folder (or the file) is writable, else the same name in the user's
+// configuration folder. ReadableProgramFile is the user's copy when there is
+// one, else the file beside the executable (the defaults).
+QString WritableProgramFile(const QString& beside);
+QString ReadableProgramFile(const QString& beside);
+
 // Fills the list with the template names of the folder (empty when it is missing).
 void LoadRamkaList(TStringList& list, const QString& folder);
 void LoadRamkaList(const QString& folder); // into RamkaList

@@ -1,6 +1,7 @@
 #include "app/program_classes.h"
 
 #include "app/base_item_form.h"
+#include "app/property_forms.h"
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_label_text.h"
 
@@ -13,6 +14,8 @@ void RegisterProgramClasses()
     RegisterLabelAndPointClasses();
     // The edit form of the elements' type property.
     RegisterBaseItemForms();
+    // The edit forms of the labels, text and picture properties.
+    RegisterPropertyForms();
 }
 
 } // namespace varnex

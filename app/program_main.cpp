@@ -9,10 +9,77 @@
 #include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
 
+#include "database/fb_database.h"
+#include "scheme/vx_option.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
+#include <future>
+#include <thread>
+
 namespace varnex {
+
+namespace {
+
+// The first connection of a process starts the embedded database engine,
+// which takes most of a second. A connection of its own, made in a thread of
+// its own, starts it while the window is being made; it stays open until the
+// program's connection is made (then the engine and the file are warm), and
+// is closed by the same thread.
+class TEngineWarmUp {
+public:
+    explicit TEngineWarmUp(const QString& path)
+    {
+        if (path.isEmpty() || TFbDatabase::IsServerPath(path) || !QFileInfo(path).isFile())
+            return;
+        FOpened = FOpenedPromise.get_future();
+        FThread = std::thread([this, path, user = AppOptions.BaseUser, password = AppOptions.BasePass,
+                               release = FRelease.get_future()] {
+            TFbDatabase db;
+            db.SetDatabaseName(path);
+            db.SetUserName(user);
+            db.SetPassword(password);
+            try {
+                db.Open();
+            } catch (...) {
+                // The program's own connection tells what is wrong.
+            }
+            FOpenedPromise.set_value();
+            release.wait();
+            db.Close();
+        });
+    }
+    ~TEngineWarmUp()
+    {
+        Release();
+        if (FThread.joinable())
+            FThread.join();
+    }
+    // Waits until the engine has started (or failed to).
+    void WaitStarted()
+    {
+        if (FOpened.valid())
+            FOpened.wait();
+    }
+    void Release()
+    {
+        if (FThread.joinable() && !FReleased) {
+            FReleased = true;
+            FRelease.set_value();
+        }
+    }
+
+private:
+    std::promise<void> FOpenedPromise;
+    std::future<void> FOpened;
+    std::promise<void> FRelease;
+    bool FReleased = false;
+    std::thread FThread;
+};
+
+} // namespace
 
 int ProgramMain(int argc, char** argv)
 {
@@ -31,9 +98,13 @@ int ProgramMain(int argc, char** argv)
     LoadProgramOptions();
     int result = 0;
     {
+        // Made before the reference data module, ended after it.
+        TEngineWarmUp warmUp(TfmDB::DatabasePath(AppOptions.BasePath));
         TfmDB db;
         fmDB = &db;
         TfmMain20091225 window(arguments);
+        window.BeforeConnect = [&warmUp] { warmUp.WaitStarted(); };
+        window.AfterConnect = [&warmUp] { warmUp.Release(); };
         instance.OnMessage = [&window](const QString& message) {
             RunGuarded([&] { window.ReceiveHandOver(message); });
         };

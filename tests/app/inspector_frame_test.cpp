@@ -177,6 +177,41 @@ TEST_F(InspectorFrameTest, BadTextIsToldAndChangesNothing)
     EXPECT_EQ(Panel.History()->GroupLevel(), 0);
 }
 
+// What a current takes from the keyboard: a decimal point or comma and its
+// own unit. Anything else is told with the kind's message, changes nothing
+// and leaves no step.
+TEST_F(InspectorFrameTest, TypedCurrents)
+{
+    SelectCable();
+    struct Case {
+        const char* text;
+        bool taken;
+        double value;
+    };
+    const Case cases[] = {
+        {"abc", false, 0},   {"1,5", true, 1.5},   {"1.5", true, 1.5}, {"2 А", true, 2},
+        {"5 кВ", false, 0},  {"5 В", false, 0},    {"", false, 0},     {"   ", false, 0},
+        {"1e400", false, 0}, {"1,5.0", false, 0},  {"nan", false, 0},  {"inf", false, 0},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        Cable->IdProp->SetValue(10);
+        Panel.History()->Clear();
+        Errors.clear();
+        Type("I д", text);
+        if (c.taken) {
+            EXPECT_EQ(Cable->IdProp->GetValue(), c.value) << c.text;
+            EXPECT_EQ(Steps(), 1) << c.text;
+            EXPECT_TRUE(Errors.isEmpty()) << c.text;
+        } else {
+            EXPECT_EQ(Cable->IdProp->GetValue(), 10.0) << c.text;
+            EXPECT_EQ(Steps(), 0) << c.text;
+            EXPECT_EQ(Errors.size(), 1) << c.text;
+        }
+        EXPECT_EQ(Panel.History()->GroupLevel(), 0) << c.text;
+    }
+}
+
 TEST_F(InspectorFrameTest, DoubleClickAdvancesAnEnumerationAndWraps)
 {
     SelectCable();

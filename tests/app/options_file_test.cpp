@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -478,4 +480,38 @@ TEST(ProgramOptions, UnreadableFilesAreNotOverwrittenAndThePasswordIsNeverLogged
         EXPECT_FALSE(message.contains("TopSecret2")) << message.toStdString();
         EXPECT_FALSE(message.contains("dovetail")) << message.toStdString();
     }
+}
+
+TEST(ProgramOptions, AProgramFolderThatTakesNoFilesSendsThemToTheUsersConfiguration)
+{
+    QTemporaryDir dir, config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        if (saved.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", saved);
+    });
+    // A folder that is not there takes no files (a read-only installation).
+    const QString exeDir = dir.path() + "/installed/";
+    const test::TOptionsReset reset(exeDir + "varnex");
+    LoadProgramOptions();
+    AppOptions.FormLeft = 44;
+    DesignationPrefixes.Add(QStringLiteral("Кабель=W"));
+    EXPECT_TRUE(SaveProgramOptions().isEmpty());
+
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    ASSERT_TRUE(own.startsWith(config.path())) << own.toStdString();
+    EXPECT_EQ(WritableProgramFile(IniFileName), own + "/varnex.ini");
+    EXPECT_EQ(TIniFile(own + "/varnex.ini").ReadInteger("FORM", "FormLeft", 0), 44);
+    EXPECT_EQ(ReadAll(own + "/Prefix.ini"), Crlf("Кабель=W\n"));
+    EXPECT_FALSE(QFileInfo::exists(exeDir));
+
+    // The next start reads the user's copies.
+    AppOptions.FormLeft = 0;
+    DesignationPrefixes.Clear();
+    LoadProgramOptions();
+    EXPECT_EQ(AppOptions.FormLeft, 44);
+    EXPECT_EQ(DesignationPrefixes.ToStringList(), QStringList{QStringLiteral("Кабель=W")});
 }
