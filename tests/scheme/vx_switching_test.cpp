@@ -413,11 +413,11 @@ TEST(Switching, DrawnFeederCalculatesAsRecords)
         EXPECT_EQ(t->KtrProp->GetValue(), 6000.0 / 690.0);
         EXPECT_TRUE(NearRel(t->I1Prop->GetValue(), CAbs(rt->Branch()->I), 1e-12));
         EXPECT_TRUE(NearRel(t->I2Prop->GetValue(), CAbs(rt->Branch()->I2Side), 1e-12));
-        EXPECT_TRUE(NearRel(t->I2Prop->GetValue(), m->IProp->GetValue(), 1e-9));
+        EXPECT_TRUE(NearRel(t->I2Prop->GetValue(), m->Input.I->GetValue(), 1e-9));
         EXPECT_TRUE(NearRel(t->I3LowProp->GetValue(), rt->Node(1)->I3, 1e-12));
         EXPECT_TRUE(NearRel(t->UInProp->GetValue(), CAbs(rt->Node(0)->ULine), 1e-12));
-        EXPECT_TRUE(NearRel(m->UInProp->GetValue(), CAbs(rm->Node()->ULine), 1e-12));
-        EXPECT_GT(m->UInProp->GetValue(), 660 * 0.9);
+        EXPECT_TRUE(NearRel(m->Input.UIn->GetValue(), CAbs(rm->Node()->ULine), 1e-12));
+        EXPECT_GT(m->Input.UIn->GetValue(), 660 * 0.9);
         ExpectFeederPoints(s);
         // Ratings and settings chosen right: the run warns of nothing.
         EXPECT_EQ(s.Params.Protections.ToStringList(), QStringList{});
@@ -435,7 +435,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     auto* t = Find<TTestTransformator>(s, "T");
     auto* m = Find<TTestMotor>(s, "M");
     auto* w3 = Find<TVxCable>(s, "W3");
-    const double uMotor = m->UInProp->GetValue();
+    const double uMotor = m->Input.UIn->GetValue();
     const double i3Motor = m->CalcNodes[0]->I3;
     ASSERT_GT(uMotor, 0);
     // A motor rated too small warns while it is fed.
@@ -457,7 +457,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     EXPECT_GT(q->UInProp->GetValue(), 6000);
     for (TPhysProp* r : std::initializer_list<TPhysProp*>{q->UOutProp, q->IProp, q->I3Prop, q->IZoneProp, q->KchProp,
                                                           t->UInProp, t->I1Prop, t->I3HighProp, t->KtrProp,
-                                                          m->UInProp, m->IProp, w3->IProp})
+                                                          m->Input.UIn, m->Input.I, w3->IProp})
         EXPECT_EQ(r->GetValue(), 0) << r->Name().toStdString();
     EXPECT_EQ(m->CalcNodes[0], nullptr);
     // Nothing behind it is checked: no warning of the motor's rating or voltage.
@@ -468,7 +468,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     // On again: the same results as before.
     q->SetSwitchState(true);
     ASSERT_TRUE(s.Run());
-    EXPECT_EQ(m->UInProp->GetValue(), uMotor);
+    EXPECT_EQ(m->Input.UIn->GetValue(), uMotor);
     EXPECT_EQ(m->CalcNodes[0]->I3, i3Motor);
     EXPECT_EQ(s.Params.Protections.Count(), 1);
 }
