@@ -164,6 +164,14 @@ TVxPointKZ* TVxElementBase::AddPointKZ()
             code = k * TerminalOutputStep;
     if (code == 0)
         return nullptr;
+    // The point is made, placed and tied to its terminal in one undo step.
+    TFlexPanelHistory* history = Owner() ? Owner()->History() : nullptr;
+    const THistoryActionClass group = ActionClassOf<TPanelCreateControlsHistoryGroup>();
+    const bool grouped = history && history->BeginPanelGroup(group) != nullptr;
+    TScopeGuard end([&] {
+        if (grouped)
+            history->EndPanelGroup(group);
+    });
     TVxPointKZ* point = TVxPointKZ::Create(Owner(), Parent(), Layer());
     if (!point)
         return nullptr;

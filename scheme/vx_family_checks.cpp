@@ -4,6 +4,8 @@
 #include "scheme/calc/virt_mash.h"
 #include "scheme/vx_prop.h"
 
+#include <cmath>
+
 namespace varnex {
 
 bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList& errors, int32_t elementId)
@@ -14,7 +16,9 @@ bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList
         if (auto* integer = dynamic_cast<TIntProp*>(prop))
             missing = integer->GetValue() <= 0;
         else if (auto* phys = dynamic_cast<TPhysProp*>(prop))
-            missing = !(phys->GetValue() > 0);
+            // A value that is no finite number (a damaged document, or one so
+            // large it overflows in SI units) gives the network nothing to use.
+            missing = !(phys->GetValue() > 0) || !std::isfinite(phys->ToSI());
         if (!missing)
             continue;
         errors.Add(QStringLiteral("e00Не указано ") + prop->Name(), elementId);

@@ -12,6 +12,7 @@
 #include "vector/units.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace varnex {
 
@@ -41,6 +42,17 @@ void RunDerived(TFlexControl* control, int& updating, F&& change)
     change();
 }
 
+// Sums and differences of document coordinates stop at the ends of their
+// range: an offset typed or read at an end of the range places the object at
+// the edge instead of wrapping round to the other side.
+int32_t ClampedCoord(int64_t value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+TPoint Shifted(TPoint p, int64_t dx, int64_t dy) { return {ClampedCoord(p.X + dx), ClampedCoord(p.Y + dy)}; }
+
 // The document origin of the parent a control's Left and Top are relative to.
 TPoint ParentOrigin(TFlexControl* control)
 {
@@ -53,8 +65,8 @@ TPoint ParentOrigin(TFlexControl* control)
 void MoveDocTo(TFlexControl* control, TPoint doc)
 {
     const TPoint origin = ParentOrigin(control);
-    control->SetLeft(doc.X - origin.X);
-    control->SetTop(doc.Y - origin.Y);
+    control->SetLeft(ClampedCoord(int64_t(doc.X) - origin.X));
+    control->SetTop(ClampedCoord(int64_t(doc.Y) - origin.Y));
 }
 
 bool BothSelected(TFlexControl* a, TFlexControl* b)
@@ -185,7 +197,7 @@ TPoint TVxLabelText::AnchorPoint()
         const int count = target->GetPointCount();
         if (count > 0) {
             const TPoint p = target->GetPoint(std::min(n, count - 1));
-            anchor = {anchor.X + p.X, anchor.Y + p.Y};
+            anchor = Shifted(anchor, p.X, p.Y);
         }
     }
     return anchor;
@@ -197,7 +209,7 @@ void TVxLabelText::FollowLink()
     if (!target || BothSelected(this, target))
         return;
     const TPoint anchor = AnchorPoint();
-    const TPoint to{anchor.X + DxProp->GetValue(), anchor.Y + DyProp->GetValue()};
+    const TPoint to = Shifted(anchor, DxProp->GetValue(), DyProp->GetValue());
     if (GetDocRect().TopLeft() == to)
         return;
     Derived([&] { MoveDocTo(this, to); });
@@ -209,8 +221,8 @@ void TVxLabelText::UpdateOffset()
         return;
     const TPoint anchor = AnchorPoint();
     const TPoint at = GetDocRect().TopLeft();
-    const int32_t dx = at.X - anchor.X;
-    const int32_t dy = at.Y - anchor.Y;
+    const int32_t dx = ClampedCoord(int64_t(at.X) - anchor.X);
+    const int32_t dy = ClampedCoord(int64_t(at.Y) - anchor.Y);
     ++FUpdating;
     TLiveGuard alive(LiveTracker());
     TScopeGuard done([&] {
@@ -307,10 +319,10 @@ TVxLabelText* CreateLabelText(TFlexControl* control, TCustomProp* prop, int32_t 
         label->ShowUnitProp->SetValue(showUnit);
         const TRect at = control->GetDocRect();
         if (numPoint < 0) {
-            MoveDocTo(label, {at.Left + at.Width() + dx, at.Top + dy});
+            MoveDocTo(label, Shifted({at.Left, at.Top}, int64_t(at.Width()) + dx, dy));
         } else {
             label->NumPointProp->SetValue(numPoint);
-            MoveDocTo(label, {at.Left + dx, at.Top + dy});
+            MoveDocTo(label, Shifted({at.Left, at.Top}, dx, dy));
         }
         label->LinkProp->SetLinkedControl(control);
         label->LinkProp->SetLinkedProp(prop);
@@ -438,7 +450,7 @@ void TVxPointKZ::FollowOwner()
     if (!owner || owner->HasState(fsDestroying) || BothSelected(this, owner))
         return;
     const TPoint anchor = owner->GetDocRect().TopLeft();
-    const TPoint to{anchor.X + DxProp->GetValue(), anchor.Y + DyProp->GetValue()};
+    const TPoint to = Shifted(anchor, DxProp->GetValue(), DyProp->GetValue());
     if (GetDocRect().TopLeft() == to)
         return;
     Derived([&] { MoveDocTo(this, to); });
@@ -457,9 +469,9 @@ void TVxPointKZ::UpdateOffset()
         if (alive)
             --FUpdating;
     });
-    DxProp->SetValue(at.X - anchor.X);
+    DxProp->SetValue(ClampedCoord(int64_t(at.X) - anchor.X));
     if (alive)
-        DyProp->SetValue(at.Y - anchor.Y);
+        DyProp->SetValue(ClampedCoord(int64_t(at.Y) - anchor.Y));
 }
 
 void TVxPointKZ::PropChanged(TPropList* props, TCustomProp* prop)

@@ -307,3 +307,24 @@ TEST_F(ElementBase, DefaultLabels)
 }
 
 } // namespace
+
+namespace {
+
+// Adding a short-circuit point is one command: one undo step takes the whole
+// point away and one redo brings it back as it was.
+TEST_F(ElementBase, AddingAPointIsOneUndoStep)
+{
+    RegisterLabelAndPointClasses();
+    auto* m = S.Place<TVxCabelMufta>("M", 100000, 100000);
+    const QString before = Saved(S.Panel);
+    const int index = S.Panel.History()->ActionIndex();
+    ASSERT_NE(m->AddPointKZ(), nullptr);
+    const QString after = Saved(S.Panel);
+    EXPECT_EQ(S.Panel.History()->ActionIndex(), index + 1);
+    ASSERT_TRUE(S.Panel.History()->Undo());
+    EXPECT_EQ(Saved(S.Panel), before);
+    ASSERT_TRUE(S.Panel.History()->Redo());
+    EXPECT_EQ(Saved(S.Panel), after);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "shapes/flex_box.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -153,6 +154,39 @@ TEST_F(Families, MissingInputsAreErrorsOncePerInputAndTheElementIsLeftOut)
     EXPECT_EQ(S.Params.Errors.ElementIDs(2), w->GetID());
     EXPECT_EQ(g->CalcNodes[0], nullptr);
     EXPECT_EQ(g->CalcBranches[0], nullptr);
+}
+
+// An input that is no finite number (read from a damaged document, or typed
+// so large that it overflows in SI units) is no input: an "e00" line for the
+// element, which is left out, instead of a network of infinite power or
+// impedance.
+TEST_F(Families, InputsThatAreNoFiniteNumberAreMissing)
+{
+    const struct {
+        int Element; // 0 source, 1 cable
+        const char* Prop;
+        double Value;
+    } cases[] = {
+        {0, "S ист", std::numeric_limits<double>::infinity()},
+        {0, "S ист", 1e303}, // 1e309 VA
+        {0, "U ист", 1e306},
+        {1, "Ro", std::numeric_limits<double>::infinity()},
+        {1, "L", std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Prop) + " = " + std::to_string(c.Value));
+        TDrawnScheme s;
+        auto* g = s.Source("G", "6", "100");
+        auto* m = s.Place<TVxCabelMufta>("M", 200000, 0);
+        auto* w = s.Cable("W1", g, 1, m, 0, "1000", "0.2", "0.08");
+        TFlexControl* target = c.Element == 0 ? static_cast<TFlexControl*>(g) : w;
+        auto* prop = dynamic_cast<TPhysProp*>(target->Props().GetPropByName(QString::fromUtf8(c.Prop)));
+        ASSERT_NE(prop, nullptr);
+        prop->SetValue(c.Value);
+        EXPECT_FALSE(s.Run());
+        EXPECT_EQ(s.Errors(), QStringList{QStringLiteral("e00Не указано ") + QString::fromUtf8(c.Prop)});
+        EXPECT_EQ(s.Params.Errors.ElementIDs(0), target->GetID());
+    }
 }
 
 TEST_F(Families, ElementWithoutLinesIsNotChecked)

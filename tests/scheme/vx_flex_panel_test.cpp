@@ -14,6 +14,7 @@
 #include "scheme_test_classes.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -252,6 +253,32 @@ TEST_F(SchemePanelTest, LabelsAndPointsFollowTheirElement)
     EXPECT_EQ(c.Name->GetText(), QStringLiteral("QF-7"));
     c.Element->Props().Delete(c.Element->Props().IndexOf(c.Element->CurrentProp));
     EXPECT_EQ(c.Current->GetText(), QStringLiteral("<NO PROPERTY>"));
+}
+
+// Offsets and places at the ends of the coordinate range (typed into the
+// inspector or read from a damaged document): the label and the point stop
+// at the edge of the range instead of wrapping round to the other side.
+TEST_F(SchemePanelTest, OffsetsAtTheEndsOfTheRangeStopThere)
+{
+    const int32_t far = std::numeric_limits<int32_t>::max() - 1000;
+    const TCarrier c = NewCarrier(QStringLiteral("QF-1"), 40000, 60000);
+    c.Name->DxProp->SetValue(far);
+    c.Point->DxProp->SetValue(far);
+    EXPECT_GT(c.Name->GetDocRect().Left, 40000);
+    EXPECT_GT(c.Point->GetDocRect().Left, 40000);
+    c.Name->DyProp->SetValue(-far);
+    EXPECT_LT(c.Name->GetDocRect().Top, 60000);
+    // The element goes to the far side: its label and point follow it there.
+    c.Name->DxProp->SetValue(2000);
+    c.Point->DxProp->SetValue(44000);
+    c.Element->SetLeft(-far);
+    EXPECT_LT(c.Name->GetDocRect().Left, 0);
+    EXPECT_LT(c.Point->GetDocRect().Left, 0);
+    c.Element->SetLeft(far / 2);
+    c.Name->SetLeft(-far);
+    EXPECT_LT(c.Name->DxProp->GetValue(), 0);
+    c.Point->SetLeft(-far);
+    EXPECT_LT(c.Point->DxProp->GetValue(), 0);
 }
 
 TEST_F(SchemePanelTest, LabelTextsAndAnchors)

@@ -1,0 +1,331 @@
+// Random edits of a drawn scheme (elements, lines, value labels and
+// short-circuit points: create, link, delete, cut, paste, duplicate, move,
+// type values, calculate, undo, redo, save and load), with the document's
+// invariants checked after every step: nothing refers to an object that is
+// gone, every edit is undone to the saved bytes and redone to them, a run
+// changes neither the document nor its history.
+
+#include "drawn_scheme.h"
+
+#include "tests/support/vector/test_document.h"
+#include "vector/flex_history.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+
+using namespace varnex;
+using namespace varnex::test;
+
+namespace {
+
+void CollectTree(TFlexControl* c, std::set<const TFlexControl*>& all, std::vector<TFlexControl*>& list)
+{
+    all.insert(c);
+    list.push_back(c);
+    for (TFlexControl* child : c->Children())
+        CollectTree(child, all, list);
+}
+
+// The first lines where two document texts differ.
+std::string FirstDifference(const QByteArray& a, const QByteArray& b)
+{
+    const QList<QByteArray> la = a.split('\n'), lb = b.split('\n');
+    for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i) {
+        const QByteArray x = i < la.size() ? la[i] : QByteArray("<end>");
+        const QByteArray y = i < lb.size() ? lb[i] : QByteArray("<end>");
+        if (x != y) {
+            std::string context;
+            for (qsizetype k = std::max<qsizetype>(0, i - 6); k < i && k < la.size(); ++k)
+                context += la[k].trimmed().toStdString() + " / ";
+            return "line " + std::to_string(i) + ": " + context + "\n  got: " + x.trimmed().toStdString() +
+                   "\n  expected: " + y.trimmed().toStdString();
+        }
+    }
+    return "same";
+}
+
+QByteArray WithoutSizes(const QByteArray& text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeIf([](const QByteArray& line) {
+        const QByteArray t = line.trimmed();
+        return t.startsWith("Width = ") || t.startsWith("Height = ");
+    });
+    return lines.join('\n');
+}
+
+#define EXPECT_SAME_TEXT(a, b, trail)                                                                              \
+    do {                                                                                                           \
+        const QByteArray x_ = (a), y_ = (b);                                                                       \
+        EXPECT_TRUE(x_ == y_) << trail << "\n" << FirstDifference(x_, y_);                                          \
+    } while (0)
+
+class TSchemeFuzz {
+public:
+    explicit TSchemeFuzz(uint32_t seed) : Rng(seed) { RegisterLabelAndPointClasses(); }
+
+    std::mt19937 Rng;
+    // The step was one command of the user's: at most one undo step.
+    bool OneStep = false;
+    TDrawnScheme S;
+    QStringList Log;
+
+    int Rand(int n) { return int(Rng() % uint32_t(n)); }
+
+    // The objects of the document, of class T.
+    template <class T>
+    std::vector<T*> All()
+    {
+        std::vector<T*> result;
+        std::set<const TFlexControl*> all;
+        std::vector<TFlexControl*> list;
+        CollectTree(S.Panel.Schemes(), all, list);
+        for (TFlexControl* c : list)
+            if (auto* t = dynamic_cast<T*>(c))
+                result.push_back(t);
+        return result;
+    }
+    template <class T>
+    T* Any()
+    {
+        auto all = All<T>();
+        return all.empty() ? nullptr : all[size_t(Rand(int(all.size())))];
+    }
+
+    QString HostileNumber()
+    {
+        static const char* texts[] = {"0", "-5", "1", "0.001", "6", "100", "1000", "0.2", "0.08", "nan", "inf",
+            "-inf", "1e400", "1e-300", "1e300", "abc", "", "2147483648", "-0", "1e-320"};
+        return QString::fromLatin1(texts[Rand(int(std::size(texts)))]);
+    }
+
+    void Step()
+    {
+        TFlexPanel& p = S.Panel;
+        // A document of a few dozen objects: beyond that, objects go.
+        const int kind = S.Panel.ActiveScheme()->GetChildCount() > 40 ? 5 : Rand(16);
+        switch (kind) {
+        case 0: {
+            Log << "source";
+            S.Source(QStringLiteral("G"), QStringLiteral("6"), QStringLiteral("100"), Rand(400) * 1000,
+                Rand(300) * 1000);
+            break;
+        }
+        case 1:
+            Log << "coupling";
+            S.Place<TVxCabelMufta>(QStringLiteral("M"), Rand(400) * 1000, Rand(300) * 1000);
+            break;
+        case 2: {
+            auto* a = Rand(5) ? Any<TVxElementBase>() : nullptr;
+            auto* b = Rand(5) ? Any<TVxElementBase>() : nullptr;
+            Log << QStringLiteral("cable %1 %2").arg(a ? a->GetID() : 0).arg(b ? b->GetID() : 0);
+            S.Cable(QStringLiteral("W"), a, Rand(6), b, Rand(6), QStringLiteral("1000"), QStringLiteral("0.2"),
+                QStringLiteral("0.08"));
+            break;
+        }
+        case 3:
+            if (auto* e = Any<TVxElementBase>()) {
+                Log << QStringLiteral("point on %1").arg(e->GetID());
+                OneStep = true;
+                e->AddPointKZ();
+            }
+            break;
+        case 4:
+            if (auto* e = Any<TVxElementBase>()) {
+                Log << QStringLiteral("label on %1").arg(e->GetID());
+                TCustomProp* prop = e->Props().GetProp(Rand(e->Props().Count()));
+                CreateLabelText(e, prop, Rand(20000) - 10000, nullptr, Rand(2), Rand(2), Rand(2), Rand(2),
+                    Rand(3) - 1, Rand(20000) - 10000);
+            } else if (auto* w = Any<TVxLineBase>()) {
+                Log << QStringLiteral("line label on %1").arg(w->GetID());
+                w->CreateDefaultLabel();
+            }
+            break;
+        case 5:
+        case 6: {
+            p.UnselectAll();
+            for (int i = 0, n = 1 + Rand(3); i < n; ++i) {
+                TFlexControl* c = Rand(4) ? static_cast<TFlexControl*>(Any<TVxElementBase>())
+                                          : static_cast<TFlexControl*>(Any<TVxLineBase>());
+                if (!c && Rand(2))
+                    c = Any<TVxPointKZ>();
+                if (c)
+                    p.Select(c);
+            }
+            const int what = kind == 5 && Rand(2) ? 0 : Rand(4);
+            Log << QStringLiteral("selected %1, command %2").arg(p.GetSelectedCount()).arg(what);
+            OneStep = true;
+            if (what == 0)
+                S.Panel.DeleteSelection();
+            else if (what == 1)
+                S.Panel.CutSelection();
+            else if (what == 2)
+                S.Panel.CopySelection();
+            else
+                S.Panel.DuplicateSelection(Rand(100000) - 50000, Rand(100000) - 50000);
+            break;
+        }
+        case 7:
+            Log << "paste";
+            OneStep = true;
+            S.Panel.PasteSelection();
+            break;
+        case 8:
+            if (auto* e = Rand(2) ? static_cast<TFlexControl*>(Any<TVxElementBase>())
+                                  : static_cast<TFlexControl*>(Any<TVxPointKZ>())) {
+                Log << QStringLiteral("move %1").arg(e->GetID());
+                e->SetLeft(e->GetLeft() + Rand(40000) - 20000);
+                e->SetTop(e->GetTop() + Rand(40000) - 20000);
+            }
+            break;
+        case 9:
+        case 10: {
+            TFlexControl* c = Rand(2) ? static_cast<TFlexControl*>(Any<TVxElementBase>())
+                                      : static_cast<TFlexControl*>(Any<TVxLineBase>());
+            if (!c)
+                break;
+            static const char* names[] = {"U ист", "S ист", "I кз", "L", "N", "Ro", "Xo", "I д", "Name", "Тип"};
+            TCustomProp* prop = c->Props().GetPropByName(QString::fromUtf8(names[Rand(int(std::size(names)))]));
+            if (!prop)
+                break;
+            const QString text = HostileNumber();
+            Log << QStringLiteral("set %1 %2 = %3").arg(c->GetID()).arg(prop->Name(), text);
+            try {
+                // A refused text raises, as in the inspector.
+                prop->SetDisplayValue(text);
+            } catch (const std::exception&) {
+                Log << "refused";
+            }
+            break;
+        }
+        case 11: {
+            Log << "run";
+            const QByteArray before = SaveDocumentBytes(p, false);
+            const int index = p.History()->ActionIndex();
+            const int count = p.History()->GetActionCount();
+            const bool modified = p.Modified;
+            S.Run();
+            // An auto-sized label takes the width of its new text (its stored
+            // size is fitted again to the text after a load).
+            EXPECT_SAME_TEXT(WithoutSizes(SaveDocumentBytes(p, false)), WithoutSizes(before), Trail());
+            EXPECT_EQ(p.History()->ActionIndex(), index) << Trail();
+            EXPECT_EQ(p.History()->GetActionCount(), count) << Trail();
+            EXPECT_EQ(p.Modified, modified) << Trail();
+            for (TVirtNode* n : VirtMash().Nodes)
+                EXPECT_TRUE(std::isfinite(n->I3) && std::isfinite(n->I2) && std::isfinite(n->ULine.Re))
+                    << Trail() << " node " << n->Index;
+            break;
+        }
+        case 12:
+            Log << "undo";
+            p.History()->Undo();
+            break;
+        case 13:
+            Log << "redo";
+            p.History()->Redo();
+            break;
+        case 14: {
+            Log << "save and load";
+            const QByteArray text = SaveDocumentBytes(p, false);
+            const QByteArray binary = SaveDocumentBytes(p, true);
+            for (bool asBinary : {false, true}) {
+                TDrawnScheme loaded;
+                LoadDocumentBytes(loaded.Panel, asBinary ? binary : text);
+                if (asBinary)
+                    EXPECT_EQ(SaveDocumentBytes(loaded.Panel, true).size(), binary.size()) << Trail();
+                else
+                    EXPECT_SAME_TEXT(WithoutSizes(SaveDocumentBytes(loaded.Panel, false)), WithoutSizes(text), Trail());
+                CheckLinks(loaded.Panel);
+                loaded.Run();
+            }
+            break;
+        }
+        case 15:
+            if (auto* label = Any<TVxLinkTextBase>()) {
+                Log << QStringLiteral("drag label %1").arg(label->GetID());
+                label->SetLeft(label->GetLeft() + Rand(20000) - 10000);
+            }
+            break;
+        }
+    }
+
+    std::string Trail() const { return Log.mid(std::max<qsizetype>(0, Log.size() - 12)).join(" | ").toStdString(); }
+
+    // Nothing refers to an object that is not in the document.
+    void CheckLinks(TFlexPanel& panel)
+    {
+        std::set<const TFlexControl*> all;
+        std::vector<TFlexControl*> list;
+        CollectTree(panel.Schemes(), all, list);
+        for (TFlexControl* c : list) {
+            if (auto* label = dynamic_cast<TVxLabelText*>(c)) {
+                TFlexControl* target = label->LinkedControl();
+                EXPECT_TRUE(!target || all.count(target)) << Trail() << " label " << label->GetID();
+                if (target && label->LinkedProp()) {
+                    EXPECT_GE(target->Props().IndexOf(label->LinkedProp()), 0) << Trail();
+                }
+            }
+            if (auto* point = dynamic_cast<TVxPointKZ*>(c)) {
+                TFlexControl* owner = point->OwnerControl();
+                EXPECT_TRUE(!owner || all.count(owner)) << Trail() << " point " << point->GetID();
+            }
+            if (auto* line = dynamic_cast<TFlexConnector*>(c)) {
+                for (TLinkPointProp* link : {line->LinkAProp, line->LinkBProp}) {
+                    TFlexControl* target = link->LinkedControl();
+                    EXPECT_TRUE(!target || all.count(target)) << Trail() << " line " << line->GetID();
+                }
+            }
+        }
+    }
+
+    void CheckPanel()
+    {
+        TVxFlexPanel& p = S.Panel;
+        EXPECT_TRUE(p.StateBlue.IsEmpty()) << Trail();
+        CheckLinks(p);
+        for (TVxElementBase* e : All<TVxElementBase>())
+            EXPECT_EQ(e->GetHighlight(), p.IsSelected(e)) << Trail() << " element " << e->GetID();
+    }
+};
+
+// Each step that records something is undone to the bytes before it and
+// redone to the bytes after it.
+TEST(SchemeFuzz, RandomEditsKeepTheDocumentWhole)
+{
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        TSchemeFuzz f(seed);
+        TFlexPanel& p = f.S.Panel;
+        p.History()->SetCapacity(1000000);
+        for (int step = 0; step < 400 && !::testing::Test::HasFailure(); ++step) {
+            const QByteArray before = SaveDocumentBytes(p, false);
+            const int index = p.History()->ActionIndex();
+            const size_t logged = size_t(f.Log.size());
+            f.OneStep = false;
+            f.Step();
+            f.CheckPanel();
+            if (f.OneStep) {
+                EXPECT_LE(p.History()->ActionIndex(), index + 1) << f.Trail();
+            }
+            const bool historyMove = size_t(f.Log.size()) > logged &&
+                                     (f.Log.back() == QLatin1String("undo") || f.Log.back() == QLatin1String("redo"));
+            const int after = p.History()->ActionIndex();
+            if (historyMove || after <= index)
+                continue;
+            const QByteArray changed = SaveDocumentBytes(p, false);
+            for (int i = index; i < after; ++i)
+                p.History()->Undo();
+            EXPECT_SAME_TEXT(SaveDocumentBytes(p, false), before, f.Trail());
+            f.CheckPanel();
+            for (int i = index; i < after; ++i)
+                p.History()->Redo();
+            EXPECT_SAME_TEXT(SaveDocumentBytes(p, false), changed, f.Trail());
+            f.CheckPanel();
+        }
+    }
+}
+
+} // namespace
+
