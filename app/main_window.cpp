@@ -2,8 +2,10 @@
 
 #include "app/document_panel.h"
 #include "app/document_window.h"
+#include "app/find_commands.h"
 #include "app/inspector_frame.h"
 #include "app/option_form.h"
+#include "app/prefix_form.h"
 #include "app/preview_form.h"
 #include "app/print_form.h"
 #include "app/printer_setup.h"
@@ -263,6 +265,7 @@ TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
     CreateMenus();
     CreateToolBars();
     BuildRules();
+    InstallFindCommands(*this);
 
     ApplyPrinterOptions();
     // Placement from the options.
@@ -494,7 +497,7 @@ void TfmMain20091225::CreateActions()
             SetReportVisible(!FReportVisible);
     });
     on(acViewOption, [this] {
-        if (ExecuteOptionsDialog(this)) {
+        if (ExecuteOptionsDialog(this, [this] { ExecutePrefixDialog(this); })) {
             ApplyViewSettingsToAll();
             frInspector->ApplyFont(AppOptions);
         }
@@ -529,7 +532,13 @@ void TfmMain20091225::CreateActions()
     on(acWindowTileHorizontal, [this] { ArrangeTiled(true); });
     on(acWindowTileVertical, [this] { ArrangeTiled(false); });
     on(acWindowMinimizeAll, [this] {
-        for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+        // A maximised window hands its state to the window activated after
+        // it: the windows are brought to their normal state first.
+        const QList<QMdiSubWindow*> subs = FMdiArea->subWindowList();
+        for (QMdiSubWindow* sub : subs)
+            if (sub->isMaximized())
+                sub->showNormal();
+        for (QMdiSubWindow* sub : subs)
             sub->showMinimized();
     });
     on(acWindowArrange, [this] { ArrangeMinimized(); });
@@ -1280,7 +1289,10 @@ void TfmMain20091225::PaletteGroupClick(int tag)
         TFlexControlClass cls = FindControlClass(name);
         if (!cls)
             continue;
-        cboClass->addItem(PaletteCaption(cls), QVariant::fromValue(static_cast<const void*>(cls)));
+        const QString caption = PaletteCaption(cls);
+        // The class's mark until the symbols give the palette its pictures.
+        cboClass->addItem(MarkIcon(caption.left(1).toUpper(), QColor(0, 0, 128)), caption,
+                          QVariant::fromValue(static_cast<const void*>(cls)));
     }
     int index = FPaletteIndex[static_cast<size_t>(tag)];
     if (index < 0 || index >= cboClass->count())

@@ -233,18 +233,19 @@ TPrintJob TfmPrint::Job() const
 
 void TfmPrint::Retile(int scale, bool fit)
 {
-    const int before = FTiling.SheetCount();
+    const int acrossBefore = FTiling.SheetsAcross, downBefore = FTiling.SheetsDown;
     ReadPrinterPaper(FPaper, Printer());
     if (fit)
         CalcSheetTiling(FPaper, &FPanel, FTiling);
     else
         TileAtScale(scale, FPaper, FTiling);
     const int count = FTiling.SheetCount();
-    if (count != before) {
-        // Other sheets: the preview's choice no longer applies.
+    // Other sheets (as many as before, but laid out otherwise after the
+    // paper was turned, are other sheets too): the preview's choice no
+    // longer applies.
+    if (FTiling.SheetsAcross != acrossBefore || FTiling.SheetsDown != downBefore) {
         FSheets.assign(static_cast<size_t>(count), true);
-        if (FZoomedSheet >= count)
-            FZoomedSheet = -1;
+        FZoomedSheet = -1;
         rbCurrent->setEnabled(FFromPreview && FZoomedSheet >= 0);
         if (rbCurrent->isChecked() && !rbCurrent->isEnabled())
             rbAll->setChecked(true);

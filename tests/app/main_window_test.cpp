@@ -379,13 +379,13 @@ TEST_F(MainWindowTest, ActionsWithoutEffectOrWindowAreDisabled)
     for (QAction* action : {Window->acFileImport, Window->acHelpContens})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     // Their windows come with other parts of the program: until then they are off.
-    for (QAction* action : {Window->acFileProperty, Window->acEditFind, Window->acToolsRun, Window->acHelpAbout})
+    for (QAction* action : {Window->acFileProperty, Window->acToolsRun})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     bool ran = false;
-    Window->SetActionHandler(Window->acHelpAbout, [&] { ran = true; });
+    Window->SetActionHandler(Window->acFileProperty, [&] { ran = true; });
     Settle();
-    ASSERT_TRUE(Window->acHelpAbout->isEnabled());
-    Window->acHelpAbout->trigger();
+    ASSERT_TRUE(Window->acFileProperty->isEnabled());
+    Window->acFileProperty->trigger();
     EXPECT_TRUE(ran);
 }
 

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -267,6 +268,38 @@ TEST_F(PrintForms, ThePreviewShowsTheSheetsAndItsChoiceReachesThePrintDialog)
         EXPECT_EQ(Scale, 66);
     }
     EXPECT_EQ(Panel.GetSelectedCount(), 1); // the selection is back
+}
+
+} // namespace
+
+namespace {
+
+// The printer turned from portrait to landscape under the print dialog: the
+// 250 x 250 mm drawing lies on 2 x 1 sheets before and on 1 x 2 after. The
+// preview's choice named sheets that are no longer there: every sheet is on
+// again, and no sheet is "the current one" any more.
+TEST_F(PrintForms, SheetsChosenInThePreviewGoWhenTheSheetsAreOthersAfterThePrinterSetUp)
+{
+    Panel.SetDocWidth(250 * UnitsPerMm);
+    Panel.SetDocHeight(250 * UnitsPerMm);
+    Fill(10, 10, 240, 240, clRed);
+    const std::vector<bool> sheets{true, false};
+    TfmPrint dialog(Panel, QStringLiteral("Документ 1"), Scale, AppOptions, nullptr, &sheets, 1);
+    ASSERT_EQ(dialog.Tiling().SheetsAcross, 2);
+    ASSERT_EQ(dialog.Tiling().SheetsDown, 1);
+    EXPECT_EQ(dialog.Range(), TfmPrint::prCurrent);
+    dialog.SetRange(TfmPrint::prSelection);
+    EXPECT_EQ(dialog.lblPages->text(), QStringLiteral("Страниц на печать: 1 из 2"));
+    PrinterDialogs().PrinterSetup = [](QPrinter& printer, QWidget*) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    dialog.cmdSetup->click();
+    ASSERT_EQ(dialog.Tiling().SheetsAcross, 1);
+    ASSERT_EQ(dialog.Tiling().SheetsDown, 2);
+    EXPECT_EQ(dialog.lblPages->text(), QStringLiteral("Страниц на печать: 2 из 2"));
+    EXPECT_FALSE(dialog.rbCurrent->isEnabled());
+    EXPECT_EQ(dialog.ChosenSheets(), (std::vector<int>{0, 1}));
 }
 
 } // namespace

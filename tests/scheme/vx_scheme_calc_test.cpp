@@ -8,7 +8,9 @@
 #include "vector/flex_history.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
+#include <random>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -244,6 +246,92 @@ TEST(SchemeCalc, GroupsOnTheDataLayerTakePartOtherLayersDoNot)
     EXPECT_EQ(s.Errors(), (QStringList{"e00Схема не содержит источников ", "e00Схема не содержит элементов "}));
     EXPECT_EQ(g->CalcNodes[0], nullptr);
     EXPECT_EQ(TDrawnScheme::Value(m, "U вх"), 6300) << "results of objects off the data layer stay as they were";
+}
+
+} // namespace
+
+namespace {
+
+// Random small radial networks (a source feeding a tree of couplings through
+// cables, some of them of two parallel cables, some couplings joined by a
+// second line), drawn with the panel's operations at random link points,
+// calculate what the same networks built as records give.
+TEST(SchemeCalc, RandomRadialNetworksCalculateAsTheirRecords)
+{
+    std::mt19937 gen(40);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+    // Values as a user types them: a few decimals.
+    auto typed = [&](int lo, int hi, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        return std::uniform_int_distribution<int>(int(lo * scale), int(hi * scale))(gen) / scale;
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        TDrawnScheme s;
+        TTestNet net;
+        const double sMva = typed(20, 200, 1);
+        auto* g = s.Source("G", "6", QString::number(sMva));
+        TTestOwner* rg = net.Source("G", 6300, sMva);
+        const int couplings = 1 + pick(10);
+        std::vector<TFlexControl*> drawn{g};
+        std::vector<TTestOwner*> records{rg};
+        for (int k = 0; k < couplings; ++k) {
+            drawn.push_back(s.Place<TVxCabelMufta>(QStringLiteral("M%1").arg(k), 60000 * (k + 1), 0));
+            records.push_back(net.Coupling(QStringLiteral("M%1").arg(k)));
+        }
+        struct TLine {
+            int From, To, N;
+            double L, Ro, Xo;
+        };
+        std::vector<TLine> lines;
+        for (int k = 1; k <= couplings; ++k)
+            lines.push_back({pick(k), k, 1 + pick(2), typed(5, 800, 0), typed(0, 1, 3) + 0.05, typed(0, 1, 3) + 0.06});
+        // A mesh now and then: a second line between two couplings.
+        if (couplings >= 2 && pick(2))
+            lines.push_back({1 + pick(couplings), 1 + pick(couplings), 1, typed(5, 800, 0), 0.3, 0.08});
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const TLine& l = lines[i];
+            const int points = [&](TFlexControl* c) { return c->GetLinkPointCount(); }(drawn[size_t(l.From)]);
+            s.Cable(QStringLiteral("W%1").arg(i), drawn[size_t(l.From)], pick(points), drawn[size_t(l.To)],
+                pick(drawn[size_t(l.To)]->GetLinkPointCount()), QString::number(l.L), QString::number(l.Ro),
+                QString::number(l.Xo), QString::number(l.N));
+            net.Cable(QStringLiteral("W%1").arg(i), records[size_t(l.From)], 0, records[size_t(l.To)], 0, l.L, l.Ro,
+                l.Xo, l.N);
+        }
+        ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
+        TVirtMash machine;
+        TVirtMashParams params;
+        ASSERT_TRUE(machine.Run(&net, params));
+        // Typed values reach SI units through their unit's power of ten, the
+        // records divide: impedances agree to the last bits, and the normal-mode
+        // currents of a network without loads are rounding noise around zero.
+        const TVirtMash& d = VirtMash();
+        ASSERT_EQ(d.Nodes.size(), machine.Nodes.size());
+        ASSERT_EQ(d.Branches.size(), machine.Branches.size());
+        for (size_t i = 0; i < d.Nodes.size(); ++i) {
+            const TVirtNode* a = d.Nodes[i];
+            const TVirtNode* b = machine.Nodes[i];
+            EXPECT_EQ(a->Flags, b->Flags) << "node " << i;
+            EXPECT_EQ(a->U, b->U) << "node " << i;
+            EXPECT_TRUE(NearRel(a->ULine, b->ULine, 1e-12)) << "node " << i;
+            EXPECT_TRUE(NearRel(a->I3, b->I3, 1e-12)) << "node " << i;
+            EXPECT_TRUE(NearRel(a->I2, b->I2, 1e-12)) << "node " << i;
+        }
+        for (size_t i = 0; i < d.Branches.size(); ++i) {
+            const TVirtBranch* a = d.Branches[i];
+            const TVirtBranch* b = machine.Branches[i];
+            EXPECT_EQ(a->Flags, b->Flags) << "branch " << i;
+            EXPECT_TRUE(NearRel(a->Z, b->Z, 1e-15)) << "branch " << i;
+            EXPECT_LE(CAbs(CSub(a->I, b->I)), 1e-9) << "branch " << i;
+            EXPECT_TRUE(NearRel(a->IKZ3, b->IKZ3, 1e-12)) << "branch " << i;
+            EXPECT_TRUE(NearRel(a->IKZ2, b->IKZ2, 1e-12)) << "branch " << i;
+            EXPECT_TRUE(NearRel(a->IZoneMin, b->IZoneMin, 1e-12)) << "branch " << i;
+        }
+        // And the results reach the drawn elements.
+        for (int k = 1; k <= couplings; ++k)
+            EXPECT_TRUE(NearRel(TDrawnScheme::Value(drawn[size_t(k)], "U вх"), CAbs(records[size_t(k)]->Node()->ULine), 1e-12))
+                << k;
+    }
 }
 
 } // namespace

@@ -329,3 +329,48 @@ TEST(SchemeFuzz, RandomEditsKeepTheDocumentWhole)
 
 } // namespace
 
+
+namespace {
+
+// A document cut short or with bytes damaged anywhere (both stream forms)
+// loads what it can or is refused with an exception: nothing refers to an
+// object that was not made, and what was loaded calculates or says why not.
+TEST(SchemeFuzz, DamagedDocumentsLoadWholeOrAreRefused)
+{
+    RegisterLabelAndPointClasses();
+    TDrawnScheme s;
+    auto* g = s.Source(QStringLiteral("G"), QStringLiteral("6"), QStringLiteral("100"));
+    auto* m = s.Place<TVxCabelMufta>(QStringLiteral("M"), 200000, 0);
+    s.Cable(QStringLiteral("W1"), g, 1, m, 0, QStringLiteral("1000"), QStringLiteral("0.2"), QStringLiteral("0.08"));
+    g->AddPointKZ();
+    m->AddPointKZ();
+    CreateLabelText(m, m->NameProp, 0, nullptr, false, false, false, true);
+    CreateLabelText(g, g->SProp, 0, nullptr, true, true, false, true, -1, 12000);
+    std::mt19937 rng(48);
+    for (bool binary : {false, true}) {
+        const QByteArray whole = SaveDocumentBytes(s.Panel, binary);
+        for (int k = 0; k < 120; ++k) {
+            QByteArray bytes = whole;
+            const qsizetype at = qsizetype(rng() % uint32_t(bytes.size()));
+            if (k % 2 == 0)
+                bytes.truncate(at);
+            else
+                bytes[at] = char(rng() % 256);
+            SCOPED_TRACE(std::string(binary ? "binary" : "text") + (k % 2 ? " damaged at " : " cut at ") +
+                         std::to_string(at));
+            TSchemeFuzz f(1);
+            try {
+                LoadDocumentBytes(f.S.Panel, bytes);
+            } catch (const std::exception&) {
+                continue; // refused
+            }
+            f.CheckLinks(f.S.Panel);
+            try {
+                f.S.Run();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+} // namespace
