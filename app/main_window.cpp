@@ -1580,18 +1580,24 @@ void TfmMain20091225::FormShow()
     }
     UpdateInterface();
     frInspector->ApplyFont(AppOptions);
-    if (fmDB && !fmDB->Connected() && BeforeConnect)
+    // The database once the window has been painted: its engine takes a
+    // while to start, and the window is there meanwhile.
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { ConnectDatabase(); }); });
+}
+
+void TfmMain20091225::ConnectDatabase()
+{
+    if (!fmDB || fmDB->Connected() || FClosing)
+        return;
+    if (BeforeConnect)
         BeforeConnect();
     const auto connected = qScopeGuard([this] {
         if (AfterConnect)
             AfterConnect();
     });
-    if (fmDB && !fmDB->Connected() && !fmDB->Connect()) {
+    if (!fmDB->Connect()) {
         // Once, after the window has come up: the program runs on without catalogue values.
-        const QString message = fmDB->ConnectError();
-        QTimer::singleShot(0, this, [this, message] {
-            ShellDialogs().ShowMessage(this, message, QStringLiteral("Varnex"));
-        });
+        ShellDialogs().ShowMessage(this, fmDB->ConnectError(), QStringLiteral("Varnex"));
     }
 }
 
