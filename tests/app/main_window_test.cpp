@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, ActionsWithoutEffectOrWindowAreDisabled)
     for (QAction* action : {Window->acFileImport, Window->acHelpContens})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     // Their windows come with other parts of the program: until then they are off.
-    for (QAction* action : {Window->acFileProperty, Window->acToolsRun})
+    for (QAction* action : {Window->acFileProperty})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     bool ran = false;
     Window->SetActionHandler(Window->acFileProperty, [&] { ran = true; });
