@@ -12,6 +12,7 @@
 #include "platform/user_feedback.h"
 #include "scheme/calc/complex_matrix.h"
 #include "scheme/vx_cable.h"
+#include "scheme/vx_dest.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_label_text.h"
 #include "scheme/vx_node.h"
@@ -62,8 +63,25 @@ protected:
     using TVxSource::TVxSource;
 };
 
+// A motor on the consumer family.
+class TReportMotor : public TVxDest0 {
+    VARNEX_VX_ELEMENT(TReportMotor, TVxDest0)
+public:
+    static QString ClassCaption() { return QStringLiteral("Двигатель"); }
+
+protected:
+    using TVxDest0::TVxDest0;
+    void InitControl() override
+    {
+        WidthProp->SetValue(6 * 4000);
+        HeightProp->SetValue(6 * 4000);
+        TVxDest0::InitControl();
+    }
+};
+
 const bool Registered = [] {
     RegisterControlClass(ControlClassOf<TRaisingSource>());
+    RegisterControlClass(ControlClassOf<TReportMotor>());
     return true;
 }();
 
@@ -144,6 +162,7 @@ struct TSection {
     TVxSource* G = nullptr;
     TVxCabelMufta* M = nullptr;
     TVxCable* W1 = nullptr;
+    TVxDest0* Motor = nullptr;
 };
 
 class ReportTest : public ::testing::Test {
@@ -269,6 +288,75 @@ TEST_F(ReportTest, ACleanRunLeavesTheTabAndThePanelAsTheyWere)
     EXPECT_EQ(View()->Tabs()->currentIndex(), TReportLists::rlSearch);
     EXPECT_TRUE(child->Panel()->Modified);
     EXPECT_GT(Value(s.W1, "I кз 3ф"), 0.0);
+}
+
+// Source G (0.69 kV) - cable W1 (2 km of 1 ohm/km, I д as given) - motor D
+// (55 kW, 660 V): the voltage at the motor is far below 90 per cent of its
+// nominal, and with a small I д the cable carries more than it may.
+void DrawSectionWithMotor(TSection& s, const QString& allowedCurrent)
+{
+    s.G = s.Place<TVxSource>(QStringLiteral("G"), 0, 0);
+    SetProp(s.G, "U ист", QStringLiteral("0.69"));
+    SetProp(s.G, "S ист", QStringLiteral("20"));
+    SetProp(s.G, "I кз", QStringLiteral("10"));
+    auto* d = s.Place<report_test::TReportMotor>(QStringLiteral("D"), 300000, 0);
+    for (const auto& [prop, value] : {std::pair{"P ном", "55"}, {"U ном", "660"}, {"cos ф", "0.85"}, {"кпд", "90"},
+                                      {"K спр", "1"}, {"I ном", "60"}, {"I пуск", "360"}})
+        SetProp(d, prop, QString::fromUtf8(value));
+    s.W1 = s.Cable(QStringLiteral("W1"), s.G, 1, d, 1);
+    SetProp(s.W1, "L", QStringLiteral("2000"));
+    SetProp(s.W1, "Ro", QStringLiteral("1"));
+    SetProp(s.W1, "I д", allowedCurrent);
+    s.Motor = d;
+}
+
+TEST_F(ReportTest, ARunWithAProtectionProblemAndALossOpensProtections)
+{
+    TfmChild* child = NewDocument();
+    TSection s(child->Panel());
+    DrawSectionWithMotor(s, QStringLiteral("10"));
+    Trigger(Window->acToolsRun);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('|').toStdString();
+    EXPECT_EQ(RowTexts(TReportLists::rlErrors), QStringList());
+    ASSERT_GT(Lists()[TReportLists::rlProtections].Count(), 0);
+    ASSERT_GT(Lists()[TReportLists::rlLosses].Count(), 0) << "U вх " << Value(s.Motor, "U вх");
+    EXPECT_TRUE(Window->ReportPanel()->isVisible());
+    EXPECT_EQ(View()->Tabs()->currentIndex(), TReportLists::rlProtections);
+    EXPECT_TRUE(RowTexts(TReportLists::rlProtections)
+                    .contains(QStringLiteral("w00Расчетный ток больше допустимого %1 > 10 А")
+                                  .arg(dynamic_cast<TCustomProp*>(s.W1->IProp)->GetDisplayValue())))
+        << RowTexts(TReportLists::rlProtections).join('|').toStdString();
+    EXPECT_EQ(Lists()[TReportLists::rlLosses].Row(0).ElementID, s.Motor->GetID());
+    // The loss row shows the motor.
+    View()->SelectTab(TReportLists::rlLosses);
+    EXPECT_EQ(GridRow(0).mid(3), (QStringList{QStringLiteral("D"), s.Motor->GetTypeText(),
+                                              s.Motor->GetDesignation(), QStringLiteral("Двигатель")}));
+
+    // Deleting the cable takes its rows from all four lists.
+    Lists()[TReportLists::rlSearch].Reset(child, child->Panel());
+    Lists()[TReportLists::rlSearch].Add(QStringLiteral("f00W1"), s.W1);
+    const uint32_t cable = s.W1->GetID();
+    child->Panel()->UnselectAll();
+    child->Panel()->Select(s.W1);
+    Trigger(Window->acEditDelete);
+    for (int list = 0; list < TReportLists::Count; ++list)
+        for (const TReportRow& row : Lists()[list].Rows())
+            EXPECT_NE(row.ElementID, cable) << list << " " << row.Text.toStdString();
+    EXPECT_EQ(Lists()[TReportLists::rlSearch].Count(), 0);
+    EXPECT_GT(Lists()[TReportLists::rlLosses].Count(), 0);
+}
+
+TEST_F(ReportTest, ARunWithLossesOnlyOpensLosses)
+{
+    TfmChild* child = NewDocument();
+    TSection s(child->Panel());
+    DrawSectionWithMotor(s, QStringLiteral("1000"));
+    Trigger(Window->acToolsRun);
+    EXPECT_EQ(Lists()[TReportLists::rlProtections].Count(), 0)
+        << RowTexts(TReportLists::rlProtections).join('|').toStdString();
+    ASSERT_GT(Lists()[TReportLists::rlLosses].Count(), 0);
+    EXPECT_EQ(View()->Tabs()->currentIndex(), TReportLists::rlLosses);
+    EXPECT_TRUE(Window->ReportPanel()->isVisible());
 }
 
 TEST_F(ReportTest, ARunThatRaisesStillRestoresRecordingAndModified)
