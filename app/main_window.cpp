@@ -529,7 +529,13 @@ void TfmMain20091225::CreateActions()
     on(acWindowTileHorizontal, [this] { ArrangeTiled(true); });
     on(acWindowTileVertical, [this] { ArrangeTiled(false); });
     on(acWindowMinimizeAll, [this] {
-        for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+        // A maximised window hands its state to the window activated after
+        // it: the windows are brought to their normal state first.
+        const QList<QMdiSubWindow*> subs = FMdiArea->subWindowList();
+        for (QMdiSubWindow* sub : subs)
+            if (sub->isMaximized())
+                sub->showNormal();
+        for (QMdiSubWindow* sub : subs)
             sub->showMinimized();
     });
     on(acWindowArrange, [this] { ArrangeMinimized(); });

@@ -44,10 +44,14 @@ struct TDocument {
     }
 };
 
+// Made on first use, freed before the application object.
+std::unique_ptr<TDocument> GDocument;
+
 TDocument& Document()
 {
-    static TDocument document;
-    return document;
+    if (!GDocument)
+        GDocument = std::make_unique<TDocument>();
+    return *GDocument;
 }
 
 void BM_SelectAndRefill(benchmark::State& state)
@@ -91,6 +95,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintHeading();
     reporter.PrintRatio("BM_SelectAndRefill", "BM_PaintVisibleRows", "at most 3");
+    GDocument.reset();
     benchmark::Shutdown();
     return 0;
 }

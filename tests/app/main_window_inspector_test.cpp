@@ -10,6 +10,7 @@
 #include "platform/user_feedback.h"
 #include "scheme/vx_cable.h"
 #include "scheme/vx_option.h"
+#include "scheme/vx_transformator.h"
 #include "tests/support/scheme/options_reset.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +26,21 @@
 
 using namespace varnex;
 using namespace varnex::test;
+
+namespace inspector_test {
+
+// A transformer of the transformer family, for a program without the
+// palette's own classes.
+class TTestTransformator : public TVxTransformator0 {
+    VARNEX_VX_ELEMENT(TTestTransformator, TVxTransformator0)
+public:
+    static QString ClassCaption() { return QStringLiteral("Трансформатор"); }
+
+protected:
+    using TVxTransformator0::TVxTransformator0;
+};
+
+} // namespace inspector_test
 
 namespace {
 
@@ -201,6 +218,25 @@ TEST_F(MainWindowInspectorTest, TheOptionsFontAndNameColumnWidth)
     Frame().SetNameColumnWidth(130);
     Window->FormDestroy();
     EXPECT_EQ(AppOptions.InspectorCol0Width, 130);
+}
+
+TEST_F(MainWindowInspectorTest, ScreenshotOfTheInspectorBesideASelectedTransformer)
+{
+    Window->resize(1280, 800);
+    TfmChild* child = Window->OpenDocument(QString());
+    TFlexPanel* panel = child->Panel();
+    auto* transformer =
+        inspector_test::TTestTransformator::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
+    ASSERT_NE(transformer, nullptr);
+    transformer->SetName(QStringLiteral("T1"));
+    transformer->SetDocRect({60000, 40000, 160000, 140000});
+    panel->Select(transformer);
+    Settle();
+    ASSERT_EQ(Frame().Control(), transformer);
+    GridFocusRow(Frame(), 0);
+    Settle();
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    EXPECT_TRUE(Window->grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/inspector_transformer.png")));
 }
 
 } // namespace
