@@ -34,8 +34,10 @@ public:
         caption->SetTop(MmToDocUnits(top));
         caption->SetText(text);
     }
-    // A field filling the cell; its name tells what it holds.
-    void Field(const QString& name, int left, int top, int width, int height, const QString& text = QString())
+    // A field filling the cell; its name tells what it holds. An empty text
+    // is not stored and a text loaded without one starts as its name: a
+    // blank field holds one space.
+    void Field(const QString& name, int left, int top, int width, int height, const QString& text = QStringLiteral(" "))
     {
         auto* field = TRText::Create(FPanel, FItem, nullptr);
         field->SetName(name);

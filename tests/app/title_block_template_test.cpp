@@ -66,6 +66,7 @@ void CheckTemplate(const QString& fileName, const TExpected& expected)
         } else if (auto* field = dynamic_cast<TRText*>(part)) {
             fields << field->GetName();
             EXPECT_TRUE(field->GetSelectable());
+            EXPECT_EQ(field->GetText().trimmed(), QString()) << "a field that is not blank";
             EXPECT_TRUE(Contains(block, r)) << field->GetName().toStdString();
         } else if (auto* caption = dynamic_cast<TRCaption*>(part)) {
             captions << caption->GetText();
