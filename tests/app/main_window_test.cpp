@@ -379,8 +379,9 @@ TEST_F(MainWindowTest, ActionsWithoutEffectOrWindowAreDisabled)
     for (QAction* action : {Window->acFileImport, Window->acHelpContens})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     // Their windows come with other parts of the program: until then they are off.
-    for (QAction* action : {Window->acFileProperty, Window->acEditFind, Window->acToolsRun, Window->acHelpAbout})
+    for (QAction* action : {Window->acEditFind, Window->acToolsRun, Window->acHelpAbout})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_TRUE(Window->acFileProperty->isEnabled()) << "the document properties come with a document";
     bool ran = false;
     Window->SetActionHandler(Window->acHelpAbout, [&] { ran = true; });
     Settle();
