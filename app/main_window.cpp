@@ -3,9 +3,11 @@
 #include "app/document_panel.h"
 #include "app/document_property_form.h"
 #include "app/document_window.h"
+#include "app/find_commands.h"
 #include "app/frame_layer.h"
 #include "app/inspector_frame.h"
 #include "app/option_form.h"
+#include "app/prefix_form.h"
 #include "app/preview_form.h"
 #include "app/print_form.h"
 #include "app/printer_setup.h"
@@ -265,6 +267,7 @@ TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
     CreateMenus();
     CreateToolBars();
     BuildRules();
+    InstallFindCommands(*this);
 
     ApplyPrinterOptions();
     // Placement from the options.
@@ -502,7 +505,7 @@ void TfmMain20091225::CreateActions()
         }
     });
     on(acViewOption, [this] {
-        if (ExecuteOptionsDialog(this)) {
+        if (ExecuteOptionsDialog(this, [this] { ExecutePrefixDialog(this); })) {
             ApplyViewSettingsToAll();
             frInspector->ApplyFont(AppOptions);
         }
@@ -1296,7 +1299,10 @@ void TfmMain20091225::PaletteGroupClick(int tag)
         TFlexControlClass cls = FindControlClass(name);
         if (!cls)
             continue;
-        cboClass->addItem(PaletteCaption(cls), QVariant::fromValue(static_cast<const void*>(cls)));
+        const QString caption = PaletteCaption(cls);
+        // The class's mark until the symbols give the palette its pictures.
+        cboClass->addItem(MarkIcon(caption.left(1).toUpper(), QColor(0, 0, 128)), caption,
+                          QVariant::fromValue(static_cast<const void*>(cls)));
     }
     int index = FPaletteIndex[static_cast<size_t>(tag)];
     if (index < 0 || index >= cboClass->count())
@@ -1584,18 +1590,24 @@ void TfmMain20091225::FormShow()
     }
     UpdateInterface();
     frInspector->ApplyFont(AppOptions);
-    if (fmDB && !fmDB->Connected() && BeforeConnect)
+    // The database once the window has been painted: its engine takes a
+    // while to start, and the window is there meanwhile.
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { ConnectDatabase(); }); });
+}
+
+void TfmMain20091225::ConnectDatabase()
+{
+    if (!fmDB || fmDB->Connected() || FClosing)
+        return;
+    if (BeforeConnect)
         BeforeConnect();
     const auto connected = qScopeGuard([this] {
         if (AfterConnect)
             AfterConnect();
     });
-    if (fmDB && !fmDB->Connected() && !fmDB->Connect()) {
+    if (!fmDB->Connect()) {
         // Once, after the window has come up: the program runs on without catalogue values.
-        const QString message = fmDB->ConnectError();
-        QTimer::singleShot(0, this, [this, message] {
-            ShellDialogs().ShowMessage(this, message, QStringLiteral("Varnex"));
-        });
+        ShellDialogs().ShowMessage(this, fmDB->ConnectError(), QStringLiteral("Varnex"));
     }
 }
 

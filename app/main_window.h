@@ -103,6 +103,9 @@ public:
     void FormShow();
     // Stores what the options keep of the window; runs once.
     void FormDestroy();
+    // Connects the reference database (after the first showing); a failure
+    // is told once and the program runs on without catalogue values.
+    void ConnectDatabase();
     // Around the reference database's connection at the first showing.
     std::function<void()> BeforeConnect;
     std::function<void()> AfterConnect;

@@ -90,8 +90,8 @@ struct TDocument {
             auto* point = TVxPointKZ::Create(Panel.get(), Panel->ActiveScheme(), Panel->ActiveLayer());
             point->SetLeft(e->GetLeft() + 44000);
             point->SetTop(e->GetTop() - 40000);
-            point->OwnerProp->SetLinkedControl(e);
-            point->PlaceProp->SetValue(1);
+            point->OwnerProp->SetOwnerControl(e);
+            point->PlaceProp->SetPlace(1);
         }
         Moved = Panel->ActiveScheme()->GetChild(0);
         Panel->History()->Clear();

@@ -120,21 +120,6 @@ TPoint TVxElementBase::GetSborkaInPoint() { return {GetLeft(), GetTop()}; }
 
 TPoint TVxElementBase::GetSborkaOutPoint() { return {GetLeft() + GetWidth(), GetTop()}; }
 
-namespace {
-
-// Sets a value of a read-only property, its read-only bit lifted for the
-// assignment and put back.
-template <class F>
-void SetReadOnlyProp(TCustomProp* prop, F&& set)
-{
-    const uint8_t style = prop->Style();
-    prop->SetStyle(static_cast<uint8_t>(style & ~psReadOnly));
-    TScopeGuard back([prop, style] { prop->SetStyle(style); });
-    set();
-}
-
-} // namespace
-
 TVxPointKZ* TVxElementBase::AddPointKZ()
 {
     if (Ports == 0)
@@ -176,9 +161,9 @@ TVxPointKZ* TVxElementBase::AddPointKZ()
     if (alive)
         point->SetTop(GetTop() + offset.Y);
     if (alive)
-        SetReadOnlyProp(point->OwnerProp, [&] { point->OwnerProp->SetLinkedControl(this); });
+        point->OwnerProp->SetOwnerControl(this);
     if (alive)
-        SetReadOnlyProp(point->PlaceProp, [&] { point->PlaceProp->SetValue(code); });
+        point->PlaceProp->SetPlace(code);
     return alive ? point : nullptr;
 }
 

@@ -375,6 +375,71 @@ void ApplyLabelStyle(TVxLabelText* label, int32_t numPoint, bool movable, const 
 }
 
 // ---------------------------------------------------------------------------
+// The owner and the place of a point
+
+namespace {
+
+// The property's object is being read from a stream: its values, or the
+// references resolved after the stream's objects exist.
+bool ReadingStream(TCustomProp* prop)
+{
+    TPropList* list = prop->Owner();
+    if (!list)
+        return false;
+    if (list->HasRefList())
+        return true;
+    auto* control = dynamic_cast<TFlexControl*>(list->Owner());
+    return control && control->HasState(fsLoading);
+}
+
+// Runs set with the property's read-only bit lifted, and puts the bit back
+// (unless a handler freed the property meanwhile).
+template <class F>
+void WhileWritable(TCustomProp* prop, TLiveTracker& live, F&& set)
+{
+    const uint8_t style = prop->Style();
+    if (!(style & psReadOnly)) {
+        set();
+        return;
+    }
+    TLiveGuard alive(live);
+    prop->SetStyle(static_cast<uint8_t>(style & ~psReadOnly));
+    TScopeGuard back([&] {
+        if (alive)
+            prop->SetStyle(style);
+    });
+    set();
+}
+
+} // namespace
+
+void TVxPointOwnerProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (ReadingStream(this))
+        WhileWritable(this, LiveTracker(), [&] { TVxLinkProp::SetPropValue(name, value); });
+    else
+        TVxLinkProp::SetPropValue(name, value);
+}
+
+void TVxPointOwnerProp::SetOwnerControl(TFlexControl* control)
+{
+    WhileWritable(this, LiveTracker(), [&] { SetLinkedControl(control); });
+}
+
+void TVxPointPlaceProp::SetPropValue(const QString& name, const TVariant& value)
+{
+    if (ReadingStream(this))
+        WhileWritable(this, LiveTracker(), [&] { TPlacePointKZProp::SetPropValue(name, value); });
+    else
+        TPlacePointKZProp::SetPropValue(name, value);
+}
+
+void TVxPointPlaceProp::SetPlace(int32_t place)
+{
+    WhileWritable(this, LiveTracker(), [&] { SetValue(place); });
+}
+
+// ---------------------------------------------------------------------------
 // TVxPointKZ
 
 bool TVxPointKZ::GetPaletteCaption(int index, QString& caption)
@@ -397,8 +462,10 @@ void TVxPointKZ::CreateProperties()
     ClassProp->OnGetPaletteCaption = [](int32_t index, QString& caption) {
         return TVxPointKZ::GetPaletteCaption(index, caption);
     };
-    OwnerProp = AddProp<TVxLinkProp>(QString::fromUtf8("Владелец"));
-    PlaceProp = AddProp<TPlacePointKZProp>(QString::fromUtf8("Место КЗ"));
+    OwnerProp = AddProp<TVxPointOwnerProp>(QString::fromUtf8("Владелец"));
+    PlaceProp = AddProp<TVxPointPlaceProp>(QString::fromUtf8("Место КЗ"));
+    for (TCustomProp* prop : {static_cast<TCustomProp*>(OwnerProp), static_cast<TCustomProp*>(PlaceProp)})
+        prop->SetStyle(static_cast<uint8_t>(prop->Style() | psReadOnly));
     I3Prop = AddProp<T_A_Prop>(QString::fromUtf8("I кз 3ф"), true);
     I2Prop = AddProp<T_A_Prop>(QString::fromUtf8("I кз 2ф"), true);
     OwnerProp->OnLinkNotify = [this](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo& info) { OwnerNotify(info); };

@@ -13,6 +13,7 @@
 // step of the undo history: undoing the object's change brings it back.
 
 #include "scheme/vx_control_base.h"
+#include "scheme/vx_link_prop.h"
 #include "scheme/vx_prop.h"
 #include "vector/link_props.h"
 
@@ -98,6 +99,30 @@ void ApplyLabelStyle(TVxLabelText* label, int32_t numPoint, bool movable, const 
     bool showName, bool vertical);
 
 // ---------------------------------------------------------------------------
+// The owner ("Владелец") and the place ("Место КЗ") of a short-circuit point:
+// given when the point is made at an element's terminal and read back from
+// documents, never typed. Both are read-only, except while their point is read
+// from a stream (a value, or the owner's reference resolved once every object
+// of the stream exists) and for the two setters below.
+class TVxPointOwnerProp : public TVxLinkProp {
+    VARNEX_CLASS(TVxPointOwnerProp, TVxLinkProp)
+public:
+    TVxPointOwnerProp() = default;
+    void SetPropValue(const QString& name, const TVariant& value) override;
+    // Links the owner past the read-only state.
+    void SetOwnerControl(TFlexControl* control);
+};
+
+class TVxPointPlaceProp : public TPlacePointKZProp {
+    VARNEX_CLASS(TVxPointPlaceProp, TPlacePointKZProp)
+public:
+    TVxPointPlaceProp() = default;
+    void SetPropValue(const QString& name, const TVariant& value) override;
+    // Sets the place past the read-only state.
+    void SetPlace(int32_t place);
+};
+
+// ---------------------------------------------------------------------------
 class TVxPointKZ : public TVxPointKZBase {
     VARNEX_FLEX_CONTROL(TVxPointKZ, TVxPointKZBase)
 public:
@@ -109,8 +134,8 @@ public:
     TIntProp* DxProp = nullptr;
     TIntProp* DyProp = nullptr;
     TClassProp* ClassProp = nullptr;
-    TLinkProp* OwnerProp = nullptr;
-    TPlacePointKZProp* PlaceProp = nullptr;
+    TVxPointOwnerProp* OwnerProp = nullptr;
+    TVxPointPlaceProp* PlaceProp = nullptr;
     T_A_Prop* I3Prop = nullptr;
     T_A_Prop* I2Prop = nullptr;
 

@@ -379,14 +379,14 @@ TEST_F(MainWindowTest, ActionsWithoutEffectOrWindowAreDisabled)
     for (QAction* action : {Window->acFileImport, Window->acHelpContens})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     // Their windows come with other parts of the program: until then they are off.
-    for (QAction* action : {Window->acEditFind, Window->acToolsRun, Window->acHelpAbout})
+    for (QAction* action : {Window->acToolsRun})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_TRUE(Window->acFileProperty->isEnabled()) << "the document properties come with a document";
     bool ran = false;
-    Window->SetActionHandler(Window->acHelpAbout, [&] { ran = true; });
+    Window->SetActionHandler(Window->acToolsRun, [&] { ran = true; });
     Settle();
-    ASSERT_TRUE(Window->acHelpAbout->isEnabled());
-    Window->acHelpAbout->trigger();
+    ASSERT_TRUE(Window->acToolsRun->isEnabled());
+    Window->acToolsRun->trigger();
     EXPECT_TRUE(ran);
 }
 

@@ -563,6 +563,45 @@ TEST(Dests, MessageTexts)
     EXPECT_EQ(QString::fromUtf8("cos ф").left(3), QStringLiteral("cos"));
 }
 
+// The node family: one node joining its lines, without a level of its own.
+TEST(Nodes, FamilyData)
+{
+    TDrawnScheme s;
+    auto* m = s.Place<TVxCabelMufta>("M", 0, 0);
+    const QStringList names = PropNames(m);
+    ASSERT_EQ(names.count("U вх"), 1);
+    EXPECT_TRUE(m->UInProp->IsResult());
+    EXPECT_EQ(m->UInProp->Unit(), QStringLiteral("В"));
+    EXPECT_EQ(m->Ports, 1u);
+    EXPECT_EQ(m->GetGroupCaption(), QStringLiteral("Узловые элементы"));
+    EXPECT_EQ(m->GetTableName(), QStringLiteral("tblNode"));
+    EXPECT_FALSE(m->CanSborka());
+    EXPECT_EQ(m->GetParamsText(), QString());
+    EXPECT_EQ(m->GetParamCount(), 0);
+    const TRect r = m->GetDocRect();
+    EXPECT_EQ(m->GetTerminalAt(r.Right, r.Bottom), 0);
+    EXPECT_EQ(m->GetTerminalName(0), QString());
+    TVirtMashParams p;
+    EXPECT_FALSE(m->CheckParams(p));
+    EXPECT_EQ(p.Errors.Count(), 0);
+
+    // Without lines it still forms its node; its point attaches at place 1.
+    TVxPointKZ* point = m->AddPointKZ();
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->PlaceProp->GetValue(), 1);
+    EXPECT_EQ(m->AddPointKZ(), nullptr);
+    TVirtBranchStore b;
+    TVirtNodeStore n;
+    m->BuildCircuit(b, n, nullptr);
+    EXPECT_EQ(b.size(), 0u);
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0]->Flags, nfBus);
+    EXPECT_EQ(n[0]->UNom, -1);
+    EXPECT_EQ(n[0]->PointKZ, point);
+    EXPECT_EQ(m->CalcNodes[0], n[0]);
+    m->ClearCalcLinks();
+}
+
 // ---------------------------------------------------------------------------
 // Drawn sections against the same networks as records
 

@@ -271,6 +271,51 @@ TEST_F(ElementBase, PointsAtTheFirstFreeTerminal)
     EXPECT_EQ(bare->AddPointKZ(), nullptr);
 }
 
+// A point's owner and place come from the element that made it and from
+// documents, never by hand: both are read-only, also in the inspector.
+TEST_F(ElementBase, PointOwnerAndPlaceAreReadOnlyAndComeBackFromDocuments)
+{
+    RegisterLabelAndPointClasses(); // a loaded document finds the point's class
+    auto* m = S.Place<TVxCabelMufta>("M", 100000, 100000);
+    auto* other = S.Place<TVxCabelMufta>("M2", 200000, 100000);
+    TVxPointKZ* p = m->AddPointKZ();
+    ASSERT_NE(p, nullptr);
+    p->SetName(QStringLiteral("K1"));
+    for (TCustomProp* prop : {static_cast<TCustomProp*>(p->OwnerProp), static_cast<TCustomProp*>(p->PlaceProp)}) {
+        EXPECT_TRUE(prop->HasStyle(psReadOnly)) << prop->Name().toStdString();
+        EXPECT_TRUE(prop->HasStyle(psVisible)) << prop->Name().toStdString();
+        EXPECT_FALSE(prop->HasStyle(psDontStore)) << prop->Name().toStdString();
+    }
+    p->PlaceProp->SetDisplayValue(QStringLiteral("65536"));
+    p->PlaceProp->SetValue(2);
+    p->OwnerProp->SetLinkedControl(other);
+    p->OwnerProp->SetDisplayValue(QString::number(other->GetID()));
+    EXPECT_EQ(p->PlaceProp->GetValue(), 1);
+    EXPECT_EQ(p->OwnerControl(), m);
+
+    const QString text = Saved(S.Panel);
+    TDrawnScheme loaded;
+    {
+        TMemoryStream stream;
+        stream.LoadFromBytes(text.toUtf8());
+        auto filer = loaded.Panel.CreateFiler(stream, ppLoad, false);
+        loaded.Panel.LoadFromFiler(*filer, 0);
+    }
+    TFlexControl* scheme = loaded.Panel.Schemes()->GetScheme(0);
+    auto* back = dynamic_cast<TVxPointKZ*>(scheme->FindChildByName(p->GetName()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->OwnerControl(), scheme->FindChildByName(QStringLiteral("M")));
+    EXPECT_EQ(back->PlaceProp->GetValue(), 1);
+    EXPECT_TRUE(back->OwnerProp->HasStyle(psReadOnly));
+    EXPECT_TRUE(back->PlaceProp->HasStyle(psReadOnly));
+    // The loaded point follows its loaded owner.
+    auto* mb = dynamic_cast<TVxCabelMufta*>(scheme->FindChildByName(QStringLiteral("M")));
+    ASSERT_NE(mb, nullptr);
+    const TPoint before = back->GetDocRect().TopLeft();
+    mb->SetLeft(mb->GetLeft() + 8000);
+    EXPECT_EQ(back->GetDocRect().TopLeft(), (TPoint{before.X + 8000, before.Y}));
+}
+
 TEST_F(ElementBase, DefaultLabels)
 {
     auto* g = S.Place<TVxSource>("G1", 100000, 100000);

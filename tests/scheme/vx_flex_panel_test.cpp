@@ -51,8 +51,8 @@ protected:
         const TRect r = owner->GetDocRect();
         p->SetLeft(r.Left + dx);
         p->SetTop(r.Top + dy);
-        p->OwnerProp->SetLinkedControl(owner);
-        p->PlaceProp->SetValue(1);
+        p->OwnerProp->SetOwnerControl(owner);
+        p->PlaceProp->SetPlace(1);
         return p;
     }
     // An element with two labels and a short-circuit point, nothing selected.
@@ -236,7 +236,7 @@ TEST_F(SchemePanelTest, LabelsAndPointsFollowTheirElement)
     TTestElement* late = NewElement(QStringLiteral("QF-9"), 200000, 120000);
     early->SetLeft(244000);
     early->SetTop(80000);
-    early->OwnerProp->SetLinkedControl(late);
+    early->OwnerProp->SetOwnerControl(late);
     ASSERT_EQ(early->DxProp->GetValue(), 44000);
     Panel.Select(early);
     Panel.Select(late);

@@ -194,7 +194,7 @@ TEST_F(SchemePanelWidgetTest, PicturesOfAnElementWithLabelsAndAPointAndOfTheTerm
     point->SetName(QStringLiteral("K1"));
     point->SetLeft(110000);
     point->SetTop(50000);
-    point->OwnerProp->SetLinkedControl(a);
+    point->OwnerProp->SetOwnerControl(a);
     point->I3Prop->SetValue(5123.6);
     point->I2Prop->SetValue(4014.6);
     Panel.UnselectAll();

@@ -125,10 +125,8 @@ TEST_F(DrawnN1, PointsAndLabelsShowTheNewValues)
     EXPECT_EQ(M->AddPointKZ(), nullptr);
     // A point at a place the coupling does not have.
     TVxPointKZ* stray = TVxPointKZ::Create(&S.Panel, S.Panel.ActiveScheme(), S.DataLayer());
-    stray->PlaceProp->SetStyle(psVisible);
-    stray->OwnerProp->SetStyle(psVisible);
-    stray->OwnerProp->SetLinkedControl(M);
-    stray->PlaceProp->SetValue(0x10000);
+    stray->OwnerProp->SetOwnerControl(M);
+    stray->PlaceProp->SetPlace(0x10000);
     TVxLabelText* label = CreateLabelText(M, M->UInProp, 0, nullptr, true, true, false, true);
     ASSERT_NE(label, nullptr);
     S.Panel.Modified = false;

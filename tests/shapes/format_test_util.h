@@ -6,10 +6,13 @@
 #include "vector/flex_paint_test_util.h"
 
 #include <QImage>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdlib>
 
 namespace varnex::test {
@@ -86,6 +89,54 @@ inline double Mismatch(const QImage& ours, const QImage& theirs)
                 ++bad;
         }
     return interior ? double(bad) / interior : 1.0;
+}
+
+// A metafile as an outside program shows it: converted to SVG by
+// emf2svg-conv (EMF) or wmf2svg (WMF) and rasterised by rsvg-convert on
+// white at the size given. A null image when a tool fails, with why in error.
+inline QImage OutsideMetafilePicture(const QByteArray& bytes, bool enhanced, QSize size, QString& error)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(enhanced ? QStringLiteral("picture.emf") : QStringLiteral("picture.wmf"));
+    const QString svg = dir.filePath(QStringLiteral("picture.svg")), png = dir.filePath(QStringLiteral("picture.png"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            error = QStringLiteral("cannot write ") + file;
+            return {};
+        }
+    }
+    const bool converted = enhanced
+        ? RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), file, QStringLiteral("-o"), svg}, error)
+        : RunTool(QStringLiteral("wmf2svg"), {QStringLiteral("--inline"), QStringLiteral("-o"), svg, file}, error);
+    if (!converted)
+        return {};
+    if (!enhanced) {
+        // Two faults of wmf2svg's SVG, not of the metafile: inline images
+        // without their namespace, and polylines without "fill:none" (SVG
+        // fills them black).
+        QFile f(svg);
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read ") + svg;
+            return {};
+        }
+        QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        text.replace(QStringLiteral("<svg "), QStringLiteral("<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" "));
+        static const QRegularExpression polyline(QStringLiteral(R"((<polyline[^>]*style="))"));
+        text.replace(polyline, QStringLiteral("\\1fill:none; "));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            error = QStringLiteral("cannot write ") + svg;
+            return {};
+        }
+        f.write(text.toUtf8());
+    }
+    if (!RunTool(QStringLiteral("rsvg-convert"),
+            {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"), QString::number(size.width()),
+                QStringLiteral("-h"), QString::number(size.height()), QStringLiteral("-o"), png, svg},
+            error))
+        return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace varnex::test

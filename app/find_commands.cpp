@@ -1,0 +1,85 @@
+#include "app/find_commands.h"
+
+#include "app/about_form.h"
+#include "app/document_window.h"
+#include "app/element_search.h"
+#include "app/find_form.h"
+#include "app/main_window.h"
+#include "app/picture_export.h"
+#include "app/sborka_form.h"
+#include "scheme/vx_element_base.h"
+#include "scheme/vx_option.h"
+#include "scheme/vx_units.h"
+#include "vector/flex_panel.h"
+
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+namespace varnex {
+
+TVirtMessageList& SearchHits()
+{
+    static TVirtMessageList hits;
+    return hits;
+}
+
+void MakeSborkaFromOptions(TVxElementBase& element)
+{
+    element.MakeSborka(AppOptions.SborkaCount, MmToFlex(AppOptions.SborkaWidth), AppOptions.SborkaRight);
+}
+
+namespace {
+
+// The search tab of the report panel.
+constexpr int SearchTab = 0;
+
+void Find(TfmMain20091225& window)
+{
+    TFlexPanel* panel = window.ActivePanel();
+    if (!panel || !ExecuteFindDialog(&window, FindCriteria()))
+        return;
+    FindElements(FindCriteria(), panel, SearchHits());
+    window.SetReportVisible(true);
+    if (auto* tabs = window.findChild<QTabBar*>(QStringLiteral("tabReport"))) {
+        const QSignalBlocker quiet(tabs);
+        tabs->setCurrentIndex(SearchTab);
+    }
+}
+
+void Sborka(TfmMain20091225& window)
+{
+    TFlexPanel* panel = window.ActivePanel();
+    if (!panel || panel->GetSelectedCount() != 1)
+        return;
+    auto* element = dynamic_cast<TVxElementBase*>(panel->GetSelected(0));
+    if (!element || !element->CanSborka())
+        return;
+    TfmSborka dialog(AppOptions, element->GetCaption() + QStringLiteral(" / ") + element->GetName(), &window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    MakeSborkaFromOptions(*element);
+}
+
+void Export(TfmMain20091225& window)
+{
+    TfmChild* child = window.ActiveDocument();
+    if (!child || !child->Panel())
+        return;
+    const QString suggested =
+        child->FileName().isEmpty() ? child->windowTitle() : QFileInfo(child->FileName()).completeBaseName();
+    ExecuteExportPicture(&window, *child->Panel(), suggested);
+}
+
+} // namespace
+
+void InstallFindCommands(TfmMain20091225& window)
+{
+    TfmMain20091225* w = &window;
+    window.SetActionHandler(window.acEditFind, [w] { Find(*w); });
+    window.SetActionHandler(window.acToolsSborka, [w] { Sborka(*w); });
+    window.SetActionHandler(window.acFileExport, [w] { Export(*w); });
+    window.SetActionHandler(window.acHelpAbout, [w] { ExecuteAboutDialog(w); });
+}
+
+} // namespace varnex
