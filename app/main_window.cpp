@@ -6,11 +6,13 @@
 #include "app/find_commands.h"
 #include "app/frame_layer.h"
 #include "app/inspector_frame.h"
+#include "controls/inspector.h"
 #include "app/option_form.h"
 #include "app/prefix_form.h"
 #include "app/preview_form.h"
 #include "app/print_form.h"
 #include "app/printer_setup.h"
+#include "app/report_panel.h"
 #include "app/shell_dialogs.h"
 #include "platform/user_feedback.h"
 #include "scheme/reference_data.h"
@@ -102,6 +104,7 @@ struct TfmMain20091225::TUiState {
     int EditLayer = 0;
     bool Report = false;
     int ReportRows = 0;
+    bool ReportControl = false;
     bool GridShow = false;
     bool GridSnap = false;
 };
@@ -536,6 +539,13 @@ void TfmMain20091225::CreateActions()
         if (FActivePanel && FActivePanel->GetSelectedCount() == 1)
             SetSwitchState(FActivePanel->GetSelected(0), 0);
     });
+    on(acToolsRun, [this] { RunCalculation(); });
+    on(acReportClear, [this] { FReportView->ClearCurrent(); });
+    on(acReportViewControl, [this] { FReportView->ViewControl(); });
+    on(acReportPrint, [this] { FReportView->Print(); });
+    on(acReportSave, [this] { FReportView->SaveText(); });
+    on(acReportExportExcel, [this] { FReportView->ExportExcel(); });
+    on(acReportExportWord, [this] { FReportView->ExportWord(); });
     on(acWindowCascade, [this] { FMdiArea->cascadeSubWindows(); });
     on(acWindowTileHorizontal, [this] { ArrangeTiled(true); });
     on(acWindowTileVertical, [this] { ArrangeTiled(false); });
@@ -577,17 +587,17 @@ void TfmMain20091225::CreatePanels()
     pnlReport->setObjectName(QStringLiteral("pnlReport"));
     pnlReport->setTitleBarWidget(NoTitleBar(pnlReport));
     pnlReport->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    auto* reportArea = new QWidget(pnlReport);
-    auto* reportLayout = new QVBoxLayout(reportArea);
-    reportLayout->setContentsMargins(0, 0, 0, 0);
-    tabReport = new QTabBar(reportArea);
-    tabReport->setObjectName(QStringLiteral("tabReport"));
-    for (const char* caption : {"Поиск", "Ошибки", "Защиты", "Потери"})
-        tabReport->addTab(QString::fromUtf8(caption));
-    connect(tabReport, &QTabBar::currentChanged, this, [this] { RequestUpdate(); });
-    reportLayout->addWidget(tabReport);
-    reportLayout->addStretch();
-    pnlReport->setWidget(reportArea);
+    FReportView = new TReportPanel(FReportLists, pnlReport);
+    FReportView->OnTabChange = [this] { RequestUpdate(); };
+    FReportView->OnCursorChange = [this] { RequestUpdate(); };
+    FReportView->OnShowControl = [this](QObject* document, TFlexControl* control) {
+        ShowControlOnDrawing(document, control);
+    };
+    FReportView->OnDocumentPath = [](QObject* document) {
+        auto* child = qobject_cast<TfmChild*>(document);
+        return child ? child->FileName() : QString();
+    };
+    pnlReport->setWidget(FReportView);
     addDockWidget(Qt::BottomDockWidgetArea, pnlReport);
     pnlReport->hide();
 
@@ -788,8 +798,7 @@ void TfmMain20091225::BuildRules()
         {acToolsConnectorON, [](S s) { return s.Drawing && s.SwitchState == 0; }, nullptr},
         {acToolsConnectorOFF, [](S s) { return s.Drawing && s.SwitchState == 1; }, nullptr},
         {acReportClear, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
-        // The report grid's current row comes with the report grid.
-        {acReportViewControl, [](S) { return false; }, nullptr},
+        {acReportViewControl, [](S s) { return s.Report && s.ReportControl; }, nullptr},
         {acReportPrint, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
         {acReportSave, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
         {acReportExportExcel, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
@@ -817,9 +826,10 @@ TfmMain20091225::TUiState TfmMain20091225::State() const
     s.Report = FReportVisible;
     s.GridShow = AppOptions.GridShow;
     s.GridSnap = AppOptions.GridSnap;
-    const int tab = tabReport ? tabReport->currentIndex() : -1;
-    if (FReportVisible && tab >= 0 && tab < 4)
-        s.ReportRows = FReportLists[static_cast<size_t>(tab)].Count();
+    if (FReportVisible && FReportView) {
+        s.ReportRows = FReportView->CurrentList().Count();
+        s.ReportControl = FReportView->CanViewControl();
+    }
     TFlexPanel* panel = FActivePanel;
     if (!panel)
         return s;
@@ -884,8 +894,8 @@ void TfmMain20091225::UpdateInterface()
     ++FUpdateCount;
     const TUiState s = State();
     if (!s.Document)
-        for (TStringList& list : FReportLists)
-            list.Clear();
+        if (FReportLists.ClearAll())
+            FReportView->Refresh();
     for (const TRule& rule : FRules) {
         bool enabled = !rule.Enabled || rule.Enabled(s);
         // The pop-up's tool items show while the action they follow can act.
@@ -1204,6 +1214,37 @@ void TfmMain20091225::ChildActivated(TfmChild* child)
     RequestUpdate();
 }
 
+void TfmMain20091225::RunCalculation()
+{
+    TfmChild* child = ActiveDocument();
+    if (!child || !FActivePanel)
+        return;
+    // Whatever the run left is shown, also when it raised.
+    const auto refresh = qScopeGuard([this] {
+        RunGuarded([this] {
+            FReportView->Refresh();
+            UpdateInterface();
+            // The results show in the inspector.
+            frInspector->update();
+            frInspector->Grid()->viewport()->update();
+        });
+    });
+    const int tab = varnex::RunCalculation(child, FActivePanel, FReportLists);
+    if (tab >= 0) {
+        FReportView->SelectTab(tab);
+        SetReportVisible(true);
+    }
+}
+
+void TfmMain20091225::ShowControlOnDrawing(QObject* document, TFlexControl* control)
+{
+    auto* child = qobject_cast<TfmChild*>(document);
+    if (!child || child->IsClosing() || !control)
+        return;
+    ActivateDocument(child);
+    ShowControlOnPanel(child->Panel(), control);
+}
+
 void TfmMain20091225::ChildClosing(TfmChild* child)
 {
     // The inspector lets go of the panel before its document is emptied.
@@ -1216,19 +1257,8 @@ void TfmMain20091225::ChildClosing(TfmChild* child)
     if (!child->FileName().isEmpty())
         FRecent->Close(child->FileName());
     // Report rows about the closing document go with it.
-    for (TStringList& list : FReportLists) {
-        if (list.Count() == 0)
-            continue;
-        for (TfmChild* other : Documents())
-            if (other == child && list.Count() > 0) {
-                bool ofThis = false;
-                ForEachControl(child->Panel()->Schemes(), [&](TFlexControl* c) {
-                    ofThis = ofThis || static_cast<TObject*>(c) == list.Objects(0);
-                });
-                if (ofThis)
-                    list.Clear();
-            }
-    }
+    if (FReportLists.ClearDocumentReport(child))
+        FReportView->Refresh();
     RequestUpdate();
 }
 
@@ -1398,11 +1428,9 @@ void TfmMain20091225::CutOrDelete(bool cut)
         return;
     // Report rows about the objects that go, go with them.
     for (int i = 0; i < FActivePanel->GetSelectedCount(); ++i) {
-        const TObject* control = FActivePanel->GetSelected(i);
-        for (TStringList& list : FReportLists)
-            for (int row = list.Count() - 1; row >= 0; --row)
-                if (list.Objects(row) == control)
-                    list.Delete(row);
+        const TFlexControl* control = FActivePanel->GetSelected(i);
+        if (FReportLists.PurgeReportRows(control))
+            FReportView->Refresh();
     }
     // The inspector lets go of the objects that go; it shows what is left.
     TFlexPanel* panel = FActivePanel;

@@ -5,6 +5,7 @@
 // the status bar, the inspector and report panels, and the recent files.
 
 #include "app/recent_files.h"
+#include "app/report_lists.h"
 #include "platform/string_list.h"
 #include "vector/flex_control.h"
 
@@ -32,6 +33,7 @@ class TFlexPanel;
 class TfmChild;
 class THistory;
 class TProgressPanel;
+class TReportPanel;
 class TfrInspector;
 
 class TfmMain20091225 : public QMainWindow {
@@ -111,7 +113,11 @@ public:
     std::function<void()> AfterConnect;
     TOpenedLastFiles& RecentFiles() { return *FRecent; }
     // The report lists: search, errors, protections, losses.
-    std::array<TStringList, 4>& ReportLists() { return FReportLists; }
+    TReportLists& ReportLists() { return FReportLists; }
+    // Runs the calculation of the active document and shows the report's tab.
+    void RunCalculation();
+    // Brings the control's document window forward and shows the control there.
+    void ShowControlOnDrawing(QObject* document, TFlexControl* control);
 
     // ---- the window's parts (tests and other windows reach them)
     QMdiArea* MdiArea() const { return FMdiArea; }
@@ -123,6 +129,7 @@ public:
     QDockWidget* InspectorPanel() const { return pnlInspector; }
     TfrInspector* Inspector() const { return frInspector; }
     QDockWidget* ReportPanel() const { return pnlReport; }
+    TReportPanel* ReportView() const { return FReportView; }
     QMenu* PopupMenu() const { return FPopup; }
     // The actions, named as the program names them.
     QAction* Action(const QString& name) const;
@@ -201,13 +208,13 @@ private:
     QDockWidget* pnlInspector = nullptr;
     TfrInspector* frInspector = nullptr;
     QDockWidget* pnlReport = nullptr;
-    QTabBar* tabReport = nullptr;
+    TReportPanel* FReportView = nullptr;
     QMenu* FPopup = nullptr;
     std::vector<QAction*> FActions;
     std::vector<TRule> FRules;
     std::vector<std::pair<QAction*, std::function<void()>>> FHandlers;
     std::unique_ptr<TOpenedLastFiles> FRecent;
-    std::array<TStringList, 4> FReportLists;
+    TReportLists FReportLists;
     QStringList FArguments;
 
     TFlexPanel* FActivePanel = nullptr;

@@ -1,5 +1,7 @@
+#include "scheme/vx_bus_bar.h"
 #include "scheme/vx_cable.h"
 #include "scheme/vx_element_classes.h"
+#include "scheme/vx_fittings.h"
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_node.h"
 #include "scheme/vx_source.h"
@@ -14,9 +16,11 @@ void RegisterSchemeElementClasses()
     RegisterElementClass<TVxSource>();
     RegisterElementClass<TVxCable>();
     RegisterElementClass<TVxCabelMufta>();
-    // The symbol primitives and the drawing-frame shapes.
+    // The symbol primitives, the drawing-frame shapes, the fittings and the bus bar.
     RegisterPrimitiveClasses();
     RegisterFrameShapeClasses();
+    RegisterFittingClasses();
+    RegisterElementClass<TVxShina>();
 }
 
 } // namespace varnex
