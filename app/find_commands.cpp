@@ -6,6 +6,8 @@
 #include "app/find_form.h"
 #include "app/main_window.h"
 #include "app/picture_export.h"
+#include "app/report_lists.h"
+#include "app/report_panel.h"
 #include "app/sborka_form.h"
 #include "scheme/vx_element_base.h"
 #include "scheme/vx_option.h"
@@ -13,8 +15,6 @@
 #include "vector/flex_panel.h"
 
 #include <QFileInfo>
-#include <QSignalBlocker>
-#include <QTabBar>
 
 namespace varnex {
 
@@ -31,19 +31,17 @@ void MakeSborkaFromOptions(TVxElementBase& element)
 
 namespace {
 
-// The search tab of the report panel.
-constexpr int SearchTab = 0;
-
 void Find(TfmMain20091225& window)
 {
     TFlexPanel* panel = window.ActivePanel();
     if (!panel || !ExecuteFindDialog(&window, FindCriteria()))
         return;
     FindElements(FindCriteria(), panel, SearchHits());
+    window.ReportLists()[TReportLists::rlSearch].Assign(window.ActiveDocument(), panel, SearchHits());
     window.SetReportVisible(true);
-    if (auto* tabs = window.findChild<QTabBar*>(QStringLiteral("tabReport"))) {
-        const QSignalBlocker quiet(tabs);
-        tabs->setCurrentIndex(SearchTab);
+    if (TReportPanel* report = window.ReportView()) {
+        report->SelectTab(TReportLists::rlSearch);
+        report->Refresh();
     }
 }
 

@@ -15,9 +15,17 @@ namespace varnex {
 
 void ClearResultProps(TPropList& props)
 {
-    for (int i = 0; i < props.Count(); ++i)
-        if (auto* phys = dynamic_cast<TPhysProp*>(props.GetProp(i)); phys && phys->IsResult())
+    // Every element, every run: the class test is the cheap walk up the class
+    // chain, not a dynamic_cast through the whole hierarchy.
+    const TClass physClass = TPhysProp::StaticClass();
+    for (int i = 0; i < props.Count(); ++i) {
+        TCustomProp* prop = props.GetProp(i);
+        if (!prop->InheritsFrom(physClass))
+            continue;
+        auto* phys = static_cast<TPhysProp*>(prop);
+        if (phys->IsResult())
             phys->SetValue(0);
+    }
 }
 
 bool ElementPropStored(TCustomProp* prop, bool isStored)

@@ -10,6 +10,7 @@
 #include "app/option_form.h"
 #include "app/picture_export.h"
 #include "app/prefix_form.h"
+#include "app/report_lists.h"
 #include "app/sborka_form.h"
 #include "app/shell_dialogs.h"
 #include "platform/user_feedback.h"
@@ -180,6 +181,11 @@ TEST_F(FindCommands, SearchShowsItsHitsInTheSearchTab)
     EXPECT_EQ(SearchHits().Strings(0), QStringLiteral("f00 КЛ-1"));
     EXPECT_EQ(SearchHits().ElementIDs(0), static_cast<int32_t>(a->GetID()));
     EXPECT_EQ(SearchHits().ElementIDs(1), static_cast<int32_t>(c->GetID()));
+    const TReportList& list = Window->ReportLists()[TReportLists::rlSearch];
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Row(0).Text, QStringLiteral("f00 КЛ-1"));
+    EXPECT_EQ(list.Row(1).ElementID, c->GetID());
+    EXPECT_EQ(ReportRowControl(list, 0), a);
     EXPECT_TRUE(Window->ReportVisible());
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(FindCriteria().NameHistory, QStringList({"КЛ*"}));

@@ -6,6 +6,7 @@
 #include "switching_test_classes.h"
 
 #include "platform/streams.h"
+#include "scheme/vx_linked.h"
 #include "vector/flex_filer.h"
 
 #include <gtest/gtest.h>
@@ -321,6 +322,40 @@ void DrawFeeder(TDrawnScheme& s)
         TDrawnScheme::Set(w, "I д", "700");
 }
 
+// Short-circuit points at both terminals of the switch and the transformer.
+void AddFeederPoints(TDrawnScheme& s)
+{
+    for (const char* name : {"QF", "T"}) {
+        auto* e = Find<TVxElementBase>(s, name);
+        ASSERT_NE(e->AddPointKZ(), nullptr);
+        ASSERT_NE(e->AddPointKZ(), nullptr);
+        EXPECT_EQ(e->AddPointKZ(), nullptr);
+    }
+}
+
+// Each point shows the fault currents of its terminal's node.
+void ExpectFeederPoints(TDrawnScheme& s)
+{
+    std::vector<TFlexControl*> linked;
+    for (const char* name : {"QF", "T"})
+        GetLinkedPointsKZ(Find<TVxElementBase>(s, name), linked, false);
+    int points = 0;
+    for (TFlexControl* c : linked) {
+        auto* point = dynamic_cast<TVxPointKZ*>(c);
+        ASSERT_NE(point, nullptr);
+        ++points;
+        auto* owner = dynamic_cast<TVxElementBase*>(point->OwnerControl());
+        ASSERT_NE(owner, nullptr);
+        const int32_t place = point->PlaceProp->GetValue();
+        TVirtNode* node = owner->CalcNodes[place == 1 ? 0 : 1];
+        ASSERT_NE(node, nullptr) << place;
+        EXPECT_GT(node->I3, 0);
+        EXPECT_TRUE(NearRel(point->I3Prop->GetValue(), node->I3, 1e-12)) << owner->GetName().toStdString() << place;
+        EXPECT_TRUE(NearRel(point->I2Prop->GetValue(), node->I2, 1e-12)) << owner->GetName().toStdString() << place;
+    }
+    EXPECT_EQ(points, 4);
+}
+
 // The same as records; the switch off builds its nodes only.
 void FeederRecords(TTestNet& net, bool on)
 {
@@ -343,6 +378,7 @@ TEST(Switching, DrawnFeederCalculatesAsRecords)
         SCOPED_TRACE(reload);
         TDrawnScheme drawn;
         DrawFeeder(drawn);
+        AddFeederPoints(drawn);
         TDrawnScheme loaded;
         if (reload)
             LoadBytes(loaded.Panel, SaveBytes(drawn.Panel));
@@ -377,11 +413,12 @@ TEST(Switching, DrawnFeederCalculatesAsRecords)
         EXPECT_EQ(t->KtrProp->GetValue(), 6000.0 / 690.0);
         EXPECT_TRUE(NearRel(t->I1Prop->GetValue(), CAbs(rt->Branch()->I), 1e-12));
         EXPECT_TRUE(NearRel(t->I2Prop->GetValue(), CAbs(rt->Branch()->I2Side), 1e-12));
-        EXPECT_TRUE(NearRel(t->I2Prop->GetValue(), m->IProp->GetValue(), 1e-9));
+        EXPECT_TRUE(NearRel(t->I2Prop->GetValue(), m->Input.I->GetValue(), 1e-9));
         EXPECT_TRUE(NearRel(t->I3LowProp->GetValue(), rt->Node(1)->I3, 1e-12));
         EXPECT_TRUE(NearRel(t->UInProp->GetValue(), CAbs(rt->Node(0)->ULine), 1e-12));
-        EXPECT_TRUE(NearRel(m->UInProp->GetValue(), CAbs(rm->Node()->ULine), 1e-12));
-        EXPECT_GT(m->UInProp->GetValue(), 660 * 0.9);
+        EXPECT_TRUE(NearRel(m->Input.UIn->GetValue(), CAbs(rm->Node()->ULine), 1e-12));
+        EXPECT_GT(m->Input.UIn->GetValue(), 660 * 0.9);
+        ExpectFeederPoints(s);
         // Ratings and settings chosen right: the run warns of nothing.
         EXPECT_EQ(s.Params.Protections.ToStringList(), QStringList{});
         EXPECT_EQ(s.Params.Losses.ToStringList(), QStringList{});
@@ -398,7 +435,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     auto* t = Find<TTestTransformator>(s, "T");
     auto* m = Find<TTestMotor>(s, "M");
     auto* w3 = Find<TVxCable>(s, "W3");
-    const double uMotor = m->UInProp->GetValue();
+    const double uMotor = m->Input.UIn->GetValue();
     const double i3Motor = m->CalcNodes[0]->I3;
     ASSERT_GT(uMotor, 0);
     // A motor rated too small warns while it is fed.
@@ -420,7 +457,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     EXPECT_GT(q->UInProp->GetValue(), 6000);
     for (TPhysProp* r : std::initializer_list<TPhysProp*>{q->UOutProp, q->IProp, q->I3Prop, q->IZoneProp, q->KchProp,
                                                           t->UInProp, t->I1Prop, t->I3HighProp, t->KtrProp,
-                                                          m->UInProp, m->IProp, w3->IProp})
+                                                          m->Input.UIn, m->Input.I, w3->IProp})
         EXPECT_EQ(r->GetValue(), 0) << r->Name().toStdString();
     EXPECT_EQ(m->CalcNodes[0], nullptr);
     // Nothing behind it is checked: no warning of the motor's rating or voltage.
@@ -431,7 +468,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     // On again: the same results as before.
     q->SetSwitchState(true);
     ASSERT_TRUE(s.Run());
-    EXPECT_EQ(m->UInProp->GetValue(), uMotor);
+    EXPECT_EQ(m->Input.UIn->GetValue(), uMotor);
     EXPECT_EQ(m->CalcNodes[0]->I3, i3Motor);
     EXPECT_EQ(s.Params.Protections.Count(), 1);
 }
