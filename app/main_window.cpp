@@ -1,8 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/document_panel.h"
+#include "app/document_property_form.h"
 #include "app/document_window.h"
 #include "app/find_commands.h"
+#include "app/frame_layer.h"
 #include "app/inspector_frame.h"
 #include "controls/inspector.h"
 #include "app/option_form.h"
@@ -498,6 +500,12 @@ void TfmMain20091225::CreateActions()
     on(acViewReport, [this] {
         if (FActivePanel)
             SetReportVisible(!FReportVisible);
+    });
+    on(acFileProperty, [this] {
+        if (FActivePanel && ExecuteDocumentProperties(FActivePanel, this)) {
+            FActivePanel->InvalidateAll();
+            RequestUpdate();
+        }
     });
     on(acViewOption, [this] {
         if (ExecuteOptionsDialog(this, [this] { ExecutePrefixDialog(this); })) {
@@ -999,6 +1007,8 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
         panel->SetDocWidth(MmToDocUnits(AppOptions.SheetWidth));
         panel->SetDocHeight(MmToDocUnits(AppOptions.SheetHeight));
         CreateDocumentLayers(panel, true);
+        if (!IsNoRamka(AppOptions.SheetRamka))
+            ApplyRamka(panel, AppOptions.SheetRamka);
     }
     ApplyViewSettings(panel);
     THistory* history = panel->History();

@@ -1,4 +1,4 @@
-// Build tool: writes the title-block template of the program folder.
+// Build tool: writes the title-block templates into the program's template folder.
 #include "app/program_classes.h"
 #include "app/title_block_template.h"
 #include "platform/exceptions.h"
@@ -9,14 +9,14 @@
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <template file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <template folder>\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     varnex::RegisterProgramClasses();
     try {
-        varnex::WriteTitleBlockTemplate(QString::fromLocal8Bit(argv[1]));
+        varnex::WriteTitleBlockTemplates(QString::fromLocal8Bit(argv[1]));
     } catch (const varnex::Exception& e) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
         return 1;

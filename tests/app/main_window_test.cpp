@@ -378,14 +378,12 @@ TEST_F(MainWindowTest, ActionsWithoutEffectOrWindowAreDisabled)
     Settle();
     for (QAction* action : {Window->acFileImport, Window->acHelpContens})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-    // Their windows come with other parts of the program: until then they are off.
-    for (QAction* action : {Window->acFileProperty})
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_TRUE(Window->acFileProperty->isEnabled()) << "the document properties come with a document";
     bool ran = false;
-    Window->SetActionHandler(Window->acFileProperty, [&] { ran = true; });
+    Window->SetActionHandler(Window->acToolsRun, [&] { ran = true; });
     Settle();
-    ASSERT_TRUE(Window->acFileProperty->isEnabled());
-    Window->acFileProperty->trigger();
+    ASSERT_TRUE(Window->acToolsRun->isEnabled());
+    Window->acToolsRun->trigger();
     EXPECT_TRUE(ran);
 }
 

@@ -1,0 +1,252 @@
+#include "app/document_panel.h"
+#include "app/document_property_form.h"
+#include "app/frame_layer.h"
+#include "app/options_file.h"
+#include "app/sheet_width_frame.h"
+#include "app/title_block_template.h"
+#include "platform/bitmap.h"
+#include "platform/qt_canvas.h"
+#include "scheme/program_paths.h"
+#include "scheme/vx_frame_shapes.h"
+#include "scheme/vx_option.h"
+#include "scheme/vx_primitives.h"
+#include "tests/support/scheme/options_reset.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_panel.h"
+#include "vector/history.h"
+#include "vector/paint_context.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace varnex;
+
+namespace {
+
+template <typename T>
+std::vector<T*> OnLayer(TFlexPanel& panel, TFlexLayer* layer)
+{
+    std::vector<T*> result;
+    for (TFlexControl* scheme : panel.Schemes()->Children())
+        for (TFlexControl* control : scheme->Children())
+            if (auto* c = dynamic_cast<T*>(control); c && (!layer || control->Layer() == layer))
+                result.push_back(c);
+    return result;
+}
+
+// A document of three layers on a sheet, the program's templates in the
+// template folder and in the template list.
+class DocumentProperties : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FramesDir = FDir.path() + QLatin1Char('/');
+        WriteTitleBlockTemplates(FDir.path());
+        LoadRamkaList(FramesDir);
+        while (Panel->Layers()->GetChildCount() < 3)
+            Panel->Layers()->NewLayer();
+        Frame = Panel->Layers()->GetLayer(FrameLayerIndex);
+        Back = Panel->Layers()->GetLayer(BackgroundLayerIndex);
+        Back->SetVisible(false);
+        Panel->SetActiveLayer(Panel->Layers()->GetLayer(2));
+        Panel->History()->SetActive(true);
+        SetSheet(420, 297);
+    }
+    void TearDown() override { RamkaList.Clear(); }
+    void SetSheet(int widthMm, int heightMm)
+    {
+        Panel->SetDocWidth(MmToDocUnits(widthMm));
+        Panel->SetDocHeight(MmToDocUnits(heightMm));
+    }
+    TRBox* TitleBox()
+    {
+        const auto boxes = OnLayer<TRBox>(*Panel, Frame);
+        return boxes.size() == 1 ? boxes[0] : nullptr;
+    }
+
+    const test::TOptionsReset FReset;
+    QTemporaryDir FDir;
+    std::unique_ptr<TFlexPanel> Panel = CreateDocumentPanel();
+    TFlexLayer* Frame = nullptr;
+    TFlexLayer* Back = nullptr;
+};
+
+TEST_F(DocumentProperties, SheetShowsStandardSizesReadOnlyAndOthersAsCustom)
+{
+    {
+        TfmProperty dialog(Panel.get());
+        TfrSheetWidth* f = dialog.frSheetWidth1;
+        EXPECT_EQ(f->cboSize->currentText(), QStringLiteral("A3"));
+        EXPECT_EQ(f->cboPortition->currentIndex(), 0);
+        EXPECT_EQ(f->txtWidth->value(), 420);
+        EXPECT_EQ(f->txtHeight->value(), 297);
+        EXPECT_TRUE(f->txtWidth->isReadOnly());
+        EXPECT_TRUE(f->txtHeight->isReadOnly());
+        f->cboPortition->setCurrentIndex(1);
+        EXPECT_EQ(f->txtWidth->value(), 297);
+        EXPECT_EQ(f->txtHeight->value(), 420);
+        // The template list: "Нет" first, chosen for a document without one.
+        EXPECT_EQ(f->cboRamka->itemText(0), QStringLiteral("Нет"));
+        EXPECT_GE(f->cboRamka->findText(QStringLiteral("Form1")), 1);
+        EXPECT_GE(f->cboRamka->findText(QStringLiteral("Form2a")), 1);
+        EXPECT_EQ(f->cboRamka->currentIndex(), 0);
+    }
+    SetSheet(300, 200);
+    TfmProperty dialog(Panel.get());
+    TfrSheetWidth* f = dialog.frSheetWidth1;
+    EXPECT_EQ(f->cboSize->currentText(), QStringLiteral("пользовательский"));
+    EXPECT_EQ(f->txtWidth->value(), 300);
+    EXPECT_EQ(f->txtHeight->value(), 200);
+    EXPECT_FALSE(f->txtWidth->isReadOnly());
+    EXPECT_FALSE(f->cboPortition->isVisibleTo(&dialog));
+}
+
+// OK after changing only the size: the border is redrawn, the title block
+// moves to the new corner; none of it can be undone, and the document is
+// marked modified.
+TEST_F(DocumentProperties, SizeChangeMovesTheTitleBlockWithoutUndoSteps)
+{
+    ApplyRamka(Panel.get(), QStringLiteral("Form1"));
+    Panel->Modified = false;
+    const int actions = Panel->History()->GetActionCount();
+    TfmProperty dialog(Panel.get());
+    EXPECT_EQ(dialog.frSheetWidth1->RamkaName(), QStringLiteral("Form1"));
+    dialog.frSheetWidth1->cboSize->setCurrentIndex(4); // A4
+    dialog.memDescription->setPlainText(QStringLiteral("Участок 5, лава 12"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    EXPECT_EQ(Panel->DocWidth(), MmToDocUnits(297));
+    EXPECT_EQ(Panel->DocHeight(), MmToDocUnits(210));
+    ASSERT_NE(TitleBox(), nullptr);
+    EXPECT_EQ(TitleBox()->GetDocRect().Right, MmToDocUnits(292));
+    EXPECT_EQ(TitleBox()->GetDocRect().Bottom, MmToDocUnits(205));
+    const auto border = OnLayer<TRLineTemp>(*Panel, Frame);
+    ASSERT_EQ(border.size(), 4u);
+    EXPECT_EQ(border[2]->GetLeft(), MmToDocUnits(292)); // the right side
+    EXPECT_EQ(Frame->GetHint(), QStringLiteral("Form1"));
+    EXPECT_EQ(DocumentDescription(Panel.get()), QStringLiteral("Участок 5, лава 12"));
+    EXPECT_EQ(Panel->History()->GetActionCount(), actions);
+    EXPECT_TRUE(Panel->Modified);
+    // The sheet of new documents stays.
+    EXPECT_EQ(AppOptions.SheetWidth, TVxOption().SheetWidth);
+}
+
+// "Нет" removes every frame piece and the border; another template replaces
+// the first; a template whose file is gone leaves the border alone.
+TEST_F(DocumentProperties, TemplateChoiceReplacesTheFrame)
+{
+    ApplyRamka(Panel.get(), QStringLiteral("Form1"));
+    const auto choose = [&](const QString& name) {
+        TfmProperty dialog(Panel.get());
+        QComboBox* combo = dialog.frSheetWidth1->cboRamka;
+        combo->setCurrentIndex(name.isEmpty() ? 0 : combo->findText(name));
+        ASSERT_GE(combo->currentIndex(), 0);
+        dialog.accept();
+    };
+    choose(QStringLiteral("Form2a"));
+    ASSERT_NE(TitleBox(), nullptr);
+    EXPECT_EQ(TitleBox()->GetHeight(), MmToDocUnits(15));
+    EXPECT_EQ(OnLayer<TRLineTemp>(*Panel, Frame).size(), 4u);
+    EXPECT_EQ(Frame->GetHint(), QStringLiteral("Form2a"));
+
+    choose(QString());
+    EXPECT_TRUE(OnLayer<TFlexControl>(*Panel, Frame).empty());
+    EXPECT_EQ(Frame->GetHint(), QString());
+
+    ASSERT_TRUE(QFile::remove(FramesDir + QStringLiteral("Form1.rmk")));
+    choose(QStringLiteral("Form1"));
+    EXPECT_EQ(OnLayer<TFlexControl>(*Panel, Frame).size(), 4u);
+    EXPECT_EQ(OnLayer<TRLineTemp>(*Panel, Frame).size(), 4u);
+    EXPECT_EQ(Frame->GetHint(), QString());
+}
+
+// The background page: a loaded picture becomes the background at the sheet's
+// size with its transparency and shown; cleared, it goes and the layer hides.
+// "Применять к новым документам" gives the sheet to new documents.
+TEST_F(DocumentProperties, BackgroundAndSheetOfNewDocuments)
+{
+    const QString file = FDir.filePath(QStringLiteral("back.bmp"));
+    ASSERT_TRUE(TBitmap(30, 20).Image().save(file, "BMP"));
+    {
+        TfmProperty dialog(Panel.get());
+        dialog.LoadBackground(file);
+        dialog.txtTransparency->setValue(60);
+        dialog.chkShowBackground->setChecked(true);
+        dialog.frSheetWidth1->cboRamka->setCurrentIndex(dialog.frSheetWidth1->cboRamka->findText("Form2a"));
+        dialog.chkApplyToNew->setChecked(true);
+        dialog.accept();
+    }
+    const auto backgrounds = OnLayer<TFlexBackgroundNoLink>(*Panel, nullptr);
+    ASSERT_EQ(backgrounds.size(), 1u);
+    EXPECT_EQ(backgrounds[0]->Layer(), Back);
+    EXPECT_EQ(backgrounds[0]->GetDocRect(), TRect(0, 0, MmToDocUnits(420), MmToDocUnits(297)));
+    EXPECT_EQ(backgrounds[0]->GetTransparency(), 60);
+    EXPECT_TRUE(Back->GetVisible());
+    EXPECT_EQ(AppOptions.SheetWidth, 420);
+    EXPECT_EQ(AppOptions.SheetHeight, 297);
+    EXPECT_EQ(AppOptions.SheetRamka, QStringLiteral("Form2a"));
+
+    {
+        TfmProperty dialog(Panel.get());
+        ASSERT_NE(dialog.Background(), nullptr);
+        EXPECT_EQ(dialog.txtTransparency->value(), 60);
+        EXPECT_TRUE(dialog.chkShowBackground->isChecked());
+        dialog.ClearBackground();
+        dialog.accept();
+    }
+    EXPECT_TRUE(OnLayer<TFlexControl>(*Panel, Back).empty());
+    EXPECT_FALSE(Back->GetVisible());
+}
+
+TEST_F(DocumentProperties, ListAndPagesShowTheSamePage)
+{
+    TfmProperty dialog(Panel.get());
+    for (int page : {2, 1, 0}) {
+        dialog.lstProperty->setCurrentRow(page);
+        EXPECT_EQ(dialog.pgcProperty->currentIndex(), page);
+    }
+}
+
+// Screenshots: the dialog over a document with a title block, and the A3
+// sheet with its border and title block.
+TEST_F(DocumentProperties, Screenshots)
+{
+    ApplyRamka(Panel.get(), QStringLiteral("Form1"));
+    TfmProperty dialog(Panel.get());
+    dialog.show();
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties.png")));
+    dialog.lstProperty->setCurrentRow(2);
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties_background.png")));
+
+    // A3 at half the 100 % scale: 840 x 594 pixels.
+    QImage sheet(840, 594, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        TQtCanvas canvas(&sheet);
+        Panel->PaintDocument(canvas, TPaintContext::Picture({0, 0, 840, 594}, 50));
+        canvas.Finish();
+    }
+    EXPECT_TRUE(sheet.save(QStringLiteral(VARNEX_TEST_OUTPUT "/title_block_a3.png")));
+    // Ink in the title block's corner, none in the middle of the sheet.
+    const auto inked = [&](QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qGray(sheet.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GT(inked({840 - 10 - 370, 594 - 10 - 110, 370, 110}), 500);
+    EXPECT_EQ(inked({200, 150, 200, 150}), 0);
+}
+
+} // namespace
