@@ -17,6 +17,7 @@
 #include "platform/user_feedback.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_option.h"
+#include "scheme/vx_symbols.h"
 #include "shapes/flex_connector.h"
 #include "vector/custom_prop.h"
 #include "vector/flex_containers.h"
@@ -1330,8 +1331,12 @@ void TfmMain20091225::PaletteGroupClick(int tag)
         if (!cls)
             continue;
         const QString caption = PaletteCaption(cls);
-        // The class's mark until the symbols give the palette its pictures.
-        cboClass->addItem(MarkIcon(caption.left(1).toUpper(), QColor(0, 0, 128)), caption,
+        // The class's own symbol; a class without one (primitives, frame
+        // pieces) shows its caption's first letter.
+        QIcon icon = ElementClassIcon(name);
+        if (icon.isNull())
+            icon = MarkIcon(caption.left(1).toUpper(), QColor(0, 0, 128));
+        cboClass->addItem(icon, caption,
                           QVariant::fromValue(static_cast<const void*>(cls)));
     }
     int index = FPaletteIndex[static_cast<size_t>(tag)];

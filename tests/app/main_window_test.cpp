@@ -6,6 +6,7 @@
 #include "scheme/reference_data.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_option.h"
+#include "scheme/vx_symbols.h"
 #include "shapes/flex_box.h"
 #include "tests/support/scheme/options_reset.h"
 #include "vector/flex_containers.h"
@@ -490,6 +491,38 @@ TEST_F(MainWindowTest, ThePaletteFillsTheClassBoxAndTheCanvasCreatesByAClick)
     EXPECT_EQ(Window->CreatingClass(), nullptr);
     Settle();
     EXPECT_TRUE(Window->PaletteButton(0)->isChecked());
+}
+
+TEST_F(MainWindowTest, TheClassBoxShowsEachElementClassBySymbol)
+{
+    Window->OpenDocument(QString());
+    Settle();
+    for (int tag = 1; tag <= 10; ++tag) {
+        int symbols = 0;
+        QTest::mouseClick(Window->PaletteButton(tag), Qt::LeftButton);
+        Settle();
+        const QStringList& names = TfmMain20091225::PaletteGroups()[static_cast<size_t>(tag)];
+        for (int i = 0; i < Window->ClassBox()->count(); ++i) {
+            const QIcon icon = Window->ClassBox()->itemIcon(i);
+            ASSERT_FALSE(icon.isNull());
+            for (const QString& name : names) {
+                if (static_cast<TFlexControlClass>(Window->ClassBox()->itemData(i).value<const void*>()) !=
+                    FindControlClass(name))
+                    continue;
+                const QImage own = ElementClassImage(name, 16);
+                if (own.isNull())
+                    continue;
+                ++symbols;
+                EXPECT_EQ(icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                          own.convertToFormat(QImage::Format_ARGB32))
+                    << name.toStdString();
+            }
+        }
+        // Every group of elements but the fittings has classes of the palette table.
+        if (tag <= 9) {
+            EXPECT_GT(symbols, 0) << tag;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, OneRefreshForAChangeOfManyProperties)
