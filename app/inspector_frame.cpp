@@ -203,8 +203,7 @@ void TfrInspector::FillInspector()
         CurrentRowChanged(row);
         FGrid->SetEditing(true);
     } else {
-        if (!FGrid->isHidden() && FGrid->Columns().Count() > 0)
-            FNameWidth = FGrid->Columns()[0].Width();
+        FNameWidth = NameColumnWidth();
         FGrid->setVisible(false);
         lblComment->clear();
     }
