@@ -589,4 +589,187 @@ TEST(FamilyHostileInputs, RandomEditsCalculateAsTheirDocument)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Random radial sections of every calculated family, drawn and, element by
+// element in the same order, built as records: the same network to 1e-12,
+// drawn as is and after a save and load in either form; and the fault
+// currents of the drawn network against the reference inversion.
+
+class TTwinSection {
+public:
+    explicit TTwinSection(uint32_t seed) : Rng(seed) {}
+
+    std::mt19937 Rng;
+    TDrawnScheme Drawn;
+    TTestNet Records;
+    int Serial = 0;
+
+    int Rand(int n) { return int(Rng() % uint32_t(n)); }
+    // A number of a few digits, as a user types it.
+    double Typed(int lo, int hi, int tenths = 1) { return double(lo * tenths + Rand((hi - lo) * tenths + 1)) / tenths; }
+    static QString Text(double v) { return QString::number(v, 'g', 12); }
+
+    struct TEnd {
+        TFlexControl* Element;
+        int Point;
+        TTestOwner* Owner;
+        int Node;
+        int Level; // standard volts
+    };
+    std::vector<TEnd> Ends;
+
+    void Feed(const TEnd& from, TFlexControl* to, int point, TTestOwner* owner, int node)
+    {
+        const double l = Typed(5, 500), ro = Typed(1, 20, 100) / 10, xo = 0.08;
+        auto* w = Drawn.Cable(QStringLiteral("W%1").arg(++Serial), from.Element, from.Point, to, point, Text(l),
+                              Text(ro), Text(xo));
+        TDrawnScheme::Set(w, "I д", "300");
+        // Ohms per metre as the cable's own properties convert them (the cable
+        // is not what is tested here).
+        const double roSI = w->RoProp->ToSI(), xoSI = w->XoProp->ToSI();
+        TTestOwner* a = from.Owner;
+        const int na = from.Node;
+        Records.Custom(
+            w->GetName(),
+            [=](TTestNet::TBuild& b, TTestOwner* r) {
+                TVirtNode* n1 = a->NodeRefs.at(size_t(na));
+                TVirtNode* n2 = owner->NodeRefs.at(size_t(node));
+                r->NodeRefs = {n1, n2};
+                TTestNet::MakeBranch(b, r, n1, n2, bfCable | bfPassThrough, CMake(roSI * l, xoSI * l));
+            },
+            true);
+    }
+
+    void Build(int elements)
+    {
+        const double s = Typed(50, 200);
+        auto* g = Drawn.Source("G", "6", Text(s), 0, 0);
+        Ends.push_back({g, 1, Records.Source("G", 6300, s), 0, 6300});
+        for (int i = 0; i < elements; ++i)
+            Add();
+    }
+
+    void Add()
+    {
+        const TEnd from = Ends[size_t(Rand(int(Ends.size())))];
+        const QString name = QStringLiteral("E%1").arg(++Serial);
+        const int32_t left = (Serial % 20) * 60000, top = (Serial / 20) * 80000;
+        const bool hv = from.Level == 6300;
+        switch (Rand(hv ? 7 : 3)) {
+        case 0: {
+            auto* q = Drawn.Place<TTestCommutator>(name, left, top);
+            const bool on = Rand(4) != 0;
+            SetAll(q, {{"U ном", hv ? "6000" : "660"}, {"I ном", "630"}, {"I уст", "1000"}});
+            q->SetSwitchState(on);
+            const double u = from.Level;
+            TTestOwner* o = on ? Records.Switch(name, u)
+                               : Records.Custom(name, [u](TTestNet::TBuild& b, TTestOwner* r) {
+                                     TTestNet::MakeNode(b, r, nfInput, u);
+                                     TTestNet::MakeNode(b, r, nfOutput | nfSwitchOutput, u);
+                                 });
+            Feed(from, q, 1, o, 0);
+            Ends.push_back({q, 4, o, 1, from.Level});
+            break;
+        }
+        case 1: {
+            auto* m = Drawn.Place<TTestMotor>(name, left, top);
+            const double p = hv ? Typed(200, 800) : Typed(5, 110), u = hv ? 6000 : 660;
+            const double cosf = Typed(75, 92, 1) / 100, eta = Typed(85, 96);
+            const double inom = std::round(p * 1000 / u / cosf / eta / std::sqrt(3.0) * 100);
+            const double ipusk = Rand(2) ? 6 * inom : 0;
+            SetMotor(m, Text(p), Text(u), Text(cosf), Text(eta), Text(inom), Text(ipusk));
+            TTestOwner* o = Records.Motor(name, p, from.Level, cosf, eta, inom, ipusk);
+            Feed(from, m, 1, o, 0);
+            break;
+        }
+        case 2: {
+            auto* k = Drawn.Place<TVxCabelMufta>(name, left, top);
+            TTestOwner* o = Records.Coupling(name);
+            Feed(from, k, 0, o, 0);
+            Ends.push_back({k, 0, o, 0, from.Level});
+            break;
+        }
+        case 3:
+        case 4: {
+            const bool switching = Rand(2);
+            const bool on = !switching || Rand(3) != 0;
+            TFlexControl* t = switching ? static_cast<TFlexControl*>(Drawn.Place<TTestTransCom>(name, left, top))
+                                        : Drawn.Place<TTestTransformator>(name, left, top);
+            const double sk = Rand(2) ? 630 : 400, pk = Typed(30, 60) / 10, uk = Typed(35, 55) / 10;
+            SetTransformer(t, Text(sk), "6000", "690", Text(pk), Text(uk));
+            SetAll(t, {{"I ном (НН)", "527"}, {"I уст", "1000"}});
+            if (switching)
+                dynamic_cast<IVxCommutator*>(t)->SetSwitchState(on);
+            TTestOwner* o = on ? Records.Transformer(name, sk, 6000, 690, 6300, 690, pk, uk)
+                               : Records.Custom(name, [](TTestNet::TBuild& b, TTestOwner* r) {
+                                     TTestNet::MakeNode(b, r, nfInput, 6300);
+                                     TTestNet::MakeNode(b, r, nfOutput | nfOwnLevel | nfSwitchOutput, 690);
+                                 });
+            Feed(from, t, 1, o, 0);
+            Ends.push_back({t, 4, o, 1, 690});
+            break;
+        }
+        case 5: {
+            auto* l = Drawn.Place<THostileReaktor>(name, left, top);
+            const double inom = Typed(400, 1000), pk = Typed(0, 60) / 10, x = Typed(1, 6) / 10;
+            SetAll(l, {{"U ном", "6000"}});
+            TDrawnScheme::Set(l, "I ном", Text(inom));
+            TDrawnScheme::Set(l, "P кз", Text(pk));
+            TDrawnScheme::Set(l, "X", Text(x));
+            TTestOwner* o = Records.Custom(name, [=](TTestNet::TBuild& b, TTestOwner* r) {
+                TVirtNode* n0 = TTestNet::MakeNode(b, r, nfInput, 6300);
+                TVirtNode* n1 = TTestNet::MakeNode(b, r, nfOutput, 6300);
+                TTestNet::MakeBranch(b, r, n0, n1, bfPassThrough, CMake(pk * 1000 / (inom * inom), x));
+            });
+            Feed(from, l, 1, o, 0);
+            Ends.push_back({l, 4, o, 1, 6300});
+            break;
+        }
+        default: {
+            auto* d = Drawn.Place<THostileReaktorDouble>(name, left, top);
+            const double inom = Typed(600, 1600), pk = Typed(20, 100) / 10, x = Typed(1, 4) / 10,
+                         ksv = Typed(3, 6) / 10;
+            SetAll(d, {{"U ном", "6000"}});
+            TDrawnScheme::Set(d, "I ном", Text(inom));
+            TDrawnScheme::Set(d, "P кз", Text(pk));
+            TDrawnScheme::Set(d, "X", Text(x));
+            TDrawnScheme::Set(d, "Kсв", Text(ksv));
+            TTestOwner* o = Records.DoubleReactor(name, 6300, inom, pk, ksv, x);
+            Feed(from, d, 2, o, 0);
+            Ends.push_back({d, 0, o, 1, 6300});
+            Ends.push_back({d, 1, o, 2, 6300});
+            break;
+        }
+        }
+    }
+};
+
+TEST(FamilyHostileInputs, RandomSectionsCalculateAsRecords)
+{
+    ASSERT_TRUE(RegisterSwitchingTestClasses());
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        TTwinSection t(seed);
+        t.Build(12 + int(seed) * 3);
+        t.Drawn.Params.UseMotor = seed % 2 == 0;
+        TVirtMash records;
+        TVirtMashParams params;
+        params.UseMotor = t.Drawn.Params.UseMotor;
+        ASSERT_TRUE(records.Run(&t.Records, params));
+        for (int form : {0, 1, 2}) {
+            SCOPED_TRACE(form);
+            TDrawnScheme loaded;
+            if (form > 0)
+                LoadDocumentBytes(loaded.Panel, SaveDocumentBytes(t.Drawn.Panel, form == 2));
+            TDrawnScheme& s = form > 0 ? loaded : t.Drawn;
+            s.Params.UseMotor = t.Drawn.Params.UseMotor;
+            ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
+            ExpectSameNetwork(VirtMash(), records);
+            const TReferenceResult ref = TVirtReference(VirtMash(), s.Params.UseMotor).Run();
+            for (size_t i = 0; i < VirtMash().Nodes.size(); ++i)
+                EXPECT_TRUE(NearRel(VirtMash().Nodes[i]->I3, ref.I3[i], 1e-9)) << i;
+        }
+    }
+}
+
 } // namespace
