@@ -90,14 +90,7 @@ struct TDBGridBench {
     std::unique_ptr<TFbQuery> Data = OpenRows();
     TDataSource Source{Data.get()};
     TDBGridView Grid;
-    TDBGridBench()
-    {
-        Grid.SetBorderStyle(bsNone);
-        Grid.SetGridFont(varnex::bench::DBGridBenchFont());
-        Grid.resize(W, H);
-        Grid.show();
-        Grid.SetDataSource(&Source);
-    }
+    TDBGridBench() { varnex::bench::ShowDBGrid(Grid, Source, W, H); }
 };
 
 void PaintDBGrid(benchmark::State& state, bool toEnd)

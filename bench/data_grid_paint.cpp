@@ -46,14 +46,7 @@ struct TDBGridBench {
     std::unique_ptr<TMemoryDataSet> Data = MakeData();
     TDataSource Source{Data.get()};
     TDBGridView Grid;
-    TDBGridBench()
-    {
-        Grid.SetBorderStyle(bsNone);
-        Grid.SetGridFont(varnex::bench::DBGridBenchFont());
-        Grid.resize(W, H);
-        Grid.show();
-        Grid.SetDataSource(&Source);
-    }
+    TDBGridBench() { varnex::bench::ShowDBGrid(Grid, Source, W, H); }
 };
 
 // The inspector's rows are the data set's records: a name and a value each,

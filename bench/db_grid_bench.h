@@ -1,7 +1,7 @@
 #pragma once
 
 // What the data-aware grid benchmarks share (the in-memory table and the
-// Firebird one): the grid's font, and the timed step of jumping to one end of
+// Firebird one): the grid as shown, and the timed step of jumping to one end of
 // the data and painting the page the grid then shows.
 
 #include "controls/db_grid.h"
@@ -19,6 +19,17 @@ inline QFont DBGridBenchFont()
     QFont font("DejaVu Sans");
     font.setPixelSize(11);
     return font;
+}
+
+// The grid as the benchmarks show it: no border, the font above, width x
+// height pixels, shown, over the source.
+inline void ShowDBGrid(TDBGridView& grid, TDataSource& source, int width, int height)
+{
+    grid.SetBorderStyle(bsNone);
+    grid.SetGridFont(DBGridBenchFont());
+    grid.resize(width, height);
+    grid.show();
+    grid.SetDataSource(&source);
 }
 
 // Each iteration moves to the far end of the data and paints the grid's page
