@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -290,6 +291,21 @@ TEST_F(OptionForm, NoPageCaptionIsClipped)
         EXPECT_LE(metrics.horizontalAdvance(form.lstOption->item(i)->text()), row.width()) << i;
         EXPECT_TRUE(form.lstOption->viewport()->rect().contains(row)) << i;
     }
+}
+
+// A default template that is no longer among the template files shows, and
+// is stored, as none.
+TEST_F(OptionForm, ADefaultTemplateNotInTheListIsNone)
+{
+    RamkaList.Clear();
+    RamkaList.Add(QStringLiteral("Form1"));
+    const auto clear = qScopeGuard([] { RamkaList.Clear(); });
+    Options.SheetRamka = QStringLiteral("Gone");
+    TfmOption form(Options);
+    EXPECT_EQ(form.frSheetWidth1->cboRamka->currentIndex(), 0);
+    EXPECT_EQ(form.frSheetWidth1->cboRamka->count(), 2);
+    form.accept();
+    EXPECT_EQ(Options.SheetRamka, QString());
 }
 
 TEST_F(OptionForm, ScreenshotsOfEveryPage)
