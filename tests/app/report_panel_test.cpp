@@ -42,6 +42,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace varnex;
@@ -435,6 +436,56 @@ TEST_F(ReportTest, ARowWhoseElementWentShowsNoElementAndCannotShowIt)
     const TReportTable table = View()->CurrentTable(true);
     EXPECT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, 0u);
     EXPECT_TRUE(table.Lines.at(0).Params.isEmpty());
+}
+
+// An element that goes by a road that does not purge the report gives its ID
+// back to the document; the next element made takes it. The row about the
+// gone element must not come to name the newcomer.
+TEST_F(ReportTest, ARowOfAGoneElementNeverNamesTheElementThatTakesItsID)
+{
+    struct TCase {
+        const char* Road;
+        std::function<void(TFlexPanel*, TSection&)> Remove;
+    };
+    const TCase cases[] = {
+        {"the panel's own deletion",
+         [](TFlexPanel* panel, TSection& s) {
+             panel->UnselectAll();
+             panel->Select(s.G);
+             panel->DeleteSelected();
+         }},
+        {"undo of its making",
+         [](TFlexPanel* panel, TSection&) {
+             while (panel->History()->GetActionCount() > 0 && panel->History()->Undo()) {
+             }
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Road);
+        TfmChild* child = NewDocument();
+        TFlexPanel* panel = child->Panel();
+        TSection s(panel);
+        s.Draw(true);
+        Trigger(Window->acToolsRun);
+        ASSERT_EQ(Lists()[TReportLists::rlErrors].Count(), 1);
+        const uint32_t id = s.G->GetID();
+        ASSERT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, id);
+        c.Remove(panel, s);
+        Settle();
+        ASSERT_EQ(panel->Schemes()->FindByID(id), nullptr);
+        // A new element, made as the user makes one, takes the free ID.
+        auto* newcomer = s.Place<TVxCabelMufta>(QStringLiteral("NEW"), 400000, 0);
+        ASSERT_NE(newcomer, nullptr);
+        ASSERT_EQ(newcomer->GetID(), id) << "the test needs the ID taken again";
+        Settle();
+        View()->SelectTab(TReportLists::rlErrors);
+        View()->Grid()->SetCellFocused(TGridCell{0, 0});
+        Window->UpdateInterface();
+        EXPECT_EQ(GridRow(0).mid(3), (QStringList{QString(), QString(), QString(), QString()}));
+        EXPECT_FALSE(Window->acReportViewControl->isEnabled());
+        EXPECT_TRUE(View()->CurrentTable(true).Lines.at(0).Params.isEmpty());
+        Trigger(Window->acFileClose);
+    }
 }
 
 TEST_F(ReportTest, ShowOnDrawingBringsTheDocumentForwardSelectsAndScrolls)
