@@ -488,6 +488,37 @@ TEST_F(ReportTest, ARowOfAGoneElementNeverNamesTheElementThatTakesItsID)
     }
 }
 
+// Edits that keep the element (it moves, joins a group, and back by undo and
+// redo) keep its rows on it.
+TEST_F(ReportTest, RowsStayWithAnElementThatIsEditedAndUndone)
+{
+    TfmChild* child = NewDocument();
+    TFlexPanel* panel = child->Panel();
+    TSection s(panel);
+    s.Draw(true);
+    Trigger(Window->acToolsRun);
+    ASSERT_EQ(Lists()[TReportLists::rlErrors].Count(), 1);
+    const uint32_t id = s.G->GetID();
+    THistory* history = panel->History();
+    s.G->SetLeft(s.G->GetLeft() + 8000);
+    panel->UnselectAll();
+    panel->Select(s.G);
+    panel->Select(s.M);
+    ASSERT_NE(panel->Group(), nullptr);
+    Settle();
+    for (int step = 0; step < 2; ++step)
+        ASSERT_TRUE(history->Undo()) << step;
+    for (int step = 0; step < 2; ++step)
+        ASSERT_TRUE(history->Redo()) << step;
+    ASSERT_TRUE(history->Undo());
+    Settle();
+    EXPECT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, id);
+    View()->Grid()->SetCellFocused(TGridCell{0, 0});
+    Window->UpdateInterface();
+    EXPECT_EQ(GridRow(0).value(3), QStringLiteral("G"));
+    EXPECT_TRUE(Window->acReportViewControl->isEnabled());
+}
+
 TEST_F(ReportTest, ShowOnDrawingBringsTheDocumentForwardSelectsAndScrolls)
 {
     AppOptions.SheetWidth = 1189;
