@@ -181,8 +181,17 @@ TEST_F(DocumentProperties, SizeAndTemplateListsDrawTheirSheets)
     EXPECT_EQ(note(3), QStringLiteral("297 × 420 мм"));
     EXPECT_GT(picture(f->cboSize, 3).Box.height(), picture(f->cboSize, 3).Box.width());
     EXPECT_EQ(f->cboSize->currentText(), QStringLiteral("A3"));
-    // A template's sheet carries a title block, "Нет"'s does not.
+    // A template's sheet carries a border and title block, "Нет"'s is bare.
     EXPECT_FALSE(picture(f->cboRamka, 0).GreyBottomRight);
+    {
+        const QImage bare = f->cboRamka->itemIcon(0).pixmap(f->cboRamka->iconSize()).toImage();
+        const QRect paper = InkOf(bare).Box;
+        int marks = 0;
+        for (int y = paper.top() + 1; y < paper.bottom(); ++y)
+            for (int x = paper.left() + 1; x < paper.right(); ++x)
+                marks += bare.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(marks, 0);
+    }
     EXPECT_TRUE(picture(f->cboRamka, f->cboRamka->findText(QStringLiteral("Form1"))).GreyBottomRight);
 
     // A row is wide enough for the picture, the name and the sides.
