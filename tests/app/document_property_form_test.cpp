@@ -350,6 +350,9 @@ TEST_F(DocumentProperties, Screenshots)
     dialog.show();
     QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties.png")));
+    dialog.frSheetWidth1->cboSize->setCurrentIndex(5);
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties_custom.png")));
+    dialog.frSheetWidth1->cboSize->setCurrentIndex(3);
     dialog.lstProperty->setCurrentRow(2);
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties_background.png")));
 
