@@ -362,7 +362,12 @@ TEST(AboutForm, NamesTheProductItsVersionAndTheLicences)
         EXPECT_TRUE(text.contains(QString::fromUtf8(library.Name))) << library.Name;
         EXPECT_TRUE(text.contains(QString::fromUtf8(library.Licence))) << library.Name;
     }
-    EXPECT_GE(ShippedLibraries().size(), 5u);
+    // Every library the program links, the report's file writers too.
+    QStringList names;
+    for (const TShippedLibrary& library : ShippedLibraries())
+        names << QString::fromUtf8(library.Name);
+    for (const char* linked : {"Qt", "Firebird", "libjpeg", "KLU", "QtKeychain", "libxlsxwriter", "minizip", "zlib"})
+        EXPECT_TRUE(names.join(QLatin1Char('|')).contains(QString::fromUtf8(linked))) << linked;
 }
 
 } // namespace
