@@ -1166,6 +1166,18 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
             return false;
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".vxm");
+        // A file shown in another window is not written over from this one:
+        // that window would stand for a file that no longer holds it, and a
+        // later save of either would throw away the other's drawing.
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (!target.isEmpty())
+            for (TfmChild* other : Documents())
+                if (other != child && other->FileName() == target) {
+                    TUserFeedback::ShowError(QStringLiteral("Файл [%1] открыт в другом окне.\n"
+                                                            "Закройте то окно или сохраните документ под другим именем.")
+                                                 .arg(QFileInfo(target).fileName()));
+                    return false;
+                }
     }
     try {
         child->Panel()->SaveToFile(path);

@@ -2,6 +2,7 @@
 #include "app/document_window.h"
 #include "app/main_window.h"
 #include "app/shell_dialogs.h"
+#include "platform/streams.h"
 #include "platform/user_feedback.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_flex_panel.h"
@@ -335,6 +336,48 @@ TEST_F(MainWindowTest, AYesWhoseSaveDoesNotHappenKeepsTheWindow)
     Trigger(Window->acFileClose);
     EXPECT_FALSE(watch);
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("named.vxm"))));
+}
+
+TEST_F(MainWindowTest, SaveAsDoesNotWriteOverAFileOpenInAnotherWindow)
+{
+    const QString shown = DocumentFile(QStringLiteral("shown.vxm"), 1);
+    const QString closed = DocumentFile(QStringLiteral("closed.vxm"), 1);
+    const QByteArray shownBytes = ReadFileBytes(shown);
+    TfmChild* other = Window->OpenDocument(shown);
+    ASSERT_NE(other, nullptr);
+    TfmChild* child = Window->OpenDocument(QString());
+    TFlexBox::Create(child->Panel(), child->Panel()->ActiveScheme(), child->Panel()->ActiveLayer());
+    ASSERT_TRUE(QFile::link(shown, Path(QStringLiteral("link.vxm"))));
+
+    const struct {
+        QString Path;
+        bool Saved;
+    } cases[] = {
+        {shown, false},                                  // the other window's file
+        {Dir.path() + QStringLiteral("/./shown.vxm"), false}, // the same file, spelled otherwise
+        {Path(QStringLiteral("link.vxm")), false},      // through a link
+        {Path(QStringLiteral("shown")), false},         // the suffix added
+        {closed, true},                                  // a file no window shows
+        {closed, true},                                  // its own file again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        Errors.clear();
+        SaveAsPath = c.Path;
+        Window->ActivateDocument(child);
+        Trigger(Window->acFileSaveAs);
+        EXPECT_EQ(child->Panel()->Modified, !c.Saved);
+        EXPECT_EQ(Errors.size(), c.Saved ? 0 : 1);
+        for (const QString& error : Errors)
+            EXPECT_TRUE(error.contains(QStringLiteral("[shown.vxm]"))) << error.toStdString();
+        EXPECT_EQ(ReadFileBytes(shown), shownBytes) << "the other window's file is as it was";
+        EXPECT_EQ(other->FileName(), QFileInfo(shown).canonicalFilePath());
+        EXPECT_EQ(child->FileName(), c.Saved ? QFileInfo(closed).canonicalFilePath() : QString());
+        if (c.Saved) {
+            TFlexControl* box = child->Panel()->ActiveScheme()->GetChild(0);
+            box->SetLeft(box->GetLeft() + 1000);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, UndoHintsAndRedoWorkingLikeUndo)
