@@ -1008,8 +1008,15 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
         panel->SetDocWidth(MmToDocUnits(AppOptions.SheetWidth));
         panel->SetDocHeight(MmToDocUnits(AppOptions.SheetHeight));
         CreateDocumentLayers(panel, true);
-        if (!IsNoRamka(AppOptions.SheetRamka))
-            ApplyRamka(panel, AppOptions.SheetRamka);
+        // A template that cannot be read leaves the border alone: the new
+        // document comes all the same.
+        if (!IsNoRamka(AppOptions.SheetRamka)) {
+            try {
+                ApplyRamka(panel, AppOptions.SheetRamka);
+            } catch (const Exception& e) {
+                TUserFeedback::ShowError(e.Message());
+            }
+        }
     }
     ApplyViewSettings(panel);
     THistory* history = panel->History();

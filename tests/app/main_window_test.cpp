@@ -1,9 +1,11 @@
 #include "app/document_panel.h"
 #include "app/document_window.h"
+#include "app/title_block_template.h"
 #include "app/main_window.h"
 #include "app/shell_dialogs.h"
 #include "platform/streams.h"
 #include "platform/user_feedback.h"
+#include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_option.h"
@@ -193,6 +195,49 @@ TEST_F(MainWindowTest, NewDocumentsAreCountedOverTheWholeRun)
     EXPECT_EQ(panel->ActiveLayer(), panel->Layers()->GetLayer(2));
     EXPECT_FALSE(panel->Modified);
     EXPECT_EQ(panel->History()->Capacity(), 20);
+}
+
+// The title block of new documents from a template file that cannot be read:
+// the new document comes all the same, with the border alone, and the reason
+// is told.
+TEST_F(MainWindowTest, ANewDocumentComesWhenItsTitleBlockTemplateIsDamaged)
+{
+    QDir(Dir.path()).mkdir(QStringLiteral("Ramki"));
+    FramesDir = Path(QStringLiteral("Ramki/"));
+    WriteTitleBlockTemplates(FramesDir);
+    const QByteArray good = ReadFileBytes(FramesDir + QStringLiteral("Form1.rmk"));
+    WriteFileBytes(FramesDir + QStringLiteral("Cut.rmk"), good.left(good.size() / 2));
+    WriteFileBytes(FramesDir + QStringLiteral("Noise.rmk"), QByteArray::fromHex("00ff7f80fe01").repeated(50));
+    const struct {
+        const char* Template;
+        int FramePieces; // on the frame layer
+        int Errors;
+    } cases[] = {
+        {"Cut", 4, 1},
+        {"Noise", 4, 1},
+        {"Missing", 4, 0},
+        {"Нет", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Template);
+        Errors.clear();
+        AppOptions.SheetRamka = QString::fromUtf8(c.Template);
+        const size_t before = Window->Documents().size();
+        Trigger(Window->acFileNew);
+        ASSERT_EQ(Window->Documents().size(), before + 1);
+        TFlexPanel* panel = Window->ActivePanel();
+        ASSERT_NE(panel, nullptr);
+        int pieces = 0;
+        for (TFlexControl* control : panel->ActiveScheme()->Children())
+            pieces += control->Layer() == panel->Layers()->GetLayer(1);
+        EXPECT_EQ(pieces, c.FramePieces);
+        EXPECT_EQ(Errors.size(), c.Errors);
+        for (const QString& error : Errors)
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.Template))) << error.toStdString();
+        EXPECT_EQ(panel->ActiveLayer(), panel->Layers()->GetLayer(2));
+        EXPECT_FALSE(panel->Modified);
+        EXPECT_FALSE(Window->acEditUndo->isEnabled());
+    }
 }
 
 TEST_F(MainWindowTest, OpeningAnOpenFileBringsItsWindowForward)
