@@ -8,12 +8,25 @@ namespace {
 
 constexpr int32_t FrameFontSize = 9000;
 
-// Neither the pen nor the "Selectable" of a frame shape is stored.
-bool FramePropStored(TFlexControl* control, TCustomProp* pen, TCustomProp* prop, bool isStored)
+// Whether a frame shape can be selected is not stored.
+bool FramePropStored(TFlexControl* control, TCustomProp* prop, bool isStored)
 {
-    if (prop == pen || prop == control->SelectableProp)
+    return prop == control->SelectableProp ? false : isStored;
+}
+
+// A text's pen draws nothing of the frame: not stored.
+bool FrameTextPropStored(TFlexControl* control, TCustomProp* pen, TCustomProp* prop, bool isStored)
+{
+    return prop == pen ? false : FramePropStored(control, prop, isStored);
+}
+
+// A line's or box's pen is stored once it draws otherwise than when made.
+bool FrameOutlinePropStored(TFlexControl* control, TPenProp* pen, const TFramePen& framePen, TCustomProp* prop,
+                            const QString& subName, bool isStored)
+{
+    if (prop == pen && subName.isEmpty() && framePen.IsFramePen(pen))
         return false;
-    return isStored;
+    return FramePropStored(control, prop, isStored);
 }
 
 } // namespace
@@ -35,6 +48,25 @@ bool TFrameFont::IsFrameFont(const TFontProp* font) const
 }
 
 // ---------------------------------------------------------------------------
+// TFramePen
+
+void TFramePen::Init(const TPenProp* pen)
+{
+    FStyle = pen->PenStyle();
+    FMode = pen->Mode();
+    FWidth = pen->Width();
+    FEndCap = pen->EndCap();
+    FJoin = pen->Join();
+    FSolidAsInside = pen->SolidAsInside();
+}
+
+bool TFramePen::IsFramePen(const TPenProp* pen) const
+{
+    return pen->PenStyle() == FStyle && pen->Mode() == FMode && pen->Width() == FWidth && pen->EndCap() == FEndCap &&
+           pen->Join() == FJoin && pen->SolidAsInside() == FSolidAsInside;
+}
+
+// ---------------------------------------------------------------------------
 // TRLine
 
 void TRLine::InitControl()
@@ -46,12 +78,14 @@ void TRLine::InitControl()
     SetSelectable(false);
     if (alive)
         PenProp->SetEndCap(pecSquare);
+    if (alive)
+        FFramePen.Init(PenProp);
 }
 
 void TRLine::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
 {
     TFlexCurveNoLink::PropStored(props, prop, subName, isStored);
-    isStored = FramePropStored(this, PenProp, prop, isStored);
+    isStored = FrameOutlinePropStored(this, PenProp, FFramePen, prop, subName, isStored);
 }
 
 // ---------------------------------------------------------------------------
@@ -73,7 +107,7 @@ void TRCaption::InitControl()
 void TRCaption::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
 {
     TFlexTextNoLink::PropStored(props, prop, subName, isStored);
-    isStored = FramePropStored(this, PenProp, prop, isStored);
+    isStored = FrameTextPropStored(this, PenProp, prop, isStored);
     // The caption fits itself to its text.
     if (prop == AutoSizeProp || prop == WidthProp || prop == HeightProp)
         isStored = false;
@@ -98,7 +132,7 @@ void TRText::InitControl()
 void TRText::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
 {
     TFlexTextNoLink::PropStored(props, prop, subName, isStored);
-    isStored = FramePropStored(this, PenProp, prop, isStored);
+    isStored = FrameTextPropStored(this, PenProp, prop, isStored);
     if (prop == AutoSizeProp)
         isStored = false;
     else if (prop == FontProp && subName.isEmpty() && FFrameFont.IsFrameFont(FontProp))
@@ -117,12 +151,14 @@ void TRBox::InitControl()
     SetSelectable(false);
     if (alive)
         PenProp->SetEndCap(pecSquare);
+    if (alive)
+        FFramePen.Init(PenProp);
 }
 
 void TRBox::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
 {
     TFlexBoxNoLink::PropStored(props, prop, subName, isStored);
-    isStored = FramePropStored(this, PenProp, prop, isStored);
+    isStored = FrameOutlinePropStored(this, PenProp, FFramePen, prop, subName, isStored);
 }
 
 void RegisterFrameShapeClasses()

@@ -2,10 +2,11 @@
 
 // The pieces of the sheet border and of the title block, kept on the frame
 // layer: lines, fixed captions, fields the user fills in, boxes, and the
-// border lines that the document-properties dialog makes and removes. Their
-// pens are not stored (the pen shows the selection), nor whether they can be
-// selected; a caption or field in the frame font (Arial, 9 points) stores no
-// font.
+// border lines that the document-properties dialog makes and removes. Whether
+// they can be selected is not stored; a caption or field in the frame font
+// (Arial, 9 points) stores no font, and a line or box with the pen it was made
+// with stores no pen (a thicker or dashed one is stored, but never its colour,
+// which shows the selection).
 
 #include "scheme/vx_primitives.h"
 
@@ -23,6 +24,22 @@ private:
     int32_t FHeight = 0;
 };
 
+// The pen a frame line or box is made with (colour aside).
+struct TFramePen {
+    // Remembers the pen as it is now.
+    void Init(const TPenProp* pen);
+    // The pen still draws as when Init took it (its colour aside).
+    bool IsFramePen(const TPenProp* pen) const;
+
+private:
+    TPenStyle FStyle = psSolid;
+    TPenMode FMode = pmCopy;
+    int32_t FWidth = 0;
+    TPenEndCap FEndCap = pecRound;
+    TPenJoin FJoin = pjRound;
+    bool FSolidAsInside = true;
+};
+
 // A line of the frame: not selectable, square pen ends.
 class TRLine : public TFlexCurveNoLink {
     VARNEX_FLEX_CONTROL(TRLine, TFlexCurveNoLink)
@@ -32,6 +49,9 @@ public:
 protected:
     using TFlexCurveNoLink::TFlexCurveNoLink;
     void InitControl() override;
+
+private:
+    TFramePen FFramePen;
 };
 
 // A fixed caption of a title block: auto-sized, not selectable; its size and
@@ -72,6 +92,9 @@ public:
 protected:
     using TFlexBoxNoLink::TFlexBoxNoLink;
     void InitControl() override;
+
+private:
+    TFramePen FFramePen;
 };
 
 // One of the four sheet-border lines that the document-properties dialog makes.

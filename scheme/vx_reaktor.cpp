@@ -45,7 +45,11 @@ QString TVxReaktor0::GetParamText(int n) const { return n == 0 ? UNomProp->GetDi
 
 bool TVxReaktor0::CheckParams(TVirtMashParams& Params)
 {
-    return CheckRequiredProps({INomProp, UNomProp, XProp}, Params.Errors, MessageID());
+    if (CheckRequiredProps({INomProp, UNomProp, XProp}, Params.Errors, MessageID()))
+        return true;
+    // The losses may be left at 0 (no resistance), but negative losses would
+    // be a negative resistance that raises every fault current behind it.
+    return CheckLossesNotNegative(PkzProp, Params.Errors, MessageID());
 }
 
 void TVxReaktor0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode*)

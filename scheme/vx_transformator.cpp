@@ -72,10 +72,12 @@ bool TVxTransformator0::CheckParams(TVirtMashParams& Params)
 {
     if (CheckRequiredProps({SNomProp, U1NomProp, U2NomProp, UkzProp}, Params.Errors, MessageID()))
         return true;
-    if (ReactiveShare() < 0) {
-        Params.Errors.Add(QStringLiteral("e00Не верно указана мощность активных потерь Pкз=") +
-                              PkzProp->GetDisplayValue(),
-                          MessageID());
+    // Losses above what uk allows leave no reactance; negative losses would be
+    // a negative resistance that raises every fault current behind it.
+    if (CheckLossesNotNegative(PkzProp, Params.Errors, MessageID()))
+        return true;
+    if (!(ReactiveShare() >= 0)) {
+        AddLossesError(Params.Errors, MessageID(), PkzProp);
         return true;
     }
     return false;

@@ -407,7 +407,7 @@ TEST_F(FrameShapes, InitialStateAndWhatIsNotStored)
         TFlexControl* Object;
         QStringList NotStored;
     };
-    line->PenProp->SetWidth(3000);
+    // The pens they are made with are not stored (a changed one is, below).
     caption->SetText(QStringLiteral("Лист"));
     field->SetText(QStringLiteral("Иванов"));
     field->SetAutoSize(true);
@@ -438,6 +438,73 @@ TEST_F(FrameShapes, InitialStateAndWhatIsNotStored)
     EXPECT_FALSE(document.contains(QStringLiteral("Font"))) << document.toStdString();
     EXPECT_FALSE(document.contains(QStringLiteral("property Pen"))) << document.toStdString();
     EXPECT_TRUE(document.contains(QStringLiteral("Иванов")));
+}
+
+// A title block drawn with thick outer lines and thin inner ones keeps them
+// through a save and a load in both forms; only the colour (the selection's)
+// is never stored. A piece with the pen it is made with stores no pen, and
+// loads that pen back.
+TEST_F(FrameShapes, AThickOrDashedFrameLineOrBoxKeepsItsPen)
+{
+    struct TCase {
+        const char* Name;
+        TFlexControlClass Class;
+        std::function<void(TPenProp*, TFlexControl*)> Change;
+        int32_t Width;
+        TPenStyle Style;
+    };
+    auto thickness = [](const char* item) {
+        return [item](TPenProp*, TFlexControl* c) {
+            c->Props().GetPropByName(QStringLiteral("Толщина"))->SetDisplayValue(QString::fromLatin1(item));
+        };
+    };
+    const TCase cases[] = {
+        {"thick line", ControlClassOf<TRLine>(), thickness("3"), 3000, psSolid},
+        {"thick box", ControlClassOf<TRBox>(), thickness("5"), 5000, psSolid},
+        {"dashed line", ControlClassOf<TRLine>(), [](TPenProp* p, TFlexControl*) { p->SetPenStyle(psDash); }, 1000,
+         psDash},
+        {"dotted box", ControlClassOf<TRBox>(),
+         [](TPenProp* p, TFlexControl*) {
+             p->SetPenStyle(psDot);
+             p->SetWidth(2000);
+         },
+         2000, psDot},
+        {"border line", ControlClassOf<TRLineTemp>(), [](TPenProp* p, TFlexControl*) { p->SetWidth(1); }, 1, psSolid},
+        {"as made", ControlClassOf<TRLine>(), [](TPenProp*, TFlexControl*) {}, 1000, psSolid},
+    };
+    for (const TCase& c : cases)
+        for (bool binary : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (binary ? " binary" : " text"));
+            TDrawnScheme s;
+            TFlexControl* piece = s.Panel.CreateControl(c.Class, 0, 0, false, s.Panel.Layers()->GetLayer(1));
+            ASSERT_NE(piece, nullptr);
+            piece->SetName(QStringLiteral("P"));
+            piece->SetDocRect({4000, 4000, 100000, 60000});
+            auto* pen = dynamic_cast<TPenProp*>(piece->Props().GetPropByName(QStringLiteral("Pen")));
+            ASSERT_NE(pen, nullptr);
+            c.Change(pen, piece);
+            // Shown as selected while saved: the colour stays out.
+            pen->SetColor(VxHighlightColor);
+            const QByteArray saved = SaveDocumentBytes(s.Panel, binary);
+            if (!binary) {
+                EXPECT_EQ(saved.contains("property Pen"), c.Width != 1000 || c.Style != psSolid) << saved.constData();
+            }
+            TDrawnScheme loaded;
+            LoadDocumentBytes(loaded.Panel, saved);
+            TFlexControl* back = FindNamed(loaded.Panel, QStringLiteral("P"));
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->ClassType(), piece->ClassType());
+            auto* backPen = dynamic_cast<TPenProp*>(back->Props().GetPropByName(QStringLiteral("Pen")));
+            ASSERT_NE(backPen, nullptr);
+            EXPECT_EQ(backPen->Width(), c.Width);
+            EXPECT_EQ(backPen->PenStyle(), c.Style);
+            EXPECT_EQ(backPen->EndCap(), pecSquare);
+            EXPECT_EQ(backPen->Color(), VxNormalColor);
+            EXPECT_EQ(back->Props().GetPropByName(QStringLiteral("Толщина"))->GetDisplayValue(),
+                      piece->Props().GetPropByName(QStringLiteral("Толщина"))->GetDisplayValue());
+            EXPECT_FALSE(back->GetSelectable());
+            EXPECT_EQ(SaveDocumentBytes(loaded.Panel, binary), SaveDocumentBytes(s.Panel, binary));
+        }
 }
 
 TEST_F(FrameShapes, AFieldInTheFrameFontStoresNoFontAnotherFontIsStored)
