@@ -1034,7 +1034,10 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
 void TfmMain20091225::HookPanel(TfmChild* child)
 {
     TFlexPanel* panel = child->Panel();
-    panel->OnNotify = [this](TFlexPanel* sender, TFlexControl*, TFlexNotify notify) {
+    panel->OnNotify = [this](TFlexPanel* sender, TFlexControl* control, TFlexNotify notify) {
+        // Report rows let go of a control that goes by any road (undo included).
+        if (notify == fnDestroyed && FReportLists.ForgetControl(sender, control))
+            FReportView->Refresh();
         if (notify == fnSelect && !FSelectionPending) {
             FSelectionPending = true;
             QTimer::singleShot(0, this, [this, sender] {
