@@ -181,8 +181,17 @@ TEST_F(DocumentProperties, SizeAndTemplateListsDrawTheirSheets)
     EXPECT_EQ(note(3), QStringLiteral("297 × 420 мм"));
     EXPECT_GT(picture(f->cboSize, 3).Box.height(), picture(f->cboSize, 3).Box.width());
     EXPECT_EQ(f->cboSize->currentText(), QStringLiteral("A3"));
-    // A template's sheet carries a title block, "Нет"'s does not.
+    // A template's sheet carries a border and title block, "Нет"'s is bare.
     EXPECT_FALSE(picture(f->cboRamka, 0).GreyBottomRight);
+    {
+        const QImage bare = f->cboRamka->itemIcon(0).pixmap(f->cboRamka->iconSize()).toImage();
+        const QRect paper = InkOf(bare).Box;
+        int marks = 0;
+        for (int y = paper.top() + 1; y < paper.bottom(); ++y)
+            for (int x = paper.left() + 1; x < paper.right(); ++x)
+                marks += bare.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(marks, 0);
+    }
     EXPECT_TRUE(picture(f->cboRamka, f->cboRamka->findText(QStringLiteral("Form1"))).GreyBottomRight);
 
     // A row is wide enough for the picture, the name and the sides.
@@ -212,6 +221,20 @@ TEST_F(DocumentProperties, SizeAndTemplateListsDrawTheirSheets)
 TEST_F(DocumentProperties, SizeChangeMovesTheTitleBlockWithoutUndoSteps)
 {
     ApplyRamka(Panel.get(), QStringLiteral("Form1"));
+    const auto designation = [&]() -> TRText* {
+        for (TRText* field : OnLayer<TRText>(*Panel, Frame))
+            if (field->GetName() == QLatin1String("Designation"))
+                return field;
+        return nullptr;
+    };
+    ASSERT_NE(designation(), nullptr);
+    designation()->SetText(QStringLiteral("ШУ-1.001"));
+    const size_t pieces = OnLayer<TFlexControl>(*Panel, Frame).size();
+    const auto inBox = [&] {
+        const TRect field = designation()->GetDocRect(), box = TitleBox()->GetDocRect();
+        return TRect(field.Left - box.Left, field.Top - box.Top, field.Right - box.Left, field.Bottom - box.Top);
+    };
+    const TRect before = inBox();
     Panel->Modified = false;
     const int actions = Panel->History()->GetActionCount();
     TfmProperty dialog(Panel.get());
@@ -229,6 +252,11 @@ TEST_F(DocumentProperties, SizeChangeMovesTheTitleBlockWithoutUndoSteps)
     const auto border = OnLayer<TRLineTemp>(*Panel, Frame);
     ASSERT_EQ(border.size(), 4u);
     EXPECT_EQ(border[2]->GetLeft(), MmToDocUnits(292)); // the right side
+    // The title block is the one filled in, moved.
+    EXPECT_EQ(OnLayer<TFlexControl>(*Panel, Frame).size(), pieces);
+    ASSERT_NE(designation(), nullptr);
+    EXPECT_EQ(designation()->GetText(), QStringLiteral("ШУ-1.001"));
+    EXPECT_EQ(inBox(), before);
     EXPECT_EQ(Frame->GetHint(), QStringLiteral("Form1"));
     EXPECT_EQ(DocumentDescription(Panel.get()), QStringLiteral("Участок 5, лава 12"));
     EXPECT_EQ(Panel->History()->GetActionCount(), actions);
@@ -322,6 +350,9 @@ TEST_F(DocumentProperties, Screenshots)
     dialog.show();
     QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties.png")));
+    dialog.frSheetWidth1->cboSize->setCurrentIndex(5);
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties_custom.png")));
+    dialog.frSheetWidth1->cboSize->setCurrentIndex(3);
     dialog.lstProperty->setCurrentRow(2);
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties_background.png")));
 
@@ -344,6 +375,17 @@ TEST_F(DocumentProperties, Screenshots)
     };
     EXPECT_GT(inked({840 - 10 - 370, 594 - 10 - 110, 370, 110}), 500);
     EXPECT_EQ(inked({200, 150, 200, 150}), 0);
+
+    // The title block at twice the 100 % scale, its captions readable.
+    QImage large(3360, 2376, QImage::Format_RGB32);
+    large.fill(Qt::white);
+    {
+        TQtCanvas canvas(&large);
+        Panel->PaintDocument(canvas, TPaintContext::Picture({0, 0, 3360, 2376}, 200));
+        canvas.Finish();
+    }
+    EXPECT_TRUE(large.copy(3360 - 1520 - 60, 2376 - 440 - 60, 1520 + 60, 440 + 60)
+                    .save(QStringLiteral(VARNEX_TEST_OUTPUT "/title_block_a3_corner.png")));
 }
 
 } // namespace

@@ -14,27 +14,9 @@ using namespace varnex::test;
 
 namespace {
 
-#define HOSTILE_TEST_BOX(Name, Family, WidthMm, HeightMm)                                                      \
-    class Name : public Family {                                                                               \
-        VARNEX_VX_ELEMENT(Name, Family)                                                                        \
-    public:                                                                                                    \
-        static QString ClassCaption() { return QStringLiteral(#Name); }                                       \
-                                                                                                               \
-    protected:                                                                                                 \
-        using Family::Family;                                                                                  \
-        void InitControl() override                                                                            \
-        {                                                                                                      \
-            WidthProp->SetValue(WidthMm * SwitchingTestMm);                                                    \
-            HeightProp->SetValue(HeightMm * SwitchingTestMm);                                                  \
-            Family::InitControl();                                                                             \
-        }                                                                                                      \
-    }
-
-HOSTILE_TEST_BOX(THostileReaktor, TVxReaktor0, 10, 14);
-HOSTILE_TEST_BOX(THostileReaktorDouble, TVxReaktorDouble0, 10, 14);
-HOSTILE_TEST_BOX(THostileShearer, TVxDestTwo0, 13, 8);
-
-#undef HOSTILE_TEST_BOX
+VARNEX_TEST_BOX(THostileReaktor, TVxReaktor0, "THostileReaktor", 10, 14);
+VARNEX_TEST_BOX(THostileReaktorDouble, TVxReaktorDouble0, "THostileReaktorDouble", 10, 14);
+VARNEX_TEST_BOX(THostileShearer, TVxDestTwo0, "THostileShearer", 13, 8);
 
 void SetAll(TFlexControl* e, std::initializer_list<std::pair<const char*, const char*>> values,
             const char* suffix = "")
