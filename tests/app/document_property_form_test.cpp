@@ -6,6 +6,8 @@
 #include "app/title_block_template.h"
 #include "platform/bitmap.h"
 #include "platform/qt_canvas.h"
+#include "platform/streams.h"
+#include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_option.h"
@@ -22,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -292,6 +295,57 @@ TEST_F(DocumentProperties, TemplateChoiceReplacesTheFrame)
     EXPECT_EQ(OnLayer<TFlexControl>(*Panel, Frame).size(), 4u);
     EXPECT_EQ(OnLayer<TRLineTemp>(*Panel, Frame).size(), 4u);
     EXPECT_EQ(Frame->GetHint(), QString());
+}
+
+// A template file that cannot be read: OK tells why and changes nothing, so
+// the title block filled in on the drawing stays; the dialog stays open.
+TEST_F(DocumentProperties, ADamagedTemplateIsToldAndTheOldTitleBlockStays)
+{
+    QStringList errors;
+    TUserFeedback::SetErrorHandler([&](const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { TUserFeedback::SetErrorHandler(nullptr); });
+    const QByteArray good = ReadFileBytes(FramesDir + QStringLiteral("Form2a.rmk"));
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } damaged[] = {
+        {"Cut", good.left(good.size() * 2 / 3)},
+        {"Half", good.left(good.size() / 2)},
+        {"Noise", QByteArray::fromHex("0102ff00fe7f80").repeated(60)},
+    };
+    ApplyRamka(Panel.get(), QStringLiteral("Form1"));
+    ASSERT_NE(TitleBox(), nullptr);
+    const auto designation = [&]() -> QString {
+        for (TRText* text : OnLayer<TRText>(*Panel, Frame))
+            if (text->GetName() == QLatin1String("Designation"))
+                return text->GetText();
+        return QStringLiteral("(none)");
+    };
+    for (TRText* text : OnLayer<TRText>(*Panel, Frame))
+        if (text->GetName() == QLatin1String("Designation"))
+            text->SetText(QStringLiteral("ШУ-12.Э1"));
+    ASSERT_EQ(designation(), QStringLiteral("ШУ-12.Э1"));
+    const size_t pieces = OnLayer<TFlexControl>(*Panel, Frame).size();
+    Panel->Modified = false;
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.Name);
+        WriteFileBytes(FramesDir + QLatin1String(d.Name) + QStringLiteral(".rmk"), d.Bytes);
+        LoadRamkaList(FramesDir);
+        errors.clear();
+        TfmProperty dialog(Panel.get());
+        QComboBox* combo = dialog.frSheetWidth1->cboRamka;
+        combo->setCurrentIndex(combo->findText(QLatin1String(d.Name)));
+        ASSERT_GT(combo->currentIndex(), 0);
+        dialog.frSheetWidth1->cboSize->setCurrentIndex(4); // A4 as well
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(Frame->GetHint(), QStringLiteral("Form1"));
+        EXPECT_EQ(OnLayer<TFlexControl>(*Panel, Frame).size(), pieces);
+        EXPECT_EQ(designation(), QStringLiteral("ШУ-12.Э1"));
+        EXPECT_EQ(Panel->DocWidth(), MmToDocUnits(420));
+        EXPECT_FALSE(Panel->Modified);
+    }
 }
 
 // The background page: a loaded picture becomes the background at the sheet's
