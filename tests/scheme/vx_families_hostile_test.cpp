@@ -637,7 +637,7 @@ public:
         const QString name = QStringLiteral("E%1").arg(++Serial);
         const int32_t left = (Serial % 20) * 60000, top = (Serial / 20) * 80000;
         const bool hv = from.Level == 6300;
-        switch (Rand(hv ? 7 : 3)) {
+        switch (hv ? Rand(7) : Rand(4) == 3 ? 7 : Rand(3)) {
         case 0: {
             auto* q = Drawn.Place<TTestCommutator>(name, left, top);
             const bool on = Rand(4) != 0;
@@ -705,6 +705,54 @@ public:
             });
             Feed(from, l, 1, o, 0);
             Ends.push_back({l, 4, o, 1, 6300});
+            break;
+        }
+        case 7: {
+            // A shearer of 660 V, its second feed (when given) from the same
+            // terminal or from another of the level.
+            auto* m = Drawn.Place<THostileShearer>(name, left, top);
+            struct TSet {
+                double P, Cos, Eta, Kspr, INom, IPusk;
+            };
+            TSet sets[2];
+            const bool second = Rand(3) != 0;
+            for (int k = 0; k < (second ? 2 : 1); ++k) {
+                TSet& f = sets[k];
+                f.P = Typed(30, 200);
+                f.Cos = Typed(75, 92) / 100;
+                f.Eta = Typed(85, 96);
+                f.Kspr = Typed(5, 10) / 10;
+                f.INom = std::round(f.P * 1000 / 660 / f.Cos / f.Eta / std::sqrt(3.0) * 100);
+                f.IPusk = Rand(2) ? 6 * f.INom : 0;
+                const char* suffix = k == 0 ? " (1)" : " (2)";
+                for (const auto& [prop, v] : {std::pair{"P ном", f.P}, {"U ном", 660.0}, {"cos ф", f.Cos},
+                                              {"кпд", f.Eta}, {"K спр", f.Kspr}, {"I ном", f.INom},
+                                              {"I пуск", f.IPusk}})
+                    TDrawnScheme::Set(m, (QString::fromUtf8(prop) + QString::fromUtf8(suffix)).toUtf8().constData(),
+                                      Text(v));
+            }
+            TTestOwner* o = Records.Custom(name, [=](TTestNet::TBuild& b, TTestOwner* r) {
+                for (int k = 0; k < (second ? 2 : 1); ++k) {
+                    const TSet& f = sets[k];
+                    TVirtNode* n = TTestNet::MakeNode(b, r, nfLoad | nfInput | (k == 1 ? nfMotorStart : 0), 690);
+                    if (f.INom < f.IPusk) {
+                        n->Flags |= nfMotorStart;
+                        n->J = CFromReal(f.IPusk);
+                    }
+                    const double p = f.P * 1000 * f.Kspr / f.Eta * 100;
+                    const double z = 690.0 * 690.0 * f.Cos / p;
+                    TTestNet::MakeBranch(b, r, n, b.Ground, bfLoad | bfMotor | bfNoFault,
+                                         CMake(z * f.Cos, z * std::sqrt(1 - f.Cos * f.Cos)));
+                }
+            });
+            Feed(from, m, 0, o, 0);
+            if (second) {
+                std::vector<TEnd> level;
+                for (const TEnd& end : Ends)
+                    if (end.Level == from.Level)
+                        level.push_back(end);
+                Feed(level[size_t(Rand(int(level.size())))], m, 2, o, 1);
+            }
             break;
         }
         default: {
