@@ -270,7 +270,7 @@ void TVxElementBase::BuildCircuit(TVirtBranchStore&, TVirtNodeStore&, TVirtNode*
 int TVxElementBase::GetTerminalAt(int32_t, int32_t Y)
 {
     const TRect doc = GetDocRect();
-    return Y > doc.Top + 6 * GetHeight() / 10 ? 1 : 0;
+    return Y > int64_t(doc.Top) + 6 * int64_t(GetHeight()) / 10 ? 1 : 0;
 }
 
 QString TVxElementBase::GetTerminalName(int Index)

@@ -190,9 +190,9 @@ bool TVxTransformatorDouble0::CheckParams(TVirtMashParams& Params)
 int TVxTransformatorDouble0::GetTerminalAt(int32_t X, int32_t Y)
 {
     const TRect doc = GetDocRect();
-    if (Y < doc.Top + GetHeight() / 2)
+    if (Y < int64_t(doc.Top) + GetHeight() / 2)
         return 0;
-    return X < doc.Left + GetWidth() / 2 ? 1 : 2;
+    return X < int64_t(doc.Left) + GetWidth() / 2 ? 1 : 2;
 }
 
 QString TVxTransformatorDouble0::GetTerminalName(int Index)
