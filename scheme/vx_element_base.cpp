@@ -8,6 +8,8 @@
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 
+#include <algorithm>
+
 namespace varnex {
 
 // ---------------------------------------------------------------------------
@@ -449,7 +451,10 @@ TPoint TVxLineBase::EndPoint(int End)
         return {};
     const TPoint p = GetPoint(End == 0 ? 0 : count - 1);
     const TRect doc = GetDocRect();
-    return {p.X + doc.Left, p.Y + doc.Top};
+    // A document may place the line anywhere in the 32-bit range: the sum
+    // stops at its ends, as the line's rectangle does.
+    auto sum = [](int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
+    return {sum(p.X, doc.Left), sum(p.Y, doc.Top)};
 }
 
 void TVxLineBase::GetLinkEnd(int32_t LinkIndex, TLinkEndInfo& Info)
