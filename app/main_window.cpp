@@ -273,7 +273,8 @@ TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
     BuildRules();
     InstallFindCommands(*this);
 
-    ApplyPrinterOptions();
+    // The printer is made when first used (it takes the options then): making
+    // it loads the print system's plugin, which a start need not wait for.
     // Placement from the options.
     const TVxOption& o = AppOptions;
     setGeometry(o.FormLeft, o.FormTop, std::max(o.FormWidth, 200), std::max(o.FormHeight, 150));

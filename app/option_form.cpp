@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -126,6 +127,9 @@ TfmOption::TfmOption(TVxOption& options, QWidget* parent, std::function<void()> 
     lstOption = new QListWidget(this);
     lstOption->setFixedWidth(190);
     pgcOption = new QTabWidget(this);
+    // The list names the pages: the tabs of seven captions would not fit
+    // beside it and would scroll, clipped.
+    pgcOption->tabBar()->hide();
 
     // "Вид"
     auto* view = new QWidget;

@@ -2,7 +2,6 @@
 
 #include "app/main_window.h"
 #include "app/options_file.h"
-#include "app/printer_setup.h"
 #include "app/program_classes.h"
 #include "app/single_instance.h"
 #include "platform/user_feedback.h"
@@ -16,6 +15,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -111,14 +111,20 @@ int ProgramMain(int argc, char** argv)
         window.show();
         // A start that only checks that the program comes up (a test, an
         // installation check) ends as soon as the window is shown.
+        // It runs after the database connection that the window's first show
+        // queued, and tells the one who started it (a line on the standard
+        // output) that the window is up with the database connected.
         if (qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN"))
-            QTimer::singleShot(0, &window, [&window] { window.close(); });
+            QTimer::singleShot(0, &window, [&window] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                window.close();
+            });
         result = QApplication::exec();
         instance.OnMessage = nullptr;
         fmDB = nullptr;
     }
-    // The printer's last choices go into the options with the rest.
-    StorePrinterOptions();
+    // With the printer's choices when it was used.
     SaveProgramOptions();
     return result;
 }

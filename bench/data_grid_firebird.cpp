@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "db_grid_bench.h"
 #include "ratio_reporter.h"
 
 #include <cstdio>
@@ -26,13 +27,6 @@ namespace {
 
 constexpr int W = 800, H = 600;
 constexpr int Records = 100000;
-
-QFont BenchFont()
-{
-    QFont font("DejaVu Sans");
-    font.setPixelSize(11);
-    return font;
-}
 
 // The five fields of a cable catalogue, with texts of the same length at both
 // ends of the table (only the place in the data differs), filled on the server
@@ -96,14 +90,7 @@ struct TDBGridBench {
     std::unique_ptr<TFbQuery> Data = OpenRows();
     TDataSource Source{Data.get()};
     TDBGridView Grid;
-    TDBGridBench()
-    {
-        Grid.SetBorderStyle(bsNone);
-        Grid.SetGridFont(BenchFont());
-        Grid.resize(W, H);
-        Grid.show();
-        Grid.SetDataSource(&Source);
-    }
+    TDBGridBench() { varnex::bench::ShowDBGrid(Grid, Source, W, H); }
 };
 
 void PaintDBGrid(benchmark::State& state, bool toEnd)
@@ -113,22 +100,7 @@ void PaintDBGrid(benchmark::State& state, bool toEnd)
         state.SkipWithError("the table does not hold its rows");
         return;
     }
-    QImage image(W, H, QImage::Format_RGB32);
-    const QRegion all(0, 0, W, H);
-    TDataSet& data = *bench.Data;
-    for (auto _ : state) {
-        if (toEnd) {
-            data.First();
-            data.Last();
-        } else {
-            data.Last();
-            data.First();
-        }
-        QPainter painter(&image);
-        bench.Grid.PaintTo(painter, all);
-    }
-    state.counters["recno"] = double(data.RecNo());
-    state.counters["rows"] = double(bench.Grid.Rows().Count());
+    varnex::bench::PaintDBGridPages(state, *bench.Data, bench.Grid, W, H, toEnd);
 }
 
 void BM_FbGridTop(benchmark::State& state) { PaintDBGrid(state, false); }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include "db_grid_bench.h"
 #include "ratio_reporter.h"
 
 #include <cstdio>
@@ -22,13 +23,6 @@ namespace {
 
 constexpr int W = 800, H = 600;
 constexpr int Records = 100000;
-
-QFont BenchFont()
-{
-    QFont font("DejaVu Sans");
-    font.setPixelSize(11);
-    return font;
-}
 
 // The five fields of a cable catalogue.
 std::unique_ptr<TMemoryDataSet> MakeData()
@@ -52,14 +46,7 @@ struct TDBGridBench {
     std::unique_ptr<TMemoryDataSet> Data = MakeData();
     TDataSource Source{Data.get()};
     TDBGridView Grid;
-    TDBGridBench()
-    {
-        Grid.SetBorderStyle(bsNone);
-        Grid.SetGridFont(BenchFont());
-        Grid.resize(W, H);
-        Grid.show();
-        Grid.SetDataSource(&Source);
-    }
+    TDBGridBench() { varnex::bench::ShowDBGrid(Grid, Source, W, H); }
 };
 
 // The inspector's rows are the data set's records: a name and a value each,
@@ -70,9 +57,9 @@ struct TInspectorBench {
     TInspectorBench()
     {
         Inspector.SetBorderStyle(bsNone);
-        Inspector.SetGridFont(BenchFont());
-        Inspector.SetNameFont(BenchFont());
-        Inspector.SetValueFont(BenchFont());
+        Inspector.SetGridFont(varnex::bench::DBGridBenchFont());
+        Inspector.SetNameFont(varnex::bench::DBGridBenchFont());
+        Inspector.SetValueFont(varnex::bench::DBGridBenchFont());
         Inspector.resize(W, H);
         Inspector.show();
         Inspector.OnGetCellText = [this](TCustomGridView*, TGridCell cell, QString& value) {
@@ -87,22 +74,7 @@ struct TInspectorBench {
 void PaintDBGrid(benchmark::State& state, bool toEnd)
 {
     TDBGridBench bench;
-    QImage image(W, H, QImage::Format_RGB32);
-    const QRegion all(0, 0, W, H);
-    TDataSet& data = *bench.Data;
-    for (auto _ : state) {
-        if (toEnd) {
-            data.First();
-            data.Last();
-        } else {
-            data.Last();
-            data.First();
-        }
-        QPainter painter(&image);
-        bench.Grid.PaintTo(painter, all);
-    }
-    state.counters["recno"] = double(data.RecNo());
-    state.counters["rows"] = double(bench.Grid.Rows().Count());
+    varnex::bench::PaintDBGridPages(state, *bench.Data, bench.Grid, W, H, toEnd);
 }
 
 void PaintInspector(benchmark::State& state, bool toEnd)

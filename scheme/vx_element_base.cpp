@@ -1,6 +1,7 @@
 #include "scheme/vx_element_base.h"
 
 #include "scheme/vx_catalogue.h"
+#include "scheme/vx_family_checks.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_label_text.h"
 #include "scheme/vx_linked.h"
@@ -379,6 +380,88 @@ void TVxElementBase::AttachPointsKZ(const std::function<TVirtNode*(int32_t Place
         if (TVirtNode* node = NodeOfPlace(place->GetValue()))
             node->PointKZ = ToCalcPoint(point);
     }
+}
+
+std::pair<TVirtNode*, TVirtNode*> TVxElementBase::AddInOutNodes(TVirtNodeStore& Nodes, uint32_t OutputFlags)
+{
+    TVirtNode* in = AddNode(Nodes, 0, nfInput);
+    TVirtNode* out = AddNode(Nodes, 1, OutputFlags);
+    AttachPointsKZ([in, out](int32_t place) {
+        return place == 1 ? in : place == TerminalOutputStep ? out : nullptr;
+    });
+    return {in, out};
+}
+
+void TVxElementBase::BuildSwitchedCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, double UNom,
+                                          bool SwitchedOn)
+{
+    // The impedance of a switched-on device, ohms.
+    constexpr TComplex SwitchOnZ{0.0054, 0.0011};
+    auto [in, out] = AddInOutNodes(Nodes, nfOutput | nfSwitchOutput);
+    in->UNom = NearestStdVoltage(UNom);
+    out->UNom = in->UNom;
+    if (SwitchedOn)
+        AddBranch(Branches, 0, in, out, bfProtective | bfPassThrough, SwitchOnZ);
+}
+
+void TVxElementBase::WriteNodeResults(int Index, TPhysProp* U, TPhysProp* I3, TPhysProp* I2)
+{
+    const TVirtNode* node = CalcNodes.at(static_cast<size_t>(Index));
+    if (!node)
+        return;
+    if (U)
+        U->SetValue(CAbs(node->ULine));
+    if (I3)
+        I3->SetValue(node->I3);
+    if (I2)
+        I2->SetValue(node->I2);
+}
+
+void TVxElementBase::WriteZoneResults(TPhysProp* IZone, TPhysProp* Kch, TPhysProp* ISetting)
+{
+    const TVirtBranch* branch = CalcBranches[0];
+    if (!branch)
+        return;
+    // No zone minimum found is -1.
+    const double zone = branch->IZoneMin > 0 ? branch->IZoneMin : 0.0;
+    IZone->SetValue(zone);
+    Kch->SetValue(SensitivityOf(zone, ISetting->GetValue()));
+}
+
+// ---------------------------------------------------------------------------
+// TVxSplitElementBase
+
+void TVxSplitElementBase::InitControl()
+{
+    TVxElementBase::InitControl();
+    Ports = 0x20001;
+}
+
+int TVxSplitElementBase::GetTerminalAt(int32_t X, int32_t Y)
+{
+    const TRect doc = GetDocRect();
+    if (Y < int64_t(doc.Top) + GetHeight() / 2)
+        return 0;
+    return X < int64_t(doc.Left) + GetWidth() / 2 ? 1 : 2;
+}
+
+QString TVxSplitElementBase::GetTerminalName(int Index)
+{
+    switch (Index) {
+    case 0: return QStringLiteral("Вход");
+    case 1: return QStringLiteral("Выход1");
+    case 2: return QStringLiteral("Выход2");
+    default: return {};
+    }
+}
+
+TPoint TVxSplitElementBase::GetPointKZPos(int32_t Code)
+{
+    if (Code == TerminalOutputStep)
+        return {-40000, GetHeight() + 5000};
+    if (Code == 2 * TerminalOutputStep)
+        return {GetWidth() + 8000, GetHeight() + 5000};
+    return TVxElementBase::GetPointKZPos(Code);
 }
 
 // ---------------------------------------------------------------------------

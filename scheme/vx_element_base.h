@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace varnex {
@@ -145,6 +146,43 @@ protected:
     void AttachPointsKZ(const std::function<TVirtNode*(int32_t Place)>& NodeOfPlace);
     // The element's ID for the run's messages.
     int32_t MessageID() const { return GetID(); }
+
+    // A two-terminal element's input node 0 and output node 1 (nfInput, and
+    // OutputFlags), with the short-circuit points at its input and its output
+    // attached to them.
+    std::pair<TVirtNode*, TVirtNode*> AddInOutNodes(TVirtNodeStore& Nodes, uint32_t OutputFlags);
+    // A device that is switched on and off (a switching device, a converter):
+    // its two nodes, a switch output, at the standard level nearest UNom
+    // (volts) and, only while switched on, the closed device's protective
+    // branch 0 between them.
+    void BuildSwitchedCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, double UNom, bool SwitchedOn);
+    // The results of node Index of the run into the properties given (none
+    // may be left out): its line voltage and three- and two-phase fault
+    // currents. Nothing outside a run.
+    void WriteNodeResults(int Index, TPhysProp* U, TPhysProp* I3 = nullptr, TPhysProp* I2 = nullptr);
+    // The protected zone's results of branch 0 of the run: the least fault
+    // current of the zone ("I авар"; none found is written as 0) and the
+    // protection's sensitivity to it from the setting "I уст".
+    void WriteZoneResults(TPhysProp* IZone, TPhysProp* Kch, TPhysProp* ISetting);
+};
+
+// ---------------------------------------------------------------------------
+// The elements with one input above and two outputs below (the double reactor,
+// the split-winding transformer): three terminals and link points, and the
+// outputs' short-circuit points beside the lower corners. Not a class of the
+// class tree of its own: its elements keep TVxElementBase as their parent class.
+class TVxSplitElementBase : public TVxElementBase {
+public:
+    // 0 (input) in the upper half, else 1 in the left half, else 2.
+    int GetTerminalAt(int32_t X, int32_t Y) override;
+    QString GetTerminalName(int Index) override;
+    int GetLinkPointCount() override { return 3; }
+    TPoint GetPointKZPos(int32_t Code) override;
+
+protected:
+    using TVxElementBase::TVxElementBase;
+    // One input, two outputs.
+    void InitControl() override;
 };
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,20 @@ bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList
     return added;
 }
 
+void AddLossesError(TVirtMessageList& errors, int32_t elementId, TPhysProp* losses)
+{
+    errors.Add(QStringLiteral("e00Не верно указана мощность активных потерь Pкз=") + losses->GetDisplayValue(),
+               elementId);
+}
+
+bool CheckLossesNotNegative(TPhysProp* losses, TVirtMessageList& errors, int32_t elementId)
+{
+    if (losses->GetValue() >= 0 && std::isfinite(losses->ToSI()))
+        return false;
+    AddLossesError(errors, elementId, losses);
+    return true;
+}
+
 void CheckRatedCurrent(TVirtMessageList& list, int32_t elementId, TPhysProp* calculated, TPhysProp* rated,
                        const QString& text)
 {

@@ -22,6 +22,13 @@ class TVirtMessageList;
 // True when anything was added.
 bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList& errors, int32_t elementId);
 
+// "e00Не верно указана мощность активных потерь Pкз=" + the losses' display text.
+void AddLossesError(TVirtMessageList& errors, int32_t elementId, TPhysProp* losses);
+
+// Short-circuit losses that may be 0 but must not be negative (nor beyond a
+// number in SI): that error, and true, when they are.
+bool CheckLossesNotNegative(TPhysProp* losses, TVirtMessageList& errors, int32_t elementId);
+
 // Current above rating: calculated > rated (stored values), calculated > 0.
 // Text + calculated + " > " + rated.
 void CheckRatedCurrent(TVirtMessageList& list, int32_t elementId, TPhysProp* calculated, TPhysProp* rated,

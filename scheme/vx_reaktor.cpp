@@ -45,16 +45,16 @@ QString TVxReaktor0::GetParamText(int n) const { return n == 0 ? UNomProp->GetDi
 
 bool TVxReaktor0::CheckParams(TVirtMashParams& Params)
 {
-    return CheckRequiredProps({INomProp, UNomProp, XProp}, Params.Errors, MessageID());
+    if (CheckRequiredProps({INomProp, UNomProp, XProp}, Params.Errors, MessageID()))
+        return true;
+    // The losses may be left at 0 (no resistance), but negative losses would
+    // be a negative resistance that raises every fault current behind it.
+    return CheckLossesNotNegative(PkzProp, Params.Errors, MessageID());
 }
 
 void TVxReaktor0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode*)
 {
-    TVirtNode* in = AddNode(Nodes, 0, nfInput);
-    TVirtNode* out = AddNode(Nodes, 1, nfOutput);
-    AttachPointsKZ([in, out](int32_t place) {
-        return place == 1 ? in : place == TerminalOutputStep ? out : nullptr;
-    });
+    auto [in, out] = AddInOutNodes(Nodes, nfOutput);
     const double u = NearestStdVoltage(UNomProp->ToSI());
     in->UNom = u;
     out->UNom = u;
@@ -66,13 +66,8 @@ void TVxReaktor0::WriteResults()
 {
     if (TVirtBranch* branch = CalcBranches[0])
         IProp->SetValue(CAbs(branch->I));
-    if (TVirtNode* in = CalcNodes[0])
-        UInProp->SetValue(CAbs(in->ULine));
-    if (TVirtNode* out = CalcNodes[1]) {
-        UOutProp->SetValue(CAbs(out->ULine));
-        I3Prop->SetValue(out->I3);
-        I2Prop->SetValue(out->I2);
-    }
+    WriteNodeResults(0, UInProp);
+    WriteNodeResults(1, UOutProp, I3Prop, I2Prop);
 }
 
 void TVxReaktor0::CheckResults(TVirtMashParams& Params)
@@ -85,7 +80,7 @@ void TVxReaktor0::CheckResults(TVirtMashParams& Params)
 
 void TVxReaktorDouble0::CreateProperties()
 {
-    TVxElementBase::CreateProperties();
+    TVxSplitElementBase::CreateProperties();
     UNomProp = AddProp<T_V_Prop>(QStringLiteral("U ном"));
     INomProp = AddProp<T_A_Prop>(QStringLiteral("I ном"));
     PkzProp = AddProp<T_kVt_Prop>(QStringLiteral("P кз"));
@@ -106,12 +101,6 @@ void TVxReaktorDouble0::CreateProperties()
     I3Props[1] = AddProp<T_A_Prop>(QStringLiteral("I кз 3ф (2)"), true);
     I2Props[2] = AddProp<T_A_Prop>(QStringLiteral("I кз 2ф (3)"), true);
     I3Props[2] = AddProp<T_A_Prop>(QStringLiteral("I кз 3ф (3)"), true);
-}
-
-void TVxReaktorDouble0::InitControl()
-{
-    TVxElementBase::InitControl();
-    Ports = 0x20001;
 }
 
 QString TVxReaktorDouble0::GetParamsText() const { return QStringLiteral("U=") + UNomProp->GetDisplayValue(); }
@@ -157,14 +146,11 @@ void TVxReaktorDouble0::WriteResults()
 {
     const std::array<T_V_Prop*, 3> voltages{UInProp, UOut1Prop, UOut2Prop};
     for (size_t i = 0; i < 3; ++i) {
-        TVirtNode* node = CalcNodes[i];
         TVirtBranch* branch = CalcBranches[i];
-        if (!node || !branch)
+        if (!CalcNodes[i] || !branch)
             continue;
-        voltages[i]->SetValue(CAbs(node->ULine));
+        WriteNodeResults(static_cast<int>(i), voltages[i], I3Props[i], I2Props[i]);
         IProps[i]->SetValue(CAbs(branch->I));
-        I3Props[i]->SetValue(node->I3);
-        I2Props[i]->SetValue(node->I2);
     }
 }
 
@@ -176,24 +162,6 @@ void TVxReaktorDouble0::CheckResults(TVirtMashParams& Params)
                       QStringLiteral("w00Расчетный ток второго вых больше номинального "));
 }
 
-int TVxReaktorDouble0::GetTerminalAt(int32_t X, int32_t Y)
-{
-    const TRect doc = GetDocRect();
-    if (Y < int64_t(doc.Top) + GetHeight() / 2)
-        return 0;
-    return X < int64_t(doc.Left) + GetWidth() / 2 ? 1 : 2;
-}
-
-QString TVxReaktorDouble0::GetTerminalName(int Index)
-{
-    switch (Index) {
-    case 0: return QStringLiteral("Вход");
-    case 1: return QStringLiteral("Выход1");
-    case 2: return QStringLiteral("Выход2");
-    default: return {};
-    }
-}
-
 TPoint TVxReaktorDouble0::GetLinkPoint(int index)
 {
     const int32_t w = GetWidth();
@@ -203,15 +171,6 @@ TPoint TVxReaktorDouble0::GetLinkPoint(int index)
     case 1: return {w, h};
     default: return {w / 2, 0};
     }
-}
-
-TPoint TVxReaktorDouble0::GetPointKZPos(int32_t Code)
-{
-    if (Code == TerminalOutputStep)
-        return {-40000, GetHeight() + 5000};
-    if (Code == 2 * TerminalOutputStep)
-        return {GetWidth() + 8000, GetHeight() + 5000};
-    return TVxElementBase::GetPointKZPos(Code);
 }
 
 } // namespace varnex

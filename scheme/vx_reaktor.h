@@ -39,7 +39,7 @@ protected:
     void InitControl() override;
 };
 
-class TVxReaktorDouble0 : public TVxElementBase {
+class TVxReaktorDouble0 : public TVxSplitElementBase {
     VARNEX_VX_ELEMENT(TVxReaktorDouble0, TVxElementBase)
 public:
     static QString ClassGroupCaption() { return QStringLiteral("Реакторы"); }
@@ -67,17 +67,11 @@ public:
     void BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override;
     void WriteResults() override;
     void CheckResults(TVirtMashParams& Params) override;
-    // 0 (input) in the upper half, else 1 in the left half, else 2.
-    int GetTerminalAt(int32_t X, int32_t Y) override;
-    QString GetTerminalName(int Index) override;
     TPoint GetLinkPoint(int index) override;
-    int GetLinkPointCount() override { return 3; }
-    TPoint GetPointKZPos(int32_t Code) override;
 
 protected:
-    using TVxElementBase::TVxElementBase;
+    using TVxSplitElementBase::TVxSplitElementBase;
     void CreateProperties() override;
-    void InitControl() override;
 };
 
 } // namespace varnex

@@ -6,9 +6,6 @@ namespace varnex {
 
 namespace {
 
-// The impedance of a switched-on device, ohms.
-constexpr TComplex SwitchOnZ{0.0054, 0.0011};
-
 // "Состояние" goes into the document only while it holds "Отключено".
 void StateStored(TStateCommutatorProp* state, TCustomProp* prop, const QString& subName, bool& isStored)
 {
@@ -68,33 +65,16 @@ bool TVxCommutator0::CheckParams(TVirtMashParams& Params)
 
 void TVxCommutator0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode*)
 {
-    TVirtNode* in = AddNode(Nodes, 0, nfInput);
-    TVirtNode* out = AddNode(Nodes, 1, nfOutput | nfSwitchOutput);
-    AttachPointsKZ([in, out](int32_t place) {
-        return place == 1 ? in : place == TerminalOutputStep ? out : nullptr;
-    });
-    in->UNom = NearestStdVoltage(UNomProp->ToSI());
-    out->UNom = in->UNom;
-    if (GetSwitchedOn())
-        AddBranch(Branches, 0, in, out, bfProtective | bfPassThrough, SwitchOnZ);
+    BuildSwitchedCircuit(Branches, Nodes, UNomProp->ToSI(), GetSwitchedOn());
 }
 
 void TVxCommutator0::WriteResults()
 {
-    if (TVirtBranch* branch = CalcBranches[0]) {
+    if (TVirtBranch* branch = CalcBranches[0])
         IProp->SetValue(CAbs(branch->I));
-        // No zone minimum found is -1: written as none.
-        const double zone = branch->IZoneMin > 0 ? branch->IZoneMin : 0.0;
-        IZoneProp->SetValue(zone);
-        KchProp->SetValue(SensitivityOf(zone, IUstProp->GetValue()));
-    }
-    if (TVirtNode* in = CalcNodes[0])
-        UInProp->SetValue(CAbs(in->ULine));
-    if (TVirtNode* out = CalcNodes[1]) {
-        UOutProp->SetValue(CAbs(out->ULine));
-        I3Prop->SetValue(out->I3);
-        I2Prop->SetValue(out->I2);
-    }
+    WriteZoneResults(IZoneProp, KchProp, IUstProp);
+    WriteNodeResults(0, UInProp);
+    WriteNodeResults(1, UOutProp, I3Prop, I2Prop);
 }
 
 void TVxCommutator0::CheckResults(TVirtMashParams& Params)
@@ -154,25 +134,15 @@ bool TVxInvertor0::CheckParams(TVirtMashParams& Params)
 
 void TVxInvertor0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode*)
 {
-    TVirtNode* in = AddNode(Nodes, 0, nfInput);
-    TVirtNode* out = AddNode(Nodes, 1, nfOutput | nfSwitchOutput);
-    AttachPointsKZ([in, out](int32_t place) {
-        return place == 1 ? in : place == TerminalOutputStep ? out : nullptr;
-    });
-    in->UNom = NearestStdVoltage(UNomProp->ToSI());
-    out->UNom = in->UNom;
-    if (GetSwitchedOn())
-        AddBranch(Branches, 0, in, out, bfProtective | bfPassThrough, SwitchOnZ);
+    BuildSwitchedCircuit(Branches, Nodes, UNomProp->ToSI(), GetSwitchedOn());
 }
 
 void TVxInvertor0::WriteResults()
 {
     if (TVirtBranch* branch = CalcBranches[0])
         IProp->SetValue(CAbs(branch->I));
-    if (TVirtNode* in = CalcNodes[0])
-        UInProp->SetValue(CAbs(in->ULine));
-    if (TVirtNode* out = CalcNodes[1])
-        UOutProp->SetValue(CAbs(out->ULine));
+    WriteNodeResults(0, UInProp);
+    WriteNodeResults(1, UOutProp);
 }
 
 void TVxInvertor0::CheckResults(TVirtMashParams& Params)

@@ -72,10 +72,12 @@ bool TVxTransformator0::CheckParams(TVirtMashParams& Params)
 {
     if (CheckRequiredProps({SNomProp, U1NomProp, U2NomProp, UkzProp}, Params.Errors, MessageID()))
         return true;
-    if (ReactiveShare() < 0) {
-        Params.Errors.Add(QStringLiteral("e00Не верно указана мощность активных потерь Pкз=") +
-                              PkzProp->GetDisplayValue(),
-                          MessageID());
+    // Losses above what uk allows leave no reactance; negative losses would be
+    // a negative resistance that raises every fault current behind it.
+    if (CheckLossesNotNegative(PkzProp, Params.Errors, MessageID()))
+        return true;
+    if (!(ReactiveShare() >= 0)) {
+        AddLossesError(Params.Errors, MessageID(), PkzProp);
         return true;
     }
     return false;
@@ -83,11 +85,7 @@ bool TVxTransformator0::CheckParams(TVirtMashParams& Params)
 
 void TVxTransformator0::BuildTransformer(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, bool WithBranch)
 {
-    TVirtNode* high = AddNode(Nodes, 0, nfInput);
-    TVirtNode* low = AddNode(Nodes, 1, nfOutput | nfOwnLevel | nfSwitchOutput);
-    AttachPointsKZ([high, low](int32_t place) {
-        return place == 1 ? high : place == TerminalOutputStep ? low : nullptr;
-    });
+    auto [high, low] = AddInOutNodes(Nodes, nfOutput | nfOwnLevel | nfSwitchOutput);
     const double u1 = NearestStdVoltage(U1NomProp->ToSI());
     high->UNom = u1;
     low->UNom = NearestStdVoltage(U2NomProp->ToSI());
@@ -117,21 +115,10 @@ void TVxTransformator0::WriteResults()
         KtrProp->SetValue(branch->Factor);
         I1Prop->SetValue(CAbs(branch->I));
         I2Prop->SetValue(CAbs(branch->I2Side));
-        // No zone minimum found is -1: written as none.
-        const double zone = branch->IZoneMin > 0 ? branch->IZoneMin : 0.0;
-        IZoneProp->SetValue(zone);
-        KchProp->SetValue(SensitivityOf(zone, IUstProp->GetValue()));
     }
-    if (TVirtNode* high = CalcNodes[0]) {
-        UInProp->SetValue(CAbs(high->ULine));
-        I3HighProp->SetValue(high->I3);
-        I2HighProp->SetValue(high->I2);
-    }
-    if (TVirtNode* low = CalcNodes[1]) {
-        UOutProp->SetValue(CAbs(low->ULine));
-        I3LowProp->SetValue(low->I3);
-        I2LowProp->SetValue(low->I2);
-    }
+    WriteZoneResults(IZoneProp, KchProp, IUstProp);
+    WriteNodeResults(0, UInProp, I3HighProp, I2HighProp);
+    WriteNodeResults(1, UOutProp, I3LowProp, I2LowProp);
 }
 
 void TVxTransformator0::CheckResults(TVirtMashParams& Params)
@@ -146,7 +133,7 @@ void TVxTransformator0::CheckResults(TVirtMashParams& Params)
 
 void TVxTransformatorDouble0::CreateProperties()
 {
-    TVxElementBase::CreateProperties();
+    TVxSplitElementBase::CreateProperties();
     SNomProp = AddProp<T_kVA_Prop>(QStringLiteral("S ном"));
     U1NomProp = AddProp<T_V_Prop>(QStringLiteral("U ном (ВН)"));
     I1NomProp = AddProp<T_A_Prop>(QStringLiteral("I ном (ВН)"));
@@ -175,34 +162,10 @@ void TVxTransformatorDouble0::CreateProperties()
     AddProp<TPhysProp>(QStringLiteral("K ч"), true);
 }
 
-void TVxTransformatorDouble0::InitControl()
-{
-    TVxElementBase::InitControl();
-    Ports = 0x20001;
-}
-
 bool TVxTransformatorDouble0::CheckParams(TVirtMashParams& Params)
 {
     Params.Errors.Add(QStringLiteral("e00Расчет элемента не поддерживается ") + GetName(), MessageID());
     return true;
-}
-
-int TVxTransformatorDouble0::GetTerminalAt(int32_t X, int32_t Y)
-{
-    const TRect doc = GetDocRect();
-    if (Y < int64_t(doc.Top) + GetHeight() / 2)
-        return 0;
-    return X < int64_t(doc.Left) + GetWidth() / 2 ? 1 : 2;
-}
-
-QString TVxTransformatorDouble0::GetTerminalName(int Index)
-{
-    switch (Index) {
-    case 0: return QStringLiteral("Вход");
-    case 1: return QStringLiteral("Выход1");
-    case 2: return QStringLiteral("Выход2");
-    default: return {};
-    }
 }
 
 TPoint TVxTransformatorDouble0::GetLinkPoint(int index)
@@ -214,15 +177,6 @@ TPoint TVxTransformatorDouble0::GetLinkPoint(int index)
     case 1: return {static_cast<int32_t>(w * 33 / 100), h};
     default: return {static_cast<int32_t>(w * 67 / 100), h};
     }
-}
-
-TPoint TVxTransformatorDouble0::GetPointKZPos(int32_t Code)
-{
-    if (Code == TerminalOutputStep)
-        return {-40000, GetHeight() + 5000};
-    if (Code == 2 * TerminalOutputStep)
-        return {GetWidth() + 8000, GetHeight() + 5000};
-    return TVxElementBase::GetPointKZPos(Code);
 }
 
 } // namespace varnex

@@ -58,7 +58,7 @@ protected:
     void BuildTransformer(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, bool WithBranch);
 };
 
-class TVxTransformatorDouble0 : public TVxElementBase {
+class TVxTransformatorDouble0 : public TVxSplitElementBase {
     VARNEX_VX_ELEMENT(TVxTransformatorDouble0, TVxElementBase)
 public:
     static QString ClassGroupCaption() { return QStringLiteral("Преобразователи"); }
@@ -79,17 +79,11 @@ public:
     // There is no model of the split winding: a scheme that connects such a
     // transformer is refused with an error naming it, and nothing is calculated.
     bool CheckParams(TVirtMashParams& Params) override;
-    // 0 (input) in the upper half, else 1 in the left half, else 2.
-    int GetTerminalAt(int32_t X, int32_t Y) override;
-    QString GetTerminalName(int Index) override;
     TPoint GetLinkPoint(int index) override;
-    int GetLinkPointCount() override { return 3; }
-    TPoint GetPointKZPos(int32_t Code) override;
 
 protected:
-    using TVxElementBase::TVxElementBase;
+    using TVxSplitElementBase::TVxSplitElementBase;
     void CreateProperties() override;
-    void InitControl() override;
 };
 
 } // namespace varnex

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -107,6 +108,102 @@ TEST_F(DocumentProperties, SheetShowsStandardSizesReadOnlyAndOthersAsCustom)
     EXPECT_EQ(f->txtHeight->value(), 200);
     EXPECT_FALSE(f->txtWidth->isReadOnly());
     EXPECT_FALSE(f->cboPortition->isVisibleTo(&dialog));
+}
+
+// The ink of a picture: the bounding box of its dark pixels and whether the
+// title block's grey is in its bottom-right quarter.
+struct TInk {
+    QRect Box;
+    bool GreyBottomRight = false;
+};
+TInk InkOf(const QImage& image)
+{
+    TInk ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qAlpha(c) > 128 && qGray(c) < 100)
+                ink.Box |= QRect(x, y, 1, 1);
+            if (qAlpha(c) > 128 && qGray(c) == 200 && x > image.width() / 2 && y > image.height() / 2)
+                ink.GreyBottomRight = true;
+        }
+    return ink;
+}
+
+// The orientation pictures: a lying sheet for landscape, a standing one for
+// portrait, each with its title block; neither for a custom size.
+TEST_F(DocumentProperties, OrientationPicturesFollowTheChoice)
+{
+    TfmProperty dialog(Panel.get());
+    dialog.show();
+    TfrSheetWidth* f = dialog.frSheetWidth1;
+    ASSERT_EQ(f->cboSize->currentText(), QStringLiteral("A3"));
+    EXPECT_TRUE(f->sh0->isVisible());
+    EXPECT_FALSE(f->sh1->isVisible());
+    f->cboPortition->setCurrentIndex(1);
+    EXPECT_FALSE(f->sh0->isVisible());
+    EXPECT_TRUE(f->sh1->isVisible());
+    f->cboSize->setCurrentIndex(5);
+    EXPECT_FALSE(f->sh0->isVisible());
+    EXPECT_FALSE(f->sh1->isVisible());
+    EXPECT_FALSE(f->cboPortition->isVisible());
+    f->cboSize->setCurrentIndex(3);
+    EXPECT_TRUE(f->sh1->isVisible());
+
+    const TInk lying = InkOf(f->sh0->grab().toImage());
+    const TInk standing = InkOf(f->sh1->grab().toImage());
+    EXPECT_GT(lying.Box.width(), lying.Box.height() + 5);
+    EXPECT_GT(standing.Box.height(), standing.Box.width() + 5);
+    EXPECT_TRUE(lying.GreyBottomRight);
+    EXPECT_TRUE(standing.GreyBottomRight);
+}
+
+// The size list draws each size's sheet and sides beside its name, in the
+// chosen orientation; what the lists hold stays as it was.
+TEST_F(DocumentProperties, SizeAndTemplateListsDrawTheirSheets)
+{
+    TfmProperty dialog(Panel.get());
+    TfrSheetWidth* f = dialog.frSheetWidth1;
+    const QStringList names = {"A0", "A1", "A2", "A3", "A4", "пользовательский"};
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(f->cboSize->itemText(i), names[i]);
+    ASSERT_NE(dynamic_cast<TSheetItemDelegate*>(f->cboSize->itemDelegate()), nullptr);
+    ASSERT_NE(dynamic_cast<TSheetItemDelegate*>(f->cboRamka->itemDelegate()), nullptr);
+    const auto note = [&](int i) { return f->cboSize->itemData(i, TSheetItemDelegate::NoteRole).toString(); };
+    EXPECT_EQ(note(3), QStringLiteral("420 × 297 мм"));
+    EXPECT_EQ(note(5), QString());
+    const auto picture = [](QComboBox* combo, int i) {
+        return InkOf(combo->itemIcon(i).pixmap(combo->iconSize()).toImage());
+    };
+    EXPECT_GT(picture(f->cboSize, 0).Box.width(), picture(f->cboSize, 4).Box.width() + 8);
+    EXPECT_GT(picture(f->cboSize, 3).Box.width(), picture(f->cboSize, 3).Box.height());
+    f->cboPortition->setCurrentIndex(1);
+    EXPECT_EQ(note(3), QStringLiteral("297 × 420 мм"));
+    EXPECT_GT(picture(f->cboSize, 3).Box.height(), picture(f->cboSize, 3).Box.width());
+    EXPECT_EQ(f->cboSize->currentText(), QStringLiteral("A3"));
+    // A template's sheet carries a title block, "Нет"'s does not.
+    EXPECT_FALSE(picture(f->cboRamka, 0).GreyBottomRight);
+    EXPECT_TRUE(picture(f->cboRamka, f->cboRamka->findText(QStringLiteral("Form1"))).GreyBottomRight);
+
+    // A row is wide enough for the picture, the name and the sides.
+    QStyleOptionViewItem option;
+    option.font = f->cboSize->font();
+    const QFontMetrics metrics(option.font);
+    const QSize hint = f->cboSize->itemDelegate()->sizeHint(option, f->cboSize->model()->index(3, 0));
+    EXPECT_GE(hint.width(), f->cboSize->iconSize().width() + metrics.horizontalAdvance(QStringLiteral("A3")) +
+                                metrics.horizontalAdvance(note(3)));
+    EXPECT_GE(hint.height(), f->cboSize->iconSize().height());
+
+    // The opened list, for looking at.
+    dialog.show();
+    f->cboSize->showPopup();
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    EXPECT_TRUE(f->cboSize->view()->window()->grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/sheet_size_list.png")));
+    f->cboSize->hidePopup();
+    f->cboRamka->showPopup();
+    EXPECT_TRUE(
+        f->cboRamka->view()->window()->grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/title_block_list.png")));
+    f->cboRamka->hidePopup();
 }
 
 // OK after changing only the size: the border is redrawn, the title block

@@ -1,10 +1,18 @@
 #include "app/document_panel.h"
 #include "app/document_window.h"
 #include "app/main_window.h"
+#include "app/base_password.h"
+#include "app/frame_layer.h"
+#include "app/option_form.h"
+#include "app/options_file.h"
+#include "app/sheet_width_frame.h"
+#include "app/title_block_template.h"
 #include "app/shell_dialogs.h"
 #include "platform/user_feedback.h"
+#include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_flex_panel.h"
+#include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_option.h"
 #include "scheme/vx_symbols.h"
 #include "shapes/flex_box.h"
@@ -16,6 +24,8 @@
 #include "vector/flex_tool_types.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -27,7 +37,9 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -737,6 +749,131 @@ TEST_F(MainWindowTest, AReferenceDatabaseThatCannotBeOpenedIsToldOnceAndTheProgr
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("Справочная база данных"))) << Messages[0].toStdString();
     EXPECT_EQ(Captions(), (std::vector<QString>{"Документ 1"})) << "the program runs on";
+}
+
+} // namespace
+
+namespace {
+
+// The controls of a document's frame layer.
+std::vector<TFlexControl*> FramePieces(TFlexPanel* panel)
+{
+    std::vector<TFlexControl*> pieces;
+    TFlexLayer* frame = panel->Layers()->GetLayer(1);
+    for (TFlexControl* scheme : panel->Schemes()->Children())
+        for (TFlexControl* control : scheme->Children())
+            if (control->Layer() == frame)
+                pieces.push_back(control);
+    return pieces;
+}
+template <typename T>
+size_t CountOf(const std::vector<TFlexControl*>& controls)
+{
+    return std::count_if(controls.begin(), controls.end(), [](TFlexControl* c) { return dynamic_cast<T*>(c); });
+}
+
+// The sheet and title block chosen in the options dialog go to every new
+// document, in this run and, through the options file, in the next; the
+// file holds no password. A template gone by then leaves the border alone.
+TEST_F(MainWindowTest, NewDocumentsGetTheSheetAndTitleBlockOfTheOptions)
+{
+    // The program beside its options file and templates.
+    const QString exeDir = Dir.filePath(QStringLiteral("program/"));
+    ASSERT_TRUE(QDir().mkpath(exeDir + QStringLiteral("Ramki")));
+    const test::TOptionsReset reset(exeDir + QStringLiteral("varnex"));
+    QMap<QString, QString> secrets;
+    SecretStore().Write = [&](const QString& key, const QString& value) {
+        secrets[key] = value;
+        return true;
+    };
+    SecretStore().Read = [&](const QString& key) -> std::optional<QString> {
+        if (!secrets.contains(key))
+            return std::nullopt;
+        return secrets[key];
+    };
+    const auto cleanUp = qScopeGuard([] {
+        SecretStore() = {};
+        RamkaList.Clear();
+    });
+    WriteTitleBlockTemplates(FramesDir);
+    LoadProgramOptions();
+    AppOptions.CreateNewDoc = false;
+    ASSERT_TRUE(IsNoRamka(AppOptions.SheetRamka));
+
+    Trigger(Window->acFileNew);
+    EXPECT_TRUE(FramePieces(Window->ActivePanel()).empty()) << "no title block by default";
+
+    // The options dialog: an A3 landscape sheet with the main title block,
+    // and something on every other page.
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = dynamic_cast<TfmOption*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        dialogSeen = true;
+        form->chkGridShow->setChecked(true);
+        form->txtGridWidth->setValue(8);
+        form->frSheetWidth1->cboSize->setCurrentIndex(3);
+        form->frSheetWidth1->cboPortition->setCurrentIndex(0);
+        form->frSheetWidth1->cboRamka->setCurrentIndex(form->frSheetWidth1->cboRamka->findText("Form1"));
+        form->ControlPen->SetValue(700);
+        form->chkElemEmptyName->setChecked(true);
+        form->chkPrintColor->setChecked(true);
+        form->KCh->SetValue(1700);
+        form->KSpr->SetValue(850);
+        form->txtBaseUser->setText(QStringLiteral("ENGINEER"));
+        form->txtBasePass->setText(QStringLiteral("Kl7#pass"));
+        form->SetPage(6);
+        form->accept();
+    });
+    Trigger(Window->acViewOption);
+    ASSERT_TRUE(dialogSeen);
+    ASSERT_EQ(AppOptions.SheetRamka, QStringLiteral("Form1"));
+
+    const auto expectA3WithTheMainTitleBlock = [&] {
+        Trigger(Window->acFileNew);
+        TFlexPanel* panel = Window->ActivePanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->DocWidth(), MmToDocUnits(420));
+        EXPECT_EQ(panel->DocHeight(), MmToDocUnits(297));
+        const std::vector<TFlexControl*> pieces = FramePieces(panel);
+        EXPECT_EQ(CountOf<TRLineTemp>(pieces), 4u);
+        ASSERT_EQ(CountOf<TRBox>(pieces), 1u);
+        const TFlexControl* box = *std::find_if(pieces.begin(), pieces.end(), [](TFlexControl* c) {
+            return dynamic_cast<TRBox*>(c);
+        });
+        EXPECT_EQ(box->GetDocRect().Right, MmToDocUnits(415) + 100);
+        EXPECT_EQ(box->GetDocRect().Bottom, MmToDocUnits(292) + 100);
+        EXPECT_GT(CountOf<TRText>(pieces), 0u);
+        EXPECT_EQ(panel->Layers()->GetLayer(1)->GetHint(), QStringLiteral("Form1"));
+        EXPECT_FALSE(panel->Modified);
+        EXPECT_EQ(panel->History()->GetActionCount(), 0);
+    };
+    expectA3WithTheMainTitleBlock();
+
+    // Exit (the window's placement goes into the options), and the next start.
+    Window.reset();
+    const TVxOption atExit = AppOptions;
+    ASSERT_TRUE(SaveProgramOptions().isEmpty());
+    QFile file(IniFileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_FALSE(written.contains("Kl7#pass"));
+    EXPECT_TRUE(written.contains("Ramka=Form1")) << written.toStdString();
+    AppOptions = TVxOption();
+    LoadProgramOptions();
+    EXPECT_TRUE(AppOptions == atExit);
+    Window = std::make_unique<TfmMain20091225>();
+    Window->show();
+    Settle();
+    expectA3WithTheMainTitleBlock();
+
+    ASSERT_TRUE(QFile::remove(FramesDir + QStringLiteral("Form1.rmk")));
+    Trigger(Window->acFileNew);
+    const std::vector<TFlexControl*> pieces = FramePieces(Window->ActivePanel());
+    EXPECT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(CountOf<TRLineTemp>(pieces), 4u);
+    EXPECT_EQ(Window->ActivePanel()->Layers()->GetLayer(1)->GetHint(), QString());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -273,10 +275,42 @@ TEST_F(OptionForm, TheSheetFrameMatchesStandardSizesInEitherOrientation)
     EXPECT_EQ(frame.SheetWidth(), 300);
 }
 
+// At the size the dialog opens with, every page caption shows in full: in
+// the list, and in the tabs when they are shown at all.
+TEST_F(OptionForm, NoPageCaptionIsClipped)
+{
+    TfmOption form(Options);
+    form.show();
+    QTabBar* tabs = form.pgcOption->tabBar();
+    if (tabs->isVisible()) {
+        EXPECT_LE(tabs->sizeHint().width(), tabs->width());
+    }
+    const QFontMetrics metrics(form.lstOption->font());
+    for (int i = 0; i < form.lstOption->count(); ++i) {
+        const QRect row = form.lstOption->visualItemRect(form.lstOption->item(i));
+        EXPECT_LE(metrics.horizontalAdvance(form.lstOption->item(i)->text()), row.width()) << i;
+        EXPECT_TRUE(form.lstOption->viewport()->rect().contains(row)) << i;
+    }
+}
+
+// A default template that is no longer among the template files shows, and
+// is stored, as none.
+TEST_F(OptionForm, ADefaultTemplateNotInTheListIsNone)
+{
+    RamkaList.Clear();
+    RamkaList.Add(QStringLiteral("Form1"));
+    const auto clear = qScopeGuard([] { RamkaList.Clear(); });
+    Options.SheetRamka = QStringLiteral("Gone");
+    TfmOption form(Options);
+    EXPECT_EQ(form.frSheetWidth1->cboRamka->currentIndex(), 0);
+    EXPECT_EQ(form.frSheetWidth1->cboRamka->count(), 2);
+    form.accept();
+    EXPECT_EQ(Options.SheetRamka, QString());
+}
+
 TEST_F(OptionForm, ScreenshotsOfEveryPage)
 {
     TfmOption form(Options);
-    form.resize(720, 460);
     form.show();
     for (int page = 0; page < form.pgcOption->count(); ++page) {
         form.SetPage(page);

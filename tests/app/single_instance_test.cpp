@@ -185,6 +185,8 @@ TEST(SingleInstance, TheProgramStartedASecondTimeHandsOverAndEnds)
         ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        // A window it had shown would have said so on its standard output.
+        EXPECT_FALSE(second.readAllStandardOutput().contains("shown")) << arguments.join(' ').toStdString();
     }
     ASSERT_TRUE(WaitFor([&] { return window.Documents().size() == 1; }));
     EXPECT_EQ(window.Documents()[0]->windowTitle(), QStringLiteral("handed.vxm"));

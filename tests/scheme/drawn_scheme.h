@@ -16,7 +16,9 @@
 #include "scheme/vx_node.h"
 #include "scheme/vx_palette_classes.h"
 #include "scheme/vx_source.h"
+#include "platform/streams.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_filer.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_test_util.h"
 
@@ -122,6 +124,51 @@ public:
     TVxCalcScheme& Calc = Panel.Calculation();
     TVirtMashParams Params;
 };
+
+// An element of the drawn scheme by its name (none when there is none of class T).
+template <class T>
+T* Find(TDrawnScheme& s, const QString& name)
+{
+    return dynamic_cast<T*>(s.Panel.Schemes()->GetScheme(0)->FindChildByName(name));
+}
+
+// The document as its file holds it, and such bytes loaded into a panel.
+inline QByteArray SaveBytes(TFlexPanel& panel)
+{
+    TMemoryStream stream;
+    auto filer = panel.CreateFiler(stream, ppSave, false);
+    panel.SaveToFiler(*filer, false);
+    return stream.ToByteArray();
+}
+
+inline void LoadBytes(TFlexPanel& panel, const QByteArray& bytes)
+{
+    TMemoryStream stream;
+    stream.LoadFromBytes(bytes);
+    auto filer = panel.CreateFiler(stream, ppLoad, false);
+    panel.LoadFromFiler(*filer, 0);
+}
+
+// A concrete element class over a family for the tests: a plain box of
+// WidthMm x HeightMm millimetres with its own caption. Its name is the class
+// name, by which a loaded document finds it once registered.
+inline constexpr int32_t TestBoxMm = 4000;
+
+#define VARNEX_TEST_BOX(Name, Family, Caption, WidthMm, HeightMm)                                              \
+    class Name : public Family {                                                                               \
+        VARNEX_VX_ELEMENT(Name, Family)                                                                        \
+    public:                                                                                                    \
+        static QString ClassCaption() { return QStringLiteral(Caption); }                                     \
+                                                                                                               \
+    protected:                                                                                                 \
+        using Family::Family;                                                                                  \
+        void InitControl() override                                                                            \
+        {                                                                                                      \
+            WidthProp->SetValue((WidthMm) * ::varnex::test::TestBoxMm);                                        \
+            HeightProp->SetValue((HeightMm) * ::varnex::test::TestBoxMm);                                      \
+            Family::InitControl();                                                                             \
+        }                                                                                                      \
+    }
 
 inline bool NearRel(double a, double b, double tol)
 {

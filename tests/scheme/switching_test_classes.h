@@ -12,24 +12,6 @@
 
 namespace varnex::test {
 
-inline constexpr int32_t SwitchingTestMm = 4000;
-
-#define VARNEX_TEST_BOX(Name, Family, Caption, WidthMm, HeightMm)                                              \
-    class Name : public Family {                                                                               \
-        VARNEX_VX_ELEMENT(Name, Family)                                                                        \
-    public:                                                                                                    \
-        static QString ClassCaption() { return QStringLiteral(Caption); }                                     \
-                                                                                                               \
-    protected:                                                                                                 \
-        using Family::Family;                                                                                  \
-        void InitControl() override                                                                            \
-        {                                                                                                      \
-            WidthProp->SetValue(WidthMm * SwitchingTestMm);                                                    \
-            HeightProp->SetValue(HeightMm * SwitchingTestMm);                                                  \
-            Family::InitControl();                                                                             \
-        }                                                                                                      \
-    }
-
 VARNEX_TEST_BOX(TTestTransformator, TVxTransformator0, "Трансформатор", 10, 14);
 VARNEX_TEST_BOX(TTestTransformatorDouble, TVxTransformatorDouble0, "Трансформатор с расщепленной обмоткой", 12, 14);
 VARNEX_TEST_BOX(TTestCommutator, TVxCommutator0, "Выключатель", 8, 12);
@@ -38,8 +20,6 @@ VARNEX_TEST_BOX(TTestTransCom, TVxTransCom0, "Пускатель с трансф
 
 // A motor over the consumer family.
 VARNEX_TEST_BOX(TTestMotor, TVxDest0, "Двигатель", 8, 8);
-
-#undef VARNEX_TEST_BOX
 
 // A loaded document finds the classes by name.
 inline bool RegisterSwitchingTestClasses()

@@ -19,35 +19,9 @@ namespace {
 
 constexpr int32_t Mm = 4000;
 
-class TDestMotor : public TVxDest0 {
-    VARNEX_VX_ELEMENT(TDestMotor, TVxDest0)
-public:
-    static QString ClassCaption() { return QStringLiteral("Двигатель"); }
-
-protected:
-    using TVxDest0::TVxDest0;
-    void InitControl() override
-    {
-        WidthProp->SetValue(6 * Mm);
-        HeightProp->SetValue(6 * Mm);
-        TVxDest0::InitControl();
-    }
-};
-
-class TDestShearer : public TVxDestTwo0 {
-    VARNEX_VX_ELEMENT(TDestShearer, TVxDestTwo0)
-public:
-    static QString ClassCaption() { return QStringLiteral("Комбайн"); }
-
-protected:
-    using TVxDestTwo0::TVxDestTwo0;
-    void InitControl() override
-    {
-        WidthProp->SetValue(13 * Mm);
-        HeightProp->SetValue(8 * Mm);
-        TVxDestTwo0::InitControl();
-    }
-};
+// Plain boxes over the consumer families.
+VARNEX_TEST_BOX(TDestMotor, TVxDest0, "Двигатель", 6, 6);
+VARNEX_TEST_BOX(TDestShearer, TVxDestTwo0, "Комбайн", 13, 8);
 
 // A capacitor bank on the consumer family: its rated reactive power and
 // voltage only, a pure capacitive reactance to ground, no checks of results.
@@ -94,28 +68,6 @@ const bool Registered = [] {
     RegisterControlClass(ControlClassOf<TDestKondens>());
     return true;
 }();
-
-QByteArray SaveBytes(TFlexPanel& panel)
-{
-    TMemoryStream stream;
-    auto filer = panel.CreateFiler(stream, ppSave, false);
-    panel.SaveToFiler(*filer, false);
-    return stream.ToByteArray();
-}
-
-void LoadBytes(TFlexPanel& panel, const QByteArray& bytes)
-{
-    TMemoryStream stream;
-    stream.LoadFromBytes(bytes);
-    auto filer = panel.CreateFiler(stream, ppLoad, false);
-    panel.LoadFromFiler(*filer, 0);
-}
-
-template <class T>
-T* Find(TDrawnScheme& s, const QString& name)
-{
-    return dynamic_cast<T*>(s.Panel.Schemes()->GetScheme(0)->FindChildByName(name));
-}
 
 QStringList PropNames(TFlexControl* c)
 {
@@ -454,7 +406,13 @@ TEST(Dests, MessageTexts)
         TList List;
         QStringList Texts;
     };
-    const TFeed motor{55, 660, 0.85, 92, 1, 61, 400};
+    // The same motor on the single feed and on both feeds of the shearer.
+    const auto motorOnEveryFeed = [](TVxDest0* d, TVxDestTwo0* t) {
+        const TFeed motor{55, 660, 0.85, 92, 1, 61, 400};
+        SetFeed(d, motor);
+        SetFeed(t, motor, " (1)");
+        SetFeed(t, motor, " (2)");
+    };
     const TRow rows[] = {
         {"missing inputs", [](TVxDest0*, TVxDestTwo0*) {}, false, Errors,
          {"e00Не указано P ном", "e00Не указано U ном", "e00Не указано cos ф", "e00Не указано кпд",
@@ -491,10 +449,8 @@ TEST(Dests, MessageTexts)
          },
          false, Errors, {"e00Не верно указан пусковой ток второго ввода Iпуск < Iном   7 А <  61 А"}},
         {"current above rating",
-         [motor](TVxDest0* d, TVxDestTwo0* t) {
-             SetFeed(d, motor);
-             SetFeed(t, motor, " (1)");
-             SetFeed(t, motor, " (2)");
+         [motorOnEveryFeed](TVxDest0* d, TVxDestTwo0* t) {
+             motorOnEveryFeed(d, t);
              d->Input.I->SetValue(61.004);
              t->Inputs[0].I->SetValue(70);
              t->Inputs[1].I->SetValue(61.5);
@@ -504,10 +460,8 @@ TEST(Dests, MessageTexts)
           "w00Расчетный ток первого ввода больше номинального 70 А > 61 А",
           "w00Расчетный ток второго ввода больше номинального 61.5 А > 61 А"}},
         {"supply voltage",
-         [motor](TVxDest0* d, TVxDestTwo0* t) {
-             SetFeed(d, motor);
-             SetFeed(t, motor, " (1)");
-             SetFeed(t, motor, " (2)");
+         [motorOnEveryFeed](TVxDest0* d, TVxDestTwo0* t) {
+             motorOnEveryFeed(d, t);
              d->Input.UIn->SetValue(581.765);
              t->Inputs[0].UIn->SetValue(730);
              t->Inputs[1].UIn->SetValue(593.99);
@@ -517,10 +471,8 @@ TEST(Dests, MessageTexts)
           "w00Подводимое напряжение выше нормы 730 В > 660 В",
           "w00Подводимое напряжение ниже нормы 593.99 В < 660 В"}},
         {"within the limits",
-         [motor](TVxDest0* d, TVxDestTwo0* t) {
-             SetFeed(d, motor);
-             SetFeed(t, motor, " (1)");
-             SetFeed(t, motor, " (2)");
+         [motorOnEveryFeed](TVxDest0* d, TVxDestTwo0* t) {
+             motorOnEveryFeed(d, t);
              d->Input.UIn->SetValue(594.5);
              d->Input.I->SetValue(61);
              t->Inputs[0].UIn->SetValue(725.5);

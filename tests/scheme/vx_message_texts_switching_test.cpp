@@ -6,6 +6,8 @@
 #include "switching_test_classes.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <utility>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -43,6 +45,32 @@ TVxElementBase* Transformer(TDrawnScheme& s, bool switching, const QString& rate
     return t;
 }
 
+// A transformer with every required input but Missing.
+std::function<TVxElementBase*(TDrawnScheme&)> TransformerWithout(const char* missing)
+{
+    return [missing](TDrawnScheme& s) {
+        auto* t = s.Place<TTestTransformator>("T", 0, 0);
+        const std::pair<const char*, const char*> inputs[] = {
+            {"S ном", "630"}, {"U ном (ВН)", "6000"}, {"U ном (НН)", "690"}, {"Uкз%", "3.5"}};
+        for (const auto& [name, value] : inputs)
+            if (std::strcmp(name, missing) != 0)
+                TDrawnScheme::Set(t, name, QString::fromUtf8(value));
+        return t;
+    };
+}
+
+// Losses of 10 kW at 1000 kVA against uk = 0.5 %: more than the whole
+// short-circuit impedance.
+std::function<TVxElementBase*(TDrawnScheme&)> OverLossTransformer(bool switching)
+{
+    return [switching](TDrawnScheme& s) {
+        TVxElementBase* t = switching ? static_cast<TVxElementBase*>(s.Place<TTestTransCom>("KM", 0, 0))
+                                      : static_cast<TVxElementBase*>(s.Place<TTestTransformator>("T", 0, 0));
+        SetTransformer(t, "1000", "6000", "400", "10", "0.5");
+        return t;
+    };
+}
+
 // A transformer of the rated current carrying I р (НН), with the zone
 // minimum given (setting 2500 A).
 std::function<TVxElementBase*(TDrawnScheme&)> LoadedTransformer(bool switching, double rated, double current,
@@ -72,56 +100,14 @@ std::function<TVxElementBase*(TDrawnScheme&)> LoadedSwitch(double rated, double 
 
 const TMessageCase MessageCases[] = {
     // Inputs.
-    {"transformer, no rating",
-     [](TDrawnScheme& s) {
-         auto* t = s.Place<TTestTransformator>("T", 0, 0);
-         TDrawnScheme::Set(t, "U ном (ВН)", "6000");
-         TDrawnScheme::Set(t, "U ном (НН)", "690");
-         TDrawnScheme::Set(t, "Uкз%", "3.5");
-         return t;
-     },
-     TList::Errors, "e00Не указано S ном", "eS"},
-    {"transformer, no HV voltage",
-     [](TDrawnScheme& s) {
-         auto* t = s.Place<TTestTransformator>("T", 0, 0);
-         TDrawnScheme::Set(t, "S ном", "630");
-         TDrawnScheme::Set(t, "U ном (НН)", "690");
-         TDrawnScheme::Set(t, "Uкз%", "3.5");
-         return t;
-     },
-     TList::Errors, "e00Не указано U ном (ВН)", "eU"},
-    {"transformer, no LV voltage",
-     [](TDrawnScheme& s) {
-         auto* t = s.Place<TTestTransformator>("T", 0, 0);
-         TDrawnScheme::Set(t, "S ном", "630");
-         TDrawnScheme::Set(t, "U ном (ВН)", "6000");
-         TDrawnScheme::Set(t, "Uкз%", "3.5");
-         return t;
-     },
-     TList::Errors, "e00Не указано U ном (НН)", "eU"},
-    {"transformer, no uk",
-     [](TDrawnScheme& s) {
-         auto* t = s.Place<TTestTransformator>("T", 0, 0);
-         TDrawnScheme::Set(t, "S ном", "630");
-         TDrawnScheme::Set(t, "U ном (ВН)", "6000");
-         TDrawnScheme::Set(t, "U ном (НН)", "690");
-         return t;
-     },
-     TList::Errors, "e00Не указано Uкз%", "eU"},
-    {"transformer, losses too high",
-     [](TDrawnScheme& s) {
-         auto* t = s.Place<TTestTransformator>("T", 0, 0);
-         SetTransformer(t, "1000", "6000", "400", "10", "0.5");
-         return t;
-     },
-     TList::Errors, "e00Не верно указана мощность активных потерь Pкз=10 кВт", "eP"},
-    {"transformer with switching, losses too high",
-     [](TDrawnScheme& s) {
-         auto* t = s.Place<TTestTransCom>("KM", 0, 0);
-         SetTransformer(t, "1000", "6000", "400", "10", "0.5");
-         return t;
-     },
-     TList::Errors, "e00Не верно указана мощность активных потерь Pкз=10 кВт", "eP"},
+    {"transformer, no rating", TransformerWithout("S ном"), TList::Errors, "e00Не указано S ном", "eS"},
+    {"transformer, no HV voltage", TransformerWithout("U ном (ВН)"), TList::Errors, "e00Не указано U ном (ВН)", "eU"},
+    {"transformer, no LV voltage", TransformerWithout("U ном (НН)"), TList::Errors, "e00Не указано U ном (НН)", "eU"},
+    {"transformer, no uk", TransformerWithout("Uкз%"), TList::Errors, "e00Не указано Uкз%", "eU"},
+    {"transformer, losses too high", OverLossTransformer(false), TList::Errors,
+     "e00Не верно указана мощность активных потерь Pкз=10 кВт", "eP"},
+    {"transformer with switching, losses too high", OverLossTransformer(true), TList::Errors,
+     "e00Не верно указана мощность активных потерь Pкз=10 кВт", "eP"},
     {"switch, no voltage", [](TDrawnScheme& s) { return s.Place<TTestCommutator>("QF", 0, 0); }, TList::Errors,
      "e00Не указано U ном", "eU"},
     {"converter, no voltage", [](TDrawnScheme& s) { return s.Place<TTestInvertor>("UZ", 0, 0); }, TList::Errors,

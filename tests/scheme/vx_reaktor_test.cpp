@@ -14,38 +14,9 @@ using namespace varnex::test;
 
 namespace {
 
-constexpr int32_t Mm = 4000;
-
 // Concrete reactors of a plain box, 10 x 14 mm.
-class TTestReaktor : public TVxReaktor0 {
-    VARNEX_VX_ELEMENT(TTestReaktor, TVxReaktor0)
-public:
-    static QString ClassCaption() { return QStringLiteral("Реактор"); }
-
-protected:
-    using TVxReaktor0::TVxReaktor0;
-    void InitControl() override
-    {
-        WidthProp->SetValue(10 * Mm);
-        HeightProp->SetValue(14 * Mm);
-        TVxReaktor0::InitControl();
-    }
-};
-
-class TTestReaktorDouble : public TVxReaktorDouble0 {
-    VARNEX_VX_ELEMENT(TTestReaktorDouble, TVxReaktorDouble0)
-public:
-    static QString ClassCaption() { return QStringLiteral("Реактор сдвоенный"); }
-
-protected:
-    using TVxReaktorDouble0::TVxReaktorDouble0;
-    void InitControl() override
-    {
-        WidthProp->SetValue(10 * Mm);
-        HeightProp->SetValue(14 * Mm);
-        TVxReaktorDouble0::InitControl();
-    }
-};
+VARNEX_TEST_BOX(TTestReaktor, TVxReaktor0, "Реактор", 10, 14);
+VARNEX_TEST_BOX(TTestReaktorDouble, TVxReaktorDouble0, "Реактор сдвоенный", 10, 14);
 
 // A loaded document finds its classes by name.
 const bool Registered = [] {
@@ -53,28 +24,6 @@ const bool Registered = [] {
     RegisterControlClass(ControlClassOf<TTestReaktorDouble>());
     return true;
 }();
-
-QByteArray SaveBytes(TFlexPanel& panel)
-{
-    TMemoryStream stream;
-    auto filer = panel.CreateFiler(stream, ppSave, false);
-    panel.SaveToFiler(*filer, false);
-    return stream.ToByteArray();
-}
-
-void LoadBytes(TFlexPanel& panel, const QByteArray& bytes)
-{
-    TMemoryStream stream;
-    stream.LoadFromBytes(bytes);
-    auto filer = panel.CreateFiler(stream, ppLoad, false);
-    panel.LoadFromFiler(*filer, 0);
-}
-
-template <class T>
-T* Find(TDrawnScheme& s, const char* name)
-{
-    return dynamic_cast<T*>(s.Panel.Schemes()->GetScheme(0)->FindChildByName(QString::fromUtf8(name)));
-}
 
 TTestReaktor* Reaktor(TDrawnScheme& s, const char* name, int32_t left, int32_t top)
 {

@@ -17,22 +17,6 @@ using namespace varnex::test;
 
 namespace {
 
-QByteArray SaveBytes(TFlexPanel& panel)
-{
-    TMemoryStream stream;
-    auto filer = panel.CreateFiler(stream, ppSave, false);
-    panel.SaveToFiler(*filer, false);
-    return stream.ToByteArray();
-}
-
-void LoadBytes(TFlexPanel& panel, const QByteArray& bytes)
-{
-    TMemoryStream stream;
-    stream.LoadFromBytes(bytes);
-    auto filer = panel.CreateFiler(stream, ppLoad, false);
-    panel.LoadFromFiler(*filer, 0);
-}
-
 // Source G (6 kV, 100 MVA) - cable W1 (1000 m, 0.2/0.08 ohm/km, N cables) - coupling M.
 class DrawnN1 : public ::testing::Test {
 protected:

@@ -16,28 +16,6 @@ using namespace varnex::test;
 
 namespace {
 
-QByteArray SaveBytes(TFlexPanel& panel)
-{
-    TMemoryStream stream;
-    auto filer = panel.CreateFiler(stream, ppSave, false);
-    panel.SaveToFiler(*filer, false);
-    return stream.ToByteArray();
-}
-
-void LoadBytes(TFlexPanel& panel, const QByteArray& bytes)
-{
-    TMemoryStream stream;
-    stream.LoadFromBytes(bytes);
-    auto filer = panel.CreateFiler(stream, ppLoad, false);
-    panel.LoadFromFiler(*filer, 0);
-}
-
-template <class T>
-T* Find(TDrawnScheme& s, const char* name)
-{
-    return dynamic_cast<T*>(s.Panel.Schemes()->GetScheme(0)->FindChildByName(QString::fromUtf8(name)));
-}
-
 QStringList PropNames(TFlexControl* c, const char* from, int count)
 {
     QStringList names;
