@@ -50,11 +50,10 @@ void TVxShina::PropChanged(TPropList* props, TCustomProp* prop)
     if (!alive || prop != CountProp)
         return;
     if (HistoryPlays()) {
-        // The history brings back the links its step held. A bar it makes
-        // again (the undo of a deletion) reads its count but no length: the
-        // length follows here; the undo of a count's own step brings back the
-        // same length just after.
-        if (GetWidth() != StepUnits * GetCount())
+        // The history brings back the length, the links and the lines' routes
+        // its step held. A bar it reads again (the undo of a deletion) reads
+        // its count but no length: the length follows here.
+        if (HasState(fsLoading) && GetWidth() != StepUnits * GetCount())
             SetLength(StepUnits * GetCount());
         return;
     }

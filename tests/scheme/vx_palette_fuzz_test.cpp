@@ -13,10 +13,13 @@
 #include "scheme/vx_class_table.h"
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_fittings.h"
+#include "scheme/vx_frame_shapes.h"
+#include "scheme/vx_primitives.h"
 #include "scheme/vx_label_text.h"
 #include "tests/support/vector/test_document.h"
 #include "vector/flex_history.h"
 
+#include <QImage>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <map>
@@ -514,6 +517,126 @@ TEST(PaletteFuzz, WrongValuesOfEveryStoredPropertyOfEveryClass)
                 damaged[i] = lines[i].left(lines[i].indexOf(" = ") + 3) + value + (lines[i].endsWith('\r') ? "\r" : "");
             LoadDamaged(damaged.join('\n'), name.toStdString() + " = " + value);
         }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Painting stays inside the refresh rectangle: every class of the palette, the
+// bar, the fittings, the primitives and the frame pieces, at 50, 100 and 300
+// per cent, highlighted and not, with the thinnest and the thickest pen, and
+// with hostile sizes and texts where the object takes them.
+
+struct TPaintCase {
+    std::string Name;
+    TFlexControlClass Class;
+    std::function<void(TFlexControl*)> Setup;
+};
+
+std::vector<TPaintCase> PaintCases()
+{
+    RegisterSchemeElementClasses();
+    std::vector<TPaintCase> cases;
+    auto rect = [](int32_t w, int32_t h) {
+        return [w, h](TFlexControl* c) { c->SetDocRect({40000, 40000, 40000 + w, 40000 + h}); };
+    };
+    auto text = [](const char* value, int32_t size, bool autoSize) {
+        return [value, size, autoSize](TFlexControl* c) {
+            auto* t = dynamic_cast<TFlexText*>(c);
+            t->SetAutoSize(autoSize);
+            t->SetText(QString::fromUtf8(value));
+            t->FontProp->SetSize(size);
+            if (!autoSize)
+                t->SetDocRect({40000, 40000, 90000, 60000});
+        };
+    };
+    for (const TVxClassDescription& d : VxClassDescriptions())
+        if (!d.IsLine)
+            if (TFlexControlClass cls = FindControlClass(QString::fromLatin1(d.ClassName)))
+                cases.push_back({d.ClassName, cls, [](TFlexControl* c) {
+                                     if (auto* e = dynamic_cast<TVxElementBase*>(c))
+                                         e->TypeProp->SetValue(QStringLiteral("ТИП-1000/6 широкий"));
+                                     for (const char* name : {"P ном", "I ном", "S ном", "S ист", "U ист", "U ном"})
+                                         if (TCustomProp* p = c->Props().GetPropByName(QString::fromUtf8(name)))
+                                             p->SetDisplayValue(QStringLiteral("12345.6"));
+                                 }});
+    cases.push_back({"bar of 1", ControlClassOf<TVxShina>(),
+                     [](TFlexControl* c) { dynamic_cast<TVxShina*>(c)->SetCount(1); }});
+    cases.push_back({"bar of 4", ControlClassOf<TVxShina>(),
+                     [](TFlexControl* c) { dynamic_cast<TVxShina*>(c)->SetCount(4); }});
+    for (int direction = 0; direction < 3; ++direction) {
+        cases.push_back({"earthing switch " + std::to_string(direction), ControlClassOf<TVxArmaturaZeml>(),
+                         [direction](TFlexControl* c) { dynamic_cast<TVxArmaturaZeml*>(c)->SetDirection(direction); }});
+        cases.push_back({"arrester " + std::to_string(direction), ControlClassOf<TVxArmaturaRazr>(),
+                         [direction](TFlexControl* c) { dynamic_cast<TVxArmaturaRazr*>(c)->SetDirection(direction); }});
+    }
+    cases.push_back({"box", ControlClassOf<TFlexBoxNoLink>(), rect(60000, 40000)});
+    cases.push_back({"flat box", ControlClassOf<TFlexBoxNoLink>(), rect(60000, 0)});
+    cases.push_back({"empty box", ControlClassOf<TFlexBoxNoLink>(), rect(0, 0)});
+    cases.push_back({"ellipse", ControlClassOf<TFlexEllipseNoLink>(), rect(60000, 40000)});
+    cases.push_back({"thin ellipse", ControlClassOf<TFlexEllipseNoLink2>(), rect(1, 40000)});
+    cases.push_back({"triangle", ControlClassOf<TFlexTriangleNoLink>(), rect(60000, 40000)});
+    cases.push_back({"curve", ControlClassOf<TFlexCurveNoLink>(),
+                     [](TFlexControl* c) { c->SetPoints({{40000, 40000}, {100000, 80000}, {70000, 40000}}); }});
+    cases.push_back({"frame line", ControlClassOf<TRLine>(),
+                     [](TFlexControl* c) { c->SetPoints({{40000, 40000}, {100000, 40000}}); }});
+    cases.push_back({"border line", ControlClassOf<TRLineTemp>(),
+                     [](TFlexControl* c) { c->SetPoints({{40000, 40000}, {40000, 100000}}); }});
+    cases.push_back({"frame box", ControlClassOf<TRBox>(), rect(60000, 30000)});
+    cases.push_back({"text", ControlClassOf<TFlexTextNoLink>(), text("Текст", 9000, true)});
+    cases.push_back({"empty text", ControlClassOf<TFlexTextNoLink>(), text("", 9000, true)});
+    cases.push_back({"caption", ControlClassOf<TRCaption>(), text("Разраб.", 9000, true)});
+    cases.push_back({"empty caption", ControlClassOf<TRCaption>(), text("", 9000, true)});
+    cases.push_back({"field with a huge font", ControlClassOf<TRText>(), text("Иванов И.И.", 72000, false)});
+    cases.push_back({"empty field", ControlClassOf<TRText>(), text("", 9000, false)});
+    return cases;
+}
+
+TEST(PaletteFuzz, PaintingStaysInsideTheRefreshRectangle)
+{
+    for (const TPaintCase& c : PaintCases())
+        for (int32_t scale : {50, 100, 300})
+            for (bool highlight : {false, true})
+                for (bool thick : {false, true}) {
+                    SCOPED_TRACE(c.Name + " at " + std::to_string(scale) + (highlight ? " highlighted" : "") +
+                                 (thick ? " thick" : ""));
+                    TDrawnScheme s;
+                    s.Panel.SetScale(scale);
+                    TFlexControl* o = s.Panel.CreateControl(c.Class, 40000, 40000, false, s.DataLayer());
+                    ASSERT_NE(o, nullptr);
+                    c.Setup(o);
+                    if (thick)
+                        if (auto* pen = dynamic_cast<TPenProp*>(o->Props().GetPropByName(QStringLiteral("Pen"))))
+                            pen->SetWidth(11000);
+                    if (auto* h = dynamic_cast<IFlexControl*>(o))
+                        h->SetHighlight(highlight);
+                    s.Panel.UnselectAll();
+                    const int size = 260 * scale / 100;
+                    s.Host.Client = {0, 0, size, size};
+                    s.Panel.ClientResized();
+                    o->SetVisible(false);
+                    const QImage empty = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
+                    o->SetVisible(true);
+                    const QImage image = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
+                    TRect refresh;
+                    const TRect doc = o->GetDocRect();
+                    o->GetRefreshRect(doc.Left, doc.Top, refresh);
+                    refresh = s.Panel.DocToClientRect(refresh);
+                    const QRect allowed(QPoint(refresh.Left, refresh.Top), QPoint(refresh.Right - 1, refresh.Bottom - 1));
+                    int outside = 0;
+                    QRect where;
+                    for (int y = 0; y < size; ++y)
+                        for (int x = 0; x < size; ++x)
+                            if (image.pixel(x, y) != empty.pixel(x, y) && !allowed.contains(x, y)) {
+                                ++outside;
+                                where |= QRect(x, y, 1, 1);
+                            }
+                    EXPECT_EQ(outside, 0) << "refresh " << allowed.x() << "," << allowed.y() << " " << allowed.width()
+                                          << "x" << allowed.height() << "; ink outside " << where.x() << ","
+                                          << where.y() << " " << where.width() << "x" << where.height();
+                }
 }
 
 } // namespace
