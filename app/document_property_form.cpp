@@ -237,6 +237,12 @@ void TfmProperty::Apply()
     } enable{history};
     bool changed = false;
 
+    // A template that cannot be read is told before anything changes: the
+    // title block filled in on the drawing is not given away for nothing.
+    TFlexLayer* frameLayer = LayerAt(FPanel, FrameLayerIndex);
+    if (frameLayer && frSheetWidth1->RamkaName() != frameLayer->GetHint())
+        CheckRamkaTemplate(RamkaFileName(FramesDir, frSheetWidth1->RamkaName()));
+
     // 1. The sheet.
     const int32_t width = MmToFlex(frSheetWidth1->SheetWidth());
     const int32_t height = MmToFlex(frSheetWidth1->SheetHeight());

@@ -1,6 +1,7 @@
 #include "app/frame_layer.h"
 
 #include "app/document_panel.h"
+#include "platform/exceptions.h"
 #include "platform/graphic.h"
 #include "scheme/program_paths.h"
 #include "scheme/vx_frame_shapes.h"
@@ -31,6 +32,18 @@ std::vector<TFlexControl*> ControlsOnLayer(TFlexPanel* panel, TFlexLayer* layer)
             if (!layer || control->Layer() == layer)
                 result.push_back(control);
     return result;
+}
+
+// The template library of the file; a file that is no library raises, told
+// as the title block that could not be read.
+TFlexLibrary* ReadTemplate(TFlexLibraries& libraries, const QString& fileName)
+{
+    try {
+        return libraries.New(fileName);
+    } catch (const Exception& e) {
+        throw EReadError(QStringLiteral("Основная надпись \"%1\" не загружена. %2")
+                             .arg(QFileInfo(fileName).completeBaseName(), e.Message()));
+    }
 }
 
 bool IsFramePiece(TFlexControl* control)
@@ -131,7 +144,7 @@ bool LoadRamkaTemplate(TFlexPanel* panel, TFlexLayer* layer, const QString& file
     if (!panel || !layer || fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return false;
     TFlexLibraries libraries;
-    TFlexLibrary* library = libraries.New(fileName);
+    TFlexLibrary* library = ReadTemplate(libraries, fileName);
     TFlexLibItem* item = library ? library->GetItem(0) : nullptr;
     if (!item || item->GetChildCount() == 0)
         return false;
@@ -165,6 +178,14 @@ bool LoadRamkaTemplate(TFlexPanel* panel, TFlexLayer* layer, const QString& file
     layer->SetSelectable(selectable);
     panel->SetActiveLayer(activeLayer);
     return placed;
+}
+
+void CheckRamkaTemplate(const QString& fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return;
+    TFlexLibraries libraries;
+    ReadTemplate(libraries, fileName);
 }
 
 void MoveTitleBlock(TFlexPanel* panel, TFlexLayer* layer, TFlexControl* titleBox)

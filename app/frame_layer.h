@@ -38,6 +38,10 @@ void CreateSheetBorder(TFlexPanel* panel, TFlexLayer* layer);
 // layer's hint. False, with nothing placed, when the file is missing or holds
 // no item; a file that is no library raises.
 bool LoadRamkaTemplate(TFlexPanel* panel, TFlexLayer* layer, const QString& fileName);
+// Reads the template file as LoadRamkaTemplate would and raises what a
+// damaged file raises; a missing file passes (it leaves the border alone).
+// Lets a caller find out before it takes the old title block away.
+void CheckRamkaTemplate(const QString& fileName);
 // Moves the title block (not the border) so that the title box lies 5 mm
 // inside the sheet's bottom-right corner.
 void MoveTitleBlock(TFlexPanel* panel, TFlexLayer* layer, TFlexControl* titleBox);

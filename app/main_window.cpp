@@ -1009,8 +1009,15 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
         panel->SetDocWidth(MmToDocUnits(AppOptions.SheetWidth));
         panel->SetDocHeight(MmToDocUnits(AppOptions.SheetHeight));
         CreateDocumentLayers(panel, true);
-        if (!IsNoRamka(AppOptions.SheetRamka))
-            ApplyRamka(panel, AppOptions.SheetRamka);
+        // A template that cannot be read leaves the border alone: the new
+        // document comes all the same.
+        if (!IsNoRamka(AppOptions.SheetRamka)) {
+            try {
+                ApplyRamka(panel, AppOptions.SheetRamka);
+            } catch (const Exception& e) {
+                TUserFeedback::ShowError(e.Message());
+            }
+        }
     }
     ApplyViewSettings(panel);
     THistory* history = panel->History();
@@ -1034,7 +1041,10 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
 void TfmMain20091225::HookPanel(TfmChild* child)
 {
     TFlexPanel* panel = child->Panel();
-    panel->OnNotify = [this](TFlexPanel* sender, TFlexControl*, TFlexNotify notify) {
+    panel->OnNotify = [this](TFlexPanel* sender, TFlexControl* control, TFlexNotify notify) {
+        // Report rows let go of a control that goes by any road (undo included).
+        if (notify == fnDestroyed && FReportLists.ForgetControl(sender, control))
+            FReportView->Refresh();
         if (notify == fnSelect && !FSelectionPending) {
             FSelectionPending = true;
             QTimer::singleShot(0, this, [this, sender] {
@@ -1167,6 +1177,18 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
             return false;
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".vxm");
+        // A file shown in another window is not written over from this one:
+        // that window would stand for a file that no longer holds it, and a
+        // later save of either would throw away the other's drawing.
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (!target.isEmpty())
+            for (TfmChild* other : Documents())
+                if (other != child && other->FileName() == target) {
+                    TUserFeedback::ShowError(QStringLiteral("Файл [%1] открыт в другом окне.\n"
+                                                            "Закройте то окно или сохраните документ под другим именем.")
+                                                 .arg(QFileInfo(target).fileName()));
+                    return false;
+                }
     }
     try {
         child->Panel()->SaveToFile(path);

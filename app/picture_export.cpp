@@ -3,6 +3,7 @@
 #include "app/shell_dialogs.h"
 #include "platform/streams.h"
 #include "shapes/flex_formats.h"
+#include "vector/flex_panel.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,6 +31,9 @@ QString NoSvgPictureText()
 }
 
 namespace {
+
+// The largest side of an old-style metafile (its coordinates are 16-bit).
+constexpr int64_t MaxWmfPixels = 32767;
 
 // The extensions the filters name, lower case.
 QStringList FilterExtensions()
@@ -67,6 +71,15 @@ QString ExportPicture(TFlexPanel& panel, const QString& fileName)
     const TFlexFileExtension* extension = FileFormatRegistry().Find(target.Extension, skExport);
     if (!extension)
         RaiseExportError(QStringLiteral("no format writes \"%1\" files").arg(target.Extension));
+    // An old-style metafile counts in 16 bits: a larger page would be cut.
+    if (target.Extension == QLatin1String("wmf")) {
+        const int64_t width = panel.DocWidth() / 1000;
+        const int64_t height = panel.DocHeight() / 1000;
+        if (width > MaxWmfPixels || height > MaxWmfPixels)
+            RaiseExportError(QStringLiteral("the page is too large for a Windows metafile (%1 x %2 pixels)")
+                                 .arg(width)
+                                 .arg(height));
+    }
     // The whole picture is made first: a failure leaves any earlier file as it was.
     TMemoryStream picture;
     ExportDocument(picture, panel, *extension);

@@ -20,10 +20,50 @@ namespace varnex {
 
 namespace {
 
+// The longest text a spreadsheet cell holds (characters).
+constexpr qsizetype MaxCellText = 32767;
+
+bool IsDropped(const QString& text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    const char16_t u = c.unicode();
+    if (u < 0x20)
+        return u != '\t' && u != '\n' && u != '\r';
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    return false;
+}
+
+// A cell text as the files keep it: control characters other than TAB and
+// line breaks (a NUL would end a cell in the middle) and halves of
+// characters go, as in the word-processor file. Most texts come back as they are.
+QString CellText(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !IsDropped(text, i))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString kept = text.left(i);
+    for (; i < text.size(); ++i)
+        if (!IsDropped(text, i))
+            kept += text.at(i);
+    return kept;
+}
+
+// UTF-8 of one text at a time: nothing of a text carries over into the next.
+QStringEncoder CellEncoder()
+{
+    return QStringEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+}
+
 // A cell text on one line of the text form: TAB and line breaks become
 // blanks. Encoded straight into the line's buffer.
-void AppendCell(QByteArray& out, const QString& text, QStringEncoder& utf8)
+void AppendCell(QByteArray& out, const QString& cell, QStringEncoder& utf8)
 {
+    const QString text = CellText(cell);
     const qsizetype from = out.size();
     // UTF-8 takes at most three bytes for a UTF-16 unit.
     out.resize(from + text.size() * 3 + 1);
@@ -87,7 +127,7 @@ private:
 QStringList ReportTextLines(const TReportTable& table)
 {
     QStringList lines{QString(), QString()};
-    QStringEncoder utf8(QStringEncoder::Utf8);
+    QStringEncoder utf8 = CellEncoder();
     for (const TReportLine& line : table.Lines) {
         QByteArray bytes;
         AppendLine(bytes, line, utf8);
@@ -100,7 +140,7 @@ void WriteReportText(const TReportTable& table, QIODevice& device)
 {
     QByteArray buffer = "\n\n";
     buffer.reserve(1 << 17);
-    QStringEncoder utf8(QStringEncoder::Utf8);
+    QStringEncoder utf8 = CellEncoder();
     for (const TReportLine& line : table.Lines) {
         AppendLine(buffer, line, utf8);
         buffer += '\n';
@@ -160,10 +200,15 @@ void WriteReportXlsx(const TReportTable& table, const QString& path)
     lxw_row_t row = 2;
     // One buffer for every cell's UTF-8 text.
     QByteArray text;
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    const auto put = [&](lxw_col_t col, const QString& value) {
+    QStringEncoder utf8 = CellEncoder();
+    const auto put = [&](lxw_col_t col, const QString& cell) {
+        QString value = CellText(cell);
         if (value.isEmpty())
             return;
+        // Cut at the cell's limit, not inside a character: a longer text is
+        // refused by the writer, and the cell would stay empty.
+        if (value.size() > MaxCellText)
+            value.truncate(value.at(MaxCellText - 1).isHighSurrogate() ? MaxCellText - 1 : MaxCellText);
         if (text.size() < value.size() * 3 + 1)
             text.resize(value.size() * 3 + 1);
         *utf8.appendToBuffer(text.data(), value) = '\0';

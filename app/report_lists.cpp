@@ -102,6 +102,19 @@ bool TReportList::Purge(uint32_t elementId)
     return any;
 }
 
+bool TReportList::Forget(uint32_t elementId)
+{
+    if (elementId == 0)
+        return false;
+    bool any = false;
+    for (TReportRow& row : FRows)
+        if (row.ElementID == elementId) {
+            row.ElementID = 0;
+            any = true;
+        }
+    return any;
+}
+
 void TReportList::ForgetElement(int index)
 {
     if (index >= 0 && index < Count())
@@ -140,6 +153,24 @@ bool TReportLists::PurgeReportRows(const TFlexControl* control)
         for (uint32_t id : ids)
             any = list.Purge(id) || any;
     }
+    return any;
+}
+
+bool TReportLists::ForgetControl(const TFlexPanel* panel, const TFlexControl* control)
+{
+    if (!panel || !control || !control->IDProp || control->GetID() == 0)
+        return false;
+    // Only a control of the document: objects outside it (being pasted,
+    // dragged) may carry any ID.
+    const TFlexControl* top = control;
+    while (top->Parent())
+        top = top->Parent();
+    if (top != panel->Schemes())
+        return false;
+    bool any = false;
+    for (TReportList& list : FLists)
+        if (list.Panel() == panel)
+            any = list.Forget(control->GetID()) || any;
     return any;
 }
 

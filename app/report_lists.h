@@ -61,6 +61,8 @@ public:
     void Delete(int index);
     // Removes every row about the element; true when any went.
     bool Purge(uint32_t elementId);
+    // No row names the element any more; true when any did.
+    bool Forget(uint32_t elementId);
     // The row no longer names an element.
     void ForgetElement(int index);
 
@@ -84,6 +86,10 @@ public:
     // Removes from all four lists every row about the control or an object
     // inside it; true when any went.
     bool PurgeReportRows(const TFlexControl* control);
+    // The control is going (by whatever road): the rows of its document that
+    // name it name nothing from now on, so that they never come to name
+    // another control that takes its ID later; true when any did.
+    bool ForgetControl(const TFlexPanel* panel, const TFlexControl* control);
     // Empties every list about the document (its window); true when any was.
     bool ClearDocumentReport(const QObject* owner);
     // Empties every list; true when any had rows.

@@ -26,10 +26,13 @@ constexpr int CustomIndex = 5;
 constexpr int ItemPictureSide = 28;
 constexpr int ClosedPictureSide = 20;
 
-// A sheet in the rectangle: its shadow, the paper, the border inside and, when
-// asked, the title block in the bottom-right corner. A sheet of no fixed size
-// is only outlined, dashed.
-void PaintSheet(QPainter& p, const QRect& sheet, bool titleBlock, bool dashed)
+// What a sheet picture shows on the paper.
+enum class TSheetMarks { None, Frame }; // Frame: the border and the title block
+
+// A sheet in the rectangle: its shadow, the paper and what is asked for on
+// it, the title block in the bottom-right corner. A sheet of no fixed size is
+// only outlined, dashed.
+void PaintSheet(QPainter& p, const QRect& sheet, TSheetMarks marks, bool dashed)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -40,26 +43,24 @@ void PaintSheet(QPainter& p, const QRect& sheet, bool titleBlock, bool dashed)
     p.drawRect(sheet.adjusted(0, 0, -1, -1));
     const int inset = std::max(2, std::min(sheet.width(), sheet.height()) / 12);
     const QRect border = sheet.adjusted(inset, inset, -inset, -inset);
-    if (!dashed && border.width() >= 4 && border.height() >= 4) {
+    if (marks == TSheetMarks::Frame && !dashed && border.width() >= 4 && border.height() >= 4) {
         p.setPen(QColor(128, 128, 128));
         p.drawRect(border.adjusted(0, 0, -1, -1));
-        if (titleBlock) {
-            // A 185 x 55 mm block on a sheet of A4's proportions.
-            const double mm = std::max(sheet.width(), sheet.height()) / 297.0;
-            const int w = std::min(border.width(), std::max(4, int(std::lround(185 * mm))));
-            const int h = std::min(border.height(), std::max(3, int(std::lround(55 * mm))));
-            const QRect block(border.right() - w + 1, border.bottom() - h + 1, w, h);
-            p.fillRect(block, QColor(200, 200, 200));
-            p.setPen(QColor(64, 64, 64));
-            p.drawRect(block.adjusted(0, 0, -1, -1));
-        }
+        // A 185 x 55 mm block on a sheet of A4's proportions.
+        const double mm = std::max(sheet.width(), sheet.height()) / 297.0;
+        const int w = std::min(border.width(), std::max(4, int(std::lround(185 * mm))));
+        const int h = std::min(border.height(), std::max(3, int(std::lround(55 * mm))));
+        const QRect block(border.right() - w + 1, border.bottom() - h + 1, w, h);
+        p.fillRect(block, QColor(200, 200, 200));
+        p.setPen(QColor(64, 64, 64));
+        p.drawRect(block.adjusted(0, 0, -1, -1));
     }
     p.restore();
 }
 
 // A list picture: a sheet of the given sides (pixels, in the list's square)
 // centred in the square; the closed box shows it smaller.
-QIcon SheetIcon(int width, int height, bool titleBlock, bool dashed)
+QIcon SheetIcon(int width, int height, TSheetMarks marks, bool dashed)
 {
     QIcon icon;
     for (const int side : {ItemPictureSide, ClosedPictureSide}) {
@@ -68,14 +69,15 @@ QIcon SheetIcon(int width, int height, bool titleBlock, bool dashed)
         QPainter p(&pixmap);
         const int w = int(std::lround(width * side / double(ItemPictureSide)));
         const int h = int(std::lround(height * side / double(ItemPictureSide)));
-        PaintSheet(p, QRect((side - w) / 2, (side - h) / 2, w, h), titleBlock, dashed);
+        PaintSheet(p, QRect((side - w) / 2, (side - h) / 2, w, h), marks, dashed);
         p.end();
         icon.addPixmap(pixmap);
     }
     return icon;
 }
 
-QIcon RamkaIcon(bool none) { return SheetIcon(24, 17, !none, false); }
+// "Нет": the bare paper; a template: the border and its title block.
+QIcon RamkaIcon(bool none) { return SheetIcon(24, 17, none ? TSheetMarks::None : TSheetMarks::Frame, false); }
 
 } // namespace
 
@@ -92,7 +94,8 @@ void TSheetShape::paintEvent(QPaintEvent*)
     const int longSide = std::min(width(), height()) - 4;
     const int shortSide = int(std::lround(longSide / std::sqrt(2.0)));
     const QSize sheet = FLandscape ? QSize(longSide, shortSide) : QSize(shortSide, longSide);
-    PaintSheet(p, QRect(QPoint((width() - sheet.width()) / 2, (height() - sheet.height()) / 2), sheet), true, false);
+    PaintSheet(p, QRect(QPoint((width() - sheet.width()) / 2, (height() - sheet.height()) / 2), sheet), TSheetMarks::Frame,
+               false);
 }
 
 void TSheetItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -144,7 +147,7 @@ TfrSheetWidth::TfrSheetWidth(QWidget* parent) : QWidget(parent)
     cboSize = new QComboBox(this);
     for (const TStandardSheet& sheet : StandardSheets)
         cboSize->addItem(QLatin1String(sheet.Name));
-    cboSize->addItem(SheetIcon(18, 13, false, true), QStringLiteral("пользовательский"));
+    cboSize->addItem(SheetIcon(18, 13, TSheetMarks::None, true), QStringLiteral("пользовательский"));
     txtWidth = new QSpinBox(this);
     txtHeight = new QSpinBox(this);
     for (QSpinBox* spin : {txtWidth, txtHeight})
@@ -250,8 +253,8 @@ void TfrSheetWidth::ShowSizeItems(bool landscape)
         const TStandardSheet& s = StandardSheets[i];
         const int longSide = int(std::lround(26 * std::pow(0.82, i)));
         const int shortSide = int(std::lround(longSide / std::sqrt(2.0)));
-        cboSize->setItemIcon(i, landscape ? SheetIcon(longSide, shortSide, false, false)
-                                          : SheetIcon(shortSide, longSide, false, false));
+        cboSize->setItemIcon(i, landscape ? SheetIcon(longSide, shortSide, TSheetMarks::None, false)
+                                          : SheetIcon(shortSide, longSide, TSheetMarks::None, false));
         cboSize->setItemData(i,
                              QStringLiteral("%1 × %2 мм").arg(landscape ? s.Long : s.Short).arg(landscape ? s.Short : s.Long),
                              TSheetItemDelegate::NoteRole);

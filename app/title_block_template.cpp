@@ -26,7 +26,7 @@ public:
     }
     void HLine(int left, int top, int width) { Line(left, top, width, 0); }
     void VLine(int left, int top, int height) { Line(left, top, 0, height); }
-    // A fixed caption, 1 mm inside the cell's left edge.
+    // A fixed caption, half a millimetre inside the cell's left edge.
     void Caption(int left, int top, const QString& text)
     {
         auto* caption = TRCaption::Create(FPanel, FItem, nullptr);

@@ -1300,7 +1300,23 @@ QRectF TQtCanvas::InsideBox(const TRect& r, const TPen& pen)
 
 void TQtCanvas::DoRectangle(const TRect& r)
 {
-    if (r.IsEmpty() || !Prepare(true))
+    if (r.IsEmpty())
+        return;
+    // Without an outline and under a plain solid brush (a page's or a
+    // figure's background), the painter's colour fill of the pixels the
+    // path's fill below would set: the box less its right and bottom edges.
+    const TPen& outline = State().Pen;
+    const TBrush& inside = State().Brush;
+    QPainter& p = F->Painter;
+    if (FDirectFigures && !PenVisible(outline) && outline.Mode == pmCopy && !inside.HasPattern() &&
+        inside.Style == bsSolid && BrushVisible(inside) && DirectInRange() && InDirectRange(r.Left) &&
+        InDirectRange(r.Top) && InDirectRange(r.Right) && InDirectRange(r.Bottom) && p.isActive() &&
+        p.worldTransform().type() <= QTransform::TxTranslate) {
+        if (r.Width() > 1 && r.Height() > 1 && PrepareSolidFill())
+            p.fillRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), ColorToQColor(inside.Color));
+        return;
+    }
+    if (!Prepare(true))
         return;
     QRectF box = InsideBox(r, State().Pen);
     uint32_t pen = 0, brush = 0;

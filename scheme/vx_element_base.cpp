@@ -190,15 +190,16 @@ void TVxLineBase::CreateDefaultLabel()
 
 namespace {
 
-// Makes the objects selectable (or not again) without a mark in the history:
+// Makes the object selectable (or not again) without a mark in the history:
 // labels are selected only for the moment an assembly copies them.
-void SetSelectableQuietly(const std::vector<TFlexControl*>& controls, bool value)
+void SetSelectableQuietly(TFlexControl* control, bool value)
 {
-    for (TFlexControl* c : controls) {
-        TValueRestorer<bool> noUndo(c->SelectableProp->NoUndo, true);
-        c->SetSelectable(value);
-    }
+    TValueRestorer<bool> noUndo(control->SelectableProp->NoUndo, true);
+    control->SetSelectable(value);
 }
+
+// Labels are never picked by the user; short-circuit points are.
+bool SelectableCopy(const TFlexControl* copy) { return !dynamic_cast<const TVxLinkTextAbstract*>(copy); }
 
 // A point of the parent's space in document units.
 TPoint ParentToDoc(TFlexControl* control, TPoint p)
@@ -233,13 +234,21 @@ void TVxElementBase::MakeSborka(int Count, int32_t Spacing, bool Right)
         panel->UnselectAll();
         std::vector<TFlexControl*> linked;
         GetLinkedLabelsAndPointsKZ(previous, linked);
-        SetSelectableQuietly(linked, true);
+        // Those that cannot be picked (labels) can for the copy; each gets
+        // back its own state after it.
+        std::vector<TFlexControl*> unpickable;
+        for (TFlexControl* c : linked)
+            if (!c->GetSelectable()) {
+                unpickable.push_back(c);
+                SetSelectableQuietly(c, true);
+            }
         panel->Select(previous);
         for (TFlexControl* c : linked)
             panel->Select(c);
         const int32_t step = previous->GetWidth() + Spacing;
         panel->Duplicate(Right ? step : -step, 0);
-        SetSelectableQuietly(linked, false);
+        for (TFlexControl* c : unpickable)
+            SetSelectableQuietly(c, false);
         TVxElementBase* copy = nullptr;
         std::vector<TFlexControl*> copies;
         for (int k = 0; k < panel->GetSelectedCount(); ++k) {
@@ -249,7 +258,9 @@ void TVxElementBase::MakeSborka(int Count, int32_t Spacing, bool Right)
             else
                 copies.push_back(c);
         }
-        SetSelectableQuietly(copies, false);
+        for (TFlexControl* c : copies)
+            if (!SelectableCopy(c))
+                SetSelectableQuietly(c, false);
         if (!copy)
             break;
         auto* line = dynamic_cast<TFlexConnector*>(

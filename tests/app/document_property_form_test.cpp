@@ -6,6 +6,8 @@
 #include "app/title_block_template.h"
 #include "platform/bitmap.h"
 #include "platform/qt_canvas.h"
+#include "platform/streams.h"
+#include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_option.h"
@@ -22,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -181,8 +184,17 @@ TEST_F(DocumentProperties, SizeAndTemplateListsDrawTheirSheets)
     EXPECT_EQ(note(3), QStringLiteral("297 × 420 мм"));
     EXPECT_GT(picture(f->cboSize, 3).Box.height(), picture(f->cboSize, 3).Box.width());
     EXPECT_EQ(f->cboSize->currentText(), QStringLiteral("A3"));
-    // A template's sheet carries a title block, "Нет"'s does not.
+    // A template's sheet carries a border and title block, "Нет"'s is bare.
     EXPECT_FALSE(picture(f->cboRamka, 0).GreyBottomRight);
+    {
+        const QImage bare = f->cboRamka->itemIcon(0).pixmap(f->cboRamka->iconSize()).toImage();
+        const QRect paper = InkOf(bare).Box;
+        int marks = 0;
+        for (int y = paper.top() + 1; y < paper.bottom(); ++y)
+            for (int x = paper.left() + 1; x < paper.right(); ++x)
+                marks += bare.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(marks, 0);
+    }
     EXPECT_TRUE(picture(f->cboRamka, f->cboRamka->findText(QStringLiteral("Form1"))).GreyBottomRight);
 
     // A row is wide enough for the picture, the name and the sides.
@@ -212,6 +224,20 @@ TEST_F(DocumentProperties, SizeAndTemplateListsDrawTheirSheets)
 TEST_F(DocumentProperties, SizeChangeMovesTheTitleBlockWithoutUndoSteps)
 {
     ApplyRamka(Panel.get(), QStringLiteral("Form1"));
+    const auto designation = [&]() -> TRText* {
+        for (TRText* field : OnLayer<TRText>(*Panel, Frame))
+            if (field->GetName() == QLatin1String("Designation"))
+                return field;
+        return nullptr;
+    };
+    ASSERT_NE(designation(), nullptr);
+    designation()->SetText(QStringLiteral("ШУ-1.001"));
+    const size_t pieces = OnLayer<TFlexControl>(*Panel, Frame).size();
+    const auto inBox = [&] {
+        const TRect field = designation()->GetDocRect(), box = TitleBox()->GetDocRect();
+        return TRect(field.Left - box.Left, field.Top - box.Top, field.Right - box.Left, field.Bottom - box.Top);
+    };
+    const TRect before = inBox();
     Panel->Modified = false;
     const int actions = Panel->History()->GetActionCount();
     TfmProperty dialog(Panel.get());
@@ -229,6 +255,11 @@ TEST_F(DocumentProperties, SizeChangeMovesTheTitleBlockWithoutUndoSteps)
     const auto border = OnLayer<TRLineTemp>(*Panel, Frame);
     ASSERT_EQ(border.size(), 4u);
     EXPECT_EQ(border[2]->GetLeft(), MmToDocUnits(292)); // the right side
+    // The title block is the one filled in, moved.
+    EXPECT_EQ(OnLayer<TFlexControl>(*Panel, Frame).size(), pieces);
+    ASSERT_NE(designation(), nullptr);
+    EXPECT_EQ(designation()->GetText(), QStringLiteral("ШУ-1.001"));
+    EXPECT_EQ(inBox(), before);
     EXPECT_EQ(Frame->GetHint(), QStringLiteral("Form1"));
     EXPECT_EQ(DocumentDescription(Panel.get()), QStringLiteral("Участок 5, лава 12"));
     EXPECT_EQ(Panel->History()->GetActionCount(), actions);
@@ -264,6 +295,57 @@ TEST_F(DocumentProperties, TemplateChoiceReplacesTheFrame)
     EXPECT_EQ(OnLayer<TFlexControl>(*Panel, Frame).size(), 4u);
     EXPECT_EQ(OnLayer<TRLineTemp>(*Panel, Frame).size(), 4u);
     EXPECT_EQ(Frame->GetHint(), QString());
+}
+
+// A template file that cannot be read: OK tells why and changes nothing, so
+// the title block filled in on the drawing stays; the dialog stays open.
+TEST_F(DocumentProperties, ADamagedTemplateIsToldAndTheOldTitleBlockStays)
+{
+    QStringList errors;
+    TUserFeedback::SetErrorHandler([&](const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { TUserFeedback::SetErrorHandler(nullptr); });
+    const QByteArray good = ReadFileBytes(FramesDir + QStringLiteral("Form2a.rmk"));
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } damaged[] = {
+        {"Cut", good.left(good.size() * 2 / 3)},
+        {"Half", good.left(good.size() / 2)},
+        {"Noise", QByteArray::fromHex("0102ff00fe7f80").repeated(60)},
+    };
+    ApplyRamka(Panel.get(), QStringLiteral("Form1"));
+    ASSERT_NE(TitleBox(), nullptr);
+    const auto designation = [&]() -> QString {
+        for (TRText* text : OnLayer<TRText>(*Panel, Frame))
+            if (text->GetName() == QLatin1String("Designation"))
+                return text->GetText();
+        return QStringLiteral("(none)");
+    };
+    for (TRText* text : OnLayer<TRText>(*Panel, Frame))
+        if (text->GetName() == QLatin1String("Designation"))
+            text->SetText(QStringLiteral("ШУ-12.Э1"));
+    ASSERT_EQ(designation(), QStringLiteral("ШУ-12.Э1"));
+    const size_t pieces = OnLayer<TFlexControl>(*Panel, Frame).size();
+    Panel->Modified = false;
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.Name);
+        WriteFileBytes(FramesDir + QLatin1String(d.Name) + QStringLiteral(".rmk"), d.Bytes);
+        LoadRamkaList(FramesDir);
+        errors.clear();
+        TfmProperty dialog(Panel.get());
+        QComboBox* combo = dialog.frSheetWidth1->cboRamka;
+        combo->setCurrentIndex(combo->findText(QLatin1String(d.Name)));
+        ASSERT_GT(combo->currentIndex(), 0);
+        dialog.frSheetWidth1->cboSize->setCurrentIndex(4); // A4 as well
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(Frame->GetHint(), QStringLiteral("Form1"));
+        EXPECT_EQ(OnLayer<TFlexControl>(*Panel, Frame).size(), pieces);
+        EXPECT_EQ(designation(), QStringLiteral("ШУ-12.Э1"));
+        EXPECT_EQ(Panel->DocWidth(), MmToDocUnits(420));
+        EXPECT_FALSE(Panel->Modified);
+    }
 }
 
 // The background page: a loaded picture becomes the background at the sheet's
@@ -322,6 +404,9 @@ TEST_F(DocumentProperties, Screenshots)
     dialog.show();
     QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties.png")));
+    dialog.frSheetWidth1->cboSize->setCurrentIndex(5);
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties_custom.png")));
+    dialog.frSheetWidth1->cboSize->setCurrentIndex(3);
     dialog.lstProperty->setCurrentRow(2);
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/document_properties_background.png")));
 
@@ -344,6 +429,17 @@ TEST_F(DocumentProperties, Screenshots)
     };
     EXPECT_GT(inked({840 - 10 - 370, 594 - 10 - 110, 370, 110}), 500);
     EXPECT_EQ(inked({200, 150, 200, 150}), 0);
+
+    // The title block at twice the 100 % scale, its captions readable.
+    QImage large(3360, 2376, QImage::Format_RGB32);
+    large.fill(Qt::white);
+    {
+        TQtCanvas canvas(&large);
+        Panel->PaintDocument(canvas, TPaintContext::Picture({0, 0, 3360, 2376}, 200));
+        canvas.Finish();
+    }
+    EXPECT_TRUE(large.copy(3360 - 1520 - 60, 2376 - 440 - 60, 1520 + 60, 440 + 60)
+                    .save(QStringLiteral(VARNEX_TEST_OUTPUT "/title_block_a3_corner.png")));
 }
 
 } // namespace

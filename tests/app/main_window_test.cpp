@@ -1,5 +1,6 @@
 #include "app/document_panel.h"
 #include "app/document_window.h"
+#include "app/title_block_template.h"
 #include "app/main_window.h"
 #include "app/base_password.h"
 #include "app/frame_layer.h"
@@ -8,6 +9,7 @@
 #include "app/sheet_width_frame.h"
 #include "app/title_block_template.h"
 #include "app/shell_dialogs.h"
+#include "platform/streams.h"
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
@@ -206,6 +208,49 @@ TEST_F(MainWindowTest, NewDocumentsAreCountedOverTheWholeRun)
     EXPECT_EQ(panel->History()->Capacity(), 20);
 }
 
+// The title block of new documents from a template file that cannot be read:
+// the new document comes all the same, with the border alone, and the reason
+// is told.
+TEST_F(MainWindowTest, ANewDocumentComesWhenItsTitleBlockTemplateIsDamaged)
+{
+    QDir(Dir.path()).mkdir(QStringLiteral("Ramki"));
+    FramesDir = Path(QStringLiteral("Ramki/"));
+    WriteTitleBlockTemplates(FramesDir);
+    const QByteArray good = ReadFileBytes(FramesDir + QStringLiteral("Form1.rmk"));
+    WriteFileBytes(FramesDir + QStringLiteral("Cut.rmk"), good.left(good.size() / 2));
+    WriteFileBytes(FramesDir + QStringLiteral("Noise.rmk"), QByteArray::fromHex("00ff7f80fe01").repeated(50));
+    const struct {
+        const char* Template;
+        int FramePieces; // on the frame layer
+        int Errors;
+    } cases[] = {
+        {"Cut", 4, 1},
+        {"Noise", 4, 1},
+        {"Missing", 4, 0},
+        {"Нет", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Template);
+        Errors.clear();
+        AppOptions.SheetRamka = QString::fromUtf8(c.Template);
+        const size_t before = Window->Documents().size();
+        Trigger(Window->acFileNew);
+        ASSERT_EQ(Window->Documents().size(), before + 1);
+        TFlexPanel* panel = Window->ActivePanel();
+        ASSERT_NE(panel, nullptr);
+        int pieces = 0;
+        for (TFlexControl* control : panel->ActiveScheme()->Children())
+            pieces += control->Layer() == panel->Layers()->GetLayer(1);
+        EXPECT_EQ(pieces, c.FramePieces);
+        EXPECT_EQ(Errors.size(), c.Errors);
+        for (const QString& error : Errors)
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.Template))) << error.toStdString();
+        EXPECT_EQ(panel->ActiveLayer(), panel->Layers()->GetLayer(2));
+        EXPECT_FALSE(panel->Modified);
+        EXPECT_FALSE(Window->acEditUndo->isEnabled());
+    }
+}
+
 TEST_F(MainWindowTest, OpeningAnOpenFileBringsItsWindowForward)
 {
     const QString file = DocumentFile(QStringLiteral("a.vxm"), 1);
@@ -347,6 +392,48 @@ TEST_F(MainWindowTest, AYesWhoseSaveDoesNotHappenKeepsTheWindow)
     Trigger(Window->acFileClose);
     EXPECT_FALSE(watch);
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("named.vxm"))));
+}
+
+TEST_F(MainWindowTest, SaveAsDoesNotWriteOverAFileOpenInAnotherWindow)
+{
+    const QString shown = DocumentFile(QStringLiteral("shown.vxm"), 1);
+    const QString closed = DocumentFile(QStringLiteral("closed.vxm"), 1);
+    const QByteArray shownBytes = ReadFileBytes(shown);
+    TfmChild* other = Window->OpenDocument(shown);
+    ASSERT_NE(other, nullptr);
+    TfmChild* child = Window->OpenDocument(QString());
+    TFlexBox::Create(child->Panel(), child->Panel()->ActiveScheme(), child->Panel()->ActiveLayer());
+    ASSERT_TRUE(QFile::link(shown, Path(QStringLiteral("link.vxm"))));
+
+    const struct {
+        QString Path;
+        bool Saved;
+    } cases[] = {
+        {shown, false},                                  // the other window's file
+        {Dir.path() + QStringLiteral("/./shown.vxm"), false}, // the same file, spelled otherwise
+        {Path(QStringLiteral("link.vxm")), false},      // through a link
+        {Path(QStringLiteral("shown")), false},         // the suffix added
+        {closed, true},                                  // a file no window shows
+        {closed, true},                                  // its own file again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        Errors.clear();
+        SaveAsPath = c.Path;
+        Window->ActivateDocument(child);
+        Trigger(Window->acFileSaveAs);
+        EXPECT_EQ(child->Panel()->Modified, !c.Saved);
+        EXPECT_EQ(Errors.size(), c.Saved ? 0 : 1);
+        for (const QString& error : Errors)
+            EXPECT_TRUE(error.contains(QStringLiteral("[shown.vxm]"))) << error.toStdString();
+        EXPECT_EQ(ReadFileBytes(shown), shownBytes) << "the other window's file is as it was";
+        EXPECT_EQ(other->FileName(), QFileInfo(shown).canonicalFilePath());
+        EXPECT_EQ(child->FileName(), c.Saved ? QFileInfo(closed).canonicalFilePath() : QString());
+        if (c.Saved) {
+            TFlexControl* box = child->Panel()->ActiveScheme()->GetChild(0);
+            box->SetLeft(box->GetLeft() + 1000);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, UndoHintsAndRedoWorkingLikeUndo)

@@ -209,6 +209,42 @@ TEST_F(PictureExport, CommandWritesTheChosenFileAndCancelWritesNothing)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
+// Sizes each format can hold: an old-style metafile counts in 16 bits, so a
+// wider page would come out cut (and squeezed into its header) without a word.
+TEST_F(PictureExport, EachFormatTakesOnlyAPageItCanHold)
+{
+    struct TCase {
+        const char* Name;
+        int32_t Width, Height; // pixels
+        bool Written;
+    } cases[] = {
+        {"edge.wmf", 32767, 100, true},  {"wide.wmf", 32768, 100, false}, {"tall.WMF", 100, 40000, false},
+        {"wide.emf", 40000, 100, true},  {"wide.bmp", 32768, 10, false},  {"small.jpg", 300, 200, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Path(c.Name);
+        WriteFileBytes(path, QByteArray("earlier"));
+        S.Panel.SetDocWidth(c.Width * 1000);
+        S.Panel.SetDocHeight(c.Height * 1000);
+        if (!c.Written) {
+            EXPECT_THROW(ExportPicture(S.Panel, path), EFlexFileFormatError);
+            EXPECT_EQ(ReadFileBytes(path), QByteArray("earlier"));
+            continue;
+        }
+        EXPECT_EQ(ExportPicture(S.Panel, path), path);
+        const QByteArray bytes = ReadFileBytes(path);
+        if (path.endsWith(QLatin1String("mf"), Qt::CaseInsensitive)) {
+            const TMetafileInfo info = ReadMetafileInfo(bytes);
+            EXPECT_EQ(info.Width, c.Width);
+            EXPECT_EQ(info.Height, c.Height);
+        } else {
+            QByteArray format;
+            EXPECT_EQ(Read(path, format).size(), QSize(c.Width, c.Height));
+        }
+    }
+}
+
 TEST_F(PictureExport, APageTooLargeRaisesAndLeavesTheEarlierFile)
 {
     const QString path = Path("plan.bmp");

@@ -42,6 +42,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace varnex;
@@ -437,6 +438,87 @@ TEST_F(ReportTest, ARowWhoseElementWentShowsNoElementAndCannotShowIt)
     EXPECT_TRUE(table.Lines.at(0).Params.isEmpty());
 }
 
+// An element that goes by a road that does not purge the report gives its ID
+// back to the document; the next element made takes it. The row about the
+// gone element must not come to name the newcomer.
+TEST_F(ReportTest, ARowOfAGoneElementNeverNamesTheElementThatTakesItsID)
+{
+    struct TCase {
+        const char* Road;
+        std::function<void(TFlexPanel*, TSection&)> Remove;
+    };
+    const TCase cases[] = {
+        {"the panel's own deletion",
+         [](TFlexPanel* panel, TSection& s) {
+             panel->UnselectAll();
+             panel->Select(s.G);
+             panel->DeleteSelected();
+         }},
+        {"undo of its making",
+         [](TFlexPanel* panel, TSection&) {
+             while (panel->History()->GetActionCount() > 0 && panel->History()->Undo()) {
+             }
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Road);
+        TfmChild* child = NewDocument();
+        TFlexPanel* panel = child->Panel();
+        TSection s(panel);
+        s.Draw(true);
+        Trigger(Window->acToolsRun);
+        ASSERT_EQ(Lists()[TReportLists::rlErrors].Count(), 1);
+        const uint32_t id = s.G->GetID();
+        ASSERT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, id);
+        c.Remove(panel, s);
+        Settle();
+        ASSERT_EQ(panel->Schemes()->FindByID(id), nullptr);
+        // A new element, made as the user makes one, takes the free ID.
+        auto* newcomer = s.Place<TVxCabelMufta>(QStringLiteral("NEW"), 400000, 0);
+        ASSERT_NE(newcomer, nullptr);
+        ASSERT_EQ(newcomer->GetID(), id) << "the test needs the ID taken again";
+        Settle();
+        View()->SelectTab(TReportLists::rlErrors);
+        View()->Grid()->SetCellFocused(TGridCell{0, 0});
+        Window->UpdateInterface();
+        EXPECT_EQ(GridRow(0).mid(3), (QStringList{QString(), QString(), QString(), QString()}));
+        EXPECT_FALSE(Window->acReportViewControl->isEnabled());
+        EXPECT_TRUE(View()->CurrentTable(true).Lines.at(0).Params.isEmpty());
+        Trigger(Window->acFileClose);
+    }
+}
+
+// Edits that keep the element (it moves, joins a group, and back by undo and
+// redo) keep its rows on it.
+TEST_F(ReportTest, RowsStayWithAnElementThatIsEditedAndUndone)
+{
+    TfmChild* child = NewDocument();
+    TFlexPanel* panel = child->Panel();
+    TSection s(panel);
+    s.Draw(true);
+    Trigger(Window->acToolsRun);
+    ASSERT_EQ(Lists()[TReportLists::rlErrors].Count(), 1);
+    const uint32_t id = s.G->GetID();
+    THistory* history = panel->History();
+    s.G->SetLeft(s.G->GetLeft() + 8000);
+    panel->UnselectAll();
+    panel->Select(s.G);
+    panel->Select(s.M);
+    ASSERT_NE(panel->Group(), nullptr);
+    Settle();
+    for (int step = 0; step < 2; ++step)
+        ASSERT_TRUE(history->Undo()) << step;
+    for (int step = 0; step < 2; ++step)
+        ASSERT_TRUE(history->Redo()) << step;
+    ASSERT_TRUE(history->Undo());
+    Settle();
+    EXPECT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, id);
+    View()->Grid()->SetCellFocused(TGridCell{0, 0});
+    Window->UpdateInterface();
+    EXPECT_EQ(GridRow(0).value(3), QStringLiteral("G"));
+    EXPECT_TRUE(Window->acReportViewControl->isEnabled());
+}
+
 TEST_F(ReportTest, ShowOnDrawingBringsTheDocumentForwardSelectsAndScrolls)
 {
     AppOptions.SheetWidth = 1189;
@@ -677,6 +759,92 @@ TEST(ReportDocx, XmlEscapingKeepsTextAndDropsWhatXmlForbids)
     EXPECT_EQ(XmlEscaped(QStringLiteral("a&b<c>d\"e'f")), QByteArray("a&amp;b&lt;c&gt;d&quot;e&apos;f"));
     EXPECT_EQ(XmlEscaped(QStringLiteral("Кабель\x01\tx")), QStringLiteral("Кабель\tx").toUtf8());
     EXPECT_EQ(XmlEscaped(QString(QChar(0xD800)) + QStringLiteral("z")), QByteArray("z"));
+}
+
+// Texts of a user's documents as they may come: every export keeps what can
+// be kept of each cell, in its own cell, and the files stay readable.
+TEST(ReportFiles, HostileCellTextsStayInTheirCells)
+{
+    const QString nul(QChar(0));
+    const QString lone(QChar(0xD800));
+    struct TCase {
+        const char* What;
+        QString Text;
+        QString Xlsx; // as the spreadsheet reader gives it back
+        QString Docx; // as the document reader gives it back
+    };
+    const QString longText = QString(40000, QChar(u'Ж'));
+    const TCase cases[] = {
+        {"xml specials", QStringLiteral("<a & \"b\" 'c'>"), QStringLiteral("<a & \"b\" 'c'>"),
+         QStringLiteral("<a & \"b\" 'c'>")},
+        {"a formula", QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("=cmd|' /C calc'!A0"),
+         QStringLiteral("=cmd|' /C calc'!A0")},
+        {"a sum", QStringLiteral("@SUM(1+1)"), QStringLiteral("@SUM(1+1)"), QStringLiteral("@SUM(1+1)")},
+        {"a number", QStringLiteral("-12.5"), QStringLiteral("-12.5"), QStringLiteral("-12.5")},
+        {"NUL inside", QStringLiteral("до") + nul + QStringLiteral("после"), QStringLiteral("допосле"),
+         QStringLiteral("допосле")},
+        {"control characters", QStringLiteral("a\x01\x1f" "b"), QStringLiteral("ab"), QStringLiteral("ab")},
+        {"a lone surrogate at the end", QStringLiteral("x") + lone, QStringLiteral("x"), QStringLiteral("x")},
+        {"after a lone surrogate", QStringLiteral("中文"), QStringLiteral("中文"), QStringLiteral("中文")},
+        // A spreadsheet cell holds at most 32 767 characters: the rest is cut, not the whole cell lost.
+        {"very long", longText, longText.left(32767), longText},
+    };
+    TReportTable table;
+    table.Caption = QStringLiteral("Поиск");
+    for (const TCase& c : cases) {
+        TReportLine line;
+        line.Cells = {QString::number(table.Lines.size() + 1), QStringLiteral("Поиск"), c.Text, c.Text, QString(),
+                      QString(), QString()};
+        line.Params = QStringList{c.Text};
+        table.Lines.push_back(line);
+    }
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("h.xlsx"));
+    WriteReportXlsx(table, xlsx);
+    const QJsonObject cells = ReadBack(XlsxReader, xlsx)["cells"].toObject();
+    const QString docx = dir.filePath(QStringLiteral("h.docx"));
+    WriteReportDocx(table, docx);
+    const QJsonArray rows = ReadBack(DocxReader, docx)["tables"].toArray()[0].toObject()["rows"].toArray();
+    // The text file: one line per row, the cell in its column.
+    const QString txt = dir.filePath(QStringLiteral("h.txt"));
+    WriteReportTextFile(table, txt);
+    QFile file(txt);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(cases)) + 3);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.What);
+        const int row = static_cast<int>(i) + 3;
+        for (const char* column : {"C", "D", "H"})
+            EXPECT_EQ(cells[QStringLiteral("%1%2").arg(QLatin1String(column)).arg(row)].toObject()["value"].toString(),
+                      c.Xlsx)
+                << column;
+        const QJsonArray docxRow = rows[static_cast<int>(i) + 1].toArray();
+        EXPECT_EQ(docxRow[2].toString(), c.Docx);
+        EXPECT_EQ(docxRow[3].toString(), c.Docx);
+        const QList<QByteArray> fields = lines[static_cast<qsizetype>(i) + 2].split('\t');
+        ASSERT_EQ(fields.size(), 8);
+        EXPECT_EQ(fields[1], QByteArray::number(static_cast<int>(i) + 1));
+        EXPECT_FALSE(fields[3].contains('\0'));
+    }
+    // The document part is well-formed XML by an outside checker too.
+    QProcess unzip;
+    unzip.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("
+                                "'word/document.xml'))"),
+                 docx});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QString xml = dir.filePath(QStringLiteral("document.xml"));
+    QFile out(xml);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(unzip.readAllStandardOutput());
+    out.close();
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml});
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 }
 
 TEST(ReportFiles, AFailedWriteKeepsTheEarlierFile)

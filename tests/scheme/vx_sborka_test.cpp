@@ -2,7 +2,11 @@
 
 #include "drawn_scheme.h"
 
+#include "scheme/vx_linked.h"
+#include "scheme/vx_palette_switching.h"
+#include "vector/flex_filer.h"
 #include "vector/flex_history.h"
+#include "platform/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,83 @@ TEST(Sborka, ClassesThatCannotBeAssembledRefuse)
     g->MakeSborka(3, 4000, true);
     m->MakeSborka(3, 4000, true);
     EXPECT_EQ(ChildrenOf(s).size(), 2u);
+}
+
+// What the copies carry: each its own label and short-circuit point, linked
+// to it; the points stay points the user can pick, the labels stay labels
+// that cannot be picked; undo takes the whole assembly in one step, redo and
+// a save and load bring it back as it was.
+TEST(Sborka, CopiesCarryTheirOwnLabelsAndPointsThroughUndoRedoAndALoad)
+{
+    TDrawnScheme s;
+    auto* first = s.Place<TVxFider>("QF1", 100000, 50000);
+    TVxPointKZ* point = first->AddPointKZ();
+    ASSERT_NE(point, nullptr);
+    first->TypeProp->SetValue(QStringLiteral("АФВ-2"));
+    ASSERT_NE(CreateLabelText(first, first->TypeProp, 4000, nullptr, false, true, false, true), nullptr);
+    const auto count = [&](auto predicate) {
+        int n = 0;
+        for (TFlexControl* c : ChildrenOf(s))
+            n += predicate(c) ? 1 : 0;
+        return n;
+    };
+    const auto isLabel = [](TFlexControl* c) { return dynamic_cast<TVxLabelText*>(c) != nullptr; };
+    const auto isFeeder = [](TFlexControl* c) { return dynamic_cast<TVxFider*>(c) != nullptr; };
+    const int labels = count(isLabel);
+    ASSERT_GE(labels, 1);
+    ASSERT_TRUE(point->GetSelectable());
+    const size_t before = ChildrenOf(s).size();
+    const int steps = s.Panel.History()->GetActionCount();
+
+    first->MakeSborka(3, 4000, true);
+    const auto check = [&](TFlexPanel& panel, const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<TFlexControl*> children = panel.Schemes()->GetScheme(0)->Children();
+        int feeders = 0, points = 0, texts = 0;
+        for (TFlexControl* c : children) {
+            if (isFeeder(c))
+                ++feeders;
+            if (auto* p = dynamic_cast<TVxPointKZ*>(c)) {
+                ++points;
+                EXPECT_TRUE(p->GetSelectable()) << "a point stays a point the user can pick";
+                EXPECT_TRUE(isFeeder(p->OwnerControl()));
+            }
+            if (auto* l = dynamic_cast<TVxLabelText*>(c)) {
+                ++texts;
+                EXPECT_FALSE(l->GetSelectable());
+                EXPECT_TRUE(isFeeder(l->LinkProp->LinkedControl()));
+            }
+        }
+        EXPECT_EQ(feeders, 3);
+        EXPECT_EQ(points, 3);
+        EXPECT_EQ(texts, 3 * labels);
+        // Each feeder has its own point and labels.
+        for (TFlexControl* c : children)
+            if (isFeeder(c)) {
+                std::vector<TFlexControl*> linked;
+                GetLinkedLabelsAndPointsKZ(c, linked);
+                EXPECT_EQ(static_cast<int>(linked.size()), 1 + labels) << c->GetName().toStdString();
+            }
+    };
+    check(s.Panel, "made");
+    EXPECT_EQ(s.Panel.History()->GetActionCount(), steps + 1);
+    ASSERT_TRUE(s.Panel.History()->Undo());
+    EXPECT_EQ(ChildrenOf(s).size(), before);
+    EXPECT_TRUE(point->GetSelectable()) << "the element's own point after the undo";
+    ASSERT_TRUE(s.Panel.History()->Redo());
+    check(s.Panel, "redone");
+
+    TMemoryStream stream;
+    {
+        auto filer = s.Panel.CreateFiler(stream, ppSave, false);
+        s.Panel.SaveToFiler(*filer, false);
+    }
+    TDrawnScheme loaded;
+    TMemoryStream in;
+    in.LoadFromBytes(stream.ToByteArray());
+    auto filer = loaded.Panel.CreateFiler(in, ppLoad, false);
+    loaded.Panel.LoadFromFiler(*filer, 0);
+    check(loaded.Panel, "loaded");
 }
 
 } // namespace
