@@ -22,6 +22,8 @@ const std::vector<TShippedLibrary>& ShippedLibraries()
         {"libjpeg-turbo", "IJG License, BSD 3-Clause, zlib License"},
         {"SuiteSparse KLU", "GNU LGPL 2.1 or later"},
         {"QtKeychain", "BSD 3-Clause"},
+        {"libxlsxwriter", "BSD 2-Clause; its tmpfileplus part MPL 2.0"},
+        {"minizip, zlib", "zlib License"},
     };
     return libraries;
 }

@@ -43,6 +43,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -211,6 +212,22 @@ void AsViewSetting(TFlexPanel* panel, F&& change)
     change();
 }
 
+// The window's place from the options: sizes a window can take, and a window
+// that would lie off every screen (a damaged or foreign options file) comes
+// back to the screens' top-left corner.
+QRect WindowPlacement(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    constexpr int32_t Far = 1 << 15;
+    QRect placement(std::clamp(left, -Far, Far), std::clamp(top, -Far, Far), std::clamp(width, 200, Far),
+                    std::clamp(height, 150, Far));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect screens = screen->availableVirtualGeometry();
+        if (!screens.isEmpty() && !screens.intersects(placement))
+            placement.moveTopLeft(screens.topLeft());
+    }
+    return placement;
+}
+
 } // namespace
 
 const std::vector<int32_t>& TfmMain20091225::ZoomSteps()
@@ -277,7 +294,7 @@ TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
     // it loads the print system's plugin, which a start need not wait for.
     // Placement from the options.
     const TVxOption& o = AppOptions;
-    setGeometry(o.FormLeft, o.FormTop, std::max(o.FormWidth, 200), std::max(o.FormHeight, 150));
+    setGeometry(WindowPlacement(o.FormLeft, o.FormTop, o.FormWidth, o.FormHeight));
     if (o.FormMaximized)
         setWindowState(Qt::WindowMaximized);
     resizeDocks({pnlInspector}, {std::max(o.InspectorWidth, 50)}, Qt::Horizontal);

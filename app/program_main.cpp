@@ -110,13 +110,13 @@ int ProgramMain(int argc, char** argv)
         };
         window.show();
         // A start that only checks that the program comes up (a test, an
-        // installation check) ends as soon as the window is shown.
-        // It runs after the database connection that the window's first show
-        // queued, and tells the one who started it (a line on the standard
-        // output) that the window is up with the database connected.
+        // installation check) ends as soon as the window is shown. It runs
+        // after the database connection that the window's first show queued,
+        // and tells the one who started it, by a line on the standard output,
+        // that the window is up and whether the database is connected.
         if (qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN"))
-            QTimer::singleShot(0, &window, [&window] {
-                std::fputs("shown\n", stdout);
+            QTimer::singleShot(0, &window, [&window, &db] {
+                std::fputs(db.Connected() ? "shown\n" : "shown without the reference database\n", stdout);
                 std::fflush(stdout);
                 window.close();
             });

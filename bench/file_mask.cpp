@@ -6,8 +6,9 @@
 //   against 10 000 of those letters: the worst a run can cost, name length
 //   times run length, still a bounded walk (goal: under 100 times the
 //   upper-casing; about 23 measured);
-// - 100 runs of "A" between stars and a final "B" that is not there, against
-//   the same letters: every run at its leftmost place, one pass, then a miss
+// - 100 runs of "A" between stars, then a run "B" between stars that is not
+//   there, against the same letters: every run at its leftmost place, then the
+//   search for "B" over the rest of the name, one pass in all, and a miss
 //   (goal: at most 3 times the upper-casing).
 // Ratios of the medians of the repetitions are printed at the end.
 #include "platform/file_mask.h"
@@ -63,7 +64,9 @@ void BM_HundredRunsAndAMiss(benchmark::State& state)
     QString mask;
     for (int i = 0; i < 100; ++i)
         mask += QStringLiteral("*А");
-    Match(state, mask + QStringLiteral("*Б"), false);
+    // The "Б" between stars, not at the end: a final run would be checked at
+    // the name's end first and miss at once, without walking the runs.
+    Match(state, mask + QStringLiteral("*Б*"), false);
 }
 BENCHMARK(BM_HundredRunsAndAMiss);
 

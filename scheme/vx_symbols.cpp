@@ -84,19 +84,46 @@ void Text(TCanvas& c, const TRect& clip, int32_t x, int32_t y, const QString& te
 
 QString TextAt(const TVxSymbolStyle& s, int i) { return i < s.Texts.size() ? s.Texts[i] : QString(); }
 
-// Texts centred on (x, y): the text symbols' one line of text.
+// The value texts' cell height at the zoom, made smaller (never larger) until
+// the widest of the texts is at most width pixels wide. A text is clipped to
+// the symbol's rectangle, and a value cut at both ends reads as another one
+// ("00 МВ" for "100 МВА"); a smaller text keeps the whole value, in the same
+// proportion to the symbol at every zoom.
+int32_t FittedTextHeight(TCanvas& c, const TVxSymbolStyle& s, std::initializer_list<QString> texts, int32_t width)
+{
+    int32_t h = SymbolTextHeight(s.Scale);
+    while (h > 1) {
+        BeginSymbolText(c, s.PenWidth, s.Color, TA_CENTER | TA_TOP, h);
+        int32_t widest = 0;
+        for (const QString& text : texts)
+            widest = std::max(widest, c.TextWidth(text));
+        EndSymbolText(c);
+        if (widest <= width)
+            break;
+        // In proportion first, then a pixel at a time: the hinted width need
+        // not shrink with the height exactly.
+        h = static_cast<int32_t>(std::clamp<int64_t>(int64_t(h) * std::max(width, 0) / widest, 1, h - 1));
+    }
+    return h;
+}
+
+// Texts centred on (x, y): the text symbols' one line of text, no wider than
+// the part of clip on both sides of x.
 void CentredText(TCanvas& c, const TRect& clip, const TVxSymbolStyle& s, int32_t x, int32_t y, const QString& text)
 {
     if (text.isEmpty())
         return;
-    const int32_t h = SymbolTextHeight(s.Scale);
+    const int32_t room = std::min(x - clip.Left, clip.Right - x) - (s.PenWidth / 2 + 1);
+    const int32_t h = FittedTextHeight(c, s, {text}, 2 * room);
     BeginSymbolText(c, s.PenWidth, s.Color, TA_CENTER | TA_TOP, h);
     Text(c, clip, x, y - h / 2, text);
     EndSymbolText(c);
 }
 
 // The rectangle with two lines across it at 40 % and 70 % of its height, the
-// type at the top edge and the two main values under the lines.
+// type at the top edge and the two main values under the lines: the three in
+// one height that fits the widest between the sides (with a gap of a
+// twenty-fifth of the width, at least a pixel past the pen, at each side).
 void PaintTextBox(TCanvas& c, const TRect& r, const TVxSymbolStyle& s, int32_t half)
 {
     const TBox b(r);
@@ -105,7 +132,9 @@ void PaintTextBox(TCanvas& c, const TRect& r, const TVxSymbolStyle& s, int32_t h
     const int32_t y2 = b.T + b.H * 70 / 100;
     Line(c, b.L, y1, b.R - half, y1);
     Line(c, b.L, y2, b.R - half, y2);
-    BeginSymbolText(c, s.PenWidth, s.Color, TA_CENTER | TA_TOP, SymbolTextHeight(s.Scale));
+    const int32_t gap = std::max(half + 1, b.W / 25);
+    const int32_t h = FittedTextHeight(c, s, {TextAt(s, 0), TextAt(s, 1), TextAt(s, 2)}, b.W - 2 * gap);
+    BeginSymbolText(c, s.PenWidth, s.Color, TA_CENTER | TA_TOP, h);
     Text(c, r, b.CX(), b.T, TextAt(s, 0));
     Text(c, r, b.CX(), y1, TextAt(s, 1));
     Text(c, r, b.CX(), y2, TextAt(s, 2));

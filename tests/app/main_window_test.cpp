@@ -30,6 +30,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -702,6 +704,44 @@ TEST_F(MainWindowTest, PlacementIsStoredAtExit)
     EXPECT_EQ(AppOptions.FormTop, 0);
     EXPECT_EQ(AppOptions.FormWidth, Window->geometry().width());
     EXPECT_FALSE(AppOptions.FormMaximized);
+}
+
+// A placement from a damaged or foreign options file: the window takes a size
+// it can have and comes where a screen shows it.
+TEST_F(MainWindowTest, AStoredPlacementOffEveryScreenComesBack)
+{
+    const int32_t Max = std::numeric_limits<int32_t>::max(), Min = std::numeric_limits<int32_t>::min();
+    const struct {
+        int32_t Left, Top, Width, Height;
+    } cases[] = {
+        {Max, Max, Max, Max},
+        {Min, Min, Min, Min},
+        {Max - 100, 0, 1000, 700},
+        {0, Min + 5, 1000, 700},
+        {-1, -1, -1, -1},
+        {100000, 100000, 500, 400},
+    };
+    const QRect screens = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Left << " " << c.Top << " " << c.Width << " " << c.Height);
+        AppOptions.FormLeft = c.Left;
+        AppOptions.FormTop = c.Top;
+        AppOptions.FormWidth = c.Width;
+        AppOptions.FormHeight = c.Height;
+        TfmMain20091225 window;
+        const QRect placed = window.geometry();
+        EXPECT_TRUE(placed.intersects(screens)) << placed.x() << "," << placed.y();
+        EXPECT_GE(placed.width(), 200);
+        EXPECT_GE(placed.height(), 150);
+        EXPECT_LE(placed.width(), 1 << 15);
+        EXPECT_LE(placed.height(), 1 << 15);
+    }
+    // A placement on the screen is kept as it is.
+    AppOptions.FormLeft = 10;
+    AppOptions.FormTop = 20;
+    AppOptions.FormWidth = 640;
+    AppOptions.FormHeight = 480;
+    EXPECT_EQ(TfmMain20091225().geometry(), QRect(10, 20, 640, 480));
 }
 
 TEST_F(MainWindowTest, HandedOverPathsAreOpenedOneAfterTheOther)

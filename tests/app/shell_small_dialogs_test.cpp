@@ -8,6 +8,7 @@
 #include "controls/inspector.h"
 #include "tests/support/scheme/options_reset.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -124,6 +125,38 @@ TEST_F(PrefixForm, OkWithoutAChangeWritesNothing)
     dialog.accept();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(Prefixes.Text(), Original);
+}
+
+// A prefix typed into the grid and confirmed by clicking OK (or by Enter, or
+// by moving to another row first) is the one stored.
+TEST_F(PrefixForm, APrefixTypedInTheGridIsKeptByOk)
+{
+    enum TEnd { ClickOk, EnterThenOk, RowDownThenOk };
+    for (TEnd end : {ClickOk, EnterThenOk, RowDownThenOk}) {
+        SCOPED_TRACE(end);
+        TfmPrefix dialog(Prefixes);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.grdPrefix->setFocus();
+        dialog.grdPrefix->SetCellFocused(GridCell(1, 1));
+        dialog.grdPrefix->SetEditing(true);
+        QApplication::processEvents();
+        QLineEdit* edit = dialog.grdPrefix->Edit();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isVisible());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("WL"));
+        if (end == EnterThenOk)
+            QTest::keyClick(edit, Qt::Key_Return);
+        if (end == RowDownThenOk)
+            QTest::keyClick(edit, Qt::Key_Down);
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Prefixes.Values(QStringLiteral("Кабель")), QStringLiteral("WL"));
+        Prefixes.SetText(Original);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -362,7 +395,12 @@ TEST(AboutForm, NamesTheProductItsVersionAndTheLicences)
         EXPECT_TRUE(text.contains(QString::fromUtf8(library.Name))) << library.Name;
         EXPECT_TRUE(text.contains(QString::fromUtf8(library.Licence))) << library.Name;
     }
-    EXPECT_GE(ShippedLibraries().size(), 5u);
+    // Every library the program links, the report's file writers too.
+    QStringList names;
+    for (const TShippedLibrary& library : ShippedLibraries())
+        names << QString::fromUtf8(library.Name);
+    for (const char* linked : {"Qt", "Firebird", "libjpeg", "KLU", "QtKeychain", "libxlsxwriter", "minizip", "zlib"})
+        EXPECT_TRUE(names.join(QLatin1Char('|')).contains(QString::fromUtf8(linked))) << linked;
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 # The program comes up and ends cleanly: a copy of the program folder (so that
 # the options it writes at exit stay out of the build's own folder) is started
 # under the offscreen platform with the variable that closes the main window
-# as soon as it is shown; it must end with code 0 and write its options file.
+# as soon as it is shown; it must say that its window was up with the
+# reference database connected, end with code 0 and write its options file.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${PROGRAM_DIR}/ DESTINATION ${WORK}/program)
+file(REMOVE ${WORK}/program/varnex.ini)
 file(MAKE_DIRECTORY ${WORK}/runtime)
 file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 # Under the address sanitizer the leak checker must not follow the database
@@ -19,11 +21,14 @@ execute_process(
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen VARNEX_QUIT_WHEN_SHOWN=1 ASAN_OPTIONS=${asan}
             XDG_RUNTIME_DIR=${WORK}/runtime ${WORK}/program/varnex
     RESULT_VARIABLE result
-    OUTPUT_VARIABLE output
+    OUTPUT_VARIABLE said
     ERROR_VARIABLE output
     TIMEOUT 300)
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "the program ended with ${result}:\n${output}")
+    message(FATAL_ERROR "the program ended with ${result}:\n${said}${output}")
+endif()
+if(NOT said STREQUAL "shown\n")
+    message(FATAL_ERROR "the program did not show its window with the database connected:\n${said}${output}")
 endif()
 if(NOT EXISTS ${WORK}/program/varnex.ini)
     message(FATAL_ERROR "the program wrote no options file:\n${output}")

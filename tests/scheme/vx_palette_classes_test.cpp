@@ -2,6 +2,7 @@
 // terminals, assembly), their own behaviours, and their symbols.
 
 #include "drawn_scheme.h"
+#include "golden_image.h"
 
 #include "platform/cursors.h"
 #include "platform/qt_canvas.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -408,6 +410,48 @@ TEST(PaletteClasses, ShearerTakesItsSecondFeedOnItsOwnTerminals)
     EXPECT_EQ(k->GetTerminalName(1), QStringLiteral("Ввод 2"));
 }
 
+// A document may place an element anywhere in the 32-bit range: the terminal
+// under each of its link points is found without overflow (the rectangle stops
+// at the range's ends), and an element at the far corner calculates.
+TEST(PaletteClasses, TerminalsAtTheEndsOfTheCoordinateRange)
+{
+    RegisterSchemeElementClasses();
+    for (const TVxClassDescription& d : VxClassDescriptions()) {
+        const TFlexControlClass cls = FindControlClass(QString::fromLatin1(d.ClassName));
+        if (!cls || d.IsLine)
+            continue;
+        SCOPED_TRACE(d.ClassName);
+        for (const TPoint at : {TPoint{INT32_MAX, INT32_MAX}, TPoint{INT32_MAX - 1000, INT32_MAX - 1000},
+                                TPoint{INT32_MIN, INT32_MIN}, TPoint{INT32_MAX, INT32_MIN}}) {
+            TDrawnScheme s;
+            TFlexControl* c = s.Panel.CreateControl(cls, 0, 0, false, s.DataLayer());
+            ASSERT_NE(c, nullptr);
+            c->SetLeft(at.X);
+            c->SetTop(at.Y);
+            auto* e = dynamic_cast<TVxElementBase*>(c);
+            ASSERT_NE(e, nullptr);
+            const TRect r = c->GetDocRect();
+            auto docPoint = [&](int i) {
+                const TPoint p = c->GetLinkPoint(i);
+                return TPoint{int32_t(std::clamp<int64_t>(int64_t(r.Left) + p.X, INT32_MIN, INT32_MAX)),
+                              int32_t(std::clamp<int64_t>(int64_t(r.Top) + p.Y, INT32_MIN, INT32_MAX))};
+            };
+            for (int i = 0; i < c->GetLinkPointCount(); ++i) {
+                const TPoint p = docPoint(i);
+                const int terminal = e->GetTerminalAt(p.X, p.Y);
+                EXPECT_GE(terminal, 0);
+                EXPECT_LE(terminal, 2);
+            }
+            auto* w = s.Place<TVxCable>(QStringLiteral("W"), 0, 0);
+            w->LinkAProp->SetLinkedControl(c);
+            w->LinkAProp->SetLinkPoint(docPoint(0));
+            w->LinkBProp->SetLinkPoint({0, 0});
+            TDrawnScheme::Set(w, "L", QStringLiteral("100"));
+            s.Run();
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Jumper
 
@@ -482,6 +526,44 @@ struct TSymbolSheet {
     }
 };
 
+// The sheet against its committed copy in tests/data/symbol_sheets. After a
+// change to a symbol that is meant, renew the copies by running this test
+// with VARNEX_SYMBOL_SHEETS=<source tree>/tests/data/symbol_sheets: the
+// sheets are then written there (as palette PNGs, to keep them small) and not
+// compared; look at them before committing.
+//
+// Tolerance: the symbols' texts are drawn without anti-aliasing or hinting,
+// so two machines differ at most where a glyph's outline falls a pixel over.
+// A pixel differs only when the other picture has no pixel of its colour
+// (each channel within 40) within one pixel's reach of it, and at most 1
+// pixel in 100 000 may differ (8 of the 100 % sheet, 72 of the 300 % one):
+// the shortest text of the sheet ("ГПП") left out is 38 and 364, a stroke
+// moved by two pixels or a symbol painted elsewhere far more. Another release
+// of the "Arial" face (Liberation Sans) may draw other glyphs: renew then.
+void ExpectLikeCommittedSheet(const QImage& sheet, const QString& name)
+{
+    const QString renew = qEnvironmentVariable("VARNEX_SYMBOL_SHEETS");
+    if (!renew.isEmpty()) {
+        QDir().mkpath(renew);
+        const QString path = renew + u'/' + name;
+        EXPECT_TRUE(sheet.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+                        .save(path, "PNG"))
+            << path.toStdString();
+        return;
+    }
+    const QString committedPath = QStringLiteral(VARNEX_TEST_DATA "/symbol_sheets/") + name;
+    const QImage committed = QImage(committedPath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(committed.isNull()) << committedPath.toStdString();
+    ASSERT_EQ(committed.size(), sheet.size()) << committedPath.toStdString();
+    const TGoldenComparison result = CompareWithGolden(sheet.convertToFormat(QImage::Format_RGB32), committed, 40);
+    const int64_t allowed = int64_t(sheet.width()) * sheet.height() / 100000;
+    const QString diffPath = QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/") + QString(name).replace(".png", "_diff.png");
+    if (result.Differing > 0)
+        result.Diff.save(diffPath);
+    EXPECT_LE(result.Differing, allowed) << "pixels unlike " << committedPath.toStdString() << " (red in "
+                                         << diffPath.toStdString() << ")";
+}
+
 TEST(PaletteClasses, SymbolSheetAtOneAndThreeTimes)
 {
     RegisterSchemeElementClasses();
@@ -495,15 +577,30 @@ TEST(PaletteClasses, SymbolSheetAtOneAndThreeTimes)
             TDrawnScheme::Set(podst, "U ист", QStringLiteral("6"));
             TDrawnScheme::Set(podst, "S ист", QStringLiteral("100"));
             podst->TypeProp->SetValue(QStringLiteral("ГПП"));
+            // Usual values wherever a symbol shows one, so that the sheet
+            // holds every kind of value text.
+            const std::pair<const char*, const char*> values[] = {
+                {"P ном", "110"},       {"I ном", "250"},       {"U ном", "660"},
+                {"S ном", "630"},       {"U ном (ВН)", "6000"}, {"U ном (НН)", "1140"}};
+            for (TFlexControl* c : sheet.Elements) {
+                if (c == podst)
+                    continue;
+                for (const auto& [name, value] : values)
+                    if (c->Props().GetPropByName(QString::fromUtf8(name)))
+                        TDrawnScheme::Set(c, name, QString::fromUtf8(value));
+                if (auto* e = dynamic_cast<TVxElementBase*>(c))
+                    e->TypeProp->SetValue(QStringLiteral("КТПВ-630"));
+            }
             if (selected)
                 for (TFlexControl* c : sheet.Elements)
                     sheet.S.Panel.Select(c);
             else
                 sheet.S.Panel.UnselectAll();
             const QImage image = sheet.Paint(900 * scale / 100, 900 * scale / 100);
-            image.save(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/symbols_%1%2.png")
-                           .arg(scale)
-                           .arg(selected ? QStringLiteral("_selected") : QString()));
+            const QString name =
+                QStringLiteral("symbols_%1%2.png").arg(scale).arg(selected ? QStringLiteral("_selected") : QString());
+            image.save(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/") + name);
+            ExpectLikeCommittedSheet(image, name);
             for (TFlexControl* c : sheet.Elements) {
                 SCOPED_TRACE(c->GetName().toStdString());
                 const QRect r = sheet.Pixels(c);
@@ -520,6 +617,53 @@ TEST(PaletteClasses, SymbolSheetAtOneAndThreeTimes)
             }
         }
     }
+}
+
+// The value texts of a text box stay whole between its sides at every zoom,
+// in the same proportion to the box: "100 МВА" in the 11 mm box of a supply
+// substation is wider than the box at the texts' usual height, and clipped at
+// both sides it would read "00 МВ".
+TEST(PaletteClasses, TextBoxValuesFitBetweenTheSides)
+{
+    std::map<int32_t, double> widthShare;
+    for (int32_t scale : {100, 300}) {
+        SCOPED_TRACE(scale);
+        const int32_t side = 44 * scale / 100; // 11 mm
+        const TRect r{10, 10, 10 + side, 10 + side};
+        QImage image(side + 20, side + 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        TQtCanvas canvas(&image);
+        TVxSymbolStyle style;
+        style.PenWidth = scale / 100;
+        style.Scale = scale;
+        style.Texts = {QStringLiteral("ГПП"), QStringLiteral("100 МВА"), QStringLiteral("6 кВ")};
+        PaintVxSymbol(TVxSymbol::Podst, canvas, r, style);
+        canvas.Finish();
+        image.save(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/text_box_%1.png").arg(scale));
+
+        // The ink of the power's row, between the lines at 40 % and 70 % and
+        // inside the sides' strokes.
+        const int32_t pen = style.PenWidth;
+        const int32_t top = r.Top + side * 40 / 100 + pen + 1, bottom = r.Top + side * 70 / 100 - 1;
+        const int32_t inLeft = r.Left + pen, inRight = r.Right - 1 - pen;
+        int32_t first = INT32_MAX, last = INT32_MIN;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = inLeft; x <= inRight; ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_LE(first, last) << "no text in the power's row";
+        // A clear column at each side: the text is not cut by the clip.
+        EXPECT_GT(first, inLeft);
+        EXPECT_LT(last, inRight);
+        // Still a legible value: more than half the box.
+        EXPECT_GT(last - first + 1, side / 2);
+        widthShare[scale] = double(last - first + 1) / side;
+    }
+    // The same proportion at 300 % as at 100 %, but for the font's whole-pixel
+    // heights: at 100 % one pixel of height is about 8 % of this text's width.
+    EXPECT_NEAR(widthShare[300], widthShare[100], 0.1);
 }
 
 TEST(PaletteClasses, TellingSymbolsAsFixed)
