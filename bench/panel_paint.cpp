@@ -20,7 +20,6 @@
 #include "ratio_reporter.h"
 #include "panel_bench.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -126,19 +125,18 @@ void BM_FullRepaintOverBareInterleaved(benchmark::State& state)
     doc.Panel->SetScale(100);
     const std::vector<TBareFill> fills = BareFills(doc);
     QImage image(W, H, QImage::Format_RGB32);
-    using TClock = std::chrono::steady_clock;
-    TClock::duration panel{}, bare{};
+    double panel = 0, bare = 0;
     for (auto _ : state) {
-        const auto t0 = TClock::now();
+        const double t0 = bench::IntervalSeconds();
         benchmark::DoNotOptimize(doc.Panel->PaintWindow({0, 0, W, H}).constBits());
-        const auto t1 = TClock::now();
+        const double t1 = bench::IntervalSeconds();
         PaintBare(image, fills);
         benchmark::DoNotOptimize(image.constBits());
-        const auto t2 = TClock::now();
+        const double t2 = bench::IntervalSeconds();
         panel += t1 - t0;
         bare += t2 - t1;
     }
-    state.counters["ratio"] = bare.count() > 0 ? double(panel.count()) / double(bare.count()) : 0;
+    state.counters["ratio"] = bare > 0 ? panel / bare : 0;
 }
 
 // The full repaint after a change of the object tree somewhere else (an

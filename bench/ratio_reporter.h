@@ -6,19 +6,52 @@
 // unless the command line names a count of its own, so that a ratio is never
 // taken from a single run, nor from the fastest one (which rewards whichever
 // side was lucky with the machine's other load).
+//
+// With VARNEX_BENCH_CPU_TIME=1 in the environment the ratios (and the
+// interleaved benchmarks' own ratios, through IntervalSeconds) are taken from
+// the CPU time of the benchmark's thread instead. On a machine shared with
+// other work a benchmark waits for a core for a changing part of its real time
+// (most of it under heavy load), and a long iteration waits in another
+// proportion than a short one: the real-time ratios and the growth exponents
+// then follow the machine's load. CPU time leaves the waiting out. Benchmarks
+// that time work done in other processes or threads (start-up, the database)
+// are read in real time only.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace varnex::bench {
+
+// VARNEX_BENCH_CPU_TIME=1: ratios from CPU time (see above).
+inline bool RatiosFromCpuTime()
+{
+    static const bool cpu = [] {
+        const char* v = std::getenv("VARNEX_BENCH_CPU_TIME");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    return cpu;
+}
+
+// A point in time for timing a piece of an iteration, in seconds: the
+// calling thread's CPU time when the ratios are taken from CPU time, else a
+// steady clock's.
+inline double IntervalSeconds()
+{
+    timespec t{};
+    clock_gettime(RatiosFromCpuTime() ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 constexpr int DefaultRepetitions = 5;
 
@@ -52,7 +85,8 @@ public:
             if (r.error_occurred)
                 continue;
             const std::string key = Key(r);
-            const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const double time = RatiosFromCpuTime() ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
+            const double seconds = time / benchmark::GetTimeUnitMultiplier(r.time_unit);
             if (r.run_type == Run::RT_Iteration) {
                 FTimes[key].push_back(seconds);
                 for (const auto& [name, counter] : r.counters)
@@ -120,7 +154,8 @@ public:
         int repetitions = 0;
         for (const auto& [name, times] : FTimes)
             repetitions = std::max(repetitions, static_cast<int>(times.size()));
-        std::printf("ratios of medians (%d repetitions)%s%s:\n", repetitions, what ? ", " : "", what ? what : "");
+        std::printf("ratios of medians (%d repetitions%s)%s%s:\n", repetitions,
+                    RatiosFromCpuTime() ? ", CPU time" : "", what ? ", " : "", what ? what : "");
     }
     // "  a / b = 1.234 (goal ...)"; nothing when either did not run.
     void PrintRatio(const std::string& a, const std::string& b, const char* goal = nullptr) const

@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <klu.h>
 
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -216,18 +215,17 @@ void BM_RunOverPlainInterleaved(benchmark::State& state)
 {
     Network net(state);
     const auto p = PreparePlain(state, net);
-    using TClock = std::chrono::steady_clock;
-    TClock::duration run{}, plain{};
+    double run = 0, plain = 0;
     for (auto _ : state) {
-        const auto t0 = TClock::now();
+        const double t0 = bench::IntervalSeconds();
         benchmark::DoNotOptimize(net.Mash.Run(&net.Net, net.Params));
-        const auto t1 = TClock::now();
+        const double t1 = bench::IntervalSeconds();
         benchmark::DoNotOptimize(PlainKluOnce(*p));
-        const auto t2 = TClock::now();
+        const double t2 = bench::IntervalSeconds();
         run += t1 - t0;
         plain += t2 - t1;
     }
-    state.counters["ratio"] = plain.count() > 0 ? double(run.count()) / double(plain.count()) : 0;
+    state.counters["ratio"] = plain > 0 ? run / plain : 0;
 }
 
 // Every shape, with and without consumers, 400 to 3200 nodes.

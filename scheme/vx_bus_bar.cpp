@@ -47,8 +47,16 @@ void TVxShina::PropChanged(TPropList* props, TCustomProp* prop)
 {
     TLiveGuard alive(LiveTracker());
     TVxNode0::PropChanged(props, prop);
-    if (!alive || prop != CountProp || HistoryPlays())
+    if (!alive || prop != CountProp)
         return;
+    if (HistoryPlays()) {
+        // The history brings back the length, the links and the lines' routes
+        // its step held. A bar it reads again (the undo of a deletion) reads
+        // its count but no length: the length follows here.
+        if (HasState(fsLoading) && GetWidth() != StepUnits * GetCount())
+            SetLength(StepUnits * GetCount());
+        return;
+    }
     const int32_t n = CountProp->GetValue();
     if (n != GetCount()) {
         // Put right within the change: the step keeps the value asked for as

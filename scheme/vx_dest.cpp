@@ -294,7 +294,7 @@ void TVxDestTwo0::CheckResults(TVirtMashParams& Params)
 int TVxDestTwo0::GetTerminalAt(int32_t X, int32_t)
 {
     const TRect doc = GetDocRect();
-    return X >= doc.Left + GetWidth() * 4 / 8 ? 1 : 0;
+    return X >= int64_t(doc.Left) + int64_t(GetWidth()) * 4 / 8 ? 1 : 0;
 }
 
 QString TVxDestTwo0::GetTerminalName(int Index)

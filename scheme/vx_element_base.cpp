@@ -9,6 +9,8 @@
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 
+#include <algorithm>
+
 namespace varnex {
 
 // ---------------------------------------------------------------------------
@@ -282,7 +284,7 @@ void TVxElementBase::BuildCircuit(TVirtBranchStore&, TVirtNodeStore&, TVirtNode*
 int TVxElementBase::GetTerminalAt(int32_t, int32_t Y)
 {
     const TRect doc = GetDocRect();
-    return Y > doc.Top + 6 * GetHeight() / 10 ? 1 : 0;
+    return Y > int64_t(doc.Top) + 6 * int64_t(GetHeight()) / 10 ? 1 : 0;
 }
 
 QString TVxElementBase::GetTerminalName(int Index)
@@ -449,9 +451,9 @@ void TVxSplitElementBase::InitControl()
 int TVxSplitElementBase::GetTerminalAt(int32_t X, int32_t Y)
 {
     const TRect doc = GetDocRect();
-    if (Y < doc.Top + GetHeight() / 2)
+    if (Y < int64_t(doc.Top) + GetHeight() / 2)
         return 0;
-    return X < doc.Left + GetWidth() / 2 ? 1 : 2;
+    return X < int64_t(doc.Left) + GetWidth() / 2 ? 1 : 2;
 }
 
 QString TVxSplitElementBase::GetTerminalName(int Index)
@@ -543,7 +545,10 @@ TPoint TVxLineBase::EndPoint(int End)
         return {};
     const TPoint p = GetPoint(End == 0 ? 0 : count - 1);
     const TRect doc = GetDocRect();
-    return {p.X + doc.Left, p.Y + doc.Top};
+    // A document may place the line anywhere in the 32-bit range: the sum
+    // stops at its ends, as the line's rectangle does.
+    auto sum = [](int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
+    return {sum(p.X, doc.Left), sum(p.Y, doc.Top)};
 }
 
 void TVxLineBase::GetLinkEnd(int32_t LinkIndex, TLinkEndInfo& Info)

@@ -13,7 +13,8 @@ QString PowerText(TPhysProp* prop)
 int TVxKobain::GetTerminalAt(int32_t X, int32_t Y)
 {
     const TRect r = GetDocRect();
-    const int32_t w = GetWidth(), h = GetHeight();
+    // Wide sums: a position read from a file may lie anywhere in the 32-bit range.
+    const int64_t w = GetWidth(), h = GetHeight();
     if (X == r.Left && Y >= r.Top + h * 4 / 8)
         return 1;
     if (X >= r.Left + w * 4 / 8 && Y == r.Top)

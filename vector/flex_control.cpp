@@ -1514,7 +1514,11 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, con
             ownClientKnown = true;
         }
     }
-    FAlphaBuffer = nullptr;
+    // Read before it is written: an object painted without a buffer leaves
+    // its cache line clean (a repaint of thousands of objects would write
+    // every one of them back to memory).
+    if (FAlphaBuffer)
+        FAlphaBuffer = nullptr;
     if (FLayer && FLayer->GetTransparency() > 0)
         t = (100 - FLayer->GetTransparency()) * t / 100 + FLayer->GetTransparency();
     const bool blend = PaintMode == 1 || (PaintMode == 0 && t >= 1 && !context.Export);
@@ -1538,7 +1542,8 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, con
     TScopeGuard endPaint([&] {
         if (buffered)
             FAlphaBuffer->EndPaint(t);
-        FAlphaBuffer = nullptr;
+        if (blend)
+            FAlphaBuffer = nullptr;
     });
     if (!NoOwnPaint)
         Paint(*target, ownClientKnown ? ownClient : toClient(own), context);

@@ -203,6 +203,66 @@ TEST_F(BusBar, AShorterBarLetsGoOfEndsWhosePointsWentAndUndoBringsThemBack)
     EXPECT_NE(back1->LinkAProp->LinkedControl(), nullptr);
 }
 
+// A bar taken away and brought back by undo (deleted, cut) comes back as long
+// as its count, with the line on its last terminal linked again; redo takes
+// it away again. A cut bar pastes as long as it was.
+TEST_F(BusBar, ABarBroughtBackByUndoIsAsLongAsItsCount)
+{
+    struct TCase {
+        int Count;
+        bool Cut;
+    };
+    for (const TCase& c : {TCase{1, false}, TCase{2, false}, TCase{5, false}, TCase{2, true}, TCase{6, true}}) {
+        SCOPED_TRACE(std::to_string(c.Count) + (c.Cut ? " cut" : " deleted"));
+        TDrawnScheme s;
+        auto* bar = s.Place<TVxShina>(QStringLiteral("Ш1"), 40 * Mm, 40 * Mm);
+        bar->CountProp->SetDisplayValue(QString::number(c.Count));
+        const int last = 2 * c.Count - 1;
+        auto* w = s.Link(QStringLiteral("W"), bar, last, nullptr, 0);
+        const TPoint end = EndA(w);
+        w->LinkBProp->SetLinkPoint({end.X, end.Y + 20 * Mm});
+        w->Reroute();
+        THistory* history = s.Panel.History();
+        history->Clear();
+        const QByteArray before = SaveDocumentBytes(s.Panel, false);
+
+        s.Panel.UnselectAll();
+        s.Panel.Select(bar);
+        if (c.Cut)
+            s.Panel.CutSelection();
+        else
+            s.Panel.DeleteSelection();
+        ASSERT_EQ(FindNamed(s.Panel, QStringLiteral("Ш1")), nullptr);
+        EXPECT_EQ(w->LinkAProp->LinkedControl(), nullptr);
+        const QByteArray gone = SaveDocumentBytes(s.Panel, false);
+        ASSERT_TRUE(history->Undo());
+        auto* back = dynamic_cast<TVxShina*>(FindNamed(s.Panel, QStringLiteral("Ш1")));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->CountProp->GetValue(), c.Count);
+        EXPECT_EQ(back->GetWidth(), c.Count * 11 * Mm);
+        EXPECT_EQ(back->GetLinkPointCount(), 2 * c.Count);
+        EXPECT_EQ(w->LinkAProp->LinkedControl(), back);
+        EXPECT_EQ(EndA(w), end);
+        EXPECT_EQ(TDrawnScheme::LinkPointOf(back, last), end);
+        EXPECT_EQ(SaveDocumentBytes(s.Panel, false), before);
+        ASSERT_TRUE(history->Redo());
+        EXPECT_EQ(SaveDocumentBytes(s.Panel, false), gone);
+        ASSERT_TRUE(history->Undo());
+        back = dynamic_cast<TVxShina*>(FindNamed(s.Panel, QStringLiteral("Ш1")));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetWidth(), c.Count * 11 * Mm);
+        if (c.Cut) {
+            s.Panel.UnselectAll();
+            s.Panel.PasteSelection();
+            ASSERT_EQ(s.Panel.GetSelectedCount(), 1);
+            auto* pasted = dynamic_cast<TVxShina*>(s.Panel.GetSelected(0));
+            ASSERT_NE(pasted, nullptr);
+            EXPECT_EQ(pasted->CountProp->GetValue(), c.Count);
+            EXPECT_EQ(pasted->GetWidth(), c.Count * 11 * Mm);
+        }
+    }
+}
+
 // A line with both ends on the bar; a label of the bar; the bar deleted after.
 TEST_F(BusBar, BothEndsOfOneLineAndTheBarGoingAfterwards)
 {

@@ -410,6 +410,48 @@ TEST(PaletteClasses, ShearerTakesItsSecondFeedOnItsOwnTerminals)
     EXPECT_EQ(k->GetTerminalName(1), QStringLiteral("Ввод 2"));
 }
 
+// A document may place an element anywhere in the 32-bit range: the terminal
+// under each of its link points is found without overflow (the rectangle stops
+// at the range's ends), and an element at the far corner calculates.
+TEST(PaletteClasses, TerminalsAtTheEndsOfTheCoordinateRange)
+{
+    RegisterSchemeElementClasses();
+    for (const TVxClassDescription& d : VxClassDescriptions()) {
+        const TFlexControlClass cls = FindControlClass(QString::fromLatin1(d.ClassName));
+        if (!cls || d.IsLine)
+            continue;
+        SCOPED_TRACE(d.ClassName);
+        for (const TPoint at : {TPoint{INT32_MAX, INT32_MAX}, TPoint{INT32_MAX - 1000, INT32_MAX - 1000},
+                                TPoint{INT32_MIN, INT32_MIN}, TPoint{INT32_MAX, INT32_MIN}}) {
+            TDrawnScheme s;
+            TFlexControl* c = s.Panel.CreateControl(cls, 0, 0, false, s.DataLayer());
+            ASSERT_NE(c, nullptr);
+            c->SetLeft(at.X);
+            c->SetTop(at.Y);
+            auto* e = dynamic_cast<TVxElementBase*>(c);
+            ASSERT_NE(e, nullptr);
+            const TRect r = c->GetDocRect();
+            auto docPoint = [&](int i) {
+                const TPoint p = c->GetLinkPoint(i);
+                return TPoint{int32_t(std::clamp<int64_t>(int64_t(r.Left) + p.X, INT32_MIN, INT32_MAX)),
+                              int32_t(std::clamp<int64_t>(int64_t(r.Top) + p.Y, INT32_MIN, INT32_MAX))};
+            };
+            for (int i = 0; i < c->GetLinkPointCount(); ++i) {
+                const TPoint p = docPoint(i);
+                const int terminal = e->GetTerminalAt(p.X, p.Y);
+                EXPECT_GE(terminal, 0);
+                EXPECT_LE(terminal, 2);
+            }
+            auto* w = s.Place<TVxCable>(QStringLiteral("W"), 0, 0);
+            w->LinkAProp->SetLinkedControl(c);
+            w->LinkAProp->SetLinkPoint(docPoint(0));
+            w->LinkBProp->SetLinkPoint({0, 0});
+            TDrawnScheme::Set(w, "L", QStringLiteral("100"));
+            s.Run();
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Jumper
 
