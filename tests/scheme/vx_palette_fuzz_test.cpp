@@ -7,6 +7,7 @@
 // undone to the bytes before it and redone to the bytes after it, and a saved
 // document loads to the same text in both forms.
 
+#include "document_text.h"
 #include "drawn_scheme.h"
 
 #include "scheme/vx_bus_bar.h"
@@ -38,39 +39,6 @@ void CollectTree(TFlexControl* c, std::vector<TFlexControl*>& list)
         CollectTree(child, list);
 }
 
-std::string FirstDifference(const QByteArray& a, const QByteArray& b)
-{
-    const QList<QByteArray> la = a.split('\n'), lb = b.split('\n');
-    for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i) {
-        const QByteArray x = i < la.size() ? la[i] : QByteArray("<end>");
-        const QByteArray y = i < lb.size() ? lb[i] : QByteArray("<end>");
-        if (x != y) {
-            std::string context;
-            for (qsizetype k = std::max<qsizetype>(0, i - 8); k < i && k < la.size(); ++k)
-                context += la[k].trimmed().toStdString() + " / ";
-            return "line " + std::to_string(i) + ": " + context + "\n  got: " + x.trimmed().toStdString() +
-                   "\n  expected: " + y.trimmed().toStdString();
-        }
-    }
-    return "same";
-}
-
-// Auto-sized labels fit their stored size to their text again after a load.
-QByteArray WithoutSizes(const QByteArray& text)
-{
-    QList<QByteArray> lines = text.split('\n');
-    lines.removeIf([](const QByteArray& line) {
-        const QByteArray t = line.trimmed();
-        return t.startsWith("Width = ") || t.startsWith("Height = ");
-    });
-    return lines.join('\n');
-}
-
-#define EXPECT_SAME_TEXT(a, b, trail)                                                                              \
-    do {                                                                                                           \
-        const QByteArray x_ = (a), y_ = (b);                                                                       \
-        EXPECT_TRUE(x_ == y_) << trail << "\n" << FirstDifference(x_, y_);                                          \
-    } while (0)
 
 class TPaletteFuzz {
 public:

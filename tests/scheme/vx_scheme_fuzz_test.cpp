@@ -5,6 +5,7 @@
 // gone, every edit is undone to the saved bytes and redone to them, a run
 // changes neither the document nor its history.
 
+#include "document_text.h"
 #include "drawn_scheme.h"
 
 #include "tests/support/vector/test_document.h"
@@ -28,39 +29,6 @@ void CollectTree(TFlexControl* c, std::set<const TFlexControl*>& all, std::vecto
         CollectTree(child, all, list);
 }
 
-// The first lines where two document texts differ.
-std::string FirstDifference(const QByteArray& a, const QByteArray& b)
-{
-    const QList<QByteArray> la = a.split('\n'), lb = b.split('\n');
-    for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i) {
-        const QByteArray x = i < la.size() ? la[i] : QByteArray("<end>");
-        const QByteArray y = i < lb.size() ? lb[i] : QByteArray("<end>");
-        if (x != y) {
-            std::string context;
-            for (qsizetype k = std::max<qsizetype>(0, i - 6); k < i && k < la.size(); ++k)
-                context += la[k].trimmed().toStdString() + " / ";
-            return "line " + std::to_string(i) + ": " + context + "\n  got: " + x.trimmed().toStdString() +
-                   "\n  expected: " + y.trimmed().toStdString();
-        }
-    }
-    return "same";
-}
-
-QByteArray WithoutSizes(const QByteArray& text)
-{
-    QList<QByteArray> lines = text.split('\n');
-    lines.removeIf([](const QByteArray& line) {
-        const QByteArray t = line.trimmed();
-        return t.startsWith("Width = ") || t.startsWith("Height = ");
-    });
-    return lines.join('\n');
-}
-
-#define EXPECT_SAME_TEXT(a, b, trail)                                                                              \
-    do {                                                                                                           \
-        const QByteArray x_ = (a), y_ = (b);                                                                       \
-        EXPECT_TRUE(x_ == y_) << trail << "\n" << FirstDifference(x_, y_);                                          \
-    } while (0)
 
 class TSchemeFuzz {
 public:
