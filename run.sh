@@ -5,7 +5,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
-build="$here/build/run"
+# VARNEX_BUILD_DIR names another tree to build and start from (CI starts the
+# program from the tree its test run has just built).
+build="${VARNEX_BUILD_DIR:-$here/build/run}"
 if [ ! -f "$build/build.ninja" ]; then
     launcher=()
     if command -v ccache >/dev/null 2>&1; then
