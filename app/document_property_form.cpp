@@ -42,22 +42,6 @@ TFlexLayer* LayerAt(TFlexPanel* panel, int index)
     return layers && index < layers->GetChildCount() ? layers->GetLayer(index) : nullptr;
 }
 
-QString GraphicClassOfFile(const QString& fileName)
-{
-    const QString ext = QFileInfo(fileName).suffix().toLower();
-    if (ext == QLatin1String("bmp"))
-        return QStringLiteral("TBitmap");
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-        return QStringLiteral("TJPEGImage");
-    if (ext == QLatin1String("ico"))
-        return QStringLiteral("TIcon");
-    if (ext == QLatin1String("emf") || ext == QLatin1String("wmf"))
-        return QStringLiteral("TMetafile");
-    return {};
-}
-
-const QString PictureFilter = QStringLiteral("*.bmp *.jpg *.jpeg *.ico *.emf *.wmf");
-
 // The picture of the background page, fitted into the widget.
 class TBackgroundPreview : public QWidget {
 public:
@@ -197,7 +181,7 @@ TfmProperty::~TfmProperty() = default;
 
 void TfmProperty::LoadBackground(const QString& fileName)
 {
-    const QString cls = GraphicClassOfFile(fileName);
+    const QString cls = PictureClassByExtension(fileName);
     std::unique_ptr<TGraphic> graphic = cls.isEmpty() ? nullptr : CreateGraphic(cls);
     if (!graphic)
         throw EReadError(QStringLiteral("Неизвестный формат рисунка: %1").arg(QFileInfo(fileName).fileName()));

@@ -433,23 +433,6 @@ private:
     TPicturePropForm* FForm;
 };
 
-// The picture class for a file, by its extension.
-QString GraphicClassForFile(const QString& fileName)
-{
-    const QString ext = QFileInfo(fileName).suffix().toLower();
-    if (ext == QLatin1String("bmp"))
-        return QStringLiteral("TBitmap");
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-        return QStringLiteral("TJPEGImage");
-    if (ext == QLatin1String("ico"))
-        return QStringLiteral("TIcon");
-    if (ext == QLatin1String("emf") || ext == QLatin1String("wmf"))
-        return QStringLiteral("TMetafile");
-    return {};
-}
-
-const QString PictureFilter = QStringLiteral("*.bmp *.jpg *.jpeg *.ico *.emf *.wmf");
-
 } // namespace
 
 TPicturePropForm::TPicturePropForm(TPictureProp& prop, QWidget* parent) : QDialog(parent), FProp(prop)
@@ -501,7 +484,7 @@ TPicturePropForm::~TPicturePropForm() = default;
 
 bool TPicturePropForm::LoadPicture(const QString& fileName)
 {
-    const QString cls = GraphicClassForFile(fileName);
+    const QString cls = PictureClassByExtension(fileName);
     std::unique_ptr<TGraphic> graphic = cls.isEmpty() ? nullptr : CreateGraphic(cls);
     if (!graphic)
         throw EReadError(QStringLiteral("Неизвестный формат рисунка: %1").arg(QFileInfo(fileName).fileName()));
@@ -568,6 +551,22 @@ void TPicturePropForm::accept()
 }
 
 // ---------------------------------------------------------------------------
+
+QString PictureClassByExtension(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("bmp"))
+        return QStringLiteral("TBitmap");
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        return QStringLiteral("TJPEGImage");
+    if (ext == QLatin1String("ico"))
+        return QStringLiteral("TIcon");
+    if (ext == QLatin1String("emf") || ext == QLatin1String("wmf"))
+        return QStringLiteral("TMetafile");
+    return {};
+}
+
+const QString PictureFilter = QStringLiteral("*.bmp *.jpg *.jpeg *.ico *.emf *.wmf");
 
 void RegisterPropertyForms()
 {

@@ -133,6 +133,12 @@ private:
     std::unique_ptr<TGraphic> FPicture;
 };
 
+// The picture class that reads a file of this name, by its extension alone
+// ("TBitmap", "TJPEGImage", "TIcon", "TMetafile"); empty for any other.
+QString PictureClassByExtension(const QString& fileName);
+// The file-dialog filter of the pictures PictureClassByExtension knows.
+extern const QString PictureFilter;
+
 // Registers the three forms for their property classes.
 void RegisterPropertyForms();
 
