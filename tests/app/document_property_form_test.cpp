@@ -1,3 +1,5 @@
+#include "layer_objects.h"
+
 #include "app/document_panel.h"
 #include "app/document_property_form.h"
 #include "app/frame_layer.h"
@@ -31,19 +33,9 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
+using varnex::test::OnLayer;
 
 namespace {
-
-template <typename T>
-std::vector<T*> OnLayer(TFlexPanel& panel, TFlexLayer* layer)
-{
-    std::vector<T*> result;
-    for (TFlexControl* scheme : panel.Schemes()->Children())
-        for (TFlexControl* control : scheme->Children())
-            if (auto* c = dynamic_cast<T*>(control); c && (!layer || control->Layer() == layer))
-                result.push_back(c);
-    return result;
-}
 
 // A document of three layers on a sheet, the program's templates in the
 // template folder and in the template list.
