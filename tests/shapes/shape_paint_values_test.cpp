@@ -7,6 +7,7 @@
 
 #include "shape_test_util.h"
 
+#include "shapes/flex_box.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_history.h"
 
