@@ -808,7 +808,9 @@ void TfmMain20091225::BuildRules()
         {acViewReport, doc, [](S s) { return s.Report; }},
         {acViewOption, nullptr, nullptr},
         {acMashtZoomIN, [](S s) { return s.Document && s.Scale < 1000; }, nullptr},
-        {acMashtZoomOUT, [](S s) { return s.Document && s.Scale > 5; }, nullptr},
+        // Zoom out while a smaller step is there: below the smallest one the
+        // step taken would be a larger scale, at it no change.
+        {acMashtZoomOUT, [](S s) { return s.Document && s.Scale > ZoomSteps().front(); }, nullptr},
         {acMashtZoom, doc, [](S s) { return s.ToolMode == ftmZoom; }},
         {acToolsRun, [](S s) { return s.Drawing; }, nullptr},
         {acToolsPointKZ, singleElement, nullptr},
@@ -1018,6 +1020,13 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
             return nullptr;
         }
         child->SetFileName(fullPath);
+        // A file without a scheme gets one: the drawing goes into it.
+        if (!panel->ActiveScheme()) {
+            TFlexCustomScheme* scheme = panel->Schemes()->GetChildCount() > 0
+                                            ? panel->Schemes()->GetScheme(0)
+                                            : TFlexScheme::Create(panel, panel->Schemes(), nullptr);
+            panel->SetActiveScheme(scheme);
+        }
         CreateDocumentLayers(panel, false);
         ForEachControl(panel->Schemes(), [](TFlexControl* control) { DocumentLoaded(control); });
     } else {
@@ -1127,6 +1136,9 @@ void TfmMain20091225::CreateDocumentLayers(TFlexPanel* panel, bool isNew)
         // between; the second one is the drawing.
         const int had = layers->GetChildCount();
         if (had <= 1) {
+            // (A file without any layer gets all three.)
+            if (had == 0)
+                layers->NewLayer();
             layers->NewLayer();
             layers->NewLayer();
             if (layers->GetChildCount() >= 3)

@@ -311,6 +311,46 @@ TEST_F(MainWindowTest, LoadedDocumentsGetTheThreeLayersWithNothingLost)
     }
 }
 
+// A file with neither a scheme nor a layer (written by hand or by another
+// program) opens as a document with the three layers and a scheme to draw in,
+// and comes back the same from its own file.
+TEST_F(MainWindowTest, AFileWithoutSchemeOrLayersOpensAsADocumentToDrawIn)
+{
+    const QString path = Path(QStringLiteral("bare.vxm"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("document\nend\n");
+    }
+    TfmChild* child = Window->OpenDocument(path);
+    ASSERT_NE(child, nullptr) << Errors.join('\n').toStdString();
+    TFlexPanel* panel = child->Panel();
+    ASSERT_EQ(panel->Layers()->GetChildCount(), 3);
+    EXPECT_EQ(LayerOf(child, 0)->GetName(), QStringLiteral("LAYER_BACKGROUNG"));
+    EXPECT_EQ(LayerOf(child, 1)->GetName(), QStringLiteral("LAYER_RAMKA"));
+    EXPECT_EQ(LayerOf(child, 2)->GetName(), QStringLiteral("LAYER_DATA"));
+    EXPECT_EQ(panel->ActiveLayer(), LayerOf(child, 2));
+    ASSERT_NE(panel->ActiveScheme(), nullptr);
+    EXPECT_FALSE(panel->Modified);
+    auto* box = TFlexBox::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
+    ASSERT_NE(box, nullptr);
+    box->SetName(QStringLiteral("Drawn"));
+    Trigger(Window->acFileSave);
+    ASSERT_FALSE(panel->Modified) << Errors.join('\n').toStdString();
+
+    Answer = TSaveAnswer::No;
+    Trigger(Window->acFileClose);
+    ASSERT_TRUE(Window->Documents().empty());
+    child = Window->OpenDocument(path);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->Panel()->Layers()->GetChildCount(), 3);
+    EXPECT_EQ(LayerOf(child, 2)->GetName(), QStringLiteral("LAYER_DATA"));
+    ASSERT_NE(child->Panel()->ActiveScheme(), nullptr);
+    TFlexControl* drawn = child->Panel()->ActiveScheme()->FindChildByName(QStringLiteral("Drawn"));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetLayerName(), QStringLiteral("LAYER_DATA"));
+}
+
 TEST_F(MainWindowTest, TitleBlockEditingMakesOnlyThatLayerSelectableEverywhere)
 {
     TfmChild* a = Window->OpenDocument(QString());
@@ -519,9 +559,13 @@ TEST_F(MainWindowTest, TheZoomBoxAndItsSteps)
     panel->SetScale(1000);
     Window->UpdateInterface();
     EXPECT_FALSE(Window->acMashtZoomIN->isEnabled());
-    panel->SetScale(5);
-    Window->UpdateInterface();
-    EXPECT_FALSE(Window->acMashtZoomOUT->isEnabled());
+    // Zoom out is there while a smaller step is: at the smallest step and
+    // below it, it would change nothing or zoom in.
+    for (int32_t scale : {5, 7, 10, 11}) {
+        panel->SetScale(scale);
+        Window->UpdateInterface();
+        EXPECT_EQ(Window->acMashtZoomOUT->isEnabled(), scale > 10) << scale;
+    }
 
     // A typed scale is taken with Enter; Esc puts the panel's back.
     panel->SetScale(100);
