@@ -101,6 +101,9 @@ struct TfmMain20091225::TUiState {
     bool CanPaste = false;
     bool CanUndo = false;
     bool CanRedo = false;
+    // A gesture of the panel is under way (a line drawn point by point):
+    // the history takes no step back and the window does not close meanwhile.
+    bool Gesture = false;
     int32_t Scale = 100;
     int ToolMode = 0;
     int EditLayer = 0;
@@ -783,7 +786,7 @@ void TfmMain20091225::BuildRules()
         {acFileOpen, nullptr, nullptr},
         {acFileSave, [](S s) { return s.Document && (s.Modified || !s.HasPath); }, nullptr},
         {acFileSaveAs, doc, nullptr},
-        {acFileClose, doc, nullptr},
+        {acFileClose, [](S s) { return s.Document && !s.Gesture; }, nullptr},
         // Import does nothing: it stays disabled.
         {acFileImport, [](S) { return false; }, nullptr},
         {acFileExport, doc, nullptr},
@@ -792,8 +795,8 @@ void TfmMain20091225::BuildRules()
         {acFilePreview, doc, nullptr},
         {acFilePrint, doc, nullptr},
         {acFileExit, nullptr, nullptr},
-        {acEditUndo, [](S s) { return s.Document && s.CanUndo; }, nullptr},
-        {acEditRedo, [](S s) { return s.Document && s.CanRedo; }, nullptr},
+        {acEditUndo, [](S s) { return s.Document && s.CanUndo && !s.Gesture; }, nullptr},
+        {acEditRedo, [](S s) { return s.Document && s.CanRedo && !s.Gesture; }, nullptr},
         {acEditCut, drawingSelection, nullptr},
         {acEditCopy, drawingSelection, nullptr},
         {acEditPaste, [](S s) { return s.Drawing && s.CanPaste; }, nullptr},
@@ -870,6 +873,7 @@ TfmMain20091225::TUiState TfmMain20091225::State() const
     THistory* history = panel->History();
     s.CanUndo = history->ActionIndex() >= 0;
     s.CanRedo = history->ActionIndex() + 1 < history->GetActionCount();
+    s.Gesture = panel->InGesture();
     s.Scale = panel->Scale();
     s.CanPaste = s.Drawing && panel->CanPaste();
     return s;

@@ -638,6 +638,41 @@ TEST_F(MainWindowTest, ThePaletteFillsTheClassBoxAndTheCanvasCreatesByAClick)
     EXPECT_TRUE(Window->PaletteButton(0)->isChecked());
 }
 
+// While a line is drawn point by point the history takes no step back and
+// the window does not close: undo and close are not offered meanwhile.
+TEST_F(MainWindowTest, UndoAndCloseWaitForTheLineBeingDrawn)
+{
+    TFlexControlClass cable = FindControlClass(QStringLiteral("TVxCable"));
+    ASSERT_NE(cable, nullptr);
+    TfmChild* child = Window->OpenDocument(QString());
+    Settle();
+    // Something to undo first.
+    auto* box = TFlexBox::Create(child->Panel(), child->Panel()->ActiveScheme(), child->Panel()->ActiveLayer());
+    ASSERT_NE(box, nullptr);
+    Settle();
+    Window->UpdateInterface();
+    ASSERT_TRUE(Window->acEditUndo->isEnabled());
+
+    Window->SetCreatingClass(cable);
+    QWidget* viewport = child->Canvas()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(viewport, QPoint(380, 300));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(380, 300));
+    Settle();
+    ASSERT_TRUE(child->Panel()->InGesture()) << child->Panel()->ToolMode();
+    Window->UpdateInterface();
+    EXPECT_FALSE(Window->acEditUndo->isEnabled());
+    EXPECT_FALSE(Window->acFileClose->isEnabled());
+
+    // Esc ends the line; then both are there again.
+    QTest::keyClick(child->Canvas(), Qt::Key_Escape);
+    Settle();
+    ASSERT_FALSE(child->Panel()->InGesture());
+    Window->UpdateInterface();
+    EXPECT_TRUE(Window->acEditUndo->isEnabled());
+    EXPECT_TRUE(Window->acFileClose->isEnabled());
+}
+
 TEST_F(MainWindowTest, TheClassBoxShowsEachElementClassBySymbol)
 {
     Window->OpenDocument(QString());
