@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,25 +25,29 @@ namespace varnex {
 namespace {
 
 // The first connection of a process starts the embedded database engine,
-// which takes most of a second. A connection of its own, made in a thread of
-// its own, starts it while the window is being made; it stays open until the
-// program's connection is made (then the engine and the file are warm), and
-// is closed by the same thread.
+// which takes longer than making the whole window. A connection of its own,
+// made in a thread of its own, starts it while the window is being made; it
+// stays open until the program's connection is made (then the engine, the
+// file and the catalogue's system tables are warm), and is closed by the same
+// thread. It is made only for a file of this machine: a server's connection
+// starts no engine here.
 class TEngineWarmUp {
 public:
-    explicit TEngineWarmUp(const QString& path)
+    TEngineWarmUp(const QString& path, const QString& user, const QString& password)
     {
         if (path.isEmpty() || TFbDatabase::IsServerPath(path) || !QFileInfo(path).isFile())
             return;
         FOpened = FOpenedPromise.get_future();
-        FThread = std::thread([this, path, user = AppOptions.BaseUser, password = AppOptions.BasePass,
-                               release = FRelease.get_future()] {
+        FThread = std::thread([this, path, user, password, release = FRelease.get_future()] {
             TFbDatabase db;
             db.SetDatabaseName(path);
             db.SetUserName(user);
             db.SetPassword(password);
             try {
                 db.Open();
+                // The program's connection asks the same first.
+                QSqlQuery probe(db.Connection());
+                probe.exec(TfmDB::ProbeStatement());
             } catch (...) {
                 // The program's own connection tells what is wrong.
             }
@@ -94,12 +99,20 @@ int ProgramMain(int argc, char** argv)
     if (!instance.HandOverOrListen(TSingleInstance::MessageForArgument(arguments.value(0))))
         return 0;
 
-    RegisterProgramClasses();
-    LoadProgramOptions();
     int result = 0;
     {
-        // Made before the reference data module, ended after it.
-        TEngineWarmUp warmUp(TfmDB::DatabasePath(AppOptions.BasePath));
+        // The engine starts first, with the database and user of the options
+        // file (the password does not matter to a file of this machine), and
+        // the rest of the start runs beside it. Made before the reference data
+        // module, ended after it.
+        const TVxOption start = [] {
+            TVxOption options = DefaultOptions();
+            LoadOptions(options, ReadableProgramFile(IniFileName));
+            return options;
+        }();
+        TEngineWarmUp warmUp(TfmDB::DatabasePath(start.BasePath), start.BaseUser, start.BasePass);
+        RegisterProgramClasses();
+        LoadProgramOptions();
         TfmDB db;
         fmDB = &db;
         TfmMain20091225 window(arguments);
