@@ -537,9 +537,11 @@ void TfmMain20091225::CreateActions()
     });
     on(acMashtZoomIN, [this] { ZoomIn(); });
     on(acMashtZoomOUT, [this] { ZoomOut(); });
+    // The zoom tool as the active canvas has it: another document's window
+    // may have left it while this one kept it.
     on(acMashtZoom, [this] {
         if (FActivePanel)
-            SetToolMode(FToolMode == ftmZoom ? ftmSelect : ftmZoom);
+            SetToolMode(FActivePanel->ToolMode() == ftmZoom ? ftmSelect : ftmZoom);
     });
     on(acToolsPointKZ, [this] {
         if (!FActivePanel || FActivePanel->GetSelectedCount() != 1 || !IsSchemeElement(FActivePanel->GetSelected(0)))
@@ -858,6 +860,7 @@ TfmMain20091225::TUiState TfmMain20091225::State() const
     if (!panel)
         return s;
     s.Document = true;
+    s.ToolMode = panel->ToolMode();
     s.Drawing = FEditLayer == elDrawing;
     s.Selected = panel->GetSelectedCount();
     if (s.Selected == 1) {

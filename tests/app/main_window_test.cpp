@@ -673,6 +673,26 @@ TEST_F(MainWindowTest, UndoAndCloseWaitForTheLineBeingDrawn)
     EXPECT_TRUE(Window->acFileClose->isEnabled());
 }
 
+// The zoom tool's action shows and toggles the tool of the canvas in front,
+// also when another document's window put the window's tool back to select.
+TEST_F(MainWindowTest, TheZoomToolActionFollowsTheActiveCanvas)
+{
+    TfmChild* first = Window->OpenDocument(QString());
+    Settle();
+    Trigger(Window->acMashtZoom);
+    ASSERT_EQ(first->Panel()->ToolMode(), ftmZoom);
+    Window->OpenDocument(QString());
+    Settle();
+    Answer = TSaveAnswer::No;
+    Trigger(Window->acFileClose);
+    ASSERT_EQ(Window->ActiveDocument(), first);
+    Window->UpdateInterface();
+    EXPECT_EQ(Window->acMashtZoom->isChecked(), first->Panel()->ToolMode() == ftmZoom);
+    const int before = first->Panel()->ToolMode();
+    Trigger(Window->acMashtZoom);
+    EXPECT_NE(first->Panel()->ToolMode(), before) << "the action changed nothing";
+}
+
 TEST_F(MainWindowTest, TheClassBoxShowsEachElementClassBySymbol)
 {
     Window->OpenDocument(QString());
