@@ -1,3 +1,5 @@
+#include "main_window_fixture.h"
+
 #include "app/document_panel.h"
 #include "app/document_window.h"
 #include "app/title_block_template.h"
@@ -48,6 +50,7 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace palette_test {
 
@@ -63,27 +66,12 @@ protected:
 
 namespace {
 
-// Lets the queued refreshes and tool changes run.
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        // Closed document windows go.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, protected TMainWindowFixture {
 protected:
     MainWindowTest()
     {
-        AppOptions.CreateNewDoc = false;
-        AppOptions.FormMaximized = false;
         AppOptions.FormLeft = 0;
         AppOptions.FormTop = 0;
-        AppOptions.FormWidth = 1000;
-        AppOptions.FormHeight = 700;
-        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
         ShellDialogs().AskSaveChanges = [this](QWidget*, const QString& text) {
             Questions << text;
             return Answer;
@@ -97,16 +85,10 @@ protected:
             return OpenPath;
         };
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
-        Window = std::make_unique<TfmMain20091225>();
-        Window->show();
-        Settle();
+        ShowWindow();
     }
-    ~MainWindowTest() override
-    {
-        Window.reset();
-        ResetShellDialogs();
-        TUserFeedback::SetErrorHandler(nullptr);
-    }
+    // (The window goes before its scratch folder.)
+    ~MainWindowTest() override { Window.reset(); }
     QString Path(const QString& name) const { return Dir.filePath(name); }
     // A document file whose layers hold one box each.
     QString DocumentFile(const QString& name, int layers)
@@ -139,12 +121,10 @@ protected:
     }
     TFlexLayer* LayerOf(TfmChild* child, int i) { return child->Panel()->Layers()->GetLayer(i); }
 
-    const test::TOptionsReset Reset;
     QTemporaryDir Dir;
-    QStringList Errors, Questions, Messages, Filters;
+    QStringList Questions, Messages, Filters;
     TSaveAnswer Answer = TSaveAnswer::Cancel;
     QString SaveAsPath, OpenPath;
-    std::unique_ptr<TfmMain20091225> Window;
 };
 
 TEST_F(MainWindowTest, EveryActionHasItsCaptionCategoryAndShortcut)

@@ -1,6 +1,8 @@
 // The run of the calculation from the main window, the report panel and its
 // outputs (text, .xlsx, .docx, printing).
 
+#include "main_window_fixture.h"
+
 #include "app/docx_writer.h"
 #include "app/document_window.h"
 #include "app/main_window.h"
@@ -46,6 +48,7 @@
 #include <memory>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace report_test {
 
@@ -89,14 +92,6 @@ const bool Registered = [] {
 } // namespace report_test
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 void SetProp(TFlexControl* control, const char* prop, const QString& text)
 {
@@ -166,20 +161,15 @@ struct TSection {
     TVxDest0* Motor = nullptr;
 };
 
-class ReportTest : public ::testing::Test {
+class ReportTest : public ::testing::Test, protected TMainWindowFixture {
 protected:
     ReportTest()
     {
-        AppOptions.CreateNewDoc = false;
-        AppOptions.FormMaximized = false;
         AppOptions.FormLeft = 0;
         AppOptions.FormTop = 0;
         AppOptions.FormWidth = 1100;
         AppOptions.FormHeight = 760;
-        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Errors << text; };
-        // Documents close without saving.
-        ShellDialogs().AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
         ReportDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested,
                                                  int& filterIndex) {
             Filters << filter;
@@ -195,16 +185,13 @@ protected:
                                              const QString& details) {
             Messages << text << title << details;
         };
-        Window = std::make_unique<TfmMain20091225>();
-        Window->show();
-        Settle();
+        ShowWindow();
     }
+    // (The window goes before its scratch folder and the report's dialogs.)
     ~ReportTest() override
     {
         Window.reset();
         ResetReportDialogs();
-        ResetShellDialogs();
-        TUserFeedback::SetErrorHandler(nullptr);
     }
     TfmChild* NewDocument()
     {
@@ -237,13 +224,11 @@ protected:
         return cells;
     }
 
-    const test::TOptionsReset Reset;
     QTemporaryDir Dir;
-    QStringList Errors, Filters, Suggested, Opened, Messages;
+    QStringList Filters, Suggested, Opened, Messages;
     QString SavePath;
     int SaveFilterIndex = 0;
     bool CanOpen = true;
-    std::unique_ptr<TfmMain20091225> Window;
 };
 
 } // namespace
