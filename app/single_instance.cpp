@@ -14,14 +14,15 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace varnex {
-
-namespace {
 
 // The lock that makes a start's check for a running program and its taking of
 // the channel one step: an advisory lock on a file beside the socket. The
@@ -61,6 +62,27 @@ private:
     int FFile = -1;
 };
 
+namespace {
+
+// Whether a program listens on the socket now: a plain connection attempt
+// that does not wait (a listener whose queue is full counts as one).
+bool SomeoneListens(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un address{};
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0)
+        return false;
+    const bool listens = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+                         errno == EAGAIN || errno == EINPROGRESS;
+    ::close(socket);
+    return listens;
+}
+
 QByteArray Frame(const QByteArray& payload)
 {
     QByteArray frame;
@@ -82,6 +104,15 @@ TSingleInstance::~TSingleInstance()
 {
     if (FServer)
         FServer->close();
+}
+
+QString TSingleInstance::LockFileName() const { return FServerName + QStringLiteral(".lock"); }
+
+bool TSingleInstance::LockStartAndCheckAlone()
+{
+    if (!FStartLock)
+        FStartLock = std::make_unique<TStartLock>(LockFileName(), 5000);
+    return !SomeoneListens(FServerName);
 }
 
 QString TSingleInstance::DefaultServerName(const QString& programPath)
@@ -166,8 +197,10 @@ bool TSingleInstance::Listening() const { return FServer && FServer->isListening
 bool TSingleInstance::HandOverOrListen(const QString& message)
 {
     // Two starts at the same moment must not both take the channel. (Without
-    // the lock, after 5 s, a start goes on as before.)
-    const TStartLock lock(FServerName + QStringLiteral(".lock"), 5000);
+    // the lock, after 5 s, a start goes on as before.) The lock taken ahead
+    // is kept until the end of this step.
+    const std::unique_ptr<TStartLock> lock =
+        FStartLock ? std::move(FStartLock) : std::make_unique<TStartLock>(LockFileName(), 5000);
     if (HandOver(message))
         return false;
     return Listen() || !HandOver(message);

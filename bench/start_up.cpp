@@ -44,6 +44,9 @@ struct TPrograms {
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         Env.insert(QStringLiteral("VARNEX_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
         Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // The window with the database connects the copy's reference database
+        // (only while the program is not running: the engine holds the file).
+        Env.insert(QStringLiteral("VARNEX_ENGINE_WINDOW_DATABASE"), folder + QStringLiteral("/base/ELEMENTS.FDB"));
     }
     static void CopyFolder(const QString& from, const QString& to)
     {
@@ -159,18 +162,24 @@ void BM_MinimalQtWindowShown(benchmark::State& state)
     RunUntilShown(state, QStringLiteral(VARNEX_MINIMAL_WINDOW), "the minimal window did not show and end cleanly");
 }
 
-// The program and the minimal window by turns (which one goes first changes
-// every iteration); the counters are the ratios of the program's summed
-// figures to the minimal window's: real time to the window shown, CPU time to
-// the window shown, CPU time to the end.
+// The program, the minimal window and the minimal window with the database
+// connected beside it (start_up_engine_window.cpp: what the database's engine
+// adds to any program) by turns, the first of the three changing every
+// iteration. The counters are ratios of summed figures: real time to the
+// window shown, CPU time to the window shown, CPU time to the end, each of the
+// program over the minimal window, and the real time of the window with the
+// database over the minimal window and of the program over the window with
+// the database.
 void BM_ProgramOverMinimalWindowInterleaved(benchmark::State& state)
 {
-    const QString programs[2] = {Programs().Program, QStringLiteral(VARNEX_MINIMAL_WINDOW)};
-    double shown[2] = {}, shownCpu[2] = {}, endCpu[2] = {};
+    enum { Program, Window, EngineWindow, Count };
+    const QString programs[Count] = {Programs().Program, QStringLiteral(VARNEX_MINIMAL_WINDOW),
+                                     QStringLiteral(VARNEX_ENGINE_WINDOW)};
+    double shown[Count] = {}, shownCpu[Count] = {}, endCpu[Count] = {};
     int turn = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            const int i = (turn + k) % 2;
+        for (int k = 0; k < Count; ++k) {
+            const int i = (turn + k) % Count;
             double seconds = 0, cpu = 0, total = 0;
             if (!Programs().Run(programs[i], &seconds, &cpu, &total)) {
                 state.SkipWithError("a program did not show its window and end cleanly");
@@ -180,17 +189,20 @@ void BM_ProgramOverMinimalWindowInterleaved(benchmark::State& state)
             shownCpu[i] += cpu;
             endCpu[i] += total;
         }
-        turn ^= 1;
+        turn = (turn + 1) % Count;
     }
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
     const double n = static_cast<double>(state.iterations());
-    state.counters["ratio"] = ratio(shown[0], shown[1]);
-    state.counters["cpu_ratio"] = ratio(shownCpu[0], shownCpu[1]);
-    state.counters["end_cpu_ratio"] = ratio(endCpu[0], endCpu[1]);
-    state.counters["program_ms"] = shown[0] / n * 1e3;
-    state.counters["window_ms"] = shown[1] / n * 1e3;
-    state.counters["program_cpu_ms"] = shownCpu[0] / n * 1e3;
-    state.counters["window_cpu_ms"] = shownCpu[1] / n * 1e3;
+    state.counters["ratio"] = ratio(shown[Program], shown[Window]);
+    state.counters["cpu_ratio"] = ratio(shownCpu[Program], shownCpu[Window]);
+    state.counters["end_cpu_ratio"] = ratio(endCpu[Program], endCpu[Window]);
+    state.counters["engine_ratio"] = ratio(shown[EngineWindow], shown[Window]);
+    state.counters["over_engine_ratio"] = ratio(shown[Program], shown[EngineWindow]);
+    state.counters["program_ms"] = shown[Program] / n * 1e3;
+    state.counters["window_ms"] = shown[Window] / n * 1e3;
+    state.counters["engine_window_ms"] = shown[EngineWindow] / n * 1e3;
+    state.counters["program_cpu_ms"] = shownCpu[Program] / n * 1e3;
+    state.counters["window_cpu_ms"] = shownCpu[Window] / n * 1e3;
 }
 
 } // namespace
@@ -217,7 +229,9 @@ int main(int argc, char** argv)
         const char* Text;
     } counters[] = {{"ratio", "program / minimal window, to shown, real time, by turns"},
                     {"cpu_ratio", "program / minimal window, to shown, CPU time, by turns"},
-                    {"end_cpu_ratio", "program / minimal window, to the end, CPU time, by turns"}};
+                    {"end_cpu_ratio", "program / minimal window, to the end, CPU time, by turns"},
+                    {"engine_ratio", "window with the database / minimal window, to shown, by turns"},
+                    {"over_engine_ratio", "program / window with the database, to shown, by turns"}};
     for (const auto& c : counters) {
         const double r = reporter.CounterMedian(interleaved, c.Counter);
         if (r == r)

@@ -71,11 +71,6 @@ QString TfmDB::DatabasePath(const QString& Option)
     return QDir::cleanPath(ExeDir + path);
 }
 
-QString TfmDB::ProbeStatement()
-{
-    return QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLSOURCE'");
-}
-
 bool TfmDB::Connect()
 {
     Disconnect();
@@ -92,7 +87,7 @@ bool TfmDB::Connect()
         FDatabase.Open();
         // A file that opens but is not ours (or lost its tables) is no reference database.
         QSqlQuery probe(FDatabase.Connection());
-        if (!probe.exec(ProbeStatement()) ||
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLSOURCE'")) ||
             !probe.next() || probe.value(0).toInt() != 1)
             throw EDatabaseError(QStringLiteral("в файле нет таблиц справочника"));
     } catch (const Exception& e) {

@@ -67,9 +67,6 @@ public:
     // empty; a server path ("host:path", "host/port:path") as it stands apart
     // from the separators.
     static QString DatabasePath(const QString& Option);
-    // The query by which Connect tells a reference database from another file:
-    // one row, 1 when the catalogue's tables are there.
-    static QString ProbeStatement();
 
 private:
     struct TTableQuery;
