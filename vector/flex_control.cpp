@@ -12,6 +12,7 @@
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
 #include "vector/paint_utils.h"
+#include "vector/prop_value.h"
 #include "vector/units.h"
 
 #include <algorithm>
@@ -107,20 +108,21 @@ struct TOwnPropChanged {
 // The ID of a document object as typed text (the inspector). The history and
 // the links find objects by their IDs: a typed ID is a whole number from 1 up
 // that no other object of the owner holds; anything else is refused and
-// changes nothing. (Loads, undo and code set the value, not the text.)
+// changes nothing. Text that is no number at all raises the conversion error
+// of every integer property. (Loads, undo and code set the value, not the
+// text: the owner's ID pool settles those.)
 class TControlIdProp : public TLongWordProp {
 public:
     void SetDisplayValue(const QString& text) override
     {
         auto* control = Owner() ? dynamic_cast<TFlexControl*>(Owner()->Owner()) : nullptr;
         TFlexControlOwner* owner = control ? control->Owner() : nullptr;
-        if (!owner) {
+        if (!owner || IsReadOnly() || HasStyle(psScaled)) {
             TLongWordProp::SetDisplayValue(text);
             return;
         }
-        bool ok = false;
-        const qlonglong id = text.trimmed().toLongLong(&ok);
-        if (!ok || id < 1 || id > INT32_MAX)
+        const int64_t id = VarAsInt64(TVariant(text));
+        if (id < 1 || id > INT32_MAX)
             throw EConvertError(QStringLiteral("'%1' is not a valid ID: an ID is a whole number from 1 to %2")
                                     .arg(text.trimmed())
                                     .arg(INT32_MAX));

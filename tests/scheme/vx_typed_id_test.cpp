@@ -39,8 +39,8 @@ TEST(TypedId, ATakenOrInvalidIdIsRefusedAndAFreeOneFollowsTheLinksAndTheHistory)
         {QStringLiteral("0"), "not a valid ID"},
         {QStringLiteral("-3"), "not a valid ID"},
         {QStringLiteral("2147483648"), "not a valid ID"},
-        {QStringLiteral("abc"), "not a valid ID"},
-        {QString(), "not a valid ID"},
+        {QStringLiteral("abc"), "'abc' is not a valid integer value"},
+        {QString(), "'' is not a valid integer value"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.Text.toStdString());
@@ -91,6 +91,59 @@ TEST(TypedId, ATakenOrInvalidIdIsRefusedAndAFreeOneFollowsTheLinksAndTheHistory)
     ASSERT_TRUE(s.Panel.History()->Undo());
     EXPECT_EQ(a->GetID(), 500u);
     EXPECT_EQ(a->GetLeft(), 100000);
+}
+
+// The inspector types inside a group of its own: the step is that group, and
+// a refused text leaves no step behind.
+TEST(TypedId, TheInspectorsGroupIsOneStepThatFindsTheObjectBothWays)
+{
+    RegisterSchemeElementClasses();
+    TDrawnScheme s;
+    auto* a = s.Place<TVxKabYaschik>(QStringLiteral("A"), 100000, 100000);
+    auto* b = s.Place<TVxKabYaschik>(QStringLiteral("B"), 300000, 100000);
+    s.Link(QStringLiteral("W"), a, 0, b, 0);
+    s.Panel.History()->Clear();
+    const uint32_t id = a->GetID();
+    TFlexPanelHistory* history = s.Panel.History();
+    const THistoryActionClass group = ActionClassOf<TPanelPropsHistoryGroup>();
+    const auto typed = [&](const QString& text) {
+        const bool opened = history->BeginPanelGroup(group) != nullptr;
+        EXPECT_TRUE(opened);
+        bool taken = true;
+        try {
+            a->IDProp->SetDisplayValue(text);
+        } catch (const std::exception&) {
+            taken = false;
+        }
+        if (opened)
+            history->EndPanelGroup(group);
+        return taken;
+    };
+    const QByteArray before = SaveDocumentBytes(s.Panel, false);
+    EXPECT_FALSE(typed(QString::number(b->GetID())));
+    EXPECT_FALSE(typed(QStringLiteral("0")));
+    EXPECT_EQ(history->GetActionCount(), 0);
+
+    ASSERT_TRUE(typed(QStringLiteral("700")));
+    ASSERT_EQ(history->GetActionCount(), 1);
+    const QByteArray after = SaveDocumentBytes(s.Panel, false);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(history->Undo());
+        EXPECT_EQ(a->GetID(), id);
+        EXPECT_EQ(s.Panel.FindControlByID(id), a);
+        EXPECT_SAME_TEXT(SaveDocumentBytes(s.Panel, false), before, "undone");
+        ASSERT_TRUE(history->Redo());
+        EXPECT_EQ(a->GetID(), 700u);
+        EXPECT_SAME_TEXT(SaveDocumentBytes(s.Panel, false), after, "redone");
+    }
+    // The old ID is free again: another object may take it, and undo of both
+    // steps gives each object its own ID back.
+    b->IDProp->SetDisplayValue(QString::number(id));
+    EXPECT_EQ(b->GetID(), id);
+    ASSERT_TRUE(history->Undo());
+    ASSERT_TRUE(history->Undo());
+    EXPECT_EQ(a->GetID(), id);
+    EXPECT_SAME_TEXT(SaveDocumentBytes(s.Panel, false), before, "both undone");
 }
 
 } // namespace
