@@ -258,6 +258,9 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     ClearStateBits(fsCreating);
     if (FOwner)
         FProps.SetHistory(FOwner->History());
+    // (A load gives IDs when it ends only if it made objects without one.)
+    if (FMadeInLoad != 0 && FOwner && FOwner == constructorOwner && GetID() == 0)
+        FOwner->NoteMadeWithoutId();
     if (HasState(fsHistoryGroup) && FOwner == constructorOwner) {
         ClearStateBits(fsHistoryGroup);
         if (THistory* history = OwnerHistory())
