@@ -81,8 +81,9 @@ TFlexLayer* MatchingLayer(TFlexControlOwner* panel, TFlexLayer* layer)
 // never join the step of one that ended.
 void EndChangeForHistory(TFlexControlOwner* owner, TCustomProp* prop)
 {
-    if (owner && owner->History())
-        owner->History()->PropChangeDone(prop);
+    if (owner)
+        if (TFlexPanelHistory* history = owner->History())
+            history->PropChangeDone(prop);
 }
 struct TOwnPropBeforeChanged {
     TFlexControl* Control;

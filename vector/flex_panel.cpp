@@ -405,7 +405,10 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 
 void TFlexPanel::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
 {
-    TFlexControlOwner::DoPropBeforeChanged(control, prop);
+    // What the base does, without asking for the history through the owner
+    // interface (every value a load sets comes here).
+    if (FHistory)
+        FHistory->PropChanging(control, prop);
     if (OnPropBeforeChanged)
         OnPropBeforeChanged(this, control, prop);
 }
@@ -420,7 +423,7 @@ void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
     }
     if (OnPropChanged)
         OnPropChanged(this, control, prop);
-    TFlexControlOwner::DoPropChanged(control, prop);
+    Modified = true; // what the base does
 }
 
 void TFlexPanel::LayerSetQuietly(TFlexControl* control)
