@@ -1,6 +1,7 @@
 #include "app/base_item_edit_form.h"
 
 #include "app/base_item_form.h"
+#include "app/dialog_buttons.h"
 #include "controls/num_edit.h"
 #include "database/fb_query.h"
 #include "platform/user_feedback.h"
@@ -59,19 +60,8 @@ TfmBaseItemEdit::TfmBaseItemEdit(TfmBaseItem& browser, TEditMode mode, QWidget* 
     FLinesBox = box;
     layout->addWidget(box, 1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    FbtnOK = new QPushButton(QStringLiteral("OK"), this);
-    FbtnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    FbtnHelp = new QPushButton(QStringLiteral("Помощь"), this);
-    FbtnHelp->setEnabled(false); // there is no help to show
-    FbtnOK->setDefault(true);
-    buttons->addWidget(FbtnOK);
-    buttons->addWidget(FbtnCancel);
-    buttons->addWidget(FbtnHelp);
-    layout->addLayout(buttons);
-    connect(FbtnOK, &QPushButton::clicked, this, &TfmBaseItemEdit::accept);
-    connect(FbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // (OK calls this dialog's accept, which stores the record first.)
+    layout->addLayout(OkCancelHelpRow(this, FbtnOK, FbtnCancel, FbtnHelp));
 
     const TBaseItemSubject& subject = FBrowser.Subject();
     FtxtGroup->setText(subject.GroupCaption);

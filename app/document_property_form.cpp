@@ -1,5 +1,6 @@
 #include "app/document_property_form.h"
 
+#include "app/dialog_buttons.h"
 #include "app/document_panel.h"
 #include "app/frame_layer.h"
 #include "app/options_file.h"
@@ -131,16 +132,8 @@ TfmProperty::TfmProperty(TFlexPanel* panel, QWidget* parent) : QDialog(parent), 
     backLayout->addLayout(side);
     pgcProperty->addWidget(backPage);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    auto* help = new QPushButton(QStringLiteral("Помощь"), this);
-    help->setEnabled(false); // no help file comes with the program
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
+    QPushButton *ok, *cancel, *help;
+    QHBoxLayout* buttons = OkCancelHelpRow(this, ok, cancel, help);
     auto* top = new QHBoxLayout;
     top->addWidget(lstProperty);
     top->addWidget(pgcProperty, 1);
@@ -149,8 +142,6 @@ TfmProperty::TfmProperty(TFlexPanel* panel, QWidget* parent) : QDialog(parent), 
     layout->addLayout(buttons);
 
     connect(lstProperty, &QListWidget::currentRowChanged, pgcProperty, &QStackedWidget::setCurrentIndex);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(load, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
             const QString name = ShellDialogs().GetOpenFileName(this, PictureFilter);

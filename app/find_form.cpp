@@ -1,5 +1,6 @@
 #include "app/find_form.h"
 
+#include "app/dialog_buttons.h"
 #include "app/element_search.h"
 #include "scheme/vx_element_classes.h"
 
@@ -74,15 +75,7 @@ TfmFind::TfmFind(TFindCriteria& criteria, QWidget* parent) : QDialog(parent), FC
     }
     grid->setColumnStretch(1, 1);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, cmdOK, cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

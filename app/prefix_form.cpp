@@ -1,5 +1,6 @@
 #include "app/prefix_form.h"
 
+#include "app/dialog_buttons.h"
 #include "controls/inspector.h"
 #include "platform/user_feedback.h"
 #include "scheme/vx_element_classes.h"
@@ -40,15 +41,7 @@ TfmNewPrefix::TfmNewPrefix(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Элемент"), cboElement);
     form->addRow(QStringLiteral("Префикс"), txtPrefix);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, cmdOK, cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
@@ -87,9 +80,7 @@ TfmPrefix::TfmPrefix(TStringList& prefixes, QWidget* parent) : QDialog(parent), 
 
     cmdAdd = new QPushButton(QStringLiteral("Добавить"), this);
     cmdDelete = new QPushButton(QStringLiteral("Удалить"), this);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    MakeOkCancel(this, cmdOK, cmdCancel);
     connect(cmdAdd, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
             TfmNewPrefix dialog(this);
@@ -101,8 +92,6 @@ TfmPrefix::TfmPrefix(TStringList& prefixes, QWidget* parent) : QDialog(parent), 
     connect(cmdDelete, &QPushButton::clicked, this, [this] {
         RunGuarded([this] { DeleteRow(grdPrefix->CellFocused().Row); });
     });
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* side = new QVBoxLayout;
     side->addWidget(cmdAdd);
     side->addWidget(cmdDelete);

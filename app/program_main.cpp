@@ -9,14 +9,18 @@
 #include "scheme/reference_data.h"
 
 #include "database/fb_database.h"
+#include "database/fb_engine.h"
 #include "scheme/vx_option.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <condition_variable>
 #include <cstdio>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace varnex {
@@ -24,31 +28,30 @@ namespace varnex {
 namespace {
 
 // The first connection of a process starts the embedded database engine,
-// which takes most of a second. A connection of its own, made in a thread of
-// its own, starts it while the window is being made; it stays open until the
-// program's connection is made (then the engine and the file are warm), and
-// is closed by the same thread.
+// which takes longer than making the whole window. A thread of its own
+// starts it at the very start of the process, while the application object
+// and the window are being made, by an attachment through the client library
+// alone (nothing of Qt, so it may run while the application object is being
+// made). It stays until the program's own connection is made (Release), which
+// then finds the engine started and the file open, and is closed by the same
+// thread. Only for a file of this machine: a server's connection starts no
+// engine here.
 class TEngineWarmUp {
 public:
-    explicit TEngineWarmUp(const QString& path)
+    TEngineWarmUp(const QString& path, const QString& user, const QString& password)
     {
         if (path.isEmpty() || TFbDatabase::IsServerPath(path) || !QFileInfo(path).isFile())
             return;
-        FOpened = FOpenedPromise.get_future();
-        FThread = std::thread([this, path, user = AppOptions.BaseUser, password = AppOptions.BasePass,
-                               release = FRelease.get_future()] {
-            TFbDatabase db;
-            db.SetDatabaseName(path);
-            db.SetUserName(user);
-            db.SetPassword(password);
-            try {
-                db.Open();
-            } catch (...) {
-                // The program's own connection tells what is wrong.
-            }
-            FOpenedPromise.set_value();
-            release.wait();
-            db.Close();
+        FThread = std::thread([this, file = QFile::encodeName(path).toStdString(), user = user.toStdString(),
+                               password = password.toStdString()] {
+            TFbEngineAttachment engine;
+            engine.Attach(file, user, password);
+            std::unique_lock lock(FMutex);
+            FStarted = true;
+            FChanged.notify_all();
+            FChanged.wait(lock, [this] { return FReleased; });
+            lock.unlock();
+            engine.Detach();
         });
     }
     ~TEngineWarmUp()
@@ -60,51 +63,76 @@ public:
     // Waits until the engine has started (or failed to).
     void WaitStarted()
     {
-        if (FOpened.valid())
-            FOpened.wait();
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FStarted || !FThread.joinable(); });
     }
+    // The thread detaches and ends.
     void Release()
     {
-        if (FThread.joinable() && !FReleased) {
+        {
+            const std::lock_guard lock(FMutex);
             FReleased = true;
-            FRelease.set_value();
         }
+        FChanged.notify_all();
     }
 
 private:
-    std::promise<void> FOpenedPromise;
-    std::future<void> FOpened;
-    std::promise<void> FRelease;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FStarted = false;
     bool FReleased = false;
     std::thread FThread;
 };
+
+// The engine's start for the options file's database and user (the password
+// does not matter to a file of this machine); nothing for a start that is
+// going to hand its document over to a running program.
+std::unique_ptr<TEngineWarmUp> StartEngine(TSingleInstance& instance)
+{
+    if (!instance.LockStartAndCheckAlone())
+        return nullptr;
+    TVxOption options = DefaultOptions();
+    LoadOptions(options, ReadableProgramFile(IniFileName));
+    return std::make_unique<TEngineWarmUp>(TfmDB::DatabasePath(options.BasePath), options.BaseUser,
+                                           options.BasePass);
+}
 
 } // namespace
 
 int ProgramMain(int argc, char** argv)
 {
+    // Before the application object: the program's paths, the single-instance
+    // lock and the database engine's start, which then runs beside the rest.
+    QCoreApplication::setApplicationName(QStringLiteral("Varnex"));
+    InitProgramPaths(ProgramFilePath());
+    TSingleInstance instance(TSingleInstance::DefaultServerName(ProgramFilePath()));
+    std::unique_ptr<TEngineWarmUp> warmUp = StartEngine(instance);
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Varnex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Varnex"));
-    InitProgramPaths(QCoreApplication::applicationFilePath());
     const QStringList arguments = QCoreApplication::arguments().mid(1);
 
     // A running program takes the document and comes to the front.
-    TSingleInstance instance(TSingleInstance::DefaultServerName(ProgramFilePath()));
-    if (!instance.HandOverOrListen(TSingleInstance::MessageForArgument(arguments.value(0))))
+    if (!instance.HandOverOrListen(TSingleInstance::MessageForArgument(arguments.value(0)))) {
+        warmUp.reset();
         return 0;
+    }
 
-    RegisterProgramClasses();
-    LoadProgramOptions();
     int result = 0;
     {
-        // Made before the reference data module, ended after it.
-        TEngineWarmUp warmUp(TfmDB::DatabasePath(AppOptions.BasePath));
+        RegisterProgramClasses();
+        LoadProgramOptions();
         TfmDB db;
         fmDB = &db;
         TfmMain20091225 window(arguments);
-        window.BeforeConnect = [&warmUp] { warmUp.WaitStarted(); };
-        window.AfterConnect = [&warmUp] { warmUp.Release(); };
+        window.BeforeConnect = [&warmUp] {
+            if (warmUp)
+                warmUp->WaitStarted();
+        };
+        window.AfterConnect = [&warmUp] {
+            if (warmUp)
+                warmUp->Release();
+        };
         instance.OnMessage = [&window](const QString& message) {
             RunGuarded([&] { window.ReceiveHandOver(message); });
         };
@@ -123,6 +151,8 @@ int ProgramMain(int argc, char** argv)
         result = QApplication::exec();
         instance.OnMessage = nullptr;
         fmDB = nullptr;
+        // The engine's own attachment ends before the program's connection.
+        warmUp.reset();
     }
     // With the printer's choices when it was used.
     SaveProgramOptions();

@@ -1,5 +1,6 @@
 #include "app/property_forms.h"
 
+#include "app/dialog_buttons.h"
 #include "app/shell_dialogs.h"
 #include "controls/grid_view.h"
 #include "platform/qt_canvas.h"
@@ -449,9 +450,8 @@ TPicturePropForm::TPicturePropForm(TPictureProp& prop, QWidget* parent) : QDialo
     auto* load = new QPushButton(QStringLiteral("Загрузить ..."), this);
     auto* save = new QPushButton(QStringLiteral("Сохранить ..."), this);
     auto* clear = new QPushButton(QStringLiteral("Очистить"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    ok->setDefault(true);
+    QPushButton *ok, *cancel;
+    MakeOkCancel(this, ok, cancel);
     for (QPushButton* b : {load, save, clear})
         side->addWidget(b);
     side->addStretch();
@@ -475,8 +475,6 @@ TPicturePropForm::TPicturePropForm(TPictureProp& prop, QWidget* parent) : QDialo
         });
     });
     connect(clear, &QPushButton::clicked, this, [this] { ClearPicture(); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(480, 300);
 }
 

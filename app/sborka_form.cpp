@@ -1,5 +1,6 @@
 #include "app/sborka_form.h"
 
+#include "app/dialog_buttons.h"
 #include "platform/colors.h"
 #include "scheme/vx_option.h"
 
@@ -62,15 +63,7 @@ TfmSborka::TfmSborka(TVxOption& options, const QString& caption, QWidget* parent
     form->addRow(QStringLiteral("Размещать"), cboPosition);
     form->addRow(chkPointKZ);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, cmdOK, cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(imgPreview, 0, Qt::AlignHCenter);

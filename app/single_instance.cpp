@@ -4,20 +4,84 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace varnex {
 
+// The lock that makes a start's check for a running program and its taking of
+// the channel one step: an advisory lock on a file beside the socket. The
+// kernel drops it when the descriptor is closed or its process ends, so a
+// program that died while starting leaves no lock behind, and taking it
+// writes nothing to the disk. The file itself stays (removing it could let
+// two starts lock two different files).
+class TStartLock {
+public:
+    TStartLock(const QString& path, int timeoutMs)
+    {
+        // Not through a link someone put there (the folder may be the shared
+        // temporary one).
+        FFile = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (FFile < 0)
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        while (::flock(FFile, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || timer.elapsed() >= timeoutMs) {
+                ::close(FFile);
+                FFile = -1;
+                return;
+            }
+            ::usleep(10000);
+        }
+    }
+    ~TStartLock()
+    {
+        if (FFile >= 0)
+            ::close(FFile);
+    }
+    TStartLock(const TStartLock&) = delete;
+    TStartLock& operator=(const TStartLock&) = delete;
+
+private:
+    int FFile = -1;
+};
+
 namespace {
+
+// Whether a program listens on the socket now: a plain connection attempt
+// that does not wait (a listener whose queue is full counts as one).
+bool SomeoneListens(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un address{};
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0)
+        return false;
+    const bool listens = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+                         errno == EAGAIN || errno == EINPROGRESS;
+    ::close(socket);
+    return listens;
+}
 
 QByteArray Frame(const QByteArray& payload)
 {
@@ -40,6 +104,15 @@ TSingleInstance::~TSingleInstance()
 {
     if (FServer)
         FServer->close();
+}
+
+QString TSingleInstance::LockFileName() const { return FServerName + QStringLiteral(".lock"); }
+
+bool TSingleInstance::LockStartAndCheckAlone()
+{
+    if (!FStartLock)
+        FStartLock = std::make_unique<TStartLock>(LockFileName(), 5000);
+    return !SomeoneListens(FServerName);
 }
 
 QString TSingleInstance::DefaultServerName(const QString& programPath)
@@ -123,16 +196,14 @@ bool TSingleInstance::Listening() const { return FServer && FServer->isListening
 
 bool TSingleInstance::HandOverOrListen(const QString& message)
 {
-    // Two starts at the same moment must not both take the channel.
-    QLockFile lock(FServerName + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    const bool locked = lock.tryLock(5000);
+    // Two starts at the same moment must not both take the channel. (Without
+    // the lock, after 5 s, a start goes on as before.) The lock taken ahead
+    // is kept until the end of this step.
+    const std::unique_ptr<TStartLock> lock =
+        FStartLock ? std::move(FStartLock) : std::make_unique<TStartLock>(LockFileName(), 5000);
     if (HandOver(message))
         return false;
-    const bool listening = Listen();
-    if (locked)
-        lock.unlock();
-    return listening || !HandOver(message);
+    return Listen() || !HandOver(message);
 }
 
 void TSingleInstance::NewConnection()

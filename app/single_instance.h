@@ -19,6 +19,8 @@ class QLocalSocket;
 
 namespace varnex {
 
+class TStartLock;
+
 class TSingleInstance : public QObject {
     Q_OBJECT
 
@@ -47,6 +49,13 @@ public:
     // true when this process is the running instance now; false when the
     // message was handed over to another one (the caller then ends).
     bool HandOverOrListen(const QString& message);
+    // The first half of that step, for a start that wants to know early
+    // (before its application object exists) whether it will be the running
+    // instance: takes the start lock, which HandOverOrListen then keeps until
+    // it has decided, and tells whether no program listens on the channel
+    // now. While the lock is held no other start takes the channel, so a
+    // start that found nobody will be the running instance.
+    bool LockStartAndCheckAlone();
 
     // What a second start sends for its argument: the absolute path of the
     // argument against this process's working folder, or empty.
@@ -62,8 +71,10 @@ public:
 private:
     void NewConnection();
     void ReadFrom(QLocalSocket* socket);
+    QString LockFileName() const;
     QString FServerName;
     std::unique_ptr<QLocalServer> FServer;
+    std::unique_ptr<TStartLock> FStartLock;
 };
 
 } // namespace varnex

@@ -35,14 +35,7 @@ inline int32_t OutputCount(uint32_t ports) { return static_cast<int32_t>(ports >
 // name) answered from the class's static ClassGroupCaption, ClassCaption and
 // ClassTableName, the nearest ones up its parents.
 #define VARNEX_VX_ELEMENT(Name, Parent)                                                            \
-    VARNEX_FLEX_CONTROL(Name, Parent)                                                              \
-public:                                                                                            \
-    static int GetCreateCursor() { return ::varnex::ElementCreateCursor(#Name); }                  \
-    static bool GetPaletteCaption(int index, QString& caption)                                    \
-    {                                                                                              \
-        return ::varnex::ElementPaletteCaption(index, Name::ClassGroupCaption(), Name::ClassCaption(), \
-                                               caption);                                           \
-    }                                                                                              \
+    VARNEX_VX_PALETTE_CLASS(Name, Parent)                                                          \
     QString GetGroupCaption() const override { return Name::ClassGroupCaption(); }                 \
     QString GetCaption() const override { return Name::ClassCaption(); }                           \
     QString GetTableName() const override { return Name::ClassTableName(); }                      \

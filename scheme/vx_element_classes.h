@@ -58,6 +58,24 @@ int ElementCreateCursor(const char* className);
 // Index 0: the group caption; 1: the caption. False for other indexes.
 bool ElementPaletteCaption(int index, const QString& group, const QString& caption, QString& result);
 
+} // namespace varnex
+
+// Declares a class of the scheme's palette: its control class, its create
+// cursor and its palette captions from the class's static ClassGroupCaption and
+// ClassCaption, the nearest ones up its parents. Leaves the class's public part
+// open.
+#define VARNEX_VX_PALETTE_CLASS(Name, Parent)                                                      \
+    VARNEX_FLEX_CONTROL(Name, Parent)                                                              \
+public:                                                                                            \
+    static int GetCreateCursor() { return ::varnex::ElementCreateCursor(#Name); }                  \
+    static bool GetPaletteCaption(int index, QString& caption)                                    \
+    {                                                                                              \
+        return ::varnex::ElementPaletteCaption(index, Name::ClassGroupCaption(), Name::ClassCaption(), \
+                                               caption);                                           \
+    }
+
+namespace varnex {
+
 // Optionally empties list, then adds the caption of every registered element
 // and line class in registration order, then "Точка КЗ".
 void ListElementCaptions(QStringList& list, bool clear = true);

@@ -93,21 +93,11 @@ void TVxArmatura::CreateProperties()
     TypeProp = AddProp<TStrProp>(QStringLiteral("Тип"));
     DesignationProp = AddProp<TStrProp>(QStringLiteral("Обозначение"));
     LabelsProp = AddProp<TListLabelsProp>(QStringLiteral("Метки"));
-}
-
-TArmaturaDirectionProp* TVxArmatura::AddDirectionProp()
-{
-    return AddProp<TArmaturaDirectionProp>(QStringLiteral("Направление"));
+    DirectionProp = AddProp<TArmaturaDirectionProp>(QStringLiteral("Направление"));
 }
 
 // ---------------------------------------------------------------------------
 // TVxArmaturaZeml
-
-void TVxArmaturaZeml::CreateProperties()
-{
-    TVxArmatura::CreateProperties();
-    DirectionProp = AddDirectionProp();
-}
 
 void TVxArmaturaZeml::InitControl()
 {
@@ -133,12 +123,6 @@ void TVxArmaturaZeml::Paint(TCanvas& canvas, const TRect& paintRect, const TPain
 
 // ---------------------------------------------------------------------------
 // TVxArmaturaRazr
-
-void TVxArmaturaRazr::CreateProperties()
-{
-    TVxArmatura::CreateProperties();
-    DirectionProp = AddDirectionProp();
-}
 
 void TVxArmaturaRazr::InitControl()
 {

@@ -23,14 +23,7 @@ enum TArmaturaDirection : int32_t { adNone = 0, adLeft = 1, adRight = 2 };
 
 // Declares a fitting class: its control class, create cursor and palette captions.
 #define VARNEX_VX_FITTING(Name, Parent)                                                            \
-    VARNEX_FLEX_CONTROL(Name, Parent)                                                              \
-public:                                                                                            \
-    static int GetCreateCursor() { return ::varnex::ElementCreateCursor(#Name); }                  \
-    static bool GetPaletteCaption(int index, QString& caption)                                    \
-    {                                                                                              \
-        return ::varnex::ElementPaletteCaption(index, Name::ClassGroupCaption(), Name::ClassCaption(), \
-                                               caption);                                           \
-    }                                                                                              \
+    VARNEX_VX_PALETTE_CLASS(Name, Parent)                                                          \
                                                                                                    \
 private:
 
@@ -45,6 +38,11 @@ public:
     TStrProp* TypeProp = nullptr;                // "Тип", a plain text
     TStrProp* DesignationProp = nullptr;         // "Обозначение"
     TListLabelsProp* LabelsProp = nullptr;       // "Метки"
+    // Every fitting has a lead; its last property chooses the side it comes from.
+    TArmaturaDirectionProp* DirectionProp = nullptr; // "Направление"
+
+    int32_t GetDirection() const { return DirectionProp->EnumIndex(); }
+    void SetDirection(int32_t value) { DirectionProp->SetEnumIndex(value); }
 
     void CreateDefaultLabel() override {}
     void LoadDefaultParams() override {}
@@ -52,8 +50,6 @@ public:
 protected:
     using TVxControlBase::TVxControlBase;
     void CreateProperties() override;
-    // Adds "Направление" (for the fittings with a lead).
-    TArmaturaDirectionProp* AddDirectionProp();
 };
 
 // "Заземлитель": 7 x 6 mm.
@@ -62,15 +58,10 @@ class TVxArmaturaZeml : public TVxArmatura {
 public:
     static QString ClassCaption() { return QStringLiteral("Заземлитель"); }
 
-    TArmaturaDirectionProp* DirectionProp = nullptr; // "Направление"
-    int32_t GetDirection() const { return DirectionProp->EnumIndex(); }
-    void SetDirection(int32_t value) { DirectionProp->SetEnumIndex(value); }
-
     void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
 
 protected:
     using TVxArmatura::TVxArmatura;
-    void CreateProperties() override;
     void InitControl() override;
 };
 
@@ -80,15 +71,10 @@ class TVxArmaturaRazr : public TVxArmatura {
 public:
     static QString ClassCaption() { return QStringLiteral("Разрядник"); }
 
-    TArmaturaDirectionProp* DirectionProp = nullptr; // "Направление"
-    int32_t GetDirection() const { return DirectionProp->EnumIndex(); }
-    void SetDirection(int32_t value) { DirectionProp->SetEnumIndex(value); }
-
     void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
 
 protected:
     using TVxArmatura::TVxArmatura;
-    void CreateProperties() override;
     void InitControl() override;
 };
 

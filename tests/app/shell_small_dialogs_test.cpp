@@ -379,6 +379,40 @@ TEST(FindForm, ElementComboListsTheElementCaptions)
 }
 
 // ---------------------------------------------------------------------------
+// OK and Cancel
+
+// "OK" is the default button and accepts the dialog; "Отмена" rejects it.
+template <class TDialog, class... TArgs>
+void CheckOkAndCancel(const char* name, TArgs&... args)
+{
+    SCOPED_TRACE(name);
+    for (bool ok : {true, false}) {
+        TDialog dialog(args...);
+        EXPECT_EQ(dialog.cmdOK->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(dialog.cmdOK->isDefault());
+        EXPECT_EQ(dialog.cmdCancel->text(), QStringLiteral("Отмена"));
+        EXPECT_FALSE(dialog.cmdCancel->isDefault());
+        dialog.setResult(-1);
+        (ok ? dialog.cmdOK : dialog.cmdCancel)->click();
+        EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected) << (ok ? "OK" : "Cancel");
+    }
+}
+
+TEST(SmallDialogs, OkIsTheDefaultAndAcceptsAndCancelRejects)
+{
+    const test::TOptionsReset reset;
+    TStringList prefixes;
+    prefixes.SetText(QStringLiteral("Кабель=W\n"));
+    TVxOption options;
+    const QString caption = QStringLiteral("Выключатель / QF1");
+    TFindCriteria criteria;
+    CheckOkAndCancel<TfmPrefix>("prefixes", prefixes);
+    CheckOkAndCancel<TfmNewPrefix>("new prefix");
+    CheckOkAndCancel<TfmSborka>("assembly", options, caption);
+    CheckOkAndCancel<TfmFind>("find", criteria);
+}
+
+// ---------------------------------------------------------------------------
 // About
 
 TEST(AboutForm, NamesTheProductItsVersionAndTheLicences)

@@ -142,6 +142,42 @@ TEST(SingleInstance, ASocketLeftByAProgramThatEndedIsTakenOver)
               QFileDevice::Permissions());
 }
 
+// The check ahead (before the application object) tells whether a program
+// listens, and keeps the start lock until HandOverOrListen has decided: a
+// start in between waits, then hands over to this one.
+TEST(SingleInstance, TheLockTakenAheadHoldsUntilTheStartHasDecided)
+{
+    const QString name = UniqueName();
+    {
+        TSingleInstance running(name);
+        ASSERT_TRUE(running.Listen());
+        TSingleInstance second(name);
+        EXPECT_FALSE(second.LockStartAndCheckAlone());
+    }
+    {
+        QFile stale(name); // a socket file nobody listens on
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
+    TSingleInstance first(name);
+    ASSERT_TRUE(first.LockStartAndCheckAlone());
+    std::atomic<int> secondResult = -1;
+    std::thread other([&] {
+        TSingleInstance second(name);
+        secondResult = second.HandOverOrListen(QStringLiteral("/other.vxm")) ? 1 : 0;
+    });
+    // The other start waits for the lock meanwhile; without the lock it
+    // would take the channel now.
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(secondResult.load(), -1);
+    QStringList received;
+    first.OnMessage = [&](const QString& m) { received << m; };
+    EXPECT_TRUE(first.HandOverOrListen(QString()));
+    EXPECT_TRUE(WaitFor([&] { return secondResult.load() != -1 && !received.isEmpty(); }, 10000));
+    other.join();
+    EXPECT_EQ(secondResult.load(), 0);
+    EXPECT_EQ(received, QStringList({"/other.vxm"}));
+}
+
 TEST(SingleInstance, TheMessageOfAnArgumentIsItsAbsolutePath)
 {
     EXPECT_EQ(TSingleInstance::MessageForArgument(QString()), QString());

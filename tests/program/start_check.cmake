@@ -3,10 +3,21 @@
 # under the offscreen platform with the variable that closes the main window
 # as soon as it is shown; it must say that its window was up with the
 # reference database connected, end with code 0 and write its options file.
+# With DATABASE=missing (no base/ELEMENTS.FDB) or DATABASE=foreign (a file
+# there that is no database) it must come up all the same and say that its
+# window is up without the reference database.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${PROGRAM_DIR}/ DESTINATION ${WORK}/program)
 file(REMOVE ${WORK}/program/varnex.ini)
+set(expected "shown\n")
+if(DATABASE STREQUAL "missing")
+    file(REMOVE ${WORK}/program/base/ELEMENTS.FDB)
+    set(expected "shown without the reference database\n")
+elseif(DATABASE STREQUAL "foreign")
+    file(WRITE ${WORK}/program/base/ELEMENTS.FDB "not a database\n")
+    set(expected "shown without the reference database\n")
+endif()
 file(MAKE_DIRECTORY ${WORK}/runtime)
 file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 # Under the address sanitizer the leak checker must not follow the database
@@ -27,8 +38,8 @@ execute_process(
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the program ended with ${result}:\n${said}${output}")
 endif()
-if(NOT said STREQUAL "shown\n")
-    message(FATAL_ERROR "the program did not show its window with the database connected:\n${said}${output}")
+if(NOT said STREQUAL expected)
+    message(FATAL_ERROR "the program said \"${said}\" where \"${expected}\" was expected:\n${output}")
 endif()
 if(NOT EXISTS ${WORK}/program/varnex.ini)
     message(FATAL_ERROR "the program wrote no options file:\n${output}")

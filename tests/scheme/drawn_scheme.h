@@ -22,6 +22,8 @@
 #include "vector/flex_panel.h"
 #include "vector/flex_test_util.h"
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -147,6 +149,42 @@ inline void LoadBytes(TFlexPanel& panel, const QByteArray& bytes)
     stream.LoadFromBytes(bytes);
     auto filer = panel.CreateFiler(stream, ppLoad, false);
     panel.LoadFromFiler(*filer, 0);
+}
+
+// The pixels an object paints, against its refresh rectangle: the scheme's
+// window, size pixels square, painted without the object and with it.
+struct TPaintedInk {
+    int Inside = 0;  // pixels it changed inside the refresh rectangle
+    int Outside = 0; // and outside it
+    QRect Allowed;   // the refresh rectangle in window pixels
+    QRect Where;     // the pixels outside it, bounded
+};
+
+inline TPaintedInk PaintedInk(TDrawnScheme& s, TFlexControl* object, int size)
+{
+    s.Host.Client = {0, 0, size, size};
+    s.Panel.ClientResized();
+    object->SetVisible(false);
+    const QImage empty = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
+    object->SetVisible(true);
+    const QImage image = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
+    TRect refresh;
+    const TRect doc = object->GetDocRect();
+    object->GetRefreshRect(doc.Left, doc.Top, refresh);
+    refresh = s.Panel.DocToClientRect(refresh);
+    TPaintedInk ink;
+    ink.Allowed = QRect(QPoint(refresh.Left, refresh.Top), QPoint(refresh.Right - 1, refresh.Bottom - 1));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (image.pixel(x, y) != empty.pixel(x, y)) {
+                if (ink.Allowed.contains(x, y)) {
+                    ++ink.Inside;
+                } else {
+                    ++ink.Outside;
+                    ink.Where |= QRect(x, y, 1, 1);
+                }
+            }
+    return ink;
 }
 
 // A concrete element class over a family for the tests: a plain box of

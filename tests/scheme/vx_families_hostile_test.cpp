@@ -3,11 +3,10 @@
 // error line, or the singular-matrix error) or calculates a network that
 // could exist: no negative resistance, and finite, non-negative results.
 
+#include "random_edits.h"
 #include "switching_test_classes.h"
 
 #include "scheme/vx_reaktor.h"
-#include "tests/support/vector/test_document.h"
-#include "vector/flex_history.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -200,13 +199,6 @@ TEST(FamilyHostileInputs, NegativeLossesAreRefused)
 // and messages; switching a device over and undoing that gives the results
 // before.
 
-void CollectTree(TFlexControl* c, std::vector<TFlexControl*>& list)
-{
-    list.push_back(c);
-    for (TFlexControl* child : c->Children())
-        CollectTree(child, list);
-}
-
 // What a run leaves: whether it calculated, its messages, and every result
 // of every object (short-circuit points included), in document order.
 struct TRunOutcome {
@@ -225,9 +217,7 @@ TRunOutcome RunOutcome(TDrawnScheme& s)
     }
     o.Messages << s.Params.Errors.ToStringList() << s.Params.Protections.ToStringList()
                << s.Params.Losses.ToStringList();
-    std::vector<TFlexControl*> all;
-    CollectTree(s.Panel.Schemes(), all);
-    for (TFlexControl* c : all)
+    for (TFlexControl* c : DocumentObjects(s.Panel))
         for (int i = 0; i < c->Props().Count(); ++i)
             if (auto* p = dynamic_cast<TPhysProp*>(c->Props().GetProp(i)); p && p->IsResult())
                 o.Results.emplace_back(c->GetName() + QStringLiteral(".") + p->Name(), p->GetValue());
@@ -250,39 +240,15 @@ std::string Difference(const TRunOutcome& a, const TRunOutcome& b)
     return "";
 }
 
-class TFamilyFuzz {
+class TFamilyFuzz : public TRandomEdits {
 public:
-    explicit TFamilyFuzz(uint32_t seed) : Rng(seed)
+    explicit TFamilyFuzz(uint32_t seed) : TRandomEdits(seed, 16)
     {
         S.Params.KCh = 1.2;
         S.Params.UseMotor = seed % 2 == 0;
     }
 
-    std::mt19937 Rng;
-    TDrawnScheme S;
-    QStringList Log;
     int Serial = 0;
-
-    int Rand(int n) { return int(Rng() % uint32_t(n)); }
-    std::string Trail() const { return Log.mid(std::max<qsizetype>(0, Log.size() - 16)).join(" | ").toStdString(); }
-
-    template <class T>
-    std::vector<T*> All()
-    {
-        std::vector<TFlexControl*> list;
-        CollectTree(S.Panel.Schemes(), list);
-        std::vector<T*> result;
-        for (TFlexControl* c : list)
-            if (auto* t = dynamic_cast<T*>(c))
-                result.push_back(t);
-        return result;
-    }
-    template <class T>
-    T* Any()
-    {
-        auto all = All<T>();
-        return all.empty() ? nullptr : all[size_t(Rand(int(all.size())))];
-    }
 
     // A terminal that a new element may be fed from: the element, its link
     // point and the standard level there (6300, 1200 or 690 V). Kept by name:

@@ -801,26 +801,9 @@ TEST(PaletteClasses, EverySymbolPaintsOnlyInsideItsRefreshRect)
                 if (c->Props().GetPropByName(QString::fromUtf8(name)))
                     TDrawnScheme::Set(c, name, QStringLiteral("12345.6"));
             s.Panel.UnselectAll();
-            const int size = 120 * scale / 100;
-            s.Host.Client = {0, 0, size, size};
-            s.Panel.ClientResized();
-            // Without the element, then with it: what differs is its paint.
-            c->SetVisible(false);
-            const QImage empty = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
-            c->SetVisible(true);
-            const QImage image = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
-            TRect refresh;
-            const TRect doc = c->GetDocRect();
-            c->GetRefreshRect(doc.Left, doc.Top, refresh);
-            refresh = s.Panel.DocToClientRect(refresh);
-            const QRect allowed(QPoint(refresh.Left, refresh.Top), QPoint(refresh.Right - 1, refresh.Bottom - 1));
-            int inside = 0, outside = 0;
-            for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x)
-                    if (image.pixel(x, y) != empty.pixel(x, y))
-                        ++(allowed.contains(x, y) ? inside : outside);
-            EXPECT_GT(inside, 0);
-            EXPECT_EQ(outside, 0);
+            const TPaintedInk ink = PaintedInk(s, c, 120 * scale / 100);
+            EXPECT_GT(ink.Inside, 0);
+            EXPECT_EQ(ink.Outside, 0);
         }
     }
 }

@@ -7,8 +7,7 @@
 // undone to the bytes before it and redone to the bytes after it, and a saved
 // document loads to the same text in both forms.
 
-#include "document_text.h"
-#include "drawn_scheme.h"
+#include "random_edits.h"
 
 #include "scheme/vx_bus_bar.h"
 #include "scheme/vx_class_table.h"
@@ -17,8 +16,6 @@
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_primitives.h"
 #include "scheme/vx_label_text.h"
-#include "tests/support/vector/test_document.h"
-#include "vector/flex_history.h"
 
 #include <QImage>
 #include <QStringList>
@@ -32,17 +29,9 @@ using namespace varnex::test;
 
 namespace {
 
-void CollectTree(TFlexControl* c, std::vector<TFlexControl*>& list)
-{
-    list.push_back(c);
-    for (TFlexControl* child : c->Children())
-        CollectTree(child, list);
-}
-
-
-class TPaletteFuzz {
+class TPaletteFuzz : public TRandomEdits {
 public:
-    explicit TPaletteFuzz(uint32_t seed) : Rng(seed)
+    explicit TPaletteFuzz(uint32_t seed) : TRandomEdits(seed, 14)
     {
         RegisterSchemeElementClasses();
         RegisterLabelAndPointClasses();
@@ -55,44 +44,19 @@ public:
         Classes.push_back(ControlClassOf<TVxArmaturaRazr>());
     }
 
-    std::mt19937 Rng;
     std::vector<TFlexControlClass> Classes;
-    bool OneStep = false;
     // A loaded damaged document: its line ends may lie anywhere.
     bool CheckLinksOnly = false;
-    TDrawnScheme S;
-    QStringList Log;
 
-    int Rand(int n) { return n > 0 ? int(Rng() % uint32_t(n)) : 0; }
-
-    template <class T>
-    std::vector<T*> All(TFlexPanel& panel)
-    {
-        std::vector<TFlexControl*> list;
-        CollectTree(panel.Schemes(), list);
-        std::vector<T*> result;
-        for (TFlexControl* c : list)
-            if (auto* t = dynamic_cast<T*>(c))
-                result.push_back(t);
-        return result;
-    }
-    template <class T>
-    T* Any()
-    {
-        auto all = All<T>(S.Panel);
-        return all.empty() ? nullptr : all[size_t(Rand(int(all.size())))];
-    }
     // An object with link points (an element, a bar or a fitting).
     TFlexControl* AnyLinkable()
     {
-        std::vector<TFlexControl*> list;
-        CollectTree(S.Panel.Schemes(), list);
         std::vector<TFlexControl*> linkable;
-        for (TFlexControl* c : list)
+        for (TFlexControl* c : DocumentObjects(S.Panel))
             if ((dynamic_cast<TVxElementBase*>(c) || dynamic_cast<TVxArmatura*>(c)) && !dynamic_cast<TVxLineBase*>(c) &&
                 c->GetLinkPointCount() > 0)
                 linkable.push_back(c);
-        return linkable.empty() ? nullptr : linkable[size_t(Rand(int(linkable.size())))];
+        return AnyOf(linkable);
     }
 
     QString Hostile()
@@ -193,17 +157,7 @@ public:
                 if (c)
                     p.Select(c);
             }
-            const int what = kind == 6 && Rand(2) ? 0 : Rand(4);
-            Log << QStringLiteral("selected %1, command %2").arg(p.GetSelectedCount()).arg(what);
-            OneStep = true;
-            if (what == 0)
-                S.Panel.DeleteSelection();
-            else if (what == 1)
-                S.Panel.CutSelection();
-            else if (what == 2)
-                S.Panel.CopySelection();
-            else
-                S.Panel.DuplicateSelection(Rand(100000) - 50000, Rand(100000) - 50000);
+            SelectionCommand(kind == 6);
             break;
         }
         case 8:
@@ -274,14 +228,11 @@ public:
         }
     }
 
-    std::string Trail() const { return Log.mid(std::max<qsizetype>(0, Log.size() - 14)).join(" | ").toStdString(); }
-
     // Nothing refers to an object that is gone; a line end held by an element
     // sits on one of the element's link points, and the element counts it.
     void CheckLinks(TFlexPanel& panel, const char* where = "")
     {
-        std::vector<TFlexControl*> list;
-        CollectTree(panel.Schemes(), list);
+        const std::vector<TFlexControl*> list = DocumentObjects(panel);
         const std::set<const TFlexControl*> all(list.begin(), list.end());
         for (TFlexControl* c : list) {
             auto* line = dynamic_cast<TFlexConnector*>(c);
@@ -336,33 +287,10 @@ TEST(PaletteFuzz, RandomEditsOverEveryClassKeepTheDocumentWhole)
         TPaletteFuzz f(seed);
         TFlexPanel& p = f.S.Panel;
         p.History()->SetCapacity(1000000);
-        for (int step = 0; step < 300 && !::testing::Test::HasFailure(); ++step) {
-            const QByteArray before = SaveDocumentBytes(p, false);
-            const int index = p.History()->ActionIndex();
-            const qsizetype logged = f.Log.size();
-            f.OneStep = false;
-            f.Step();
-            f.CheckLinks(p);
-            if (f.OneStep) {
-                EXPECT_LE(p.History()->ActionIndex(), index + 1) << f.Trail();
-            }
-            const bool historyMove = f.Log.size() > logged &&
-                                     (f.Log.back() == QLatin1String("undo") || f.Log.back() == QLatin1String("redo"));
-            const int after = p.History()->ActionIndex();
-            if (historyMove || after <= index)
-                continue;
-            const QByteArray changed = SaveDocumentBytes(p, false);
-            for (int i = index; i < after; ++i)
-                p.History()->Undo();
-            // (Sizes aside: an auto-sized label is not fitted again to a name
-            // an undo brings back; the elements' sizes are checked apart.)
-            EXPECT_SAME_TEXT(WithoutSizes(SaveDocumentBytes(p, false)), WithoutSizes(before), f.Trail() + " (undone)");
-            f.CheckLinks(p, "undone");
-            for (int i = index; i < after; ++i)
-                p.History()->Redo();
-            EXPECT_SAME_TEXT(WithoutSizes(SaveDocumentBytes(p, false)), WithoutSizes(changed), f.Trail() + " (redone)");
-            f.CheckLinks(p, "redone");
-        }
+        // (Sizes aside: an auto-sized label is not fitted again to a name an
+        // undo brings back; the elements' sizes are checked apart.)
+        for (int step = 0; step < 300 && !::testing::Test::HasFailure(); ++step)
+            f.StepUndoneAndRedone([&] { f.Step(); }, [&](const char* where) { f.CheckLinks(p, where); }, WithoutSizes);
     }
 }
 
@@ -581,29 +509,12 @@ TEST(PaletteFuzz, PaintingStaysInsideTheRefreshRectangle)
                     if (auto* h = dynamic_cast<IFlexControl*>(o))
                         h->SetHighlight(highlight);
                     s.Panel.UnselectAll();
-                    const int size = 260 * scale / 100;
-                    s.Host.Client = {0, 0, size, size};
-                    s.Panel.ClientResized();
-                    o->SetVisible(false);
-                    const QImage empty = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
-                    o->SetVisible(true);
-                    const QImage image = s.Panel.PaintWindow(s.Host.Client).copy(0, 0, size, size);
-                    TRect refresh;
-                    const TRect doc = o->GetDocRect();
-                    o->GetRefreshRect(doc.Left, doc.Top, refresh);
-                    refresh = s.Panel.DocToClientRect(refresh);
-                    const QRect allowed(QPoint(refresh.Left, refresh.Top), QPoint(refresh.Right - 1, refresh.Bottom - 1));
-                    int outside = 0;
-                    QRect where;
-                    for (int y = 0; y < size; ++y)
-                        for (int x = 0; x < size; ++x)
-                            if (image.pixel(x, y) != empty.pixel(x, y) && !allowed.contains(x, y)) {
-                                ++outside;
-                                where |= QRect(x, y, 1, 1);
-                            }
-                    EXPECT_EQ(outside, 0) << "refresh " << allowed.x() << "," << allowed.y() << " " << allowed.width()
-                                          << "x" << allowed.height() << "; ink outside " << where.x() << ","
-                                          << where.y() << " " << where.width() << "x" << where.height();
+                    const TPaintedInk ink = PaintedInk(s, o, 260 * scale / 100);
+                    const QRect &allowed = ink.Allowed, &where = ink.Where;
+                    EXPECT_EQ(ink.Outside, 0) << "refresh " << allowed.x() << "," << allowed.y() << " "
+                                              << allowed.width() << "x" << allowed.height() << "; ink outside "
+                                              << where.x() << "," << where.y() << " " << where.width() << "x"
+                                              << where.height();
                 }
 }
 

@@ -5,11 +5,7 @@
 // gone, every edit is undone to the saved bytes and redone to them, a run
 // changes neither the document nor its history.
 
-#include "document_text.h"
-#include "drawn_scheme.h"
-
-#include "tests/support/vector/test_document.h"
-#include "vector/flex_history.h"
+#include "random_edits.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -21,46 +17,9 @@ using namespace varnex::test;
 
 namespace {
 
-void CollectTree(TFlexControl* c, std::set<const TFlexControl*>& all, std::vector<TFlexControl*>& list)
-{
-    all.insert(c);
-    list.push_back(c);
-    for (TFlexControl* child : c->Children())
-        CollectTree(child, all, list);
-}
-
-
-class TSchemeFuzz {
+class TSchemeFuzz : public TRandomEdits {
 public:
-    explicit TSchemeFuzz(uint32_t seed) : Rng(seed) { RegisterLabelAndPointClasses(); }
-
-    std::mt19937 Rng;
-    // The step was one command of the user's: at most one undo step.
-    bool OneStep = false;
-    TDrawnScheme S;
-    QStringList Log;
-
-    int Rand(int n) { return int(Rng() % uint32_t(n)); }
-
-    // The objects of the document, of class T.
-    template <class T>
-    std::vector<T*> All()
-    {
-        std::vector<T*> result;
-        std::set<const TFlexControl*> all;
-        std::vector<TFlexControl*> list;
-        CollectTree(S.Panel.Schemes(), all, list);
-        for (TFlexControl* c : list)
-            if (auto* t = dynamic_cast<T*>(c))
-                result.push_back(t);
-        return result;
-    }
-    template <class T>
-    T* Any()
-    {
-        auto all = All<T>();
-        return all.empty() ? nullptr : all[size_t(Rand(int(all.size())))];
-    }
+    explicit TSchemeFuzz(uint32_t seed) : TRandomEdits(seed, 12) { RegisterLabelAndPointClasses(); }
 
     QString HostileNumber()
     {
@@ -122,17 +81,7 @@ public:
                 if (c)
                     p.Select(c);
             }
-            const int what = kind == 5 && Rand(2) ? 0 : Rand(4);
-            Log << QStringLiteral("selected %1, command %2").arg(p.GetSelectedCount()).arg(what);
-            OneStep = true;
-            if (what == 0)
-                S.Panel.DeleteSelection();
-            else if (what == 1)
-                S.Panel.CutSelection();
-            else if (what == 2)
-                S.Panel.CopySelection();
-            else
-                S.Panel.DuplicateSelection(Rand(100000) - 50000, Rand(100000) - 50000);
+            SelectionCommand(kind == 5);
             break;
         }
         case 7:
@@ -219,14 +168,11 @@ public:
         }
     }
 
-    std::string Trail() const { return Log.mid(std::max<qsizetype>(0, Log.size() - 12)).join(" | ").toStdString(); }
-
     // Nothing refers to an object that is not in the document.
     void CheckLinks(TFlexPanel& panel)
     {
-        std::set<const TFlexControl*> all;
-        std::vector<TFlexControl*> list;
-        CollectTree(panel.Schemes(), all, list);
+        const std::vector<TFlexControl*> list = DocumentObjects(panel);
+        const std::set<const TFlexControl*> all(list.begin(), list.end());
         for (TFlexControl* c : list) {
             if (auto* label = dynamic_cast<TVxLabelText*>(c)) {
                 TFlexControl* target = label->LinkedControl();
@@ -267,31 +213,8 @@ TEST(SchemeFuzz, RandomEditsKeepTheDocumentWhole)
         TSchemeFuzz f(seed);
         TFlexPanel& p = f.S.Panel;
         p.History()->SetCapacity(1000000);
-        for (int step = 0; step < 400 && !::testing::Test::HasFailure(); ++step) {
-            const QByteArray before = SaveDocumentBytes(p, false);
-            const int index = p.History()->ActionIndex();
-            const size_t logged = size_t(f.Log.size());
-            f.OneStep = false;
-            f.Step();
-            f.CheckPanel();
-            if (f.OneStep) {
-                EXPECT_LE(p.History()->ActionIndex(), index + 1) << f.Trail();
-            }
-            const bool historyMove = size_t(f.Log.size()) > logged &&
-                                     (f.Log.back() == QLatin1String("undo") || f.Log.back() == QLatin1String("redo"));
-            const int after = p.History()->ActionIndex();
-            if (historyMove || after <= index)
-                continue;
-            const QByteArray changed = SaveDocumentBytes(p, false);
-            for (int i = index; i < after; ++i)
-                p.History()->Undo();
-            EXPECT_SAME_TEXT(SaveDocumentBytes(p, false), before, f.Trail());
-            f.CheckPanel();
-            for (int i = index; i < after; ++i)
-                p.History()->Redo();
-            EXPECT_SAME_TEXT(SaveDocumentBytes(p, false), changed, f.Trail());
-            f.CheckPanel();
-        }
+        for (int step = 0; step < 400 && !::testing::Test::HasFailure(); ++step)
+            f.StepUndoneAndRedone([&] { f.Step(); }, [&](const char*) { f.CheckPanel(); });
     }
 }
 
