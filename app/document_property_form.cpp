@@ -172,12 +172,7 @@ TfmProperty::~TfmProperty() = default;
 
 void TfmProperty::LoadBackground(const QString& fileName)
 {
-    const QString cls = PictureClassByExtension(fileName);
-    std::unique_ptr<TGraphic> graphic = cls.isEmpty() ? nullptr : CreateGraphic(cls);
-    if (!graphic)
-        throw EReadError(QStringLiteral("Неизвестный формат рисунка: %1").arg(QFileInfo(fileName).fileName()));
-    graphic->LoadFromFile(fileName);
-    FPicture = std::move(graphic);
+    FPicture = LoadPictureFile(fileName);
     FBackgroundChanged = true;
     imgBackground->update();
 }

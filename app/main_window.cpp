@@ -101,6 +101,9 @@ struct TfmMain20091225::TUiState {
     bool CanPaste = false;
     bool CanUndo = false;
     bool CanRedo = false;
+    // A gesture of the panel is under way (a line drawn point by point):
+    // the history takes no step back and the window does not close meanwhile.
+    bool Gesture = false;
     int32_t Scale = 100;
     int ToolMode = 0;
     int EditLayer = 0;
@@ -534,9 +537,11 @@ void TfmMain20091225::CreateActions()
     });
     on(acMashtZoomIN, [this] { ZoomIn(); });
     on(acMashtZoomOUT, [this] { ZoomOut(); });
+    // The zoom tool as the active canvas has it: another document's window
+    // may have left it while this one kept it.
     on(acMashtZoom, [this] {
         if (FActivePanel)
-            SetToolMode(FToolMode == ftmZoom ? ftmSelect : ftmZoom);
+            SetToolMode(FActivePanel->ToolMode() == ftmZoom ? ftmSelect : ftmZoom);
     });
     on(acToolsPointKZ, [this] {
         if (!FActivePanel || FActivePanel->GetSelectedCount() != 1 || !IsSchemeElement(FActivePanel->GetSelected(0)))
@@ -783,7 +788,7 @@ void TfmMain20091225::BuildRules()
         {acFileOpen, nullptr, nullptr},
         {acFileSave, [](S s) { return s.Document && (s.Modified || !s.HasPath); }, nullptr},
         {acFileSaveAs, doc, nullptr},
-        {acFileClose, doc, nullptr},
+        {acFileClose, [](S s) { return s.Document && !s.Gesture; }, nullptr},
         // Import does nothing: it stays disabled.
         {acFileImport, [](S) { return false; }, nullptr},
         {acFileExport, doc, nullptr},
@@ -792,8 +797,8 @@ void TfmMain20091225::BuildRules()
         {acFilePreview, doc, nullptr},
         {acFilePrint, doc, nullptr},
         {acFileExit, nullptr, nullptr},
-        {acEditUndo, [](S s) { return s.Document && s.CanUndo; }, nullptr},
-        {acEditRedo, [](S s) { return s.Document && s.CanRedo; }, nullptr},
+        {acEditUndo, [](S s) { return s.Document && s.CanUndo && !s.Gesture; }, nullptr},
+        {acEditRedo, [](S s) { return s.Document && s.CanRedo && !s.Gesture; }, nullptr},
         {acEditCut, drawingSelection, nullptr},
         {acEditCopy, drawingSelection, nullptr},
         {acEditPaste, [](S s) { return s.Drawing && s.CanPaste; }, nullptr},
@@ -808,7 +813,9 @@ void TfmMain20091225::BuildRules()
         {acViewReport, doc, [](S s) { return s.Report; }},
         {acViewOption, nullptr, nullptr},
         {acMashtZoomIN, [](S s) { return s.Document && s.Scale < 1000; }, nullptr},
-        {acMashtZoomOUT, [](S s) { return s.Document && s.Scale > 5; }, nullptr},
+        // Zoom out while a smaller step is there: below the smallest one the
+        // step taken would be a larger scale, at it no change.
+        {acMashtZoomOUT, [](S s) { return s.Document && s.Scale > ZoomSteps().front(); }, nullptr},
         {acMashtZoom, doc, [](S s) { return s.ToolMode == ftmZoom; }},
         {acToolsRun, [](S s) { return s.Drawing; }, nullptr},
         {acToolsPointKZ, singleElement, nullptr},
@@ -853,6 +860,7 @@ TfmMain20091225::TUiState TfmMain20091225::State() const
     if (!panel)
         return s;
     s.Document = true;
+    s.ToolMode = panel->ToolMode();
     s.Drawing = FEditLayer == elDrawing;
     s.Selected = panel->GetSelectedCount();
     if (s.Selected == 1) {
@@ -868,6 +876,7 @@ TfmMain20091225::TUiState TfmMain20091225::State() const
     THistory* history = panel->History();
     s.CanUndo = history->ActionIndex() >= 0;
     s.CanRedo = history->ActionIndex() + 1 < history->GetActionCount();
+    s.Gesture = panel->InGesture();
     s.Scale = panel->Scale();
     s.CanPaste = s.Drawing && panel->CanPaste();
     return s;
@@ -1018,6 +1027,13 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
             return nullptr;
         }
         child->SetFileName(fullPath);
+        // A file without a scheme gets one: the drawing goes into it.
+        if (!panel->ActiveScheme()) {
+            TFlexCustomScheme* scheme = panel->Schemes()->GetChildCount() > 0
+                                            ? panel->Schemes()->GetScheme(0)
+                                            : TFlexScheme::Create(panel, panel->Schemes(), nullptr);
+            panel->SetActiveScheme(scheme);
+        }
         CreateDocumentLayers(panel, false);
         ForEachControl(panel->Schemes(), [](TFlexControl* control) { DocumentLoaded(control); });
     } else {
@@ -1127,6 +1143,9 @@ void TfmMain20091225::CreateDocumentLayers(TFlexPanel* panel, bool isNew)
         // between; the second one is the drawing.
         const int had = layers->GetChildCount();
         if (had <= 1) {
+            // (A file without any layer gets all three.)
+            if (had == 0)
+                layers->NewLayer();
             layers->NewLayer();
             layers->NewLayer();
             if (layers->GetChildCount() >= 3)

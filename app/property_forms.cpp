@@ -482,12 +482,7 @@ TPicturePropForm::~TPicturePropForm() = default;
 
 bool TPicturePropForm::LoadPicture(const QString& fileName)
 {
-    const QString cls = PictureClassByExtension(fileName);
-    std::unique_ptr<TGraphic> graphic = cls.isEmpty() ? nullptr : CreateGraphic(cls);
-    if (!graphic)
-        throw EReadError(QStringLiteral("Неизвестный формат рисунка: %1").arg(QFileInfo(fileName).fileName()));
-    graphic->LoadFromFile(fileName);
-    FPicture = std::move(graphic);
+    FPicture = LoadPictureFile(fileName);
     imgPreview->update();
     return true;
 }
@@ -562,6 +557,16 @@ QString PictureClassByExtension(const QString& fileName)
     if (ext == QLatin1String("emf") || ext == QLatin1String("wmf"))
         return QStringLiteral("TMetafile");
     return {};
+}
+
+std::unique_ptr<TGraphic> LoadPictureFile(const QString& fileName)
+{
+    const QString cls = PictureClassByExtension(fileName);
+    std::unique_ptr<TGraphic> graphic = cls.isEmpty() ? nullptr : CreateGraphic(cls);
+    if (!graphic)
+        throw EReadError(QStringLiteral("Неизвестный формат рисунка: %1").arg(QFileInfo(fileName).fileName()));
+    graphic->LoadFromFile(fileName);
+    return graphic;
 }
 
 const QString PictureFilter = QStringLiteral("*.bmp *.jpg *.jpeg *.ico *.emf *.wmf");

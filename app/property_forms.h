@@ -136,6 +136,9 @@ private:
 // The picture class that reads a file of this name, by its extension alone
 // ("TBitmap", "TJPEGImage", "TIcon", "TMetafile"); empty for any other.
 QString PictureClassByExtension(const QString& fileName);
+// The picture of a file, read by the class of its extension; EReadError
+// ("Неизвестный формат рисунка: <file name>") for any other extension.
+std::unique_ptr<TGraphic> LoadPictureFile(const QString& fileName);
 // The file-dialog filter of the pictures PictureClassByExtension knows.
 extern const QString PictureFilter;
 

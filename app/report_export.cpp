@@ -3,6 +3,7 @@
 #include "app/docx_writer.h"
 #include "platform/exceptions.h"
 #include "platform/scope_guard.h"
+#include "platform/streams.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,8 +153,20 @@ void WriteReportText(const TReportTable& table, QIODevice& device)
     WriteAll(device, buffer);
 }
 
+// A report takes the place of what is at the path: never of something that is
+// not a regular file (a device, a pipe, a folder).
+static void CheckReportTarget(const QString& path)
+{
+    try {
+        CheckReplaceableFile(path);
+    } catch (const Exception& e) {
+        throw EWriteError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, e.Message()));
+    }
+}
+
 void WriteReportTextFile(const TReportTable& table, const QString& path)
 {
+    CheckReportTarget(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EWriteError(QStringLiteral("Не удалось создать файл \"%1\": %2").arg(path, file.errorString()));
@@ -171,6 +184,7 @@ void WriteReportTextFile(const TReportTable& table, const QString& path)
 
 void WriteReportXlsx(const TReportTable& table, const QString& path)
 {
+    CheckReportTarget(path);
     TReplacingFile out(path);
     const QByteArray tempName = QFile::encodeName(out.TempPath());
     lxw_workbook_options options{};
@@ -265,6 +279,7 @@ void WriteReportDocx(const TReportTable& table, const QString& path)
     for (int w : ReportColumnWidths())
         widths.push_back(15136 * w / total);
     doc.AddTable(ReportColumnCount, rows, widths);
+    CheckReportTarget(path);
     TReplacingFile out(path);
     doc.Save(out.TempPath());
     out.Commit();

@@ -40,8 +40,11 @@ void TFlexClone::InitControl()
 
 void TFlexClone::NotifyDestroying()
 {
-    SourceProp->SetLinkedControl(nullptr);
+    // The destroy step keeps the clone's block first, its source and all, so
+    // that undoing the delete brings it back showing the source; then the
+    // link goes.
     TFlexControl::NotifyDestroying();
+    SourceProp->SetLinkedControl(nullptr);
 }
 
 TFlexControl* TFlexClone::GetSource() const { return SourceProp->LinkedControl(); }

@@ -1084,7 +1084,9 @@ void TFlexControl::PropStored(TPropList*, TCustomProp* prop, const QString& subN
 void TFlexControl::PropReadOnly(TPropList*, TCustomProp* prop, bool& isReadOnly)
 {
     isReadOnly = false;
-    if (!FLayer)
+    // A new object takes its class's first values (InitControl) whatever its
+    // layer locks: a layer that locks sizes left it 0 x 0.
+    if (!FLayer || HasState(fsCreating))
         return;
     if (FLayer->GetReadOnly()) {
         isReadOnly = true;

@@ -1,3 +1,5 @@
+#include "layer_objects.h"
+
 #include "app/document_panel.h"
 #include "app/document_property_form.h"
 #include "app/frame_layer.h"
@@ -5,6 +7,7 @@
 #include "app/sheet_width_frame.h"
 #include "app/title_block_template.h"
 #include "platform/bitmap.h"
+#include "platform/exceptions.h"
 #include "platform/qt_canvas.h"
 #include "platform/streams.h"
 #include "platform/user_feedback.h"
@@ -31,19 +34,9 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
+using varnex::test::OnLayer;
 
 namespace {
-
-template <typename T>
-std::vector<T*> OnLayer(TFlexPanel& panel, TFlexLayer* layer)
-{
-    std::vector<T*> result;
-    for (TFlexControl* scheme : panel.Schemes()->Children())
-        for (TFlexControl* control : scheme->Children())
-            if (auto* c = dynamic_cast<T*>(control); c && (!layer || control->Layer() == layer))
-                result.push_back(c);
-    return result;
-}
 
 // A document of three layers on a sheet, the program's templates in the
 // template folder and in the template list.
@@ -358,6 +351,15 @@ TEST_F(DocumentProperties, BackgroundAndSheetOfNewDocuments)
     {
         TfmProperty dialog(Panel.get());
         dialog.LoadBackground(file);
+        // A file of no picture class is refused, the loaded picture kept.
+        try {
+            dialog.LoadBackground(FDir.filePath(QStringLiteral("back.txt")));
+            ADD_FAILURE() << "a text file loaded as a picture";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Неизвестный формат рисунка: back.txt"));
+        }
+        ASSERT_NE(dialog.Background(), nullptr);
+        EXPECT_EQ(dialog.Background()->Width(), 30);
         dialog.txtTransparency->setValue(60);
         dialog.chkShowBackground->setChecked(true);
         dialog.frSheetWidth1->cboRamka->setCurrentIndex(dialog.frSheetWidth1->cboRamka->findText("Form2a"));

@@ -1,6 +1,8 @@
 // The main window's search, assembly, export and about commands, and the
 // options dialog's prefix button, driven as a user drives them.
 
+#include "main_window_fixture.h"
+
 #include "app/about_form.h"
 #include "app/document_window.h"
 #include "app/element_search.h"
@@ -39,6 +41,7 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace {
 
@@ -60,14 +63,6 @@ protected:
         Ports = 0x10001;
     }
 };
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // Runs work on the dialog of class T once it is the modal window (from the
 // event loop of its exec); a dialog that never shows fails the test.
@@ -100,21 +95,16 @@ void WhenModal(std::function<void(T&)> work)
     QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
-class FindCommands : public ::testing::Test {
+class FindCommands : public ::testing::Test, protected TMainWindowFixture {
 protected:
     static void SetUpTestSuite() { RegisterControlClass(ControlClassOf<TCommandTestElement>()); }
 
     FindCommands()
     {
-        AppOptions.CreateNewDoc = false;
-        AppOptions.FormMaximized = false;
         AppOptions.EmptyName = true;
-        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
         FindCriteria() = TFindCriteria{};
-        Window = std::make_unique<TfmMain20091225>();
-        Window->show();
-        Settle();
+        ShowWindow();
         Window->OpenDocument(QString());
         Settle();
         Panel = Window->ActivePanel();
@@ -123,8 +113,6 @@ protected:
     {
         Window.reset();
         ExportFileDialog() = nullptr;
-        ResetShellDialogs();
-        TUserFeedback::SetErrorHandler(nullptr);
         FindCriteria() = TFindCriteria{};
     }
     TCommandTestElement* Element(const char* name, int32_t left)
@@ -151,10 +139,8 @@ protected:
         Settle();
     }
 
-    const test::TOptionsReset Reset;
-    std::unique_ptr<TfmMain20091225> Window;
     TFlexPanel* Panel = nullptr;
-    QStringList Errors, Messages;
+    QStringList Messages;
 };
 
 TEST_F(FindCommands, SearchShowsItsHitsInTheSearchTab)

@@ -1,3 +1,5 @@
+#include "layer_objects.h"
+
 #include "app/document_panel.h"
 #include "app/frame_layer.h"
 #include "app/title_block_template.h"
@@ -15,19 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
+using varnex::test::OnLayer;
 
 namespace {
-
-template <typename T>
-std::vector<T*> OnLayer(TFlexPanel& panel, TFlexLayer* layer)
-{
-    std::vector<T*> result;
-    for (TFlexControl* scheme : panel.Schemes()->Children())
-        for (TFlexControl* control : scheme->Children())
-            if (auto* c = dynamic_cast<T*>(control); c && (!layer || control->Layer() == layer))
-                result.push_back(c);
-    return result;
-}
 
 TRect Mm(int left, int top, int right, int bottom)
 {

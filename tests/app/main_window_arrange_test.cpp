@@ -1,5 +1,7 @@
 // The window menu's arrangements of the document windows.
 
+#include "main_window_fixture.h"
+
 #include "app/document_window.h"
 #include "app/main_window.h"
 #include "app/shell_dialogs.h"
@@ -14,39 +16,18 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-class MainWindowArrangeTest : public ::testing::Test {
+class MainWindowArrangeTest : public ::testing::Test, protected TMainWindowFixture {
 protected:
     MainWindowArrangeTest()
     {
-        AppOptions.CreateNewDoc = false;
-        AppOptions.FormMaximized = false;
-        AppOptions.FormWidth = 1000;
-        AppOptions.FormHeight = 700;
-        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
-        ShellDialogs().AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
-        Window = std::make_unique<TfmMain20091225>();
-        Window->show();
-        Settle();
+        ShowWindow();
         for (int i = 0; i < 3; ++i)
             Window->OpenDocument(QString());
         Settle();
-    }
-    ~MainWindowArrangeTest() override
-    {
-        Window.reset();
-        ResetShellDialogs();
-        TUserFeedback::SetErrorHandler(nullptr);
     }
     QList<QMdiSubWindow*> Subs() const { return Window->MdiArea()->subWindowList(QMdiArea::CreationOrder); }
     QRect Area() const { return Window->MdiArea()->viewport()->rect(); }
@@ -57,10 +38,6 @@ protected:
         action->trigger();
         Settle();
     }
-
-    const test::TOptionsReset Reset;
-    QStringList Errors;
-    std::unique_ptr<TfmMain20091225> Window;
 };
 
 TEST_F(MainWindowArrangeTest, TilesInRowsAndInColumnsFillTheArea)

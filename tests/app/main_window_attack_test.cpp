@@ -2,6 +2,8 @@
 // that is not marked modified matches its file, a closed document's edits are
 // in its file when the answer was Yes, and nothing crashes.
 
+#include "main_window_fixture.h"
+
 #include "app/document_window.h"
 #include "app/inspector_frame.h"
 #include "app/main_window.h"
@@ -33,14 +35,6 @@ using namespace varnex::test;
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 // Which layer takes the mouse is a view setting, no change of the document.
 QByteArray WithoutViewSettings(const QByteArray& bytes)
 {
@@ -60,29 +54,18 @@ QByteArray DocumentBytes(TFlexPanel* panel, const QString& scratch)
     return WithoutViewSettings(ReadFileBytes(scratch));
 }
 
-class MainWindowAttack : public ::testing::TestWithParam<int> {
+class MainWindowAttack : public ::testing::TestWithParam<int>, protected TMainWindowFixture {
 protected:
     MainWindowAttack()
     {
-        AppOptions.CreateNewDoc = false;
-        AppOptions.FormMaximized = false;
-        AppOptions.FormWidth = 1000;
-        AppOptions.FormHeight = 700;
-        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
         ShellDialogs().AskSaveChanges = [this](QWidget*, const QString&) { return Answer; };
         ShellDialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAsPath; };
         ShellDialogs().GetOpenFileName = [this](QWidget*, const QString&) { return OpenPath; };
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
-        Window = std::make_unique<TfmMain20091225>();
-        Window->show();
-        Settle();
+        ShowWindow();
     }
-    ~MainWindowAttack() override
-    {
-        Window.reset();
-        ResetShellDialogs();
-        TUserFeedback::SetErrorHandler(nullptr);
-    }
+    // (The window goes before its scratch folder.)
+    ~MainWindowAttack() override { Window.reset(); }
     int Windows(const QString& path)
     {
         int n = 0;
@@ -104,12 +87,10 @@ protected:
         }
     }
 
-    const TOptionsReset Reset;
     QTemporaryDir Dir;
-    QStringList Errors, Messages;
+    QStringList Messages;
     TSaveAnswer Answer = TSaveAnswer::No;
     QString SaveAsPath, OpenPath;
-    std::unique_ptr<TfmMain20091225> Window;
 };
 
 TEST_P(MainWindowAttack, RandomActions)

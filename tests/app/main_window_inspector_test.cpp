@@ -2,6 +2,8 @@
 // active document, its selection, property changes, undo and redo, and lets
 // go of a document before it goes.
 
+#include "main_window_fixture.h"
+
 #include "app/document_window.h"
 #include "app/inspector_frame.h"
 #include "app/main_window.h"
@@ -44,37 +46,15 @@ protected:
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-class MainWindowInspectorTest : public ::testing::Test {
+class MainWindowInspectorTest : public ::testing::Test, protected TMainWindowFixture {
 protected:
     MainWindowInspectorTest()
     {
-        AppOptions.CreateNewDoc = false;
-        AppOptions.FormMaximized = false;
-        AppOptions.FormWidth = 1000;
-        AppOptions.FormHeight = 700;
         AppOptions.InspectorFontName = QStringLiteral("DejaVu Sans");
         AppOptions.InspectorFontSize = 10;
         AppOptions.InspectorFontBold = true;
         AppOptions.InspectorCol0Width = 110;
-        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
-        ShellDialogs().AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
-        Window = std::make_unique<TfmMain20091225>();
-        Window->show();
-        Settle();
-    }
-    ~MainWindowInspectorTest() override
-    {
-        Window.reset();
-        ResetShellDialogs();
-        TUserFeedback::SetErrorHandler(nullptr);
+        ShowWindow();
     }
     TfrInspector& Frame() { return *Window->Inspector(); }
     // A new document with one cable on it.
@@ -103,10 +83,6 @@ protected:
         action->trigger();
         Settle();
     }
-
-    const TOptionsReset Reset;
-    QStringList Errors;
-    std::unique_ptr<TfmMain20091225> Window;
 };
 
 TEST_F(MainWindowInspectorTest, FollowsTheActiveDocumentAndItsSelection)

@@ -2,6 +2,8 @@
 // class, linked as a mining section's supply is drawn (supply, reactors,
 // mobile substation, bus bar, switchgear, receivers, cable nodes), written as
 // a PNG under the test tree's output folder for a person to look at.
+#include "main_window_fixture.h"
+
 #include "app/document_window.h"
 #include "app/inspector_frame.h"
 #include "app/main_window.h"
@@ -31,16 +33,9 @@
 #include <optional>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // Where an element goes: its class, its name, the centre of its symbol in
 // window pixels at 100 % (a pixel is 1000 document units there).

@@ -1,6 +1,8 @@
 // Switching a device on and off from the main window: the tool actions and
 // the double click on its state in the inspector, each one step of the history.
 
+#include "main_window_fixture.h"
+
 #include "app/document_window.h"
 #include "app/inspector_frame.h"
 #include "app/base_item_form.h"
@@ -54,25 +56,11 @@ namespace {
 
 using switch_test::TTestSwitch;
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-class MainWindowSwitchTest : public ::testing::Test {
+class MainWindowSwitchTest : public ::testing::Test, protected TMainWindowFixture {
 protected:
     MainWindowSwitchTest()
     {
-        AppOptions.CreateNewDoc = false;
-        AppOptions.FormMaximized = false;
-        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
-        ShellDialogs().AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
-        Window = std::make_unique<TfmMain20091225>();
-        Window->show();
-        Settle();
+        ShowWindow();
         Window->OpenDocument(QString());
         Panel = Window->ActivePanel();
         Device = TTestSwitch::Create(Panel, Panel->ActiveScheme(), Panel->ActiveLayer());
@@ -80,12 +68,6 @@ protected:
         Panel->History()->DeleteActions();
         Panel->Select(Device);
         Settle();
-    }
-    ~MainWindowSwitchTest() override
-    {
-        Window.reset();
-        ResetShellDialogs();
-        TUserFeedback::SetErrorHandler(nullptr);
     }
     TfrInspector& Frame() { return *Window->Inspector(); }
     int StateRow()
@@ -105,9 +87,6 @@ protected:
         Settle();
     }
 
-    const TOptionsReset Reset;
-    QStringList Errors;
-    std::unique_ptr<TfmMain20091225> Window;
     TFlexPanel* Panel = nullptr;
     TTestSwitch* Device = nullptr;
 };

@@ -1,3 +1,5 @@
+#include "main_window_fixture.h"
+
 #include "app/document_panel.h"
 #include "app/document_window.h"
 #include "app/title_block_template.h"
@@ -48,6 +50,7 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace palette_test {
 
@@ -63,27 +66,12 @@ protected:
 
 namespace {
 
-// Lets the queued refreshes and tool changes run.
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        // Closed document windows go.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, protected TMainWindowFixture {
 protected:
     MainWindowTest()
     {
-        AppOptions.CreateNewDoc = false;
-        AppOptions.FormMaximized = false;
         AppOptions.FormLeft = 0;
         AppOptions.FormTop = 0;
-        AppOptions.FormWidth = 1000;
-        AppOptions.FormHeight = 700;
-        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
         ShellDialogs().AskSaveChanges = [this](QWidget*, const QString& text) {
             Questions << text;
             return Answer;
@@ -97,16 +85,10 @@ protected:
             return OpenPath;
         };
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
-        Window = std::make_unique<TfmMain20091225>();
-        Window->show();
-        Settle();
+        ShowWindow();
     }
-    ~MainWindowTest() override
-    {
-        Window.reset();
-        ResetShellDialogs();
-        TUserFeedback::SetErrorHandler(nullptr);
-    }
+    // (The window goes before its scratch folder.)
+    ~MainWindowTest() override { Window.reset(); }
     QString Path(const QString& name) const { return Dir.filePath(name); }
     // A document file whose layers hold one box each.
     QString DocumentFile(const QString& name, int layers)
@@ -139,12 +121,10 @@ protected:
     }
     TFlexLayer* LayerOf(TfmChild* child, int i) { return child->Panel()->Layers()->GetLayer(i); }
 
-    const test::TOptionsReset Reset;
     QTemporaryDir Dir;
-    QStringList Errors, Questions, Messages, Filters;
+    QStringList Questions, Messages, Filters;
     TSaveAnswer Answer = TSaveAnswer::Cancel;
     QString SaveAsPath, OpenPath;
-    std::unique_ptr<TfmMain20091225> Window;
 };
 
 TEST_F(MainWindowTest, EveryActionHasItsCaptionCategoryAndShortcut)
@@ -309,6 +289,46 @@ TEST_F(MainWindowTest, LoadedDocumentsGetTheThreeLayersWithNothingLost)
             EXPECT_EQ(first->GetLayerName(), QStringLiteral("LAYER_BACKGROUNG"));
         }
     }
+}
+
+// A file with neither a scheme nor a layer (written by hand or by another
+// program) opens as a document with the three layers and a scheme to draw in,
+// and comes back the same from its own file.
+TEST_F(MainWindowTest, AFileWithoutSchemeOrLayersOpensAsADocumentToDrawIn)
+{
+    const QString path = Path(QStringLiteral("bare.vxm"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("document\nend\n");
+    }
+    TfmChild* child = Window->OpenDocument(path);
+    ASSERT_NE(child, nullptr) << Errors.join('\n').toStdString();
+    TFlexPanel* panel = child->Panel();
+    ASSERT_EQ(panel->Layers()->GetChildCount(), 3);
+    EXPECT_EQ(LayerOf(child, 0)->GetName(), QStringLiteral("LAYER_BACKGROUNG"));
+    EXPECT_EQ(LayerOf(child, 1)->GetName(), QStringLiteral("LAYER_RAMKA"));
+    EXPECT_EQ(LayerOf(child, 2)->GetName(), QStringLiteral("LAYER_DATA"));
+    EXPECT_EQ(panel->ActiveLayer(), LayerOf(child, 2));
+    ASSERT_NE(panel->ActiveScheme(), nullptr);
+    EXPECT_FALSE(panel->Modified);
+    auto* box = TFlexBox::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
+    ASSERT_NE(box, nullptr);
+    box->SetName(QStringLiteral("Drawn"));
+    Trigger(Window->acFileSave);
+    ASSERT_FALSE(panel->Modified) << Errors.join('\n').toStdString();
+
+    Answer = TSaveAnswer::No;
+    Trigger(Window->acFileClose);
+    ASSERT_TRUE(Window->Documents().empty());
+    child = Window->OpenDocument(path);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->Panel()->Layers()->GetChildCount(), 3);
+    EXPECT_EQ(LayerOf(child, 2)->GetName(), QStringLiteral("LAYER_DATA"));
+    ASSERT_NE(child->Panel()->ActiveScheme(), nullptr);
+    TFlexControl* drawn = child->Panel()->ActiveScheme()->FindChildByName(QStringLiteral("Drawn"));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetLayerName(), QStringLiteral("LAYER_DATA"));
 }
 
 TEST_F(MainWindowTest, TitleBlockEditingMakesOnlyThatLayerSelectableEverywhere)
@@ -519,9 +539,13 @@ TEST_F(MainWindowTest, TheZoomBoxAndItsSteps)
     panel->SetScale(1000);
     Window->UpdateInterface();
     EXPECT_FALSE(Window->acMashtZoomIN->isEnabled());
-    panel->SetScale(5);
-    Window->UpdateInterface();
-    EXPECT_FALSE(Window->acMashtZoomOUT->isEnabled());
+    // Zoom out is there while a smaller step is: at the smallest step and
+    // below it, it would change nothing or zoom in.
+    for (int32_t scale : {5, 7, 10, 11}) {
+        panel->SetScale(scale);
+        Window->UpdateInterface();
+        EXPECT_EQ(Window->acMashtZoomOUT->isEnabled(), scale > 10) << scale;
+    }
 
     // A typed scale is taken with Enter; Esc puts the panel's back.
     panel->SetScale(100);
@@ -592,6 +616,61 @@ TEST_F(MainWindowTest, ThePaletteFillsTheClassBoxAndTheCanvasCreatesByAClick)
     EXPECT_EQ(Window->CreatingClass(), nullptr);
     Settle();
     EXPECT_TRUE(Window->PaletteButton(0)->isChecked());
+}
+
+// While a line is drawn point by point the history takes no step back and
+// the window does not close: undo and close are not offered meanwhile.
+TEST_F(MainWindowTest, UndoAndCloseWaitForTheLineBeingDrawn)
+{
+    TFlexControlClass cable = FindControlClass(QStringLiteral("TVxCable"));
+    ASSERT_NE(cable, nullptr);
+    TfmChild* child = Window->OpenDocument(QString());
+    Settle();
+    // Something to undo first.
+    auto* box = TFlexBox::Create(child->Panel(), child->Panel()->ActiveScheme(), child->Panel()->ActiveLayer());
+    ASSERT_NE(box, nullptr);
+    Settle();
+    Window->UpdateInterface();
+    ASSERT_TRUE(Window->acEditUndo->isEnabled());
+
+    Window->SetCreatingClass(cable);
+    QWidget* viewport = child->Canvas()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(viewport, QPoint(380, 300));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(380, 300));
+    Settle();
+    ASSERT_TRUE(child->Panel()->InGesture()) << child->Panel()->ToolMode();
+    Window->UpdateInterface();
+    EXPECT_FALSE(Window->acEditUndo->isEnabled());
+    EXPECT_FALSE(Window->acFileClose->isEnabled());
+
+    // Esc ends the line; then both are there again.
+    QTest::keyClick(child->Canvas(), Qt::Key_Escape);
+    Settle();
+    ASSERT_FALSE(child->Panel()->InGesture());
+    Window->UpdateInterface();
+    EXPECT_TRUE(Window->acEditUndo->isEnabled());
+    EXPECT_TRUE(Window->acFileClose->isEnabled());
+}
+
+// The zoom tool's action shows and toggles the tool of the canvas in front,
+// also when another document's window put the window's tool back to select.
+TEST_F(MainWindowTest, TheZoomToolActionFollowsTheActiveCanvas)
+{
+    TfmChild* first = Window->OpenDocument(QString());
+    Settle();
+    Trigger(Window->acMashtZoom);
+    ASSERT_EQ(first->Panel()->ToolMode(), ftmZoom);
+    Window->OpenDocument(QString());
+    Settle();
+    Answer = TSaveAnswer::No;
+    Trigger(Window->acFileClose);
+    ASSERT_EQ(Window->ActiveDocument(), first);
+    Window->UpdateInterface();
+    EXPECT_EQ(Window->acMashtZoom->isChecked(), first->Panel()->ToolMode() == ftmZoom);
+    const int before = first->Panel()->ToolMode();
+    Trigger(Window->acMashtZoom);
+    EXPECT_NE(first->Panel()->ToolMode(), before) << "the action changed nothing";
 }
 
 TEST_F(MainWindowTest, TheClassBoxShowsEachElementClassBySymbol)

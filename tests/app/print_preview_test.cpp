@@ -20,18 +20,6 @@ using namespace varnex::test;
 
 namespace {
 
-// 400 x 300 mm printable at 10 pixels a millimetre.
-TPaperMetrics TenPixelsPerMm()
-{
-    TPaperMetrics paper;
-    paper.PageWidthPx = paper.PhysWidthPx = 4000;
-    paper.PageHeightPx = paper.PhysHeightPx = 3000;
-    paper.PageWidthMm = paper.PhysWidthMm = 400;
-    paper.PageHeightMm = paper.PhysHeightMm = 300;
-    paper.PxPerMmX = paper.PxPerMmY = paper.PxPerMm = 10.0;
-    return paper;
-}
-
 void SaveShot(const QImage& image, const char* name)
 {
     image.save(QStringLiteral(VARNEX_TEST_OUTPUT "/") + QLatin1String(name));

@@ -4,6 +4,7 @@
 
 #include "app/property_forms.h"
 #include "platform/bitmap.h"
+#include "platform/exceptions.h"
 #include "platform/user_feedback.h"
 #include "scheme/prop_dictionary.h"
 #include "scheme/vx_cable.h"
@@ -285,7 +286,12 @@ TEST_F(PropertyFormsTest, ThePictureFormLoadsAndSavesFilesAndRefusesUnknownOnes)
     EXPECT_EQ(form.Picture()->Width(), 30);
     EXPECT_TRUE(form.SavePicture(dir.filePath(QStringLiteral("copy.bmp"))));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("copy.bmp"))));
-    EXPECT_ANY_THROW(form.LoadPicture(dir.filePath(QStringLiteral("notes.txt"))));
+    try {
+        form.LoadPicture(dir.filePath(QStringLiteral("notes.txt")));
+        ADD_FAILURE() << "a text file loaded as a picture";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Неизвестный формат рисунка: notes.txt"));
+    }
     EXPECT_EQ(form.Picture()->Width(), 30) << "a refused file leaves the copy";
     EXPECT_FALSE(picture->PictureProp->IsLoaded()) << "nothing given back before OK";
 }

@@ -1,6 +1,8 @@
 // The run of the calculation from the main window, the report panel and its
 // outputs (text, .xlsx, .docx, printing).
 
+#include "main_window_fixture.h"
+
 #include "app/docx_writer.h"
 #include "app/document_window.h"
 #include "app/main_window.h"
@@ -43,9 +45,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <memory>
 
 using namespace varnex;
+using namespace varnex::test;
 
 namespace report_test {
 
@@ -89,14 +94,6 @@ const bool Registered = [] {
 } // namespace report_test
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 void SetProp(TFlexControl* control, const char* prop, const QString& text)
 {
@@ -166,20 +163,15 @@ struct TSection {
     TVxDest0* Motor = nullptr;
 };
 
-class ReportTest : public ::testing::Test {
+class ReportTest : public ::testing::Test, protected TMainWindowFixture {
 protected:
     ReportTest()
     {
-        AppOptions.CreateNewDoc = false;
-        AppOptions.FormMaximized = false;
         AppOptions.FormLeft = 0;
         AppOptions.FormTop = 0;
         AppOptions.FormWidth = 1100;
         AppOptions.FormHeight = 760;
-        TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Errors << text; };
-        // Documents close without saving.
-        ShellDialogs().AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
         ReportDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested,
                                                  int& filterIndex) {
             Filters << filter;
@@ -195,16 +187,13 @@ protected:
                                              const QString& details) {
             Messages << text << title << details;
         };
-        Window = std::make_unique<TfmMain20091225>();
-        Window->show();
-        Settle();
+        ShowWindow();
     }
+    // (The window goes before its scratch folder and the report's dialogs.)
     ~ReportTest() override
     {
         Window.reset();
         ResetReportDialogs();
-        ResetShellDialogs();
-        TUserFeedback::SetErrorHandler(nullptr);
     }
     TfmChild* NewDocument()
     {
@@ -237,13 +226,11 @@ protected:
         return cells;
     }
 
-    const test::TOptionsReset Reset;
     QTemporaryDir Dir;
-    QStringList Errors, Filters, Suggested, Opened, Messages;
+    QStringList Filters, Suggested, Opened, Messages;
     QString SavePath;
     int SaveFilterIndex = 0;
     bool CanOpen = true;
-    std::unique_ptr<TfmMain20091225> Window;
 };
 
 } // namespace
@@ -859,6 +846,59 @@ TEST(ReportFiles, AFailedWriteKeepsTheEarlierFile)
     WriteReportDocx(SampleTable(), path);
     WriteReportDocx(SampleTable(), path);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.docx")});
+}
+
+// A report written onto something that is not a regular file (a pipe, a
+// folder, a link to a pipe, a device node) is refused with a message, and the
+// thing stays what it was: each format writes a new file in the target's place.
+TEST(ReportFiles, AWriteOntoAnythingButARegularFileIsRefused)
+{
+    QTemporaryDir dir;
+    struct Target {
+        const char* What;
+        QString Path;
+        bool Made;
+    };
+    std::vector<Target> targets;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    targets.push_back({"pipe", fifo, mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0});
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    targets.push_back({"folder", folder, QDir(dir.path()).mkdir(QStringLiteral("folder"))});
+    const QString link = dir.filePath(QStringLiteral("link"));
+    targets.push_back({"link to a pipe", link, QFile::link(fifo, link)});
+    // A device node like /dev/full, made where nothing else uses it (needs root).
+    const QString device = dir.filePath(QStringLiteral("full"));
+    targets.push_back(
+        {"device", device, mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0});
+    const std::pair<const char*, std::function<void(const QString&)>> writers[] = {
+        {"text", [](const QString& path) { WriteReportTextFile(SampleTable(), path); }},
+        {"xlsx", [](const QString& path) { WriteReportXlsx(SampleTable(), path); }},
+        {"docx", [](const QString& path) { WriteReportDocx(SampleTable(), path); }},
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.What);
+        if (!target.Made) {
+            EXPECT_STREQ(target.What, "device") << "could not make it";
+            continue;
+        }
+        for (const auto& [name, write] : writers) {
+            SCOPED_TRACE(name);
+            try {
+                write(target.Path);
+                ADD_FAILURE() << "written";
+            } catch (const EWriteError& e) {
+                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Не удалось записать файл"))) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("not a regular file"))) << e.Message().toStdString();
+            }
+            const QFileInfo info(target.Path);
+            EXPECT_TRUE(info.exists());
+            EXPECT_FALSE(info.isFile());
+        }
+    }
+    // Nothing was left beside them (the folder aside).
+    const auto made = std::count_if(targets.begin(), targets.end(), [](const Target& t) { return t.Made; });
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+        made - 1);
 }
 
 TEST_F(ReportTest, SaveAndExportGoWhereTheUserSaysAndOpen)

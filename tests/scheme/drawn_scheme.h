@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,17 @@ inline TPaintedInk PaintedInk(TDrawnScheme& s, TFlexControl* object, int size)
                     ink.Where |= QRect(x, y, 1, 1);
                 }
             }
+    return ink;
+}
+
+// The dark pixels (grey below 128) of the picture in r, clipped to it.
+inline int InkIn(const QImage& image, const QRect& r)
+{
+    int ink = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++ink;
     return ink;
 }
 

@@ -11,16 +11,6 @@ using namespace varnex::test;
 
 namespace {
 
-int InkIn(const QImage& image, const QRect& r)
-{
-    int ink = 0;
-    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
-        for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++ink;
-    return ink;
-}
-
 TEST(Symbols, SourceCableAndCouplingArePainted)
 {
     TDrawnScheme s;

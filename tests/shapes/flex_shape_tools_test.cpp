@@ -10,6 +10,9 @@
 #include "shapes/flex_connector.h"
 #include "shapes/flex_curve.h"
 #include "shapes/flex_ellipse.h"
+#include "shapes/flex_regular_polygon.h"
+#include "shapes/flex_text.h"
+#include "shapes/flex_triangle.h"
 #include "shapes/shape_classes.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_history.h"
@@ -232,6 +235,40 @@ TEST_F(FlexShapeToolsTest, ConnectorDrawnFromBoxToBoxLinksBothEnds)
     Panel.History()->Undo();
     EXPECT_EQ(Saved(Panel), before);
     EXPECT_EQ(Errors, 0);
+}
+
+// A layer that lets objects move but not resize still takes new objects: each
+// has the size it is made with (not 0 x 0, which a load would turn into
+// 1 x 1), is moved into place by the creating drag, and loads back as saved.
+TEST_F(FlexShapeToolsTest, AnObjectMadeOnALayerThatLocksSizesHasItsFirstSize)
+{
+    TFlexLayer* fixed = Panel.Layers()->NewLayer();
+    fixed->SetResizable(false);
+    Panel.SetActiveLayer(fixed);
+    const TFlexControlClass classes[] = {ControlClassOf<TFlexBox>(), ControlClassOf<TFlexEllipse>(),
+        ControlClassOf<TFlexText>(), ControlClassOf<TFlexRegularPolygon>(), ControlClassOf<TFlexTriangle>()};
+    int x = 40;
+    for (TFlexControlClass cls : classes) {
+        SCOPED_TRACE(cls->Class->ClassName);
+        Panel.SetCreatingControlClass(cls);
+        Panel.MouseMove(0, x, 50);
+        Panel.MouseDown(mbLeft, ssLeft, x, 50);
+        Panel.MouseMove(ssLeft, x + 20, 80);
+        Panel.MouseUp(mbLeft, 0, x + 20, 80);
+        x += 50;
+        ASSERT_FALSE(Panel.InGesture());
+        TFlexControl* made = Panel.GetSelectedCount() == 1 ? Panel.GetSelected(0) : nullptr;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->ControlClass(), cls);
+        EXPECT_EQ(made->Layer(), fixed);
+        EXPECT_GT(made->GetWidth(), 0);
+        EXPECT_GT(made->GetHeight(), 0);
+    }
+    const QByteArray saved = Saved(Panel);
+    TRecordingHost otherHost;
+    TFlexPanel other(&otherHost);
+    LoadDocumentBytes(other, saved);
+    EXPECT_EQ(DocumentDifference(Saved(other), saved), "");
 }
 
 } // namespace

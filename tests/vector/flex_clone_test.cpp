@@ -231,4 +231,49 @@ TEST_F(FlexCloneTest, TheSourceIsStoredAsAReferenceAndLinkedAgainOnLoad)
     EXPECT_FALSE(loaded->GetAutoSize());
 }
 
+// Deleting a clone (alone, or with its source, on the source's scheme or
+// another) and undoing brings it back showing its source, as the document
+// was; a redo deletes it again.
+TEST_F(FlexCloneTest, AnUndoneDeletionBringsTheCloneBackWithItsSource)
+{
+    struct Case {
+        const char* What;
+        bool OtherScheme;
+        bool WithSource;
+    };
+    for (const Case& c : {Case{"clone", false, false}, Case{"clone on another scheme", true, false},
+             Case{"clone and source", false, true}}) {
+        SCOPED_TRACE(c.What);
+        Panel.NewDocument();
+        auto* box = NewObject(nullptr, {0, 0, 7000, 3000});
+        TFlexControl* parent = c.OtherScheme ? TFlexScheme::Create(&Panel, Panel.Schemes(), nullptr) : nullptr;
+        auto* clone = NewClone(parent, {20000, 0, 21000, 1000});
+        clone->SetSource(box);
+        const uint32_t cloneId = clone->GetID();
+        Panel.History()->Clear();
+        const QByteArray before = SaveDocumentBytes(Panel, false);
+
+        if (c.OtherScheme)
+            Panel.SetActiveScheme(static_cast<TFlexCustomScheme*>(clone->Parent()));
+        Panel.UnselectAll();
+        Panel.Select(clone);
+        if (c.WithSource)
+            Panel.Select(box);
+        Panel.DeleteSelected();
+        ASSERT_EQ(Panel.FindControlByID(cloneId), nullptr);
+        const QByteArray deleted = SaveDocumentBytes(Panel, false);
+
+        ASSERT_TRUE(Panel.History()->Undo());
+        auto* back = dynamic_cast<TFlexClone*>(Panel.FindControlByID(cloneId));
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetSource(), nullptr);
+        EXPECT_EQ(back->GetSource()->GetDocRect(), (TRect{0, 0, 7000, 3000}));
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), before);
+        ASSERT_TRUE(Panel.History()->Redo());
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), deleted);
+        ASSERT_TRUE(Panel.History()->Undo());
+        EXPECT_EQ(SaveDocumentBytes(Panel, false), before);
+    }
+}
+
 } // namespace
