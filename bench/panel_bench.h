@@ -21,7 +21,7 @@ public:
     TColor FillColor = clRed;
     void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext&) override
     {
-        canvas.SetBrush({FillColor, bsSolid, {}});
+        canvas.SetBrush(FillColor, bsSolid);
         canvas.FillRect(paintRect);
     }
 

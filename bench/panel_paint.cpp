@@ -279,7 +279,7 @@ void BM_CanvasSameRects(benchmark::State& state)
     TQtCanvas canvas(&image);
     for (auto _ : state)
         for (const TFill& f : fills) {
-            canvas.SetBrush({f.Color, bsSolid, {}});
+            canvas.SetBrush(f.Color, bsSolid);
             canvas.FillRect(f.Rect);
         }
     benchmark::DoNotOptimize(image.constBits());

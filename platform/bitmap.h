@@ -26,6 +26,12 @@ public:
     int32_t Height() const override { return FImage.height(); }
     bool Empty() const override { return FImage.isNull() || FImage.width() <= 0 || FImage.height() <= 0; }
     TRect BoundsRect() const { return {0, 0, Width(), Height()}; }
+    // An empty bitmap with the initial settings (shared, never changed).
+    static const TBitmap& Blank()
+    {
+        static const TBitmap blank;
+        return blank;
+    }
 
     // Resizes the picture; new pixels are white, kept pixels stay.
     void SetSize(int32_t width, int32_t height);

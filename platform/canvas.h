@@ -234,7 +234,24 @@ public:
     void SetPen(const TPen& pen) { FState.Pen = pen; }
     TBrush& Brush() { return FState.Brush; }
     const TBrush& Brush() const { return FState.Brush; }
-    void SetBrush(const TBrush& brush) { FState.Brush = brush; }
+    void SetBrush(const TBrush& brush)
+    {
+        // Most brushes of a paint are plain colours: the pattern bitmap is
+        // copied only when it differs (a copy of even an empty one costs a
+        // good part of a small object's fill).
+        FState.Brush.Color = brush.Color;
+        FState.Brush.Style = brush.Style;
+        if (!SamePattern(FState.Brush.Bitmap, brush.Bitmap))
+            FState.Brush.Bitmap = brush.Bitmap;
+    }
+    // A brush of a plain colour (and style), without a pattern.
+    void SetBrush(TColor color, TBrushStyle style = bsSolid)
+    {
+        FState.Brush.Color = color;
+        FState.Brush.Style = style;
+        if (!SamePattern(FState.Brush.Bitmap, TBitmap::Blank()))
+            FState.Brush.Bitmap = TBitmap();
+    }
     TFont& Font() { return FState.Font; }
     const TFont& Font() const { return FState.Font; }
     void SetFont(const TFont& font) { FState.Font = font; }
@@ -495,6 +512,14 @@ protected:
     int32_t LayoutText(const QString& text, TRect& rect, uint32_t flags);
 
 private:
+    // Two pattern bitmaps that are both empty, with the same settings: a copy
+    // of one over the other changes nothing.
+    static bool SamePattern(const TBitmap& a, const TBitmap& b)
+    {
+        return a.Image().isNull() && b.Image().isNull() && a.Transparent() == b.Transparent() &&
+               a.RawTransparentColor() == b.RawTransparentColor();
+    }
+
     void AddArc(TArcKind kind, const TRect& r, TPoint start, TPoint end);
     void AddText(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options);
     void UsePath(TPathDraw what);

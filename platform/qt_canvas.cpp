@@ -3,6 +3,7 @@
 #include "platform/fonts.h"
 
 #include <algorithm>
+#include <array>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QImage>
@@ -95,6 +96,34 @@ struct TQtCanvas::TImpl {
     QPainter Painter;
     bool RasterOps = false;
     bool ClipDirty = true;
+    // The painter is ready for a fill with a plain colour as PrepareSolidFill
+    // leaves it (active, the clip set and not empty, SourceOver), and nothing
+    // changed since but what marks the clip dirty.
+    bool SolidReady = false;
+    // The QColors of the last plain colours of solid fills, a few slots by
+    // the colour's bits: a paint of many objects uses a few colours in turn.
+    // Colours of the system palette are converted each time (the palette may
+    // change meanwhile).
+    struct TFillColor {
+        TColor Key = -1;
+        QColor Color;
+    };
+    std::array<TFillColor, 8> FillColors;
+    QColor SystemFillColor;
+
+    const QColor& FillColorOf(TColor color)
+    {
+        if (color < 0) {
+            SystemFillColor = ColorToQColor(color);
+            return SystemFillColor;
+        }
+        TFillColor& slot = FillColors[(uint32_t(color) * 2654435761u) >> 29];
+        if (slot.Key != color) {
+            slot.Color = ColorToQColor(color);
+            slot.Key = color;
+        }
+        return slot.Color;
+    }
     // Buffers kept from figure to figure, so that drawing allocates nothing.
     std::vector<QPoint> On, Off;
     TRings Rings;
@@ -205,8 +234,10 @@ TQtCanvas::~TQtCanvas() { Finish(); }
 
 void TQtCanvas::Finish()
 {
-    if (F && F->Painter.isActive())
+    if (F && F->Painter.isActive()) {
         F->Painter.end();
+        F->SolidReady = false;
+    }
 }
 
 // An image of a device pixel ratio above 1 (a high-resolution screen's back
@@ -442,19 +473,24 @@ bool TQtCanvas::Prepare(bool usePenMode)
     }
     p.setBrushOrigin(State().BrushOrigin.X, State().BrushOrigin.Y);
     p.setBackgroundMode(Qt::TransparentMode);
-    if (!usePenMode) {
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        return true;
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    if (usePenMode) {
+        const TPenMode mode = State().Pen.Mode;
+        if (mode == pmNop)
+            return false;
+        if (F->RasterOps)
+            composition = ModeOf(mode);
     }
-    TPenMode mode = State().Pen.Mode;
-    if (mode == pmNop)
-        return false;
-    p.setCompositionMode(F->RasterOps ? ModeOf(mode) : QPainter::CompositionMode_SourceOver);
+    p.setCompositionMode(composition);
+    F->SolidReady = composition == QPainter::CompositionMode_SourceOver;
     return true;
 }
 
 bool TQtCanvas::PrepareSolidFill()
 {
+    // Fill after fill of a paint: nothing to set again.
+    if (F->SolidReady && !F->ClipDirty)
+        return true;
     QPainter& p = F->Painter;
     if (!p.isActive())
         return false;
@@ -468,6 +504,7 @@ bool TQtCanvas::PrepareSolidFill()
         F->ClipDirty = false;
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    F->SolidReady = true;
     return true;
 }
 
@@ -711,8 +748,9 @@ bool TQtCanvas::DirectFigure(uint32_t& pen, uint32_t& brush, bool& fill) const
     fill = BrushVisible(b);
     if (fill && b.Style != bsSolid)
         return false;
-    pen = ColorToQColor(p.Color).rgb() & 0xFFFFFF;
-    brush = fill ? ColorToQColor(b.Color).rgb() & 0xFFFFFF : 0;
+    // (Both visible: neither clNone nor clDefault.)
+    pen = ColorToQRgb(p.Color) & 0xFFFFFF;
+    brush = fill ? ColorToQRgb(b.Color) & 0xFFFFFF : 0;
     return true;
 }
 
@@ -1313,7 +1351,7 @@ void TQtCanvas::DoRectangle(const TRect& r)
         InDirectRange(r.Top) && InDirectRange(r.Right) && InDirectRange(r.Bottom) && p.isActive() &&
         p.worldTransform().type() <= QTransform::TxTranslate) {
         if (r.Width() > 1 && r.Height() > 1 && PrepareSolidFill())
-            p.fillRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), ColorToQColor(inside.Color));
+            p.fillRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), F->FillColorOf(inside.Color));
         return;
     }
     if (!Prepare(true))
@@ -1405,7 +1443,7 @@ void TQtCanvas::DoFillRect(const TRect& rect, const TBrush& brush)
     // built for the most common fill of all.
     if (!brush.HasPattern() && brush.Style == bsSolid && BrushVisible(brush)) {
         if (PrepareSolidFill())
-            p.fillRect(ToQRect(rect), ColorToQColor(brush.Color));
+            p.fillRect(ToQRect(rect), F->FillColorOf(brush.Color));
         return;
     }
     if (!Prepare(false))
@@ -1437,6 +1475,7 @@ void TQtCanvas::DoInvertRegion(const TRegion& region)
         return;
     if (!F->RasterOps)
         return;
+    F->SolidReady = false;
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
     for (const QRect& r : region.Qt())
         p.fillRect(r, Qt::black);
@@ -1461,6 +1500,7 @@ void TQtCanvas::DoDrawFocusRect(const TRect& rect)
         return img;
     }();
     QRegion frame = QRegion(ToQRect(rect)).subtracted(QRegion(ToQRect(InflateRect(rect, -1, -1))));
+    F->SolidReady = false;
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setBrushOrigin(0, 0);
     QBrush b(checker);

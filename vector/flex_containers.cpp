@@ -204,46 +204,19 @@ void TFlexLayers::ChangeChildOrder(int curIndex, int newIndex)
 namespace {
 
 // Asks the memory for what the paint of an object reads first: the start of
-// the object (its table of virtual functions, flags, property pointers, owner,
-// layer and children), the end of it (where a class's own fields begin), and
-// the properties of its position, size, visibility and transparency, each in
-// the object's property block, several cache lines away from the object and
-// from each other. A document of thousands of objects does not stay in the
-// cache: asked for a few objects ahead, the loads overlap instead of each
-// object waiting for its own, and lines the paint does not read are not
-// fetched.
+// the object (its table of virtual functions, the values its position, size,
+// visibility and transparency properties keep there, owner, layer, flags and
+// children) and the end of it (where a class's own fields begin). A document
+// of thousands of objects does not stay in the cache: asked for a few objects
+// ahead, the loads overlap instead of each object waiting for its own.
 void PrefetchObject(const TFlexControl* c)
 {
     const char* at = reinterpret_cast<const char*>(c);
-    constexpr size_t head = 200; // up to and including the list of children
+    constexpr size_t head = 80; // up to and including the list of children
     static_assert(sizeof(TFlexControl) > head + 64);
-    for (size_t offset = 0; offset < head; offset += 64)
-        __builtin_prefetch(at + offset);
+    __builtin_prefetch(at);
     __builtin_prefetch(at + head - 1);
-    // The end: the alpha buffer pointer, and the first fields of the class.
-    __builtin_prefetch(at + sizeof(TFlexControl) - 32);
     __builtin_prefetch(at + sizeof(TFlexControl) + 8);
-}
-
-// The value end of a property (its value and its hook), which is what a read
-// of the value touches.
-template <class TProp>
-void PrefetchPropValue(const TProp* prop)
-{
-    const char* at = reinterpret_cast<const char*>(prop);
-    __builtin_prefetch(at + sizeof(TProp) / 2);
-    __builtin_prefetch(at + sizeof(TProp) - 1);
-}
-
-// Only once the object itself has arrived: the property pointers are read from it.
-void PrefetchPaintProps(const TFlexControl* c)
-{
-    PrefetchPropValue(c->LeftProp);
-    PrefetchPropValue(c->TopProp);
-    PrefetchPropValue(c->WidthProp);
-    PrefetchPropValue(c->HeightProp);
-    PrefetchPropValue(c->VisibleProp);
-    PrefetchPropValue(c->TransparencyProp);
 }
 
 } // namespace
@@ -411,17 +384,14 @@ void TFlexCustomScheme::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY
         index->ChildrenToPaint(this, paintX, paintY, context.ClipRect, children);
     else
         TFlexPaintIndex::PlainOrder(this, children);
-    // A few objects ahead, their memory is asked for while this one paints;
-    // the properties of one asked for earlier follow nearer.
-    constexpr size_t ahead = 12, propsAhead = 6;
+    // A few objects ahead, their memory is asked for while this one paints.
+    constexpr size_t ahead = 8;
     const size_t n = children.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + ahead < n)
             PrefetchObject(children[i + ahead]);
-        if (i + propsAhead < n)
-            PrefetchPaintProps(children[i + propsAhead]);
         TFlexControl* child = children[i];
-        child->PaintAll(canvas, paintX + child->LeftProp->GetValue(), paintY + child->TopProp->GetValue(), context);
+        child->PaintAll(canvas, paintX + child->GetLeft(), paintY + child->GetTop(), context);
     }
 }
 

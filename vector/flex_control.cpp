@@ -232,6 +232,8 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
         FProps.Reserve(cls->PropCount > 0 ? cls->PropCount : 16, cls->PropBytes);
         TScopeGuard checkNames([this] { FProps.SetNamesKnownUnique(false); });
         CreateProperties();
+        FHookedValues = LeftProp->OnGetValue || TopProp->OnGetValue || WidthProp->OnGetValue ||
+                        HeightProp->OnGetValue || TransparencyProp->OnGetValue;
         cls->PropNamesChecked = true;
         cls->PropCount = FProps.Count();
         cls->PropBytes = FProps.ArenaBytes();
@@ -341,14 +343,19 @@ void TFlexControl::CreateProperties()
     NameProp->SetStyle(psVisible | psDontStore | psNoRepaint);
     LeftProp = AddProp<TIntProp>(QStringLiteral("Left"));
     LeftProp->SetStyle(psVisible | psScaled);
+    LeftProp->LinkedValue = &FLeft;
     TopProp = AddProp<TIntProp>(QStringLiteral("Top"));
     TopProp->SetStyle(psVisible | psScaled);
+    TopProp->LinkedValue = &FTop;
     WidthProp = AddProp<TIntProp>(QStringLiteral("Width"));
     WidthProp->SetStyle(psVisible | psScaled);
+    WidthProp->LinkedValue = &FWidth;
     HeightProp = AddProp<TIntProp>(QStringLiteral("Height"));
     HeightProp->SetStyle(psVisible | psScaled);
+    HeightProp->LinkedValue = &FHeight;
     VisibleProp = AddProp<TBoolProp>(QStringLiteral("Visible"));
     VisibleProp->SetStyle(psDontStore);
+    VisibleProp->LinkedIndex = &FVisible;
     HintProp = AddProp<TStrListProp>(QStringLiteral("Hint"));
     HintProp->SetStyle(psVisible | psNoRepaint);
     ShowHintProp = AddProp<TBoolProp>(QStringLiteral("ShowHint"));
@@ -361,6 +368,7 @@ void TFlexControl::CreateProperties()
     UserDataProp->SetStyle(psVisible);
     TransparencyProp = AddProp<TIntProp>(QStringLiteral("Transparency"));
     TransparencyProp->SetStyle(psVisible);
+    TransparencyProp->LinkedValue = &FTransparency;
     SelectableProp = AddProp<TBoolProp>(QStringLiteral("Selectable"));
     SelectableProp->SetStyle(psNoRepaint);
 }
@@ -699,15 +707,14 @@ uint32_t TFlexControl::GetID() const { return IDProp->GetValue(); }
 void TFlexControl::SetID(uint32_t value) { IDProp->SetValue(value); }
 QString TFlexControl::GetName() const { return NameProp->GetValue(); }
 void TFlexControl::SetName(const QString& value) { NameProp->SetValue(value); }
-int32_t TFlexControl::GetLeft() const { return LeftProp->GetValue(); }
+int32_t TFlexControl::HookedLeft() const { return LeftProp->GetValue(); }
 void TFlexControl::SetLeft(int32_t value) { LeftProp->SetValue(value); }
-int32_t TFlexControl::GetTop() const { return TopProp->GetValue(); }
+int32_t TFlexControl::HookedTop() const { return TopProp->GetValue(); }
 void TFlexControl::SetTop(int32_t value) { TopProp->SetValue(value); }
-int32_t TFlexControl::GetWidth() const { return WidthProp->GetValue(); }
+int32_t TFlexControl::HookedWidth() const { return WidthProp->GetValue(); }
 void TFlexControl::SetWidth(int32_t value) { WidthProp->SetValue(value); }
-int32_t TFlexControl::GetHeight() const { return HeightProp->GetValue(); }
+int32_t TFlexControl::HookedHeight() const { return HeightProp->GetValue(); }
 void TFlexControl::SetHeight(int32_t value) { HeightProp->SetValue(value); }
-bool TFlexControl::GetVisible() const { return VisibleProp->GetValue(); }
 void TFlexControl::SetVisible(bool value) { VisibleProp->SetValue(value); }
 QString TFlexControl::GetHint() const { return HintProp->GetText(); }
 void TFlexControl::SetHint(const QString& value)
@@ -719,7 +726,7 @@ bool TFlexControl::GetShowHint() const { return ShowHintProp->GetValue(); }
 void TFlexControl::SetShowHint(bool value) { ShowHintProp->SetValue(value); }
 int32_t TFlexControl::GetTag() const { return TagProp->GetValue(); }
 void TFlexControl::SetTag(int32_t value) { TagProp->SetValue(value); }
-int32_t TFlexControl::GetTransparency() const { return TransparencyProp->GetValue(); }
+int32_t TFlexControl::HookedTransparency() const { return TransparencyProp->GetValue(); }
 void TFlexControl::SetTransparency(int32_t value) { TransparencyProp->SetValue(value); }
 bool TFlexControl::GetSelectable() const { return SelectableProp->GetValue(); }
 void TFlexControl::SetSelectable(bool value) { SelectableProp->SetValue(value); }
@@ -1187,7 +1194,7 @@ void TFlexControl::GetScaledPoints(TPointArray& points, int32_t originX, int32_t
 
 void TFlexControl::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
 {
-    rect = {paintX, paintY, ClampedSum(paintX, WidthProp->GetValue()), ClampedSum(paintY, HeightProp->GetValue())};
+    rect = {paintX, paintY, ClampedSum(paintX, GetWidth()), ClampedSum(paintY, GetHeight())};
 }
 
 bool TFlexControl::IsPointInside(int32_t x, int32_t y) { return GetPaintRect().Contains({x, y}); }
@@ -1490,18 +1497,14 @@ void TFlexControl::Paint(TCanvas&, const TRect&, const TPaintContext&) {}
 
 void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, const TPaintContext& context)
 {
-    // The object's own values, each kept in a property of its own, are read
-    // once and side by side (their loads overlap: a document of thousands of
-    // objects does not fit in the cache).
-    // Straight from the properties: the getters are calls of their own here
-    // (this code is built to be loaded at any address, and the compiler keeps
-    // every exported function replaceable).
-    const bool visible = VisibleProp->GetValue();
-    const int32_t width = WidthProp->GetValue();
-    const int32_t height = HeightProp->GetValue();
-    int32_t t = TransparencyProp->GetValue();
-    if (!visible || (FLayer && !FLayer->GetVisible()))
+    // Only the object's first lines are read before it is known to be
+    // painted (the values its properties keep there): a document of
+    // thousands of objects does not fit in the cache.
+    if (!GetVisible() || (FLayer && !FLayer->GetVisible()))
         return;
+    const int32_t width = GetWidth();
+    const int32_t height = GetHeight();
+    int32_t t = GetTransparency();
     TFlexControlOwner* panel = FOwner;
     auto toClient = [panel](const TRect& r) { return panel ? panel->DocToClientRect(r) : r; };
     const TRect own{paintX, paintY, ClampedSum(paintX, width), ClampedSum(paintY, height)};
@@ -1520,11 +1523,8 @@ void TFlexControl::PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, con
             ownClientKnown = true;
         }
     }
-    // Read before it is written: an object painted without a buffer leaves
-    // its cache line clean (a repaint of thousands of objects would write
-    // every one of them back to memory).
-    if (FAlphaBuffer)
-        FAlphaBuffer = nullptr;
+    // (FAlphaBuffer is set only below, for the time of the object's own
+    // paint: it is none here.)
     if (FLayer && FLayer->GetTransparency() > 0)
         t = (100 - FLayer->GetTransparency()) * t / 100 + FLayer->GetTransparency();
     const bool blend = PaintMode == 1 || (PaintMode == 0 && t >= 1 && !context.Export);

@@ -107,6 +107,35 @@ class TFlexControl : public TObject {
     friend struct TFlexControlAccess;
     friend TFlexControl* CreateControl(TFlexControlClass, TFlexControlOwner*, TFlexControl*, TFlexLayer*);
 
+    // What a paint of the document reads of every object, side by side at
+    // the object's start: a document of thousands of objects does not stay in
+    // the cache, and a repaint then waits for a line or two of each object
+    // instead of a dozen spread over the object and its properties. The
+    // position, size, Visible and Transparency are kept here by their
+    // properties (as their linked values), which stay the one way to change
+    // them (undo, notifications, the inspector).
+    int32_t FLeft = 0;
+    int32_t FTop = 0;
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    int32_t FVisible = 0; // the index of Visible
+    int32_t FTransparency = 0;
+    TFlexControlOwner* FOwner;
+    TFlexLayer* FLayer = nullptr;
+    // One of Left, Top, Width, Height and Transparency computes its value (a
+    // read hook, set when the properties are made): the fields above do not
+    // hold it, the property is asked.
+    bool FHookedValues = false;
+
+public:
+    bool NoOwnPaint = false;
+    bool AlwaysPaint = false;
+    bool AnchorEnabled = true;
+    int32_t PaintMode = 0;
+
+private:
+    std::vector<TFlexControl*> FChildren;
+
 public:
     virtual TFlexControlClass ControlClass() const;
     static TFlexControl* Create(TFlexControlOwner* owner, TFlexControl* parent, TFlexLayer* layer);
@@ -126,10 +155,6 @@ public:
     bool HasState(uint8_t bits) const { return (FState & bits) != 0; }
     TPropList& Props() const { return FProps; }
     uint32_t OldID() const { return FOldID; }
-    bool NoOwnPaint = false;
-    bool AlwaysPaint = false;
-    bool AnchorEnabled = true;
-    int32_t PaintMode = 0;
     int32_t UpdateCounter() const { return FUpdateCounter; }
     int32_t PointsEditCounter() const { return FPointsEditCounter; }
     int32_t TransformCounter() const { return FTransformCounter; }
@@ -269,15 +294,15 @@ public:
     void SetID(uint32_t value);
     QString GetName() const;
     void SetName(const QString& value);
-    int32_t GetLeft() const;
+    int32_t GetLeft() const { return FHookedValues ? HookedLeft() : FLeft; }
     void SetLeft(int32_t value);
-    int32_t GetTop() const;
+    int32_t GetTop() const { return FHookedValues ? HookedTop() : FTop; }
     void SetTop(int32_t value);
-    int32_t GetWidth() const;
+    int32_t GetWidth() const { return FHookedValues ? HookedWidth() : FWidth; }
     void SetWidth(int32_t value);
-    int32_t GetHeight() const;
+    int32_t GetHeight() const { return FHookedValues ? HookedHeight() : FHeight; }
     void SetHeight(int32_t value);
-    bool GetVisible() const;
+    bool GetVisible() const { return FVisible != 0; }
     void SetVisible(bool value);
     QString GetHint() const;
     void SetHint(const QString& value);
@@ -285,7 +310,7 @@ public:
     void SetShowHint(bool value);
     int32_t GetTag() const;
     void SetTag(int32_t value);
-    int32_t GetTransparency() const;
+    int32_t GetTransparency() const { return FHookedValues ? HookedTransparency() : FTransparency; }
     void SetTransparency(int32_t value);
     bool GetSelectable() const;
     void SetSelectable(bool value);
@@ -382,6 +407,12 @@ private:
     friend class TFlexLayer;
     friend class TFlexLayers;
     friend class TFlexSchemes;
+    // The values of the properties with a read hook (FHookedValues).
+    int32_t HookedLeft() const;
+    int32_t HookedTop() const;
+    int32_t HookedWidth() const;
+    int32_t HookedHeight() const;
+    int32_t HookedTransparency() const;
     // Raises "List index out of bounds (%d)" for an index that names no attached link end.
     void CheckLinkIndex(int index) const;
     // Teardown's way out of a parent that goes too, when no one hears of the
@@ -408,9 +439,7 @@ private:
     static void NoteTreeChange() { FTreeChanges.fetch_add(1, std::memory_order_relaxed); }
 
     inline static std::atomic<uint64_t> FTreeChanges{0};
-    TFlexControlOwner* FOwner;
     TFlexControl* FParent = nullptr;
-    TFlexLayer* FLayer = nullptr;
     uint8_t FState = fsCreating;
     // The number of the panel's load that made the object (0: none).
     uint32_t FMadeInLoad = 0;
@@ -418,7 +447,6 @@ private:
     // and Construct frees it when the making is done.
     bool FMaking = false;
     bool FFreedWhileMade = false;
-    std::vector<TFlexControl*> FChildren;
     // Part of the object (made with it, emptied by Teardown, gone with it);
     // reached through the const Props() as the object's own state.
     mutable TPropList FProps;

@@ -175,11 +175,10 @@ void TBrushProp::Setup(TCanvas* canvas, int32_t)
 {
     if (!canvas)
         return;
-    TBrush brush = FBrush;
-    brush.Bitmap = TBitmap(); // the pattern bitmap is painted by the fill helpers, not the brush
-    if (FMethod != bmHatch || FBrush.Color == clNone)
-        brush.Style = bsClear;
-    canvas->SetBrush(brush);
+    // The colour and style only: the pattern bitmap is painted by the fill
+    // helpers, not the brush.
+    const bool clear = FMethod != bmHatch || FBrush.Color == clNone;
+    canvas->SetBrush(FBrush.Color, clear ? bsClear : FBrush.Style);
 }
 
 bool TBrushProp::IsClear() const

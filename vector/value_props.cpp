@@ -42,17 +42,22 @@ void TEnumProp::AddItem(const QString& name)
 
 void TEnumProp::SetEnumIndex(int32_t index)
 {
-    if (index == FEnumIndex || IsReadOnly())
+    if (index == EnumIndex() || IsReadOnly())
         return;
-    ApplyChange([&] { FEnumIndex = index; });
+    ApplyChange([&] {
+        if (LinkedIndex)
+            *LinkedIndex = index;
+        FEnumIndex = index;
+    });
 }
 
 QString TEnumProp::GetDisplayValue()
 {
     const QStringList& items = Items();
-    if (FEnumIndex < 0 || FEnumIndex >= items.size())
+    const int32_t index = EnumIndex();
+    if (index < 0 || index >= items.size())
         return QString();
-    return items[FEnumIndex];
+    return items[index];
 }
 
 void TEnumProp::SetPropValue(const QString& name, const TVariant& value)
@@ -75,9 +80,10 @@ TVariant TEnumProp::GetPropValue(const QString& name)
     if (!name.isEmpty())
         return TCustomProp::GetPropValue(name);
     const QStringList& items = Items();
-    if (FEnumIndex < 0 || FEnumIndex >= items.size())
+    const int32_t index = EnumIndex();
+    if (index < 0 || index >= items.size())
         return TVariant(); // nothing to write for an index that names no item
-    return TVariant(items[FEnumIndex]);
+    return TVariant(items[index]);
 }
 
 void TEnumProp::GetEnumList(QStringList& list) { list = Items(); }

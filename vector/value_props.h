@@ -16,11 +16,18 @@ class TEnumProp : public TCustomProp {
 public:
     TEnumProp();
 
-    int32_t EnumIndex() const { return FEnumIndex; }
+    int32_t EnumIndex() const { return LinkedIndex ? *LinkedIndex : FEnumIndex; }
     virtual void SetEnumIndex(int32_t index); // not range-checked
     // Sets the index without the change protocol: for the defaults of a new
     // object, when nothing can see them change.
-    void InitEnumIndex(int32_t index) { FEnumIndex = index; }
+    void InitEnumIndex(int32_t index)
+    {
+        if (LinkedIndex)
+            *LinkedIndex = index;
+        FEnumIndex = index;
+    }
+    // An outside integer the index is kept in (written through, read back).
+    int32_t* LinkedIndex = nullptr;
     void AddItem(const QString& name);
     int GetItemCount() const { return static_cast<int>(Items().size()); }
     const QStringList& Items() const { return FSharedItems ? *FSharedItems : FItems; }
