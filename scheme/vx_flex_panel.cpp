@@ -9,7 +9,9 @@
 #include "scheme/vx_units.h"
 #include "shapes/flex_connector.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_history.h"
 #include "vector/flex_tool_states.h"
+#include "vector/flex_utils.h"
 #include "vector/link_props.h"
 
 #include <Qt>
@@ -394,6 +396,14 @@ TFlexControl* TVxFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, i
     TFlexLayer* layer, TFlexCustomScheme* scheme, int32_t width, int32_t height)
 {
     TStateBlueItemGuard creating(StateBlue, sbCreateControl);
+    // The object, its designation, defaults and label are one step (a click
+    // on the canvas or a paste already holds its own).
+    const THistoryActionClass step = ActionClassOf<TPanelCreateControlsHistoryGroup>();
+    const bool opened = History()->BeginPanelGroup(step) != nullptr;
+    TScopeGuard endStep([&] {
+        if (opened)
+            History()->EndPanelGroup(step);
+    });
     TFlexControl* control = TVxFlexPanelLine::CreateControl(cls, left, top, snapIt, layer, scheme, width, height);
     if (!control)
         return nullptr;
@@ -415,6 +425,48 @@ TFlexControl* TVxFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, i
             return nullptr;
     }
     return control;
+}
+
+void TVxFlexPanel::LoadFromFiler(TFlexFiler& filer, int mode)
+{
+    TVxFlexPanelLine::LoadFromFiler(filer, mode);
+    if (mode == 1)
+        ReleaseStrayPastedLinks();
+}
+
+void TVxFlexPanel::ReleaseStrayPastedLinks()
+{
+    // What the paste made is the selection.
+    std::set<const TFlexControl*> pasted;
+    std::vector<TFlexControl*> lines;
+    for (int i = 0; i < GetSelectedCount(); ++i) {
+        TPassControlRec rec;
+        for (TFlexControl* c = BeginControlWalk(GetSelected(i), rec); c; c = NextControlInWalk(rec)) {
+            pasted.insert(c);
+            if (dynamic_cast<TFlexConnector*>(c))
+                lines.push_back(c);
+        }
+        EndControlWalk(rec);
+    }
+    // (A handler told of a released end may free objects.)
+    TWatchedControls watched(lines);
+    for (size_t i = 0; i < watched.Size(); ++i) {
+        for (int end = 0; end < 2 && watched.Alive(i); ++end) {
+            auto* line = static_cast<TFlexConnector*>(watched[i]);
+            TLinkPointProp* link = end == 0 ? line->LinkAProp : line->LinkBProp;
+            TFlexControl* target = link ? link->LinkedControl() : nullptr;
+            if (!target || pasted.count(target))
+                continue;
+            const TRect doc = target->GetDocRect();
+            bool onPoint = false;
+            for (int k = 0; k < target->GetLinkPointCount() && !onPoint; ++k) {
+                const TPoint p = target->GetLinkPoint(k);
+                onPoint = TPoint{doc.Left + p.X, doc.Top + p.Y} == link->LinkPoint();
+            }
+            if (!onPoint)
+                link->SetLinkedControl(nullptr);
+        }
+    }
 }
 
 TRegion TVxFlexPanel::GetMarkersRegion()

@@ -98,6 +98,13 @@ public:
         TFlexLayer* layer = nullptr, TFlexCustomScheme* scheme = nullptr, int32_t width = 0,
         int32_t height = 0) override;
 
+    // A paste (mode 1) lets go of every line end it linked to an object it
+    // did not bring when the end does not lie on one of that object's link
+    // points (or the object has none): the reference named an object by an ID
+    // that another object may have taken since the copy (IDs are given again
+    // once freed), or the object moved away from the end meanwhile.
+    void LoadFromFiler(TFlexFiler& filer, int mode) override;
+
     // No markers while the only selected object is an element, a line or a
     // short-circuit point.
     TRegion GetMarkersRegion() override;
@@ -118,6 +125,7 @@ public:
     void DoNotify(TFlexControl* control, TFlexNotify notify) override;
 
 private:
+    void ReleaseStrayPastedLinks();
     // Selects the value labels and short-circuit points of the selected
     // objects too; returns what was added.
     std::vector<TFlexControl*> SelectLinkedObjects();

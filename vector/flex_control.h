@@ -291,6 +291,8 @@ public:
 
     // ---- standard property accessors (every write goes through the property list)
     uint32_t GetID() const;
+    // The number of the owner's load that made the object (0: none).
+    uint32_t MadeInLoad() const { return FMadeInLoad; }
     void SetID(uint32_t value);
     QString GetName() const;
     void SetName(const QString& value);

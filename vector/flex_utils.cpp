@@ -264,6 +264,10 @@ bool ResolveRefPath(const QString& text, TFlexControlOwner*& panel, TFlexControl
             before = true;
     }
     control = panel->FindControlByID(id);
+    // An object this load made may have taken the number of one that went
+    // before: it is not the object the reference names.
+    if (control && before && control->MadeInLoad() != 0 && control->MadeInLoad() == panel->LoadNumber())
+        return false;
     // A paste may come from another document, whose IDs name other objects
     // here: a reference to an object the paste did not bring holds only for
     // the object of that ID that bears the name the reference gives.

@@ -35,16 +35,6 @@ using namespace varnex::test;
 
 namespace {
 
-// Which layer takes the mouse is a view setting, no change of the document.
-QByteArray WithoutViewSettings(const QByteArray& bytes)
-{
-    QByteArray result;
-    for (const QByteArray& line : bytes.split('\n'))
-        if (!line.contains("Selectable"))
-            result += line + '\n';
-    return result;
-}
-
 // The document as its file would hold it, the modified mark left alone.
 QByteArray DocumentBytes(TFlexPanel* panel, const QString& scratch)
 {

@@ -9,6 +9,7 @@
 #include "scheme/vx_option.h"
 #include "tests/support/scheme/options_reset.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QStringList>
@@ -24,6 +25,17 @@ inline void Settle()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A document's text without the view settings (which layer takes the mouse
+// is a view setting, no change of the document).
+inline QByteArray WithoutViewSettings(const QByteArray& bytes)
+{
+    QByteArray result;
+    for (const QByteArray& line : bytes.split('\n'))
+        if (!line.contains("Selectable"))
+            result += line + '\n';
+    return result;
 }
 
 // The options of a main window of 1000 x 700 pixels, not maximised, that

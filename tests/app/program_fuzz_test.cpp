@@ -14,6 +14,8 @@
 // (1), VARNEX_PROGRAM_FUZZ_STEPS the
 // steps of each; VARNEX_PROGRAM_FUZZ_TRACE prints every step.
 
+#include "main_window_fixture.h"
+
 #include "app/document_panel.h"
 #include "app/document_window.h"
 #include "app/inspector_frame.h"
@@ -64,6 +66,8 @@
 #include <set>
 
 using namespace varnex;
+using varnex::test::Settle;
+using varnex::test::WithoutViewSettings;
 
 namespace {
 
@@ -72,24 +76,6 @@ int EnvInt(const char* name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Which layer takes the mouse is a view setting, no change of the document.
-QByteArray WithoutViewSettings(const QByteArray& bytes)
-{
-    QByteArray result;
-    for (const QByteArray& line : bytes.split('\n'))
-        if (!line.contains("Selectable"))
-            result += line + '\n';
-    return result;
 }
 
 // What differs first between two document texts.

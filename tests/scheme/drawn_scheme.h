@@ -16,9 +16,11 @@
 #include "scheme/vx_node.h"
 #include "scheme/vx_palette_classes.h"
 #include "scheme/vx_source.h"
+#include "platform/scope_guard.h"
 #include "platform/streams.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 #include "vector/flex_test_util.h"
 
@@ -85,8 +87,15 @@ public:
     // A line of class T from link point pa of a to link point pb of b (an end
     // without an element stays free at a point of its own).
     template <class T = TVxCable>
+    // One undo step, as a line drawn on the canvas is.
     T* Link(const QString& name, TFlexControl* a, int pa, TFlexControl* b, int pb)
     {
+        const THistoryActionClass step = ActionClassOf<TPanelCreateControlsHistoryGroup>();
+        const bool opened = Panel.History()->BeginPanelGroup(step) != nullptr;
+        TScopeGuard end([&] {
+            if (opened)
+                Panel.History()->EndPanelGroup(step);
+        });
         auto* line = Place<T>(name, 0, 0);
         const TPoint freeA{1000, 1000}, freeB{5000, 5000};
         line->LinkAProp->SetLinkedControl(a);

@@ -76,10 +76,14 @@ public:
         case 1: {
             const TFlexControlClass cls = Classes[size_t(Rand(int(Classes.size())))];
             Log << QStringLiteral("place %1").arg(QString::fromLatin1(cls->ClassName()));
+            // One step (a short-circuit point added to it is another).
+            OneStep = true;
             TFlexControl* c = p.CreateControl(cls, Rand(500) * 1000, Rand(400) * 1000, false, S.DataLayer());
             if (c && Rand(3) == 0)
-                if (auto* e = dynamic_cast<TVxElementBase*>(c))
+                if (auto* e = dynamic_cast<TVxElementBase*>(c)) {
+                    OneStep = false;
                     e->AddPointKZ();
+                }
             break;
         }
         case 2:
