@@ -63,7 +63,8 @@ bool LockIsFree(const QString& path)
 
 class ProgramEndTest : public ::testing::Test {
 protected:
-    void Start(const QStringList& arguments = {})
+    // ignored: a signal the program is started with ignored (nohup).
+    void Start(const QStringList& arguments = {}, int ignored = 0)
     {
         // A folder of its own for each start: its own channel too.
         Folder = Dir.filePath(QStringLiteral("program%1").arg(++Starts));
@@ -81,6 +82,10 @@ protected:
                    (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("intercept_tls_get_addr=0"));
         Program.setProcessEnvironment(env);
         Program.setWorkingDirectory(Dir.path());
+        Program.setChildProcessModifier([ignored] {
+            if (ignored)
+                ::signal(ignored, SIG_IGN);
+        });
         Program.start(Exe, arguments);
         ASSERT_TRUE(Program.waitForStarted(10000));
         Channel = TSingleInstance::DefaultServerName(Exe);
@@ -152,6 +157,19 @@ TEST_F(ProgramEndTest, EachEndSignalEndsTheProgramThroughItsOwnClose)
         TSingleInstance next(Channel);
         EXPECT_TRUE(next.LockStartAndCheckAlone());
     }
+}
+
+// Started with SIGHUP ignored (nohup), the program stays when its terminal
+// goes, and ends on SIGTERM all the same.
+TEST_F(ProgramEndTest, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    Start({}, SIGHUP);
+    ASSERT_TRUE(WaitUntilUp()) << Program.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(Program.processId()), SIGHUP);
+    EXPECT_FALSE(Program.waitForFinished(1500));
+    ASSERT_GE(EndBy(SIGTERM), 0) << Program.readAllStandardError().toStdString();
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
 }
 
 // A message box on the screen (a document that cannot be opened, handed over
