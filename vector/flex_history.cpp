@@ -781,14 +781,30 @@ void TControlUngroupHistoryAction::Undo(TObject*)
 // ---------------------------------------------------------------------------
 // Create and destroy groups
 
+// The block of an object being made or going holds its children: their own
+// coming and going is no step of its own. Another object that a handler frees
+// or makes meanwhile is not in that block: its step joins the group, which
+// undoes and redoes it with the object.
 bool TCreateDestroyHistoryGroup::IsRecordable(TObject* source, THistoryGroup* parent)
 {
-    if (!dynamic_cast<TFlexControl*>(source))
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (!control)
         return false;
     for (THistoryGroup* p = parent; p; p = p->Parent())
-        if (dynamic_cast<TCreateDestroyHistoryGroup*>(p))
+        if (auto* outer = dynamic_cast<TCreateDestroyHistoryGroup*>(p); outer && outer->Covers(control))
             return false;
     return THistoryGroup::IsRecordable(source, parent);
+}
+
+bool TCreateDestroyHistoryGroup::Covers(const TFlexControl* control) const
+{
+    // Begun for no object: it covers all.
+    if (!FSourceAddress)
+        return true;
+    for (const TFlexControl* c = control; c; c = c->Parent())
+        if (c == FSourceAddress)
+            return true;
+    return false;
 }
 
 void TCreateDestroyHistoryGroup::SavePlace(TObject* source)
@@ -797,6 +813,7 @@ void TCreateDestroyHistoryGroup::SavePlace(TObject* source)
     if (!control)
         return;
     FPanel = control->Owner();
+    FSourceAddress = control;
     FSourceId = IdOf(control);
     FParentId = IdOf(control->Parent());
     FIndex = control->Parent() ? control->Parent()->IndexOfChild(control) : -1;
@@ -836,16 +853,23 @@ void TCreateDestroyHistoryGroup::FreeSource(TObject* source)
 
 void TControlCreateHistoryGroup::SaveUndoState(TObject* source) { SavePlace(source); }
 
+// The actions recorded inside the step are what was done to other objects
+// while the object was made (a handler freed one, made one or changed one):
+// undone once the object is gone, redone once it is back.
 void TControlCreateHistoryGroup::Undo(TObject* source)
 {
-    auto* control = dynamic_cast<TFlexControl*>(source);
-    if (!control)
-        return;
-    StreamControl(control);
-    FreeSource(control);
+    if (auto* control = dynamic_cast<TFlexControl*>(source)) {
+        StreamControl(control);
+        FreeSource(control);
+    }
+    THistoryGroup::Undo(source);
 }
 
-void TControlCreateHistoryGroup::Redo(TObject*) { RestoreControl(); }
+void TControlCreateHistoryGroup::Redo(TObject* source)
+{
+    RestoreControl();
+    THistoryGroup::Redo(source);
+}
 
 void TControlDestroyHistoryGroup::SaveUndoState(TObject* source)
 {

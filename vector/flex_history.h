@@ -301,6 +301,9 @@ public:
 
     TFlexControlOwner* Panel() const { return FPanel; }
     uint32_t SourceId() const { return FSourceId; }
+    // The object is the group's own or lies below it: the group's block has
+    // it (compared by address only, while the group records).
+    bool Covers(const TFlexControl* control) const;
 
 protected:
     void SavePlace(TObject* source);
@@ -312,6 +315,8 @@ protected:
 private:
     std::unique_ptr<TMemoryStream> FStream;
     TFlexControlOwner* FPanel = nullptr;
+    // The object the group was begun for; never read through.
+    const TFlexControl* FSourceAddress = nullptr;
     uint32_t FSourceId = 0;
     uint32_t FParentId = 0;
     int32_t FIndex = -1;
