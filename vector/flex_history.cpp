@@ -845,6 +845,17 @@ bool TCreateDestroyHistoryGroup::RestoreControl()
     return true;
 }
 
+void TCreateDestroyHistoryGroup::RestoreIndex()
+{
+    TFlexControl* control = FPanel && FSourceId ? FPanel->FindControlByID(FSourceId) : nullptr;
+    TFlexControl* parent = control ? control->Parent() : nullptr;
+    if (!parent || FIndex < 0 || IdOf(parent) != FParentId)
+        return;
+    const int index = parent->IndexOfChild(control);
+    if (index >= 0 && index != FIndex)
+        parent->ChangeChildOrder(index, FIndex);
+}
+
 void TCreateDestroyHistoryGroup::FreeSource(TObject* source)
 {
     if (auto* control = dynamic_cast<TFlexControl*>(source))
@@ -855,14 +866,17 @@ void TControlCreateHistoryGroup::SaveUndoState(TObject* source) { SavePlace(sour
 
 // The actions recorded inside the step are what was done to other objects
 // while the object was made (a handler freed one, made one or changed one):
-// undone once the object is gone, redone once it is back.
+// undone last to first before the object goes, redone once it is back. (A
+// parent freed meanwhile brings the object back inside its block: it is
+// looked up again.)
 void TControlCreateHistoryGroup::Undo(TObject* source)
 {
-    if (auto* control = dynamic_cast<TFlexControl*>(source)) {
-        StreamControl(control);
-        FreeSource(control);
-    }
     THistoryGroup::Undo(source);
+    TFlexControl* control = Panel() ? Panel()->FindControlByID(SourceId()) : nullptr;
+    if (!control)
+        return;
+    StreamControl(control);
+    FreeSource(control);
 }
 
 void TControlCreateHistoryGroup::Redo(TObject* source)
@@ -879,12 +893,17 @@ void TControlDestroyHistoryGroup::SaveUndoState(TObject* source)
 }
 
 // The actions recorded inside the step are what the going object changed in
-// others (a connector end let go of a member): undone once the object is back,
-// redone before it goes again.
+// others (a connector end let go of a member) or what a handler did meanwhile
+// (freed or made another object): undone once the object is back, redone
+// before it goes again. Its index was kept with those others in place: it is
+// set again once they are back.
 void TControlDestroyHistoryGroup::Undo(TObject* source)
 {
     RestoreControl();
+    const bool others = GetActionCount() > 0;
     THistoryGroup::Undo(source);
+    if (others)
+        RestoreIndex();
 }
 
 void TControlDestroyHistoryGroup::Redo(TObject* source)

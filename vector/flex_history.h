@@ -310,6 +310,8 @@ protected:
     void StreamControl(TFlexControl* control);
     // Recreates the object from the kept stream; false when nothing was made.
     bool RestoreControl();
+    // The object, when it is there, goes back to its kept index in its parent.
+    void RestoreIndex();
     void FreeSource(TObject* source);
 
 private:

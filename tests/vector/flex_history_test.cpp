@@ -390,8 +390,8 @@ TEST_F(FlexHistoryTest, EveryEditUndoesAndRedoesToTheSavedBytes)
 // to the object's own children is in the object's block and no step of its own.
 TEST_F(FlexHistoryTest, WhatAHandlerDoesToOtherObjectsWhileOneIsMadeOrGoesIsPartOfItsStep)
 {
-    enum TRoad { Made, MadeByThePanel, Freed };
-    enum TDeed { FreeBox, FreeInner, MakeBox };
+    enum TRoad { Made, MadeInHolder, MadeByThePanel, Freed };
+    enum TDeed { FreeBox, FreeInner, MakeBox, FreeHolder };
     struct TCase {
         const char* Name;
         TRoad Road;
@@ -401,6 +401,8 @@ TEST_F(FlexHistoryTest, WhatAHandlerDoesToOtherObjectsWhileOneIsMadeOrGoesIsPart
         {"made, frees another", Made, FreeBox},
         {"made, frees a child of another", Made, FreeInner},
         {"made, makes another", Made, MakeBox},
+        {"made in another, frees that one", MadeInHolder, FreeHolder},
+        {"made in another, frees its sibling", MadeInHolder, FreeInner},
         {"made by the panel, frees another", MadeByThePanel, FreeBox},
         {"made by the panel, makes another", MadeByThePanel, MakeBox},
         {"freed, frees another", Freed, FreeBox},
@@ -428,6 +430,8 @@ TEST_F(FlexHistoryTest, WhatAHandlerDoesToOtherObjectsWhileOneIsMadeOrGoesIsPart
                 Scheme()->FindChildByName("box")->Free();
             } else if (c.Deed == FreeInner) {
                 holder->FindChildByName("inner1")->Free();
+            } else if (c.Deed == FreeHolder) {
+                holder->Free();
             } else {
                 TTestBox::Create(&Panel, Scheme(), Panel.ActiveLayer());
             }
@@ -441,7 +445,7 @@ TEST_F(FlexHistoryTest, WhatAHandlerDoesToOtherObjectsWhileOneIsMadeOrGoesIsPart
             // The new object is known by its class: the first box made.
             if (notify == fnCreated && !subject && dynamic_cast<TTestBox*>(control))
                 subject = control;
-            if (notify == fnCreated && c.Road == Made)
+            if (notify == fnCreated && (c.Road == Made || c.Road == MadeInHolder))
                 deed(control);
         };
         Panel.OnControlCreate = [&](TFlexPanel*, TFlexControl* control, TRect&) { deed(control); };
@@ -454,6 +458,8 @@ TEST_F(FlexHistoryTest, WhatAHandlerDoesToOtherObjectsWhileOneIsMadeOrGoesIsPart
             holder->Free();
         } else if (c.Road == Made) {
             TTestBox::Create(&Panel, Scheme(), Panel.ActiveLayer());
+        } else if (c.Road == MadeInHolder) {
+            TTestBox::Create(&Panel, holder, Panel.ActiveLayer());
         } else {
             ASSERT_NE(Panel.CreateControl(ControlClassOf<TTestBox>(), 3000, 3000), nullptr);
         }
