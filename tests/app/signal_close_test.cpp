@@ -9,9 +9,11 @@
 #include "database/fb_engine.h"
 #include "platform/streams.h"
 #include "shapes/flex_box.h"
+#include "shapes/flex_curve.h"
 #include "tests/locked_folder.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_panel.h"
+#include "vector/flex_tool_types.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -291,6 +293,43 @@ TEST_F(SignalCloseTest, AQuestionOnTheScreenDoesNotHoldTheEnd)
     ASSERT_EQ(end.Close.KeptCopies().size(), 1);
     TFlexPanel kept;
     kept.LoadFromFile(end.Close.KeptCopies()[0]);
+    // The edit before the curve; the curve itself was taken back.
+    ASSERT_EQ(kept.ActiveScheme()->GetChildCount(), 1);
+    EXPECT_EQ(kept.ActiveScheme()->GetChild(0)->GetLeft(), 70000);
+}
+
+} // namespace
+
+namespace {
+
+// A point of a figure being dragged (the mouse button still down, as when a
+// line is being drawn) keeps a document window from closing; the end takes
+// the drag back and closes all the same, keeping the edits made before it.
+TEST_F(SignalCloseTest, ADragInProgressDoesNotHoldTheEnd)
+{
+    ShowWindow();
+    const QString edited = DocumentFile(Path(QStringLiteral("dragged.vxm")));
+    TfmChild* child = Window->OpenDocument(edited);
+    ASSERT_NE(child, nullptr);
+    TFlexPanel* panel = child->Panel();
+    panel->ActiveScheme()->GetChild(0)->SetLeft(70000);
+    // A curve being drawn with the mouse: pressed, moved, not yet released.
+    panel->SetCreatingControlClass(ControlClassOf<TFlexCurve>());
+    panel->MouseDown(mbLeft, {}, 200, 200);
+    panel->MouseMove({}, 260, 240);
+    ASSERT_EQ(panel->ToolMode(), ftmPointEditing);
+    ASSERT_TRUE(panel->InGesture());
+    TEnd end(*Window);
+    std::raise(SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return end.Finished; }));
+    Settle();
+    EXPECT_EQ(Questions, 0);
+    EXPECT_TRUE(Window->Documents().empty());
+    ASSERT_EQ(end.Close.KeptCopies().size(), 1);
+    TFlexPanel kept;
+    kept.LoadFromFile(end.Close.KeptCopies()[0]);
+    // The edit before the curve; the curve itself was taken back.
+    ASSERT_EQ(kept.ActiveScheme()->GetChildCount(), 1);
     EXPECT_EQ(kept.ActiveScheme()->GetChild(0)->GetLeft(), 70000);
 }
 
