@@ -1342,6 +1342,11 @@ void TfmMain20091225::SetEditLayer(int layer)
     if (!FActivePanel || layer < elDrawing || layer > elBackground)
         return;
     FEditLayer = layer;
+    // New objects go onto the drawing's layer, which takes none while the
+    // title block or the background is edited: a class chosen on the
+    // palette gives way to the selection.
+    if (layer != elDrawing && FCreatingClass)
+        SetCreatingClass(nullptr);
     for (TfmChild* child : Documents())
         if (child->Panel()->GetSelectedCount() > 0)
             child->Panel()->UnselectAll();

@@ -76,10 +76,7 @@ void TVxControlBase::InitControl()
 {
     TVxControlAbstract::InitControl();
     FHighlight = true;
-    TLiveGuard alive(LiveTracker());
     SetHighlight(false);
-    if (!alive)
-        return;
     QuietPenChange(this, PenProp, [this] {
         PenProp->SetPenStyle(psSolid);
         PenProp->SetWidth(MicronToFlex(AppOptions.ControlPenWidth));
@@ -138,10 +135,7 @@ void TVxConnectorBase::InitControl()
 {
     TVxConnectorAbstract::InitControl();
     FHighlight = true;
-    TLiveGuard alive(LiveTracker());
     SetHighlight(false);
-    if (!alive)
-        return;
     QuietPenChange(this, PenProp, [this] {
         PenProp->SetWidth(MicronToFlex(AppOptions.LinePenWidth));
         PenProp->SetEndCap(pecFlat);
@@ -247,10 +241,7 @@ void TVxPointKZBase::InitControl()
         PenProp->SetPenStyle(psSolid);
         PenProp->SetWidth(1);
     });
-    TLiveGuard alive(LiveTracker());
     TVxPointKZAbstract::InitControl();
-    if (!alive)
-        return;
     SetVisible(true);
 }
 

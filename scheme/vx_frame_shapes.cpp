@@ -1,7 +1,5 @@
 #include "scheme/vx_frame_shapes.h"
 
-#include "platform/live_guard.h"
-
 namespace varnex {
 
 namespace {
@@ -71,15 +69,10 @@ bool TFramePen::IsFramePen(const TPenProp* pen) const
 
 void TRLine::InitControl()
 {
-    TLiveGuard alive(LiveTracker());
     TFlexCurveNoLink::InitControl();
-    if (!alive)
-        return;
     SetSelectable(false);
-    if (alive)
-        PenProp->SetEndCap(pecSquare);
-    if (alive)
-        FFramePen.Init(PenProp);
+    PenProp->SetEndCap(pecSquare);
+    FFramePen.Init(PenProp);
 }
 
 void TRLine::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
@@ -93,15 +86,10 @@ void TRLine::PropStored(TPropList* props, TCustomProp* prop, const QString& subN
 
 void TRCaption::InitControl()
 {
-    TLiveGuard alive(LiveTracker());
     TFlexTextNoLink::InitControl();
-    if (!alive)
-        return;
     FFrameFont.Init(FontProp);
-    if (alive)
-        SetAutoSize(true);
-    if (alive)
-        SetSelectable(false);
+    SetAutoSize(true);
+    SetSelectable(false);
 }
 
 void TRCaption::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
@@ -120,13 +108,9 @@ void TRCaption::PropStored(TPropList* props, TCustomProp* prop, const QString& s
 
 void TRText::InitControl()
 {
-    TLiveGuard alive(LiveTracker());
     TFlexTextNoLink::InitControl();
-    if (!alive)
-        return;
     FFrameFont.Init(FontProp);
-    if (alive)
-        SetSelectable(true);
+    SetSelectable(true);
 }
 
 void TRText::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)
@@ -144,15 +128,10 @@ void TRText::PropStored(TPropList* props, TCustomProp* prop, const QString& subN
 
 void TRBox::InitControl()
 {
-    TLiveGuard alive(LiveTracker());
     TFlexBoxNoLink::InitControl();
-    if (!alive)
-        return;
     SetSelectable(false);
-    if (alive)
-        PenProp->SetEndCap(pecSquare);
-    if (alive)
-        FFramePen.Init(PenProp);
+    PenProp->SetEndCap(pecSquare);
+    FFramePen.Init(PenProp);
 }
 
 void TRBox::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)

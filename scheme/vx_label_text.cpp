@@ -116,14 +116,8 @@ void TVxLabelText::CreateProperties()
 void TVxLabelText::InitControl()
 {
     ++FUpdating;
-    TLiveGuard alive(LiveTracker());
-    TScopeGuard done([&] {
-        if (alive)
-            --FUpdating;
-    });
+    TScopeGuard done([this] { --FUpdating; });
     TVxLinkTextBase::InitControl();
-    if (!alive)
-        return;
     DxProp->SetValue(0);
     DyProp->SetValue(0);
     OffsetFixedProp->SetValue(false);
@@ -138,8 +132,6 @@ void TVxLabelText::InitControl()
         SetAutoSize(true);
     ApplyFont(FontProp, TVxLabelFont{});
     NumPointProp->SetValue(-1);
-    if (!alive)
-        return;
     BindFollow();
 }
 

@@ -295,8 +295,13 @@ void TFlexConnector::LinkNotify(const TNotifyLinkInfo& info)
 
 void TFlexConnector::DoNotify(TFlexNotify notify)
 {
-    if ((notify == fnEditPoints || notify == fnLoaded) && !FSelectionMark)
+    if ((notify == fnEditPoints || notify == fnLoaded) && !FSelectionMark) {
+        // A handler told of the new link points may free the connector.
+        TLiveGuard alive(LiveTracker());
         LinkPointsFromRoute();
+        if (!alive)
+            return;
+    }
     TFlexCurve::DoNotify(notify);
 }
 
@@ -304,12 +309,20 @@ void TFlexConnector::LinkPointsFromRoute()
 {
     if (GetPointCount() < 2)
         return;
-    TValueRestorer<bool> updating(FLinkUpdating, true);
+    // A handler told of the first end's new point may free the connector.
+    TLiveGuard alive(LiveTracker());
+    const bool wasUpdating = FLinkUpdating;
+    FLinkUpdating = true;
+    TScopeGuard updating([this, &alive, wasUpdating] {
+        if (alive)
+            FLinkUpdating = wasUpdating;
+    });
     const TRect doc = GetDocRect();
     const TPoint first = FPoints.front();
     const TPoint last = FPoints.back();
     LinkAProp->SetLinkPoint(Add(first, doc.TopLeft()));
-    LinkBProp->SetLinkPoint(Add(last, doc.TopLeft()));
+    if (alive)
+        LinkBProp->SetLinkPoint(Add(last, doc.TopLeft()));
 }
 
 void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)

@@ -12,6 +12,7 @@
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
 #include "vector/paint_utils.h"
+#include "vector/prop_value.h"
 #include "vector/units.h"
 
 #include <algorithm>
@@ -103,6 +104,67 @@ struct TOwnPropChanged {
         Control->PropChanged(sender, prop);
     }
 };
+
+// The ID of a document object as typed text (the inspector). The history and
+// the links find objects by their IDs: a typed ID is a whole number from 1 up
+// that no other object of the owner holds; anything else is refused and
+// changes nothing. Text that is no number at all raises the conversion error
+// of every integer property. (Loads, undo and code set the value, not the
+// text: the owner's ID pool settles those.)
+class TControlIdProp : public TLongWordProp {
+public:
+    void SetDisplayValue(const QString& text) override
+    {
+        auto* control = Owner() ? dynamic_cast<TFlexControl*>(Owner()->Owner()) : nullptr;
+        TFlexControlOwner* owner = control ? control->Owner() : nullptr;
+        if (!owner || IsReadOnly() || HasStyle(psScaled)) {
+            TLongWordProp::SetDisplayValue(text);
+            return;
+        }
+        const int64_t id = VarAsInt64(TVariant(text));
+        if (id < 1 || id > INT32_MAX)
+            throw EConvertError(QStringLiteral("'%1' is not a valid ID: an ID is a whole number from 1 to %2")
+                                    .arg(text.trimmed())
+                                    .arg(INT32_MAX));
+        if (static_cast<uint32_t>(id) == GetValue())
+            return;
+        if (owner->IdPool().IdInUse(static_cast<int32_t>(id)))
+            throw EInvalidOperation(QStringLiteral("ID %1 is already held by another object of the document").arg(id));
+        SetValue(static_cast<uint32_t>(id));
+    }
+};
+
+// The change of the "ID" property of object id inside action (a group's last
+// child first), if any.
+TPropHistoryAction* FindIdChange(THistoryAction* action, uint32_t id)
+{
+    if (auto* prop = dynamic_cast<TPropHistoryAction*>(action))
+        return static_cast<uint32_t>(prop->SourceId) == id && prop->PropName == QLatin1String("ID") ? prop : nullptr;
+    if (auto* group = dynamic_cast<THistoryGroup*>(action))
+        for (int i = group->GetActionCount() - 1; i >= 0; --i)
+            if (TPropHistoryAction* found = FindIdChange(group->GetAction(i), id))
+                return found;
+    return nullptr;
+}
+
+// An object's ID changed from oldId to newId: the step of that change, being
+// recorded (it was recorded before the ID changed) or played, finds the
+// object under its new ID from now on, so that undo puts the old ID back and
+// redo the new one.
+void IdChangeFollowsObject(THistory* history, uint32_t oldId, uint32_t newId)
+{
+    if (!history || oldId == 0 || newId == 0)
+        return;
+    THistoryAction* step = nullptr;
+    if (history->State() == hsUndo)
+        step = history->GetAction(history->ActionIndex());
+    else if (history->State() == hsRedo)
+        step = history->GetAction(history->ActionIndex() + 1);
+    else if (history->ActionIndex() >= 0 && history->ActionIndex() == history->GetActionCount() - 1)
+        step = history->GetAction(history->ActionIndex());
+    if (TPropHistoryAction* change = step ? FindIdChange(step, oldId) : nullptr)
+        change->SourceId = static_cast<int32_t>(newId);
+}
 
 } // namespace
 
@@ -331,7 +393,7 @@ void TFlexControl::LeaveGoingParent()
 
 void TFlexControl::CreateProperties()
 {
-    IDProp = AddProp<TLongWordProp>(QStringLiteral("ID"));
+    IDProp = AddProp<TControlIdProp>(QStringLiteral("ID"));
     IDProp->SetStyle(psVisible | psNoRepaint);
     TagProp = AddProp<TIntProp>(QStringLiteral("Tag"));
     TagProp->SetStyle(psVisible | psNoRepaint);
@@ -1043,8 +1105,10 @@ void TFlexControl::PropChanged(TPropList*, TCustomProp* prop)
     } else if (prop == NameProp) {
         DoNotify(fnName);
     } else if (prop == IDProp) {
-        if (GetID() != FOldID && FOwner && FOwner->ChangeControlID(this, FOldID))
+        if (GetID() != FOldID && FOwner && FOwner->ChangeControlID(this, FOldID)) {
+            IdChangeFollowsObject(FOwner->History(), FOldID, GetID());
             DoNotify(fnID);
+        }
     } else if (prop == SelectableProp) {
         if (!GetSelectable() && FOwner && FOwner->IsSelected(this))
             FOwner->Unselect(this);

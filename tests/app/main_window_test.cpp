@@ -356,6 +356,57 @@ TEST_F(MainWindowTest, TitleBlockEditingMakesOnlyThatLayerSelectableEverywhere)
     EXPECT_TRUE(Window->PaletteButton(1)->isEnabled());
 }
 
+// Nothing can be placed while the title block or the background is edited
+// (new objects go onto the drawing's layer, which then takes none): a class
+// chosen on the palette gives way to the selection in every document, and a
+// click on the canvas is a plain click, not a failed creation. Back on the
+// drawing the selection stays until a class is chosen again.
+TEST_F(MainWindowTest, APaletteClassGivesWayToTheSelectionWhereNothingCanBePlaced)
+{
+    for (QAction* mode : {Window->acViewEditRamki, Window->acViewEditBackground}) {
+        SCOPED_TRACE(mode->objectName().toStdString());
+        TfmChild* a = Window->OpenDocument(QString());
+        TfmChild* b = Window->OpenDocument(QString());
+        ASSERT_TRUE(a && b);
+        Settle();
+        QTest::mouseClick(Window->PaletteButton(11), Qt::LeftButton);
+        Settle();
+        ASSERT_NE(Window->CreatingClass(), nullptr);
+        // Choosing the drawing again while drawing keeps the class.
+        Trigger(Window->acViewEditData);
+        ASSERT_NE(Window->CreatingClass(), nullptr);
+        ASSERT_EQ(b->Panel()->CreatingControlClass(), Window->CreatingClass());
+
+        Trigger(mode);
+        EXPECT_EQ(Window->CreatingClass(), nullptr);
+        for (TfmChild* child : {a, b}) {
+            EXPECT_EQ(child->Panel()->CreatingControlClass(), nullptr);
+            EXPECT_EQ(child->Panel()->ToolMode(), ftmSelect);
+        }
+        EXPECT_TRUE(Window->PaletteButton(0)->isChecked());
+        EXPECT_FALSE(Window->ClassBox()->isVisible());
+        const int before = b->Panel()->ActiveScheme()->GetChildCount();
+        QWidget* viewport = b->Canvas()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(150, 150));
+        Settle();
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(b->Panel()->ActiveScheme()->GetChildCount(), before);
+
+        Trigger(Window->acViewEditData);
+        EXPECT_EQ(Window->CreatingClass(), nullptr);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(150, 150));
+        Settle();
+        EXPECT_EQ(b->Panel()->ActiveScheme()->GetChildCount(), before);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QStringLiteral("; ")).toStdString();
+        Errors.clear();
+        for (TfmChild* child : {a, b}) {
+            child->Panel()->Modified = false;
+            child->close();
+        }
+        Settle();
+    }
+}
+
 TEST_F(MainWindowTest, TheCloseQuestionsThreeAnswers)
 {
     const QString file = DocumentFile(QStringLiteral("edit.vxm"), 1);

@@ -284,6 +284,13 @@ TFlexControl* MakeBare(TFlexPanel& panel)
     return T::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
 }
 
+// As a click with a class to create makes it: the object, then its rectangle.
+template <class T>
+TFlexControl* MakeByThePanel(TFlexPanel& panel)
+{
+    return panel.CreateControl(ControlClassOf<T>(), 20000, 20000);
+}
+
 TFlexControl* MakeLibItem(TFlexPanel& panel)
 {
     RegisterItemLibraryClasses();
@@ -336,6 +343,9 @@ const TMadeShapeCase MadeShapeCases[] = {
     {"Triangle", MakeBare<TFlexTriangle>},
     {"LibItem", MakeLibItem},
     {"PlainDefaults", MakePlainDefaults},
+    {"BoxByThePanel", MakeByThePanel<TFlexBox>},
+    {"CurveByThePanel", MakeByThePanel<TFlexCurve>},
+    {"ConnectorByThePanel", MakeByThePanel<TFlexConnector>},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedWhileMadeTest,
