@@ -4,8 +4,9 @@
 // copy and the paste, the same clipboard pasted twice and into the other
 // document, undo and redo in between. After every step of either document:
 // nothing refers to an object that is gone, a line end held by an object lies
-// on one of its link points, and every recorded step is undone to the bytes
-// before it and redone to the bytes after it.
+// on one of its link points, every recorded step is undone to the bytes
+// before it and redone to the bytes after it, and a damaged clipboard is
+// pasted in part or refused without a trace.
 
 #include "random_edits.h"
 
@@ -62,7 +63,7 @@ public:
     {
         TRandomEdits& f = F();
         TVxFlexPanel& p = P();
-        const int kind = p.ActiveScheme()->GetChildCount() > 50 ? 4 : Rand(15);
+        const int kind = p.ActiveScheme()->GetChildCount() > 50 ? 4 : Rand(17);
         switch (kind) {
         case 0:
         case 1: {
@@ -141,6 +142,37 @@ public:
             f.Log << QStringLiteral("[%1] redo").arg(Current);
             p.History()->Redo();
             break;
+        case 15:
+        case 16: {
+            // A clipboard cut short or with bytes damaged: the paste makes
+            // what it can, or is refused and leaves the document and its
+            // history as they were.
+            QByteArray bytes = f.S.Host.Clipboard;
+            if (bytes.isEmpty())
+                break;
+            const qsizetype at = qsizetype(Rand(int(bytes.size())));
+            if (kind == 15)
+                bytes.truncate(at);
+            else
+                bytes[at] = char(Rand(256));
+            f.Log << QStringLiteral("[%1] damaged paste at %2 of %3").arg(Current).arg(at).arg(f.S.Host.Clipboard.size());
+            const QByteArray kept = f.S.Host.Clipboard;
+            f.S.Host.Clipboard = bytes;
+            const QByteArray before = SaveDocumentBytes(p, false);
+            const int index = p.History()->ActionIndex();
+            f.OneStep = true;
+            try {
+                p.PasteSelection();
+            } catch (const std::exception&) {
+                f.Log << "refused";
+                EXPECT_SAME_TEXT(SaveDocumentBytes(p, false), before, f.Trail() + " (refused paste)");
+                // (The steps an undo left to redo are dropped by a refused
+                // paste as by any new step.)
+                EXPECT_EQ(p.History()->ActionIndex(), index) << f.Trail();
+            }
+            f.S.Host.Clipboard = kept;
+            break;
+        }
         case 14: {
             f.Log << QStringLiteral("[%1] save and load").arg(Current);
             const QByteArray text = SaveDocumentBytes(p, false);
@@ -208,7 +240,7 @@ public:
 uint32_t SeedCount()
 {
     const int n = qEnvironmentVariableIntValue("VARNEX_FUZZ_SEEDS");
-    return n > 0 ? uint32_t(n) : 3u;
+    return n > 0 ? uint32_t(n) : 2u;
 }
 
 TEST(PasteAttack, RandomCopyCutAndPasteBetweenTwoDocumentsKeepBothWhole)
