@@ -29,6 +29,9 @@ public:
     // The close question was answered and the window closes.
     bool Answered() const { return FAnswered; }
     bool IsClosing() const { return FClosing; }
+    // The window closes without the question about a modified document (its
+    // edits were kept elsewhere): a close that cannot wait for an answer.
+    void AnswerCloseQuestion() { FAnswered = true; }
     // The print scale of the document (per cent), kept between print runs.
     int PrintScale = 100;
     // The main window goes first: the window reports to it no more.

@@ -1078,16 +1078,8 @@ void TfmMain20091225::HookPanel(TfmChild* child)
         // Report rows let go of a control that goes by any road (undo included).
         if (notify == fnDestroyed && FReportLists.ForgetControl(sender, control))
             FReportView->Refresh();
-        if (notify == fnSelect && !FSelectionPending) {
-            FSelectionPending = true;
-            QTimer::singleShot(0, this, [this, sender] {
-                FSelectionPending = false;
-                // The panel may have gone meanwhile: only a panel of a window counts.
-                for (TfmChild* c : Documents())
-                    if (c->Panel() == sender)
-                        RunGuarded([&] { PanelSelectionChanged(sender); });
-            });
-        }
+        if (notify == fnSelect)
+            PostSelectionChanged(sender);
         RequestUpdate();
     };
     panel->OnPropChanged = [this](TFlexPanel* sender, TFlexControl*, TCustomProp*) {
@@ -1096,15 +1088,7 @@ void TfmMain20091225::HookPanel(TfmChild* child)
         RequestUpdate();
     };
     panel->OnEndSelectionUpdate = [this](TFlexPanel* sender) {
-        if (!FSelectionPending) {
-            FSelectionPending = true;
-            QTimer::singleShot(0, this, [this, sender] {
-                FSelectionPending = false;
-                for (TfmChild* c : Documents())
-                    if (c->Panel() == sender)
-                        RunGuarded([&] { PanelSelectionChanged(sender); });
-            });
-        }
+        PostSelectionChanged(sender);
         RequestUpdate();
     };
     panel->History()->OnChange = [this](THistory*) { RequestUpdate(); };
@@ -1112,6 +1096,22 @@ void TfmMain20091225::HookPanel(TfmChild* child)
     SetPopupHandler(panel, [this, window](int32_t x, int32_t y) {
         if (window)
             ShowPopup(window->Canvas()->viewport()->mapToGlobal(QPoint(x, y)));
+    });
+}
+
+// One "selection changed" per turn of the event loop, however many
+// selection notifications the panel sends meanwhile.
+void TfmMain20091225::PostSelectionChanged(TFlexPanel* panel)
+{
+    if (FSelectionPending)
+        return;
+    FSelectionPending = true;
+    QTimer::singleShot(0, this, [this, panel] {
+        FSelectionPending = false;
+        // The panel may have gone meanwhile: only a panel of a window counts.
+        for (TfmChild* c : Documents())
+            if (c->Panel() == panel)
+                RunGuarded([&] { PanelSelectionChanged(panel); });
     });
 }
 

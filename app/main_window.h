@@ -189,6 +189,7 @@ private:
     void RecentClick(int index);
     void ClassBoxChosen(int index);
     void HookPanel(TfmChild* child);
+    void PostSelectionChanged(TFlexPanel* panel);
     void ArrangeTiled(bool horizontal);
     void ArrangeMinimized();
     void Undo(bool redo);

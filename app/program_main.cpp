@@ -1,8 +1,10 @@
 #include "app/program_main.h"
 
+#include "app/end_signals.h"
 #include "app/main_window.h"
 #include "app/options_file.h"
 #include "app/program_classes.h"
+#include "app/signal_close.h"
 #include "app/single_instance.h"
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
@@ -46,6 +48,9 @@ public:
                                password = password.toStdString()] {
             TFbEngineAttachment engine;
             engine.Attach(file, user, password);
+            // The client library took the end signals at the attachment:
+            // they are the program's again at once.
+            TEndSignals::KeepHandlers();
             std::unique_lock lock(FMutex);
             FStarted = true;
             FChanged.notify_all();
@@ -104,6 +109,9 @@ int ProgramMain(int argc, char** argv)
     // Before the application object: the program's paths, the single-instance
     // lock and the database engine's start, which then runs beside the rest.
     QCoreApplication::setApplicationName(QStringLiteral("Varnex"));
+    // SIGTERM, SIGINT and SIGHUP end the program by its own close from here
+    // on; one that comes before the event loop runs is acted on then.
+    TEndSignals::InstallHandlers();
     InitProgramPaths(ProgramFilePath());
     TSingleInstance instance(TSingleInstance::DefaultServerName(ProgramFilePath()));
     std::unique_ptr<TEngineWarmUp> warmUp = StartEngine(instance);
@@ -125,13 +133,23 @@ int ProgramMain(int argc, char** argv)
         TfmDB db;
         fmDB = &db;
         TfmMain20091225 window(arguments);
+        TSignalClose signalClose(window);
+        signalClose.OnFinished = [] { QCoreApplication::exit(0); };
+        TEndSignals endSignals;
+        endSignals.OnSignal = [&signalClose](int) { signalClose.Begin(); };
+        // The database client puts its own handlers on the end signals at
+        // its first connection (the engine's start, then the program's own
+        // connection), and those would keep the program running: the
+        // program's handlers are put back after each.
         window.BeforeConnect = [&warmUp] {
             if (warmUp)
                 warmUp->WaitStarted();
+            TEndSignals::KeepHandlers();
         };
         window.AfterConnect = [&warmUp] {
             if (warmUp)
                 warmUp->Release();
+            TEndSignals::KeepHandlers();
         };
         instance.OnMessage = [&window](const QString& message) {
             RunGuarded([&] { window.ReceiveHandOver(message); });
@@ -149,6 +167,9 @@ int ProgramMain(int argc, char** argv)
                 window.close();
             });
         result = QApplication::exec();
+        // An end asked for while a loop of its own held the program.
+        if (signalClose.Begun())
+            signalClose.Finish();
         instance.OnMessage = nullptr;
         fmDB = nullptr;
         // The engine's own attachment ends before the program's connection.

@@ -82,8 +82,9 @@ TFlexLayer* MatchingLayer(TFlexControlOwner* panel, TFlexLayer* layer)
 // never join the step of one that ended.
 void EndChangeForHistory(TFlexControlOwner* owner, TCustomProp* prop)
 {
-    if (owner && owner->History())
-        owner->History()->PropChangeDone(prop);
+    if (owner)
+        if (TFlexPanelHistory* history = owner->History())
+            history->PropChangeDone(prop);
 }
 struct TOwnPropBeforeChanged {
     TFlexControl* Control;
@@ -322,6 +323,9 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
     ClearStateBits(fsCreating);
     if (FOwner)
         FProps.SetHistory(FOwner->History());
+    // (A load gives IDs when it ends only if it made objects without one.)
+    if (FMadeInLoad != 0 && FOwner && FOwner == constructorOwner && GetID() == 0)
+        FOwner->NoteMadeWithoutId();
     if (HasState(fsHistoryGroup) && FOwner == constructorOwner) {
         ClearStateBits(fsHistoryGroup);
         if (THistory* history = OwnerHistory())

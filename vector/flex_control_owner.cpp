@@ -52,6 +52,8 @@ bool TFlexControlOwner::ChangeControlID(TFlexControl* control, uint32_t oldId)
     if (newId == 0) {
         if (oldId != 0)
             FIdPool.FreeId(asPoolId(oldId));
+        if (IsLoading())
+            FIdClearedWhileLoading = true;
         return true;
     }
     // A fresh ID taken from the pool for this very change (AssignControlID, ClaimControlID).

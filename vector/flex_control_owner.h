@@ -82,6 +82,9 @@ public:
     // fresh one when the ID is taken (or it has none), without undo.
     void ClaimControlID(TFlexControl* control);
     TFlexControl* FindControlByID(uint32_t id, TFlexControl* inControl = nullptr) const;
+    // An object made while a load runs had no ID when it was made (its block
+    // may still give it one).
+    void NoteMadeWithoutId() { ++FMadeWithoutId; }
     // A name of the object's class: its base alone, or with the lowest number
     // no object below parent (the whole document without one) has yet.
     QString MakeUniqueName(TFlexControl* control, TFlexControl* parent, bool withNumber);
@@ -187,6 +190,13 @@ protected:
     std::vector<TFlexControl*> FRootControls;
     TFlexControl* FAssigningIdControl = nullptr;
     TFlexControl* FRestoringIdControl = nullptr;
+    // What a load may leave without an ID, so that the load gives IDs when it
+    // ends only when some object may lack one (looking at every object of a
+    // document costs a cache miss or two each): the objects made while it
+    // runs without an ID, less those their block gave one, and whether an ID
+    // was cleared meanwhile. The owner's loader resets both.
+    int64_t FMadeWithoutId = 0;
+    bool FIdClearedWhileLoading = false;
 
 private:
     // The last class a name base was made for, and that base.

@@ -405,7 +405,10 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
 
 void TFlexPanel::DoPropBeforeChanged(TFlexControl* control, TCustomProp* prop)
 {
-    TFlexControlOwner::DoPropBeforeChanged(control, prop);
+    // What the base does, without asking for the history through the owner
+    // interface (every value a load sets comes here).
+    if (FHistory)
+        FHistory->PropChanging(control, prop);
     if (OnPropBeforeChanged)
         OnPropBeforeChanged(this, control, prop);
 }
@@ -420,7 +423,7 @@ void TFlexPanel::DoPropChanged(TFlexControl* control, TCustomProp* prop)
     }
     if (OnPropChanged)
         OnPropChanged(this, control, prop);
-    TFlexControlOwner::DoPropChanged(control, prop);
+    Modified = true; // what the base does
 }
 
 void TFlexPanel::LayerSetQuietly(TFlexControl* control)
@@ -548,6 +551,7 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         filer.SkipBlock();
         return nullptr;
     }
+    const bool madeWithoutId = control->GetID() == 0;
     // A handler of the panel may free the object while it is named or loaded:
     // then it is no longer the pointer's to free.
     TLiveGuard created(control->LiveTracker());
@@ -597,6 +601,8 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     if (!created)
         return nullptr;
     TFlexControl* result = control.release();
+    if (madeWithoutId && result->Owner() == this && result->GetID() != 0)
+        --FMadeWithoutId; // its block gave it one
     // A handler of the layer or of the selection may free the object.
     TLiveGuard alive(result->LiveTracker());
     if (LoadMode == 1) {
@@ -770,6 +776,13 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     });
     BeginLoading();
     TScopeGuard endLoading([this] { EndLoading(); });
+    // What this load leaves without an ID is counted from here (a load inside
+    // another one looks at every object).
+    const bool outermost = FLoadingCounter == 1;
+    if (outermost) {
+        FMadeWithoutId = 0;
+        FIdClearedWhileLoading = false;
+    }
     TValueRestorer<int> loadMode(LoadMode, mode);
     filer.SetTotal(filer.GetStreamSize());
 
@@ -838,7 +851,7 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     // A stream cut short (its closing line missing) is not a document.
     if (!closed)
         filer.ReadError();
-    if (document)
+    if (document && (!outermost || FMadeWithoutId > 0 || FIdClearedWhileLoading))
         AssignMissingIds({FSchemes, FLayers}, false);
     if (document && FSchemes->GetChildCount() > 0 && !FActiveScheme)
         SetActiveScheme(FSchemes->GetScheme(0));

@@ -963,6 +963,98 @@ TEST_F(FlexPanelDocumentTest, LoadedObjectsWithoutIDsTakeFreshOnesThatEditsAreUn
     }
 }
 
+// The IDs a load gives objects that come without one, pinned: once the whole
+// stream is read, the lowest free ones, in the order of a walk of the schemes,
+// then of the layers (the two roots hold 1 and 2). An ID read that is taken is
+// replaced at once by the lowest free one; a zero one counts as none. The text
+// and the binary form of a stream give the same.
+TEST_F(FlexPanelDocumentTest, TheIdsALoadGivesObjectsWithoutOneArePinned)
+{
+    struct TCase {
+        const char* Name;
+        QStringList Lines; // inside "document Doc" ... "end"
+        const char* Ids;   // name=ID of every object, in the order of the walk
+    };
+    const TCase cases[] = {
+        {"every object has its ID",
+         {"  object L1: TFlexLayer", "    ID = 7", "  end", "  object S1: TFlexScheme", "    ID = 8",
+          "    object a: TTestBox", "      ID = 3", "    end", "    object g: TFlexGroup", "      ID = 4",
+          "      object b: TTestBox", "        ID = 5", "      end", "    end", "  end"},
+         "S1=8 a=3 g=4 b=5 L1=7"},
+        {"no object has one",
+         {"  object L1: TFlexLayer", "  end", "  object L2: TFlexLayer", "  end", "  object S1: TFlexScheme",
+          "    object a: TTestBox", "    end", "    object g: TFlexGroup", "      object b: TTestBox", "      end",
+          "      object c: TTestBox", "      end", "    end", "    object d: TTestBox", "    end", "  end"},
+         "S1=3 a=4 g=5 b=6 c=7 d=8 L1=9 L2=10"},
+        {"some have one: the others fill the gaps, schemes first",
+         {"  object L1: TFlexLayer", "  end", "  object L2: TFlexLayer", "    ID = 1", "  end",
+          "  object S1: TFlexScheme", "    object a: TTestBox", "      ID = 3", "    end", "    object g: TFlexGroup",
+          "      object b: TTestBox", "      end", "      object c: TTestBox", "        ID = 6", "      end", "    end",
+          "    object d: TTestBox", "    end", "  end", "  object S2: TFlexScheme", "    ID = 4",
+          "    object e: TTestBox", "    end", "  end"},
+         "S1=7 a=4 g=8 b=9 c=6 d=10 S2=5 e=11 L1=12 L2=3"},
+        {"a taken ID is replaced at once, a zero one counts as none",
+         {"  object L1: TFlexLayer", "    ID = 2", "  end", "  object S1: TFlexScheme", "    ID = 5",
+          "    object a: TTestBox", "      ID = 2", "    end", "    object b: TTestBox", "      ID = 0", "    end",
+          "    object c: TTestBox", "      ID = 5", "    end", "    object d: TTestBox", "      ID = 3", "    end",
+          "  end"},
+         "S1=5 a=4 b=8 c=6 d=7 L1=3"},
+        {"an ID read and then cleared counts as none",
+         {"  object L1: TFlexLayer", "    ID = 9", "  end", "  object S1: TFlexScheme", "    ID = 8",
+          "    object a: TTestBox", "      ID = 5", "      ID = 0", "    end", "    object b: TTestBox", "      ID = 4",
+          "    end", "  end"},
+         "S1=8 a=3 b=4 L1=9"},
+    };
+    for (const TCase& c : cases) {
+        for (bool binary : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (binary ? ", binary" : ", text"));
+            QStringList lines = c.Lines;
+            lines.prepend(QStringLiteral("document Doc"));
+            lines.append(QStringLiteral("end"));
+            TMemoryStream stream;
+            {
+                TFlexFiler writer(stream);
+                writer.SetBinaryMode(binary);
+                for (const QString& line : lines)
+                    writer.WriteLine(line);
+                writer.SetBinaryMode(false);
+            }
+            stream.SetPosition(0);
+            TFlexFiler filer(stream);
+            Panel.LoadFromFiler(filer, 0);
+            QStringList ids;
+            for (TFlexControl* root :
+                 {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())}) {
+                TPassControlRec rec;
+                for (TFlexControl* o = BeginControlWalk(root, rec); o; o = NextControlInWalk(rec))
+                    if (o != root)
+                        ids << QStringLiteral("%1=%2").arg(o->GetName()).arg(o->GetID());
+            }
+            EXPECT_EQ(ids.join(' ').toStdString(), c.Ids);
+            EXPECT_EQ(Panel.History()->GetActionCount(), 0);
+            EXPECT_FALSE(Panel.Modified);
+        }
+    }
+    // An ID that a handler clears after its object's block was read counts as none too.
+    Panel.OnNotify = [this](TFlexPanel*, TFlexControl* c, TFlexNotify notify) {
+        if (notify == fnLoaded && c->GetName() == QLatin1String("b"))
+            for (TFlexControl* o : Panel.Schemes()->GetScheme(0)->Children())
+                if (o->GetName() == QLatin1String("a"))
+                    o->SetID(0);
+    };
+    TMemoryStream stream;
+    stream.LoadFromBytes("document Doc\r\n  object S1: TFlexScheme\r\n    ID = 8\r\n"
+                         "    object a: TTestBox\r\n      ID = 5\r\n    end\r\n"
+                         "    object b: TTestBox\r\n      ID = 4\r\n    end\r\n  end\r\nend\r\n");
+    TFlexFiler filer(stream);
+    Panel.LoadFromFiler(filer, 0);
+    Panel.OnNotify = nullptr;
+    QStringList ids;
+    for (TFlexControl* o : Panel.Schemes()->GetScheme(0)->Children())
+        ids << QStringLiteral("%1=%2").arg(o->GetName()).arg(o->GetID());
+    EXPECT_EQ(ids.join(' ').toStdString(), "a=3 b=4");
+}
+
 TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAPictureAndAMetafile)
 {
     auto* a = Named("a", {0, 0, 40000, 20000});
