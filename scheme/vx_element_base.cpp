@@ -2,12 +2,11 @@
 
 #include "scheme/vx_catalogue.h"
 #include "scheme/vx_family_checks.h"
-#include "scheme/vx_flex_panel.h"
 #include "scheme/vx_label_text.h"
 #include "scheme/vx_linked.h"
+#include "scheme/vx_scheme_owner.h"
 #include "platform/scope_guard.h"
 #include "vector/flex_history.h"
-#include "vector/flex_panel.h"
 
 #include <algorithm>
 
@@ -164,8 +163,7 @@ TVxPointKZ* TVxElementBase::AddPointKZ()
     if (!point)
         return nullptr;
     TLiveGuard alive(point->LiveTracker());
-    if (auto* panel = dynamic_cast<TVxFlexPanel*>(Owner()))
-        point->SetName(panel->AutoDesignation(point));
+    point->SetName(AutoDesignationIn(Owner(), point));
     const TPoint offset = GetPointKZPos(code);
     if (alive)
         point->SetLeft(GetLeft() + offset.X);
@@ -190,17 +188,6 @@ void TVxLineBase::CreateDefaultLabel()
 
 namespace {
 
-// Makes the object selectable (or not again) without a mark in the history:
-// labels are selected only for the moment an assembly copies them.
-void SetSelectableQuietly(TFlexControl* control, bool value)
-{
-    TValueRestorer<bool> noUndo(control->SelectableProp->NoUndo, true);
-    control->SetSelectable(value);
-}
-
-// Labels are never picked by the user; short-circuit points are.
-bool SelectableCopy(const TFlexControl* copy) { return !dynamic_cast<const TVxLinkTextAbstract*>(copy); }
-
 // A point of the parent's space in document units.
 TPoint ParentToDoc(TFlexControl* control, TPoint p)
 {
@@ -213,58 +200,40 @@ TPoint ParentToDoc(TFlexControl* control, TPoint p)
 
 } // namespace
 
-void TVxElementBase::MakeSborka(int Count, int32_t Spacing, bool Right)
+bool TVxElementBase::MakeSborka(int Count, int32_t Spacing, bool Right)
 {
-    auto* panel = dynamic_cast<TFlexPanel*>(Owner());
+    TFlexControlOwner* owner = Owner();
+    // The copies are made as the editor makes them: an owner that cannot
+    // make them assembles nothing.
+    IVxSchemeOwner* scheme = SchemeOwnerOf(this);
     const TFlexControlClass lineClass = GetSborkaLineClass();
-    if (!CanSborka() || Count < 2 || !panel || !lineClass)
-        return;
-    // The window hears of the selection and the changes once, at the end.
-    TValueRestorer<TFlexNotifyEvent> notify(panel->OnNotify, nullptr);
-    TValueRestorer<TFlexPropEvent> changed(panel->OnPropChanged, nullptr);
-    TFlexPanelHistory* history = panel->History();
+    if (!CanSborka() || Count < 2 || !owner || !scheme || !lineClass)
+        return false;
+    // The owner's listeners do not hear of each selection and change on the way.
+    TVxBatchEdit batch(*scheme);
+    TFlexPanelHistory* history = owner->History();
     const THistoryActionClass group = ActionClassOf<TPanelDuplicateHistoryGroup>();
-    const bool opened = history->BeginPanelGroup(group) != nullptr;
+    const bool opened = history && history->BeginPanelGroup(group) != nullptr;
     TScopeGuard end([&] {
         if (opened)
             history->EndPanelGroup(group);
     });
     TVxElementBase* previous = this;
     for (int i = 1; i < Count && previous; ++i) {
-        panel->UnselectAll();
-        std::vector<TFlexControl*> linked;
-        GetLinkedLabelsAndPointsKZ(previous, linked);
-        // Those that cannot be picked (labels) can for the copy; each gets
-        // back its own state after it.
-        std::vector<TFlexControl*> unpickable;
-        for (TFlexControl* c : linked)
-            if (!c->GetSelectable()) {
-                unpickable.push_back(c);
-                SetSelectableQuietly(c, true);
-            }
-        panel->Select(previous);
-        for (TFlexControl* c : linked)
-            panel->Select(c);
+        // The element with its labels and short-circuit points.
+        std::vector<TFlexControl*> originals{previous};
+        GetLinkedLabelsAndPointsKZ(previous, originals, false);
         const int32_t step = previous->GetWidth() + Spacing;
-        panel->Duplicate(Right ? step : -step, 0);
-        for (TFlexControl* c : unpickable)
-            SetSelectableQuietly(c, false);
         TVxElementBase* copy = nullptr;
-        std::vector<TFlexControl*> copies;
-        for (int k = 0; k < panel->GetSelectedCount(); ++k) {
-            TFlexControl* c = panel->GetSelected(k);
-            if (auto* element = dynamic_cast<TVxElementBase*>(c); element && !copy)
+        for (TFlexControl* c : scheme->DuplicateControls(originals, Right ? step : -step, 0))
+            if (auto* element = dynamic_cast<TVxElementBase*>(c)) {
                 copy = element;
-            else
-                copies.push_back(c);
-        }
-        for (TFlexControl* c : copies)
-            if (!SelectableCopy(c))
-                SetSelectableQuietly(c, false);
+                break;
+            }
         if (!copy)
             break;
         auto* line = dynamic_cast<TFlexConnector*>(
-            ::varnex::CreateControl(lineClass, panel, previous->Parent(), previous->Layer()));
+            ::varnex::CreateControl(lineClass, owner, previous->Parent(), previous->Layer()));
         if (line) {
             TVxElementBase* from = Right ? previous : copy;
             TVxElementBase* to = Right ? copy : previous;
@@ -276,7 +245,7 @@ void TVxElementBase::MakeSborka(int Count, int32_t Spacing, bool Right)
         }
         previous = copy;
     }
-    panel->UnselectAll();
+    return previous != this;
 }
 
 void TVxElementBase::BuildCircuit(TVirtBranchStore&, TVirtNodeStore&, TVirtNode*) {}

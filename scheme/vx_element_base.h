@@ -93,7 +93,10 @@ public:
     virtual TVxPointKZ* AddPointKZ();
     virtual bool CanSborka() { return true; }
     // Count equal elements in a row joined by lines: one step of the history.
-    virtual void MakeSborka(int Count, int32_t Spacing, bool Right);
+    // The copies are made by the owner (IVxSchemeOwner); false when none was
+    // made (the class assembles nothing, a count below 2, or an owner that
+    // makes no copies).
+    virtual bool MakeSborka(int Count, int32_t Spacing, bool Right);
     bool CheckParams(TVirtMashParams&) override { return false; }
     // Makes the element's nodes and branches (only after CheckParams found nothing).
     virtual void BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef);

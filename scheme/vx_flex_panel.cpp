@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace varnex {
 
@@ -350,46 +351,70 @@ void TVxFlexPanel::PasteSelection()
 
 QString TVxFlexPanel::NextFreeDesignation(TFlexControl* control, const QString& prefix)
 {
-    const QString head = prefix + QLatin1Char('-');
-    std::set<int64_t> taken;
-    std::vector<TFlexControl*> stack;
-    for (TFlexControl* root : {static_cast<TFlexControl*>(Schemes()), static_cast<TFlexControl*>(Layers())})
-        if (root)
-            stack.push_back(root);
-    while (!stack.empty()) {
-        TFlexControl* c = stack.back();
-        stack.pop_back();
-        stack.insert(stack.end(), c->Children().begin(), c->Children().end());
-        if (c == control)
-            continue;
-        const QString name = c->GetName();
-        if (!name.startsWith(head, Qt::CaseInsensitive))
-            continue;
-        bool ok = false;
-        const qlonglong n = name.mid(head.size()).toLongLong(&ok);
-        if (ok && n > 0)
-            taken.insert(n);
-    }
-    int64_t next = 1;
-    for (int64_t n : taken) {
-        if (n != next)
-            break;
-        ++next;
-    }
-    return head + QString::number(next);
+    return NextFreeDesignationIn(this, control, prefix);
 }
 
-QString TVxFlexPanel::AutoDesignation(TFlexControl* control)
+QString TVxFlexPanel::AutoDesignation(TFlexControl* control) { return AutoDesignationIn(this, control); }
+
+// ---------------------------------------------------------------------------
+// What scheme objects ask of their owner
+
+namespace {
+
+// Makes the object selectable (or not again) without a mark in the history:
+// labels are selected only for the moment a duplicate copies them.
+void SetSelectableQuietly(TFlexControl* control, bool value)
 {
-    if (AppOptions.EmptyName || !control)
-        return {};
-    const QString caption = GetControlClassCaption(control->ControlClass());
-    if (caption.isEmpty())
-        return {};
-    const QString prefix = DesignationPrefixes.Values(caption).trimmed();
-    if (prefix.isEmpty())
-        return {};
-    return AppOptions.AutoIndexName ? NextFreeDesignation(control, prefix) : prefix;
+    TValueRestorer<bool> noUndo(control->SelectableProp->NoUndo, true);
+    control->SetSelectable(value);
+}
+
+// Labels are never picked by the user; short-circuit points are.
+bool SelectableCopy(const TFlexControl* copy) { return !dynamic_cast<const TVxLinkTextAbstract*>(copy); }
+
+} // namespace
+
+std::vector<TFlexControl*> TVxFlexPanel::DuplicateControls(const std::vector<TFlexControl*>& controls, int32_t dx,
+                                                           int32_t dy)
+{
+    UnselectAll();
+    // Those that cannot be picked (labels) can for the copy; each gets back
+    // its own state after it.
+    std::vector<TFlexControl*> unpickable;
+    for (TFlexControl* c : controls)
+        if (!c->GetSelectable()) {
+            unpickable.push_back(c);
+            SetSelectableQuietly(c, true);
+        }
+    for (TFlexControl* c : controls)
+        Select(c);
+    Duplicate(dx, dy);
+    for (TFlexControl* c : unpickable)
+        SetSelectableQuietly(c, false);
+    std::vector<TFlexControl*> copies;
+    for (int k = 0; k < GetSelectedCount(); ++k)
+        copies.push_back(GetSelected(k));
+    for (TFlexControl* c : copies)
+        if (!SelectableCopy(c))
+            SetSelectableQuietly(c, false);
+    UnselectAll();
+    return copies;
+}
+
+void TVxFlexPanel::BeginBatchEdit()
+{
+    if (FBatchEdits++ > 0)
+        return;
+    FBatchOnNotify = std::exchange(OnNotify, nullptr);
+    FBatchOnPropChanged = std::exchange(OnPropChanged, nullptr);
+}
+
+void TVxFlexPanel::EndBatchEdit()
+{
+    if (FBatchEdits == 0 || --FBatchEdits > 0)
+        return;
+    OnNotify = std::move(FBatchOnNotify);
+    OnPropChanged = std::move(FBatchOnPropChanged);
 }
 
 TFlexControl* TVxFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int32_t top, bool snapIt,

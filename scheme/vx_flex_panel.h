@@ -7,6 +7,7 @@
 // selection, lets a movable label be dragged by itself and marks the terminal
 // under the cursor while a line is being drawn.
 
+#include "scheme/vx_scheme_owner.h"
 #include "vector/flex_panel.h"
 
 #include <QString>
@@ -56,7 +57,7 @@ class TVxCalcScheme;
 
 using TVxPopUpEvent = std::function<void(TFlexPanel* Sender, int32_t X, int32_t Y)>;
 
-class TVxFlexPanel : public TVxFlexPanelLine {
+class TVxFlexPanel : public TVxFlexPanelLine, public IVxSchemeOwner {
     VARNEX_CLASS(TVxFlexPanel, TVxFlexPanelLine)
 public:
     explicit TVxFlexPanel(IFlexPanelHost* host = nullptr);
@@ -84,13 +85,20 @@ public:
     // The highlight of every selected scheme object.
     void SetSelectionHighlight(bool value);
 
-    // ---- designations
-    // prefix + "-" + the smallest positive number no other object's name
-    // ("prefix-n", letter case ignored) of the document has.
+    // ---- designations (NextFreeDesignationIn, AutoDesignationIn of this document)
     QString NextFreeDesignation(TFlexControl* control, const QString& prefix);
-    // The designation of a new object from its class caption and the prefix
-    // list, as the options say; "" when there is none.
     QString AutoDesignation(TFlexControl* control);
+
+    // ---- what scheme objects ask of their owner
+    // The objects are selected alone (those that cannot be picked for the
+    // moment) and duplicated; the copies come back unselected, and so is
+    // everything else then.
+    std::vector<TFlexControl*> DuplicateControls(const std::vector<TFlexControl*>& controls, int32_t dx,
+                                                 int32_t dy) override;
+    // The handlers of notifications and property changes (OnNotify,
+    // OnPropChanged) are taken off for the outermost bracket.
+    void BeginBatchEdit() override;
+    void EndBatchEdit() override;
 
     // Makes the object, names it, fills in the catalogue defaults of an
     // element or line, and adds its default label when CreateDefaultLabels is set.
@@ -135,6 +143,9 @@ private:
     TRect TerminalMarkRect(TPoint doc) const;
     TPoint FMarkedTerminal{-1, -1};
     std::unique_ptr<TVxCalcScheme> FCalculation;
+    int FBatchEdits = 0;
+    TFlexNotifyEvent FBatchOnNotify;
+    TFlexPropEvent FBatchOnPropChanged;
 };
 
 } // namespace varnex

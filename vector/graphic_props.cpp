@@ -501,7 +501,15 @@ void TFontProp::SetPitch(TFontPitch value)
 
 int32_t TFontProp::Size() const { return -MulDiv(FHeight, 72, FFont.PixelsPerInch); }
 
-void TFontProp::SetSize(int32_t value) { SetHeight(-MulDiv(value, FFont.PixelsPerInch, 72)); }
+void TFontProp::SetSize(int32_t value)
+{
+    // Size is worked out from Height, and converting it back rounds: a size
+    // the height already gives changes nothing (a stored font lists both, the
+    // size after the height, and must come back with the height it had).
+    if (value == Size())
+        return;
+    SetHeight(-MulDiv(value, FFont.PixelsPerInch, 72));
+}
 
 void TFontProp::SetFontStyle(TFontStyles value)
 {

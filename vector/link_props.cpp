@@ -8,15 +8,28 @@
 
 namespace varnex {
 
+namespace {
+
+// The document object whose property list holds prop, if the list has one for
+// its owner. Asked for every layer and link a load sets: the class test walks
+// the class chain, which costs a fraction of a dynamic_cast.
+TFlexControl* ControlOwning(const TCustomProp& prop)
+{
+    TObject* owner = prop.Owner() ? prop.Owner()->Owner() : nullptr;
+    TFlexControl* control =
+        owner && owner->InheritsFrom(TFlexControl::StaticClass()) ? static_cast<TFlexControl*>(owner) : nullptr;
+    Q_ASSERT(control == dynamic_cast<TFlexControl*>(owner));
+    return control;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // TLayerProp
 
 TLayerProp::TLayerProp() { Enumeration = true; }
 
-TFlexControl* TLayerProp::OwnerControl() const
-{
-    return Owner() ? dynamic_cast<TFlexControl*>(Owner()->Owner()) : nullptr;
-}
+TFlexControl* TLayerProp::OwnerControl() const { return ControlOwning(*this); }
 
 QString TLayerProp::GetValue()
 {
@@ -68,7 +81,7 @@ TSchemeRefProp::~TSchemeRefProp() = default;
 
 TFlexSchemes* TSchemeRefProp::GetSchemes()
 {
-    TFlexControl* control = Owner() ? dynamic_cast<TFlexControl*>(Owner()->Owner()) : nullptr;
+    TFlexControl* control = ControlOwning(*this);
     return control && control->Owner() ? control->Owner()->Schemes() : nullptr;
 }
 
@@ -165,10 +178,7 @@ TLinkProp::TLinkProp()
 
 TLinkProp::~TLinkProp() { Unlink(); }
 
-TFlexControl* TLinkProp::OwnerControl() const
-{
-    return Owner() ? dynamic_cast<TFlexControl*>(Owner()->Owner()) : nullptr;
-}
+TFlexControl* TLinkProp::OwnerControl() const { return ControlOwning(*this); }
 
 void TLinkProp::Unlink()
 {

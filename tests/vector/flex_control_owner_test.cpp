@@ -1,7 +1,7 @@
 // Document objects against the smallest owner: no editor panel, only a
 // history, the ID pool and the objects without a parent.
 
-#include "small_owner.h"
+#include "tests/support/vector/small_owner.h"
 
 #include "platform/live_guard.h"
 #include "vector/flex_group.h"

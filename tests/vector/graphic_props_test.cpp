@@ -591,6 +591,42 @@ TEST(FontProp, NonPositivePixelsPerInchInFileIsIgnored)
     EXPECT_EQ(f->Size(), 12000);
 }
 
+// A stored font lists its Height and, after it, its Size (worked out from the
+// height, rounded): reading the size back must not move the height, in either
+// form. -70298 at 96 pixels per inch was read back as -70299.
+TEST(FontProp, HeightComesBackExactlyAfterSaveAndLoad)
+{
+    const std::pair<int32_t, int32_t> fonts[] = {
+        {96, -70298}, {96, -13000}, {96, -13333}, {96, -1}, {96, 70298},
+        {120, -20001}, {72, -12345}, {300, -99999}, {96, -2147483},
+    };
+    for (bool binary : {false, true})
+        for (const auto& [ppi, height] : fonts) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 ppi, %3").arg(height).arg(ppi).arg(binary ? "binary" : "text").toStdString());
+            TPropList source;
+            auto* saved = source.Add<TFontProp>("Font");
+            saved->SetPixelsPerInch(ppi);
+            saved->SetHeight(height);
+            const QByteArray bytes = SaveStream(source, binary);
+            ASSERT_TRUE(bytes.contains("Size")) << "the size is stored beside the height";
+
+            TPropList target;
+            auto* loaded = target.Add<TFontProp>("Font");
+            LoadStream(target, bytes);
+            EXPECT_EQ(loaded->PixelsPerInch(), ppi);
+            EXPECT_EQ(loaded->Height(), height);
+            EXPECT_EQ(loaded->Font().Height, saved->Font().Height);
+            EXPECT_EQ(loaded->Size(), saved->Size());
+        }
+    // A size alone, or one that does not match the height before it, still sets the height.
+    TPropList list;
+    auto* f = list.Add<TFontProp>("Font");
+    LoadStream(list, "property Font\r\n  PixelsPerInch = 96\r\n  Height = -70298\r\n  Size = 9000\r\nend\r\n");
+    EXPECT_EQ(f->Height(), -12000);
+    f->SetSize(f->Size());
+    EXPECT_EQ(f->Height(), -12000);
+}
+
 // ---------------------------------------------------------------------------
 // Background
 

@@ -3,7 +3,8 @@
 // The smallest owner of document objects: a history, the ID pool and the
 // objects without a parent, and a log of what the objects tell it. Objects,
 // elements and labels can be built, edited and undone against it without an
-// editor panel.
+// editor panel. It makes no objects from stored blocks: a redo of a creation
+// brings nothing back.
 
 #include "vector/flex_control.h"
 #include "vector/flex_control_owner.h"
