@@ -455,6 +455,28 @@ struct TDashWalker {
 
 } // namespace
 
+void TQtCanvas::ApplyClip()
+{
+    QPainter& p = F->Painter;
+    F->ClipDirty = false;
+    if (State().Clip) {
+        p.setClipRegion(State().Clip->Qt());
+        return;
+    }
+    // No clip. setClipping(false) would spoil the next region clip, and after
+    // a region clip Qt::NoClip leaves the raster engine's thin-line drawing
+    // (points, one-pixel lines and outlines) clipped to the old region: on
+    // pixels, a clip of the whole device, set in device coordinates.
+    if (!FImage) {
+        p.setClipRegion(QRegion(), Qt::NoClip);
+        return;
+    }
+    const QTransform world = p.worldTransform();
+    p.resetTransform();
+    p.setClipRect(QRect(QPoint(0, 0), DrawingSize()));
+    p.setWorldTransform(world);
+}
+
 bool TQtCanvas::Prepare(bool usePenMode)
 {
     QPainter& p = F->Painter;
@@ -464,13 +486,8 @@ bool TQtCanvas::Prepare(bool usePenMode)
     // an empty clip region (it keeps the clip's span buffers, lost).
     if (State().Clip && State().Clip->Qt().isEmpty())
         return false;
-    if (F->ClipDirty) {
-        if (State().Clip)
-            p.setClipRegion(State().Clip->Qt());
-        else
-            p.setClipRegion(QRegion(), Qt::NoClip); // setClipping(false) would spoil the next region clip (Qt 6.4)
-        F->ClipDirty = false;
-    }
+    if (F->ClipDirty)
+        ApplyClip();
     p.setBrushOrigin(State().BrushOrigin.X, State().BrushOrigin.Y);
     p.setBackgroundMode(Qt::TransparentMode);
     QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
@@ -496,13 +513,8 @@ bool TQtCanvas::PrepareSolidFill()
         return false;
     if (State().Clip && State().Clip->Qt().isEmpty())
         return false;
-    if (F->ClipDirty) {
-        if (State().Clip)
-            p.setClipRegion(State().Clip->Qt());
-        else
-            p.setClipRegion(QRegion(), Qt::NoClip); // setClipping(false) would spoil the next region clip (Qt 6.4)
-        F->ClipDirty = false;
-    }
+    if (F->ClipDirty)
+        ApplyClip();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     F->SolidReady = true;
     return true;

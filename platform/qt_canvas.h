@@ -83,6 +83,8 @@ private:
     QSize DrawingSize() const;
     // Sets clip, brush origin and composition mode; false when the pen mode draws nothing.
     bool Prepare(bool usePenMode);
+    // Gives the painter the clip of the state.
+    void ApplyClip();
     // Prepare for a fill with one plain colour (no pen, no pattern): the brush
     // origin and the background mode do not touch such a fill, so they are
     // left as they are; the next Prepare sets them.

@@ -781,14 +781,30 @@ void TControlUngroupHistoryAction::Undo(TObject*)
 // ---------------------------------------------------------------------------
 // Create and destroy groups
 
+// The block of an object being made or going holds its children: their own
+// coming and going is no step of its own. Another object that a handler frees
+// or makes meanwhile is not in that block: its step joins the group, which
+// undoes and redoes it with the object.
 bool TCreateDestroyHistoryGroup::IsRecordable(TObject* source, THistoryGroup* parent)
 {
-    if (!dynamic_cast<TFlexControl*>(source))
+    auto* control = dynamic_cast<TFlexControl*>(source);
+    if (!control)
         return false;
     for (THistoryGroup* p = parent; p; p = p->Parent())
-        if (dynamic_cast<TCreateDestroyHistoryGroup*>(p))
+        if (auto* outer = dynamic_cast<TCreateDestroyHistoryGroup*>(p); outer && outer->Covers(control))
             return false;
     return THistoryGroup::IsRecordable(source, parent);
+}
+
+bool TCreateDestroyHistoryGroup::Covers(const TFlexControl* control) const
+{
+    // Begun for no object: it covers all.
+    if (!FSourceAddress)
+        return true;
+    for (const TFlexControl* c = control; c; c = c->Parent())
+        if (c == FSourceAddress)
+            return true;
+    return false;
 }
 
 void TCreateDestroyHistoryGroup::SavePlace(TObject* source)
@@ -797,6 +813,7 @@ void TCreateDestroyHistoryGroup::SavePlace(TObject* source)
     if (!control)
         return;
     FPanel = control->Owner();
+    FSourceAddress = control;
     FSourceId = IdOf(control);
     FParentId = IdOf(control->Parent());
     FIndex = control->Parent() ? control->Parent()->IndexOfChild(control) : -1;
@@ -828,6 +845,17 @@ bool TCreateDestroyHistoryGroup::RestoreControl()
     return true;
 }
 
+void TCreateDestroyHistoryGroup::RestoreIndex()
+{
+    TFlexControl* control = FPanel && FSourceId ? FPanel->FindControlByID(FSourceId) : nullptr;
+    TFlexControl* parent = control ? control->Parent() : nullptr;
+    if (!parent || FIndex < 0 || IdOf(parent) != FParentId)
+        return;
+    const int index = parent->IndexOfChild(control);
+    if (index >= 0 && index != FIndex)
+        parent->ChangeChildOrder(index, FIndex);
+}
+
 void TCreateDestroyHistoryGroup::FreeSource(TObject* source)
 {
     if (auto* control = dynamic_cast<TFlexControl*>(source))
@@ -836,16 +864,26 @@ void TCreateDestroyHistoryGroup::FreeSource(TObject* source)
 
 void TControlCreateHistoryGroup::SaveUndoState(TObject* source) { SavePlace(source); }
 
+// The actions recorded inside the step are what was done to other objects
+// while the object was made (a handler freed one, made one or changed one):
+// undone last to first before the object goes, redone once it is back. (A
+// parent freed meanwhile brings the object back inside its block: it is
+// looked up again.)
 void TControlCreateHistoryGroup::Undo(TObject* source)
 {
-    auto* control = dynamic_cast<TFlexControl*>(source);
+    THistoryGroup::Undo(source);
+    TFlexControl* control = Panel() ? Panel()->FindControlByID(SourceId()) : nullptr;
     if (!control)
         return;
     StreamControl(control);
     FreeSource(control);
 }
 
-void TControlCreateHistoryGroup::Redo(TObject*) { RestoreControl(); }
+void TControlCreateHistoryGroup::Redo(TObject* source)
+{
+    RestoreControl();
+    THistoryGroup::Redo(source);
+}
 
 void TControlDestroyHistoryGroup::SaveUndoState(TObject* source)
 {
@@ -855,12 +893,17 @@ void TControlDestroyHistoryGroup::SaveUndoState(TObject* source)
 }
 
 // The actions recorded inside the step are what the going object changed in
-// others (a connector end let go of a member): undone once the object is back,
-// redone before it goes again.
+// others (a connector end let go of a member) or what a handler did meanwhile
+// (freed or made another object): undone once the object is back, redone
+// before it goes again. Its index was kept with those others in place: it is
+// set again once they are back.
 void TControlDestroyHistoryGroup::Undo(TObject* source)
 {
     RestoreControl();
+    const bool others = GetActionCount() > 0;
     THistoryGroup::Undo(source);
+    if (others)
+        RestoreIndex();
 }
 
 void TControlDestroyHistoryGroup::Redo(TObject* source)

@@ -301,17 +301,24 @@ public:
 
     TFlexControlOwner* Panel() const { return FPanel; }
     uint32_t SourceId() const { return FSourceId; }
+    // The object is the group's own or lies below it: the group's block has
+    // it (compared by address only, while the group records).
+    bool Covers(const TFlexControl* control) const;
 
 protected:
     void SavePlace(TObject* source);
     void StreamControl(TFlexControl* control);
     // Recreates the object from the kept stream; false when nothing was made.
     bool RestoreControl();
+    // The object, when it is there, goes back to its kept index in its parent.
+    void RestoreIndex();
     void FreeSource(TObject* source);
 
 private:
     std::unique_ptr<TMemoryStream> FStream;
     TFlexControlOwner* FPanel = nullptr;
+    // The object the group was begun for; never read through.
+    const TFlexControl* FSourceAddress = nullptr;
     uint32_t FSourceId = 0;
     uint32_t FParentId = 0;
     int32_t FIndex = -1;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace varnex;
@@ -176,6 +177,59 @@ TEST(SingleInstance, TheLockTakenAheadHoldsUntilTheStartHasDecided)
     other.join();
     EXPECT_EQ(secondResult.load(), 0);
     EXPECT_EQ(received, QStringList({"/other.vxm"}));
+}
+
+// A start lock file that someone else made into something else (a link, a
+// folder, a pipe, a file nobody may open): the start neither waits for it
+// nor follows the link, becomes the running program, and a second start
+// hands over to it.
+TEST(SingleInstance, AHostileLockFileNeitherHoldsUpNorMisleadsAStart)
+{
+    enum TKind { LinkToAFile, DanglingLink, Folder, Pipe, Unopenable };
+    for (TKind kind : {LinkToAFile, DanglingLink, Folder, Pipe, Unopenable}) {
+        SCOPED_TRACE(int(kind));
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("channel"));
+        const QString lock = name + QStringLiteral(".lock");
+        const QString target = dir.filePath(QStringLiteral("target"));
+        if (kind == LinkToAFile) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+        }
+        if (kind == LinkToAFile || kind == DanglingLink)
+            ASSERT_TRUE(QFile::link(target, lock));
+        else if (kind == Folder)
+            ASSERT_TRUE(QDir().mkdir(lock));
+        else if (kind == Pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+        else {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        TSingleInstance first(name);
+        EXPECT_TRUE(first.LockStartAndCheckAlone());
+        QStringList received;
+        first.OnMessage = [&](const QString& m) { received << m; };
+        EXPECT_TRUE(first.HandOverOrListen(QString()));
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_TRUE(HandOverFromThread(name, QStringLiteral("/second.vxm")));
+        EXPECT_TRUE(WaitFor([&] { return !received.isEmpty(); }));
+        EXPECT_EQ(received, QStringList({"/second.vxm"}));
+        // The link was not followed: its target is neither made nor changed.
+        if (kind == DanglingLink) {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+        if (kind == LinkToAFile) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("kept"));
+        }
+    }
 }
 
 TEST(SingleInstance, TheMessageOfAnArgumentIsItsAbsolutePath)

@@ -402,6 +402,133 @@ TEST(CanvasRandomPixels, SameAsThePainterOnlyCanvas)
     }
 }
 
+// Operations whose painter state the canvas sets for themselves (a clip of
+// their own, a raster operation, an opacity, a clip restored from a saved
+// state) mixed into the rounds: each sets everything it uses, like the
+// round's own.
+TOp StateOp(TGen& g, const TRound& r)
+{
+    const int w = std::max(r.Width, 1), h = std::max(r.Height, 1);
+    const TRect box = Rect(g.Int(-5, w), g.Int(-5, h), g.Int(0, w + 5), g.Int(0, h + 5));
+    const TRect inner = Rect(g.Int(-5, w), g.Int(-5, h), g.Int(0, w + 5), g.Int(0, h + 5));
+    const TColor color = g.Color(), other = g.Color();
+    const bool clipped = g.Chance(50);
+    const int kind = g.Int(0, 4);
+    std::ostringstream s;
+    s << "state op " << kind << " box " << box.Left << "," << box.Top << "," << box.Right << "," << box.Bottom
+      << " inner " << inner.Left << "," << inner.Top << "," << inner.Right << "," << inner.Bottom
+      << (clipped ? " clipped" : "");
+    const auto setUp = [=](TCanvas& cv) {
+        cv.SetWindowOrigin({0, 0});
+        cv.SetPen(TPen());
+        cv.SetBrush(color);
+        const TRegion clip(inner);
+        cv.SelectClipRegion(clipped ? &clip : nullptr);
+    };
+    switch (kind) {
+    case 0:
+        // Text clipped and filled by its rectangle (the painter's own clip,
+        // saved and restored around it), then a plain fill.
+        return {s.str(), [=](TCanvas& cv) {
+                    setUp(cv);
+                    cv.Font().Color = other;
+                    cv.ExtTextOut(box.Left, box.Top, ETO_CLIPPED | ETO_OPAQUE, &box, QStringLiteral("Ab"), nullptr);
+                    cv.FillRect(Rect(0, 0, w, h));
+                }};
+    case 1:
+        return {s.str(), [=](TCanvas& cv) {
+                    setUp(cv);
+                    cv.InvertRect(box);
+                    cv.FillRect(inner);
+                }};
+    case 2:
+        return {s.str(), [=](TCanvas& cv) {
+                    setUp(cv);
+                    cv.DrawFocusRect(box);
+                    cv.Rectangle(inner);
+                }};
+    case 3:
+        return {s.str(), [=](TCanvas& cv) {
+                    setUp(cv);
+                    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(0x80402010u);
+                    cv.AlphaBlend(box, image, Rect(0, 0, 4, 4), 50);
+                    cv.FillRect(inner);
+                }};
+    default:
+        // A clip selected inside a saved state and dropped with it.
+        return {s.str(), [=](TCanvas& cv) {
+                    setUp(cv);
+                    cv.FillRect(inner);
+                    cv.SaveState();
+                    const TRegion clip(box);
+                    cv.SelectClipRegion(&clip);
+                    cv.SetBrush(other);
+                    cv.FillRect(Rect(0, 0, w, h));
+                    cv.RestoreState();
+                    cv.FillRect(Rect(0, 0, w, h));
+                }};
+    }
+}
+
+// The ops of a round drawn on one canvas, or each on a canvas of its own
+// (nothing of the painter's state kept from one op to the next).
+QImage DrawOps(const TRound& r, const std::vector<TOp>& ops, bool canvasPerOp)
+{
+    QImage image = StartImage(r);
+    std::optional<TQtCanvas> canvas;
+    for (const TOp& op : ops) {
+        if (!canvas)
+            canvas.emplace(&image);
+        op.Draw(*canvas);
+        if (canvasPerOp)
+            canvas.reset();
+    }
+    canvas.reset();
+    return image;
+}
+
+// What the canvas keeps of the painter from one fill to the next (clip,
+// composition mode, colours) never shows: the rounds, with operations that
+// set the painter's state themselves mixed in, come out the same as with a
+// canvas made again for every op.
+//
+// Kept whatever the default seed: 20265618, 20266336 and 20269140 draw a
+// one-pixel line or curve under a clip region, then one without a clip on a
+// 16- or 32-bit image with alpha, which the painter's raster engine drew
+// clipped to the old region (Qt::NoClip after a region clip).
+TEST(CanvasRandomPixels, SameAsACanvasMadeAgainForEveryOperation)
+{
+    const uint64_t seed = EnvNumber("VARNEX_CANVAS_SEED", 20261214);
+    const uint64_t rounds = EnvNumber("VARNEX_CANVAS_ROUNDS", 2500) / 5;
+    std::vector<uint64_t> seeds{20265618, 20266336, 20269140};
+    for (uint64_t k = 0; k < rounds; ++k)
+        seeds.push_back(seed + k);
+    int failures = 0;
+    for (const uint64_t roundSeed : seeds) {
+        if (failures >= 3)
+            break;
+        TGen gen(roundSeed);
+        const TRound r = gen.Round();
+        std::vector<TOp> ops;
+        for (const TOp& op : r.Ops) {
+            if (gen.Chance(50))
+                ops.push_back(StateOp(gen, r));
+            ops.push_back(op);
+        }
+        ops.push_back(StateOp(gen, r));
+        if (DrawOps(r, ops, false) == DrawOps(r, ops, true))
+            continue;
+        ++failures;
+        size_t first = 1;
+        while (first < ops.size() && DrawOps(r, {ops.begin(), ops.begin() + long(first)}, false) ==
+                                         DrawOps(r, {ops.begin(), ops.begin() + long(first)}, true))
+            ++first;
+        ADD_FAILURE() << "seed " << roundSeed << ": image " << r.Width << "x" << r.Height << " format "
+                      << int(r.Format) << ", op " << first << " of " << ops.size() << " differs: " << ops[first - 1].Text;
+    }
+}
+
 // Rounds that once went wrong, kept whatever the default seed: 6307 has
 // one-pixel points just past the right edge of a 16-bit image, which the
 // painter's point drawing wrote beyond the image.

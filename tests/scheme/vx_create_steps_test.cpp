@@ -167,4 +167,66 @@ TEST_F(CreateStepsTest, APastedLineLinksOnlyToTheObjectsItsCopyWasLinkedTo)
     }
 }
 
+// A handler that frees another object while a new one is made (told that the
+// new one is made, or of its first rect), or makes one more: the other
+// object's going (or coming) belongs to the step of the creation, so undo
+// gives back the document before it and redo the one after, byte for byte.
+TEST_F(CreateStepsTest, WhatAHandlerDoesToOtherObjectsWhileOneIsMadeIsPartOfItsStep)
+{
+    enum TVictim { Element, LinkedElement, Line, MadeElement };
+    enum THandler { Created, ControlCreate };
+    for (THandler handler : {Created, ControlCreate}) {
+        for (TVictim what : {Element, LinkedElement, Line, MadeElement}) {
+            SCOPED_TRACE(testing::Message() << "handler " << int(handler) << ", victim " << int(what));
+            TDrawnScheme s;
+            TVxFlexPanel& p = s.Panel;
+            auto* a = s.Place<TVxKabYaschik>(QStringLiteral("A"), 100000, 100000);
+            auto* b = s.Place<TVxKabYaschik>(QStringLiteral("B"), 300000, 100000);
+            auto* w = s.Link(QStringLiteral("W"), a, 0, b, 0);
+            auto* c = s.Place<TVxKabYaschik>(QStringLiteral("C"), 100000, 300000);
+            TFlexControl* const victims[] = {c, b, w, nullptr};
+            TFlexControl* victim = victims[what];
+            const uint32_t victimId = victim ? victim->GetID() : 0;
+            p.History()->Clear();
+            const QByteArray before = SaveDocumentBytes(p, false);
+            const int count = p.ActiveScheme()->GetChildCount();
+
+            bool armed = true;
+            auto act = [&](TFlexControl* made) {
+                if (!armed || !dynamic_cast<TVxKabYaschik*>(made))
+                    return;
+                armed = false;
+                if (victim) {
+                    victim->Free();
+                } else {
+                    ASSERT_NE(p.CreateControl(ControlClassOf<TVxKabYaschik>(), 400000, 300000), nullptr);
+                }
+            };
+            if (handler == Created)
+                p.OnNotify = [&](TFlexPanel*, TFlexControl* control, TFlexNotify notify) {
+                    if (notify == fnCreated)
+                        act(control);
+                };
+            else
+                p.OnControlCreate = [&](TFlexPanel*, TFlexControl* control, TRect&) { act(control); };
+            ASSERT_NE(p.CreateControl(ControlClassOf<TVxKabYaschik>(), 500000, 300000), nullptr);
+            p.OnNotify = nullptr;
+            p.OnControlCreate = nullptr;
+            ASSERT_FALSE(armed);
+            if (victim) {
+                EXPECT_EQ(p.FindControlByID(victimId), nullptr);
+            }
+            EXPECT_EQ(p.ActiveScheme()->GetChildCount(), count + 1 + (what == MadeElement) - (victim != nullptr));
+            EXPECT_EQ(p.History()->ActionIndex(), 0);
+            const QByteArray after = SaveDocumentBytes(p, false);
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_TRUE(p.History()->Undo());
+                EXPECT_SAME_TEXT(SaveDocumentBytes(p, false), before, "undone");
+                ASSERT_TRUE(p.History()->Redo());
+                EXPECT_SAME_TEXT(SaveDocumentBytes(p, false), after, "redone");
+            }
+        }
+    }
+}
+
 } // namespace

@@ -384,6 +384,98 @@ TEST_F(FlexHistoryTest, EveryEditUndoesAndRedoesToTheSavedBytes)
     }
 }
 
+// What a handler does to another object while one is made or goes (told that
+// it is made or goes, or of the new one's first rect) belongs to that step:
+// undo gives back the bytes before it and redo the bytes after. What it does
+// to the object's own children is in the object's block and no step of its own.
+TEST_F(FlexHistoryTest, WhatAHandlerDoesToOtherObjectsWhileOneIsMadeOrGoesIsPartOfItsStep)
+{
+    enum TRoad { Made, MadeInHolder, MadeByThePanel, Freed };
+    enum TDeed { FreeBox, FreeInner, MakeBox, FreeHolder };
+    struct TCase {
+        const char* Name;
+        TRoad Road;
+        TDeed Deed;
+    };
+    const TCase cases[] = {
+        {"made, frees another", Made, FreeBox},
+        {"made, frees a child of another", Made, FreeInner},
+        {"made, makes another", Made, MakeBox},
+        {"made in another, frees that one", MadeInHolder, FreeHolder},
+        {"made in another, frees its sibling", MadeInHolder, FreeInner},
+        {"made by the panel, frees another", MadeByThePanel, FreeBox},
+        {"made by the panel, makes another", MadeByThePanel, MakeBox},
+        {"freed, frees another", Freed, FreeBox},
+        {"freed, frees one of its own children", Freed, FreeInner},
+        {"freed, makes another", Freed, MakeBox},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Panel.NewDocument();
+        NewObject(nullptr, {0, 0, 2000, 2000})->SetName("box");
+        TFlexControl* holder = NewObject(nullptr, {0, 0, 9000, 9000});
+        holder->SetName("holder");
+        NewObject(holder, {10, 20, 300, 400})->SetName("inner1");
+        NewObject(holder, {30, 40, 500, 600})->SetName("inner2");
+        History()->Clear();
+        const QByteArray before = SaveDocument(Panel);
+
+        TFlexControl* subject = nullptr;
+        bool armed = true;
+        const auto deed = [&](TFlexControl* control) {
+            if (!armed || control != subject)
+                return;
+            armed = false;
+            if (c.Deed == FreeBox) {
+                Scheme()->FindChildByName("box")->Free();
+            } else if (c.Deed == FreeInner) {
+                holder->FindChildByName("inner1")->Free();
+            } else if (c.Deed == FreeHolder) {
+                holder->Free();
+            } else {
+                TTestBox::Create(&Panel, Scheme(), Panel.ActiveLayer());
+            }
+        };
+        Panel.OnNotify = [&](TFlexPanel*, TFlexControl* control, TFlexNotify notify) {
+            if (c.Road == Freed) {
+                if (notify == fnDestroyed)
+                    deed(control);
+                return;
+            }
+            // The new object is known by its class: the first box made.
+            if (notify == fnCreated && !subject && dynamic_cast<TTestBox*>(control))
+                subject = control;
+            if (notify == fnCreated && (c.Road == Made || c.Road == MadeInHolder))
+                deed(control);
+        };
+        Panel.OnControlCreate = [&](TFlexPanel*, TFlexControl* control, TRect&) { deed(control); };
+        TScopeGuard quiet([&] {
+            Panel.OnNotify = nullptr;
+            Panel.OnControlCreate = nullptr;
+        });
+        if (c.Road == Freed) {
+            subject = holder;
+            holder->Free();
+        } else if (c.Road == Made) {
+            TTestBox::Create(&Panel, Scheme(), Panel.ActiveLayer());
+        } else if (c.Road == MadeInHolder) {
+            TTestBox::Create(&Panel, holder, Panel.ActiveLayer());
+        } else {
+            ASSERT_NE(Panel.CreateControl(ControlClassOf<TTestBox>(), 3000, 3000), nullptr);
+        }
+        ASSERT_FALSE(armed);
+        const QByteArray after = SaveDocument(Panel);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(History()->GetActionCount(), 1);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(History()->Undo());
+            EXPECT_EQ(SaveDocument(Panel), before);
+            ASSERT_TRUE(History()->Redo());
+            EXPECT_EQ(SaveDocument(Panel), after);
+        }
+    }
+}
+
 // A scheme that objects refer to, freed on its own, is one step with the
 // references it clears: undone, the scheme comes back and the objects refer to
 // it again; redone, both go once more.
