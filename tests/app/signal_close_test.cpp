@@ -198,6 +198,17 @@ protected:
         bool Finished = false;
     };
 
+    // The one copy kept holds the document with its box moved to 70000, the
+    // edit made before the end.
+    static void ExpectOneCopyWithTheEdit(const TSignalClose& close)
+    {
+        ASSERT_EQ(close.KeptCopies().size(), 1);
+        TFlexPanel kept;
+        kept.LoadFromFile(close.KeptCopies()[0]);
+        ASSERT_EQ(kept.ActiveScheme()->GetChildCount(), 1);
+        EXPECT_EQ(kept.ActiveScheme()->GetChild(0)->GetLeft(), 70000);
+    }
+
     QTemporaryDir Dir;
     QTemporaryDir Data;
     QByteArray SavedDataHome;
@@ -290,12 +301,7 @@ TEST_F(SignalCloseTest, AQuestionOnTheScreenDoesNotHoldTheEnd)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(Window->isVisible());
     EXPECT_TRUE(Window->Documents().empty());
-    ASSERT_EQ(end.Close.KeptCopies().size(), 1);
-    TFlexPanel kept;
-    kept.LoadFromFile(end.Close.KeptCopies()[0]);
-    // The edit before the curve; the curve itself was taken back.
-    ASSERT_EQ(kept.ActiveScheme()->GetChildCount(), 1);
-    EXPECT_EQ(kept.ActiveScheme()->GetChild(0)->GetLeft(), 70000);
+    ExpectOneCopyWithTheEdit(end.Close);
 }
 
 } // namespace
@@ -325,12 +331,8 @@ TEST_F(SignalCloseTest, ADragInProgressDoesNotHoldTheEnd)
     Settle();
     EXPECT_EQ(Questions, 0);
     EXPECT_TRUE(Window->Documents().empty());
-    ASSERT_EQ(end.Close.KeptCopies().size(), 1);
-    TFlexPanel kept;
-    kept.LoadFromFile(end.Close.KeptCopies()[0]);
     // The edit before the curve; the curve itself was taken back.
-    ASSERT_EQ(kept.ActiveScheme()->GetChildCount(), 1);
-    EXPECT_EQ(kept.ActiveScheme()->GetChild(0)->GetLeft(), 70000);
+    ExpectOneCopyWithTheEdit(end.Close);
 }
 
 } // namespace
