@@ -7,19 +7,15 @@
 #include "app/document_window.h"
 #include "app/inspector_frame.h"
 #include "app/main_window.h"
-#include "app/shell_dialogs.h"
 #include "inspector_frame_grid.h"
-#include "platform/user_feedback.h"
 #include "scheme/vx_cable.h"
 #include "scheme/vx_option.h"
 #include "scheme/vx_transformator.h"
-#include "tests/support/scheme/options_reset.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QMdiArea>

@@ -50,7 +50,8 @@ struct TExpectedClass {
     bool Jumpers; // assembled copies are joined by TVxPeremych
 };
 
-// The Part's tables, written out in document units (1 mm = 4000).
+// The classes' sizes, link points and rules, written out in document units
+// (1 mm = 4000).
 const std::vector<TExpectedClass>& Expected()
 {
     using T = TTerminalRule;
