@@ -1,7 +1,7 @@
 // The inspector beside a document of 2 000 elements: selecting one element
 // and refilling the inspector with its properties, against painting the
 // inspector's visible rows once, in the same run.
-#include "app/inspector_frame.h"
+#include "app/shell/inspector_frame.h"
 #include "controls/inspector.h"
 #include "scheme/vx_cable.h"
 #include "scheme/vx_flex_panel.h"

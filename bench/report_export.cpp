@@ -3,7 +3,7 @@
 // already in UTF-8), and to text against a plain file stream writing the same
 // lines, already in UTF-8.
 
-#include "app/report_export.h"
+#include "app/report/report_export.h"
 #include "ratio_reporter.h"
 
 #include <QDir>

@@ -18,8 +18,18 @@ set(VARNEX_LAYER_USES_app platform database vector shapes scheme controls)
 # Sub-folders of a layer held to a narrower rule than their layer: a sub-folder
 # may use itself and the folders listed for it, nothing else of its own layer.
 # Its library is varnex_<folder with "_" for "/">, linked by its layer.
-set(VARNEX_SUBLAYERS scheme/calc)
+set(VARNEX_SUBLAYERS scheme/calc app/common app/printing app/report app/dbforms app/forms)
 set(VARNEX_SUBLAYER_USES_scheme/calc platform)
+# The program's own folders: common/ (the document panel, the options, the dialog
+# seam) under everything; printing/, report/ and dbforms/ over common/ alone;
+# forms/ (the dialogs) over those; shell/ (the main window and the program's
+# start and end) is varnex_app itself and may use them all.
+set(VARNEX_APP_BELOW platform database vector shapes scheme controls)
+set(VARNEX_SUBLAYER_USES_app/common ${VARNEX_APP_BELOW})
+set(VARNEX_SUBLAYER_USES_app/printing ${VARNEX_APP_BELOW} app/common)
+set(VARNEX_SUBLAYER_USES_app/report ${VARNEX_APP_BELOW} app/common)
+set(VARNEX_SUBLAYER_USES_app/dbforms ${VARNEX_APP_BELOW} app/common)
+set(VARNEX_SUBLAYER_USES_app/forms ${VARNEX_APP_BELOW} app/common app/printing app/dbforms)
 
 # varnex_check_layer_links(<layer> <dep>...) fails configuration when a dependency
 # is a layer that <layer> may not use.

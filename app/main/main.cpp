@@ -1,3 +1,3 @@
-#include "app/program_main.h"
+#include "app/shell/program_main.h"
 
 int main(int argc, char** argv) { return varnex::ProgramMain(argc, argv); }

@@ -1,6 +1,6 @@
 // Build tool: writes the title-block templates into the program's template folder.
-#include "app/program_classes.h"
-#include "app/title_block_template.h"
+#include "app/shell/program_classes.h"
+#include "app/printing/title_block_template.h"
 #include "platform/exceptions.h"
 
 #include <QGuiApplication>

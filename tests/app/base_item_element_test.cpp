@@ -1,7 +1,7 @@
 // The database forms on the scheme's own elements, as the program registers them.
 
-#include "app/base_item_edit_form.h"
-#include "app/base_item_form.h"
+#include "app/dbforms/base_item_edit_form.h"
+#include "app/dbforms/base_item_form.h"
 #include "base_item_test_db.h"
 #include "reference_db_copy.h"
 #include "scheme/vx_cable.h"

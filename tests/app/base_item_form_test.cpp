@@ -1,8 +1,8 @@
 // The reference database browser and its item editor, on a private copy of the
 // catalogue the build makes, with a cable stand-in on a panel.
 
-#include "app/base_item_edit_form.h"
-#include "app/base_item_form.h"
+#include "app/dbforms/base_item_edit_form.h"
+#include "app/dbforms/base_item_form.h"
 #include "base_item_test_db.h"
 #include "controls/control_test_util.h"
 #include "comma_locale.h"

@@ -1,6 +1,6 @@
 // The element search over a document's drawing layer.
 
-#include "app/element_search.h"
+#include "app/common/element_search.h"
 
 #include "scheme/drawn_scheme.h"
 

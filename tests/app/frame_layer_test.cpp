@@ -1,8 +1,8 @@
 #include "layer_objects.h"
 
-#include "app/document_panel.h"
-#include "app/frame_layer.h"
-#include "app/title_block_template.h"
+#include "app/common/document_panel.h"
+#include "app/printing/frame_layer.h"
+#include "app/printing/title_block_template.h"
 #include "platform/bitmap.h"
 #include "scheme/program_paths.h"
 #include "scheme/vx_frame_shapes.h"

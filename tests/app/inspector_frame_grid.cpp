@@ -1,6 +1,6 @@
 #include "inspector_frame_grid.h"
 
-#include "app/inspector_frame.h"
+#include "app/shell/inspector_frame.h"
 #include "controls/inspector.h"
 
 namespace varnex::test {

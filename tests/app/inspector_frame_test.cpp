@@ -1,6 +1,6 @@
 // The inspector frame over a scheme document holding a real cable.
 
-#include "app/inspector_frame.h"
+#include "app/shell/inspector_frame.h"
 #include "inspector_frame_grid.h"
 #include "scheme/prop_dictionary.h"
 #include "platform/user_feedback.h"

@@ -1,6 +1,6 @@
 #include "library_classes.h"
 
-#include "app/program_classes.h"
+#include "app/shell/program_classes.h"
 
 namespace varnex::test {
 

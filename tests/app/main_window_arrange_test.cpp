@@ -2,9 +2,9 @@
 
 #include "main_window_fixture.h"
 
-#include "app/document_window.h"
-#include "app/main_window.h"
-#include "app/shell_dialogs.h"
+#include "app/shell/document_window.h"
+#include "app/shell/main_window.h"
+#include "app/common/shell_dialogs.h"
 #include "platform/user_feedback.h"
 #include "scheme/vx_option.h"
 #include "tests/support/scheme/options_reset.h"

@@ -4,10 +4,10 @@
 
 #include "main_window_fixture.h"
 
-#include "app/document_window.h"
-#include "app/inspector_frame.h"
-#include "app/main_window.h"
-#include "app/shell_dialogs.h"
+#include "app/shell/document_window.h"
+#include "app/shell/inspector_frame.h"
+#include "app/shell/main_window.h"
+#include "app/common/shell_dialogs.h"
 #include "inspector_frame_grid.h"
 #include "platform/streams.h"
 #include "platform/user_feedback.h"

@@ -3,8 +3,8 @@
 // The program's main window shown for a test, and the settling of the events
 // it queues.
 
-#include "app/main_window.h"
-#include "app/shell_dialogs.h"
+#include "app/shell/main_window.h"
+#include "app/common/shell_dialogs.h"
 #include "platform/user_feedback.h"
 #include "scheme/vx_option.h"
 #include "tests/support/scheme/options_reset.h"

@@ -4,9 +4,9 @@
 
 #include "main_window_fixture.h"
 
-#include "app/document_window.h"
-#include "app/inspector_frame.h"
-#include "app/main_window.h"
+#include "app/shell/document_window.h"
+#include "app/shell/inspector_frame.h"
+#include "app/shell/main_window.h"
 #include "inspector_frame_grid.h"
 #include "scheme/vx_cable.h"
 #include "scheme/vx_option.h"

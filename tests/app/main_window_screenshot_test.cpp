@@ -4,10 +4,10 @@
 // a PNG under the test tree's output folder for a person to look at.
 #include "main_window_fixture.h"
 
-#include "app/document_window.h"
-#include "app/inspector_frame.h"
-#include "app/main_window.h"
-#include "app/shell_dialogs.h"
+#include "app/shell/document_window.h"
+#include "app/shell/inspector_frame.h"
+#include "app/shell/main_window.h"
+#include "app/common/shell_dialogs.h"
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_option.h"
 #include "shapes/flex_connector.h"

@@ -1,4 +1,4 @@
-#include "app/options_file.h"
+#include "app/common/options_file.h"
 #include "locked_folder.h"
 #include "platform/codec.h"
 #include "platform/exceptions.h"

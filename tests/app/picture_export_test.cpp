@@ -1,9 +1,9 @@
 // The picture export of the whole drawing: the format from the file's name,
 // the files as outside readers see them.
 
-#include "app/picture_export.h"
+#include "app/shell/picture_export.h"
 
-#include "app/shell_dialogs.h"
+#include "app/common/shell_dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/metafile_player.h"
 #include "platform/streams.h"

@@ -1,6 +1,6 @@
 // Printing to a PDF file, read back by pdftoppm (poppler-utils).
-#include "app/printer_paper.h"
-#include "app/printer_setup.h"
+#include "app/printing/printer_paper.h"
+#include "app/common/printer_setup.h"
 #include "platform/qt_canvas.h"
 #include "print_test_util.h"
 

@@ -3,8 +3,8 @@
 // A document of solid areas for the printing tests, and the program's printer
 // set to write PDF files at 300 dpi on A4 portrait without margins.
 
-#include "app/printer_paper.h"
-#include "app/printer_setup.h"
+#include "app/printing/printer_paper.h"
+#include "app/common/printer_setup.h"
 #include "platform/canvas.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_control.h"

@@ -1,8 +1,8 @@
-#include "app/printer_paper.h"
-#include "app/printer_setup.h"
+#include "app/printing/printer_paper.h"
+#include "app/common/printer_setup.h"
 #include "print_test_util.h"
 #include "test_files.h"
-#include "app/options_file.h"
+#include "app/common/options_file.h"
 #include "platform/ini_file.h"
 #include "tests/support/scheme/options_reset.h"
 

@@ -2,7 +2,7 @@
 // reference database, it is told to end once its window is up and the
 // database connected, and must end promptly through its own close (its
 // options written, status 0) and leave the start lock and its channel free.
-#include "app/single_instance.h"
+#include "app/shell/single_instance.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "app/document_window.h"
-#include "app/main_window.h"
-#include "app/printer_setup.h"
+#include "app/shell/document_window.h"
+#include "app/shell/main_window.h"
+#include "app/common/printer_setup.h"
 #include "scheme/vx_option.h"
 #include "tests/support/scheme/options_reset.h"
 

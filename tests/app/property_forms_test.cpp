@@ -2,7 +2,7 @@
 // document: what they show, what OK writes (one step of the history), and
 // that Cancel writes nothing.
 
-#include "app/property_forms.h"
+#include "app/forms/property_forms.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/user_feedback.h"

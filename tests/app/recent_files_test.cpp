@@ -1,4 +1,4 @@
-#include "app/recent_files.h"
+#include "app/shell/recent_files.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

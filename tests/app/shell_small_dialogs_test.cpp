@@ -1,10 +1,10 @@
 // The prefix, assembly, find and about dialogs.
 
-#include "app/about_form.h"
-#include "app/element_search.h"
-#include "app/find_form.h"
-#include "app/prefix_form.h"
-#include "app/sborka_form.h"
+#include "app/forms/about_form.h"
+#include "app/common/element_search.h"
+#include "app/forms/find_form.h"
+#include "app/forms/prefix_form.h"
+#include "app/forms/sborka_form.h"
 #include "controls/inspector.h"
 #include "tests/support/scheme/options_reset.h"
 

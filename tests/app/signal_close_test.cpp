@@ -3,9 +3,9 @@
 // client; the close that keeps unsaved documents in copies and asks nothing.
 #include "main_window_fixture.h"
 
-#include "app/document_window.h"
-#include "app/end_signals.h"
-#include "app/signal_close.h"
+#include "app/shell/document_window.h"
+#include "app/shell/end_signals.h"
+#include "app/shell/signal_close.h"
 #include "database/fb_engine.h"
 #include "platform/streams.h"
 #include "shapes/flex_box.h"

@@ -1,6 +1,6 @@
-#include "app/document_window.h"
-#include "app/main_window.h"
-#include "app/single_instance.h"
+#include "app/shell/document_window.h"
+#include "app/shell/main_window.h"
+#include "app/shell/single_instance.h"
 #include "tests/support/scheme/options_reset.h"
 #include "vector/flex_panel.h"
 

@@ -1,5 +1,5 @@
-#include "app/document_panel.h"
-#include "app/title_block_template.h"
+#include "app/common/document_panel.h"
+#include "app/printing/title_block_template.h"
 #include "scheme/vx_frame_shapes.h"
 #include "shapes/flex_library.h"
 

@@ -1,0 +1,1811 @@
+#include "app/shell/main_window.h"
+
+#include "app/common/document_panel.h"
+#include "app/forms/document_property_form.h"
+#include "app/shell/document_window.h"
+#include "app/shell/find_commands.h"
+#include "app/printing/frame_layer.h"
+#include "app/shell/inspector_frame.h"
+#include "controls/inspector.h"
+#include "app/forms/option_form.h"
+#include "app/forms/prefix_form.h"
+#include "app/printing/preview_form.h"
+#include "app/printing/print_form.h"
+#include "app/common/printer_setup.h"
+#include "app/report/report_panel.h"
+#include "app/common/shell_dialogs.h"
+#include "platform/user_feedback.h"
+#include "scheme/reference_data.h"
+#include "scheme/vx_option.h"
+#include "scheme/vx_symbols.h"
+#include "shapes/flex_connector.h"
+#include "vector/custom_prop.h"
+#include "vector/flex_containers.h"
+#include "vector/flex_history.h"
+#include "vector/flex_panel.h"
+#include "vector/flex_panel_view.h"
+#include "vector/flex_tool_types.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace varnex {
+
+// ---------------------------------------------------------------------------
+// The loading progress: a bar in the status bar filled to the percentage.
+
+class TProgressPanel : public QWidget {
+public:
+    explicit TProgressPanel(QWidget* parent) : QWidget(parent) { setFixedWidth(200); }
+    void SetPercent(int percent)
+    {
+        percent = std::clamp(percent, 0, 100);
+        if (percent == FPercent)
+            return;
+        FPercent = percent;
+        update();
+    }
+    int Percent() const { return FPercent; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect inner = rect().adjusted(1, 1, -1, -1);
+        QRect bar = inner;
+        bar.setWidth(inner.width() * FPercent / 100);
+        painter.fillRect(bar, QColor(0, 0, 128));
+    }
+
+private:
+    int FPercent = 0;
+};
+
+// ---------------------------------------------------------------------------
+// What the interface's rules look at, gathered once per refresh.
+
+struct TfmMain20091225::TUiState {
+    bool Document = false;
+    bool Drawing = false;
+    int Selected = 0;
+    TFlexControl* Single = nullptr;
+    bool SingleElement = false;
+    bool SingleConnector = false;
+    bool SingleAssembly = false;
+    int SwitchState = -1;
+    bool Modified = false;
+    bool HasPath = false;
+    bool CanPaste = false;
+    bool CanUndo = false;
+    bool CanRedo = false;
+    // A gesture of the panel is under way (a line drawn point by point):
+    // the history takes no step back and the window does not close meanwhile.
+    bool Gesture = false;
+    int32_t Scale = 100;
+    int ToolMode = 0;
+    int EditLayer = 0;
+    bool Report = false;
+    int ReportRows = 0;
+    bool ReportControl = false;
+    bool GridShow = false;
+    bool GridSnap = false;
+};
+
+struct TfmMain20091225::TRule {
+    QAction* Action;
+    std::function<bool(const TUiState&)> Enabled;
+    std::function<bool(const TUiState&)> Checked;
+};
+
+namespace {
+
+const char* const PaletteGroupHints[] = {
+    "",
+    "Источники",
+    "Реакторы",
+    "Трансформаторы",
+    "Коммутаторы",
+    "Полупроводниковые преобразователи",
+    "Соединители",
+    "Потребители",
+    "Компенсаторы мощности",
+    "Узловые элементы",
+    "Арматура",
+    "Примитивы",
+};
+
+// Short marks on the palette's group buttons.
+const char* const PaletteGroupMarks[] = {
+    "", "G", "L", "T", "Q", "U", "W", "M", "C", "X", "Z", "A",
+};
+
+QIcon MarkIcon(const QString& mark, const QColor& colour)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.5));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(1.5, 1.5, 17, 17), 3, 3);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, mark);
+    return QIcon(pixmap);
+}
+
+// A panel's empty title bar: the panel shows no title.
+QWidget* NoTitleBar(QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setFixedSize(0, 0);
+    return bar;
+}
+
+QIcon ArrowIcon()
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    const QPointF arrow[] = {{6, 3}, {6, 16}, {9, 13}, {11.5, 18}, {13.5, 17}, {11, 12}, {15, 12}};
+    painter.drawPolygon(arrow, 7);
+    return QIcon(pixmap);
+}
+
+// The first action of a history step that is not a group of one action.
+THistoryAction* StepCaptionAction(THistoryAction* action)
+{
+    while (auto* group = dynamic_cast<THistoryGroup*>(action)) {
+        if (group->GetActionCount() != 1)
+            break;
+        action = group->GetAction(0);
+    }
+    return action;
+}
+
+// Every object below the control, the control too.
+void ForEachControl(TFlexControl* control, const std::function<void(TFlexControl*)>& f)
+{
+    if (!control)
+        return;
+    f(control);
+    for (int i = 0; i < control->GetChildCount(); ++i)
+        ForEachControl(control->GetChild(i), f);
+}
+
+// A change of the document that is a view setting: neither a step of the
+// history nor a modification.
+template <class F>
+void AsViewSetting(TFlexPanel* panel, F&& change)
+{
+    const bool modified = panel->Modified;
+    panel->History()->DisableRecording();
+    const auto restore = qScopeGuard([&] {
+        panel->History()->EnableRecording();
+        panel->Modified = modified;
+    });
+    change();
+}
+
+// The window's place from the options: sizes a window can take, and a window
+// that would lie off every screen (a damaged or foreign options file) comes
+// back to the screens' top-left corner.
+QRect WindowPlacement(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    constexpr int32_t Far = 1 << 15;
+    QRect placement(std::clamp(left, -Far, Far), std::clamp(top, -Far, Far), std::clamp(width, 200, Far),
+                    std::clamp(height, 150, Far));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect screens = screen->availableVirtualGeometry();
+        if (!screens.isEmpty() && !screens.intersects(placement))
+            placement.moveTopLeft(screens.topLeft());
+    }
+    return placement;
+}
+
+} // namespace
+
+const std::vector<int32_t>& TfmMain20091225::ZoomSteps()
+{
+    static const std::vector<int32_t> steps = {10, 20, 50, 75, 100, 150, 200, 500, 750, 1000};
+    return steps;
+}
+
+const std::vector<QStringList>& TfmMain20091225::PaletteGroups()
+{
+    static const std::vector<QStringList> groups = {
+        {},
+        {"TVxPodst", "TVxSource"},
+        {"TVxReaktor", "TVxReaktorDouble"},
+        {"TVxPeredPodst", "TVxTransformator"},
+        {"TVxRaspredUstr", "TVxFider", "TVxPuskApparat", "TVxPuskRuchn", "TVxMagnPusk"},
+        {"TVxInvertor"},
+        {"TVxCable", "TVxPeremych"},
+        {"TVxLebManevr", "TVxKonveer", "TVxKobain", "TVxSamohVagon", "TVxVent", "TVxBunkPeregr", "TVxElektroSverlo",
+         "TVxBur", "TVxMotor", "TVxPump", "TVxLamp", "TVxLineOsv", "TVxSpeaker", "TVxPogrNagrMsh", "TVxElPriemnik1",
+         "TVxUchastok"},
+        {"TVxKondens"},
+        {"TVxShina", "TVxCabelMufta", "TVxTrMufta", "TVx4Mufta", "TVxKabYaschik", "TVxKabKorobka99", "TVxSalazk"},
+        {"TVxArmaturaZeml", "TVxArmaturaRazr"},
+        {"TFlexTextNoLink", "TFlexBoxNoLink", "TFlexEllipseNoLink", "TFlexTriangleNoLink", "TFlexCurveNoLink",
+         "TFlexPictureNoLink"},
+    };
+    return groups;
+}
+
+QString TfmMain20091225::PaletteGroupHint(int tag)
+{
+    return tag >= 1 && tag <= 11 ? QString::fromUtf8(PaletteGroupHints[tag]) : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+TfmMain20091225::TfmMain20091225(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), FArguments(arguments)
+{
+    setObjectName(QStringLiteral("TfmMain20091225"));
+    setAcceptDrops(true);
+    FRecent = std::make_unique<TOpenedLastFiles>(5);
+    FRecent->OnChange = [this](TOpenedLastFiles*) { RebuildRecentMenu(); };
+
+    FMdiArea = new QMdiArea(this);
+    FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FMdiArea->setAcceptDrops(true);
+    setCentralWidget(FMdiArea);
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        RunGuarded([&] { ChildActivated(sub ? qobject_cast<TfmChild*>(sub->widget()) : nullptr); });
+    });
+
+    CreateActions();
+    CreatePanels();
+    CreateMenus();
+    CreateToolBars();
+    BuildRules();
+    InstallFindCommands(*this);
+
+    // The printer is made when first used (it takes the options then): making
+    // it loads the print system's plugin, which a start need not wait for.
+    // Placement from the options.
+    const TVxOption& o = AppOptions;
+    setGeometry(WindowPlacement(o.FormLeft, o.FormTop, o.FormWidth, o.FormHeight));
+    if (o.FormMaximized)
+        setWindowState(Qt::WindowMaximized);
+    resizeDocks({pnlInspector}, {std::max(o.InspectorWidth, 50)}, Qt::Horizontal);
+    frInspector->SetNameColumnWidth(o.InspectorCol0Width);
+    frInspector->RefreshInspector(nullptr);
+    setWindowTitle(QStringLiteral("Varnex"));
+    RebuildRecentMenu();
+    UpdateInterface();
+}
+
+TfmMain20091225::~TfmMain20091225()
+{
+    FClosing = true;
+    FormDestroy();
+    // The document windows go while the window they report to still stands.
+    FActivePanel = nullptr;
+    frInspector->RefreshInspector(nullptr);
+    // Nothing of what goes with the window (a losing focus, a last
+    // activation) reaches its handlers any more.
+    for (QObject* part : findChildren<QObject*>()) {
+        part->disconnect(this);
+        part->removeEventFilter(this);
+    }
+    for (TfmChild* child : findChildren<TfmChild*>())
+        child->DetachMain();
+    for (QMdiSubWindow* sub : FMdiArea->findChildren<QMdiSubWindow*>())
+        delete sub;
+}
+
+QAction* TfmMain20091225::NewAction(const char* name, const QString& caption, const QString& category,
+                                    const QKeySequence& shortcut)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setProperty("category", category);
+    action->setToolTip(caption);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    FActions.push_back(action);
+    return action;
+}
+
+void TfmMain20091225::SetActionHandler(QAction* action, std::function<void()> handler)
+{
+    for (auto& [a, h] : FHandlers)
+        if (a == action) {
+            h = std::move(handler);
+            RequestUpdate();
+            return;
+        }
+    FHandlers.emplace_back(action, std::move(handler));
+    connect(action, &QAction::triggered, this, [this, action] {
+        for (auto& [a, h] : FHandlers)
+            if (a == action && h) {
+                DoAction(action, h);
+                return;
+            }
+    });
+    RequestUpdate();
+}
+
+bool TfmMain20091225::HasHandler(QAction* action) const
+{
+    for (const auto& [a, h] : FHandlers)
+        if (a == action)
+            return static_cast<bool>(h);
+    return false;
+}
+
+void TfmMain20091225::DoAction(QAction* action, const std::function<void()>& work)
+{
+    // An action that needs a document does nothing without one; every
+    // action ends in one refresh of the interface.
+    RunGuarded(work);
+    RunGuarded([this] { UpdateInterface(); });
+}
+
+QAction* TfmMain20091225::Action(const QString& name) const
+{
+    for (QAction* action : FActions)
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+void TfmMain20091225::CreateActions()
+{
+    const QString file = QStringLiteral("Файл"), edit = QStringLiteral("Правка"), view = QStringLiteral("Вид"),
+                  zoom = QStringLiteral("Масштаб"), tools = QStringLiteral("Инструменты"),
+                  report = QStringLiteral("Отчет"), window = QStringLiteral("Окно"), help = QStringLiteral("Help");
+    QStyle* s = style();
+    acFileNew = NewAction("acFileNew", QStringLiteral("Создать"), file, QKeySequence(Qt::CTRL | Qt::Key_N));
+    acFileNew->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    acFileOpen = NewAction("acFileOpen", QStringLiteral("Открыть..."), file, QKeySequence(Qt::CTRL | Qt::Key_O));
+    acFileOpen->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    acFileSave = NewAction("acFileSave", QStringLiteral("Сохранить"), file, QKeySequence(Qt::CTRL | Qt::Key_S));
+    acFileSave->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    acFileSaveAs = NewAction("acFileSaveAs", QStringLiteral("Сохранить как..."), file);
+    acFileClose = NewAction("acFileClose", QStringLiteral("Закрыть"), file);
+    acFileImport = NewAction("acFileImport", QStringLiteral("Импорт"), file);
+    acFileExport = NewAction("acFileExport", QStringLiteral("Экспорт"), file);
+    acFileProperty = NewAction("acFileProperty", QStringLiteral("Свойства"), file, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    acFilePrintProp = NewAction("acFilePrintProp", QStringLiteral("Настройка печати"), file);
+    acFilePreview = NewAction("acFilePreview", QStringLiteral("Просмотр"), file, QKeySequence(Qt::CTRL | Qt::Key_W));
+    acFilePrint = NewAction("acFilePrint", QStringLiteral("Печать"), file, QKeySequence(Qt::CTRL | Qt::Key_P));
+    acFileExit = NewAction("acFileExit", QStringLiteral("Выход"), file);
+
+    acEditUndo = NewAction("acEditUndo", QStringLiteral("Отменить"), edit);
+    acEditUndo->setIcon(s->standardIcon(QStyle::SP_ArrowBack));
+    acEditRedo = NewAction("acEditRedo", QStringLiteral("Повторить"), edit);
+    acEditRedo->setIcon(s->standardIcon(QStyle::SP_ArrowForward));
+    acEditCut = NewAction("acEditCut", QStringLiteral("Вырезать"), edit);
+    acEditCopy = NewAction("acEditCopy", QStringLiteral("Копировать"), edit);
+    acEditPaste = NewAction("acEditPaste", QStringLiteral("Вставить"), edit);
+    acEditDubl = NewAction("acEditDubl", QStringLiteral("Дублировать"), edit);
+    acEditDelete = NewAction("acEditDelete", QStringLiteral("Удалить"), edit);
+    acEditDelete->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    acEditFind = NewAction("acEditFind", QStringLiteral("Найти"), edit, QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    acViewEditData = NewAction("acViewEditData", QStringLiteral("Чертеж"), view);
+    acViewEditRamki = NewAction("acViewEditRamki", QStringLiteral("Рамка"), view);
+    acViewEditBackground = NewAction("acViewEditBackground", QStringLiteral("Фон"), view);
+    acViewGrid = NewAction("acViewGrid", QStringLiteral("Сетка"), view);
+    acViewSnap = NewAction("acViewSnap", QStringLiteral("Привязка"), view);
+    acViewReport = NewAction("acViewReport", QStringLiteral("Отчет"), view);
+    acViewOption = NewAction("acViewOption", QStringLiteral("Настройки"), view, QKeySequence(Qt::Key_F3));
+    for (QAction* a : {acViewEditData, acViewEditRamki, acViewEditBackground, acViewGrid, acViewSnap, acViewReport})
+        a->setCheckable(true);
+
+    acMashtZoomIN = NewAction("acMashtZoomIN", QStringLiteral("Увеличить"), zoom);
+    acMashtZoomIN->setIcon(MarkIcon(QStringLiteral("+"), Qt::darkBlue));
+    acMashtZoomOUT = NewAction("acMashtZoomOUT", QStringLiteral("Уменьшить"), zoom);
+    acMashtZoomOUT->setIcon(MarkIcon(QStringLiteral("−"), Qt::darkBlue));
+    acMashtZoom = NewAction("acMashtZoom", QStringLiteral("Масштаб"), zoom);
+    acMashtZoom->setIcon(MarkIcon(QStringLiteral("%"), Qt::darkBlue));
+    acMashtZoom->setCheckable(true);
+
+    acToolsRun = NewAction("acToolsRun", QStringLiteral("Расчет"), tools);
+    acToolsRun->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
+    acToolsPointKZ = NewAction("acToolsPointKZ", QStringLiteral("Вставить точку КЗ"), tools);
+    acToolsLines = NewAction("acToolsLines", QStringLiteral("Пересчитать линию"), tools);
+    acToolsConnectorON = NewAction("acToolsConnectorON", QStringLiteral("Включить"), tools);
+    acToolsConnectorOFF = NewAction("acToolsConnectorOFF", QStringLiteral("Отключить"), tools);
+    acToolsSborka = NewAction("acToolsSborka", QStringLiteral("Сборка"), tools);
+
+    acReportClear = NewAction("acReportClear", QStringLiteral("Очистить"), report);
+    acReportViewControl = NewAction("acReportViewControl", QStringLiteral("Показать на чертеже"), report);
+    acReportPrint = NewAction("acReportPrint", QStringLiteral("Печать"), report);
+    acReportSave = NewAction("acReportSave", QStringLiteral("Сохранить"), report);
+    acReportExportExcel = NewAction("acReportExportExcel", QStringLiteral("Экспорт Excel"), report);
+    acReportExportWord = NewAction("acReportExportWord", QStringLiteral("Экспорт Word"), report);
+
+    acWindowCascade = NewAction("acWindowCascade", QStringLiteral("Каскад"), window);
+    acWindowTileHorizontal = NewAction("acWindowTileHorizontal", QStringLiteral("Горизонтально"), window);
+    acWindowTileVertical = NewAction("acWindowTileVertical", QStringLiteral("Вертикально"), window);
+    acWindowMinimizeAll = NewAction("acWindowMinimizeAll", QStringLiteral("Свернуть все"), window);
+    acWindowArrange = NewAction("acWindowArrange", QStringLiteral("&Arrange"), window);
+
+    acHelpContens = NewAction("acHelpContens", QStringLiteral("Вызов справки"), help);
+    acHelpAbout = NewAction("acHelpAbout", QStringLiteral("О программе"), help);
+
+    // ---- the effects built here
+    const auto on = [this](QAction* action, std::function<void()> work) { SetActionHandler(action, std::move(work)); };
+    on(acFileNew, [this] { OpenDocument(QString()); });
+    on(acFileOpen, [this] { FileOpen(); });
+    on(acFileSave, [this] {
+        if (TfmChild* child = ActiveDocument())
+            SaveDocument(child, false);
+    });
+    on(acFileSaveAs, [this] {
+        if (TfmChild* child = ActiveDocument())
+            SaveDocument(child, true);
+    });
+    on(acFileClose, [this] {
+        if (QMdiSubWindow* sub = FMdiArea->activeSubWindow())
+            sub->close();
+    });
+    on(acFileExit, [this] { close(); });
+    on(acFilePrintProp, [this] {
+        if (QPrinter* printer = Printer())
+            RunPrinterSetup(*printer, this);
+    });
+    on(acFilePreview, [this] {
+        if (TfmChild* child = ActiveDocument())
+            ExecutePreview(this, *child->Panel(), child->windowTitle(), child->PrintScale);
+    });
+    on(acFilePrint, [this] {
+        if (TfmChild* child = ActiveDocument())
+            ExecutePrintDialog(this, *child->Panel(), child->windowTitle(), child->PrintScale);
+    });
+    on(acEditUndo, [this] { Undo(false); });
+    on(acEditRedo, [this] { Undo(true); });
+    on(acEditCut, [this] { CutOrDelete(true); });
+    on(acEditCopy, [this] {
+        if (FActivePanel && FActivePanel->GetSelectedCount() > 0)
+            CopyDocumentSelection(FActivePanel);
+    });
+    on(acEditPaste, [this] {
+        if (FActivePanel)
+            PasteDocumentSelection(FActivePanel);
+    });
+    on(acEditDubl, [this] {
+        if (FActivePanel && FActivePanel->GetSelectedCount() > 0)
+            DuplicateDocumentSelection(FActivePanel, FActivePanel->GetSelected(0)->GetWidth() + 30000, 0);
+    });
+    on(acEditDelete, [this] { CutOrDelete(false); });
+    on(acViewEditData, [this] { SetEditLayer(elDrawing); });
+    on(acViewEditRamki, [this] { SetEditLayer(elTitleBlock); });
+    on(acViewEditBackground, [this] { SetEditLayer(elBackground); });
+    on(acViewGrid, [this] {
+        if (!FActivePanel)
+            return;
+        AppOptions.GridShow = !AppOptions.GridShow;
+        ApplyViewSettingsToAll();
+    });
+    on(acViewSnap, [this] {
+        if (!FActivePanel)
+            return;
+        AppOptions.GridSnap = !AppOptions.GridSnap;
+        ApplyViewSettingsToAll();
+    });
+    on(acViewReport, [this] {
+        if (FActivePanel)
+            SetReportVisible(!FReportVisible);
+    });
+    on(acFileProperty, [this] {
+        if (FActivePanel && ExecuteDocumentProperties(FActivePanel, this)) {
+            FActivePanel->InvalidateAll();
+            RequestUpdate();
+        }
+    });
+    on(acViewOption, [this] {
+        if (ExecuteOptionsDialog(this, [this] { ExecutePrefixDialog(this); })) {
+            ApplyViewSettingsToAll();
+            frInspector->ApplyFont(AppOptions);
+        }
+    });
+    on(acMashtZoomIN, [this] { ZoomIn(); });
+    on(acMashtZoomOUT, [this] { ZoomOut(); });
+    // The zoom tool as the active canvas has it: another document's window
+    // may have left it while this one kept it.
+    on(acMashtZoom, [this] {
+        if (FActivePanel)
+            SetToolMode(FActivePanel->ToolMode() == ftmZoom ? ftmSelect : ftmZoom);
+    });
+    on(acToolsPointKZ, [this] {
+        if (!FActivePanel || FActivePanel->GetSelectedCount() != 1 || !IsSchemeElement(FActivePanel->GetSelected(0)))
+            return;
+        if (!AddShortCircuitPoint(FActivePanel->GetSelected(0)))
+            ShellDialogs().ShowMessage(this, QStringLiteral("Элемент уже содержит точку КЗ"), QStringLiteral("Ошибка"));
+    });
+    on(acToolsLines, [this] {
+        if (!FActivePanel || FActivePanel->GetSelectedCount() != 1)
+            return;
+        if (auto* connector = dynamic_cast<TFlexConnector*>(FActivePanel->GetSelected(0)))
+            connector->SetRerouteMode(0);
+    });
+    on(acToolsConnectorON, [this] {
+        if (FActivePanel && FActivePanel->GetSelectedCount() == 1)
+            SetSwitchState(FActivePanel->GetSelected(0), 1);
+    });
+    on(acToolsConnectorOFF, [this] {
+        if (FActivePanel && FActivePanel->GetSelectedCount() == 1)
+            SetSwitchState(FActivePanel->GetSelected(0), 0);
+    });
+    on(acToolsRun, [this] { RunCalculation(); });
+    on(acReportClear, [this] { FReportView->ClearCurrent(); });
+    on(acReportViewControl, [this] { FReportView->ViewControl(); });
+    on(acReportPrint, [this] { FReportView->Print(); });
+    on(acReportSave, [this] { FReportView->SaveText(); });
+    on(acReportExportExcel, [this] { FReportView->ExportExcel(); });
+    on(acReportExportWord, [this] { FReportView->ExportWord(); });
+    on(acWindowCascade, [this] { FMdiArea->cascadeSubWindows(); });
+    on(acWindowTileHorizontal, [this] { ArrangeTiled(true); });
+    on(acWindowTileVertical, [this] { ArrangeTiled(false); });
+    on(acWindowMinimizeAll, [this] {
+        // A maximised window hands its state to the window activated after
+        // it: the windows are brought to their normal state first.
+        const QList<QMdiSubWindow*> subs = FMdiArea->subWindowList();
+        for (QMdiSubWindow* sub : subs)
+            if (sub->isMaximized())
+                sub->showNormal();
+        for (QMdiSubWindow* sub : subs)
+            sub->showMinimized();
+    });
+    on(acWindowArrange, [this] { ArrangeMinimized(); });
+}
+
+void TfmMain20091225::CreatePanels()
+{
+    // The inspector's place at the right; the inspector frame goes into it.
+    pnlInspector = new QDockWidget(this);
+    pnlInspector->setObjectName(QStringLiteral("pnlInspector"));
+    pnlInspector->setTitleBarWidget(NoTitleBar(pnlInspector));
+    pnlInspector->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    auto* inspectorArea = new QWidget(pnlInspector);
+    inspectorArea->setObjectName(QStringLiteral("frInspectorArea"));
+    inspectorArea->setAutoFillBackground(true);
+    inspectorArea->setMinimumSize(50, 50);
+    inspectorArea->setLayout(new QVBoxLayout);
+    inspectorArea->layout()->setContentsMargins(0, 0, 0, 0);
+    frInspector = new TfrInspector(inspectorArea);
+    frInspector->setObjectName(QStringLiteral("frInspector"));
+    inspectorArea->layout()->addWidget(frInspector);
+    pnlInspector->setWidget(inspectorArea);
+    addDockWidget(Qt::RightDockWidgetArea, pnlInspector);
+
+    // The report panel under the documents: the tabs of the four lists; the
+    // report grid goes under them.
+    pnlReport = new QDockWidget(this);
+    pnlReport->setObjectName(QStringLiteral("pnlReport"));
+    pnlReport->setTitleBarWidget(NoTitleBar(pnlReport));
+    pnlReport->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    FReportView = new TReportPanel(FReportLists, pnlReport);
+    FReportView->OnTabChange = [this] { RequestUpdate(); };
+    FReportView->OnCursorChange = [this] { RequestUpdate(); };
+    FReportView->OnShowControl = [this](QObject* document, TFlexControl* control) {
+        ShowControlOnDrawing(document, control);
+    };
+    FReportView->OnDocumentPath = [](QObject* document) {
+        auto* child = qobject_cast<TfmChild*>(document);
+        return child ? child->FileName() : QString();
+    };
+    pnlReport->setWidget(FReportView);
+    addDockWidget(Qt::BottomDockWidgetArea, pnlReport);
+    pnlReport->hide();
+
+    // The status bar: the selection text, and the loading progress in its place while a file loads.
+    FStatusText = new QLabel(this);
+    FStatusText->setObjectName(QStringLiteral("StatusText"));
+    statusBar()->addWidget(FStatusText, 1);
+    FProgressPanel = new TProgressPanel(this);
+    statusBar()->addWidget(FProgressPanel);
+    FProgressPanel->hide();
+}
+
+void TfmMain20091225::CreateMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    file->addActions({acFileNew, acFileOpen, acFileSave, acFileSaveAs, acFileClose});
+    file->addSeparator();
+    file->addActions({acFileImport, acFileExport});
+    file->addSeparator();
+    file->addActions({acFileProperty, acFilePrintProp, acFilePreview, acFilePrint});
+    file->addSeparator();
+    for (size_t i = 0; i < FFileItems.size(); ++i) {
+        QAction* item = file->addAction(QString());
+        item->setObjectName(QStringLiteral("File%1").arg(i));
+        item->setData(static_cast<int>(i));
+        item->setVisible(false);
+        item->setEnabled(false);
+        connect(item, &QAction::triggered, this, [this, i] { RunGuarded([&] { RecentClick(static_cast<int>(i)); }); });
+        FFileItems[i] = item;
+    }
+    file->addSeparator();
+    file->addAction(acFileExit);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
+    edit->addActions({acEditUndo, acEditRedo});
+    edit->addSeparator();
+    edit->addActions({acEditCut, acEditCopy, acEditPaste, acEditDubl, acEditDelete});
+    edit->addSeparator();
+    edit->addAction(acEditFind);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
+    view->addActions({acViewEditData, acViewEditRamki, acViewEditBackground});
+    view->addSeparator();
+    view->addActions({acViewGrid, acViewSnap, acViewReport});
+    view->addSeparator();
+    view->addAction(acViewOption);
+
+    QMenu* zoom = menuBar()->addMenu(QStringLiteral("Масштаб"));
+    zoom->addActions({acMashtZoomIN, acMashtZoomOUT, acMashtZoom});
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
+    tools->addAction(acToolsRun);
+    tools->addSeparator();
+    tools->addActions({acToolsPointKZ, acToolsLines, acToolsConnectorON, acToolsConnectorOFF, acToolsSborka});
+
+    QMenu* report = menuBar()->addMenu(QStringLiteral("Отчет"));
+    report->addActions({acReportClear, acReportViewControl});
+    report->addSeparator();
+    report->addActions({acReportPrint, acReportSave, acReportExportExcel, acReportExportWord});
+
+    QMenu* window = menuBar()->addMenu(QStringLiteral("Окно"));
+    window->addActions({acWindowCascade, acWindowTileHorizontal, acWindowTileVertical, acWindowMinimizeAll,
+                        acWindowArrange});
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->addActions({acHelpContens, acHelpAbout});
+
+    // The canvas's pop-up menu; its tool items show while their action can act.
+    FPopup = new QMenu(this);
+    FPopup->setObjectName(QStringLiteral("PopupMenu"));
+    FPopup->addActions({acEditCut, acEditCopy, acEditPaste, acEditDubl, acEditDelete});
+    FPopup->addSeparator();
+    for (QAction* tool : {acToolsPointKZ, acToolsLines, acToolsConnectorON, acToolsConnectorOFF, acToolsSborka}) {
+        QAction* item = FPopup->addAction(tool->text());
+        item->setObjectName(QStringLiteral("pm") + tool->objectName());
+        item->setVisible(false);
+        connect(item, &QAction::triggered, tool, &QAction::trigger);
+        FRules.push_back({item, nullptr, nullptr});
+    }
+}
+
+void TfmMain20091225::CreateToolBars()
+{
+    QToolBar* standard = addToolBar(QStringLiteral("Файл"));
+    standard->setObjectName(QStringLiteral("tbStandard"));
+    standard->addActions({acFileNew, acFileOpen, acFileSave});
+    standard->addSeparator();
+    standard->addActions({acEditUndo, acEditRedo, acEditDelete});
+    standard->addSeparator();
+    standard->addAction(acToolsRun);
+
+    QToolBar* zoom = addToolBar(QStringLiteral("Масштаб"));
+    zoom->setObjectName(QStringLiteral("tbZoom"));
+    zoom->addActions({acMashtZoomIN, acMashtZoomOUT, acMashtZoom});
+    cboZoom = new QComboBox(zoom);
+    cboZoom->setObjectName(QStringLiteral("cboZoom"));
+    cboZoom->setEditable(true);
+    cboZoom->setInsertPolicy(QComboBox::NoInsert);
+    cboZoom->setMinimumContentsLength(7);
+    for (int32_t step : ZoomSteps())
+        cboZoom->addItem(QStringLiteral("%1 %").arg(step));
+    connect(cboZoom, &QComboBox::activated, this, [this] { RunGuarded([this] { ZoomBoxAccept(); }); });
+    connect(cboZoom->lineEdit(), &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { ZoomBoxAccept(); }); });
+    connect(cboZoom->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { RunGuarded([this] { ZoomBoxAccept(); }); });
+    cboZoom->lineEdit()->installEventFilter(this);
+    zoom->addWidget(cboZoom);
+
+    QToolBar* view = addToolBar(QStringLiteral("Вид"));
+    view->setObjectName(QStringLiteral("tbView"));
+    view->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    view->addActions({acViewEditData, acViewEditRamki, acViewEditBackground});
+    view->addSeparator();
+    view->addActions({acViewGrid, acViewSnap, acViewReport});
+
+    addToolBarBreak();
+    QToolBar* palette = addToolBar(QStringLiteral("Палитра"));
+    palette->setObjectName(QStringLiteral("tbPalette"));
+    for (int tag = 0; tag <= 11; ++tag) {
+        auto* button = new QToolButton(palette);
+        button->setObjectName(tag == 0 ? QStringLiteral("cmdClassNone") : QStringLiteral("cmdClass%1").arg(tag));
+        button->setProperty("tag", tag);
+        button->setAutoRaise(true);
+        if (tag == 0) {
+            button->setCheckable(true);
+            button->setIcon(ArrowIcon());
+        } else {
+            button->setToolTip(PaletteGroupHint(tag));
+            button->setIcon(MarkIcon(QString::fromLatin1(PaletteGroupMarks[tag]), QColor(0, 0, 128)));
+        }
+        connect(button, &QToolButton::clicked, this, [this, tag] {
+            RunGuarded([&] { PaletteGroupClick(tag); });
+        });
+        palette->addWidget(button);
+        FPaletteButtons[static_cast<size_t>(tag)] = button;
+        if (tag == 0)
+            palette->addSeparator();
+    }
+    palette->addSeparator();
+    cboClass = new QComboBox(palette);
+    cboClass->setObjectName(QStringLiteral("cboClass"));
+    cboClass->setMinimumContentsLength(28);
+    connect(cboClass, &QComboBox::activated, this, [this](int index) { RunGuarded([&] { ClassBoxChosen(index); }); });
+    FClassBoxAction = palette->addWidget(cboClass);
+    FClassBoxAction->setVisible(false);
+}
+
+QToolButton* TfmMain20091225::PaletteButton(int tag) const
+{
+    return tag >= 0 && tag <= 11 ? FPaletteButtons[static_cast<size_t>(tag)] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The interface's rules
+
+void TfmMain20091225::BuildRules()
+{
+    using S = const TUiState&;
+    const auto doc = [](S s) { return s.Document; };
+    const auto drawingSelection = [](S s) { return s.Drawing && s.Selected > 0; };
+    const auto singleElement = [](S s) { return s.Drawing && s.SingleElement; };
+    std::vector<TRule> rules = {
+        {acFileNew, nullptr, nullptr},
+        {acFileOpen, nullptr, nullptr},
+        {acFileSave, [](S s) { return s.Document && (s.Modified || !s.HasPath); }, nullptr},
+        {acFileSaveAs, doc, nullptr},
+        {acFileClose, [](S s) { return s.Document && !s.Gesture; }, nullptr},
+        // Import does nothing: it stays disabled.
+        {acFileImport, [](S) { return false; }, nullptr},
+        {acFileExport, doc, nullptr},
+        {acFileProperty, doc, nullptr},
+        {acFilePrintProp, nullptr, nullptr},
+        {acFilePreview, doc, nullptr},
+        {acFilePrint, doc, nullptr},
+        {acFileExit, nullptr, nullptr},
+        {acEditUndo, [](S s) { return s.Document && s.CanUndo && !s.Gesture; }, nullptr},
+        {acEditRedo, [](S s) { return s.Document && s.CanRedo && !s.Gesture; }, nullptr},
+        {acEditCut, drawingSelection, nullptr},
+        {acEditCopy, drawingSelection, nullptr},
+        {acEditPaste, [](S s) { return s.Drawing && s.CanPaste; }, nullptr},
+        {acEditDubl, drawingSelection, nullptr},
+        {acEditDelete, drawingSelection, nullptr},
+        {acEditFind, [](S s) { return s.Drawing; }, nullptr},
+        {acViewEditData, doc, [](S s) { return s.Document && s.EditLayer == elDrawing; }},
+        {acViewEditRamki, doc, [](S s) { return s.Document && s.EditLayer == elTitleBlock; }},
+        {acViewEditBackground, doc, [](S s) { return s.Document && s.EditLayer == elBackground; }},
+        {acViewGrid, doc, [](S s) { return s.Document && s.GridShow; }},
+        {acViewSnap, doc, [](S s) { return s.Document && s.GridSnap; }},
+        {acViewReport, doc, [](S s) { return s.Report; }},
+        {acViewOption, nullptr, nullptr},
+        {acMashtZoomIN, [](S s) { return s.Document && s.Scale < 1000; }, nullptr},
+        // Zoom out while a smaller step is there: below the smallest one the
+        // step taken would be a larger scale, at it no change.
+        {acMashtZoomOUT, [](S s) { return s.Document && s.Scale > ZoomSteps().front(); }, nullptr},
+        {acMashtZoom, doc, [](S s) { return s.ToolMode == ftmZoom; }},
+        {acToolsRun, [](S s) { return s.Drawing; }, nullptr},
+        {acToolsPointKZ, singleElement, nullptr},
+        {acToolsSborka, [](S s) { return s.Drawing && s.SingleElement && s.SingleAssembly; }, nullptr},
+        {acToolsLines, [](S s) { return s.Drawing && s.SingleConnector; }, nullptr},
+        {acToolsConnectorON, [](S s) { return s.Drawing && s.SwitchState == 0; }, nullptr},
+        {acToolsConnectorOFF, [](S s) { return s.Drawing && s.SwitchState == 1; }, nullptr},
+        {acReportClear, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
+        {acReportViewControl, [](S s) { return s.Report && s.ReportControl; }, nullptr},
+        {acReportPrint, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
+        {acReportSave, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
+        {acReportExportExcel, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
+        {acReportExportWord, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
+        {acWindowCascade, doc, nullptr},
+        {acWindowTileHorizontal, doc, nullptr},
+        {acWindowTileVertical, doc, nullptr},
+        {acWindowMinimizeAll, doc, nullptr},
+        {acWindowArrange, doc, nullptr},
+        // Help contents does nothing: it stays disabled.
+        {acHelpContens, [](S) { return false; }, nullptr},
+        {acHelpAbout, nullptr, nullptr},
+    };
+    // The pop-up's tool items (made with the menus) come after the actions they follow.
+    for (TRule& popup : FRules)
+        rules.push_back(popup);
+    FRules = std::move(rules);
+}
+
+TfmMain20091225::TUiState TfmMain20091225::State() const
+{
+    TUiState s;
+    s.ToolMode = FToolMode;
+    s.EditLayer = FEditLayer;
+    s.Report = FReportVisible;
+    s.GridShow = AppOptions.GridShow;
+    s.GridSnap = AppOptions.GridSnap;
+    if (FReportVisible && FReportView) {
+        s.ReportRows = FReportView->CurrentList().Count();
+        s.ReportControl = FReportView->CanViewControl();
+    }
+    TFlexPanel* panel = FActivePanel;
+    if (!panel)
+        return s;
+    s.Document = true;
+    s.ToolMode = panel->ToolMode();
+    s.Drawing = FEditLayer == elDrawing;
+    s.Selected = panel->GetSelectedCount();
+    if (s.Selected == 1) {
+        s.Single = panel->GetSelected(0);
+        s.SingleElement = IsSchemeElement(s.Single);
+        s.SingleConnector = IsSchemeConnector(s.Single);
+        s.SingleAssembly = AllowsAssembly(s.Single);
+        s.SwitchState = SwitchState(s.Single);
+    }
+    s.Modified = panel->Modified;
+    const TfmChild* child = FActiveChild;
+    s.HasPath = child && !child->FileName().isEmpty();
+    THistory* history = panel->History();
+    s.CanUndo = history->ActionIndex() >= 0;
+    s.CanRedo = history->ActionIndex() + 1 < history->GetActionCount();
+    s.Gesture = panel->InGesture();
+    s.Scale = panel->Scale();
+    s.CanPaste = s.Drawing && panel->CanPaste();
+    return s;
+}
+
+QString TfmMain20091225::UndoHint(THistory* history, bool redo)
+{
+    const QString word = redo ? QStringLiteral("Повторить") : QStringLiteral("Отменить");
+    if (!history)
+        return word;
+    const int index = redo ? history->ActionIndex() + 1 : history->ActionIndex();
+    if (index < 0 || index >= history->GetActionCount())
+        return word;
+    THistoryAction* action = StepCaptionAction(history->GetAction(index));
+    const QString caption = action ? action->Caption : QString();
+    if (!redo) {
+        if (caption == QLatin1String("Create control(s)"))
+            return QStringLiteral("Отменить создание элемента");
+        if (caption == QLatin1String("Size/move control(s)"))
+            return QStringLiteral("Отменить перемещение элемента");
+        if (caption == QLatin1String("Delete control(s)"))
+            return QStringLiteral("Отменить удаление элемента");
+    }
+    return word + QStringLiteral(" \"") + caption + QStringLiteral("\"");
+}
+
+void TfmMain20091225::RequestUpdate()
+{
+    if (FUpdatePending || FClosing)
+        return;
+    FUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (FUpdatePending)
+            RunGuarded([this] { UpdateInterface(); });
+    });
+}
+
+void TfmMain20091225::UpdateInterface()
+{
+    FUpdatePending = false;
+    if (FClosing)
+        return;
+    ++FUpdateCount;
+    const TUiState s = State();
+    if (!s.Document)
+        if (FReportLists.ClearAll())
+            FReportView->Refresh();
+    for (const TRule& rule : FRules) {
+        bool enabled = !rule.Enabled || rule.Enabled(s);
+        // The pop-up's tool items show while the action they follow can act.
+        if (rule.Action->objectName().startsWith(QLatin1String("pm"))) {
+            QAction* tool = Action(rule.Action->objectName().mid(2));
+            rule.Action->setVisible(tool && tool->isEnabled());
+            continue;
+        }
+        enabled = enabled && HasHandler(rule.Action);
+        rule.Action->setEnabled(enabled);
+        if (rule.Checked)
+            rule.Action->setChecked(rule.Checked(s));
+    }
+    acEditUndo->setToolTip(UndoHint(s.Document ? FActivePanel->History() : nullptr, false));
+    acEditRedo->setToolTip(UndoHint(s.Document ? FActivePanel->History() : nullptr, true));
+
+    // The zoom box, unless it is being typed into.
+    cboZoom->setEnabled(s.Document);
+    if (!cboZoom->lineEdit()->hasFocus() || !s.Document)
+        cboZoom->setCurrentText(s.Document ? QStringLiteral("%1 %").arg(s.Scale) : QString());
+
+    // The palette.
+    FPaletteButtons[0]->setChecked(!FCreatingClass);
+    for (int tag = 1; tag <= 11; ++tag)
+        FPaletteButtons[static_cast<size_t>(tag)]->setEnabled(s.Drawing);
+    FClassBoxAction->setVisible(FCreatingClass && s.Drawing);
+
+    // The report panel.
+    pnlReport->setVisible(FReportVisible);
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+std::vector<TfmChild*> TfmMain20091225::Documents() const
+{
+    std::vector<TfmChild*> result;
+    for (QMdiSubWindow* sub : FMdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = qobject_cast<TfmChild*>(sub->widget()); child && !child->IsClosing())
+            result.push_back(child);
+    return result;
+}
+
+TfmChild* TfmMain20091225::ActiveDocument() const
+{
+    TfmChild* child = FActiveChild;
+    return child && !child->IsClosing() ? child : nullptr;
+}
+
+void TfmMain20091225::ActivateDocument(TfmChild* child)
+{
+    if (!child)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        FMdiArea->setActiveSubWindow(sub);
+    }
+    ChildActivated(child);
+}
+
+TfmChild* TfmMain20091225::OpenDocument(const QString& path)
+{
+    QString fullPath;
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (!info.exists() || !info.isFile())
+            return nullptr;
+        // One file, one window, whatever path names it.
+        fullPath = info.canonicalFilePath();
+        for (TfmChild* child : Documents())
+            if (child->FileName() == fullPath) {
+                ActivateDocument(child);
+                return nullptr;
+            }
+    }
+    auto* child = new TfmChild(this);
+    TFlexPanel* panel = child->Panel();
+    panel->OnProgress = [this](TFlexPanel*, int percent, TFlexFilerProcess) { LoadProgress(percent); };
+    if (!fullPath.isEmpty()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FOpening = true;
+        FStatusText->hide();
+        FProgressPanel->SetPercent(0);
+        FProgressPanel->show();
+        const auto restore = qScopeGuard([this] {
+            FOpening = false;
+            FProgressPanel->hide();
+            FStatusText->show();
+            QApplication::restoreOverrideCursor();
+        });
+        try {
+            panel->LoadFromFile(fullPath);
+        } catch (const Exception& e) {
+            delete child;
+            TUserFeedback::ShowError(e.Message());
+            return nullptr;
+        } catch (const std::exception& e) {
+            delete child;
+            TUserFeedback::ShowError(QString::fromUtf8(e.what()));
+            return nullptr;
+        }
+        child->SetFileName(fullPath);
+        // A file without a scheme gets one: the drawing goes into it.
+        if (!panel->ActiveScheme()) {
+            TFlexCustomScheme* scheme = panel->Schemes()->GetChildCount() > 0
+                                            ? panel->Schemes()->GetScheme(0)
+                                            : TFlexScheme::Create(panel, panel->Schemes(), nullptr);
+            panel->SetActiveScheme(scheme);
+        }
+        CreateDocumentLayers(panel, false);
+        ForEachControl(panel->Schemes(), [](TFlexControl* control) { DocumentLoaded(control); });
+    } else {
+        ++FNewDocCounter;
+        child->setWindowTitle(QStringLiteral("Документ %1").arg(FNewDocCounter));
+        panel->SetDocWidth(MmToDocUnits(AppOptions.SheetWidth));
+        panel->SetDocHeight(MmToDocUnits(AppOptions.SheetHeight));
+        CreateDocumentLayers(panel, true);
+        // A template that cannot be read leaves the border alone: the new
+        // document comes all the same.
+        if (!IsNoRamka(AppOptions.SheetRamka)) {
+            try {
+                ApplyRamka(panel, AppOptions.SheetRamka);
+            } catch (const Exception& e) {
+                TUserFeedback::ShowError(e.Message());
+            }
+        }
+    }
+    ApplyViewSettings(panel);
+    THistory* history = panel->History();
+    history->SetActive(true);
+    history->DeleteActions();
+    history->SetCapacity(20);
+    HookPanel(child);
+
+    QMdiSubWindow* sub = FMdiArea->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(QIcon(QPixmap(1, 1)));
+    child->showMaximized();
+    panel->Modified = false;
+    FMdiArea->setActiveSubWindow(sub);
+    ChildActivated(child);
+    FRecent->Open(fullPath);
+    RequestUpdate();
+    return child;
+}
+
+void TfmMain20091225::HookPanel(TfmChild* child)
+{
+    TFlexPanel* panel = child->Panel();
+    panel->OnNotify = [this](TFlexPanel* sender, TFlexControl* control, TFlexNotify notify) {
+        // Report rows let go of a control that goes by any road (undo included).
+        if (notify == fnDestroyed && FReportLists.ForgetControl(sender, control))
+            FReportView->Refresh();
+        if (notify == fnSelect)
+            PostSelectionChanged(sender);
+        RequestUpdate();
+    };
+    panel->OnPropChanged = [this](TFlexPanel* sender, TFlexControl*, TCustomProp*) {
+        if (frInspector->Panel() == sender)
+            frInspector->PostRefresh();
+        RequestUpdate();
+    };
+    panel->OnEndSelectionUpdate = [this](TFlexPanel* sender) {
+        PostSelectionChanged(sender);
+        RequestUpdate();
+    };
+    panel->History()->OnChange = [this](THistory*) { RequestUpdate(); };
+    QPointer<TfmChild> window(child);
+    SetPopupHandler(panel, [this, window](int32_t x, int32_t y) {
+        if (window)
+            ShowPopup(window->Canvas()->viewport()->mapToGlobal(QPoint(x, y)));
+    });
+}
+
+// One "selection changed" per turn of the event loop, however many
+// selection notifications the panel sends meanwhile.
+void TfmMain20091225::PostSelectionChanged(TFlexPanel* panel)
+{
+    if (FSelectionPending)
+        return;
+    FSelectionPending = true;
+    QTimer::singleShot(0, this, [this, panel] {
+        FSelectionPending = false;
+        // The panel may have gone meanwhile: only a panel of a window counts.
+        for (TfmChild* c : Documents())
+            if (c->Panel() == panel)
+                RunGuarded([&] { PanelSelectionChanged(panel); });
+    });
+}
+
+void TfmMain20091225::CreateDocumentLayers(TFlexPanel* panel, bool isNew)
+{
+    TFlexLayers* layers = panel->Layers();
+    const auto layer = [layers](int i) { return layers->GetLayer(i); };
+    const auto fixed = [](TFlexLayer* l, bool visible) {
+        l->SetSelectable(false);
+        l->SetMoveable(false);
+        l->SetResizable(false);
+        l->SetVisible(visible);
+    };
+    if (isNew) {
+        while (layers->GetChildCount() < 3)
+            layers->NewLayer();
+        for (int i = 0; i < layers->GetChildCount(); ++i)
+            layer(i)->SetTag(i - 4);
+        layer(0)->SetSelectable(false);
+        layer(0)->SetVisible(false);
+        layer(1)->SetSelectable(false);
+        layer(1)->SetMoveable(false);
+        layer(1)->SetResizable(false);
+        layer(1)->SetVisible(true);
+    } else if (layers->GetChildCount() < 3) {
+        // One layer: it becomes the drawing, with the background and the
+        // title block added before it. Two layers: the first one stays as
+        // the background (with what it holds) and the title block goes
+        // between; the second one is the drawing.
+        const int had = layers->GetChildCount();
+        if (had <= 1) {
+            // (A file without any layer gets all three.)
+            if (had == 0)
+                layers->NewLayer();
+            layers->NewLayer();
+            layers->NewLayer();
+            if (layers->GetChildCount() >= 3)
+                layers->ChangeChildOrder(0, 2);
+            fixed(layer(0), false);
+            fixed(layer(1), false);
+        } else {
+            layers->NewLayer();
+            layers->ChangeChildOrder(2, 1);
+            fixed(layer(0), false);
+            fixed(layer(1), false);
+        }
+    }
+    if (layers->GetChildCount() < 3)
+        return;
+    layer(0)->SetName(QStringLiteral("LAYER_BACKGROUNG"));
+    layer(1)->SetName(QStringLiteral("LAYER_RAMKA"));
+    TFlexLayer* data = layer(2);
+    data->SetName(QStringLiteral("LAYER_DATA"));
+    data->SetSelectable(true);
+    data->SetMoveable(true);
+    data->SetResizable(true);
+    data->SetVisible(true);
+    panel->SetActiveLayer(data);
+}
+
+void TfmMain20091225::ApplyViewSettings(TFlexPanel* panel)
+{
+    if (!panel)
+        return;
+    panel->SetCreatingControlClass(FCreatingClass);
+    panel->SetToolMode(FToolMode);
+    panel->SetShowGrid(AppOptions.GridShow);
+    panel->SetGridHorizSize(MmToDocUnits(AppOptions.GridWidth));
+    panel->SetGridVertSize(MmToDocUnits(AppOptions.GridWidth));
+    panel->SetSnapToGrid(AppOptions.GridSnap);
+    TFlexLayers* layers = panel->Layers();
+    if (layers->GetChildCount() >= 3) {
+        AsViewSetting(panel, [&] {
+            layers->GetLayer(2)->SetSelectable(FEditLayer == elDrawing);
+            layers->GetLayer(1)->SetSelectable(FEditLayer == elTitleBlock);
+            layers->GetLayer(0)->SetSelectable(FEditLayer == elBackground);
+        });
+    }
+    AsViewSetting(panel, [&] { ApplyPenWidths(panel, AppOptions.ControlPenWidth, AppOptions.LinePenWidth); });
+}
+
+void TfmMain20091225::ApplyViewSettingsToAll()
+{
+    for (TfmChild* child : Documents()) {
+        ApplyViewSettings(child->Panel());
+        child->Canvas()->viewport()->update();
+    }
+}
+
+bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
+{
+    if (!child)
+        return false;
+    QString path = child->FileName();
+    if (saveAs || path.isEmpty()) {
+        QString suggested = path.isEmpty() ? child->windowTitle() + QStringLiteral(".vxm") : path;
+        path = ShellDialogs().GetSaveFileName(this, QStringLiteral("*.vxm"), suggested);
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".vxm");
+        // A file shown in another window is not written over from this one:
+        // that window would stand for a file that no longer holds it, and a
+        // later save of either would throw away the other's drawing.
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (!target.isEmpty())
+            for (TfmChild* other : Documents())
+                if (other != child && other->FileName() == target) {
+                    TUserFeedback::ShowError(QStringLiteral("Файл [%1] открыт в другом окне.\n"
+                                                            "Закройте то окно или сохраните документ под другим именем.")
+                                                 .arg(QFileInfo(target).fileName()));
+                    return false;
+                }
+    }
+    try {
+        child->Panel()->SaveToFile(path);
+    } catch (const Exception& e) {
+        TUserFeedback::ShowError(e.Message());
+        return false;
+    }
+    const QString saved = QFileInfo(path).canonicalFilePath();
+    if (saved != child->FileName()) {
+        if (!child->FileName().isEmpty())
+            FRecent->Close(child->FileName());
+        child->SetFileName(saved);
+        FRecent->Open(saved);
+    }
+    RequestUpdate();
+    return true;
+}
+
+void TfmMain20091225::FileOpen()
+{
+    const QString path = ShellDialogs().GetOpenFileName(this, QStringLiteral("*.vxm"));
+    if (!path.isEmpty())
+        OpenDocument(path);
+}
+
+void TfmMain20091225::ChildActivated(TfmChild* child)
+{
+    if (FClosing)
+        return;
+    if (child && child->IsClosing())
+        child = nullptr;
+    if (!child) {
+        // Another window of the area may still be active.
+        if (QMdiSubWindow* sub = FMdiArea->activeSubWindow())
+            if (auto* active = qobject_cast<TfmChild*>(sub->widget()); active && !active->IsClosing())
+                child = active;
+    }
+    if (child == FActiveChild && (child ? child->Panel() : nullptr) == FActivePanel)
+        return;
+    FActiveChild = child;
+    FActivePanel = child ? child->Panel() : nullptr;
+    frInspector->RefreshInspector(FActivePanel);
+    if (FActivePanel)
+        PanelSelectionChanged(FActivePanel);
+    else
+        FStatusText->clear();
+    RequestUpdate();
+}
+
+void TfmMain20091225::RunCalculation()
+{
+    TfmChild* child = ActiveDocument();
+    if (!child || !FActivePanel)
+        return;
+    // Whatever the run left is shown, also when it raised.
+    const auto refresh = qScopeGuard([this] {
+        RunGuarded([this] {
+            FReportView->Refresh();
+            UpdateInterface();
+            // The results show in the inspector.
+            frInspector->update();
+            frInspector->Grid()->viewport()->update();
+        });
+    });
+    const int tab = varnex::RunCalculation(child, FActivePanel, FReportLists);
+    if (tab >= 0) {
+        FReportView->SelectTab(tab);
+        SetReportVisible(true);
+    }
+}
+
+void TfmMain20091225::ShowControlOnDrawing(QObject* document, TFlexControl* control)
+{
+    auto* child = qobject_cast<TfmChild*>(document);
+    if (!child || child->IsClosing() || !control)
+        return;
+    ActivateDocument(child);
+    ShowControlOnPanel(child->Panel(), control);
+}
+
+void TfmMain20091225::ChildClosing(TfmChild* child)
+{
+    // The inspector lets go of the panel before its document is emptied.
+    if (frInspector->Panel() == child->Panel())
+        frInspector->RefreshInspector(nullptr);
+    if (FActiveChild == child) {
+        FActiveChild = nullptr;
+        FActivePanel = nullptr;
+    }
+    if (!child->FileName().isEmpty())
+        FRecent->Close(child->FileName());
+    // Report rows about the closing document go with it.
+    if (FReportLists.ClearDocumentReport(child))
+        FReportView->Refresh();
+    RequestUpdate();
+}
+
+void TfmMain20091225::ChildDestroyed(TfmChild* child)
+{
+    if (child && frInspector->Panel() == child->Panel())
+        frInspector->RefreshInspector(nullptr);
+    if (FActiveChild == child || (child && FActivePanel == child->Panel())) {
+        FActiveChild = nullptr;
+        FActivePanel = nullptr;
+    }
+    if (!FClosing)
+        QTimer::singleShot(0, this, [this] { ChildActivated(nullptr); });
+}
+
+// ---------------------------------------------------------------------------
+// Editing state
+
+void TfmMain20091225::SetEditLayer(int layer)
+{
+    if (!FActivePanel || layer < elDrawing || layer > elBackground)
+        return;
+    FEditLayer = layer;
+    // New objects go onto the drawing's layer, which takes none while the
+    // title block or the background is edited: a class chosen on the
+    // palette gives way to the selection.
+    if (layer != elDrawing && FCreatingClass)
+        SetCreatingClass(nullptr);
+    for (TfmChild* child : Documents())
+        if (child->Panel()->GetSelectedCount() > 0)
+            child->Panel()->UnselectAll();
+    ApplyViewSettingsToAll();
+}
+
+void TfmMain20091225::SetCreatingClass(TFlexControlClass cls)
+{
+    FCreatingClass = cls;
+    FToolMode = ftmSelect;
+    for (TfmChild* child : Documents()) {
+        child->Panel()->SetToolMode(ftmSelect);
+        child->Panel()->SetCreatingControlClass(cls);
+    }
+}
+
+void TfmMain20091225::SetToolMode(int mode)
+{
+    FToolMode = mode;
+    if (mode != ftmSelect)
+        FCreatingClass = nullptr;
+    for (TfmChild* child : Documents()) {
+        child->Panel()->SetCreatingControlClass(FCreatingClass);
+        child->Panel()->SetToolMode(mode);
+    }
+}
+
+void TfmMain20091225::SetReportVisible(bool value)
+{
+    FReportVisible = value;
+    pnlReport->setVisible(value);
+}
+
+void TfmMain20091225::PaletteGroupClick(int tag)
+{
+    if (tag <= 0 || tag > 11) {
+        SetCreatingClass(nullptr);
+        FPaletteGroup = 0;
+        UpdateInterface();
+        return;
+    }
+    FPaletteGroup = tag;
+    cboClass->clear();
+    for (const QString& name : PaletteGroups()[static_cast<size_t>(tag)]) {
+        TFlexControlClass cls = FindControlClass(name);
+        if (!cls)
+            continue;
+        const QString caption = PaletteCaption(cls);
+        // The class's own symbol; a class without one (primitives, frame
+        // pieces) shows its caption's first letter.
+        QIcon icon = ElementClassIcon(name);
+        if (icon.isNull())
+            icon = MarkIcon(caption.left(1).toUpper(), QColor(0, 0, 128));
+        cboClass->addItem(icon, caption,
+                          QVariant::fromValue(static_cast<const void*>(cls)));
+    }
+    int index = FPaletteIndex[static_cast<size_t>(tag)];
+    if (index < 0 || index >= cboClass->count())
+        index = 0;
+    cboClass->setCurrentIndex(cboClass->count() > 0 ? index : -1);
+    SetCreatingClass(cboClass->count() > 0
+                         ? static_cast<TFlexControlClass>(cboClass->itemData(index).value<const void*>())
+                         : nullptr);
+    UpdateInterface();
+    if (cboClass->isVisible())
+        cboClass->setFocus();
+}
+
+void TfmMain20091225::ClassBoxChosen(int index)
+{
+    if (index < 0 || index >= cboClass->count() || FPaletteGroup <= 0)
+        return;
+    FPaletteIndex[static_cast<size_t>(FPaletteGroup)] = index;
+    SetCreatingClass(static_cast<TFlexControlClass>(cboClass->itemData(index).value<const void*>()));
+    UpdateInterface();
+}
+
+// ---------------------------------------------------------------------------
+// Zoom
+
+int32_t TfmMain20091225::ZoomTextScale(const QString& text, int32_t current)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype n = 0;
+    while (n < trimmed.size() && n < 9 && trimmed[n].isDigit() && trimmed[n].unicode() < 128)
+        ++n;
+    if (n == 0)
+        return current;
+    return trimmed.left(n).toInt();
+}
+
+void TfmMain20091225::ZoomBoxAccept()
+{
+    if (!FActivePanel)
+        return;
+    const int32_t scale = ZoomTextScale(cboZoom->currentText(), FActivePanel->Scale());
+    if (scale > 0 && scale != FActivePanel->Scale())
+        FActivePanel->SetScale(scale);
+    UpdateInterface();
+}
+
+void TfmMain20091225::ZoomIn()
+{
+    if (!FActivePanel)
+        return;
+    const int32_t current = FActivePanel->Scale();
+    for (int32_t step : ZoomSteps())
+        if (step > current) {
+            FActivePanel->SetScale(step);
+            return;
+        }
+}
+
+void TfmMain20091225::ZoomOut()
+{
+    if (!FActivePanel)
+        return;
+    const int32_t current = FActivePanel->Scale();
+    const std::vector<int32_t>& steps = ZoomSteps();
+    int32_t target = steps.front();
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (*it < current) {
+            target = *it;
+            break;
+        }
+    if (target != current)
+        FActivePanel->SetScale(target);
+}
+
+// ---------------------------------------------------------------------------
+// Edit commands
+
+void TfmMain20091225::Undo(bool redo)
+{
+    if (!FActivePanel)
+        return;
+    THistory* history = FActivePanel->History();
+    if (redo)
+        history->Redo();
+    else
+        history->Undo();
+    frInspector->PostRefresh();
+}
+
+void TfmMain20091225::CutOrDelete(bool cut)
+{
+    if (!FActivePanel || FActivePanel->GetSelectedCount() == 0)
+        return;
+    // Report rows about the objects that go, go with them.
+    for (int i = 0; i < FActivePanel->GetSelectedCount(); ++i) {
+        const TFlexControl* control = FActivePanel->GetSelected(i);
+        if (FReportLists.PurgeReportRows(control))
+            FReportView->Refresh();
+    }
+    // The inspector lets go of the objects that go; it shows what is left.
+    TFlexPanel* panel = FActivePanel;
+    frInspector->RefreshInspector(nullptr);
+    const auto rebind = qScopeGuard([this, panel] {
+        if (FActivePanel == panel)
+            frInspector->RefreshInspector(panel);
+    });
+    if (cut)
+        CutDocumentSelection(panel);
+    else
+        DeleteDocumentSelection(panel);
+}
+
+// ---------------------------------------------------------------------------
+// Selection, status and tool modes
+
+QString TfmMain20091225::SelectionText() const
+{
+    if (!FActivePanel)
+        return {};
+    const int count = FActivePanel->GetSelectedCount();
+    if (count == 0)
+        return QStringLiteral("Выделено:   ");
+    if (count == 1) {
+        TFlexControl* control = FActivePanel->GetSelected(0);
+        return QStringLiteral("Выделено:   ") + PaletteCaption(control->ControlClass()) + QStringLiteral("   ") +
+               control->GetName();
+    }
+    return QStringLiteral("Выделено:   ") + QString::number(count);
+}
+
+void TfmMain20091225::PanelSelectionChanged(TFlexPanel* panel)
+{
+    if (panel != FActivePanel || FClosing)
+        return;
+    if (frInspector->Panel() == panel)
+        frInspector->FillInspector();
+    else
+        frInspector->RefreshInspector(panel);
+    FStatusText->setText(SelectionText());
+    const int count = panel->GetSelectedCount();
+    TFlexControl* single = count == 1 ? panel->GetSelected(0) : nullptr;
+    int next = -1;
+    if (single && IsSchemeConnector(single) && FToolMode == ftmSelect)
+        next = ftmPointEdit;
+    else if (single && !IsSchemeConnector(single) && (FToolMode == ftmPointEdit || FToolMode == ftmPointSelecting))
+        next = ftmSelect;
+    else if (!single && FToolMode != ftmSelect)
+        next = ftmSelect;
+    if (next < 0)
+        return;
+    // The tool follows the selection once the selection's own work is done.
+    QPointer<TfmMain20091225> self(this);
+    QTimer::singleShot(0, this, [self, panel, next] {
+        if (!self || self->FActivePanel != panel || self->FClosing)
+            return;
+        RunGuarded([&] {
+            if (next == ftmPointEdit && panel->ToolMode() != ftmSelect)
+                return;
+            self->FToolMode = next;
+            panel->SetToolMode(next);
+            self->UpdateInterface();
+        });
+    });
+}
+
+void TfmMain20091225::CanvasDoubleClick(TfmChild* child)
+{
+    if (!child || child->IsClosing() || child->Panel() != FActivePanel)
+        return;
+    TFlexPanel* panel = child->Panel();
+    if (panel->GetSelectedCount() != 1 || !IsSchemeElement(panel->GetSelected(0)))
+        return;
+    TCustomProp* type = panel->GetSelected(0)->Props().GetPropByName(QStringLiteral("Тип"));
+    if (type && type->HasStyle(psVisible) && type->Edit()) {
+        frInspector->PostRefresh();
+        RequestUpdate();
+    }
+}
+
+void TfmMain20091225::LoadProgress(int percent)
+{
+    if (!FOpening)
+        return;
+    FProgressPanel->SetPercent(percent);
+    FProgressPanel->repaint();
+}
+
+void TfmMain20091225::ShowPopup(const QPoint& globalPos)
+{
+    UpdateInterface();
+    FPopup->popup(globalPos);
+}
+
+// ---------------------------------------------------------------------------
+// Recent files
+
+void TfmMain20091225::RebuildRecentMenu()
+{
+    for (QAction* item : FFileItems) {
+        item->setVisible(false);
+        item->setEnabled(false);
+    }
+    for (int i = 0; i < FRecent->Count() && i < static_cast<int>(FFileItems.size()); ++i) {
+        QAction* item = FFileItems[static_cast<size_t>(i)];
+        item->setEnabled(true);
+        item->setVisible(true);
+        item->setText(FRecent->ShortName(i));
+        item->setToolTip(FRecent->Get(i));
+    }
+}
+
+void TfmMain20091225::RecentClick(int index)
+{
+    if (index < 5 && index < FRecent->Count() && QFileInfo::exists(FRecent->Get(index))) {
+        OpenDocument(FRecent->Get(index));
+        UpdateInterface();
+    } else {
+        FRecent->Validate();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Window arrangement
+
+void TfmMain20091225::ArrangeTiled(bool horizontal)
+{
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : FMdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isMinimized())
+            shown.push_back(sub);
+    if (shown.empty())
+        return;
+    const QRect area = FMdiArea->viewport()->rect();
+    const int n = static_cast<int>(shown.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = shown[static_cast<size_t>(i)];
+        sub->showNormal();
+        if (horizontal) {
+            const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+            sub->setGeometry(0, top, area.width(), bottom - top);
+        } else {
+            const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+            sub->setGeometry(left, 0, right - left, area.height());
+        }
+    }
+}
+
+void TfmMain20091225::ArrangeMinimized()
+{
+    const QRect area = FMdiArea->viewport()->rect();
+    int x = 0, y = area.bottom();
+    for (QMdiSubWindow* sub : FMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= size.height();
+        }
+        sub->move(x, y - size.height() + 1);
+        x += size.width();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start, hand-over and end
+
+void TfmMain20091225::FormShow()
+{
+    if (FShown)
+        return;
+    FShown = true;
+    if (AppOptions.CreateNewDoc && FArguments.isEmpty())
+        OpenDocument(QString());
+    FRecent->Notify = false;
+    for (int i = static_cast<int>(AppOptions.Files.size()) - 1; i >= 0; --i)
+        FRecent->Add(AppOptions.Files[static_cast<size_t>(i)]);
+    FRecent->Notify = true;
+    RebuildRecentMenu();
+    if (!FArguments.isEmpty() && QFileInfo(FArguments.first()).isFile()) {
+        OpenDocument(FArguments.first());
+        UpdateInterface();
+    }
+    UpdateInterface();
+    frInspector->ApplyFont(AppOptions);
+    // The database once the window has been painted: its engine takes a
+    // while to start, and the window is there meanwhile.
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { ConnectDatabase(); }); });
+}
+
+void TfmMain20091225::ConnectDatabase()
+{
+    if (!fmDB || fmDB->Connected() || FClosing)
+        return;
+    if (BeforeConnect)
+        BeforeConnect();
+    const auto connected = qScopeGuard([this] {
+        if (AfterConnect)
+            AfterConnect();
+    });
+    if (!fmDB->Connect()) {
+        // Once, after the window has come up: the program runs on without catalogue values.
+        ShellDialogs().ShowMessage(this, fmDB->ConnectError(), QStringLiteral("Varnex"));
+    }
+}
+
+void TfmMain20091225::ReceiveHandOver(const QString& message)
+{
+    if (!message.trimmed().isEmpty()) {
+        if (OpenDocument(message))
+            UpdateInterface();
+    }
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfmMain20091225::FormDestroy()
+{
+    if (FStored)
+        return;
+    FStored = true;
+    FClosing = true;
+    TVxOption& o = AppOptions;
+    o.FormMaximized = isMaximized();
+    // The size to come back to, also while the window is maximised.
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (normal.isValid()) {
+        o.FormLeft = std::max(0, normal.left());
+        o.FormTop = std::max(0, normal.top());
+        o.FormWidth = normal.width();
+        o.FormHeight = normal.height();
+    }
+    o.InspectorWidth = pnlInspector->width();
+    o.InspectorCol0Width = frInspector->NameColumnWidth();
+    const int n = std::min(FRecent->Count(), static_cast<int>(o.Files.size()));
+    for (int i = 0; i < n; ++i)
+        o.Files[static_cast<size_t>(i)] = FRecent->Get(i);
+}
+
+void TfmMain20091225::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown)
+        RunGuarded([this] { FormShow(); });
+}
+
+void TfmMain20091225::closeEvent(QCloseEvent* event)
+{
+    bool closed = false;
+    RunGuarded([&] {
+        FMdiArea->closeAllSubWindows();
+        closed = FMdiArea->subWindowList().isEmpty();
+    });
+    if (!closed) {
+        event->ignore();
+        return;
+    }
+    RunGuarded([this] { FormDestroy(); });
+    event->accept();
+}
+
+void TfmMain20091225::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        RunGuarded([this] {
+            SetCreatingClass(nullptr);
+            UpdateInterface();
+        });
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TfmMain20091225::eventFilter(QObject* watched, QEvent* event)
+{
+    if (cboZoom && watched == cboZoom->lineEdit() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        RunGuarded([this] {
+            cboZoom->setCurrentText(FActivePanel ? QStringLiteral("%1 %").arg(FActivePanel->Scale()) : QString());
+        });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmMain20091225::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfmMain20091225::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    RunGuarded([&] {
+        for (const QUrl& url : urls)
+            if (url.isLocalFile())
+                OpenDocument(url.toLocalFile());
+        UpdateInterface();
+    });
+}
+
+} // namespace varnex

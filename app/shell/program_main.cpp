@@ -1,0 +1,183 @@
+#include "app/shell/program_main.h"
+
+#include "app/shell/end_signals.h"
+#include "app/shell/main_window.h"
+#include "app/common/options_file.h"
+#include "app/shell/program_classes.h"
+#include "app/shell/signal_close.h"
+#include "app/shell/single_instance.h"
+#include "platform/user_feedback.h"
+#include "scheme/program_paths.h"
+#include "scheme/reference_data.h"
+
+#include "database/fb_database.h"
+#include "database/fb_engine.h"
+#include "scheme/vx_option.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace varnex {
+
+namespace {
+
+// The first connection of a process starts the embedded database engine,
+// which takes longer than making the whole window. A thread of its own
+// starts it at the very start of the process, while the application object
+// and the window are being made, by an attachment through the client library
+// alone (nothing of Qt, so it may run while the application object is being
+// made). It stays until the program's own connection is made (Release), which
+// then finds the engine started and the file open, and is closed by the same
+// thread. Only for a file of this machine: a server's connection starts no
+// engine here.
+class TEngineWarmUp {
+public:
+    TEngineWarmUp(const QString& path, const QString& user, const QString& password)
+    {
+        if (path.isEmpty() || TFbDatabase::IsServerPath(path) || !QFileInfo(path).isFile())
+            return;
+        FThread = std::thread([this, file = QFile::encodeName(path).toStdString(), user = user.toStdString(),
+                               password = password.toStdString()] {
+            TFbEngineAttachment engine;
+            engine.Attach(file, user, password);
+            // The client library took the end signals at the attachment:
+            // they are the program's again at once.
+            TEndSignals::KeepHandlers();
+            std::unique_lock lock(FMutex);
+            FStarted = true;
+            FChanged.notify_all();
+            FChanged.wait(lock, [this] { return FReleased; });
+            lock.unlock();
+            engine.Detach();
+        });
+    }
+    ~TEngineWarmUp()
+    {
+        Release();
+        if (FThread.joinable())
+            FThread.join();
+    }
+    // Waits until the engine has started (or failed to).
+    void WaitStarted()
+    {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FStarted || !FThread.joinable(); });
+    }
+    // The thread detaches and ends.
+    void Release()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FReleased = true;
+        }
+        FChanged.notify_all();
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FStarted = false;
+    bool FReleased = false;
+    std::thread FThread;
+};
+
+// The engine's start for the options file's database and user (the password
+// does not matter to a file of this machine); nothing for a start that is
+// going to hand its document over to a running program.
+std::unique_ptr<TEngineWarmUp> StartEngine(TSingleInstance& instance)
+{
+    if (!instance.LockStartAndCheckAlone())
+        return nullptr;
+    TVxOption options = DefaultOptions();
+    LoadOptions(options, ReadableProgramFile(IniFileName));
+    return std::make_unique<TEngineWarmUp>(TfmDB::DatabasePath(options.BasePath), options.BaseUser,
+                                           options.BasePass);
+}
+
+} // namespace
+
+int ProgramMain(int argc, char** argv)
+{
+    // Before the application object: the program's paths, the single-instance
+    // lock and the database engine's start, which then runs beside the rest.
+    QCoreApplication::setApplicationName(QStringLiteral("Varnex"));
+    // SIGTERM, SIGINT and SIGHUP end the program by its own close from here
+    // on; one that comes before the event loop runs is acted on then.
+    TEndSignals::InstallHandlers();
+    InitProgramPaths(ProgramFilePath());
+    TSingleInstance instance(TSingleInstance::DefaultServerName(ProgramFilePath()));
+    std::unique_ptr<TEngineWarmUp> warmUp = StartEngine(instance);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnex"));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+
+    // A running program takes the document and comes to the front.
+    if (!instance.HandOverOrListen(TSingleInstance::MessageForArgument(arguments.value(0)))) {
+        warmUp.reset();
+        return 0;
+    }
+
+    int result = 0;
+    {
+        RegisterProgramClasses();
+        LoadProgramOptions();
+        TfmDB db;
+        fmDB = &db;
+        TfmMain20091225 window(arguments);
+        TSignalClose signalClose(window);
+        signalClose.OnFinished = [] { QCoreApplication::exit(0); };
+        TEndSignals endSignals;
+        endSignals.OnSignal = [&signalClose](int) { signalClose.Begin(); };
+        // The database client puts its own handlers on the end signals at
+        // its first connection (the engine's start, then the program's own
+        // connection), and those would keep the program running: the
+        // program's handlers are put back after each.
+        window.BeforeConnect = [&warmUp] {
+            if (warmUp)
+                warmUp->WaitStarted();
+            TEndSignals::KeepHandlers();
+        };
+        window.AfterConnect = [&warmUp] {
+            if (warmUp)
+                warmUp->Release();
+            TEndSignals::KeepHandlers();
+        };
+        instance.OnMessage = [&window](const QString& message) {
+            RunGuarded([&] { window.ReceiveHandOver(message); });
+        };
+        window.show();
+        // A start that only checks that the program comes up (a test, an
+        // installation check) ends as soon as the window is shown. It runs
+        // after the database connection that the window's first show queued,
+        // and tells the one who started it, by a line on the standard output,
+        // that the window is up and whether the database is connected.
+        if (qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN"))
+            QTimer::singleShot(0, &window, [&window, &db] {
+                std::fputs(db.Connected() ? "shown\n" : "shown without the reference database\n", stdout);
+                std::fflush(stdout);
+                window.close();
+            });
+        result = QApplication::exec();
+        // An end asked for while a loop of its own held the program.
+        if (signalClose.Begun())
+            signalClose.Finish();
+        instance.OnMessage = nullptr;
+        fmDB = nullptr;
+        // The engine's own attachment ends before the program's connection.
+        warmUp.reset();
+    }
+    // With the printer's choices when it was used.
+    SaveProgramOptions();
+    return result;
+}
+
+} // namespace varnex
