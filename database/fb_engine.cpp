@@ -1,5 +1,9 @@
 #include "database/fb_engine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
 #include <dlfcn.h>
 #include <ibase.h>
 
@@ -31,6 +35,22 @@ const TClient* Client()
 bool Failed(const ISC_STATUS_ARRAY status) { return status[0] == 1 && status[1] != 0; }
 
 } // namespace
+
+QString UseOwnEngineLockFolder()
+{
+    const QString set = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (!set.isEmpty())
+        return set;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    const QString folder = runtime + QStringLiteral("/firebird");
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+    return folder;
+}
 
 TFbEngineAttachment::~TFbEngineAttachment() { Detach(); }
 

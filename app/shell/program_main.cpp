@@ -109,6 +109,8 @@ int ProgramMain(int argc, char** argv)
     // Before the application object: the program's paths, the single-instance
     // lock and the database engine's start, which then runs beside the rest.
     QCoreApplication::setApplicationName(QStringLiteral("Varnex"));
+    // The embedded engine's lock folder, before anything can load the engine.
+    UseOwnEngineLockFolder();
     // SIGTERM, SIGINT and SIGHUP end the program by its own close from here
     // on; one that comes before the event loop runs is acted on then.
     TEndSignals::InstallHandlers();
