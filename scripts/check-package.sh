@@ -42,7 +42,6 @@ for path in ./usr/bin/varnex-\>../lib/varnex/varnex ./usr/lib/varnex/varnex ./us
 done
 root="$work/root"
 dpkg -x "$deb" "$root"
-desktop-file-validate "$root/usr/share/applications/varnex.desktop" || fail "desktop-file-validate refuses the entry"
 echo "the package holds the program folder, the launcher, the desktop entry, the icon and the document type"
 
 # The packages the Depends give, with everything they depend on.
@@ -127,17 +126,6 @@ grep -q "^File0=$work/scheme.vxm" "$root/usr/lib/varnex/varnex.ini" ||
 echo "a second start handed its document to the running program"
 
 # The desktop's view: the document type by name and content, opened with the program.
-update-mime-database "$root/usr/share/mime"
-desktop() {
-    env XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$work/home/.local/share" \
-        XDG_DATA_DIRS="$root/usr/share:/usr/share" HOME="$work/home" "$@"
-}
-cp "$work/scheme.vxm" "$work/text-form"
-printf 'flexbinary\r\n\001\002\003' >"$work/binary-form"
-for file in scheme.vxm text-form binary-form; do
-    type=$(desktop xdg-mime query filetype "$work/$file")
-    [ "$type" = application/x-varnex-scheme ] || fail "the desktop takes $file for $type"
-done
-default=$(desktop xdg-mime query default application/x-varnex-scheme)
-[ "$default" = varnex.desktop ] || fail "the desktop opens .vxm documents with \"$default\""
-echo "the desktop knows .vxm documents by name and content and opens them with varnex.desktop"
+bash "$(dirname "${BASH_SOURCE[0]}")/../tests/program/desktop_files.sh" \
+    "$root/usr/share/applications/varnex.desktop" "$root/usr/share/mime/packages/varnex.xml" ||
+    fail "the desktop does not take the package's entry and document type"
