@@ -1699,7 +1699,7 @@ void TfmMain20091225::FormShow()
         return;
     FDatabaseText->setText(QStringLiteral("Подключение справочной базы данных..."));
     FDatabaseText->show();
-    fmDB->SetPendingConnect([this] { ConnectDatabase(); });
+    fmDB->SetPendingConnect([this] { ConnectDatabase(false); });
     const auto connect = [this] {
         // From the engine's thread: the connection is made in the window's.
         QMetaObject::invokeMethod(
@@ -1711,7 +1711,9 @@ void TfmMain20091225::FormShow()
         connect();
 }
 
-void TfmMain20091225::ConnectDatabase()
+void TfmMain20091225::ConnectDatabase() { ConnectDatabase(true); }
+
+void TfmMain20091225::ConnectDatabase(bool tellAtOnce)
 {
     if (!fmDB || FDatabaseTried || fmDB->Connected() || FClosing)
         return;
@@ -1724,14 +1726,17 @@ void TfmMain20091225::ConnectDatabase()
     FDatabaseText->setVisible(!connected);
     if (AfterConnect)
         AfterConnect();
-    if (!connected) {
-        // Once, after the window has come up, and from the event loop (the
-        // connection may have been made for a read of the catalogue): the
-        // program runs on without catalogue values.
-        QTimer::singleShot(0, this, [this, text = fmDB->ConnectError()] {
-            RunGuarded([&] { ShellDialogs().ShowMessage(this, text, QStringLiteral("Varnex")); });
-        });
-    }
+    if (connected)
+        return;
+    // Once, after the window has come up: the program runs on without
+    // catalogue values. A connection made for a read of the catalogue tells
+    // it from the event loop, after that read.
+    const QString text = fmDB->ConnectError();
+    const auto tell = [this, text] { ShellDialogs().ShowMessage(this, text, QStringLiteral("Varnex")); };
+    if (tellAtOnce)
+        tell();
+    else
+        QTimer::singleShot(0, this, [tell] { RunGuarded(tell); });
 }
 
 void TfmMain20091225::ReceiveHandOver(const QString& message)

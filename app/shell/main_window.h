@@ -236,6 +236,8 @@ private:
     bool FOpening = false;
     bool FShown = false;
     bool FDatabaseTried = false;
+    // tellAtOnce: a failure is told before this returns, else from the event loop.
+    void ConnectDatabase(bool tellAtOnce);
     bool FStored = false;
     bool FUpdatePending = false;
     bool FSelectionPending = false;
