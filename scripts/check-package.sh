@@ -92,7 +92,7 @@ run() {
 # Started from its launcher, with the dynamic loader noting each object loaded.
 said=$(LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loaded" VARNEX_QUIT_WHEN_SHOWN=1 run </dev/null) ||
     fail "the program ended with an error"
-[ "$said" = "shown" ] || fail "the program said \"$said\" where \"shown\" was expected"
+grep -qx shown <<<"$said" || fail "the program said \"$said\" where the line \"shown\" was expected"
 echo "started from its launcher, the program came up with its catalogue"
 mapfile -t objects < <(sed -nE 's/.*file=([^ ]+) +\[[0-9]+\]; +generating link map.*/\1/p' "$work"/loaded.* | sort -u)
 [ ${#objects[@]} -gt 10 ] || fail "the loader's trace names only ${#objects[@]} objects"

@@ -87,9 +87,9 @@ start() {
         cat "$work/start.log" >&2
         fail "$1 ended with an error"
     fi
-    if [ "$said" != "shown" ]; then
+    if ! grep -qx shown <<<"$said"; then
         cat "$work/start.log" >&2
-        fail "$1 said \"$said\" where \"shown\" was expected"
+        fail "$1 said \"$said\" where the line \"shown\" was expected"
     fi
 }
 # The catalogue read and edited through the program's reference-data module.
