@@ -1052,6 +1052,9 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
             }
         }
     }
+    // Objects placed from now on get their labels; those of the file and of
+    // the sheet's frame stand as they are.
+    SetCreateDefaultLabels(panel, true);
     ApplyViewSettings(panel);
     THistory* history = panel->History();
     history->SetActive(true);
