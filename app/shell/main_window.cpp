@@ -1081,6 +1081,9 @@ void TfmMain20091225::HookPanel(TfmChild* child)
         // Report rows let go of a control that goes by any road (undo included).
         if (notify == fnDestroyed && FReportLists.ForgetControl(sender, control))
             FReportView->Refresh();
+        // They follow a control that took another ID.
+        if (notify == fnID && FReportLists.ControlIdChanged(sender, control, control->OldID()))
+            FReportView->Refresh();
         if (notify == fnSelect)
             PostSelectionChanged(sender);
         RequestUpdate();
