@@ -48,8 +48,8 @@ const TClient* Client()
             f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(library, name));
             return f != nullptr;
         };
-        const bool all = take(c.StartTransaction, "isc_start_transaction") && take(c.Commit, "isc_commit_transaction") &&
-                         take(c.Rollback, "isc_rollback_transaction") &&
+        const bool all = take(c.StartTransaction, "isc_start_transaction") &&
+                         take(c.Commit, "isc_commit_transaction") && take(c.Rollback, "isc_rollback_transaction") &&
                          take(c.AllocateStatement, "isc_dsql_allocate_statement") &&
                          take(c.Prepare, "isc_dsql_prepare") && take(c.DescribeBind, "isc_dsql_describe_bind") &&
                          take(c.Execute, "isc_dsql_execute") && take(c.SqlInfo, "isc_dsql_sql_info") &&
@@ -63,8 +63,8 @@ const TClient* Client()
 }
 
 // Read committed, the latest committed version of a row, no waiting.
-const char WriteTransaction[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                                 isc_tpb_nowait};
+const char WriteTransaction[] = {
+    isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
 
 const short Utf8CharacterSet = 4;
 
@@ -176,8 +176,7 @@ int ChangedRows(const TClient& client, isc_stmt_handle& statement)
             break;
         const int value = client.VaxInteger(p, static_cast<short>(length));
         p += length;
-        if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
-            item == isc_info_req_delete_count)
+        if (item == isc_info_req_insert_count || item == isc_info_req_update_count || item == isc_info_req_delete_count)
             rows += value;
     }
     return rows;
@@ -212,8 +211,8 @@ int ExecuteWriteNoWait(const QSqlDatabase& db, const QString& sql, const QVarian
         throw EDatabaseError(what + QStringLiteral(": ") + reason);
     };
 
-    client->StartTransaction(status.Vector, &transaction, 1, &attachment, static_cast<short>(sizeof WriteTransaction),
-                             WriteTransaction);
+    client->StartTransaction(
+        status.Vector, &transaction, 1, &attachment, static_cast<short>(sizeof WriteTransaction), WriteTransaction);
     if (status.Failed())
         fail(QStringLiteral("Не удалось начать транзакцию"));
     client->AllocateStatement(status.Vector, &attachment, &statement);
@@ -236,8 +235,7 @@ int ExecuteWriteNoWait(const QSqlDatabase& db, const QString& sql, const QVarian
         TStatus quiet;
         client->FreeStatement(quiet.Vector, &statement, DSQL_drop);
         client->Rollback(quiet.Vector, &transaction);
-        throw EDatabaseError(
-            QStringLiteral("Оператору нужно значений: %1, передано: %2").arg(in->sqld).arg(count));
+        throw EDatabaseError(QStringLiteral("Оператору нужно значений: %1, передано: %2").arg(in->sqld).arg(count));
     }
     std::vector<QByteArray> data(static_cast<size_t>(count));
     std::vector<short> indicators(static_cast<size_t>(count));

@@ -5,10 +5,7 @@
 
 namespace varnex {
 
-QString PowerText(TPhysProp* prop)
-{
-    return prop ? FormatFloat(QStringLiteral("0.#"), prop->GetValue()) : QString();
-}
+QString PowerText(TPhysProp* prop) { return prop ? FormatFloat(QStringLiteral("0.#"), prop->GetValue()) : QString(); }
 
 int TVxKobain::GetTerminalAt(int32_t X, int32_t Y)
 {

@@ -5,10 +5,7 @@
 
 namespace varnex {
 
-QString ValueText(TPhysProp* prop)
-{
-    return prop ? FormatFloat(QStringLiteral("0.#"), prop->GetValue()) : QString();
-}
+QString ValueText(TPhysProp* prop) { return prop ? FormatFloat(QStringLiteral("0.#"), prop->GetValue()) : QString(); }
 
 // ---------------------------------------------------------------------------
 // Transformers
@@ -31,7 +28,7 @@ void TVxPeredPodst::GetSymbolStyle(TVxSymbolStyle& style)
 {
     // The text box shows the values as the supply substation's does, a zero too.
     style.Texts = {TypeProp->GetDisplayValue(), SNomProp->GetDisplayValue(),
-                   ValueText(U1NomProp) + u'/' + U2NomProp->GetDisplayValue()};
+        ValueText(U1NomProp) + u'/' + U2NomProp->GetDisplayValue()};
 }
 
 // ---------------------------------------------------------------------------

@@ -182,17 +182,20 @@ TEST_F(MainWindowLabelsTest, EveryClassOfThePalettePlacedOnTheCanvasGetsItsLabel
                 ASSERT_LT(at.y() + 40, viewport->height()) << "no room left on the canvas";
                 const QString name = QString::fromLatin1(cls->ClassName());
                 const bool line = name == QLatin1String("TVxCable") || name == QLatin1String("TVxPeremych");
-                OneStep(panel, [&] {
-                    if (line) {
-                        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-                        QTest::mouseMove(viewport, at + QPoint(60, 0));
-                        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(60, 0));
-                        Settle();
-                        QTest::keyClick(child->Canvas(), Qt::Key_Escape);
-                    } else {
-                        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-                    }
-                }, 1);
+                OneStep(
+                    panel,
+                    [&] {
+                        if (line) {
+                            QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+                            QTest::mouseMove(viewport, at + QPoint(60, 0));
+                            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(60, 0));
+                            Settle();
+                            QTest::keyClick(child->Canvas(), Qt::Key_Escape);
+                        } else {
+                            QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+                        }
+                    },
+                    1);
                 placed.insert(name);
             }
         }
@@ -230,19 +233,24 @@ TEST_F(MainWindowLabelsTest, PastedDuplicatedAndAssembledCopiesHaveTheirLabels)
 
     only(feeder);
     Trigger(Window->acEditCopy);
-    OneStep(panel, [&] { Trigger(Window->acEditPaste); }, 1);
+    OneStep(
+        panel, [&] { Trigger(Window->acEditPaste); }, 1);
     only(feeder);
-    OneStep(panel, [&] { Trigger(Window->acEditDubl); }, 1);
+    OneStep(
+        panel, [&] { Trigger(Window->acEditDubl); }, 1);
     only(feeder);
     // Three in a row: two copies and the two jumpers between them.
-    OneStep(panel, [&] {
-        WhenModal<TfmSborka>([](TfmSborka& dialog) {
-            dialog.spnCount->setValue(3);
-            dialog.spnWidth->setValue(5);
-            dialog.cmdOK->click();
-        });
-        Trigger(Window->acToolsSborka);
-    }, 4);
+    OneStep(
+        panel,
+        [&] {
+            WhenModal<TfmSborka>([](TfmSborka& dialog) {
+                dialog.spnCount->setValue(3);
+                dialog.spnWidth->setValue(5);
+                dialog.cmdOK->click();
+            });
+            Trigger(Window->acToolsSborka);
+        },
+        4);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
@@ -288,8 +296,8 @@ TEST_F(MainWindowLabelsTest, ScreenshotsOfACalculatedSchemeWithItsLabels)
     set(q, "I ном", "250");
     set(q, "I уст", "1500");
     TFlexControl* m = place("TVxMotor", 212000, 340000);
-    for (const auto& [prop, text] : {std::pair{"P ном", "250"}, {"U ном", "6000"}, {"cos ф", "0.85"}, {"кпд", "92"},
-                                     {"K спр", "1"}})
+    for (const auto& [prop, text] :
+        {std::pair{"P ном", "250"}, {"U ном", "6000"}, {"cos ф", "0.85"}, {"кпд", "92"}, {"K спр", "1"}})
         set(m, prop, text);
     link(g, 1, q, 2, "500");
     link(q, 6, m, 1, "120");

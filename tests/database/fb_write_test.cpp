@@ -44,8 +44,8 @@ TSecondUser ReadAndWrite(const QString& path)
         user.ReadDone = true;
     }
     try {
-        user.Rows = db.ExecWrite(QStringLiteral("UPDATE TBLMOTOR SET TYPE1 = ? WHERE KEY1 = ?"),
-                                 {QStringLiteral("второй"), 1});
+        user.Rows =
+            db.ExecWrite(QStringLiteral("UPDATE TBLMOTOR SET TYPE1 = ? WHERE KEY1 = ?"), {QStringLiteral("второй"), 1});
     } catch (const EDatabaseError& e) {
         user.WriteError = e.Message();
     }
@@ -83,7 +83,8 @@ TEST(FbWrite, ARowHeldByAnotherUserIsReadWithoutWaitAndItsWriteIsToldAtOnce)
     EXPECT_TRUE(user.ReadDone);
     EXPECT_EQ(user.Read, committed);
     EXPECT_EQ(user.Rows, -1);
-    EXPECT_TRUE(user.WriteError.startsWith(QStringLiteral("Запись изменяет другой пользователь"))) << user.WriteError.toStdString();
+    EXPECT_TRUE(user.WriteError.startsWith(QStringLiteral("Запись изменяет другой пользователь")))
+        << user.WriteError.toStdString();
 
     // The first user's edit stands; once it is committed the second user's
     // write goes through.
@@ -102,9 +103,10 @@ TEST(FbWrite, ValuesOfEveryKindAndFailures)
     TFbDatabase db;
     db.SetDatabaseName(copy.Path);
     db.Open();
-    EXPECT_EQ(db.ExecWrite(QStringLiteral("INSERT INTO TBLMOTOR (KEY1, CLASS1, TYPE1, PNOM, UNOM) VALUES (?, ?, ?, ?, ?)"),
-                           {500, QStringLiteral("Двигатель"), QStringLiteral("Тип 'Ё' -- \"x\""), 37.25, QVariant()}),
-              1);
+    EXPECT_EQ(
+        db.ExecWrite(QStringLiteral("INSERT INTO TBLMOTOR (KEY1, CLASS1, TYPE1, PNOM, UNOM) VALUES (?, ?, ?, ?, ?)"),
+            {500, QStringLiteral("Двигатель"), QStringLiteral("Тип 'Ё' -- \"x\""), 37.25, QVariant()}),
+        1);
     QSqlQuery q(db.Connection());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT TYPE1, PNOM, UNOM FROM TBLMOTOR WHERE KEY1 = 500")) && q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("Тип 'Ё' -- \"x\""));
@@ -118,8 +120,8 @@ TEST(FbWrite, ValuesOfEveryKindAndFailures)
     EXPECT_THROW(db.ExecWrite(QStringLiteral("UPDATE TBLMOTOR SET PNOM = ? WHERE KEY1 = ?"), {1}), EDatabaseError);
     // A duplicate key: nothing of the statement stays.
     EXPECT_THROW(db.ExecWrite(QStringLiteral("INSERT INTO TBLMOTOR (KEY1, CLASS1, TYPE1) VALUES (?, ?, ?)"),
-                              {500, QStringLiteral("Двигатель"), QStringLiteral("дубль")}),
-                 EDatabaseError);
+                     {500, QStringLiteral("Двигатель"), QStringLiteral("дубль")}),
+        EDatabaseError);
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), MAX(PNOM) FROM TBLMOTOR WHERE KEY1 = 500")) && q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_EQ(q.value(1).toDouble(), 55.0);

@@ -38,19 +38,19 @@ TEST(LabelAndPointProperties, TheInspectorShowsTheirOwnAndNoShapeProperties)
     TDrawnScheme s;
     auto* box = s.Place<TVxKabYaschik>(QStringLiteral("XS-1"), 100000, 100000);
     auto* other = s.Place<TVxKabYaschik>(QStringLiteral("XS-2"), 300000, 100000);
-    TVxCable* w = s.Cable(QStringLiteral("W-1"), box, 4, other, 0, QStringLiteral("120"), QStringLiteral("0.2"),
-                          QStringLiteral("0.08"));
+    TVxCable* w = s.Cable(
+        QStringLiteral("W-1"), box, 4, other, 0, QStringLiteral("120"), QStringLiteral("0.2"), QStringLiteral("0.08"));
     TVxLabelText* label = CreateLabelText(box, box->NameProp, -11000, nullptr, false, false, false, true, -1, -16000);
     TVxLabelText* length = CreateLabelText(w, w->LProp, 10000, nullptr, true, false, false, true, 1, 1000);
     TVxPointKZ* point = box->AddPointKZ();
     ASSERT_TRUE(label && length && point);
 
-    const QStringList labelShows{"ID", "Name", "Font", "Angle", "dx", "dy", "OffsetFixed", "NumPoint", "ShowName",
-                                 "ShowUnit", "Link"};
+    const QStringList labelShows{
+        "ID", "Name", "Font", "Angle", "dx", "dy", "OffsetFixed", "NumPoint", "ShowName", "ShowUnit", "Link"};
     EXPECT_EQ(Shown(label), labelShows) << Shown(label).join(", ").toStdString();
     EXPECT_EQ(Shown(length), labelShows) << Shown(length).join(", ").toStdString();
-    const QStringList pointShows{"ID", "Name", "Width (ro)", "Height (ro)", "dx", "dy", "Элемент (ro)",
-                                 "Владелец (ro)", "Место КЗ (ro)", "I кз 3ф", "I кз 2ф"};
+    const QStringList pointShows{"ID", "Name", "Width (ro)", "Height (ro)", "dx", "dy", "Элемент (ro)", "Владелец (ro)",
+        "Место КЗ (ro)", "I кз 3ф", "I кз 2ф"};
     EXPECT_EQ(Shown(point), pointShows) << Shown(point).join(", ").toStdString();
 
     // A label read back from a document shows the same.
@@ -66,8 +66,8 @@ TEST(LabelAndPointProperties, TheInspectorShowsTheirOwnAndNoShapeProperties)
     }
 
     // Showing every property again stores nothing more and nothing less.
-    for (TFlexControl* c : {static_cast<TFlexControl*>(label), static_cast<TFlexControl*>(length),
-                            static_cast<TFlexControl*>(point)})
+    for (TFlexControl* c :
+        {static_cast<TFlexControl*>(label), static_cast<TFlexControl*>(length), static_cast<TFlexControl*>(point)})
         for (int i = 0; i < c->Props().Count(); ++i) {
             TCustomProp* prop = c->Props().GetProp(i);
             prop->SetStyle(static_cast<uint8_t>(prop->Style() | psVisible));

@@ -395,9 +395,8 @@ TEST(PaletteClasses, SymbolValueTextsOfZeroReadZero)
         const char* Prop;
         QStringList AtZero, AtValue;
     };
-    const auto of = []<class T>(T*) {
-        return +[](TFlexControl* c) { return TSymbolTextsOf<T>::Of(static_cast<T*>(c)); };
-    };
+    const auto of = []<class T>(
+                        T*) { return +[](TFlexControl* c) { return TSymbolTextsOf<T>::Of(static_cast<T*>(c)); }; };
     auto* motor = s.Place<TVxMotor>("M", 0, 0);
     auto* pump = s.Place<TVxPump>("P", 0, 0);
     auto* fan = s.Place<TVxVent>("V", 0, 0);

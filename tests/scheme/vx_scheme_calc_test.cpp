@@ -185,8 +185,8 @@ TEST(SchemeCalc, RatingsAtZeroAreWarnedAboutOnlyForARealCurrent)
         TDrawnScheme s;
         auto* g = s.Source("G", "6", "100", 0, 0);
         auto* t = s.Place<TVxTransformator>("T", 0, 150000);
-        for (const auto& [name, value] : {std::pair{"S ном", "630"}, {"U ном (ВН)", "6000"}, {"U ном (НН)", "690"},
-                                          {"P кз", "4"}, {"Uкз%", "3.5"}})
+        for (const auto& [name, value] :
+            {std::pair{"S ном", "630"}, {"U ном (ВН)", "6000"}, {"U ном (НН)", "690"}, {"P кз", "4"}, {"Uкз%", "3.5"}})
             TDrawnScheme::Set(t, name, QString::fromUtf8(value));
         auto* q = s.Place<TVxFider>("QF", 0, 300000);
         TDrawnScheme::Set(q, "U ном", "660");
@@ -204,7 +204,7 @@ TEST(SchemeCalc, RatingsAtZeroAreWarnedAboutOnlyForARealCurrent)
         if (loaded) {
             auto* motor = s.Place<TVxMotor>("M", 300000, 600000);
             for (const auto& [name, value] : {std::pair{"P ном", "55"}, {"U ном", "660"}, {"cos ф", "0.85"},
-                                              {"кпд", "92"}, {"K спр", "1"}, {"I ном", "60"}, {"I пуск", "400"}})
+                     {"кпд", "92"}, {"K спр", "1"}, {"I ном", "60"}, {"I пуск", "400"}})
                 TDrawnScheme::Set(motor, name, QString::fromUtf8(value));
             s.Cable("W5", m, 1, motor, 1, "50", "0.5", "0.09");
         }
