@@ -68,12 +68,12 @@ protected:
         const auto& children = panel->ActiveScheme()->Children();
         return {children.begin(), children.end()};
     }
-    // The elements and lines that are in panel and not in before.
+    // The objects (not labels) that are in panel and not in before.
     static std::vector<TFlexControl*> NewOnes(TFlexPanel* panel, const std::set<TFlexControl*>& before)
     {
         std::vector<TFlexControl*> made;
         for (TFlexControl* c : panel->ActiveScheme()->Children())
-            if (!before.count(c) && (IsSchemeElement(c) || IsSchemeConnector(c)))
+            if (!before.count(c) && !dynamic_cast<TVxLabelText*>(c))
                 made.push_back(c);
         return made;
     }
@@ -92,8 +92,9 @@ protected:
             }
             shown << label->LinkedProp()->Name();
             // The designation label reads the designation.
-            if (label->LinkedProp() == c->NameProp)
+            if (label->LinkedProp() == c->NameProp) {
                 EXPECT_EQ(label->GetText(), c->GetName());
+            }
         }
         shown.sort();
         return shown;
@@ -121,6 +122,8 @@ protected:
     // documents before and after back.
     void OneStep(TFlexPanel* panel, const std::function<void()>& make, size_t expected)
     {
+        // (The history keeps 20 steps: a step of its own.)
+        panel->History()->DeleteActions();
         const std::set<TFlexControl*> before = Objects(panel);
         const QByteArray bytesBefore = Bytes(panel);
         const int steps = panel->History()->ActionIndex();
@@ -287,22 +290,22 @@ TEST_F(MainWindowLabelsTest, ScreenshotsOfACalculatedSchemeWithItsLabels)
         set(w, "Xo", "0.08");
         return w;
     };
-    TFlexControl* g = place("TVxSource", 200000, 60000);
+    TFlexControl* g = place("TVxSource", 150000, 20000);
     set(g, "U ист", "6");
     set(g, "S ист", "100");
     set(g, "I кз", "10");
-    TFlexControl* q = place("TVxFider", 200000, 200000);
+    TFlexControl* q = place("TVxFider", 150000, 120000);
     set(q, "U ном", "6000");
     set(q, "I ном", "250");
     set(q, "I уст", "1500");
-    TFlexControl* m = place("TVxMotor", 212000, 340000);
-    for (const auto& [prop, text] :
-        {std::pair{"P ном", "250"}, {"U ном", "6000"}, {"cos ф", "0.85"}, {"кпд", "92"}, {"K спр", "1"}})
+    TFlexControl* m = place("TVxMotor", 158000, 230000);
+    for (const auto& [prop, text] : {std::pair{"P ном", "250"}, {"U ном", "6000"}, {"cos ф", "0.85"}, {"кпд", "92"},
+                                     {"K спр", "1"}, {"I ном", "31"}, {"I пуск", "190"}})
         set(m, prop, text);
     link(g, 1, q, 2, "500");
     link(q, 6, m, 1, "120");
     ASSERT_TRUE(AddShortCircuitPoint(m));
-    panel->SetScale(200);
+    panel->SetScale(150);
     Settle();
     Trigger(Window->acToolsRun);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
