@@ -563,13 +563,6 @@ void TVirtMash::SolveNormalMode()
         node->UBase = v;
         node->UBaseAbs = CAbs(v);
     }
-    // A branch current that is zero to the precision of the solution is zero:
-    // an unloaded branch would otherwise carry rounding (1e-13 A), which the
-    // checks would compare with a rating of 0.
-    double largestSource = 0;
-    for (const TVirtSource& s : Sources)
-        largestSource = std::max(largestSource, CAbs(s.J));
-    const double zeroCurrent = VirtCurrentPrecision * largestSource;
     for (TVirtBranch* b : Branches) {
         if (HasFlag(b->Flags, bfSource))
             b->DU = CSub(CFromReal(VirtBaseEmf), b->Node1->UBase);
@@ -578,8 +571,6 @@ void TVirtMash::SolveNormalMode()
         else
             b->DU = ComplexZero;
         b->I = CMul(b->DU, b->YBase);
-        if (CAbs(b->I) <= zeroCurrent)
-            b->I = ComplexZero;
     }
 }
 

@@ -122,12 +122,6 @@ inline constexpr double VirtSingularVoltage = 1e6;
 inline constexpr double VirtRefineRatio = 1e-2;
 // So is a fault whose current is below this, in amperes of the base.
 inline constexpr double VirtRefineCurrent = 1.0;
-// A normal-mode branch current at or below this share of the largest source
-// current is zero: the voltages are solved to about 1e-15 of the base EMF, and
-// a branch of a micro-ohm (a jumper, a closed switch) takes up to about 1e-10
-// of a source's current from the rounding of its ends' voltages, while a load
-// of a few watts draws more than 1e-7 of it.
-inline constexpr double VirtCurrentPrecision = 1e-9;
 // Relative tolerance of "not above" in the protection-zone walk.
 inline constexpr double VirtZoneLevelTolerance = 1e-9;
 

@@ -2,10 +2,6 @@
 
 #include "drawn_scheme.h"
 
-#include "scheme/vx_element_classes.h"
-#include "scheme/vx_palette_consumers.h"
-#include "scheme/vx_palette_switching.h"
-
 #include "platform/streams.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_group.h"
@@ -174,60 +170,6 @@ TEST_F(DrawnN1, RunLeavesNoUndoStepAndKeepsModified)
     EXPECT_FALSE(text.contains(QStringLiteral("Ветвь")));
 }
 
-// Ratings left at 0: a network that carries no load has no current to warn
-// about, and the same network with a load has every missing rating warned
-// about (rounding noise in meshed networks: the random networks below).
-TEST(SchemeCalc, RatingsAtZeroAreWarnedAboutOnlyForARealCurrent)
-{
-    RegisterSchemeElementClasses();
-    for (bool loaded : {false, true}) {
-        SCOPED_TRACE(loaded ? "with a motor" : "no load");
-        TDrawnScheme s;
-        auto* g = s.Source("G", "6", "100", 0, 0);
-        auto* t = s.Place<TVxTransformator>("T", 0, 150000);
-        for (const auto& [name, value] :
-            {std::pair{"S ном", "630"}, {"U ном (ВН)", "6000"}, {"U ном (НН)", "690"}, {"P кз", "4"}, {"Uкз%", "3.5"}})
-            TDrawnScheme::Set(t, name, QString::fromUtf8(value));
-        auto* q = s.Place<TVxFider>("QF", 0, 300000);
-        TDrawnScheme::Set(q, "U ном", "660");
-        auto* k = s.Place<TVxFider>("QF2", 0, 450000);
-        TDrawnScheme::Set(k, "U ном", "660");
-        auto* m = s.Place<TVxCabelMufta>("X", 200000, 450000);
-        s.Cable("W1", g, 1, t, 1, "500", "0.2", "0.08");
-        s.Cable("W2", t, 4, q, 2, "30", "0.1", "0.08");
-        s.Cable("W3", q, 6, k, 2, "300", "0.3", "0.08");
-        s.Cable("W4", k, 6, m, 0, "200", "0.5", "0.09");
-        // A ring of cables past the second switch.
-        auto* m2 = s.Place<TVxCabelMufta>("X2", 400000, 450000);
-        s.Cable("W6", m, 1, m2, 0, "150", "0.3", "0.08");
-        s.Cable("W7", k, 4, m2, 1, "420", "0.7", "0.09");
-        if (loaded) {
-            auto* motor = s.Place<TVxMotor>("M", 300000, 600000);
-            for (const auto& [name, value] : {std::pair{"P ном", "55"}, {"U ном", "660"}, {"cos ф", "0.85"},
-                     {"кпд", "92"}, {"K спр", "1"}, {"I ном", "60"}, {"I пуск", "400"}})
-                TDrawnScheme::Set(motor, name, QString::fromUtf8(value));
-            s.Cable("W5", m, 1, motor, 1, "50", "0.5", "0.09");
-        }
-        ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
-        const QStringList warnings = s.Params.Protections.ToStringList();
-        if (!loaded) {
-            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('|').toStdString();
-            for (TFlexControl* c : {static_cast<TFlexControl*>(q), static_cast<TFlexControl*>(k)})
-                EXPECT_EQ(TDrawnScheme::Value(c, "I р"), 0.0) << c->GetName().toStdString();
-            EXPECT_EQ(TDrawnScheme::Value(t, "I р (НН)"), 0.0);
-            continue;
-        }
-        // Every cable, both switches and the transformer carry the motor's
-        // current over a rating of 0.
-        EXPECT_EQ(warnings.filter(QStringLiteral("w00Расчетный ток больше допустимого ")).size(), 7)
-            << warnings.join('|').toStdString();
-        EXPECT_EQ(warnings.filter(QStringLiteral("w00Расчетный ток больше номинального ")).size(), 3)
-            << warnings.join('|').toStdString();
-        EXPECT_EQ(warnings.filter(QStringLiteral("w00Не верно выбран ток уставки Iуст=0 А")).size(), 3)
-            << warnings.join('|').toStdString();
-    }
-}
-
 TEST(SchemeCalc, ClosedSchemeReleasesTheMachinesRecordsFirst)
 {
     auto first = std::make_unique<TDrawnScheme>();
@@ -339,9 +281,6 @@ TEST(SchemeCalc, RandomRadialNetworksCalculateAsTheirRecords)
                 l.Xo, l.N);
         }
         ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
-        // The cables' ratings are 0, and they carry no current: no warning.
-        EXPECT_TRUE(s.Params.Protections.ToStringList().isEmpty())
-            << s.Params.Protections.ToStringList().join('|').toStdString();
         TVirtMash machine;
         TVirtMashParams params;
         ASSERT_TRUE(machine.Run(&net, params));
