@@ -2,6 +2,7 @@
 
 #include "database/fb_client.h"
 #include "database/fb_read_statement.h"
+#include "database/fb_write.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -164,32 +165,7 @@ void TFbDatabase::EndReading()
 
 int TFbDatabase::ExecWrite(const QString& sql, const QVariantList& params)
 {
-    QSqlDatabase db = Connection();
-    if (!db.isOpen())
-        throw EDatabaseError(QStringLiteral("The database is not connected"));
-    if (!db.transaction())
-        throw EDatabaseError(QStringLiteral("Cannot start a transaction: ") + SqlErrorText(db.lastError()));
-    int rows = 0;
-    try {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            RaiseSqlError(QStringLiteral("Cannot prepare the statement"), query);
-        BindValues(query, params);
-        if (!query.exec())
-            RaiseSqlError(QStringLiteral("The statement failed"), query);
-        rows = query.numRowsAffected();
-        query.finish();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) {
-        const QString reason = SqlErrorText(db.lastError());
-        db.rollback();
-        throw EDatabaseError(QStringLiteral("Cannot commit: ") + reason);
-    }
-    return rows;
+    return ExecuteWriteNoWait(Connection(), sql, params);
 }
 
 int64_t TFbDatabase::GenId(const QString& generator, int step)

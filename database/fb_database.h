@@ -44,8 +44,10 @@ public:
     QSqlDatabase Connection() const;
 
     // Runs a statement that changes data, with its values bound to the "?"
-    // marks in order, in a transaction of its own: committed when it succeeds,
-    // rolled back when it fails (EDatabaseError). Gives the number of rows it changed.
+    // marks in order, in a transaction of its own (read committed, no wait on
+    // a row another user holds: that fails at once): committed when it
+    // succeeds, rolled back when it fails (EDatabaseError). Gives the number
+    // of rows it changed.
     int ExecWrite(const QString& sql, const QVariantList& params);
     // The next value of a generator (an identifier, checked).
     int64_t GenId(const QString& generator, int step = 1);

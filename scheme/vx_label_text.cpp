@@ -12,6 +12,7 @@
 #include "vector/units.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 namespace varnex {
@@ -83,6 +84,19 @@ void ApplyFont(TFontProp* prop, const TVxLabelFont& font)
     prop->SetCharset(204);
 }
 
+// The inspector shows of the inherited properties only those in keep: a
+// label or point is placed, sized and styled through its object, not by hand.
+// (Visibility only: what is stored stays as it was.)
+void ShowOnlyOfInherited(TFlexControl* control, std::initializer_list<const TCustomProp*> keep)
+{
+    TPropList& props = control->Props();
+    for (int i = 0; i < props.Count(); ++i) {
+        TCustomProp* prop = props.GetProp(i);
+        const bool shown = std::find(keep.begin(), keep.end(), prop) != keep.end();
+        prop->SetStyle(static_cast<uint8_t>(shown ? prop->Style() | psVisible : prop->Style() & ~psVisible));
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -102,6 +116,8 @@ bool TVxLabelText::GetPaletteCaption(int index, QString& caption)
 void TVxLabelText::CreateProperties()
 {
     TVxLinkTextBase::CreateProperties();
+    // Of the text shape's properties the label shows its name, ID, font and angle.
+    ShowOnlyOfInherited(this, {NameProp, IDProp, FontProp, AngleProp});
     DxProp = AddProp<TIntProp>(QStringLiteral("dx"));
     DyProp = AddProp<TIntProp>(QStringLiteral("dy"));
     OffsetFixedProp = AddProp<TBoolProp>(QStringLiteral("OffsetFixed"));
@@ -448,6 +464,9 @@ bool TVxPointKZ::GetPaletteCaption(int index, QString& caption)
 void TVxPointKZ::CreateProperties()
 {
     TVxPointKZBase::CreateProperties();
+    // Of the inherited properties the point shows its name and ID (and its
+    // size, read-only, from InitControl).
+    ShowOnlyOfInherited(this, {NameProp, IDProp});
     DxProp = AddProp<TIntProp>(QStringLiteral("dx"));
     DyProp = AddProp<TIntProp>(QStringLiteral("dy"));
     ClassProp = AddProp<TClassProp>(QString::fromUtf8("Элемент"));

@@ -5,10 +5,7 @@
 
 namespace varnex {
 
-QString PowerText(TPhysProp* prop)
-{
-    return prop && prop->GetValue() != 0 ? FormatFloat(QStringLiteral("0.#"), prop->GetValue()) : QString();
-}
+QString PowerText(TPhysProp* prop) { return prop ? FormatFloat(QStringLiteral("0.#"), prop->GetValue()) : QString(); }
 
 int TVxKobain::GetTerminalAt(int32_t X, int32_t Y)
 {
@@ -32,7 +29,18 @@ void TVxLineOsv::CreateProperties()
 {
     TVxPaletteElement::CreateProperties();
     CountProp = AddProp<TIntProp>(QStringLiteral("Количество"));
+    CountProp->SetStyle(psVisible | psNoRepaint);
     OrientationProp = AddProp<TOrientationProp>(QStringLiteral("Положение"));
+}
+
+void TVxLineOsv::PropChanged(TPropList* props, TCustomProp* prop)
+{
+    TLiveGuard alive(LiveTracker());
+    TVxPaletteElement::PropChanged(props, prop);
+    // The count's style asks no repaint of the property machinery, but the
+    // symbol draws as many lamps: the element repaints itself.
+    if (alive && prop && prop == CountProp)
+        Invalidate();
 }
 
 void TVxLineOsv::InitControl()

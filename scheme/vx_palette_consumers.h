@@ -9,7 +9,7 @@
 
 namespace varnex {
 
-// The stored value of a power, "0.#" ("" while 0).
+// The stored value of a power, "0.#" ("0" while 0).
 QString PowerText(TPhysProp* prop);
 
 // A consumer of the table with no more than its row.
@@ -77,6 +77,7 @@ public:
     TOrientationProp* OrientationProp = nullptr; // "Положение"
 
     bool CanSborka() override { return false; }
+    void PropChanged(TPropList* props, TCustomProp* prop) override;
 
 protected:
     using TVxPaletteElement::TVxPaletteElement;

@@ -5,10 +5,7 @@
 
 namespace varnex {
 
-QString ValueText(TPhysProp* prop)
-{
-    return prop && prop->GetValue() != 0 ? FormatFloat(QStringLiteral("0.#"), prop->GetValue()) : QString();
-}
+QString ValueText(TPhysProp* prop) { return prop ? FormatFloat(QStringLiteral("0.#"), prop->GetValue()) : QString(); }
 
 // ---------------------------------------------------------------------------
 // Transformers
@@ -29,11 +26,9 @@ bool TVxPeredPodst::ChangeRecordsMore(TCustomProp* prop)
 
 void TVxPeredPodst::GetSymbolStyle(TVxSymbolStyle& style)
 {
-    QString voltages;
-    if (U1NomProp->GetValue() != 0 || U2NomProp->GetValue() != 0)
-        voltages = ValueText(U1NomProp) + u'/' + U2NomProp->GetDisplayValue();
-    style.Texts = {TypeProp->GetDisplayValue(), SNomProp->GetValue() != 0 ? SNomProp->GetDisplayValue() : QString(),
-                   voltages};
+    // The text box shows the values as the supply substation's does, a zero too.
+    style.Texts = {TypeProp->GetDisplayValue(), SNomProp->GetDisplayValue(),
+        ValueText(U1NomProp) + u'/' + U2NomProp->GetDisplayValue()};
 }
 
 // ---------------------------------------------------------------------------
@@ -41,8 +36,7 @@ void TVxPeredPodst::GetSymbolStyle(TVxSymbolStyle& style)
 
 void TVxRaspredUstr::GetSymbolStyle(TVxSymbolStyle& style)
 {
-    style.Texts = {TypeProp->GetDisplayValue(), INomProp->GetValue() != 0 ? INomProp->GetDisplayValue() : QString(),
-                   UNomProp->GetValue() != 0 ? UNomProp->GetDisplayValue() : QString()};
+    style.Texts = {TypeProp->GetDisplayValue(), INomProp->GetDisplayValue(), UNomProp->GetDisplayValue()};
     style.SwitchedOn = GetSwitchedOn();
 }
 

@@ -8,7 +8,7 @@
 
 namespace varnex {
 
-// The stored value "0.#" ("" while 0).
+// The stored value "0.#" ("0" while 0).
 QString ValueText(TPhysProp* prop);
 
 // "Передвижная подстанция": a box with its type, power and voltages; its
@@ -76,6 +76,9 @@ class TVxMagnPusk : public TVxPaletteElement<TVxMagnPusk, TVxFider> {
     VARNEX_VX_ELEMENT(TVxMagnPusk, TVxFider)
 protected:
     using TVxPaletteElement::TVxPaletteElement;
+    // The feeder breaker's texts and switched state (the palette layer of
+    // this class would paint none).
+    void GetSymbolStyle(TVxSymbolStyle& style) override { TVxFider::GetSymbolStyle(style); }
 };
 
 class TVxInvertor : public TVxPaletteElement<TVxInvertor, TVxInvertor0> {

@@ -108,9 +108,8 @@ struct TOwnPropChanged {
 
 // The ID of a document object as typed text (the inspector). The history and
 // the links find objects by their IDs: a typed ID is a whole number from 1 up
-// that no other object of the owner holds; anything else is refused and
-// changes nothing. Text that is no number at all raises the conversion error
-// of every integer property. (Loads, undo and code set the value, not the
+// that no other object of the owner holds; anything else is refused with a
+// message and changes nothing. (Loads, undo and code set the value, not the
 // text: the owner's ID pool settles those.)
 class TControlIdProp : public TLongWordProp {
 public:
@@ -122,15 +121,21 @@ public:
             TLongWordProp::SetDisplayValue(text);
             return;
         }
-        const int64_t id = VarAsInt64(TVariant(text));
+        // Text that is no whole number gets the same message as one out of range.
+        int64_t id = 0;
+        try {
+            id = VarAsInt64(TVariant(text));
+        } catch (const EConvertError&) {
+            id = 0;
+        }
         if (id < 1 || id > INT32_MAX)
-            throw EConvertError(QStringLiteral("'%1' is not a valid ID: an ID is a whole number from 1 to %2")
+            throw EConvertError(QStringLiteral("Недопустимое значение ID \"%1\": ID - целое число от 1 до %2")
                                     .arg(text.trimmed())
                                     .arg(INT32_MAX));
         if (static_cast<uint32_t>(id) == GetValue())
             return;
         if (owner->IdPool().IdInUse(static_cast<int32_t>(id)))
-            throw EInvalidOperation(QStringLiteral("ID %1 is already held by another object of the document").arg(id));
+            throw EInvalidOperation(QStringLiteral("ID %1 уже занят другим объектом документа").arg(id));
         SetValue(static_cast<uint32_t>(id));
     }
 };

@@ -156,6 +156,12 @@ bool SetSwitchState(TFlexControl* control, int state)
     return true;
 }
 
+void SetCreateDefaultLabels(TFlexPanel* panel, bool value)
+{
+    if (TVxFlexPanel* scheme = SchemePanel(panel))
+        scheme->CreateDefaultLabels = value;
+}
+
 void DocumentLoaded(TFlexControl*) {}
 
 } // namespace varnex

@@ -51,6 +51,11 @@ bool AddShortCircuitPoint(TFlexControl* control);
 int SwitchState(TFlexControl* control);
 bool SetSwitchState(TFlexControl* control, int state);
 
+// New elements and lines of the panel get their default labels (a
+// designation, a cable's type and length): switched on by a document window
+// once its document is made or loaded.
+void SetCreateDefaultLabels(TFlexPanel* panel, bool value);
+
 // A scheme object is told that its document has been loaded.
 void DocumentLoaded(TFlexControl* control);
 

@@ -115,6 +115,19 @@ bool TReportList::Forget(uint32_t elementId)
     return any;
 }
 
+bool TReportList::Follow(uint32_t oldId, uint32_t newId)
+{
+    if (oldId == 0 || newId == 0 || oldId == newId)
+        return false;
+    bool any = false;
+    for (TReportRow& row : FRows)
+        if (row.ElementID == oldId) {
+            row.ElementID = newId;
+            any = true;
+        }
+    return any;
+}
+
 void TReportList::ForgetElement(int index)
 {
     if (index >= 0 && index < Count())
@@ -171,6 +184,24 @@ bool TReportLists::ForgetControl(const TFlexPanel* panel, const TFlexControl* co
     for (TReportList& list : FLists)
         if (list.Panel() == panel)
             any = list.Forget(control->GetID()) || any;
+    return any;
+}
+
+bool TReportLists::ControlIdChanged(const TFlexPanel* panel, const TFlexControl* control, uint32_t oldId)
+{
+    if (!panel || !control || !control->IDProp || oldId == 0 || control->GetID() == oldId)
+        return false;
+    const TFlexControl* top = control;
+    while (top->Parent())
+        top = top->Parent();
+    // Only a control of the document, and only while no other object holds
+    // the old ID: the rows are about the object that had it.
+    if (top != panel->Schemes() || panel->FindControlByID(oldId))
+        return false;
+    bool any = false;
+    for (TReportList& list : FLists)
+        if (list.Panel() == panel)
+            any = list.Follow(oldId, control->GetID()) || any;
     return any;
 }
 

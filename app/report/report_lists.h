@@ -63,6 +63,8 @@ public:
     bool Purge(uint32_t elementId);
     // No row names the element any more; true when any did.
     bool Forget(uint32_t elementId);
+    // The rows about the element oldId are about newId; true when any was.
+    bool Follow(uint32_t oldId, uint32_t newId);
     // The row no longer names an element.
     void ForgetElement(int index);
 
@@ -90,6 +92,10 @@ public:
     // name it name nothing from now on, so that they never come to name
     // another control that takes its ID later; true when any did.
     bool ForgetControl(const TFlexPanel* panel, const TFlexControl* control);
+    // The control of the document took another ID (typed, or by undo and
+    // redo): the rows that named it by oldId name it by its new ID; true
+    // when any did.
+    bool ControlIdChanged(const TFlexPanel* panel, const TFlexControl* control, uint32_t oldId);
     // Empties every list about the document (its window); true when any was.
     bool ClearDocumentReport(const QObject* owner);
     // Empties every list; true when any had rows.

@@ -1057,6 +1057,9 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
             }
         }
     }
+    // Objects placed from now on get their labels; those of the file and of
+    // the sheet's frame stand as they are.
+    SetCreateDefaultLabels(panel, true);
     ApplyViewSettings(panel);
     THistory* history = panel->History();
     history->SetActive(true);
@@ -1082,6 +1085,9 @@ void TfmMain20091225::HookPanel(TfmChild* child)
     panel->OnNotify = [this](TFlexPanel* sender, TFlexControl* control, TFlexNotify notify) {
         // Report rows let go of a control that goes by any road (undo included).
         if (notify == fnDestroyed && FReportLists.ForgetControl(sender, control))
+            FReportView->Refresh();
+        // They follow a control that took another ID.
+        if (notify == fnID && FReportLists.ControlIdChanged(sender, control, control->OldID()))
             FReportView->Refresh();
         if (notify == fnSelect)
             PostSelectionChanged(sender);

@@ -64,37 +64,6 @@ protected:
     }
 };
 
-// Runs work on the dialog of class T once it is the modal window (from the
-// event loop of its exec); a dialog that never shows fails the test.
-template <class T>
-void WhenModal(std::function<void(T&)> work)
-{
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [timer, poll, work] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            if (auto* wanted = dynamic_cast<T*>(dialog)) {
-                work(*wanted);
-                *poll = nullptr; // the cycle of the lambda and its holder ends here
-                return;
-            }
-        }
-        if (timer->elapsed() > 10000) {
-            ADD_FAILURE() << "the dialog did not show";
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(10, [poll] {
-            if (*poll)
-                (*poll)();
-        });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
-}
-
 class FindCommands : public ::testing::Test, protected TMainWindowFixture {
 protected:
     static void SetUpTestSuite() { RegisterControlClass(ControlClassOf<TCommandTestElement>()); }

@@ -9,11 +9,17 @@
 #include "scheme/vx_option.h"
 #include "tests/support/scheme/options_reset.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QStringList>
+#include <QTimer>
+#include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace varnex::test {
@@ -25,6 +31,37 @@ inline void Settle()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Runs work on the dialog of class T once it is the modal window (from the
+// event loop of its exec); a dialog that never shows fails the test.
+template <class T>
+void WhenModal(std::function<void(T&)> work)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [timer, poll, work] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (auto* wanted = dynamic_cast<T*>(dialog)) {
+                work(*wanted);
+                *poll = nullptr; // the cycle of the lambda and its holder ends here
+                return;
+            }
+        }
+        if (timer->elapsed() > 10000) {
+            ADD_FAILURE() << "the dialog did not show";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(10, [poll] {
+            if (*poll)
+                (*poll)();
+        });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 // A document's text without the view settings (which layer takes the mouse

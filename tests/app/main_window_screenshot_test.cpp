@@ -9,6 +9,7 @@
 #include "app/shell/main_window.h"
 #include "app/common/shell_dialogs.h"
 #include "scheme/vx_element_classes.h"
+#include "scheme/vx_linked.h"
 #include "scheme/vx_option.h"
 #include "shapes/flex_connector.h"
 #include "tests/support/scheme/options_reset.h"
@@ -225,6 +226,11 @@ TEST_F(MainWindowScreenshotTest, ASchemeOfEveryElementClassAt1280x800)
         EXPECT_TRUE(line || placed.contains(name)) << name.toStdString() << " has no place";
     }
 
+    // Every class has a designation prefix: a new element gets its
+    // designation label, which then reads the name given below.
+    for (const TPlace& p : Places)
+        if (TFlexControlClass cls = FindControlClass(QString::fromLatin1(p.ClassName)))
+            DesignationPrefixes.SetValues(GetControlClassCaption(cls), QStringLiteral("E"));
     std::map<QString, TFlexControl*> byName;
     for (const TPlace& p : Places) {
         const TFlexControlClass cls = FindControlClass(QString::fromLatin1(p.ClassName));
@@ -272,8 +278,17 @@ TEST_F(MainWindowScreenshotTest, ASchemeOfEveryElementClassAt1280x800)
         line->LinkBProp->SetLinkedControl(b);
         line->LinkBProp->SetLinkPoint(LinkPointInDoc(b, pb));
         line->Reroute();
+        // A cable's length label reads what a user typed.
+        if (!jumper)
+            SetText(line, "L", QStringLiteral("150"));
     }
     EXPECT_EQ(lineClasses.size(), 2);
+    // Each element shows its designation, each cable its length.
+    for (const auto& [name, control] : byName) {
+        std::vector<TFlexControl*> labels;
+        GetLinkedLabels(control, labels);
+        EXPECT_EQ(labels.size(), 1u) << name.toStdString();
+    }
 
     // The mobile substation chosen: the inspector shows its properties.
     TFlexControl* chosen = byName[QStringLiteral("ПУПП-1")];

@@ -506,6 +506,44 @@ TEST_F(ReportTest, RowsStayWithAnElementThatIsEditedAndUndone)
     EXPECT_TRUE(Window->acReportViewControl->isEnabled());
 }
 
+// An element whose ID is typed in the inspector keeps its rows, and so it
+// does when undo and redo give it its IDs back; an element that takes the
+// old ID afterwards gets none of them.
+TEST_F(ReportTest, RowsFollowAnElementWhoseIdChanged)
+{
+    TfmChild* child = NewDocument();
+    TFlexPanel* panel = child->Panel();
+    TSection s(panel);
+    s.Draw(true);
+    Trigger(Window->acToolsRun);
+    ASSERT_EQ(Lists()[TReportLists::rlErrors].Count(), 1);
+    const uint32_t id = s.G->GetID();
+    ASSERT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, id);
+    const auto shownName = [&] {
+        View()->SelectTab(TReportLists::rlErrors);
+        View()->Grid()->SetCellFocused(TGridCell{0, 0});
+        Window->UpdateInterface();
+        return GridRow(0).value(3);
+    };
+    s.G->IDProp->SetDisplayValue(QStringLiteral("900"));
+    Settle();
+    EXPECT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, 900u);
+    EXPECT_EQ(shownName(), QStringLiteral("G"));
+    ASSERT_TRUE(panel->History()->Undo());
+    Settle();
+    EXPECT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, id);
+    ASSERT_TRUE(panel->History()->Redo());
+    Settle();
+    EXPECT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, 900u);
+    // The old ID, free again, taken by a new element: the row stays on G.
+    auto* newcomer = s.Place<TVxCabelMufta>(QStringLiteral("NEW"), 400000, 0);
+    ASSERT_NE(newcomer, nullptr);
+    newcomer->IDProp->SetDisplayValue(QString::number(id));
+    Settle();
+    EXPECT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, 900u);
+    EXPECT_EQ(shownName(), QStringLiteral("G"));
+}
+
 TEST_F(ReportTest, ShowOnDrawingBringsTheDocumentForwardSelectsAndScrolls)
 {
     AppOptions.SheetWidth = 1189;

@@ -358,6 +358,77 @@ TEST(PaletteClasses, VerticalLightingLineIsTwoByThirteenWithItsPointsTopAndBotto
     EXPECT_EQ(l->GetLinkPoint(1), (TPoint{52000, 4000}));
 }
 
+// The count of lamps is a property that asks no repaint by its style; the
+// symbol draws the lamps all the same, so the element repaints itself.
+TEST(PaletteClasses, LightingLineCountAsksNoRepaintButTheSymbolFollowsIt)
+{
+    TDrawnScheme s;
+    s.Host.Window = true;
+    auto* l = s.Place<TVxLineOsv>("EL1", 40000, 40000);
+    EXPECT_EQ(l->CountProp->Style(), psVisible | psNoRepaint);
+    EXPECT_EQ(l->OrientationProp->Style(), psVisible);
+    s.Host.Invalidated.clear();
+    s.Host.InvalidatedAll = 0;
+    l->CountProp->SetDisplayValue(QStringLiteral("5"));
+    EXPECT_TRUE(!s.Host.Invalidated.empty() || s.Host.InvalidatedAll > 0);
+}
+
+// Symbols' value texts are the stored value as "0.#": a zero reads "0"; the
+// text boxes show the display texts, a zero too.
+template <class T>
+struct TSymbolTextsOf : T {
+    static QStringList Of(T* element)
+    {
+        TVxSymbolStyle style;
+        (element->*(&TSymbolTextsOf::GetSymbolStyle))(style);
+        return style.Texts;
+    }
+};
+
+TEST(PaletteClasses, SymbolValueTextsOfZeroReadZero)
+{
+    RegisterSchemeElementClasses();
+    TDrawnScheme s;
+    struct TRow {
+        TFlexControl* Element;
+        QStringList (*Texts)(TFlexControl*);
+        const char* Prop;
+        QStringList AtZero, AtValue;
+    };
+    const auto of = []<class T>(
+                        T*) { return +[](TFlexControl* c) { return TSymbolTextsOf<T>::Of(static_cast<T*>(c)); }; };
+    auto* motor = s.Place<TVxMotor>("M", 0, 0);
+    auto* pump = s.Place<TVxPump>("P", 0, 0);
+    auto* fan = s.Place<TVxVent>("V", 0, 0);
+    auto* drill = s.Place<TVxElektroSverlo>("D", 0, 0);
+    auto* bore = s.Place<TVxBur>("B", 0, 0);
+    auto* feeder = s.Place<TVxFider>("QF", 0, 0);
+    auto* magnetic = s.Place<TVxMagnPusk>("KM", 0, 0);
+    auto* starter = s.Place<TVxPuskApparat>("KA", 0, 0);
+    auto* manual = s.Place<TVxPuskRuchn>("SA", 0, 0);
+    auto* gear = s.Place<TVxRaspredUstr>("QS", 0, 0);
+    auto* mobile = s.Place<TVxPeredPodst>("TV", 0, 0);
+    const TRow rows[] = {
+        {motor, of(motor), "P ном", {"0"}, {"7.3"}},
+        {pump, of(pump), "P ном", {"0"}, {"7.3"}},
+        {fan, of(fan), "P ном", {"0"}, {"7.3"}},
+        {drill, of(drill), "P ном", {"0"}, {"7.3"}},
+        {bore, of(bore), "P ном", {"0"}, {"7.3"}},
+        {feeder, of(feeder), "I ном", {"0"}, {"7.3"}},
+        {magnetic, of(magnetic), "I ном", {"0"}, {"7.3"}},
+        {starter, of(starter), "S ном", {"0"}, {"7.3"}},
+        {manual, of(manual), "I ном", {"0"}, {"7.3"}},
+        {gear, of(gear), "I ном", {"", "0 А", "0 В"}, {"", "7.25 А", "0 В"}},
+        {mobile, of(mobile), "S ном", {"", "0 кВА", "0/0 В"}, {"", "7.25 кВА", "0/0 В"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Element->ClassName());
+        EXPECT_EQ(row.Texts(row.Element), row.AtZero) << row.Texts(row.Element).join('|').toStdString();
+        TDrawnScheme::Set(row.Element, row.Prop, QStringLiteral("7.25"));
+        EXPECT_EQ(row.Texts(row.Element), row.AtValue) << row.Texts(row.Element).join('|').toStdString();
+    }
+}
+
 TEST(PaletteClasses, CapacitorBankOfHundredKvarAtFourHundredVolts)
 {
     TDrawnScheme s;

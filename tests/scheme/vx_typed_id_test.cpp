@@ -34,13 +34,13 @@ TEST(TypedId, ATakenOrInvalidIdIsRefusedAndAFreeOneFollowsTheLinksAndTheHistory)
         QString Text;
         const char* Message;
     } refused[] = {
-        {QString::number(b->GetID()), "already held"},
-        {QString::number(w->GetID()), "already held"},
-        {QStringLiteral("0"), "not a valid ID"},
-        {QStringLiteral("-3"), "not a valid ID"},
-        {QStringLiteral("2147483648"), "not a valid ID"},
-        {QStringLiteral("abc"), "'abc' is not a valid integer value"},
-        {QString(), "'' is not a valid integer value"},
+        {QString::number(b->GetID()), "уже занят другим объектом документа"},
+        {QString::number(w->GetID()), "уже занят другим объектом документа"},
+        {QStringLiteral("0"), "Недопустимое значение ID \"0\": ID - целое число от 1 до 2147483647"},
+        {QStringLiteral("-3"), "Недопустимое значение ID \"-3\""},
+        {QStringLiteral("2147483648"), "Недопустимое значение ID \"2147483648\""},
+        {QStringLiteral(" abc "), "Недопустимое значение ID \"abc\""},
+        {QString(), "Недопустимое значение ID \"\""},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.Text.toStdString());

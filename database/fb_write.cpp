@@ -1,0 +1,265 @@
+#include "database/fb_write.h"
+
+#include "platform/data_set.h"
+
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStringList>
+#include <QVariant>
+
+#include <dlfcn.h>
+#include <ibase.h>
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace varnex {
+
+namespace {
+
+// The calls of the client library, taken from the library that Qt SQL's
+// Firebird driver loads (so that both work on the one attachment).
+struct TClient {
+    decltype(&isc_start_transaction) StartTransaction = nullptr;
+    decltype(&isc_commit_transaction) Commit = nullptr;
+    decltype(&isc_rollback_transaction) Rollback = nullptr;
+    decltype(&isc_dsql_allocate_statement) AllocateStatement = nullptr;
+    decltype(&isc_dsql_prepare) Prepare = nullptr;
+    decltype(&isc_dsql_describe_bind) DescribeBind = nullptr;
+    decltype(&isc_dsql_execute) Execute = nullptr;
+    decltype(&isc_dsql_sql_info) SqlInfo = nullptr;
+    decltype(&isc_dsql_free_statement) FreeStatement = nullptr;
+    decltype(&fb_interpret) Interpret = nullptr;
+    decltype(&isc_vax_integer) VaxInteger = nullptr;
+};
+
+const TClient* Client()
+{
+    static const TClient client = [] {
+        TClient c;
+        // Kept loaded for the life of the process, as the driver keeps it.
+        void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return c;
+        const auto take = [library](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(library, name));
+            return f != nullptr;
+        };
+        const bool all = take(c.StartTransaction, "isc_start_transaction") &&
+                         take(c.Commit, "isc_commit_transaction") && take(c.Rollback, "isc_rollback_transaction") &&
+                         take(c.AllocateStatement, "isc_dsql_allocate_statement") &&
+                         take(c.Prepare, "isc_dsql_prepare") && take(c.DescribeBind, "isc_dsql_describe_bind") &&
+                         take(c.Execute, "isc_dsql_execute") && take(c.SqlInfo, "isc_dsql_sql_info") &&
+                         take(c.FreeStatement, "isc_dsql_free_statement") && take(c.Interpret, "fb_interpret") &&
+                         take(c.VaxInteger, "isc_vax_integer");
+        if (!all)
+            c = TClient{};
+        return c;
+    }();
+    return client.StartTransaction ? &client : nullptr;
+}
+
+// Read committed, the latest committed version of a row, no waiting.
+const char WriteTransaction[] = {
+    isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+
+const short Utf8CharacterSet = 4;
+
+struct TStatus {
+    ISC_STATUS_ARRAY Vector{};
+    bool Failed() const { return Vector[0] == 1 && Vector[1] != 0; }
+    // Another transaction holds the row (or changed it since ours began).
+    bool Conflict() const
+    {
+        for (int i = 0; i + 1 < ISC_STATUS_LENGTH && Vector[i] != isc_arg_end;) {
+            const ISC_STATUS code = Vector[i + 1];
+            if (Vector[i] == isc_arg_gds &&
+                (code == isc_lock_conflict || code == isc_update_conflict || code == isc_deadlock))
+                return true;
+            // A counted string takes three words, every other argument two.
+            i += Vector[i] == isc_arg_cstring ? 3 : 2;
+        }
+        return false;
+    }
+    QString Text(const TClient& client) const
+    {
+        QStringList parts;
+        char buffer[1024];
+        const ISC_STATUS* p = Vector;
+        while (client.Interpret(buffer, sizeof buffer, &p) > 0)
+            parts << QString::fromUtf8(buffer).trimmed();
+        return parts.join(QStringLiteral(". "));
+    }
+};
+
+// The attachment of a connection of Qt's Firebird driver.
+isc_db_handle Attachment(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != static_cast<qsizetype>(sizeof(isc_db_handle)))
+        return 0;
+    isc_db_handle value = 0;
+    std::memcpy(&value, handle.constData(), sizeof value);
+    return value;
+}
+
+// Binds one value to a parameter the statement described: the value's own
+// kind, which the server converts to the parameter's.
+void Bind(XSQLVAR& var, const QVariant& value, QByteArray& data, short& indicator)
+{
+    var.sqlind = &indicator;
+    var.sqlscale = 0;
+    if (!value.isValid() || value.isNull()) {
+        indicator = -1;
+        var.sqltype = static_cast<short>(var.sqltype | 1);
+        data = QByteArray(8, '\0');
+        var.sqldata = data.data();
+        return;
+    }
+    indicator = 0;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+        const ISC_INT64 v = value.toLongLong();
+        data = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+        var.sqltype = SQL_INT64 + 1;
+        var.sqlsubtype = 0;
+        var.sqllen = sizeof v;
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double v = value.toDouble();
+        data = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+        var.sqltype = SQL_DOUBLE + 1;
+        var.sqlsubtype = 0;
+        var.sqllen = sizeof v;
+        break;
+    }
+    default:
+        data = value.toString().toUtf8();
+        if (data.size() > 32765)
+            throw EDatabaseError(QStringLiteral("Слишком длинный текст для записи в базу данных"));
+        var.sqltype = SQL_TEXT + 1;
+        var.sqlsubtype = Utf8CharacterSet;
+        var.sqllen = static_cast<short>(data.size());
+        break;
+    }
+    var.sqldata = data.data();
+}
+
+// Rows inserted, updated or deleted by the statement.
+int ChangedRows(const TClient& client, isc_stmt_handle& statement)
+{
+    TStatus status;
+    const char items[] = {isc_info_sql_records};
+    char buffer[128] = {};
+    client.SqlInfo(status.Vector, &statement, sizeof items, items, sizeof buffer, buffer);
+    if (status.Failed() || buffer[0] != isc_info_sql_records)
+        return 0;
+    int rows = 0;
+    const char* p = buffer + 3;
+    const char* const end = buffer + sizeof buffer;
+    while (p + 3 <= end && *p != isc_info_end) {
+        const char item = *p++;
+        const int length = client.VaxInteger(p, 2);
+        p += 2;
+        if (length < 0 || p + length > end)
+            break;
+        const int value = client.VaxInteger(p, static_cast<short>(length));
+        p += length;
+        if (item == isc_info_req_insert_count || item == isc_info_req_update_count || item == isc_info_req_delete_count)
+            rows += value;
+    }
+    return rows;
+}
+
+} // namespace
+
+int ExecuteWriteNoWait(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+{
+    const TClient* client = Client();
+    isc_db_handle attachment = db.isOpen() ? Attachment(db) : 0;
+    if (!db.isOpen() || attachment == 0)
+        throw EDatabaseError(QStringLiteral("База данных не подключена"));
+    if (!client)
+        throw EDatabaseError(QStringLiteral("Клиентская библиотека Firebird (libfbclient.so.2) не загружена"));
+
+    TStatus status;
+    isc_tr_handle transaction = 0;
+    isc_stmt_handle statement = 0;
+    const auto fail = [&](const QString& what) {
+        const QString reason = status.Text(*client);
+        const bool conflict = status.Conflict();
+        TStatus quiet;
+        if (statement)
+            client->FreeStatement(quiet.Vector, &statement, DSQL_drop);
+        if (transaction)
+            client->Rollback(quiet.Vector, &transaction);
+        if (conflict)
+            throw EDatabaseError(QStringLiteral("Запись изменяет другой пользователь: изменение не сохранено, "
+                                                "повторите его позже.\n") +
+                                 reason);
+        throw EDatabaseError(what + QStringLiteral(": ") + reason);
+    };
+
+    client->StartTransaction(
+        status.Vector, &transaction, 1, &attachment, static_cast<short>(sizeof WriteTransaction), WriteTransaction);
+    if (status.Failed())
+        fail(QStringLiteral("Не удалось начать транзакцию"));
+    client->AllocateStatement(status.Vector, &attachment, &statement);
+    if (status.Failed())
+        fail(QStringLiteral("Не удалось подготовить оператор"));
+    const QByteArray text = sql.toUtf8();
+    client->Prepare(status.Vector, &transaction, &statement, 0, text.constData(), SQL_DIALECT_V6, nullptr);
+    if (status.Failed())
+        fail(QStringLiteral("Не удалось подготовить оператор"));
+
+    const int count = static_cast<int>(params.size());
+    std::vector<char> area(XSQLDA_LENGTH(std::max(count, 1)));
+    auto* in = reinterpret_cast<XSQLDA*>(area.data());
+    in->version = SQLDA_VERSION1;
+    in->sqln = static_cast<short>(std::max(count, 1));
+    client->DescribeBind(status.Vector, &statement, SQLDA_VERSION1, in);
+    if (status.Failed())
+        fail(QStringLiteral("Не удалось подготовить оператор"));
+    if (in->sqld != count) {
+        TStatus quiet;
+        client->FreeStatement(quiet.Vector, &statement, DSQL_drop);
+        client->Rollback(quiet.Vector, &transaction);
+        throw EDatabaseError(QStringLiteral("Оператору нужно значений: %1, передано: %2").arg(in->sqld).arg(count));
+    }
+    std::vector<QByteArray> data(static_cast<size_t>(count));
+    std::vector<short> indicators(static_cast<size_t>(count));
+    try {
+        for (int i = 0; i < count; ++i)
+            Bind(in->sqlvar[i], params[i], data[static_cast<size_t>(i)], indicators[static_cast<size_t>(i)]);
+    } catch (...) {
+        TStatus quiet;
+        client->FreeStatement(quiet.Vector, &statement, DSQL_drop);
+        client->Rollback(quiet.Vector, &transaction);
+        throw;
+    }
+    client->Execute(status.Vector, &transaction, &statement, SQLDA_VERSION1, count > 0 ? in : nullptr);
+    if (status.Failed())
+        fail(QStringLiteral("Оператор не выполнен"));
+    const int rows = ChangedRows(*client, statement);
+    client->FreeStatement(status.Vector, &statement, DSQL_drop);
+    statement = 0;
+    if (status.Failed())
+        fail(QStringLiteral("Оператор не выполнен"));
+    client->Commit(status.Vector, &transaction);
+    if (status.Failed())
+        fail(QStringLiteral("Не удалось подтвердить изменение"));
+    return rows;
+}
+
+} // namespace varnex
