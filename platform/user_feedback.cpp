@@ -16,6 +16,11 @@ TUserFeedback::TErrorHandler& ErrorHandler()
     static TUserFeedback::TErrorHandler handler;
     return handler;
 }
+TUserFeedback::TMessageHandler& MessageHandler()
+{
+    static TUserFeedback::TMessageHandler handler;
+    return handler;
+}
 TUserFeedback::TQuestionHandler& QuestionHandler()
 {
     static TUserFeedback::TQuestionHandler handler;
@@ -31,13 +36,23 @@ void TUserFeedback::Beep()
         QApplication::beep();
 }
 
-void TUserFeedback::ShowError(const QString& message)
+void TUserFeedback::ShowError(const QString& message) { ShowError(TUserMessage{message, QString()}); }
+
+void TUserFeedback::ShowError(const TUserMessage& message)
 {
-    if (ErrorHandler()) {
-        ErrorHandler()(message);
+    if (MessageHandler()) {
+        MessageHandler()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+    if (ErrorHandler()) {
+        ErrorHandler()(message.Text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message.Text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    if (!message.Details.isEmpty())
+        box.setDetailedText(message.Details);
+    box.exec();
 }
 
 bool TUserFeedback::AskYesNo(const QString& text, const QString& caption)
@@ -52,5 +67,6 @@ bool TUserFeedback::AskYesNo(const QString& text, const QString& caption)
 void TUserFeedback::SetBeepHandler(TBeepHandler handler) { BeepHandler() = std::move(handler); }
 void TUserFeedback::SetErrorHandler(TErrorHandler handler) { ErrorHandler() = std::move(handler); }
 void TUserFeedback::SetQuestionHandler(TQuestionHandler handler) { QuestionHandler() = std::move(handler); }
+void TUserFeedback::SetMessageHandler(TMessageHandler handler) { MessageHandler() = std::move(handler); }
 
 } // namespace varnex
