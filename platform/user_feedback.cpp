@@ -1,4 +1,5 @@
 #include "platform/user_feedback.h"
+#include "platform/user_messages.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,9 +17,9 @@ TUserFeedback::TErrorHandler& ErrorHandler()
     static TUserFeedback::TErrorHandler handler;
     return handler;
 }
-TUserFeedback::TMessageHandler& MessageHandler()
+TUserMessageHandler& MessageHandler()
 {
-    static TUserFeedback::TMessageHandler handler;
+    static TUserMessageHandler handler;
     return handler;
 }
 TUserFeedback::TQuestionHandler& QuestionHandler()
@@ -36,9 +37,11 @@ void TUserFeedback::Beep()
         QApplication::beep();
 }
 
-void TUserFeedback::ShowError(const QString& message) { ShowError(TUserMessage{message, QString()}); }
+// The lower layers' texts (English, or naming no file) come here too, from
+// RunGuarded and whoever shows an error's text: the user reads them in Russian.
+void TUserFeedback::ShowError(const QString& message) { ShowUserMessage(ErrorMessage(message)); }
 
-void TUserFeedback::ShowError(const TUserMessage& message)
+void ShowUserMessage(const TUserMessage& message)
 {
     if (MessageHandler()) {
         MessageHandler()(message);
@@ -67,6 +70,6 @@ bool TUserFeedback::AskYesNo(const QString& text, const QString& caption)
 void TUserFeedback::SetBeepHandler(TBeepHandler handler) { BeepHandler() = std::move(handler); }
 void TUserFeedback::SetErrorHandler(TErrorHandler handler) { ErrorHandler() = std::move(handler); }
 void TUserFeedback::SetQuestionHandler(TQuestionHandler handler) { QuestionHandler() = std::move(handler); }
-void TUserFeedback::SetMessageHandler(TMessageHandler handler) { MessageHandler() = std::move(handler); }
+void SetUserMessageHandler(TUserMessageHandler handler) { MessageHandler() = std::move(handler); }
 
 } // namespace varnex

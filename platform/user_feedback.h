@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/exceptions.h"
-#include "platform/user_messages.h"
 
 #include <QString>
 #include <exception>
@@ -18,15 +17,11 @@ public:
     using TBeepHandler = std::function<void()>;
     using TErrorHandler = std::function<void(const QString& message)>;
     using TQuestionHandler = std::function<bool(const QString& text, const QString& caption)>;
-    // Sees the details too (the engine's or the system's own words).
-    using TMessageHandler = std::function<void(const TUserMessage& message)>;
 
     // A warning beep (the desktop's bell).
     static void Beep();
     // Shows the message in a modal error box over the active window.
     static void ShowError(const QString& message);
-    // The same with the details under a button of the box.
-    static void ShowError(const TUserMessage& message);
 
     // Asks a question with Yes and No buttons and the question icon, under the
     // caption (the application's title when empty); true for Yes.
@@ -36,22 +31,21 @@ public:
     static void SetBeepHandler(TBeepHandler handler);
     static void SetErrorHandler(TErrorHandler handler);
     static void SetQuestionHandler(TQuestionHandler handler);
-    // Takes every error message before the error handler (which then sees nothing).
-    static void SetMessageHandler(TMessageHandler handler);
 };
 
 // Runs what an event handler does: an exception must not leave a handler of
-// the window system, so one that is raised is shown as an error message, in
-// the user's words (ErrorMessage).
+// the window system, so one that is raised is shown as an error message.
 template <typename F>
 void RunGuarded(F&& action) noexcept
 {
     try {
         action();
+    } catch (const Exception& e) {
+        TUserFeedback::ShowError(e.Message());
     } catch (const std::exception& e) {
-        TUserFeedback::ShowError(ErrorMessage(e));
+        TUserFeedback::ShowError(QString::fromUtf8(e.what()));
     } catch (...) {
-        TUserFeedback::ShowError(TUserMessage{QStringLiteral("Ошибка программы: действие не выполнено."), QString()});
+        TUserFeedback::ShowError(QStringLiteral("Unknown error"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -27,6 +28,14 @@ bool IsRussian(const QString& text)
 QString Quoted(const QString& name) { return QStringLiteral("«%1»").arg(name); }
 
 QString ShownPath(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+
+// A sentence of its own that goes on after a colon starts in lower case.
+QString AfterColon(QString reason)
+{
+    if (reason.size() > 1 && reason[0].isUpper() && reason[1].isLower())
+        reason[0] = reason[0].toLower();
+    return reason;
+}
 
 // One translated text: the pattern matches the whole English text; the
 // Russian one takes the pattern's captures as %1, %2...
@@ -68,8 +77,19 @@ const TTranslation OwnReasons[] = {
     {"Objects are nested deeper than (\\d+) levels", "объекты вложены глубже %1 уровней"},
     {"A class named (.+) already exists", "класс %1 уже зарегистрирован"},
     {"Unsupported format (.*)", "формат %1 не поддерживается"},
-    {"Import error: (.*)", "ошибка импорта: %1"},
-    {"Export error: (.*)", "ошибка экспорта: %1"},
+    {"Import error: (.*)", "ошибка импорта: %R1"},
+    {"Export error: (.*)", "ошибка экспорта: %R1"},
+    {"Not implemented", "не поддерживается"},
+    {"the page is empty", "страница пуста"},
+    {"the picture is empty", "рисунок пуст"},
+    {"the icon cannot be made", "значок не может быть построен"},
+    {"the document has no active page or layer", "в документе нет активной страницы или слоя"},
+    {"the picture's size \\((.*) pixels\\) is not one of a page", "размер рисунка (%1 точек) не подходит для страницы"},
+    {"the page is too large for a picture \\((.*) pixels\\)", "страница слишком велика для рисунка (%1 точек)"},
+    {"the page is too large for a Windows metafile \\((.*) pixels\\)",
+     "страница слишком велика для метафайла (%1 точек)"},
+    {"not enough memory for a picture of (.*) pixels", "не хватает памяти для рисунка %1 точек"},
+    {"no format writes \"(.*)\" files", "файлы «%1» не записываются ни в одном формате"},
     // Pictures.
     {"Invalid metafile: .*", "повреждён метафайл"},
     {"Invalid icon: .*", "повреждён значок"},
@@ -98,6 +118,7 @@ const TTranslation OwnReasons[] = {
     {"'(.*)' is not a valid hex pair", "«%1» не является шестнадцатеричным числом"},
     {"Could not convert variant of type \\((.*)\\) into type \\((.*)\\)", "значение не того типа"},
     {"Invalid property element: (.*)", "недопустимый элемент значения: %1"},
+    {"Value must be between (.*) and (.*)", "значение должно быть от %1 до %2"},
     // Lists, objects and documents.
     {"Property (.*) already exist", "свойство %1 уже есть"},
     {"Point list is too large", "слишком много точек"},
@@ -133,19 +154,46 @@ QString Translate(const QString& text, std::initializer_list<const TTranslation*
             if (!m.hasMatch())
                 continue;
             QString russian = QString::fromUtf8(table[i].Russian);
-            for (int c = 1; c <= m.lastCapturedIndex(); ++c)
-                russian = russian.arg(m.captured(c));
-            return russian;
+            // "%R1": the capture is itself a text of the lower layers.
+            if (russian.contains(QLatin1String("%R1"))) {
+                const QString inner = RussianReason(m.captured(1));
+                return russian.replace(QLatin1String("%R1"),
+                                       inner.isEmpty() ? QStringLiteral("неизвестная причина") : inner);
+            }
+            // One pass: a capture (a file name, a typed value) may hold "%1" itself.
+            QString out;
+            for (qsizetype k = 0; k < russian.size(); ++k) {
+                if (russian[k] == u'%' && k + 1 < russian.size() && russian[k + 1].isDigit()) {
+                    out += m.captured(russian[k + 1].digitValue());
+                    ++k;
+                } else {
+                    out += russian[k];
+                }
+            }
+            return out;
         }
         ++t;
     }
     return QString();
 }
 
+// The system's words as Qt's file classes give them: in English, or in the
+// toolkit's translation when one is loaded.
+bool IsSystemText(const QString& text, const char* english)
+{
+    return text.startsWith(QLatin1String(english)) ||
+           (QCoreApplication::instance() && text == QCoreApplication::translate("QIODevice", english));
+}
+
 QString SystemReason(const QString& text)
 {
+    const QString trimmed = text.trimmed();
+    for (const TTranslation& t : SystemReasons)
+        if (QCoreApplication::instance() && trimmed == QCoreApplication::translate("QIODevice", t.Pattern) &&
+            trimmed != QLatin1String(t.Pattern))
+            return QString::fromUtf8(t.Russian);
     size_t sizes[] = {std::size(SystemReasons)};
-    return Translate(text.trimmed(), {SystemReasons}, sizes);
+    return Translate(trimmed, {SystemReasons}, sizes);
 }
 
 // "Cannot open file "x". reason" and its kin, as the stream and file classes
@@ -192,14 +240,17 @@ QString RefusedWriteReason(const QString& fileName)
 QString FileFailureReason(const TFileFailure& f, TFileAction action, const QString& fileName)
 {
     const QString reason = f.Reason;
-    if (action == TFileAction::Write && (reason.startsWith(QLatin1String("Permission denied")) ||
-                                         reason.startsWith(QLatin1String("Operation not permitted"))))
+    if (action == TFileAction::Write &&
+        (IsSystemText(reason, "Permission denied") || IsSystemText(reason, "Operation not permitted")))
         return RefusedWriteReason(fileName.isEmpty() ? f.File : fileName);
-    if (reason.startsWith(QLatin1String("Read-only file system")))
+    if (IsSystemText(reason, "Read-only file system"))
         return QStringLiteral("только для чтения");
     const QString system = SystemReason(reason);
     if (!system.isEmpty())
         return system;
+    // The system's words already in Russian (the toolkit translates some).
+    if (IsRussian(reason))
+        return AfterColon(reason);
     const QString own = RussianReason(reason);
     return own.isEmpty() ? QStringLiteral("ошибка файловой системы") : own;
 }
@@ -211,6 +262,29 @@ bool NamesFile(const QString& text, const QString& fileName)
     return !fileName.isEmpty() &&
            (text.contains(fileName) || text.contains(ShownPath(fileName)) ||
             text.contains(QFileInfo(fileName).fileName()));
+}
+
+// A Russian message of the program's own that ends with the words of a lower
+// layer ("Не удалось записать файл "x": No space left on device"): the ending
+// in Russian, the whole original kept in the details. A text without such an
+// ending comes back as it is, with no details.
+TUserMessage RussianWithEnding(const QString& text)
+{
+    static const QRegularExpression ending(QStringLiteral("(: |\\. |\\n)"));
+    for (auto it = ending.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString head = text.left(m.capturedEnd(0));
+        const QString tail = text.mid(m.capturedEnd(0));
+        if (!IsRussian(head) || IsRussian(tail))
+            continue;
+        QString russian = RussianReason(tail);
+        if (russian.isEmpty())
+            return {text.left(m.capturedStart(0)), text};
+        if (m.captured(1) != QLatin1String(": "))
+            russian[0] = russian[0].toUpper();
+        return {head + russian, text};
+    }
+    return {text, QString()};
 }
 
 } // namespace
@@ -231,8 +305,8 @@ QString RussianReason(const QString& text)
     static const QRegularExpression matrix(QStringLiteral("^Size matrix - (.*)$"));
     if (const auto m = matrix.match(trimmed); m.hasMatch())
         return m.captured(1);
-    if (IsRussian(trimmed))
-        return trimmed;
+    if (IsRussian(trimmed) && ParseFileFailure(trimmed).Kind == TFileFailure::None)
+        return RussianWithEnding(trimmed).Text;
     size_t sizes[] = {std::size(OwnReasons), std::size(SystemReasons)};
     QString russian = Translate(trimmed, {OwnReasons, SystemReasons}, sizes);
     if (!russian.isEmpty())
@@ -266,12 +340,14 @@ QString RussianReason(const QString& text)
 TUserMessage ErrorMessage(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (IsRussian(trimmed) && !trimmed.startsWith(QLatin1String("Size matrix")))
-        return {trimmed, QString()};
+    if (trimmed.isEmpty())
+        return {text, QString()};
     const TFileFailure f = ParseFileFailure(trimmed);
     if (f.Kind != TFileFailure::None)
         return FileErrorMessage(f.File, f.Kind == TFileFailure::Open ? TFileAction::Read : TFileAction::Write,
                                 trimmed);
+    if (IsRussian(trimmed) && !trimmed.startsWith(QLatin1String("Size matrix")))
+        return RussianWithEnding(trimmed);
     const QString russian = RussianReason(trimmed);
     if (russian.isEmpty())
         return {QStringLiteral("Ошибка программы: действие не выполнено."), trimmed};
@@ -286,11 +362,11 @@ TUserMessage FileErrorMessage(const QString& fileName, TFileAction action, const
 {
     const QString trimmed = text.trimmed();
     const QString shown = Quoted(ShownPath(fileName));
-    // The program's own Russian message that names the file already says it all.
-    if (IsRussian(trimmed) && NamesFile(trimmed, fileName))
-        return {trimmed, QString()};
-    const QString details = IsRussian(trimmed) ? QString() : trimmed;
     const TFileFailure f = ParseFileFailure(trimmed);
+    // The program's own Russian message that names the file already says it all.
+    if (f.Kind == TFileFailure::None && IsRussian(trimmed) && NamesFile(trimmed, fileName))
+        return RussianWithEnding(trimmed);
+    const QString details = f.Kind == TFileFailure::None && IsRussian(trimmed) ? QString() : trimmed;
     if (f.Kind != TFileFailure::None) {
         const QString reason = FileFailureReason(f, action, fileName);
         // The failure may concern another file than the one the user chose
@@ -308,7 +384,7 @@ TUserMessage FileErrorMessage(const QString& fileName, TFileAction action, const
     }
     QString reason = SystemReason(trimmed);
     if (reason.isEmpty())
-        reason = RussianReason(trimmed);
+        reason = AfterColon(RussianReason(trimmed));
     if (action == TFileAction::Read) {
         if (reason.isEmpty())
             reason = QStringLiteral("неверный формат данных");
@@ -348,7 +424,7 @@ TUserMessage ValueErrorMessage(const QString& property, const QString& value, co
                 what = what.mid(lead.size());
         }
     } else {
-        const QString reason = RussianReason(text);
+        const QString reason = AfterColon(RussianReason(text));
         what = reason.isEmpty() ? QStringLiteral("недопустимо") : QStringLiteral("недопустимо: ") + reason;
     }
     const QString details = IsRussian(text) ? QString() : text;
@@ -374,7 +450,8 @@ QString DatabaseReason(const QString& engineText)
              "Connection timed out", "Network is unreachable", "No route to host", "Connection lost",
              "connection shutdown", "Error reading data from the connection", "Error writing data to the connection"}))
         return QStringLiteral("недоступна: сервер базы данных не отвечает");
-    if (has({"lock time-out", "deadlock", "update conflicts", "Device or resource busy",
+    if (has({"lock time-out", "deadlock", "update conflicts", "Device or resource busy", "already opened",
+             "during \"lock\" operation",
              "Resource temporarily unavailable", "is in use", "database is locked", "lock manager"}))
         return QStringLiteral("занята другой программой");
     if (has({"No such file or directory", "not found", "does not exist"}))
@@ -384,7 +461,7 @@ QString DatabaseReason(const QString& engineText)
         return QStringLiteral("недоступна: нет доступа к файлу базы данных");
     if (has({"is not a valid database", "unsupported on-disk structure", "file is not a database",
              "database file appears corrupt", "wrong page type", "database corrupted", "bad checksum",
-             "page is of wrong type", "corrupt"}))
+             "page is of wrong type", "corrupt", "File size is less than expected", "during \"read\" operation"}))
         return QStringLiteral("повреждена или не является базой данных");
     if (has({"shutdown"}))
         return QStringLiteral("закрыта администратором");
@@ -397,14 +474,16 @@ TUserMessage DatabaseErrorMessage(const QString& database, const QString& engine
 {
     const QString text = engineText.trimmed();
     QString reason = DatabaseReason(text);
+    // The program's own Russian message (a refused value, an unknown table) says it all.
     if (reason.isEmpty() && IsRussian(text))
-        reason = QStringLiteral("не подключена: ") + text;
+        return RussianWithEnding(text);
     if (reason.isEmpty()) {
         const QString own = RussianReason(text);
-        reason = own.isEmpty() ? QStringLiteral("ответила ошибкой") : QStringLiteral("ответила ошибкой: ") + own;
+        reason = own.isEmpty() || own == QLatin1String("ошибка базы данных")
+                     ? QStringLiteral("ответила ошибкой")
+                     : QStringLiteral("ответила ошибкой: ") + own;
     }
-    return {QStringLiteral("База данных %1 %2").arg(Quoted(ShownPath(database)), reason),
-            IsRussian(text) ? QString() : text};
+    return {QStringLiteral("База данных %1 %2").arg(Quoted(ShownPath(database)), reason), text};
 }
 
 } // namespace varnex

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 
 namespace varnex {
 
@@ -60,5 +61,15 @@ QString DatabaseReason(const QString& engineText);
 // The error's text (Exception::Message for the program's own, what() as UTF-8
 // for any other).
 QString ErrorText(const std::exception& e);
+
+// Shows the message in the error box, the details under its details button.
+// TUserFeedback::ShowError shows its text through here, translated by
+// ErrorMessage: whatever reaches the user that way is Russian.
+void ShowUserMessage(const TUserMessage& message);
+
+// Takes every message ShowUserMessage is given before the error handler of
+// TUserFeedback (which then sees nothing); an empty function gives them back.
+using TUserMessageHandler = std::function<void(const TUserMessage& message)>;
+void SetUserMessageHandler(TUserMessageHandler handler);
 
 } // namespace varnex

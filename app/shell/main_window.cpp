@@ -15,6 +15,7 @@
 #include "app/report/report_panel.h"
 #include "app/common/shell_dialogs.h"
 #include "platform/user_feedback.h"
+#include "platform/user_messages.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_option.h"
 #include "scheme/vx_symbols.h"
@@ -1017,13 +1018,9 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
         });
         try {
             panel->LoadFromFile(fullPath);
-        } catch (const Exception& e) {
-            delete child;
-            TUserFeedback::ShowError(e.Message());
-            return nullptr;
         } catch (const std::exception& e) {
             delete child;
-            TUserFeedback::ShowError(QString::fromUtf8(e.what()));
+            ShowUserMessage(FileErrorMessage(fullPath, TFileAction::Read, e));
             return nullptr;
         }
         child->SetFileName(fullPath);
@@ -1229,7 +1226,7 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
     try {
         child->Panel()->SaveToFile(path);
     } catch (const Exception& e) {
-        TUserFeedback::ShowError(e.Message());
+        ShowUserMessage(FileErrorMessage(path, TFileAction::Write, e));
         return false;
     }
     const QString saved = QFileInfo(path).canonicalFilePath();
@@ -1704,7 +1701,7 @@ void TfmMain20091225::ConnectDatabase()
     });
     if (!fmDB->Connect()) {
         // Once, after the window has come up: the program runs on without catalogue values.
-        ShellDialogs().ShowMessage(this, fmDB->ConnectError(), QStringLiteral("Varnex"));
+        ShowUserMessage(TUserMessage{fmDB->ConnectError(), fmDB->ConnectErrorDetails()});
     }
 }
 

@@ -1003,8 +1003,9 @@ TEST_F(MainWindowTest, AReferenceDatabaseThatCannotBeOpenedIsToldOnceAndTheProgr
         Settle();
         fmDB = nullptr;
     }
-    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Справочная база данных"))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(Errors.size(), 1) << Errors.join('\n').toStdString();
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("Справочная база данных"))) << Errors[0].toStdString();
     EXPECT_EQ(Captions(), (std::vector<QString>{"Документ 1"})) << "the program runs on";
 }
 

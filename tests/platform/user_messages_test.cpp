@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -60,6 +61,9 @@ TEST(UserMessages, KnownTextsOfTheLowerLayersAreRussian)
         {"'0' is not a valid ID: an ID is a whole number from 1 to 2147483647",
          "«0» не является номером объекта: нужно целое число от 1 до 2147483647"},
         {"Property Left already exist", "Свойство Left уже есть"},
+        {"Value must be between 0.00 and 10.00", "Значение должно быть от 0.00 до 10.00"},
+        {"'%2 and %1' is not a valid integer value", "«%2 and %1» не является целым числом"},
+        {"Export error: the page is empty", "Ошибка экспорта: страница пуста"},
         {"Objects are nested deeper than 200 levels", "Объекты вложены глубже 200 уровней"},
         {"Invalid JPEG data: Premature end of JPEG file", "Повреждён рисунок JPEG"},
         {"Size matrix - Матрица вырожденная", "Матрица вырожденная"},
@@ -69,6 +73,7 @@ TEST(UserMessages, KnownTextsOfTheLowerLayersAreRussian)
         {"Cannot commit: lock time-out on wait transaction", "База данных занята другой программой"},
         // The program's own Russian texts stay as they are.
         {"Не выбрано ни одной страницы для печати", "Не выбрано ни одной страницы для печати"},
+        {"Файл \"Bad name.vxm\" не найден", "Файл \"Bad name.vxm\" не найден"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
@@ -76,6 +81,23 @@ TEST(UserMessages, KnownTextsOfTheLowerLayersAreRussian)
         EXPECT_EQ(m.Text, c.Russian);
         // The original words go to the details, unless they were the user's already.
         EXPECT_EQ(m.Details, c.Text == c.Russian ? QString() : c.Text);
+    }
+    // The words of a lower layer at the end of a Russian message are Russian too.
+    const struct {
+        QString Text;
+        QString Russian;
+    } endings[] = {
+        {"Не удалось записать файл \"/d/a.txt\": No space left on device",
+         "Не удалось записать файл \"/d/a.txt\": на диске нет места"},
+        {"Основная надпись \"A4\" не загружена. Cannot open file \"/r/A4.fxl\". Permission denied",
+         "Основная надпись \"A4\" не загружена. Не удалось открыть файл «/r/A4.fxl»: нет доступа"},
+        {"Не удалось записать файл \"/d/a.txt\": Frobnication failed", "Не удалось записать файл \"/d/a.txt\""},
+    };
+    for (const auto& c : endings) {
+        SCOPED_TRACE(c.Text.toStdString());
+        const TUserMessage m = ErrorMessage(c.Text);
+        EXPECT_EQ(m.Text, c.Russian);
+        EXPECT_EQ(m.Details, c.Text);
     }
     // A text nobody knows is not shown as it stands, but kept for whoever reads the details.
     const TUserMessage unknown = ErrorMessage(QStringLiteral("Something odd happened"));
@@ -164,7 +186,7 @@ TEST(UserMessages, ValueErrorsNameTheValueAndTheProperty)
          "Значение «0» свойства «Длина» не является номером объекта: нужно целое число от 1 до 9"},
         // The value the user typed, when the error quotes a converted form of it.
         {"'12a' is not a valid floating point value", "12 a", "Значение «12 a» свойства «Длина» не является числом"},
-        {"Значение вне диапазона", "5", "Значение «5» свойства «Длина» недопустимо: Значение вне диапазона"},
+        {"Значение вне диапазона", "5", "Значение «5» свойства «Длина» недопустимо: значение вне диапазона"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Raised.toStdString());
@@ -182,6 +204,10 @@ TEST(UserMessages, DatabaseErrorsSayInPlainWordsWhatHappened)
         QString Shown;
     } cases[] = {
         {"in use", "lock time-out on wait transaction\nobject /opt/varnex/base/ELEMENTS.FDB is in use",
+         "занята другой программой"},
+        {"held by another engine",
+         "I/O error during \"lock\" operation for file \"/opt/varnex/base/ELEMENTS.FDB\"\nDatabase already opened "
+         "with engine instance, incompatible with current",
          "занята другой программой"},
         {"missing",
          "I/O error during \"open\" operation for file \"/opt/varnex/base/ELEMENTS.FDB\"\nError while trying to "
@@ -210,11 +236,11 @@ TEST(UserMessages, DatabaseErrorsSayInPlainWordsWhatHappened)
 TEST(UserMessages, GuardedActionsShowTheRussianMessageWithDetails)
 {
     QList<TUserMessage> shown;
-    TUserFeedback::SetMessageHandler([&](const TUserMessage& m) { shown << m; });
+    SetUserMessageHandler([&](const TUserMessage& m) { shown << m; });
     RunGuarded([] { throw EConvertError(QStringLiteral("'abc' is not a valid floating point value")); });
     RunGuarded([] { throw std::runtime_error("bad_alloc somewhere"); });
     RunGuarded([] { throw 5; });
-    TUserFeedback::SetMessageHandler(nullptr);
+    SetUserMessageHandler(nullptr);
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].Text, "«abc» не является числом");
     EXPECT_EQ(shown[0].Details, "'abc' is not a valid floating point value");
@@ -225,7 +251,10 @@ TEST(UserMessages, GuardedActionsShowTheRussianMessageWithDetails)
 
 TEST(UserMessages, ToolkitButtonsSpeakRussian)
 {
+    // The translations change texts, never how numbers are written.
+    const QString numberBefore = QLocale().toString(1234.5);
     const QString loaded = InstallToolkitTranslations();
+    EXPECT_EQ(QLocale().toString(1234.5), numberBefore);
     ASSERT_FALSE(loaded.isEmpty()) << "qtbase_ru.qm not found in "
                                    << ToolkitTranslationFolders().join(", ").toStdString();
     EXPECT_EQ(InstallToolkitTranslations(), loaded); // once
