@@ -1,4 +1,5 @@
 #include "platform/user_feedback.h"
+#include "platform/user_messages.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,6 +17,11 @@ TUserFeedback::TErrorHandler& ErrorHandler()
     static TUserFeedback::TErrorHandler handler;
     return handler;
 }
+TUserMessageHandler& MessageHandler()
+{
+    static TUserMessageHandler handler;
+    return handler;
+}
 TUserFeedback::TQuestionHandler& QuestionHandler()
 {
     static TUserFeedback::TQuestionHandler handler;
@@ -31,13 +37,25 @@ void TUserFeedback::Beep()
         QApplication::beep();
 }
 
-void TUserFeedback::ShowError(const QString& message)
+// The lower layers' texts (English, or naming no file) come here too, from
+// RunGuarded and whoever shows an error's text: the user reads them in Russian.
+void TUserFeedback::ShowError(const QString& message) { ShowUserMessage(ErrorMessage(message)); }
+
+void ShowUserMessage(const TUserMessage& message)
 {
-    if (ErrorHandler()) {
-        ErrorHandler()(message);
+    if (MessageHandler()) {
+        MessageHandler()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+    if (ErrorHandler()) {
+        ErrorHandler()(message.Text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message.Text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    if (!message.Details.isEmpty())
+        box.setDetailedText(message.Details);
+    box.exec();
 }
 
 bool TUserFeedback::AskYesNo(const QString& text, const QString& caption)
@@ -52,5 +70,6 @@ bool TUserFeedback::AskYesNo(const QString& text, const QString& caption)
 void TUserFeedback::SetBeepHandler(TBeepHandler handler) { BeepHandler() = std::move(handler); }
 void TUserFeedback::SetErrorHandler(TErrorHandler handler) { ErrorHandler() = std::move(handler); }
 void TUserFeedback::SetQuestionHandler(TQuestionHandler handler) { QuestionHandler() = std::move(handler); }
+void SetUserMessageHandler(TUserMessageHandler handler) { MessageHandler() = std::move(handler); }
 
 } // namespace varnex

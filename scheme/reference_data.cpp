@@ -2,6 +2,7 @@
 
 #include "database/fb_read_statement.h"
 #include "platform/exceptions.h"
+#include "platform/user_messages.h"
 #include "scheme/program_paths.h"
 #include "scheme/prop_dictionary.h"
 #include "scheme/vx_option.h"
@@ -117,6 +118,7 @@ bool TfmDB::Connect()
 {
     Disconnect();
     FConnectError.clear();
+    FConnectErrorDetails.clear();
     const QString path = DatabasePath(AppOptions.BasePath);
     if (!TFbDatabase::IsServerPath(path) && !QFileInfo(path).isFile()) {
         FConnectError = QStringLiteral("Справочная база данных не найдена: %1").arg(path);
@@ -134,7 +136,18 @@ bool TfmDB::Connect()
             throw EDatabaseError(QStringLiteral("в файле нет таблиц справочника"));
     } catch (const Exception& e) {
         FDatabase.Close();
-        FConnectError = QStringLiteral("Справочная база данных не подключена: %1\n%2").arg(path, e.Message());
+        // The engine's own words go to the details; the message says plainly
+        // what happened.
+        const QString reason = DatabaseReason(e.Message());
+        TUserMessage said = ErrorMessage(e.Message());
+        if (!reason.isEmpty())
+            said = {QStringLiteral("База данных ") + reason + u'.', e.Message()};
+        else if (RussianReason(e.Message()).isEmpty())
+            said.Text = QStringLiteral("База данных ответила ошибкой.");
+        if (!said.Text.isEmpty())
+            said.Text[0] = said.Text[0].toUpper();
+        FConnectError = QStringLiteral("Справочная база данных не подключена: %1\n%2").arg(path, said.Text);
+        FConnectErrorDetails = said.Details;
         return false;
     }
     return true;

@@ -32,7 +32,9 @@ public:
 
     // Opens the database that the options name (BASE "path", "user", "pass").
     // False when it cannot be opened: the program goes on without catalogue
-    // values and ConnectError() holds the one message to show.
+    // values and ConnectError() holds the one message to show: the database
+    // named and what happened in plain words; ConnectErrorDetails() the
+    // engine's own text.
     bool Connect();
     void Disconnect();
     bool Connected() const { return FDatabase.Connected(); }
@@ -45,6 +47,7 @@ public:
     // Connected(), after making the pending connection (once) first.
     bool WaitConnected();
     const QString& ConnectError() const { return FConnectError; }
+    const QString& ConnectErrorDetails() const { return FConnectErrorDetails; }
     TFbDatabase& Database() { return FDatabase; }
 
     // "caption=key" lines; keys are positive. SaveDefaults raises EWriteError,
@@ -92,6 +95,7 @@ private:
 
     TFbDatabase FDatabase;
     QString FConnectError;
+    QString FConnectErrorDetails;
     TStringList FDefaults;
     QString FDefaultsUnread; // the Default.ini that could not be read
     QHash<QString, std::shared_ptr<TTableQuery>> FQueries;

@@ -5,6 +5,7 @@
 #include "controls/num_edit.h"
 #include "database/fb_query.h"
 #include "platform/user_feedback.h"
+#include "platform/user_messages.h"
 #include "scheme/prop_dictionary.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_prop.h"
@@ -280,7 +281,9 @@ bool TfmBaseItemEdit::Save()
         }
     } catch (const Exception& e) {
         FKey = 0;
-        TUserFeedback::ShowError(e.Message());
+        TfmDB* db = FBrowser.Db();
+        ShowUserMessage(
+            DatabaseErrorMessage(db ? db->Database().DatabaseName() : QString(), e.Message()));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "database/fb_query.h"
 #include "platform/scope_guard.h"
 #include "platform/user_feedback.h"
+#include "platform/user_messages.h"
 #include "scheme/prop_dictionary.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_prop.h"
@@ -280,7 +281,7 @@ bool TfmBaseItem::Prepare()
         if (row >= 0)
             FQuery->SetRecNo(row + 1);
     } catch (const Exception& e) {
-        TUserFeedback::ShowError(e.Message());
+        ShowUserMessage(DatabaseErrorMessage(FDb->Database().DatabaseName(), e.Message()));
         reject();
         return false;
     }

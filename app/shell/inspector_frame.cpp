@@ -3,6 +3,7 @@
 #include "controls/grid_edit.h"
 #include "controls/inspector.h"
 #include "platform/user_feedback.h"
+#include "platform/user_messages.h"
 #include "scheme/prop_dictionary.h"
 #include "scheme/vx_option.h"
 #include "scheme/vx_prop.h"
@@ -272,12 +273,16 @@ QString TfrInspector::ApplyText(int row, const QString& text)
     TFlexPanelHistory* history = FPanel->History();
     const THistoryActionClass group = ActionClassOf<TPanelPropsHistoryGroup>();
     const bool opened = history && history->BeginPanelGroup(group) != nullptr;
-    // A text the property refuses is shown as its message and changes nothing.
+    // A text the property refuses is shown as a message that names the value
+    // and the property, and changes nothing.
     bool applied = false;
-    RunGuarded([&] {
+    const QString caption = RowCaption(row);
+    try {
         prop->SetDisplayValue(text);
         applied = true;
-    });
+    } catch (const std::exception& e) {
+        ShowUserMessage(ValueErrorMessage(caption, text, e));
+    }
     if (opened)
         history->EndPanelGroup(group);
     PostRefresh();

@@ -15,6 +15,7 @@
 #include "app/report/report_panel.h"
 #include "app/common/shell_dialogs.h"
 #include "platform/user_feedback.h"
+#include "platform/user_messages.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_option.h"
 #include "scheme/vx_symbols.h"
@@ -1022,13 +1023,9 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
         });
         try {
             panel->LoadFromFile(fullPath);
-        } catch (const Exception& e) {
-            delete child;
-            TUserFeedback::ShowError(e.Message());
-            return nullptr;
         } catch (const std::exception& e) {
             delete child;
-            TUserFeedback::ShowError(QString::fromUtf8(e.what()));
+            ShowUserMessage(FileErrorMessage(fullPath, TFileAction::Read, e));
             return nullptr;
         }
         child->SetFileName(fullPath);
@@ -1240,7 +1237,7 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
     try {
         child->Panel()->SaveToFile(path);
     } catch (const Exception& e) {
-        TUserFeedback::ShowError(e.Message());
+        ShowUserMessage(FileErrorMessage(path, TFileAction::Write, e));
         return false;
     }
     const QString saved = QFileInfo(path).canonicalFilePath();
@@ -1737,8 +1734,9 @@ void TfmMain20091225::ConnectDatabase(bool tellAtOnce)
     // Once, after the window has come up: the program runs on without
     // catalogue values. A connection made for a read of the catalogue tells
     // it from the event loop, after that read.
-    const QString text = fmDB->ConnectError();
-    const auto tell = [this, text] { ShellDialogs().ShowMessage(this, text, QStringLiteral("Varnex")); };
+    // The engine's own words go under the details button.
+    const TUserMessage message{fmDB->ConnectError(), fmDB->ConnectErrorDetails()};
+    const auto tell = [message] { ShowUserMessage(message); };
     if (tellAtOnce)
         tell();
     else

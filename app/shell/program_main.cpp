@@ -6,6 +6,7 @@
 #include "app/shell/program_classes.h"
 #include "app/shell/signal_close.h"
 #include "app/shell/single_instance.h"
+#include "platform/toolkit_language.h"
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
@@ -176,6 +177,9 @@ int ProgramMain(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Varnex"));
+    // The toolkit's dialogs and buttons in Russian, whatever the machine's language.
+    if (InstallToolkitTranslations().isEmpty())
+        qWarning("varnex: the toolkit's Russian translations (qtbase_ru.qm) were not found; its dialogs stay English");
     const QStringList arguments = QCoreApplication::arguments().mid(1);
 
     // A running program takes the document and comes to the front.

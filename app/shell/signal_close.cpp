@@ -4,6 +4,7 @@
 #include "app/shell/main_window.h"
 #include "app/common/shell_dialogs.h"
 #include "platform/user_feedback.h"
+#include "platform/user_messages.h"
 #include "vector/flex_panel.h"
 
 #include <QApplication>
@@ -177,10 +178,8 @@ QString TSignalClose::KeepUnsavedCopy(TfmChild& child)
         try {
             child.Panel()->SaveToFile(path);
             return path;
-        } catch (const Exception& e) {
-            Tell(e.Message());
         } catch (const std::exception& e) {
-            Tell(QString::fromUtf8(e.what()));
+            Tell(FileErrorMessage(path, TFileAction::Write, e).Text);
         }
     }
     return {};

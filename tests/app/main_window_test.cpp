@@ -1005,8 +1005,9 @@ TEST_F(MainWindowTest, AReferenceDatabaseThatCannotBeOpenedIsToldOnceAndTheProgr
         Settle();
         fmDB = nullptr;
     }
-    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Справочная база данных"))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(Errors.size(), 1) << Errors.join('\n').toStdString();
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("Справочная база данных"))) << Errors[0].toStdString();
     EXPECT_EQ(Captions(), (std::vector<QString>{"Документ 1"})) << "the program runs on";
 }
 
@@ -1041,6 +1042,7 @@ TEST_F(MainWindowTest, TheWindowComesUpBeforeTheDatabaseAndACatalogueReadWaitsFo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         Messages.clear();
+        Errors.clear();
         AppOptions.BasePath = c.Base;
         TfmDB db;
         fmDB = &db;
@@ -1070,7 +1072,8 @@ TEST_F(MainWindowTest, TheWindowComesUpBeforeTheDatabaseAndACatalogueReadWaitsFo
         if (!c.Connected) {
             EXPECT_EQ(Window->DatabaseText()->text(), QStringLiteral("Справочная база данных не подключена"));
         }
-        EXPECT_EQ(Messages.size(), c.Connected ? 0 : 1) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        EXPECT_EQ(Errors.size(), c.Connected ? 0 : 1) << Errors.join('\n').toStdString();
         Window.reset();
         fmDB = nullptr;
     }

@@ -201,7 +201,7 @@ TEST_F(NumEditTest, CheckOnExitShowsTheRangeErrorAndKeepsTheFocus)
     QTest::keyClicks(edit, "7");
     Leave();
     ASSERT_EQ(feedback.Errors.size(), 1);
-    EXPECT_EQ(feedback.Errors[0], "Value must be between 1.00 and 5.00");
+    EXPECT_EQ(feedback.Errors[0], "Значение должно быть от 1.00 до 5.00");
     QTRY_VERIFY(edit->hasFocus());
     EXPECT_EQ(edit->text(), "7") << "the typed text stays for correction";
     EXPECT_TRUE(edit->Editing());

@@ -442,6 +442,6 @@ TEST_F(SpeedButtonTest, ExceptionOfAClickHandlerBecomesAMessage)
     button.OnClick = [] { throw EConvertError("'x' is not a valid floating point value"); };
     QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_EQ(feedback.Errors.size(), 1);
-    EXPECT_EQ(feedback.Errors[0], "'x' is not a valid floating point value");
+    EXPECT_EQ(feedback.Errors[0], "«x» не является числом");
     EXPECT_EQ(button.State(), bsUp);
 }

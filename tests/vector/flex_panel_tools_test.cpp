@@ -383,7 +383,7 @@ TEST_F(FlexToolsTest, FailedCreationClosesItsGroupAndShowsTheMessage)
     EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
     EXPECT_EQ(Steps(), steps);
     ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0], QStringLiteral("Can't create control on invisible or disabled layer"));
+    EXPECT_EQ(Errors[0], QStringLiteral("На скрытом или закрытом для правки слое нельзя создать объект"));
     Release(50, 60);
     // A later edit is a step of its own.
     Layer()->SetVisible(true);
@@ -399,7 +399,7 @@ TEST_F(FlexToolsTest, CreationFailingAfterTheObjectWasMadeLeavesNothing)
 {
     const QByteArray before = Saved();
     const int steps = Steps();
-    Panel.OnControlCreate = [](TFlexPanel*, TFlexControl*, TRect&) { throw EInvalidOperation("refused"); };
+    Panel.OnControlCreate = [](TFlexPanel*, TFlexControl*, TRect&) { throw EInvalidOperation("Отказано"); };
     Panel.SetCreatingControlClass(ControlClassOf<TTestBox>());
     Press(50, 60);
     Release(50, 60);
@@ -408,7 +408,7 @@ TEST_F(FlexToolsTest, CreationFailingAfterTheObjectWasMadeLeavesNothing)
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Saved(), before);
     ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0], QStringLiteral("refused"));
+    EXPECT_EQ(Errors[0], QStringLiteral("Отказано"));
 }
 
 // ---------------------------------------------------------------------------
