@@ -60,19 +60,22 @@ protected:
         return {Window->acEditUndo->isEnabled(), button && button->isEnabled()};
     }
     bool HistoryCanUndo() { return Panel()->History()->ActionIndex() >= 0; }
+    // As a hand does it: the program runs its queued work between the
+    // press, the moves and the release.
     void Drag(QPoint from, QPoint to)
     {
         QTest::mousePress(Viewport(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(Viewport(), (from + to) / 2);
-        QTest::mouseMove(Viewport(), to);
+        Settle();
+        if (from != to) {
+            QTest::mouseMove(Viewport(), (from + to) / 2);
+            Settle();
+            QTest::mouseMove(Viewport(), to);
+            Settle();
+        }
         QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, to);
         Settle();
     }
-    void Click(QPoint at)
-    {
-        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, at);
-        Settle();
-    }
+    void Click(QPoint at) { Drag(at, at); }
     void ChoosePaletteClass(int group, const QString& className)
     {
         QTest::mouseClick(static_cast<QWidget*>(Window->PaletteButton(group)), Qt::LeftButton);
@@ -235,20 +238,24 @@ TCustomGridEdit* EditRow(TfrInspector& frame, const QString& caption)
     return edit && edit->isVisible() ? edit : nullptr;
 }
 
-// The ellipsis of "Метки" (a property whose text cannot be typed) opens the
-// labels form; a number typed with letters is told once, in Russian, naming
-// the property, though the message's box takes the focus from the editor.
-TEST_F(MainWindowKeysMouseTest, TheInspectorsFormsAndATypedNumberWithLetters)
+// A document with a cable, selected and shown in the inspector.
+TVxCable* SelectedCable(TfmMain20091225& window)
 {
-    TfmChild* child = Window->OpenDocument(QString());
+    TfmChild* child = window.OpenDocument(QString());
     TFlexPanel* panel = child->Panel();
     TVxCable* cable = TVxCable::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
     cable->SetName(QStringLiteral("W1"));
     panel->Select(cable);
     Settle();
-    TfrInspector& frame = *Window->Inspector();
-    ASSERT_EQ(frame.Control(), cable);
+    return window.Inspector()->Control() == cable ? cable : nullptr;
+}
 
+// The ellipsis of "Метки" (a property whose text cannot be typed) opens the
+// labels form.
+TEST_F(MainWindowKeysMouseTest, TheLabelsEllipsisOpensTheLabelsForm)
+{
+    ASSERT_NE(SelectedCable(*Window), nullptr);
+    TfrInspector& frame = *Window->Inspector();
     TCustomGridEdit* edit = EditRow(frame, QStringLiteral("Метки"));
     ASSERT_NE(edit, nullptr);
     QStringList opened;
@@ -263,6 +270,15 @@ TEST_F(MainWindowKeysMouseTest, TheInspectorsFormsAndATypedNumberWithLetters)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(QStringLiteral("Метки"))) << opened[0].toStdString();
 
+}
+
+// A number typed with letters is told once, in Russian, naming the property,
+// though the message's box takes the focus from the editor.
+TEST_F(MainWindowKeysMouseTest, ANumberTypedWithLettersIsToldOnce)
+{
+    TVxCable* cable = SelectedCable(*Window);
+    ASSERT_NE(cable, nullptr);
+    TfrInspector& frame = *Window->Inspector();
     // The message takes the focus, as its box would.
     QLineEdit elsewhere(Window.get());
     elsewhere.show();
@@ -272,7 +288,7 @@ TEST_F(MainWindowKeysMouseTest, TheInspectorsFormsAndATypedNumberWithLetters)
         QApplication::processEvents();
     });
     cable->IdProp->SetValue(10);
-    edit = EditRow(frame, QStringLiteral("I д"));
+    TCustomGridEdit* edit = EditRow(frame, QStringLiteral("I д"));
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("abc"));
