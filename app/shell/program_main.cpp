@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <condition_variable>
@@ -155,6 +156,21 @@ std::unique_ptr<TEngineWarmUp> StartEngine()
                                            options.BasePass);
 }
 
+// The running program did not answer a second start: told on the standard
+// error and, unless the start only checks that the program comes up, in a
+// message box.
+void TellNoAnswer()
+{
+    const QString text = QStringLiteral("Программа Varnex уже запущена, но не отвечает (она занята или "
+                                        "остановлена).\nДокумент ей не передан. Повторите попытку, когда "
+                                        "программа освободится, или закройте её.");
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    if (!qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN"))
+        QMessageBox::warning(nullptr, QStringLiteral("Varnex"), text);
+}
+
 } // namespace
 
 int ProgramMain(int argc, char** argv)
@@ -176,16 +192,23 @@ int ProgramMain(int argc, char** argv)
     std::unique_ptr<TEngineWarmUp> warmUp;
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Varnex"));
+    // No display name of its own: the window system would add it after every
+    // title, and the frame's title already names the program once
+    // ("Varnex - [Документ 1]").
     // The toolkit's dialogs and buttons in Russian, whatever the machine's language.
     if (InstallToolkitTranslations().isEmpty())
         qWarning("varnex: the toolkit's Russian translations (qtbase_ru.qm) were not found; its dialogs stay English");
     const QStringList arguments = QCoreApplication::arguments().mid(1);
 
-    // A running program takes the document and comes to the front.
-    if (!instance.HandOverOrListen(TSingleInstance::MessageForArgument(arguments.value(0)))) {
+    // A running program takes the document and comes to the front. One that
+    // lives but does not answer keeps its channel: this start says so and
+    // ends without a window of its own.
+    const TStartResult started = instance.Start(TSingleInstance::MessageForArgument(arguments.value(0)));
+    if (started != TStartResult::Running) {
         warmUp.reset();
-        return 0;
+        if (started == TStartResult::NoAnswer)
+            TellNoAnswer();
+        return started == TStartResult::HandedOver ? 0 : 1;
     }
 
     int result = 0;
