@@ -3,7 +3,10 @@
 // writing the same lines (text) or the same records (binary, each written as
 // the record it is: the bytes are checked to be the panel's own); goals:
 // loading at most 5x, saving at most 3x. Loading is timed twice: replacing the
-// panel's document (the old one is freed first) and into a new panel. The
+// panel's document (the old one is freed first), against a reference that
+// reads the same lines and keeps them, freeing the lines it kept from the run
+// before (as many objects freed as the document has lines); and into a new
+// panel, against the filer alone reading the lines (nothing freed). The
 // objects carry what a drawing's objects carry: a name, an ID, a rect, a tag,
 // a layer, some with a two-line hint, some nested in groups. Ratios are of
 // the medians of the repetitions.
@@ -237,6 +240,26 @@ void FilerRead(benchmark::State& state, const QByteArray& bytes)
         state.SkipWithError("not every line was read");
 }
 
+// The reference of the replacing load: the lines read are kept, and those of
+// the run before are freed when the new ones take their place.
+void FilerReadReplacing(benchmark::State& state, const QByteArray& bytes)
+{
+    TMemoryStream stream;
+    stream.LoadFromBytes(bytes);
+    std::vector<QString> kept;
+    for (auto _ : state) {
+        stream.SetPosition(0);
+        TFlexFiler filer(stream);
+        std::vector<QString> lines;
+        QString line;
+        while (filer.ReadLine(line))
+            lines.push_back(line);
+        kept = std::move(lines);
+    }
+    if (kept.size() < size_t(Objects) * 5)
+        state.SkipWithError("not every line was read");
+}
+
 void Save(benchmark::State& state, bool binary)
 {
     TFlexPanel& panel = Panel();
@@ -299,18 +322,22 @@ void BM_FilerWriteBinary(benchmark::State& state)
 void BM_PanelLoadText(benchmark::State& state) { Load(state, Data().Text); }
 void BM_PanelLoadTextNew(benchmark::State& state) { LoadNew(state, Data().Text); }
 void BM_FilerReadText(benchmark::State& state) { FilerRead(state, Data().Text); }
+void BM_FilerReadTextReplacing(benchmark::State& state) { FilerReadReplacing(state, Data().Text); }
 void BM_PanelLoadBinary(benchmark::State& state) { Load(state, Data().Binary); }
 void BM_PanelLoadBinaryNew(benchmark::State& state) { LoadNew(state, Data().Binary); }
 void BM_FilerReadBinary(benchmark::State& state) { FilerRead(state, Data().Binary); }
+void BM_FilerReadBinaryReplacing(benchmark::State& state) { FilerReadReplacing(state, Data().Binary); }
 void BM_PanelSaveText(benchmark::State& state) { Save(state, false); }
 void BM_PanelSaveBinary(benchmark::State& state) { Save(state, true); }
 
 BENCHMARK(BM_PanelLoadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelLoadTextNew)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilerReadText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilerReadTextReplacing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelLoadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelLoadBinaryNew)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilerReadBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilerReadBinaryReplacing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelSaveText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilerWriteText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelSaveBinary)->Unit(benchmark::kMillisecond);
@@ -328,9 +355,9 @@ int main(int argc, char** argv)
     bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintHeading();
-    reporter.PrintRatio("BM_PanelLoadText", "BM_FilerReadText", "at most 5");
+    reporter.PrintRatio("BM_PanelLoadText", "BM_FilerReadTextReplacing", "at most 5");
     reporter.PrintRatio("BM_PanelLoadTextNew", "BM_FilerReadText", "at most 5");
-    reporter.PrintRatio("BM_PanelLoadBinary", "BM_FilerReadBinary", "at most 5");
+    reporter.PrintRatio("BM_PanelLoadBinary", "BM_FilerReadBinaryReplacing", "at most 5");
     reporter.PrintRatio("BM_PanelLoadBinaryNew", "BM_FilerReadBinary", "at most 5");
     reporter.PrintRatio("BM_PanelSaveText", "BM_FilerWriteText", "at most 3");
     reporter.PrintRatio("BM_PanelSaveBinary", "BM_FilerWriteBinary", "at most 3");

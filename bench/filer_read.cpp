@@ -1,7 +1,8 @@
 // Reading a 200 000-line document through TFlexFiler, in text form and in
-// binary form, against the plain cost of reading the same bytes in 64 KB
-// chunks and splitting them at line ends (each line copied out, as
-// std::getline does). The ratios of the medians are printed at the end.
+// binary form, against its reference, the plain cost of reading the same
+// bytes in 64 KB chunks, splitting them at line ends (CR LF, CR or LF: one
+// line end each) and decoding each line from UTF-8 into a QString, as the
+// filer gives its lines. The ratios of the medians are printed at the end.
 #include "platform/streams.h"
 #include "vector/flex_filer.h"
 
@@ -85,21 +86,27 @@ TData& Data()
     return data;
 }
 
-// The reference: read in 64 KB chunks, split at CR/LF, copy each line out.
-void PlainSplit(benchmark::State& state, TMemoryStream& stream)
+// The reference: read in 64 KB chunks, split at line ends (a CR LF pair is
+// one, also across two chunks), decode each line from UTF-8.
+void PlainSplit(benchmark::State& state, TMemoryStream& stream, bool text)
 {
     std::unique_ptr<char[]> buffer(new char[65536]);
     std::string line;
+    int64_t lines = 0;
     for (auto _ : state) {
         stream.SetPosition(0);
-        int64_t lines = 0;
+        lines = 0;
         line.clear();
+        bool afterCr = false;
         for (;;) {
             const int64_t n = stream.Read(buffer.get(), 65536);
             if (n <= 0)
                 break;
             const char* p = buffer.get();
             const char* end = p + n;
+            if (afterCr && *p == '\n')
+                ++p;
+            afterCr = false;
             while (p < end) {
                 const char* q = p;
                 while (q < end && *q != '\r' && *q != '\n')
@@ -107,14 +114,28 @@ void PlainSplit(benchmark::State& state, TMemoryStream& stream)
                 line.append(p, q - p);
                 if (q == end)
                     break;
-                benchmark::DoNotOptimize(line.data());
+                const QString decoded = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+                benchmark::DoNotOptimize(decoded.constData());
                 ++lines;
                 line.clear();
                 p = q + 1;
+                if (*q == '\r') {
+                    if (p == end)
+                        afterCr = true;
+                    else if (*p == '\n')
+                        ++p;
+                }
             }
         }
-        benchmark::DoNotOptimize(lines);
+        if (!line.empty()) {
+            const QString decoded = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+            benchmark::DoNotOptimize(decoded.constData());
+            ++lines;
+        }
     }
+    // The text form has one line end per line, as the filer reads it.
+    if (text && lines != kLines)
+        state.SkipWithError("the reference split other lines than the document's");
     state.SetBytesProcessed(state.iterations() * stream.Size());
 }
 
@@ -136,9 +157,9 @@ void FilerRead(benchmark::State& state, TMemoryStream& stream)
     state.SetBytesProcessed(state.iterations() * stream.Size());
 }
 
-void BM_PlainSplitText(benchmark::State& state) { PlainSplit(state, Data().Text); }
+void BM_PlainSplitText(benchmark::State& state) { PlainSplit(state, Data().Text, true); }
 void BM_FilerText(benchmark::State& state) { FilerRead(state, Data().Text); }
-void BM_PlainSplitBinaryBytes(benchmark::State& state) { PlainSplit(state, Data().Binary); }
+void BM_PlainSplitBinaryBytes(benchmark::State& state) { PlainSplit(state, Data().Binary, false); }
 void BM_FilerBinary(benchmark::State& state) { FilerRead(state, Data().Binary); }
 
 BENCHMARK(BM_PlainSplitText)->Unit(benchmark::kMillisecond);

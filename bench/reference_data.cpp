@@ -1,7 +1,9 @@
-// Loading one element's catalogue row through the reference-data module,
-// against the same query run bare through Qt SQL in the same run (each ends
-// its transaction, as every read of the program does); and the start-up work
-// of the module: reading Default.ini and opening the connection.
+// Loading one element's catalogue row through the reference-data module
+// against its reference, the same statement prepared once through Qt SQL and
+// run again and again (bind, run, read the row's values), in the same run;
+// for comparison also the statement prepared anew for every read through Qt
+// SQL (which ends its transaction with it); and the start-up work of the
+// module: reading Default.ini and opening the connection.
 #include "ratio_reporter.h"
 #include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
@@ -75,7 +77,8 @@ void BM_LoadElementParams(benchmark::State& state)
         state.SkipWithError("the row was not loaded");
 }
 
-// The same statement, prepared, bound, run and read through Qt SQL alone.
+// For comparison: the same statement prepared, bound, run and read through
+// Qt SQL alone for every read.
 void BM_BareQtSqlQuery(benchmark::State& state)
 {
     TBench& b = Bench();
@@ -97,8 +100,8 @@ void BM_BareQtSqlQuery(benchmark::State& state)
         state.SkipWithError("no row");
 }
 
-// For comparison only: one prepared statement run again and again, which
-// keeps its transaction open for good (the program never reads so).
+// The reference: one statement prepared once through Qt SQL and run again and
+// again (its transaction stays open meanwhile).
 void BM_BarePreparedKeepsTransaction(benchmark::State& state)
 {
     TBench& b = Bench();
@@ -146,7 +149,8 @@ int main(int argc, char** argv)
     varnex::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintHeading();
-    reporter.PrintRatio("BM_LoadElementParams", "BM_BareQtSqlQuery", "at most 1.5");
+    reporter.PrintRatio("BM_LoadElementParams", "BM_BarePreparedKeepsTransaction", "at most 1.5");
+    reporter.PrintRatio("BM_LoadElementParams", "BM_BareQtSqlQuery");
     // Start-up is reported as a time of its own: its line above in the table.
     Bench().Module.reset();
     benchmark::Shutdown();

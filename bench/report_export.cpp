@@ -1,7 +1,10 @@
-// A report of 100 000 rows exported to .xlsx against libxlsxwriter writing the
-// same cells itself (the same workbook options, formats and widths, the texts
-// already in UTF-8), and to text against a plain file stream writing the same
-// lines, already in UTF-8.
+// A report of 100 000 rows exported to .xlsx against its reference,
+// libxlsxwriter writing the same cells itself (the same workbook options,
+// formats and widths, the texts already in UTF-8); and to text against its
+// reference, a plain file stream writing the same lines, which it makes from
+// the report's cells at each run (each cell to UTF-8, its tabs and line breaks
+// to blanks, tab-separated; ours also writes under a temporary name that takes
+// the file's place once complete).
 
 #include "app/report/report_export.h"
 #include "ratio_reporter.h"
@@ -44,10 +47,9 @@ const TReportTable& Table()
     return table;
 }
 
-// The table's cells and lines in UTF-8, made once.
+// The table's cells in UTF-8, made once.
 struct TBareData {
     std::vector<std::vector<std::string>> Cells; // per row: A (number text), B..G, H...
-    std::vector<std::string> Lines;
 };
 const TBareData& Bare()
 {
@@ -61,8 +63,6 @@ const TBareData& Bare()
                 row.push_back(p.toStdString());
             d.Cells.push_back(std::move(row));
         }
-        for (const QString& line : ReportTextLines(Table()))
-            d.Lines.push_back(line.toStdString());
         return d;
     }();
     return data;
@@ -130,16 +130,36 @@ void BM_ReportText(benchmark::State& state)
 
 void BM_PlainFileStream(benchmark::State& state)
 {
-    const TBareData& bare = Bare();
+    const TReportTable& table = Table();
     const std::string path = Dir().filePath(QStringLiteral("plain.txt")).toStdString();
+    std::string line;
     for (auto _ : state) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : bare.Lines)
-            out << line << '\n';
+        out << "\n\n";
+        for (const TReportLine& row : table.Lines) {
+            line.assign(1, '\t');
+            for (int c = 0; c <= 5; ++c) {
+                const QByteArray cell = row.Cells[static_cast<size_t>(c)].toUtf8();
+                for (const char ch : cell)
+                    line += ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch;
+                line += '\t';
+            }
+            line += '\n';
+            out << line;
+        }
         out.close();
         if (!out)
             state.SkipWithError("write failed");
     }
+    // The same bytes as the program's text.
+    const QStringList lines = ReportTextLines(table);
+    std::ifstream in(path, std::ios::binary);
+    std::string first, second, third;
+    std::getline(in, first);
+    std::getline(in, second);
+    std::getline(in, third);
+    if (third != lines.value(2).toStdString())
+        state.SkipWithError("the reference wrote other lines");
 }
 
 BENCHMARK(BM_ReportXlsx)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 // Painting a scheme of 2 000 elements of mixed classes, each with two value
 // labels, through the panel (symbols through the canvas, labels through the
-// text layout, the scheme's walk, the refresh rects) against a bare QPainter
-// drawing the same primitives: the lines, figures and texts that the panel's
-// paint issued, recorded once and played back in the same run.
+// text layout, the scheme's walk, the refresh rects) against its reference, a
+// bare QPainter drawing the same primitives in the same run: the lines,
+// figures (with their pen and brush), Bezier curves (as curves), arcs (their
+// angles found from their end points at each paint) and texts that the
+// panel's paint issued, recorded once and played back.
 #include "bench/ratio_reporter.h"
 #include "platform/fonts.h"
 #include "platform/qt_canvas.h"
@@ -17,8 +19,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -93,6 +97,9 @@ struct TPrimitive {
     QFont Font;
     QColor Color;
     int Width = 1;
+    QBrush Fill;                                                   // figures: the brush they were filled with
+    enum ArcShape { OpenArc, PieArc, ChordArc } ArcKind = OpenArc; // arcs: the kind, and the points that end them
+    QPoint ArcStart, ArcEnd;
 };
 
 class TRecordingCanvas : public TQtCanvas {
@@ -108,6 +115,15 @@ protected:
         const TColor c = ColorToRGB(Pen().Color);
         p.Color = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
         p.Width = Pen().Width;
+        const TBrush& brush = Brush();
+        if (brush.HasPattern()) {
+            p.Fill = QBrush(brush.Bitmap.Image());
+        } else if (brush.Style != bsClear) {
+            static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush, Qt::HorPattern, Qt::VerPattern,
+                Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+            const TColor b = ColorToRGB(brush.Color);
+            p.Fill = QBrush(QColor(int(b & 0xFF), int((b >> 8) & 0xFF), int((b >> 16) & 0xFF)), styles[brush.Style]);
+        }
         return p;
     }
     void DoLineTo(TPoint to) override
@@ -154,8 +170,11 @@ protected:
     void DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end) override
     {
         TPrimitive p = Box(TPrimitive::Arc, r);
-        p.A = 180 * 16;
-        p.B = 270 * 16;
+        p.ArcKind = kind == TArcKind::Pie     ? TPrimitive::PieArc
+                    : kind == TArcKind::Chord ? TPrimitive::ChordArc
+                                              : TPrimitive::OpenArc;
+        p.ArcStart = QPoint(start.X, start.Y);
+        p.ArcEnd = QPoint(end.X, end.Y);
         Recorded.push_back(p);
         TQtCanvas::DoArc(kind, r, start, end);
     }
@@ -215,8 +234,16 @@ void BM_SchemePaint(benchmark::State& state)
 }
 BENCHMARK(BM_SchemePaint)->Unit(benchmark::kMillisecond);
 
-// The same primitives through one QPainter: pen set per primitive, texts
-// clipped where ours were.
+// The angle of a point seen from the centre of a box, in sixteenths of a
+// degree counterclockwise from three o'clock.
+int ArcAngle(const QRect& box, const QPoint& at)
+{
+    const QPointF c = QRectF(box).center();
+    return qRound(std::atan2(c.y() - at.y(), at.x() - c.x()) * 180.0 / M_PI * 16.0);
+}
+
+// The same primitives through one QPainter: pen and brush set per primitive,
+// texts clipped where ours were.
 void BM_QPainterSamePrimitives(benchmark::State& state)
 {
     QImage image(Side, Side, QImage::Format_RGB32);
@@ -224,20 +251,24 @@ void BM_QPainterSamePrimitives(benchmark::State& state)
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter p(&image);
-        p.setBrush(Qt::NoBrush);
         for (const TPrimitive& pr : prims) {
             QPen pen(pr.Color, pr.Width > 1 ? pr.Width : 0);
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
             p.setPen(pen);
+            p.setBrush(pr.Fill);
             switch (pr.K) {
             case TPrimitive::Line:
                 p.drawLine(pr.Points[0], pr.Points[1]);
                 break;
-            case TPrimitive::Polyline:
-            case TPrimitive::Bezier:
-                p.drawPolyline(pr.Points.data(), int(pr.Points.size()));
+            case TPrimitive::Polyline: p.drawPolyline(pr.Points.data(), int(pr.Points.size())); break;
+            case TPrimitive::Bezier: {
+                QPainterPath path(pr.Points[0]);
+                for (size_t i = 1; i + 2 < pr.Points.size(); i += 3)
+                    path.cubicTo(pr.Points[i], pr.Points[i + 1], pr.Points[i + 2]);
+                p.strokePath(path, pen);
                 break;
+            }
             case TPrimitive::Polygon:
                 p.drawPolygon(pr.Points.data(), int(pr.Points.size()));
                 break;
@@ -250,9 +281,19 @@ void BM_QPainterSamePrimitives(benchmark::State& state)
             case TPrimitive::Ellipse:
                 p.drawEllipse(pr.Box);
                 break;
-            case TPrimitive::Arc:
-                p.drawArc(pr.Box, pr.A, pr.B);
+            case TPrimitive::Arc: {
+                const int from = ArcAngle(pr.Box, pr.ArcStart);
+                int span = ArcAngle(pr.Box, pr.ArcEnd) - from;
+                if (span <= 0)
+                    span += 360 * 16;
+                if (pr.ArcKind == TPrimitive::PieArc)
+                    p.drawPie(pr.Box, from, span);
+                else if (pr.ArcKind == TPrimitive::ChordArc)
+                    p.drawChord(pr.Box, from, span);
+                else
+                    p.drawArc(pr.Box, from, span);
                 break;
+            }
             case TPrimitive::Text:
                 p.setFont(pr.Font);
                 if (!pr.Box.isNull()) {

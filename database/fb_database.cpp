@@ -1,9 +1,14 @@
 #include "database/fb_database.h"
 
+#include "database/fb_client.h"
+#include "database/fb_read_statement.h"
+
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace varnex {
 
@@ -80,10 +85,70 @@ void TFbDatabase::Open()
 
 void TFbDatabase::Close()
 {
+    EndReading();
     if (QSqlDatabase::contains(FConnectionName)) {
         QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
         if (db.isOpen())
             db.close();
+    }
+}
+
+unsigned int TFbDatabase::NativeHandle() const
+{
+    const QSqlDatabase db = Connection();
+    if (!db.isOpen() || !db.driver())
+        return 0;
+    const QVariant handle = db.driver()->handle();
+    return handle.metaType() == QMetaType::fromType<unsigned int>() ? handle.toUInt() : 0;
+}
+
+unsigned int TFbDatabase::ReadTransaction()
+{
+    if (FReadTransaction != 0)
+        return FReadTransaction;
+    const TFbClient* client = FbClient();
+    isc_db_handle database = NativeHandle();
+    if (!client || database == 0)
+        throw EDatabaseError(QStringLiteral("The database is not connected"));
+    // Read-only and read-committed: each statement sees what is committed
+    // when it runs, and the engine counts such a transaction as committed
+    // from its start, so it holds back no garbage collection however long it
+    // stays.
+    static char parameters[] = {
+        isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle transaction = 0;
+    client->StartTransaction(
+        status, &transaction, 1, &database, static_cast<unsigned short>(sizeof parameters), parameters);
+    if (FbFailed(status) || transaction == 0)
+        throw EDatabaseError(QStringLiteral("Cannot start a transaction for reading"));
+    FReadTransaction = transaction;
+    return FReadTransaction;
+}
+
+void TFbDatabase::KeepStatement(TFbReadStatement* statement)
+{
+    if (std::find(FStatements.begin(), FStatements.end(), statement) == FStatements.end())
+        FStatements.push_back(statement);
+}
+
+void TFbDatabase::ForgetStatement(TFbReadStatement* statement)
+{
+    FStatements.erase(std::remove(FStatements.begin(), FStatements.end(), statement), FStatements.end());
+}
+
+void TFbDatabase::EndReading()
+{
+    std::vector<TFbReadStatement*> statements;
+    statements.swap(FStatements);
+    for (TFbReadStatement* statement : statements)
+        statement->Release();
+    if (FReadTransaction != 0) {
+        ISC_STATUS_ARRAY status{};
+        isc_tr_handle transaction = FReadTransaction;
+        if (const TFbClient* client = FbClient())
+            client->CommitTransaction(status, &transaction);
+        FReadTransaction = 0;
     }
 }
 

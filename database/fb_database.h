@@ -14,9 +14,13 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <vector>
+
 class QSqlQuery;
 
 namespace varnex {
+
+class TFbReadStatement;
 
 class TFbDatabase {
 public:
@@ -46,6 +50,10 @@ public:
     // The next value of a generator (an identifier, checked).
     int64_t GenId(const QString& generator, int step = 1);
 
+    // The client library's handle of the open connection (for reads through
+    // the library's own interface); 0 while closed.
+    unsigned int NativeHandle() const;
+
     // A name that may stand in SQL text as an identifier: a letter, then
     // letters, digits, "_" or "$", at most 31 characters.
     static bool IsIdentifier(const QString& name);
@@ -53,10 +61,22 @@ public:
     static bool IsServerPath(const QString& name);
 
 private:
+    friend class TFbReadStatement;
+    // The reading transaction of the connection's TFbReadStatements, started
+    // on first use and ended when the connection closes (read-only and
+    // read-committed). Raises EDatabaseError when it cannot be started.
+    unsigned int ReadTransaction();
+    void KeepStatement(TFbReadStatement* statement);
+    void ForgetStatement(TFbReadStatement* statement);
+    // Frees the kept statements and ends the reading transaction.
+    void EndReading();
+
     QString FConnectionName;
     QString FDatabaseName;
     QString FUserName = QStringLiteral("SYSDBA");
     QString FPassword;
+    unsigned int FReadTransaction = 0;
+    std::vector<TFbReadStatement*> FStatements;
 };
 
 // The error of a Qt SQL operation as EDatabaseError: what was done, then the

@@ -1,43 +1,15 @@
 #include "database/fb_engine.h"
 
-#include <dlfcn.h>
-#include <ibase.h>
+#include "database/fb_client.h"
 
 namespace varnex {
-
-namespace {
-
-// The two calls of the client library, taken from the library that Qt SQL's
-// Firebird driver loads too (so both use the one engine of the process).
-struct TClient {
-    decltype(&isc_attach_database) Attach = nullptr;
-    decltype(&isc_detach_database) Detach = nullptr;
-};
-
-const TClient* Client()
-{
-    static const TClient client = [] {
-        TClient c;
-        // Kept loaded for the life of the process, as the driver keeps it.
-        if (void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_LOCAL)) {
-            c.Attach = reinterpret_cast<decltype(&isc_attach_database)>(dlsym(library, "isc_attach_database"));
-            c.Detach = reinterpret_cast<decltype(&isc_detach_database)>(dlsym(library, "isc_detach_database"));
-        }
-        return c;
-    }();
-    return client.Attach && client.Detach ? &client : nullptr;
-}
-
-bool Failed(const ISC_STATUS_ARRAY status) { return status[0] == 1 && status[1] != 0; }
-
-} // namespace
 
 TFbEngineAttachment::~TFbEngineAttachment() { Detach(); }
 
 bool TFbEngineAttachment::Attach(const std::string& path, const std::string& user, const std::string& password)
 {
     Detach();
-    const TClient* client = Client();
+    const TFbClient* client = FbClient();
     if (!client || path.empty())
         return false;
     // The request: user, password and the connection's character set, as the
@@ -55,8 +27,8 @@ bool TFbEngineAttachment::Attach(const std::string& path, const std::string& use
         return false;
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
-    client->Attach(status, 0, path.c_str(), &handle, static_cast<short>(dpb.size()), dpb.data());
-    if (Failed(status) || handle == 0)
+    client->AttachDatabase(status, 0, path.c_str(), &handle, static_cast<short>(dpb.size()), dpb.data());
+    if (FbFailed(status) || handle == 0)
         return false;
     FHandle = handle;
     return true;
@@ -68,8 +40,8 @@ void TFbEngineAttachment::Detach()
         return;
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = FHandle;
-    if (const TClient* client = Client())
-        client->Detach(status, &handle);
+    if (const TFbClient* client = FbClient())
+        client->DetachDatabase(status, &handle);
     FHandle = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "scheme/reference_data.h"
 
+#include "database/fb_read_statement.h"
 #include "platform/exceptions.h"
 #include "scheme/program_paths.h"
 #include "scheme/prop_dictionary.h"
@@ -38,11 +39,15 @@ int LineKey(const QString& line)
 
 } // namespace
 
-// The captions of a table's columns, found once per table.
+// A table's statement, prepared at its first read and kept while the
+// connection lasts, and the captions of its columns, found once.
 struct TfmDB::TTableQuery {
     QString Sql;
-    QStringList Fields;   // column names of the result, in order
-    QStringList Captions; // the dictionary caption of each ("" for none)
+    std::unique_ptr<TFbReadStatement> Statement;
+    bool ThroughQtSql = false; // a column the statement cannot read: Qt SQL reads the table
+    QStringList Columns;       // column names of the result, in order
+    QStringList Fields;        // the same in capitals
+    QStringList Captions;      // the dictionary caption of each ("" for none)
 };
 
 TfmDB::TfmDB() { LoadDefaults(); }
@@ -96,6 +101,16 @@ bool TfmDB::Connect()
         return false;
     }
     return true;
+}
+
+bool TfmDB::WaitConnected()
+{
+    if (FPendingConnect && !Connected()) {
+        const std::function<void()> connect = std::move(FPendingConnect);
+        FPendingConnect = nullptr;
+        connect();
+    }
+    return Connected();
 }
 
 void TfmDB::Disconnect()
@@ -227,18 +242,31 @@ void TfmDB::LoadElementParams(TFlexControl* Element, const QString& TableName, c
 
 void TfmDB::LoadElementParams(TPropList& Props, const QString& TableName, const QString& ClassCaption, int Key)
 {
-    if (!Connected() || Key <= 0)
+    if (Key <= 0 || !WaitConnected())
         return;
     const QString table = KnownTableName(TableName);
     if (table.isEmpty())
         throw EDatabaseError(QStringLiteral("Unknown reference table \"%1\"").arg(TableName));
     TTableQuery& tq = QueryFor(table);
 
-    // Read the row into memory; the query, and with it its transaction, ends
-    // before any property changes.
-    QSqlRecord record;
+    // The row in memory before any property changes.
+    QStringList fields;
     std::vector<QVariant> values;
-    {
+    if (!tq.ThroughQtSql && !tq.Statement) {
+        auto statement = std::make_unique<TFbReadStatement>(FDatabase);
+        if (statement->Prepare(tq.Sql))
+            tq.Statement = std::move(statement);
+        else
+            tq.ThroughQtSql = true;
+    }
+    if (tq.Statement) {
+        if (!tq.Statement->Prepared() && !tq.Statement->Prepare(tq.Sql))
+            throw EDatabaseError(QStringLiteral("Cannot prepare the catalogue query"));
+        if (!tq.Statement->ReadFirst({Key, ClassCaption}, values))
+            return;
+        fields = tq.Statement->Columns();
+    } else {
+        // The query, and with it its transaction, ends here.
         QSqlQuery query(FDatabase.Connection());
         query.setForwardOnly(true);
         if (!query.prepare(tq.Sql))
@@ -249,21 +277,24 @@ void TfmDB::LoadElementParams(TPropList& Props, const QString& TableName, const 
             RaiseSqlError(QStringLiteral("The catalogue query failed"), query);
         if (!query.next())
             return;
-        record = query.record();
+        const QSqlRecord record = query.record();
         values.reserve(static_cast<size_t>(record.count()));
-        for (int i = 0; i < record.count(); ++i)
+        for (int i = 0; i < record.count(); ++i) {
+            fields << record.fieldName(i);
             values.push_back(query.value(i));
+        }
     }
-    if (tq.Fields.size() != record.count()) {
+    if (tq.Columns != fields) {
+        tq.Columns = fields;
         tq.Fields.clear();
         tq.Captions.clear();
-        for (int i = 0; i < record.count(); ++i) {
-            tq.Fields << record.fieldName(i).toUpper();
+        for (const QString& field : fields) {
+            tq.Fields << field.toUpper();
             tq.Captions << PropCaptionByField(tq.Fields.last());
         }
     }
 
-    for (int i = 0; i < record.count(); ++i) {
+    for (int i = 0; i < tq.Fields.size(); ++i) {
         const QString& field = tq.Fields[i];
         const QVariant& value = values[static_cast<size_t>(i)];
         if (field == QLatin1String("KEY1") || field == QLatin1String("CLASS1"))

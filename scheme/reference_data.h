@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -35,6 +36,14 @@ public:
     bool Connect();
     void Disconnect();
     bool Connected() const { return FDatabase.Connected(); }
+    // A connection on its way (the engine starting beside the window): what
+    // needs the catalogue calls WaitConnected, which makes it at once, so
+    // that nothing goes on without catalogue values only because the engine
+    // had not started yet. Null when none is on its way.
+    void SetPendingConnect(std::function<void()> connect) { FPendingConnect = std::move(connect); }
+    bool ConnectPending() const { return static_cast<bool>(FPendingConnect); }
+    // Connected(), after making the pending connection (once) first.
+    bool WaitConnected();
     const QString& ConnectError() const { return FConnectError; }
     TFbDatabase& Database() { return FDatabase; }
 
@@ -51,7 +60,8 @@ public:
     static QString DefaultsFileName();
 
     // Copies the catalogue row of the class with the key into the element's
-    // properties. Does nothing while not connected or for a key below 1. The
+    // properties. Does nothing while not connected (after WaitConnected) or
+    // for a key below 1. The
     // table must be one of TableNames() (EDatabaseError otherwise); a failing
     // query raises EDatabaseError.
     void LoadElementParams(TFlexControl* Element, const QString& TableName, const QString& ClassCaption, int Key);
@@ -77,6 +87,7 @@ private:
     TStringList FDefaults;
     QString FDefaultsUnread; // the Default.ini that could not be read
     QHash<QString, std::shared_ptr<TTableQuery>> FQueries;
+    std::function<void()> FPendingConnect;
 };
 
 // The module created at start-up; null until then.

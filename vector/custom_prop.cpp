@@ -340,21 +340,15 @@ bool TPropRefList::AddIdTranslation(int32_t oldId, int32_t newId)
         return false;
     if (oldId == newId)
         return FKeptIds.ClaimId(oldId);
-    for (const auto& t : FTranslations)
-        if (t.first == oldId)
-            return false;
-    FTranslations.emplace_back(oldId, newId);
-    return true;
+    return FTranslations.emplace(oldId, newId).second;
 }
 
 int32_t TPropRefList::TranslateId(int32_t oldId) const
 {
     if (FKeptIds.IdInUse(oldId))
         return oldId;
-    for (const auto& t : FTranslations)
-        if (t.first == oldId)
-            return t.second;
-    return 0;
+    const auto it = FTranslations.find(oldId);
+    return it == FTranslations.end() ? 0 : it->second;
 }
 
 void TPropRefList::ResolveAll()

@@ -22,6 +22,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 namespace varnex {
@@ -224,7 +225,7 @@ private:
     };
     std::vector<TRef> FRefs;
     TIdPool FKeptIds;
-    std::vector<std::pair<int32_t, int32_t>> FTranslations;
+    std::unordered_map<int32_t, int32_t> FTranslations;
 };
 
 // ---------------------------------------------------------------------------

@@ -224,7 +224,12 @@ TFlexControl* CreateControl(TFlexControlClass cls, TFlexControlOwner* owner, TFl
 
 TFlexControl::TFlexControl(TFlexControlOwner* owner) : FOwner(owner), FProps(this) {}
 
-TFlexControl::~TFlexControl() = default;
+TFlexControl::~TFlexControl()
+{
+    // Gone without its teardown: its entry in the owner's index goes with it.
+    if (FIndexedId != 0 && FOwner)
+        FOwner->UnfileControlId(this);
+}
 
 TFlexControlClass TFlexControl::ControlClass() const { return ControlClassOf<TFlexControl>(); }
 
@@ -341,6 +346,7 @@ void TFlexControl::Teardown()
     // The link ends it held were let go just now; a connector end among the
     // children is freed with them and must not be moved by what follows.
     FLinks.reset();
+    FLinkSet.reset();
     NotifyDestroying();
     ClearChildren();
     if (FParent && FParent->HasState(fsDestroying) && LeavesGoingParentQuietly())
@@ -350,6 +356,7 @@ void TFlexControl::Teardown()
     if (FOwner) {
         if (IDProp && GetID() != 0)
             FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
+        FOwner->UnfileControlId(this);
         FOwner->RemoveRootControl(this);
         FOwner->ForgetControl(this);
     }
@@ -548,6 +555,11 @@ TFlexControl* TFlexControl::FindByID(uint32_t id)
 {
     if (id == 0)
         return nullptr;
+    // The owner's index knows the object of the ID; the walk looks for an object it does not know.
+    if (FOwner)
+        if (TFlexControl* filed = FOwner->IndexedControl(id);
+            filed && filed->GetID() == id && IsSelfOrAncestorOf(filed))
+            return filed;
     TPassControlRec rec;
     for (TFlexControl* c = BeginControlWalk(this, rec); c; c = NextControlInWalk(rec))
         if (c->IDProp && c->GetID() == id)
@@ -879,6 +891,7 @@ void TFlexControl::SetOwner(TFlexControlOwner* newOwner)
         }
         if (GetID() != 0)
             FOwner->IdPool().FreeId(static_cast<int32_t>(GetID()));
+        FOwner->UnfileControlId(this);
         FOwner->ForgetControl(this);
         FProps.SetHistory(nullptr);
     }
@@ -1393,6 +1406,11 @@ void TFlexControl::MirrorResizeLinks(bool mirrorX, bool mirrorY)
 // ---------------------------------------------------------------------------
 // Attached link ends
 
+namespace {
+// A list of more link ends than this keeps a set of them.
+constexpr size_t LinkSetFrom = 16;
+} // namespace
+
 int TFlexControl::AddLink(TPoint* pointRef)
 {
     if (!FLinks)
@@ -1401,15 +1419,25 @@ int TFlexControl::AddLink(TPoint* pointRef)
     if (index >= 0)
         return index;
     FLinks->push_back(pointRef);
-    DoNotify(fnLinkPoints);
-    return static_cast<int>(FLinks->size()) - 1;
+    if (FLinkSet) {
+        FLinkSet->insert(pointRef);
+    } else if (FLinks->size() > LinkSetFrom) {
+        FLinkSet = std::make_unique<std::unordered_set<const TPoint*>>(FLinks->begin(), FLinks->end());
+    }
+    const int added = static_cast<int>(FLinks->size()) - 1;
+    // While a load's references are set, the object hears of its new ends
+    // once, when they all are.
+    if (!(FOwner && FOwner->HoldLinkPointsNotice(this)))
+        DoNotify(fnLinkPoints);
+    return added;
 }
 
 int TFlexControl::IndexOfLink(const TPoint* pointRef) const
 {
-    if (!FLinks)
+    if (!FLinks || (FLinkSet && !FLinkSet->contains(pointRef)))
         return -1;
-    for (size_t i = 0; i < FLinks->size(); ++i)
+    // From the end: the ends that go first are mostly the last that came.
+    for (size_t i = FLinks->size(); i-- > 0;)
         if ((*FLinks)[i] == pointRef)
             return static_cast<int>(i);
     return -1;
@@ -1424,9 +1452,13 @@ void TFlexControl::CheckLinkIndex(int index) const
 void TFlexControl::DeleteLink(int index)
 {
     CheckLinkIndex(index);
+    if (FLinkSet)
+        FLinkSet->erase((*FLinks)[static_cast<size_t>(index)]);
     FLinks->erase(FLinks->begin() + index);
-    if (FLinks->empty())
+    if (FLinks->empty()) {
         FLinks.reset();
+        FLinkSet.reset();
+    }
     DoNotify(fnLinkPoints);
 }
 

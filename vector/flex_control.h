@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 namespace varnex {
@@ -453,10 +454,17 @@ private:
     // reached through the const Props() as the object's own state.
     mutable TPropList FProps;
     uint32_t FOldID = 0;
+    // The ID the owner's index files the object under (0: not filed).
+    uint32_t FIndexedId = 0;
+    // The owner holds the notice of the object's new link ends.
+    bool FLinkPointsHeld = false;
     int32_t FUpdateCounter = 0;
     int32_t FPointsEditCounter = 0;
     std::unique_ptr<TNotifyLink> FNotifyLink;
     std::unique_ptr<std::vector<TPoint*>> FLinks;
+    // The link ends of a long list (an object many lines end on), so that a
+    // new end is told from one already there without a walk of the list.
+    std::unique_ptr<std::unordered_set<const TPoint*>> FLinkSet;
     bool FPendingLinkPoints = false;
     bool FPendingRect = false;
     int32_t FTransformCounter = 0;
@@ -470,6 +478,7 @@ private:
     // Tells code that called out (notifications, handlers) that the object was freed meanwhile.
     TLiveTracker FLive;
     friend class TWatchedControls;
+    friend class TFlexControlOwner;
 };
 
 // Objects a method goes through while it calls out for each in turn: a

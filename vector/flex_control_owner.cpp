@@ -30,6 +30,14 @@ QString NameBase(const QString& className)
 
 } // namespace
 
+TFlexControlOwner::~TFlexControlOwner()
+{
+    EndHoldingLinkPoints(false);
+    // Objects that outlive their owner keep no word of its index.
+    for (const auto& [id, control] : FIdIndex)
+        control->FIndexedId = 0;
+}
+
 // ---------------------------------------------------------------------------
 // IDs and names
 
@@ -54,11 +62,14 @@ bool TFlexControlOwner::ChangeControlID(TFlexControl* control, uint32_t oldId)
             FIdPool.FreeId(asPoolId(oldId));
         if (IsLoading())
             FIdClearedWhileLoading = true;
+        UnfileControlId(control);
         return true;
     }
     // A fresh ID taken from the pool for this very change (AssignControlID, ClaimControlID).
-    if (FAssigningIdControl == control)
+    if (FAssigningIdControl == control) {
+        FileControlId(control);
         return true;
+    }
     const bool readOnly = control->Props().IsReadOnly(control->IDProp);
     uint32_t held = newId;
     bool accepted = true;
@@ -89,6 +100,7 @@ bool TFlexControlOwner::ChangeControlID(TFlexControl* control, uint32_t oldId)
             return false;
         accepted = !readOnly;
     }
+    FileControlId(control);
     if (IsLoading() && newId != 0)
         control->Props().AddIdTranslation(static_cast<int32_t>(newId), static_cast<int32_t>(held));
     return accepted;
@@ -96,8 +108,10 @@ bool TFlexControlOwner::ChangeControlID(TFlexControl* control, uint32_t oldId)
 
 void TFlexControlOwner::ClaimControlID(TFlexControl* control)
 {
-    if (control->GetID() != 0 && FIdPool.ClaimId(static_cast<int32_t>(control->GetID())))
+    if (control->GetID() != 0 && FIdPool.ClaimId(static_cast<int32_t>(control->GetID()))) {
+        FileControlId(control);
         return;
+    }
     // Taken (or none yet): a fresh one, set without undo or ID checks.
     TLiveGuard alive(control->LiveTracker());
     const bool noUndo = control->IDProp->NoUndo;
@@ -115,16 +129,73 @@ TFlexControl* TFlexControlOwner::FindControlByID(uint32_t id, TFlexControl* inCo
 {
     if (id == 0 || id > static_cast<uint32_t>(INT32_MAX) || !FIdPool.IdInUse(static_cast<int32_t>(id)))
         return nullptr;
+    if (TFlexControl* filed = IndexedControl(id); filed && filed->GetID() == id) {
+        if (InDocument(filed, inControl))
+            return filed;
+        // Filed elsewhere: two objects never share an ID of the pool.
+        if (!inControl)
+            return nullptr;
+    }
+    // Not filed: the walk, which files what it finds.
+    TFlexControl* found = nullptr;
+    if (inControl) {
+        found = inControl->FindByID(id);
+    } else {
+        for (TFlexControl* root : {static_cast<TFlexControl*>(Schemes()), static_cast<TFlexControl*>(Layers())})
+            if (root && !found)
+                found = root->FindByID(id);
+        for (size_t i = 0; !found && i < FRootControls.size(); ++i)
+            found = FRootControls[i]->FindByID(id);
+    }
+    if (found && found->Owner() == this)
+        FileControlId(found);
+    return found;
+}
+
+TFlexControl* TFlexControlOwner::IndexedControl(uint32_t id) const
+{
+    const auto it = FIdIndex.find(id);
+    return it == FIdIndex.end() ? nullptr : it->second;
+}
+
+bool TFlexControlOwner::InDocument(const TFlexControl* control, const TFlexControl* inControl) const
+{
+    const TFlexControl* top = control;
+    for (; top; top = top->Parent()) {
+        if (top == inControl)
+            return true;
+        if (!top->Parent())
+            break;
+    }
     if (inControl)
-        return inControl->FindByID(id);
-    for (TFlexControl* root : {static_cast<TFlexControl*>(Schemes()), static_cast<TFlexControl*>(Layers())})
-        if (root)
-            if (TFlexControl* found = root->FindByID(id))
-                return found;
-    for (TFlexControl* root : FRootControls)
-        if (TFlexControl* found = root->FindByID(id))
-            return found;
-    return nullptr;
+        return false;
+    if (top == static_cast<const TFlexControl*>(Schemes()) || top == static_cast<const TFlexControl*>(Layers()))
+        return true;
+    return std::find(FRootControls.begin(), FRootControls.end(), top) != FRootControls.end();
+}
+
+void TFlexControlOwner::FileControlId(TFlexControl* control) const
+{
+    const uint32_t id = control->IDProp ? control->GetID() : 0;
+    if (control->FIndexedId == id && (id == 0 || IndexedControl(id) == control))
+        return;
+    const_cast<TFlexControlOwner*>(this)->UnfileControlId(control);
+    if (id == 0)
+        return;
+    TFlexControl*& entry = FIdIndex[id];
+    if (entry && entry != control)
+        entry->FIndexedId = 0; // filed under an ID it no longer holds
+    entry = control;
+    control->FIndexedId = id;
+}
+
+void TFlexControlOwner::UnfileControlId(TFlexControl* control)
+{
+    if (!control || control->FIndexedId == 0)
+        return;
+    if (const auto it = FIdIndex.find(control->FIndexedId); it != FIdIndex.end() && it->second == control)
+        FIdIndex.erase(it);
+    control->FIndexedId = 0;
 }
 
 QString TFlexControlOwner::MakeUniqueName(TFlexControl* control, TFlexControl* parent, bool withNumber)
@@ -210,6 +281,37 @@ void TFlexControlOwner::ForgetControl(TFlexControl* control)
 
 // ---------------------------------------------------------------------------
 // Loading and notifications
+
+bool TFlexControlOwner::HoldLinkPointsNotice(TFlexControl* control)
+{
+    if (!FHeldLinkPoints || !control)
+        return false;
+    if (!control->FLinkPointsHeld) {
+        control->FLinkPointsHeld = true;
+        FHeldLinkPoints->Add(control);
+    }
+    return true;
+}
+
+void TFlexControlOwner::BeginHoldingLinkPoints()
+{
+    if (!FHeldLinkPoints)
+        FHeldLinkPoints = std::make_unique<TWatchedControls>();
+}
+
+void TFlexControlOwner::EndHoldingLinkPoints(bool tell)
+{
+    std::unique_ptr<TWatchedControls> held = std::move(FHeldLinkPoints);
+    if (!held)
+        return;
+    for (size_t i = 0; i < held->Size(); ++i)
+        if (held->Alive(i))
+            (*held)[i]->FLinkPointsHeld = false;
+    // A handler told may free any object of the list: the guards tell.
+    for (size_t i = 0; tell && i < held->Size(); ++i)
+        if (held->Alive(i))
+            (*held)[i]->DoNotify(fnLinkPoints);
+}
 
 TFlexControl* TFlexControlOwner::CreateControlFromHeader(TFlexFiler& filer, TFlexControl*, bool, const QString&)
 {

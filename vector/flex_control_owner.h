@@ -20,6 +20,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace varnex {
@@ -36,12 +38,13 @@ class TFlexPaintIndex;
 class TFlexPanelHistory;
 class TFlexSchemes;
 class TPropRefList;
+class TWatchedControls;
 
 class TFlexControlOwner : public TObject {
     VARNEX_CLASS(TFlexControlOwner, TObject)
 public:
     TFlexControlOwner() = default;
-    ~TFlexControlOwner() override = default;
+    ~TFlexControlOwner() override;
     TFlexControlOwner(const TFlexControlOwner&) = delete;
     TFlexControlOwner& operator=(const TFlexControlOwner&) = delete;
 
@@ -81,7 +84,14 @@ public:
     // An object that came from another owner claims its ID here, or takes a
     // fresh one when the ID is taken (or it has none), without undo.
     void ClaimControlID(TFlexControl* control);
+    // The object of the ID in the document (below inControl with one): looked
+    // up in the index of IDs, which follows every ID the pool takes or lets go.
     TFlexControl* FindControlByID(uint32_t id, TFlexControl* inControl = nullptr) const;
+    // The object filed under the ID in the index (none: none is), whatever
+    // tree it is in; the caller checks where it is.
+    TFlexControl* IndexedControl(uint32_t id) const;
+    // The object leaves the index (it goes, or goes to another owner).
+    void UnfileControlId(TFlexControl* control);
     // An object made while a load runs had no ID when it was made (its block
     // may still give it one).
     void NoteMadeWithoutId() { ++FMadeWithoutId; }
@@ -112,6 +122,11 @@ public:
     // objects from blocks passes the block over.
     virtual TFlexControl* CreateControlFromHeader(
         TFlexFiler& filer, TFlexControl* parent, bool allowParentless, const QString& header);
+    // While the references of a load are set, an object that gains link ends
+    // hears of them once, when they all are: true when the notice of the
+    // object's new link end is held for that (between BeginHoldingLinkPoints
+    // and EndHoldingLinkPoints).
+    bool HoldLinkPointsNotice(TFlexControl* control);
 
     // ---- selection and the user's gesture
     virtual bool IsSelected(const TFlexControl*) const { return false; }
@@ -198,7 +213,26 @@ protected:
     int64_t FMadeWithoutId = 0;
     bool FIdClearedWhileLoading = false;
 
+    // Files the object under its present ID (none: it leaves the index).
+    void FileControlId(TFlexControl* control) const;
+    void BeginHoldingLinkPoints();
+    // Tells each object whose notice was held of its link ends (tell false:
+    // the notices are dropped, as when the load fails).
+    void EndHoldingLinkPoints(bool tell);
+
 private:
+    // The objects by their IDs. An object's FIndexedId names its entry: an
+    // object is in the index under k exactly when its FIndexedId is k, so an
+    // object that goes takes its entry with it and no entry outlives its
+    // object. Filed as the owner takes or gives IDs; an object whose ID the
+    // pool knows but the index does not (its ID was set without a word to
+    // the owner) is found by a walk of the document and filed then.
+    mutable std::unordered_map<uint32_t, TFlexControl*> FIdIndex;
+    // The objects whose link end notices are held, while they are.
+    std::unique_ptr<TWatchedControls> FHeldLinkPoints;
+    // Whether the object is in the document (below inControl with one): the
+    // trees a walk of the document would search.
+    bool InDocument(const TFlexControl* control, const TFlexControl* inControl) const;
     // The last class a name base was made for, and that base.
     const void* FNameBaseClass = nullptr;
     QString FNameBase;

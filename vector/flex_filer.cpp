@@ -1,6 +1,7 @@
 #include "vector/flex_filer.h"
 
 #include "platform/codec.h"
+#include "platform/end_request.h"
 #include "platform/exceptions.h"
 #include "platform/sanitizer.h"
 #include "platform/win_math.h"
@@ -216,6 +217,8 @@ int64_t TFlexFiler::GetStreamSize()
 
 bool TFlexFiler::FillBuffer()
 {
+    // A long read stops when the program is told to end (once a buffer).
+    CheckEndRequest();
     if (!FBuffer)
         FBuffer = TakeReadBuffer();
     const int64_t n = FStream.Read(FBuffer.get(), BufferSize);

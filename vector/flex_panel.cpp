@@ -201,6 +201,7 @@ bool TFlexPanel::Select(TFlexControl* control)
     if (!parent || parent->Parent() != FSchemes || !dynamic_cast<TFlexCustomScheme*>(parent))
         return false;
     FSelected.push_back(control);
+    FSelectedSet.insert(control);
     if (!(FSelected.size() == 1 && FEditPointControl == control))
         SetEditPointControl(nullptr);
     DoNotify(control, fnSelect);
@@ -209,10 +210,11 @@ bool TFlexPanel::Select(TFlexControl* control)
 
 bool TFlexPanel::Unselect(TFlexControl* control)
 {
-    auto it = std::find(FSelected.begin(), FSelected.end(), control);
-    if (it == FSelected.end())
+    if (!FSelectedSet.erase(control))
         return false;
-    FSelected.erase(it);
+    // From the end: a whole selection is let go from its end.
+    auto it = std::find(FSelected.rbegin(), FSelected.rend(), control);
+    FSelected.erase(std::next(it).base());
     if (!(FSelected.size() == 1 && FEditPointControl == FSelected.front()))
         SetEditPointControl(nullptr);
     DoNotify(control, fnSelect);
@@ -308,10 +310,7 @@ void TFlexPanel::UpdateSelectionRect()
     SetEditPointControl(FSelected.size() == 1 ? FSelected.front() : nullptr);
 }
 
-bool TFlexPanel::IsSelected(const TFlexControl* control) const
-{
-    return std::find(FSelected.begin(), FSelected.end(), control) != FSelected.end();
-}
+bool TFlexPanel::IsSelected(const TFlexControl* control) const { return FSelectedSet.contains(control); }
 
 TFlexControl* TFlexPanel::GetSelected(int index) const
 {
@@ -330,9 +329,9 @@ void TFlexPanel::ForgetControl(TFlexControl* control)
     if (FPaintIndex)
         FPaintIndex->StructureChanged();
     TFlexControlOwner::ForgetControl(control);
-    const auto selectedEnd = std::remove(FSelected.begin(), FSelected.end(), control);
-    const bool wasSelected = selectedEnd != FSelected.end();
-    FSelected.erase(selectedEnd, FSelected.end());
+    const bool wasSelected = FSelectedSet.erase(control) > 0;
+    if (wasSelected)
+        FSelected.erase(std::remove(FSelected.begin(), FSelected.end(), control), FSelected.end());
     if (FEditPointControl == control)
         FEditPointControl = nullptr;
     if (FMouseControl == control)
@@ -498,7 +497,13 @@ void TFlexPanel::EndLoading()
     TScopeGuard drop([this] { FRefList->Clear(); });
     if (std::uncaught_exceptions() == 0) {
         TValueRestorer<bool> resolving(FResolvingReferences, true);
+        // An object many lines end on hears of its new link ends once, not
+        // once per line (each telling every line before it).
+        BeginHoldingLinkPoints();
+        TScopeGuard dropHeld([this] { EndHoldingLinkPoints(false); });
         FRefList->ResolveAll();
+        dropHeld.Dismiss();
+        EndHoldingLinkPoints(true);
     }
 }
 

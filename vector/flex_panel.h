@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace varnex {
@@ -647,6 +648,9 @@ private:
     TFlexLayer* FActiveLayer = nullptr;
     TFlexCustomScheme* FActiveScheme = nullptr;
     std::vector<TFlexControl*> FSelected;
+    // The same objects, for telling a selected object from others without a
+    // walk of the selection (a paste selects every object it makes).
+    std::unordered_set<const TFlexControl*> FSelectedSet;
     TFlexControl* FEditPointControl = nullptr;
     TFlexControl* FMouseControl = nullptr;
     TFlexControl* FHintControl = nullptr;

@@ -9,7 +9,9 @@ namespace varnex {
 
 namespace {
 std::atomic<uint64_t> LinkSerials{0};
-}
+// A list of more pairs than this keeps an index of them.
+constexpr size_t IndexedLinks = 16;
+} // namespace
 
 TNotifyLink::TNotifyLink(TObject* owner) : FOwner(owner), FSerial(++LinkSerials)
 {
@@ -26,18 +28,42 @@ TNotifyLink::~TNotifyLink()
         frame->Link = nullptr;
 }
 
-int TNotifyLink::IndexOfLink(const TNotifyLink* other) const
+int TNotifyLink::SlotOf(const TNotifyLink* other) const
 {
+    if (!other)
+        return -1;
+    if (FIndex) {
+        const auto it = FIndex->find(other);
+        return it == FIndex->end() ? -1 : it->second;
+    }
     for (size_t i = 0; i < FLinks.size(); ++i)
         if (FLinks[i].Link == other)
             return static_cast<int>(i);
     return -1;
 }
 
+void TNotifyLink::Compact() const
+{
+    if (FHoles == 0)
+        return;
+    std::erase_if(FLinks, [](const TPair& pair) { return pair.Link == nullptr; });
+    FHoles = 0;
+    if (FIndex)
+        for (size_t i = 0; i < FLinks.size(); ++i)
+            (*FIndex)[FLinks[i].Link] = static_cast<int>(i);
+}
+
+int TNotifyLink::IndexOfLink(const TNotifyLink* other) const
+{
+    Compact();
+    return SlotOf(other);
+}
+
 TNotifyLink* TNotifyLink::GetLink(int index) const
 {
     if (index < 0 || index >= GetLinkCount())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    Compact();
     return FLinks[static_cast<size_t>(index)].Link;
 }
 
@@ -45,6 +71,7 @@ int TNotifyLink::GetLinkRefCount(int index) const
 {
     if (index < 0 || index >= GetLinkCount())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    Compact();
     return FLinks[static_cast<size_t>(index)].Count;
 }
 
@@ -52,25 +79,56 @@ int TNotifyLink::LinkTo(TNotifyLink* other)
 {
     if (FDestroying || !other || other == this || other->FDestroying)
         return 0;
-    const int i = IndexOfLink(other);
+    const int i = SlotOf(other);
     if (i >= 0)
         return ++FLinks[static_cast<size_t>(i)].Count;
-    FLinks.push_back({1, other});
-    if (other->IndexOfLink(this) < 0)
-        other->FLinks.push_back({0, this});
+    AddPair(1, other);
+    if (other->SlotOf(this) < 0)
+        other->AddPair(0, this);
     return 1;
+}
+
+void TNotifyLink::AddPair(int count, TNotifyLink* other)
+{
+    FLinks.push_back({count, other});
+    if (FIndex) {
+        FIndex->emplace(other, static_cast<int>(FLinks.size()) - 1);
+    } else if (FLinks.size() > IndexedLinks) {
+        FIndex = std::make_unique<std::unordered_map<const TNotifyLink*, int>>();
+        FIndex->reserve(FLinks.size() * 2);
+        for (size_t i = 0; i < FLinks.size(); ++i)
+            if (FLinks[i].Link)
+                FIndex->emplace(FLinks[i].Link, static_cast<int>(i));
+    }
 }
 
 void TNotifyLink::RemovePair(const TNotifyLink* other)
 {
-    const int i = IndexOfLink(other);
-    if (i >= 0)
+    const int i = SlotOf(other);
+    if (i < 0)
+        return;
+    if (!FIndex) {
         FLinks.erase(FLinks.begin() + i);
+        return;
+    }
+    FIndex->erase(other);
+    if (static_cast<size_t>(i) + 1 == FLinks.size()) {
+        FLinks.pop_back();
+    } else {
+        FLinks[static_cast<size_t>(i)] = {0, nullptr};
+        ++FHoles;
+    }
+    while (!FLinks.empty() && !FLinks.back().Link) {
+        FLinks.pop_back();
+        --FHoles;
+    }
+    if (FHoles > IndexedLinks && FHoles > FLinks.size() / 2)
+        Compact();
 }
 
 int TNotifyLink::UnlinkFrom(TNotifyLink* other)
 {
-    const int i = IndexOfLink(other);
+    const int i = SlotOf(other);
     if (i < 0)
         return -1;
     auto& pair = FLinks[static_cast<size_t>(i)];
@@ -78,7 +136,7 @@ int TNotifyLink::UnlinkFrom(TNotifyLink* other)
         --pair.Count;
     const int count = pair.Count;
     if (count == 0) {
-        const int j = other->IndexOfLink(this);
+        const int j = other->SlotOf(this);
         if (j < 0 || other->FLinks[static_cast<size_t>(j)].Count == 0) {
             RemovePair(other);
             other->RemovePair(this);
@@ -101,12 +159,12 @@ int TNotifyLink::Notify(const TNotifyLinkInfo& info)
     std::vector<TTarget> targets;
     targets.reserve(FLinks.size());
     for (const auto& pair : FLinks)
-        if (pair.Count >= 1)
+        if (pair.Link && pair.Count >= 1)
             targets.push_back({pair.Link, pair.Link->FSerial});
     TLiveFrame self(*this);
     int told = 0;
     for (const TTarget& target : targets) {
-        const int i = IndexOfLink(target.Link);
+        const int i = SlotOf(target.Link);
         if (i < 0 || FLinks[static_cast<size_t>(i)].Count < 1 || target.Link->FSerial != target.Serial)
             continue;
         if (!target.Link->OnNotify || target.Link->FDestroying)
@@ -153,7 +211,13 @@ void TNotifyLink::DestroyNotify()
     while (!FLinks.empty()) {
         TNotifyLink* other = FLinks.back().Link;
         FLinks.pop_back();
-        if (other->IndexOfLink(this) >= 0) {
+        if (!other) {
+            --FHoles;
+            continue;
+        }
+        if (FIndex)
+            FIndex->erase(other);
+        if (other->SlotOf(this) >= 0) {
             TLiveFrame frame(*other);
             if (other->OnFreeNotify && !other->FDestroying) {
                 const TNotifyLinkEvent handler = other->OnFreeNotify;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace varnex {
@@ -55,7 +57,7 @@ public:
     // Returns the new count, or -1 when not linked.
     int UnlinkFrom(TNotifyLink* other);
     int IndexOfLink(const TNotifyLink* other) const;
-    int GetLinkCount() const { return static_cast<int>(FLinks.size()); }
+    int GetLinkCount() const { return static_cast<int>(FLinks.size() - FHoles); }
     TNotifyLink* GetLink(int index) const;
     int GetLinkRefCount(int index) const;
 
@@ -87,10 +89,22 @@ private:
         TLiveFrame* Prev;
     };
     void DestroyNotify();
+    void AddPair(int count, TNotifyLink* other);
     void RemovePair(const TNotifyLink* other);
+    // The slot of other's pair in FLinks, -1 when there is none.
+    int SlotOf(const TNotifyLink* other) const;
+    // The pairs without the holes, in their order; the index follows.
+    void Compact() const;
 
     TObject* FOwner;
-    std::vector<TPair> FLinks;
+    // The pairs in the order they were made. A long list (an object many
+    // lines link to) keeps an index of its slots and leaves a hole (a null
+    // link) where a pair goes, so that neither a look-up nor a removal walks
+    // it; the holes go when they outnumber the pairs, or when the pairs are
+    // asked for by their position.
+    mutable std::vector<TPair> FLinks;
+    mutable std::unique_ptr<std::unordered_map<const TNotifyLink*, int>> FIndex;
+    mutable size_t FHoles = 0;
     bool FDestroying = false;
     TLiveFrame* FFrames = nullptr;
     // Unique for the run: a link made at the address of a freed one differs.

@@ -260,7 +260,7 @@ void TfmBaseItem::showEvent(QShowEvent* event)
 bool TfmBaseItem::Prepare()
 {
     FPrepared = true;
-    if (!FDb || !FDb->Connected()) {
+    if (!FDb || !FDb->WaitConnected()) {
         TUserFeedback::ShowError(QStringLiteral("База данных не подключена"));
         reject();
         return false;

@@ -632,6 +632,11 @@ void TfmMain20091225::CreatePanels()
     FProgressPanel = new TProgressPanel(this);
     statusBar()->addWidget(FProgressPanel);
     FProgressPanel->hide();
+    // The reference database's state while it is not connected.
+    FDatabaseText = new QLabel(this);
+    FDatabaseText->setObjectName(QStringLiteral("DatabaseText"));
+    statusBar()->addPermanentWidget(FDatabaseText);
+    FDatabaseText->hide();
 }
 
 void TfmMain20091225::CreateMenus()
@@ -1687,25 +1692,51 @@ void TfmMain20091225::FormShow()
     }
     UpdateInterface();
     frInspector->ApplyFont(AppOptions);
-    // The database once the window has been painted: its engine takes a
-    // while to start, and the window is there meanwhile.
-    QTimer::singleShot(0, this, [this] { RunGuarded([this] { ConnectDatabase(); }); });
+    // The database once the window is up: its engine takes a while to
+    // start, and the window is there and works meanwhile. What needs the
+    // catalogue before then makes the connection at once (and waits for it).
+    if (!fmDB || fmDB->Connected())
+        return;
+    FDatabaseText->setText(QStringLiteral("Подключение справочной базы данных..."));
+    FDatabaseText->show();
+    fmDB->SetPendingConnect([this] { ConnectDatabase(false); });
+    const auto connect = [this] {
+        // From the engine's thread: the connection is made in the window's.
+        QMetaObject::invokeMethod(
+            this, [this] { RunGuarded([this] { ConnectDatabase(); }); }, Qt::QueuedConnection);
+    };
+    if (WhenEngineStarted)
+        WhenEngineStarted(connect);
+    else
+        connect();
 }
 
-void TfmMain20091225::ConnectDatabase()
+void TfmMain20091225::ConnectDatabase() { ConnectDatabase(true); }
+
+void TfmMain20091225::ConnectDatabase(bool tellAtOnce)
 {
-    if (!fmDB || fmDB->Connected() || FClosing)
+    if (!fmDB || FDatabaseTried || fmDB->Connected() || FClosing)
         return;
+    FDatabaseTried = true;
+    fmDB->SetPendingConnect(nullptr);
     if (BeforeConnect)
         BeforeConnect();
-    const auto connected = qScopeGuard([this] {
-        if (AfterConnect)
-            AfterConnect();
-    });
-    if (!fmDB->Connect()) {
-        // Once, after the window has come up: the program runs on without catalogue values.
-        ShellDialogs().ShowMessage(this, fmDB->ConnectError(), QStringLiteral("Varnex"));
-    }
+    const bool connected = fmDB->Connect();
+    FDatabaseText->setText(connected ? QString() : QStringLiteral("Справочная база данных не подключена"));
+    FDatabaseText->setVisible(!connected);
+    if (AfterConnect)
+        AfterConnect();
+    if (connected)
+        return;
+    // Once, after the window has come up: the program runs on without
+    // catalogue values. A connection made for a read of the catalogue tells
+    // it from the event loop, after that read.
+    const QString text = fmDB->ConnectError();
+    const auto tell = [this, text] { ShellDialogs().ShowMessage(this, text, QStringLiteral("Varnex")); };
+    if (tellAtOnce)
+        tell();
+    else
+        QTimer::singleShot(0, this, [tell] { RunGuarded(tell); });
 }
 
 void TfmMain20091225::ReceiveHandOver(const QString& message)
@@ -1727,6 +1758,8 @@ void TfmMain20091225::FormDestroy()
         return;
     FStored = true;
     FClosing = true;
+    if (fmDB)
+        fmDB->SetPendingConnect(nullptr);
     TVxOption& o = AppOptions;
     o.FormMaximized = isMaximized();
     // The size to come back to, also while the window is maximised.

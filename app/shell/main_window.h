@@ -105,12 +105,17 @@ public:
     void FormShow();
     // Stores what the options keep of the window; runs once.
     void FormDestroy();
-    // Connects the reference database (after the first showing); a failure
-    // is told once and the program runs on without catalogue values.
+    // Connects the reference database (after the first showing, once); a
+    // failure is told once and the program runs on without catalogue values.
     void ConnectDatabase();
-    // Around the reference database's connection at the first showing.
+    // Around the reference database's connection.
     std::function<void()> BeforeConnect;
     std::function<void()> AfterConnect;
+    // Set when the database engine is being started beside the window: it is
+    // given the call that queues the connection, to run (from any thread)
+    // once the engine has started. Unset, the connection is queued at the
+    // first showing.
+    std::function<void(std::function<void()>)> WhenEngineStarted;
     TOpenedLastFiles& RecentFiles() { return *FRecent; }
     // The report lists: search, errors, protections, losses.
     TReportLists& ReportLists() { return FReportLists; }
@@ -126,6 +131,8 @@ public:
     QToolButton* PaletteButton(int tag) const;
     QAction* RecentItem(int i) const { return FFileItems[static_cast<size_t>(i)]; }
     QLabel* StatusText() const { return FStatusText; }
+    // The reference database's state in the status bar (hidden once connected).
+    QLabel* DatabaseText() const { return FDatabaseText; }
     QDockWidget* InspectorPanel() const { return pnlInspector; }
     TfrInspector* Inspector() const { return frInspector; }
     QDockWidget* ReportPanel() const { return pnlReport; }
@@ -206,6 +213,7 @@ private:
     std::array<QAction*, 5> FFileItems{};
     QLabel* FStatusText = nullptr;
     TProgressPanel* FProgressPanel = nullptr;
+    QLabel* FDatabaseText = nullptr;
     QDockWidget* pnlInspector = nullptr;
     TfrInspector* frInspector = nullptr;
     QDockWidget* pnlReport = nullptr;
@@ -227,6 +235,9 @@ private:
     bool FClosing = false;
     bool FOpening = false;
     bool FShown = false;
+    bool FDatabaseTried = false;
+    // tellAtOnce: a failure is told before this returns, else from the event loop.
+    void ConnectDatabase(bool tellAtOnce);
     bool FStored = false;
     bool FUpdatePending = false;
     bool FSelectionPending = false;

@@ -20,10 +20,16 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+
+#include <pthread.h>
+#include <signal.h>
 
 namespace varnex {
 
@@ -34,10 +40,11 @@ namespace {
 // starts it at the very start of the process, while the application object
 // and the window are being made, by an attachment through the client library
 // alone (nothing of Qt, so it may run while the application object is being
-// made). It stays until the program's own connection is made (Release), which
-// then finds the engine started and the file open, and is closed by the same
-// thread. Only for a file of this machine: a server's connection starts no
-// engine here.
+// made). Once it has started, the window is told (WhenStarted) and makes the
+// program's own connection, which then finds the engine started and the file
+// open; the window does not wait for it meanwhile. The attachment stays until
+// that connection is made (Release), and is closed by the same thread. Only
+// for a file of this machine: a server's connection starts no engine here.
 class TEngineWarmUp {
 public:
     TEngineWarmUp(const QString& path, const QString& user, const QString& password)
@@ -54,6 +61,8 @@ public:
             std::unique_lock lock(FMutex);
             FStarted = true;
             FChanged.notify_all();
+            if (FWhenStarted)
+                std::exchange(FWhenStarted, nullptr)();
             FChanged.wait(lock, [this] { return FReleased; });
             lock.unlock();
             engine.Detach();
@@ -71,6 +80,19 @@ public:
         std::unique_lock lock(FMutex);
         FChanged.wait(lock, [this] { return FStarted || !FThread.joinable(); });
     }
+    // Runs whenStarted once the engine has started (or failed to): at once
+    // when it has, else from the engine's thread then. Null forgets the call
+    // given before (it is not running once this returns).
+    void WhenStarted(std::function<void()> whenStarted)
+    {
+        std::unique_lock lock(FMutex);
+        if (whenStarted && (FStarted || !FThread.joinable())) {
+            lock.unlock();
+            whenStarted();
+            return;
+        }
+        FWhenStarted = std::move(whenStarted);
+    }
     // The thread detaches and ends.
     void Release()
     {
@@ -86,7 +108,39 @@ private:
     std::condition_variable FChanged;
     bool FStarted = false;
     bool FReleased = false;
+    std::function<void()> FWhenStarted;
     std::thread FThread;
+};
+
+// The end signals wait (blocked in every thread made from here on, and in
+// this one until Release) while the database client library may put its own
+// handlers on them: it does so at the first connection (the engine's start,
+// then the program's own connection), and a signal that came before the
+// program's handlers are back would be lost. One that came meanwhile is
+// acted on at the release.
+class TEndSignalsHeld {
+public:
+    TEndSignalsHeld()
+    {
+        sigemptyset(&FSignals);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&FSignals, signal);
+        FHeld = pthread_sigmask(SIG_BLOCK, &FSignals, nullptr) == 0;
+    }
+    ~TEndSignalsHeld() { Release(); }
+    TEndSignalsHeld(const TEndSignalsHeld&) = delete;
+    TEndSignalsHeld& operator=(const TEndSignalsHeld&) = delete;
+    void Release()
+    {
+        if (std::exchange(FHeld, false)) {
+            TEndSignals::KeepHandlers();
+            pthread_sigmask(SIG_UNBLOCK, &FSignals, nullptr);
+        }
+    }
+
+private:
+    sigset_t FSignals;
+    bool FHeld = false;
 };
 
 // The engine's start for the options file's database and user (the password
@@ -114,6 +168,7 @@ int ProgramMain(int argc, char** argv)
     TEndSignals::InstallHandlers();
     InitProgramPaths(ProgramFilePath());
     TSingleInstance instance(TSingleInstance::DefaultServerName(ProgramFilePath()));
+    TEndSignalsHeld endSignalsHeld;
     std::unique_ptr<TEngineWarmUp> warmUp = StartEngine(instance);
 
     QApplication app(argc, argv);
@@ -146,31 +201,45 @@ int ProgramMain(int argc, char** argv)
                 warmUp->WaitStarted();
             TEndSignals::KeepHandlers();
         };
-        window.AfterConnect = [&warmUp] {
+        // A start that only checks that the program comes up (a test, an
+        // installation check) tells the one who started it, by lines on the
+        // standard output, that the window is up ("mapped", once shown) and
+        // then whether the database is connected ("shown" once it is), and
+        // ends.
+        const bool quitWhenShown = qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN");
+        window.AfterConnect = [&warmUp, &window, &db, &endSignalsHeld, quitWhenShown] {
             if (warmUp)
                 warmUp->Release();
             TEndSignals::KeepHandlers();
+            endSignalsHeld.Release();
+            if (quitWhenShown)
+                QTimer::singleShot(0, &window, [&window, &db] {
+                    std::fputs(db.Connected() ? "shown\n" : "shown without the reference database\n", stdout);
+                    std::fflush(stdout);
+                    window.close();
+                });
         };
+        // The connection once the engine has started beside the window.
+        if (warmUp)
+            window.WhenEngineStarted = [&warmUp](
+                                           std::function<void()> connect) { warmUp->WhenStarted(std::move(connect)); };
         instance.OnMessage = [&window](const QString& message) {
             RunGuarded([&] { window.ReceiveHandOver(message); });
         };
         window.show();
-        // A start that only checks that the program comes up (a test, an
-        // installation check) ends as soon as the window is shown. It runs
-        // after the database connection that the window's first show queued,
-        // and tells the one who started it, by a line on the standard output,
-        // that the window is up and whether the database is connected.
-        if (qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN"))
-            QTimer::singleShot(0, &window, [&window, &db] {
-                std::fputs(db.Connected() ? "shown\n" : "shown without the reference database\n", stdout);
+        if (quitWhenShown)
+            QTimer::singleShot(0, &window, [] {
+                std::fputs("mapped\n", stdout);
                 std::fflush(stdout);
-                window.close();
             });
         result = QApplication::exec();
         // An end asked for while a loop of its own held the program.
         if (signalClose.Begun())
             signalClose.Finish();
         instance.OnMessage = nullptr;
+        // The engine's thread no longer tells the window, which goes next.
+        if (warmUp)
+            warmUp->WhenStarted(nullptr);
         fmDB = nullptr;
         // The engine's own attachment ends before the program's connection.
         warmUp.reset();

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "reference_db_copy.h"
 
 #include "app/common/document_panel.h"
 #include "app/shell/document_window.h"
@@ -18,6 +19,7 @@
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_option.h"
+#include "scheme/vx_prop.h"
 #include "scheme/vx_symbols.h"
 #include "shapes/flex_box.h"
 #include "tests/support/scheme/options_reset.h"
@@ -1006,6 +1008,72 @@ TEST_F(MainWindowTest, AReferenceDatabaseThatCannotBeOpenedIsToldOnceAndTheProgr
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("Справочная база данных"))) << Messages[0].toStdString();
     EXPECT_EQ(Captions(), (std::vector<QString>{"Документ 1"})) << "the program runs on";
+}
+
+// While the database engine starts beside the window, the window is up and
+// says so in its status bar; a read of the catalogue meanwhile makes the
+// connection at once rather than go on without catalogue values, and the
+// engine's later word connects nothing twice. A database that cannot be
+// opened leaves its word in the status bar.
+TEST_F(MainWindowTest, TheWindowComesUpBeforeTheDatabaseAndACatalogueReadWaitsForIt)
+{
+    QTemporaryDir config;
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        fmDB = nullptr;
+        if (savedConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+    });
+    const test::TReferenceDbCopy copy;
+    const struct {
+        const char* What;
+        QString Base;
+        bool Read; // a catalogue read before the engine has started
+        bool Connected;
+    } cases[] = {
+        {"the engine starts first", copy.Path, false, true},
+        {"a read comes first", copy.Path, true, true},
+        {"no database", Path(QStringLiteral("missing/ELEMENTS.FDB")), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Messages.clear();
+        AppOptions.BasePath = c.Base;
+        TfmDB db;
+        fmDB = &db;
+        Window = std::make_unique<TfmMain20091225>();
+        std::function<void()> engineStarted;
+        Window->WhenEngineStarted = [&](std::function<void()> connect) { engineStarted = std::move(connect); };
+        int connects = 0;
+        Window->BeforeConnect = [&] { ++connects; };
+        Window->show();
+        Settle();
+        ASSERT_TRUE(engineStarted);
+        EXPECT_FALSE(db.Connected());
+        EXPECT_TRUE(Window->DatabaseText()->isVisible());
+        EXPECT_EQ(Window->DatabaseText()->text(), QStringLiteral("Подключение справочной базы данных..."));
+        if (c.Read) {
+            TPropList props;
+            auto* power = props.Add<T_kVt_Prop>("P ном");
+            db.LoadElementParams(props, "TBLMOTOR", QStringLiteral("Двигатель"), 1);
+            EXPECT_EQ(power->GetValue(), c.Connected ? 55 : 0);
+            EXPECT_EQ(connects, 1);
+        }
+        engineStarted();
+        Settle();
+        EXPECT_EQ(connects, 1);
+        EXPECT_EQ(db.Connected(), c.Connected);
+        EXPECT_EQ(Window->DatabaseText()->isVisible(), !c.Connected);
+        if (!c.Connected) {
+            EXPECT_EQ(Window->DatabaseText()->text(), QStringLiteral("Справочная база данных не подключена"));
+        }
+        EXPECT_EQ(Messages.size(), c.Connected ? 0 : 1) << Messages.join('\n').toStdString();
+        Window.reset();
+        fmDB = nullptr;
+    }
 }
 
 } // namespace

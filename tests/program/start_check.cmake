@@ -1,8 +1,9 @@
 # The program comes up and ends cleanly: a copy of the program folder (so that
 # the options it writes at exit stay out of the build's own folder) is started
 # under the offscreen platform with the variable that closes the main window
-# as soon as it is shown; it must say that its window was up with the
-# reference database connected, end with code 0 and write its options file.
+# as soon as it is shown; it must say that its window was up ("mapped"), then
+# that the reference database is connected ("shown"), end with code 0 and
+# write its options file.
 # With DATABASE=missing (no base/ELEMENTS.FDB) or DATABASE=foreign (a file
 # there that is no database) it must come up all the same and say that its
 # window is up without the reference database.
@@ -10,13 +11,13 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${PROGRAM_DIR}/ DESTINATION ${WORK}/program)
 file(REMOVE ${WORK}/program/varnex.ini)
-set(expected "shown\n")
+set(expected "mapped\nshown\n")
 if(DATABASE STREQUAL "missing")
     file(REMOVE ${WORK}/program/base/ELEMENTS.FDB)
-    set(expected "shown without the reference database\n")
+    set(expected "mapped\nshown without the reference database\n")
 elseif(DATABASE STREQUAL "foreign")
     file(WRITE ${WORK}/program/base/ELEMENTS.FDB "not a database\n")
-    set(expected "shown without the reference database\n")
+    set(expected "mapped\nshown without the reference database\n")
 endif()
 file(MAKE_DIRECTORY ${WORK}/runtime)
 file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

@@ -223,7 +223,13 @@ TEST_F(ReferenceDataTest, QuotesSemicolonsAndCyrillicLoadUnchanged)
     EXPECT_EQ(again.DefaultKey(caption), 51);
 }
 
-TEST_F(ReferenceDataTest, EveryReadEndsItsTransaction)
+// The catalogue's statements stay prepared between reads, in a transaction
+// of their own that must hold nothing back: read-only and read-committed (a
+// read sees every change committed before it, as the row test shows), the
+// only kind the attachment keeps, and counted by the engine as committed, so
+// the oldest active transaction (and with it garbage collection) moves on past
+// it. Closing the connection ends it.
+TEST_F(ReferenceDataTest, ReadsHoldNoTransactionThatKeepsOldRecords)
 {
     TfmDB db;
     ASSERT_TRUE(db.Connect());
@@ -233,16 +239,34 @@ TEST_F(ReferenceDataTest, EveryReadEndsItsTransaction)
     id.finish();
     id = QSqlQuery(); // ends the statement's own transaction
     TMotorProps m;
-    db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 1);
+    for (const char* table : {"TBLMOTOR", "TBLSOURCE", "TBLMOTOR"})
+        db.LoadElementParams(m.List, table, "Двигатель", 1);
     EXPECT_EQ(m.P->GetValue(), 55);
+
     TFbDatabase watcher;
     watcher.SetDatabaseName(Copy.Path);
     watcher.Open();
-    QSqlQuery q(watcher.Connection());
-    q.prepare("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?");
-    q.bindValue(0, attachment);
-    ASSERT_TRUE(q.exec() && q.next());
-    EXPECT_EQ(q.value(0).toInt(), 0);
+    const auto count = [&](const char* condition) {
+        QSqlQuery q(watcher.Connection());
+        q.prepare(
+            QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS t JOIN MON$DATABASE d ON 1 = 1 "
+                           "WHERE t.MON$ATTACHMENT_ID = ? AND %1")
+                .arg(QLatin1String(condition)));
+        q.bindValue(0, attachment);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+    // Isolation modes 2 and 3: read committed, with or without record versions.
+    EXPECT_EQ(count("1 = 1"), 1);
+    EXPECT_EQ(count("(t.MON$READ_ONLY <> 1 OR t.MON$ISOLATION_MODE NOT IN (2, 3))"), 0);
+    EXPECT_EQ(count("t.MON$TRANSACTION_ID >= d.MON$OLDEST_ACTIVE"), 0);
+
+    db.Disconnect();
+    EXPECT_EQ(count("1 = 1"), 0);
+    // A new connection prepares the statements again.
+    ASSERT_TRUE(db.Connect());
+    m.P->SetValue(0);
+    db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 1);
+    EXPECT_EQ(m.P->GetValue(), 55);
 }
 
 TEST_F(ReferenceDataTest, ClosedOrMissingDatabaseLeavesZerosAndDoesNotThrow)

@@ -5,9 +5,11 @@
 #include "vector/notify_link.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace varnex;
 
@@ -191,5 +193,80 @@ TEST(NotifyLinkRandom, HandlersThatLinkUnlinkNotifyAndFreeAtRandom)
             if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure())
                 return;
         }
+    }
+}
+
+// One hub that hundreds of objects link to and that links back to some: the
+// hub's long list keeps an index and leaves holes where pairs go. Against a
+// plain model of the hub's pairs in their order: every link, unlink, free
+// and notification keeps the order, the counts and who is told.
+TEST(NotifyLinkRandom, LongListKeepsItsOrderThroughLinksUnlinksAndFrees)
+{
+    struct TModelPair {
+        TLinked* Object;
+        int Count; // the hub's count to the object
+    };
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+        auto hubObject = std::make_unique<TLinked>(-1);
+        TLinked& hub = *hubObject;
+        std::vector<std::unique_ptr<TLinked>> objects;
+        std::vector<TModelPair> model;
+        std::vector<int> told;
+        int nextId = 0;
+        auto modelFind = [&model](const TLinked* o) {
+            return std::find_if(model.begin(), model.end(), [o](const TModelPair& p) { return p.Object == o; });
+        };
+        for (int step = 0; step < 3000; ++step) {
+            const size_t action = pick(10);
+            if (action < 4 || objects.empty()) { // a new object links to the hub
+                auto o = std::make_unique<TLinked>(nextId++);
+                const int id = o->Id;
+                o->Link.OnNotify = [&told, id](
+                                       TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo&) { told.push_back(id); };
+                o->Link.LinkTo(&hub.Link);
+                model.push_back({o.get(), 0});
+                objects.push_back(std::move(o));
+            } else if (action < 6) { // the hub links to (or again to) an object
+                TLinked* o = objects[pick(objects.size())].get();
+                hub.Link.LinkTo(&o->Link);
+                ++modelFind(o)->Count;
+            } else if (action < 7) { // the hub unlinks from an object
+                TLinked* o = objects[pick(objects.size())].get();
+                auto it = modelFind(o);
+                // The object still links to the hub: the pair stays, with the hub's count less one.
+                ASSERT_EQ(hub.Link.UnlinkFrom(&o->Link), std::max(0, it->Count - 1));
+                it->Count = std::max(0, it->Count - 1);
+            } else if (action < 9) { // an object goes
+                const size_t i = pick(objects.size());
+                model.erase(modelFind(objects[i].get()));
+                objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
+            } else { // the hub tells the objects it links to
+                told.clear();
+                TNotifyLinkInfo info;
+                info.Code = nlcControlNotify;
+                hub.Link.Notify(info);
+                std::vector<int> expected;
+                for (const TModelPair& p : model)
+                    if (p.Count > 0)
+                        expected.push_back(p.Object->Id);
+                ASSERT_EQ(told, expected) << "step " << step;
+            }
+            if (step % 50 != 0)
+                continue;
+            ASSERT_EQ(hub.Link.GetLinkCount(), static_cast<int>(model.size())) << "step " << step;
+            for (size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(hub.Link.GetLink(static_cast<int>(i)), &model[i].Object->Link) << "step " << step;
+                ASSERT_EQ(hub.Link.GetLinkRefCount(static_cast<int>(i)), model[i].Count) << "step " << step;
+                ASSERT_EQ(hub.Link.IndexOfLink(&model[i].Object->Link), static_cast<int>(i)) << "step " << step;
+            }
+        }
+        // The hub goes: every object still there keeps no pair.
+        objects.resize(objects.size() / 2);
+        hubObject.reset();
+        for (const auto& o : objects)
+            ASSERT_EQ(o->Link.GetLinkCount(), 0);
     }
 }
