@@ -1,6 +1,7 @@
 #include "scheme/vx_element_classes.h"
 
 #include "platform/cursors.h"
+#include "scheme/vx_symbols.h"
 #include "vector/editor_cursors.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,53 @@ std::vector<QString>& CursorNames()
 
 } // namespace
 
+namespace {
+
+// The create cursor of a class of the class table: the editor's creation
+// cross (its centre at 8, 8) with the class's symbol at the lower right, in
+// black, every stroke ringed in white so that the cursor shows on dark
+// drawings.
+QImage DrawnElementCursor(const QString& className)
+{
+    const QImage symbol = ElementClassImage(className, 15);
+    if (symbol.isNull())
+        return {};
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QRgb black = qRgba(0, 0, 0, 255);
+    auto line = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                image.setPixel(x, y, black);
+    };
+    line(8, 0, 8, 5);
+    line(8, 11, 8, 16);
+    line(0, 8, 5, 8);
+    line(11, 8, 16, 8);
+    line(8, 8, 8, 8);
+    // The symbol is painted anti-aliased: a pixel covered enough is a stroke.
+    for (int y = 0; y < symbol.height(); ++y)
+        for (int x = 0; x < symbol.width(); ++x)
+            if (qAlpha(symbol.pixel(x, y)) >= 96)
+                image.setPixel(16 + x, 16 + y, black);
+    QImage out = image;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (image.pixel(x, y) == black)
+                continue;
+            bool nearStroke = false;
+            for (int dy = -1; dy <= 1 && !nearStroke; ++dy)
+                for (int dx = -1; dx <= 1 && !nearStroke; ++dx)
+                    nearStroke = x + dx >= 0 && x + dx < 32 && y + dy >= 0 && y + dy < 32 &&
+                                 image.pixel(x + dx, y + dy) == black;
+            if (nearStroke)
+                out.setPixel(x, y, qRgba(255, 255, 255, 255));
+        }
+    return out;
+}
+
+} // namespace
+
 void RegisterElementCursor(const char* className)
 {
     const QString name = QString::fromLatin1(className);
@@ -39,17 +87,20 @@ void RegisterElementCursor(const char* className)
     // must work without one).
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    // The resources live in the vector library; loading an editor cursor
-    // image makes sure they are registered.
-    EditorCursorImage("CREATE_CTRL_CUR");
-    const QString path = QStringLiteral(":/cursors/%1.png").arg(name);
-    if (!QFile::exists(path))
-        return;
-    const QImage image(path);
+    // A class of the class table draws its cursor from its symbol; another
+    // (the bus bar, the fittings) has its image among the resources.
+    QImage image = DrawnElementCursor(name);
+    if (image.isNull()) {
+        EditorCursorImage("CREATE_CTRL_CUR");
+        const QString path = QStringLiteral(":/cursors/%1.png").arg(name);
+        if (!QFile::exists(path))
+            return;
+        image = QImage(path);
+    }
     if (image.isNull())
         return;
-    // Our cursor images have the creation point where the editor's own create
-    // cursor has it, in the middle of the cross.
+    // The creation point is where the editor's own create cursor has it, in
+    // the middle of the cross.
     TScreenCursors::Set(static_cast<int>(names.size()) + FirstElementCursor,
                         QCursor(QPixmap::fromImage(image), 8, 8));
     names.push_back(name);

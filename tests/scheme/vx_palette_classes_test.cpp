@@ -785,8 +785,7 @@ TEST(PaletteClasses, IconsAreDrawnFromTheSymbols)
 }
 
 // The create cursors: the editor's cross with the class's symbol at its lower
-// right, white-bordered. VARNEX_REGENERATE_CURSORS=1 writes them into the
-// resources; otherwise every palette class must have one.
+// right, white-bordered, drawn when the class is registered.
 QImage CursorOf(const QString& className)
 {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -825,15 +824,12 @@ QImage CursorOf(const QString& className)
 
 TEST(PaletteClasses, EveryClassHasItsCreateCursor)
 {
-    const QString folder = QStringLiteral(VARNEX_TEST_DATA "/../../resources/cursors");
-    const bool regenerate = qEnvironmentVariableIsSet("VARNEX_REGENERATE_CURSORS");
+    RegisterSchemeElementClasses();
     for (const TVxClassDescription& d : VxClassDescriptions()) {
         const QString name = QString::fromLatin1(d.ClassName);
-        const QString file = folder + u'/' + name + QStringLiteral(".png");
-        if (regenerate) {
-            ASSERT_TRUE(CursorOf(name).save(file));
-        }
-        EXPECT_TRUE(QFile::exists(file)) << d.ClassName;
+        const QCursor cursor = TScreenCursors::Get(ElementCreateCursor(d.ClassName));
+        EXPECT_EQ(cursor.hotSpot(), QPoint(8, 8)) << d.ClassName;
+        EXPECT_EQ(cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32), CursorOf(name)) << d.ClassName;
     }
 }
 
