@@ -14,6 +14,7 @@
 #include "app/common/printer_setup.h"
 #include "app/report/report_panel.h"
 #include "app/common/shell_dialogs.h"
+#include "platform/end_request.h"
 #include "platform/user_feedback.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_option.h"
@@ -1022,6 +1023,11 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
         });
         try {
             panel->LoadFromFile(fullPath);
+        } catch (const EEndRequested&) {
+            // The program is told to end: it ends as it would have without
+            // the load, and nothing is asked or shown on the way.
+            delete child;
+            return nullptr;
         } catch (const Exception& e) {
             delete child;
             TUserFeedback::ShowError(e.Message());
