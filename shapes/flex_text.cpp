@@ -125,6 +125,7 @@ bool TFlexText::HistoryPlaying() const
 
 void TFlexText::AutoSizeToText()
 {
+    FFitHeld = false;
     if (!GetAutoSize() || GetAngle() != 0) {
         SetSizesEditable(true, true);
         return;
@@ -196,18 +197,48 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
     if (!alive)
         return;
 
+    // While the text's block is read, the fit (a measure of the whole text)
+    // waits for the block's end: the values read after this one may change it.
+    const bool holdFit = HasState(fsLoading);
     if (prop == AutoSizeProp) {
-        AutoSizeToText();
-    } else if (GetAutoSize() && prop != LeftProp && prop != TopProp) {
-        if (angle == 0)
-            AutoSizeToText();
+        if (holdFit)
+            FFitHeld = true;
         else
+            AutoSizeToText();
+    } else if (GetAutoSize() && prop != LeftProp && prop != TopProp) {
+        if (angle != 0)
             SetSizesEditable(true, true);
+        else if (holdFit)
+            FFitHeld = true;
+        else
+            AutoSizeToText();
     } else if (prop == AngleProp) {
         SetSizesEditable(true, true);
     }
     if (alive && GetAutoScaleFontSize())
         SetSizesEditable(!WidthProp->HasStyle(psReadOnly), true);
+}
+
+void TFlexText::DoNotify(TFlexNotify notify)
+{
+    if (notify == fnLoaded && FFitHeld) {
+        FFitHeld = false;
+        // What the last value's change would have done: the fit, then the
+        // sizes an auto-scaled font leaves editable.
+        TLiveGuard alive(LiveTracker());
+        const bool updating = FUpdating;
+        FUpdating = true;
+        TScopeGuard done([this, &alive, updating] {
+            if (alive)
+                FUpdating = updating;
+        });
+        AutoSizeToText();
+        if (alive && GetAutoScaleFontSize())
+            SetSizesEditable(!WidthProp->HasStyle(psReadOnly), true);
+        if (!alive)
+            return;
+    }
+    TFlexBox::DoNotify(notify);
 }
 
 void TFlexText::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)

@@ -60,6 +60,8 @@ public:
     void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
+    // A text read from its block is fitted to its text once, when the block is read.
+    void DoNotify(TFlexNotify notify) override;
     // Auto-size and the auto-scaled font set the box or the font after a change.
     bool ChangeRecordsMore(TCustomProp* prop) override { return prop != LeftProp && prop != TopProp; }
     void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
@@ -108,6 +110,8 @@ private:
     void SelectTextClip(TCanvas& canvas, const TRect& rect, bool precise, int32_t scale);
 
     bool FUpdating = false;
+    // A fit to the text waits for the end of the block being read.
+    bool FFitHeld = false;
     std::unique_ptr<TTextFormator> FFormator;
     TRect FTextRect;
     int32_t FTextRectScale = 0;

@@ -1,5 +1,7 @@
 #include "app/shell/end_signals.h"
 
+#include "platform/end_request.h"
+
 #include <QSocketNotifier>
 
 #include <array>
@@ -45,6 +47,8 @@ void HandleEndSignal(int signal)
     const std::int64_t now = NowNs();
     std::int64_t first = 0;
     if (FirstSignalNs.compare_exchange_strong(first, now)) {
+        // Work that keeps the event loop waiting (a long load) stops.
+        RequestEnd();
         const unsigned char number = static_cast<unsigned char>(signal);
         // A full pipe already holds a request.
         [[maybe_unused]] const ssize_t written = ::write(PipeWrite, &number, 1);
@@ -122,6 +126,7 @@ bool TEndSignals::InstallHandlers()
     }
     Drain();
     FirstSignalNs = 0;
+    ForgetEndRequest();
     for (size_t i = 0; i < EndSignals.size(); ++i)
         Install(i);
     return true;
@@ -174,6 +179,10 @@ void TEndSignals::Read()
 {
     unsigned char numbers[16];
     const ssize_t count = ::read(PipeRead, numbers, sizeof numbers);
+    // The request reached the event loop: what runs from here (the close
+    // itself) goes to its end.
+    if (count > 0)
+        ForgetEndRequest();
     for (ssize_t i = 0; i < count; ++i)
         if (OnSignal)
             OnSignal(numbers[i]);

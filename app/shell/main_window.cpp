@@ -14,6 +14,7 @@
 #include "app/common/printer_setup.h"
 #include "app/report/report_panel.h"
 #include "app/common/shell_dialogs.h"
+#include "platform/end_request.h"
 #include "platform/user_feedback.h"
 #include "platform/user_messages.h"
 #include "scheme/reference_data.h"
@@ -1027,6 +1028,11 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
         });
         try {
             panel->LoadFromFile(fullPath);
+        } catch (const EEndRequested&) {
+            // The program is told to end: it ends as it would have without
+            // the load, and nothing is asked or shown on the way.
+            delete child;
+            return nullptr;
         } catch (const std::exception& e) {
             delete child;
             ShowUserMessage(FileErrorMessage(fullPath, TFileAction::Read, e));

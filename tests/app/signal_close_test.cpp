@@ -304,6 +304,43 @@ TEST_F(SignalCloseTest, AQuestionOnTheScreenDoesNotHoldTheEnd)
     ExpectOneCopyWithTheEdit(end.Close);
 }
 
+// The signal comes while a long load keeps the event loop waiting: the load
+// stops (its document is not opened, and no error is shown for it), and the
+// program ends as at any other time, keeping the other document's edits.
+TEST_F(SignalCloseTest, ALoadInProgressStopsAndTheEndKeepsTheOtherDocuments)
+{
+    ShowWindow();
+    const QString edited = DocumentFile(Path(QStringLiteral("edited.vxm")));
+    TfmChild* child = Window->OpenDocument(edited);
+    ASSERT_NE(child, nullptr);
+    child->Panel()->ActiveScheme()->GetChild(0)->SetLeft(70000);
+    // A document of many read buffers.
+    const QString large = Path(QStringLiteral("large.vxm"));
+    {
+        TFlexPanel panel;
+        for (int i = 0; i < 3000; ++i)
+            TFlexBox::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer())->SetDocRect({i, 0, i + 5000, 5000});
+        panel.SaveToFile(large);
+    }
+    ASSERT_GT(QFileInfo(large).size(), 4 * 65536);
+    Errors.clear();
+    TEnd end(*Window);
+    // The signal is taken while the program works: the load reads with the
+    // request already made (the event loop sees it only after the load).
+    std::raise(SIGTERM);
+    EXPECT_EQ(Window->OpenDocument(large), nullptr);
+    EXPECT_EQ(Window->Documents().size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return end.Finished; }));
+    Settle();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Questions, 0);
+    EXPECT_TRUE(Window->Documents().empty());
+    ExpectOneCopyWithTheEdit(end.Close);
+    // Taken by the event loop, the request stops no later load.
+    TFlexPanel again;
+    EXPECT_NO_THROW(again.LoadFromFile(large));
+}
+
 } // namespace
 
 namespace {

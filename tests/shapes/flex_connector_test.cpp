@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -506,6 +507,55 @@ TEST_F(FlexConnectorTest, LinksSurviveSaveAndLoadInBothForms)
         // The loaded boxes still pull the loaded connector.
         b->SetDocRect(OffsetRect(b->GetDocRect(), 0, 20000));
         ExpectRoute(c, RightOf(a), LeftOf(b), binary ? "binary" : "text");
+    }
+}
+
+// Many connectors between the same two boxes: the load links every end,
+// keeps every stored route, gives the same bytes back, and each box hears of
+// its new link ends once (not once per connector, each time telling every
+// connector linked before).
+TEST_F(FlexConnectorTest, ManyConnectorsOnOneBoxLoadWithOneNoticeToTheBox)
+{
+    constexpr int Lines = 60;
+    for (int i = 0; i < Lines; ++i)
+        Connect(A, {RightOf(A).X, RightOf(A).Y + i * 100}, B, {LeftOf(B).X, LeftOf(B).Y + i * 100});
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        Panel.SaveAsBinary = binary;
+        const QByteArray bytes = SaveDocumentBytes(Panel, binary);
+        TRecordingHost host;
+        TFlexPanel other(&host);
+        std::map<QString, int> notices;
+        other.OnNotify = [&](TFlexPanel*, TFlexControl* c, TFlexNotify kind) {
+            if (c && kind == fnLinkPoints)
+                ++notices[c->GetName()];
+        };
+        LoadDocumentBytes(other, bytes);
+        other.OnNotify = nullptr;
+        TFlexControl* a = FindNamed(other, QStringLiteral("BoxA"));
+        TFlexControl* b = FindNamed(other, QStringLiteral("BoxB"));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(notices[QStringLiteral("BoxA")], 1);
+        EXPECT_EQ(notices[QStringLiteral("BoxB")], 1);
+        EXPECT_EQ(a->GetLinkCount(), Lines);
+        EXPECT_EQ(b->GetLinkCount(), Lines);
+        int linked = 0;
+        for (TFlexControl* c : other.ActiveScheme()->Children())
+            if (auto* line = dynamic_cast<TFlexConnector*>(c)) {
+                EXPECT_EQ(line->LinkAProp->LinkedControl(), a);
+                EXPECT_EQ(line->LinkBProp->LinkedControl(), b);
+                EXPECT_GE(a->IndexOfLink(line->LinkAProp->LinkPointRef()), 0);
+                ++linked;
+            }
+        EXPECT_EQ(linked, Lines);
+        EXPECT_EQ(SaveDocumentBytes(other, binary), bytes);
+        // Every end follows its box afterwards.
+        b->SetDocRect(OffsetRect(b->GetDocRect(), 0, 20000));
+        for (TFlexControl* c : other.ActiveScheme()->Children()) {
+            if (auto* line = dynamic_cast<TFlexConnector*>(c)) {
+                EXPECT_EQ(DocPoints(line).back(), line->LinkBProp->LinkPoint());
+            }
+        }
     }
 }
 
