@@ -1,9 +1,14 @@
 #include "platform/streams.h"
 
+#include "platform/file_write.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace varnex {
 
@@ -181,16 +186,119 @@ void CheckReplaceableFile(const QString& fileName)
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". It is not a regular file").arg(fileName));
 }
 
+QString WriteFailureCause(int error, const QString& fallback)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("нет места на диске");
+    case EROFS:
+        return QStringLiteral("диск доступен только для чтения");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет доступа");
+    case EFBIG:
+        return QStringLiteral("файл больше, чем допускает система");
+    default:
+        return fallback.isEmpty() ? QStringLiteral("ошибка записи") : fallback;
+    }
+}
+
+QString FileWriteTarget(const QString& fileName)
+{
+    // A link is written through: its target takes the new content, the link
+    // stays (a dangling link makes its target).
+    QString target = fileName;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(target);
+        if (!info.isSymLink())
+            return target;
+        target = info.symLinkTarget();
+        if (target.isEmpty())
+            return fileName;
+    }
+    return target;
+}
+
+namespace {
+
+[[noreturn]] void ThrowWriteFailure(const QString& fileName, int error, const QString& reason)
+{
+    throw EWriteError(QStringLiteral("Не удалось записать файл «%1»: %2")
+                          .arg(fileName, WriteFailureCause(error, reason)));
+}
+
+int HardLinkCount(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<int>(st.st_nlink);
+}
+
+// A file with other names (hard links) keeps them: its own content is
+// replaced in place. The old content waits in a copy beside it until the
+// new one is whole, and goes back when the write fails.
+void WriteInPlace(const QString& shownName, const QString& target, const QByteArray& bytes)
+{
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly))
+        ThrowWriteFailure(shownName, errno, file.errorString());
+    const QByteArray old = file.readAll();
+    file.close();
+    QTemporaryFile keep(target + QStringLiteral(".XXXXXX"));
+    if (!keep.open() || keep.write(old) != old.size() || !keep.flush())
+        ThrowWriteFailure(shownName, errno, keep.errorString());
+    auto writeAll = [&](const QByteArray& content, int& error, QString& reason) {
+        QFile out(target);
+        errno = 0;
+        const bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
+                        out.write(content) == content.size() && out.flush();
+        error = errno;
+        reason = out.errorString();
+        return ok;
+    };
+    int error = 0;
+    QString reason;
+    if (writeAll(bytes, error, reason))
+        return;
+    int ignored = 0;
+    QString ignoredReason;
+    (void)writeAll(old, ignored, ignoredReason);
+    ThrowWriteFailure(shownName, error, reason);
+}
+
+} // namespace
+
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
 {
-    CheckReplaceableFile(fileName);
-    QSaveFile f(fileName);
+    const QString target = FileWriteTarget(fileName);
+    CheckReplaceableFile(target);
+    if (HardLinkCount(target) > 1) {
+        WriteInPlace(fileName, target, bytes);
+        return;
+    }
+    const bool existed = QFileInfo::exists(target);
+    const QFileDevice::Permissions permissions = existed ? QFile::permissions(target) : QFileDevice::Permissions();
+    QSaveFile f(target);
     // Unbuffered: a buffered QSaveFile misses a short write (full disk) and
     // commits a truncated file.
+    errno = 0;
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EWriteError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+        ThrowWriteFailure(fileName, errno, f.errorString());
+    errno = 0;
+    if (f.write(bytes) != bytes.size()) {
+        const int error = errno;
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        ThrowWriteFailure(fileName, error, reason);
+    }
+    errno = 0;
+    if (!f.commit())
+        ThrowWriteFailure(fileName, errno, f.errorString());
+    // The new file has the rights the old one had.
+    if (existed)
+        QFile::setPermissions(target, permissions);
 }
 
 } // namespace varnex

@@ -5,6 +5,11 @@
 
 namespace varnex {
 
+namespace {
+// The shortest line (m).
+constexpr double MinCableLength = 0.01;
+} // namespace
+
 void TVxCable0::CreateProperties()
 {
     TVxLineBase::CreateProperties();
@@ -32,13 +37,18 @@ void TVxCable0::PropChanged(TPropList* props, TCustomProp* prop)
 {
     // A value below the least allowed is put right as it comes back: the
     // corrected value is the change the document, the labels and the
-    // inspector hear of.
+    // inspector hear of. One read from a document or a paste stays as it
+    // came: the calculation refuses it as an input error of the line.
+    if (props->LoadingValue()) {
+        TVxLineBase::PropChanged(props, prop);
+        return;
+    }
     if (prop == NProp && NProp->GetValue() < 1) {
         WithoutOwnUndo(NProp, [this] { NProp->SetValue(1); });
         return;
     }
-    if (prop == LProp && LProp->GetValue() < 0.01) {
-        WithoutOwnUndo(LProp, [this] { LProp->SetValue(0.01); });
+    if (prop == LProp && LProp->GetValue() < MinCableLength) {
+        WithoutOwnUndo(LProp, [this] { LProp->SetValue(MinCableLength); });
         return;
     }
     TVxLineBase::PropChanged(props, prop);
@@ -76,7 +86,11 @@ QString TVxCable0::GetParamText(int n) const
 
 bool TVxCable0::CheckParams(TVirtMashParams& Params)
 {
-    return CheckRequiredProps({NProp, LProp, RoProp, XoProp}, Params.Errors, MessageID());
+    if (CheckRequiredProps({NProp, LProp, RoProp, XoProp}, Params.Errors, MessageID()))
+        return true;
+    // The least length typing leaves holds for a length from a file as well.
+    return CheckAtLeast(LProp, MinCableLength, Params.Errors, MessageID(),
+                        QStringLiteral("e00Не верно указана длина L="));
 }
 
 bool TVxCable0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes)

@@ -111,6 +111,20 @@ void TVxCalcScheme::ForgetRecords()
     }
 }
 
+namespace {
+
+// A value the document held for the element that could not be read leaves the
+// element out: it would be calculated with the value the property had instead.
+bool UnreadInputs(TFlexControl* control, TVirtMashParams& Params)
+{
+    for (const QString& name : control->UnreadValues())
+        Params.Errors.Add(QStringLiteral("e00Не прочитано из файла значение ") + name,
+                          static_cast<int32_t>(control->GetID()));
+    return !control->UnreadValues().isEmpty();
+}
+
+} // namespace
+
 void TVxCalcScheme::BuildElements(TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes,
                                   TVirtNode* GroundRef)
 {
@@ -125,11 +139,11 @@ void TVxCalcScheme::BuildElements(TVirtMashParams& Params, TVirtBranchStore& Bra
         auto* element = dynamic_cast<TVxElementBase*>(control);
         if (!element || !HasAttachedLine(element))
             return;
-        if (!element->CheckParams(Params))
+        if (!UnreadInputs(control, Params) && !element->CheckParams(Params))
             element->BuildCircuit(Branches, Nodes, GroundRef);
     });
     for (TVxLineBase* line : lines)
-        if (!line->CheckParams(Params))
+        if (!UnreadInputs(line, Params) && !line->CheckParams(Params))
             line->BuildCircuit(Branches, Nodes);
 }
 

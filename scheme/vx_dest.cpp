@@ -95,10 +95,12 @@ void CheckFeed(const TVxDestInput& in, TVirtMashParams& params, int32_t id, cons
 
 // A power factor outside -1..1 is put right as it comes back (the corrected
 // value is the change the document and the inspector hear of): true when it was.
+// A value read from a document or a paste stays as it came: the calculation
+// refuses it as an input error of the consumer.
 template <class F>
 bool ClampCos(TCustomProp* prop, T_Trigonom_Prop* cos, F&& withoutOwnUndo)
 {
-    if (prop != cos)
+    if (prop != cos || (cos->Owner() && cos->Owner()->LoadingValue()))
         return false;
     const double v = cos->GetValue();
     if (v >= -1 && v <= 1)
@@ -106,6 +108,9 @@ bool ClampCos(TCustomProp* prop, T_Trigonom_Prop* cos, F&& withoutOwnUndo)
     withoutOwnUndo(cos, [cos, v] { cos->SetValue(v < -1 ? -1.0 : 1.0); });
     return true;
 }
+
+// A power factor above 1 (one read from a file: typing puts it right).
+const QString CosError = QStringLiteral("e00Не верно указан коэффициент мощности cos ф=");
 
 } // namespace
 
@@ -157,6 +162,8 @@ QString TVxDest0::GetParamText(int n) const
 bool TVxDest0::CheckParams(TVirtMashParams& Params)
 {
     if (CheckRequiredProps(Input.Required(), Params.Errors, MessageID()))
+        return true;
+    if (CheckAtMost(Input.Cos, 1, Params.Errors, MessageID(), CosError))
         return true;
     return CheckCurrents(Input, Params.Errors, MessageID(), QStringLiteral("e00Не верно указан номинальный ток Iном="),
                          QStringLiteral("e00Не верно указан пусковой ток Iпуск < Iном   "));
@@ -245,6 +252,11 @@ bool TVxDestTwo0::CheckParams(TVirtMashParams& Params)
     SecondInputUsed = Inputs[1].AnyGiven();
     if (SecondInputUsed)
         failed = CheckRequiredProps(Inputs[1].Required(), Params.Errors, id) || failed;
+    if (failed)
+        return true;
+    failed = CheckAtMost(Inputs[0].Cos, 1, Params.Errors, id, CosError);
+    if (SecondInputUsed)
+        failed = CheckAtMost(Inputs[1].Cos, 1, Params.Errors, id, CosError) || failed;
     if (failed)
         return true;
     if (CheckCurrents(Inputs[0], Params.Errors, id,

@@ -27,6 +27,22 @@ bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList
     return added;
 }
 
+bool CheckAtLeast(TPhysProp* prop, double low, TVirtMessageList& errors, int32_t elementId, const QString& text)
+{
+    if (prop->GetValue() >= low)
+        return false;
+    errors.Add(text + prop->GetDisplayValue(), elementId);
+    return true;
+}
+
+bool CheckAtMost(TPhysProp* prop, double high, TVirtMessageList& errors, int32_t elementId, const QString& text)
+{
+    if (prop->GetValue() <= high)
+        return false;
+    errors.Add(text + prop->GetDisplayValue(), elementId);
+    return true;
+}
+
 void AddLossesError(TVirtMessageList& errors, int32_t elementId, TPhysProp* losses)
 {
     errors.Add(QStringLiteral("e00Не верно указана мощность активных потерь Pкз=") + losses->GetDisplayValue(),

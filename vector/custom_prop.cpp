@@ -4,6 +4,7 @@
 #include "platform/float_text.h"
 #include "platform/sanitizer.h"
 #include "platform/scope_guard.h"
+#include "vector/flex_load_report.h"
 #include "vector/notify_link.h"
 #include "vector/text_utils.h"
 
@@ -331,7 +332,42 @@ void TPropRefList::AddRef(TCustomProp* prop, const QString& name, const TVariant
 {
     if (!prop)
         return;
-    FRefs.push_back({prop, name.left(255), value});
+    if (Report)
+        FRefs.push_back({prop, name.left(255), value, Report->CurrentObject(), Report->Position()});
+    else
+        FRefs.push_back({prop, name.left(255), value, QString(), QString()});
+}
+
+void TPropRefList::NoteResolved(const TRef& ref)
+{
+    QString given;
+    QString now;
+    try {
+        given = VarToStr(ref.Value).trimmed();
+        now = VarToStr(ref.Prop->GetPropValue(ref.Name)).trimmed();
+    } catch (const Exception&) {
+        return;
+    }
+    if (given.isEmpty())
+        return;
+    const QString propName = ref.Name.isEmpty() && ref.Prop->Owner()
+                                 ? ref.Prop->Owner()->GetPropName(ref.Prop->Owner()->IndexOf(ref.Prop))
+                                 : ref.Name;
+    if (now.isEmpty()) {
+        Report->MissingLink(ref.Object, propName, given, ref.Position);
+        return;
+    }
+    const uint32_t id = TFlexLoadReport::ReferenceId(given);
+    if (id != 0 && Report->IsDuplicateId(id)) {
+        // The name the resolved reference gives: "\12:Name".
+        QString target = now;
+        if (const qsizetype colon = now.indexOf(u':'); colon >= 0) {
+            target = now.mid(colon + 1);
+            if (const qsizetype slash = target.indexOf(u'\\'); slash >= 0)
+                target.truncate(slash);
+        }
+        Report->LinkToDuplicateId(ref.Object, propName, id, target, ref.Position);
+    }
 }
 
 bool TPropRefList::AddIdTranslation(int32_t oldId, int32_t newId)
@@ -360,12 +396,15 @@ void TPropRefList::ResolveAll()
         if (list) {
             // A handler told of the value may free the list's object.
             TLiveGuard listAlive(list->FLive);
+            TLiveGuard propAlive(ref.Prop->LiveTracker());
             list->AttachRefList(this);
             TScopeGuard detach([list, &listAlive] {
                 if (listAlive)
                     list->DetachRefList();
             });
             ref.Prop->SetPropValue(ref.Name, ref.Value);
+            if (Report && listAlive && propAlive)
+                NoteResolved(ref);
         } else {
             ref.Prop->SetPropValue(ref.Name, ref.Value);
         }

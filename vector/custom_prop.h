@@ -31,6 +31,7 @@ class TCanvas;
 class TFlexFiler;
 class TPropList;
 class TPropRefList;
+class TFlexLoadReport;
 
 // Style bits of a property.
 enum TPropStyleBit : uint8_t {
@@ -165,6 +166,7 @@ protected:
 
 private:
     friend class TPropList;
+    friend class TPropRefList;
     void ResolveEditForm() const;
     uint8_t ResolveStyle() const;
 
@@ -216,13 +218,19 @@ public:
     void RemoveRefsOf(const TPropList* list);
     void Clear();
     int Count() const { return static_cast<int>(FRefs.size()); }
+    // Where references that name nothing, or an ID two objects of the load
+    // held, are noted (none: they are dropped without a word).
+    TFlexLoadReport* Report = nullptr;
 
 private:
     struct TRef {
         TCustomProp* Prop;
         QString Name;
         TVariant Value;
+        QString Object;   // with a report: the object whose block held it
+        QString Position; // and where
     };
+    void NoteResolved(const TRef& ref);
     std::vector<TRef> FRefs;
     TIdPool FKeptIds;
     std::unordered_map<int32_t, int32_t> FTranslations;
@@ -383,6 +391,10 @@ private:
     // block is then read past to its end.
     bool LoadBlock(TFlexFiler& filer, TCustomProp* prop);
     bool LoadValueLine(TFlexFiler& filer, const QString& line, TCustomProp* parent);
+    // SetValue of a value read from filer; a value the property refuses is
+    // noted in the filer's load report (when it has one) instead of raising.
+    bool SetLoadedValue(TFlexFiler& filer, TCustomProp* prop, const QString& name, const TVariant& value);
+    [[noreturn]] static void ValueTooLarge(TFlexFiler& filer, QStringView name);
 
     TLiveTracker FLive;
     TObject* FOwner;

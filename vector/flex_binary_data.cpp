@@ -387,6 +387,8 @@ bool TFlexBinaryData::ReadHeaderRaw(bool stopAtEnd)
                 return false;
             Malformed();
         }
+        FOwner.FRecordOffset = FOwner.ReadPosition();
+        FOwner.FReadBinaryLast = true;
         const char* head = FOwner.ReadSpan(8, FScratch);
         if (!head)
             Malformed();
@@ -395,6 +397,9 @@ bool TFlexBinaryData::ReadHeaderRaw(bool stopAtEnd)
         FHeader.Size = Get32(head + 4);
         if (FHeader.Size < 8)
             Malformed();
+        if (FHeader.Size > TFlexFiler::MaxLineBytes)
+            FOwner.ReadError(QStringLiteral("Запись длиннее %1 МБ: файл поврежден или не является документом")
+                                 .arg(TFlexFiler::MaxLineBytes / (1024 * 1024)));
         const int cmd = FHeader.Command;
         if (cmd == 0 || (cmd > fbcBinaryEnd && cmd < fbcUser))
             Malformed();

@@ -1113,8 +1113,17 @@ void TFlexControl::PropBeforeChanged(TPropList*, TCustomProp* prop)
         FNotifyLink->PropNotify(prop, true);
 }
 
-void TFlexControl::PropChanged(TPropList*, TCustomProp* prop)
+void TFlexControl::NoteUnreadValue(const QString& propName)
 {
+    if (!FUnreadValues.contains(propName))
+        FUnreadValues.append(propName);
+}
+
+void TFlexControl::PropChanged(TPropList* props, TCustomProp* prop)
+{
+    // A value set since the load stands for the one the document lacked.
+    if (!FUnreadValues.isEmpty() && !props->LoadingValue())
+        FUnreadValues.removeAll(props->GetPropName(props->IndexOf(prop)));
     // Notifications and handlers below may free the object (and the property with it).
     TLiveGuard alive(FLive);
     if (IsPositionProp(this, prop)) {

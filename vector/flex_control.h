@@ -23,6 +23,7 @@
 #include "vector/value_props.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -294,6 +295,10 @@ public:
     uint32_t GetID() const;
     // The number of the owner's load that made the object (0: none).
     uint32_t MadeInLoad() const { return FMadeInLoad; }
+    // The properties whose value in the document could not be read (they
+    // kept the value they had); a property set since then leaves the list.
+    const QStringList& UnreadValues() const { return FUnreadValues; }
+    void NoteUnreadValue(const QString& propName);
     void SetID(uint32_t value);
     QString GetName() const;
     void SetName(const QString& value);
@@ -446,6 +451,7 @@ private:
     uint8_t FState = fsCreating;
     // The number of the panel's load that made the object (0: none).
     uint32_t FMadeInLoad = 0;
+    QStringList FUnreadValues;
     // Construct is making the object: a Free then only marks it (FFreedWhileMade)
     // and Construct frees it when the making is done.
     bool FMaking = false;

@@ -7,6 +7,7 @@
 #include "vector/flex_filer.h"
 #include "vector/flex_grid.h"
 #include "vector/flex_history.h"
+#include "vector/flex_load_report.h"
 #include "vector/flex_utils.h"
 
 #include <algorithm>
@@ -101,8 +102,17 @@ bool TFlexControlOwner::ChangeControlID(TFlexControl* control, uint32_t oldId)
         accepted = !readOnly;
     }
     FileControlId(control);
-    if (IsLoading() && newId != 0)
+    if (IsLoading() && newId != 0) {
+        if (held != newId)
+            if (TFlexLoadReport* report = ActiveLoadReport()) {
+                if (newId <= static_cast<uint32_t>(INT32_MAX))
+                    report->DuplicateId(control->GetName(), newId, held);
+                else
+                    report->RefusedValue(QStringLiteral("ID"), QString::number(newId),
+                                         QStringLiteral("ID больше %1").arg(INT32_MAX), QString::number(held));
+            }
         control->Props().AddIdTranslation(static_cast<int32_t>(newId), static_cast<int32_t>(held));
+    }
     return accepted;
 }
 

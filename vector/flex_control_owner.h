@@ -34,6 +34,7 @@ class TFlexFiler;
 class TFlexGrid;
 class TFlexLayer;
 class TFlexLayers;
+class TFlexLoadReport;
 class TFlexPaintIndex;
 class TFlexPanelHistory;
 class TFlexSchemes;
@@ -117,6 +118,9 @@ public:
     virtual bool FreeingDocument() const { return false; }
     // The references a load queues until it ends (none: set at once).
     virtual TPropRefList* RefList() const { return nullptr; }
+    // Where a document load in progress notes what it passes over or puts
+    // right (none: no such load, or nobody reads it).
+    virtual TFlexLoadReport* ActiveLoadReport() const { return nullptr; }
     // A child object from its block in the filer (header is the block's
     // first line); none when nothing was made. An owner that makes no
     // objects from blocks passes the block over.

@@ -207,6 +207,15 @@ void TFlexFiler::WriteError(const QString& msg)
     throw EWriteError(msg.isEmpty() ? QString::fromLatin1(SStreamWriteError) : msg);
 }
 
+QString TFlexFiler::PositionText() const
+{
+    if (FReadBinaryLast && FRecordOffset >= 0)
+        return QStringLiteral("байт %1").arg(FRecordOffset);
+    if (FLineNumber > 0)
+        return QStringLiteral("строка %1").arg(FLineNumber);
+    return QString();
+}
+
 int64_t TFlexFiler::GetStreamSize()
 {
     const int64_t pos = FStream.Position();
@@ -254,6 +263,8 @@ bool TFlexFiler::ReadTextLine(QString& line)
             break;
     }
 
+    ++FLineNumber;
+    FReadBinaryLast = false;
     const char* start = FBuffer.get() + FBufferPos;
     const char* end = FBuffer.get() + FBufferCount;
     const char* stop = FindLineEnd(start, end);
@@ -274,6 +285,10 @@ bool TFlexFiler::ReadTextLine(QString& line)
             const char* s = FBuffer.get();
             const char* e = s + FBufferCount;
             const char* f = FindLineEnd(s, e);
+            if (FLineBytes.size() + (f - s) > MaxLineBytes)
+                ReadError(QStringLiteral("Строка %1 длиннее %2 МБ: файл поврежден или не является документом")
+                              .arg(FLineNumber)
+                              .arg(MaxLineBytes / (1024 * 1024)));
             FLineBytes.append(s, f - s);
             FBufferPos = static_cast<int32_t>(f - s);
             ended = f < e;
@@ -534,6 +549,9 @@ void TFlexFiler::Rewind()
     FStreamPosAfterFill = 0;
     FBufferPos = 0;
     FBufferCount = 0;
+    FLineNumber = 0;
+    FRecordOffset = -1;
+    FReadBinaryLast = false;
     FSaved = 0;
     FProcess = ppUnknown;
 }

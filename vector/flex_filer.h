@@ -14,6 +14,7 @@ namespace varnex {
 
 class TFlexBinaryData;
 class TFlexFiler;
+class TFlexLoadReport;
 
 // What a filer is used for; passed to the progress handler.
 enum TFlexFilerProcess { ppUnknown, ppLoad, ppSave, ppCopy };
@@ -66,6 +67,10 @@ class TFlexFiler : public TObject {
     VARNEX_CLASS(TFlexFiler, TObject)
 public:
     static constexpr int BufferSize = 65536;
+    // The longest line of the text form, and the largest record of the binary
+    // form, read: a file with no line ends (or damaged sizes) ends with an
+    // error instead of growing one line until memory runs out.
+    static constexpr int64_t MaxLineBytes = 64 * 1024 * 1024;
 
     // The stream is not owned and never closed. Total starts as the stream's
     // size. NoBinary forbids entering binary mode.
@@ -137,6 +142,17 @@ public:
     // The stream's size (seek to the end and back).
     int64_t GetStreamSize();
 
+    // Where the last line (text form: its number, from 1) or record (binary
+    // form: the offset of its first byte, from 0) that was read stood.
+    int64_t LineNumber() const { return FLineNumber; }
+    int64_t RecordOffset() const { return FRecordOffset; }
+    // "строка N" or "байт N" of what was read last ("" before any reading).
+    QString PositionText() const;
+    // The offset in the stream of the next byte to read.
+    int64_t ReadPosition() const { return FStreamPosAfterFill - FBufferCount + FBufferPos; }
+    // Where a load notes what it passed over or put right (none: nothing noted).
+    TFlexLoadReport* Report = nullptr;
+
     TStream& Stream() const { return FStream; }
     int64_t Total() const { return FTotal; }
     void SetTotal(int64_t value) { FTotal = value; }
@@ -194,6 +210,9 @@ private:
     QByteArray FWriteBytes; // scratch for writing
     QString FWriteLine;     // a line being built by the filer
     QString FLineBuffer;    // a line being built by a caller
+    int64_t FLineNumber = 0;
+    int64_t FRecordOffset = -1;
+    bool FReadBinaryLast = false; // what was read last was a binary record
     const char* FClassNameKey = nullptr; // the class name last written, and its text
     QString FClassName;
 };

@@ -525,6 +525,8 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         name = filer.BinaryData()->GetKeyText(0).trimmed();
         className = filer.BinaryData()->GetKeyText(1).trimmed();
     } else if (!SplitHeader(header, name, className)) {
+        if (TFlexLoadReport* report = ActiveLoadReport())
+            report->MalformedObject(header);
         filer.SkipBlock();
         return nullptr;
     }
@@ -536,6 +538,8 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     }
     TFlexControlClass cls = FLastClass;
     if (!cls) {
+        if (TFlexLoadReport* report = ActiveLoadReport())
+            report->UnknownClass(className, name);
         filer.SkipBlock();
         return nullptr;
     }
@@ -591,11 +595,15 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
         return nullptr;
     }
     if (refused) {
+        if (TFlexLoadReport* report = ActiveLoadReport())
+            report->MisplacedObject(name, isLayer ? QStringLiteral("слой") : isScheme ? QStringLiteral("лист")
+                                                                                  : QStringLiteral("объект"));
         control.reset();
         filer.SkipBlock();
         return nullptr;
     }
     try {
+        TFlexLoadReport::TObjectScope reportScope(ActiveLoadReport(), name);
         control->LoadFromFiler(filer);
     } catch (...) {
         // The object goes with its properties: references they wait for are
@@ -790,6 +798,24 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
     }
     TValueRestorer<int> loadMode(LoadMode, mode);
     filer.SetTotal(filer.GetStreamSize());
+    // What a document load passes over or puts right is noted for the reader
+    // of the document (until the references are set, at the load's end).
+    const bool reporting = document && outermost;
+    if (reporting) {
+        FLoadReport.Clear();
+        FLoadReport.SetFiler(&filer);
+        filer.Report = &FLoadReport;
+        FRefList->Report = &FLoadReport;
+        FReporting = true;
+    }
+    TScopeGuard stopReporting([this, reporting, &filer] {
+        if (!reporting)
+            return;
+        FReporting = false;
+        FRefList->Report = nullptr;
+        filer.Report = nullptr;
+        FLoadReport.SetFiler(nullptr);
+    });
 
     TFlexControl* parent = nullptr;
     TValueRestorer<bool> loadingDocument(FLoadingDocument, FLoadingDocument || document);
@@ -925,7 +951,21 @@ void TFlexPanel::LoadFromFile(const QString& fileName)
 {
     TFileStream stream(fileName, TFileMode::fmOpenRead);
     std::unique_ptr<TFlexFiler> filer = CreateFiler(stream, ppLoad, false);
-    LoadFromFiler(*filer, 0);
+    try {
+        LoadFromFiler(*filer, 0);
+    } catch (const Exception& e) {
+        // Where the reading stopped: the file, the object being read and the
+        // line (the text form) or byte (the binary form).
+        QStringList where;
+        if (!FLoadReport.FailedObject().isEmpty())
+            where.append(QStringLiteral("объект «%1»").arg(FLoadReport.FailedObject()));
+        if (const QString at = filer->PositionText(); !at.isEmpty())
+            where.append(at);
+        QString text = QStringLiteral("Не удалось прочитать документ «%1»: %2").arg(fileName, e.Message());
+        if (!where.isEmpty())
+            text += QStringLiteral(" (") + where.join(QStringLiteral(", ")) + u')';
+        throw EReadError(text);
+    }
 }
 
 void TFlexPanel::SaveToFile(const QString& fileName)

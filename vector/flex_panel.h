@@ -14,6 +14,7 @@
 #include "vector/flex_control_owner.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_grid.h"
+#include "vector/flex_load_report.h"
 #include "vector/flex_tool_state.h"
 #include "vector/flex_tool_types.h"
 #include "vector/flex_types.h"
@@ -207,7 +208,14 @@ public:
     virtual void LoadFromFiler(TFlexFiler& filer, int mode);
     // A filer whose progress reaches OnProgress; for ppSave and ppCopy in the binary form when asked.
     std::unique_ptr<TFlexFiler> CreateFiler(TStream& stream, TFlexFilerProcess process, bool binary);
+    // A failure raises EReadError naming the file, the object and the line
+    // (byte) where the reading stopped; what the load passed over or put
+    // right is in LoadReport().
     void LoadFromFile(const QString& fileName);
+    // What the last document load passed over or put right (empty: nothing).
+    const TFlexLoadReport& LoadReport() const { return FLoadReport; }
+    // The report of the document load in progress (none otherwise).
+    TFlexLoadReport* ActiveLoadReport() const override { return FReporting ? &FLoadReport : nullptr; }
     // Written beside the file and put in its place only when complete; Modified
     // is cleared only then, a failure leaves the old file and Modified as they were.
     void SaveToFile(const QString& fileName);
@@ -667,6 +675,8 @@ private:
     TFlexControlClass FLastClass = nullptr;
     bool FResolvingReferences = false;
     bool FFreeingDocument = false;
+    mutable TFlexLoadReport FLoadReport;
+    bool FReporting = false;
     // A whole document is being loaded: objects are not repainted one by one.
     bool FLoadingDocument = false;
     int FSelectionUpdateCounter = 0;

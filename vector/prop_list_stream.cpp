@@ -4,9 +4,12 @@
 
 #include "vector/custom_prop.h"
 
+#include "platform/exceptions.h"
 #include "platform/scope_guard.h"
 #include "vector/flex_binary_data.h"
+#include "vector/flex_control.h"
 #include "vector/flex_filer.h"
+#include "vector/flex_load_report.h"
 #include "vector/prop_value.h"
 #include "vector/text_utils.h"
 #include "vector/value_props.h"
@@ -338,6 +341,8 @@ void TPropList::LoadProperty(TFlexFiler& filer, const QString& line)
         TFlexBinaryData& data = *filer.BinaryData();
         if (data.Command() == fbcComplex) {
             TCustomProp* prop = GetPropByName(data.GetKeyText(0));
+            if (!prop && filer.Report)
+                filer.Report->UnknownProperty(data.GetKeyText(0));
             if (!prop || prop->PropType() != ptComplex)
                 filer.SkipBlock();
             else
@@ -349,15 +354,19 @@ void TPropList::LoadProperty(TFlexFiler& filer, const QString& line)
             const int code = data.ReadPropValue(value);
             // Found before the queued lines are read past (the record's keys stay).
             TCustomProp* prop = GetPropByName(data.GetKeyView(0));
+            if (!prop && filer.Report)
+                filer.Report->UnknownProperty(data.GetKeyText(0));
             if (code >= 0)
                 SkipQueuedLines(filer, code, value);
             if (prop && TFlexBinaryData::IsCarriedValue(code, value))
-                SetValue(prop, QString(), value);
+                SetLoadedValue(filer, prop, QString(), value);
             return;
         }
     }
     if (IsKeywordLine(line, fkProperty)) {
         TCustomProp* prop = GetPropByName(BlockName(line));
+        if (!prop && filer.Report)
+            filer.Report->UnknownProperty(BlockName(line));
         if (!prop || prop->PropType() != ptComplex)
             filer.SkipBlock();
         else
@@ -401,7 +410,8 @@ bool TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
             case fbcProperty: {
                 TVariant value;
                 const int code = data.ReadPropValue(value);
-                if (TFlexBinaryData::IsCarriedValue(code, value) && !SetValue(prop, data.GetKeyText(0), value))
+                if (TFlexBinaryData::IsCarriedValue(code, value) &&
+                    !SetLoadedValue(filer, prop, data.GetKeyText(0), value))
                     return gone();
                 break;
             }
@@ -453,11 +463,15 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
         if (!text.endsWith(u')')) {
             QStringList items;
             QString next;
+            int64_t size = 0;
             for (;;) {
                 const bool more = filer.ReadLine(next);
                 if (!more && next.isEmpty())
                     break;
                 QString item = Trimmed(next);
+                size += item.size();
+                if (size > TFlexFiler::MaxLineBytes)
+                    ValueTooLarge(filer, nameView);
                 const bool last = item.endsWith(u')');
                 if (last)
                     item = TrimmedRight(item.chopped(1));
@@ -482,6 +496,8 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
                 if (last)
                     hex.chop(1);
                 AppendHex(bytes, hex);
+                if (bytes.size() > TFlexFiler::MaxLineBytes)
+                    ValueTooLarge(filer, nameView);
                 if (last || !more)
                     break;
             }
@@ -492,8 +508,11 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
         value = TVariant(text.mid(1, text.size() - 2).toString());
     } else if (!parent) {
         TCustomProp* prop = GetPropByName(nameView);
-        if (!prop)
+        if (!prop) {
+            if (filer.Report)
+                filer.Report->UnknownProperty(nameView.toString());
             return true;
+        }
         // An integer property takes its decimal as a number (what it would
         // make of the text), without a text of its own; any other text, and
         // a number out of the property's range, goes as text.
@@ -505,7 +524,7 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
             if (const std::optional<int64_t> n = PlainDecimal(text); n && *n >= low && *n <= high)
                 return SetValue(prop, QString(), TVariant::Int64(*n));
         }
-        return SetValue(prop, QString(), TVariant(text.toString()));
+        return SetLoadedValue(filer, prop, QString(), TVariant(text.toString()));
     } else {
         value = TVariant(text.toString());
     }
@@ -513,13 +532,58 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
     if (parent) {
         // The table's name serves when the line spells it the same: no text of its own.
         const TPublishedProp* d = parent->FindPublished(nameView);
-        if (!d)
+        if (!d) {
+            if (filer.Report)
+                filer.Report->UnknownProperty(nameView.toString());
             return true;
-        return SetValue(parent, d->Name == nameView ? d->Name : nameView.toString(), value);
+        }
+        return SetLoadedValue(filer, parent, d->Name == nameView ? d->Name : nameView.toString(), value);
     }
     if (TCustomProp* prop = GetPropByName(nameView))
-        return SetValue(prop, QString(), value);
+        return SetLoadedValue(filer, prop, QString(), value);
+    if (filer.Report)
+        filer.Report->UnknownProperty(nameView.toString());
     return true;
+}
+
+bool TPropList::SetLoadedValue(TFlexFiler& filer, TCustomProp* prop, const QString& name, const TVariant& value)
+{
+    if (!filer.Report)
+        return SetValue(prop, name, value);
+    // A value the property cannot take leaves it as it was: the load goes on
+    // and its report names the value.
+    TLiveGuard listAlive(FLive);
+    TLiveGuard propAlive(prop->FLive);
+    try {
+        return SetValue(prop, name, value);
+    } catch (const EConvertError& e) {
+        if (!listAlive || !propAlive)
+            throw;
+        QString propName = name.isEmpty() ? GetPropName(IndexOf(prop)) : name;
+        QString kept;
+        try {
+            kept = name.isEmpty() ? prop->GetDisplayValue() : VarToStr(prop->GetPropValue(name));
+        } catch (const Exception&) {
+        }
+        QString valueText;
+        try {
+            valueText = VarToStr(value);
+        } catch (const Exception&) {
+        }
+        filer.Report->RefusedValue(propName, valueText, e.Message(), kept);
+        if (auto* control = dynamic_cast<TFlexControl*>(Owner()); control && name.isEmpty())
+            control->NoteUnreadValue(propName);
+        return true;
+    }
+}
+
+void TPropList::ValueTooLarge(TFlexFiler& filer, QStringView name)
+{
+    const QString text = QStringLiteral("Значение свойства «%1» длиннее %2 МБ: файл поврежден")
+                             .arg(name.toString())
+                             .arg(TFlexFiler::MaxLineBytes / (1024 * 1024));
+    filer.ReadError(text);
+    throw EReadError(text); // an override that returned
 }
 
 // ---------------------------------------------------------------------------

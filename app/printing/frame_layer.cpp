@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace varnex {
@@ -19,6 +21,9 @@ namespace varnex {
 namespace {
 
 const int32_t BorderInset = MmToDocUnits(5);
+
+bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+int32_t ClampedInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The top-level controls of every scheme page on the layer.
 std::vector<TFlexControl*> ControlsOnLayer(TFlexPanel* panel, TFlexLayer* layer)
@@ -148,7 +153,9 @@ bool LoadRamkaTemplate(TFlexPanel* panel, TFlexLayer* layer, const QString& file
     TFlexLibItem* item = library ? library->GetItem(0) : nullptr;
     if (!item || item->GetChildCount() == 0)
         return false;
-    int32_t width = item->GetWidth(), height = item->GetHeight();
+    // Sizes and places in 64 bits: a template's parts may lie anywhere in
+    // the 32-bit range, and a title block that ends outside it is not placed.
+    int64_t width = item->GetWidth(), height = item->GetHeight();
     if (width <= 0 || height <= 0) {
         // An item without a size of its own: the bounds of its parts.
         TRect bounds = item->GetChild(0)->GetDocRect();
@@ -157,9 +164,13 @@ bool LoadRamkaTemplate(TFlexPanel* panel, TFlexLayer* layer, const QString& file
             bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top), std::max(bounds.Right, r.Right),
                       std::max(bounds.Bottom, r.Bottom)};
         }
-        width = bounds.Right - bounds.Left;
-        height = bounds.Bottom - bounds.Top;
+        width = int64_t{bounds.Right} - bounds.Left;
+        height = int64_t{bounds.Bottom} - bounds.Top;
     }
+    const int64_t left64 = int64_t{panel->DocWidth()} - width - BorderInset + 100;
+    const int64_t top64 = int64_t{panel->DocHeight()} - height - BorderInset + 100;
+    if (!FitsInt32(left64) || !FitsInt32(top64))
+        return false;
 
     TFlexLayer* activeLayer = panel->ActiveLayer();
     const bool selectable = layer->GetSelectable();
@@ -167,8 +178,8 @@ bool LoadRamkaTemplate(TFlexPanel* panel, TFlexLayer* layer, const QString& file
     layer->SetResizable(true);
     layer->SetSelectable(true);
     panel->SetActiveLayer(layer);
-    const int32_t left = panel->DocWidth() - width - BorderInset + 100;
-    const int32_t top = panel->DocHeight() - height - BorderInset + 100;
+    const auto left = static_cast<int32_t>(left64);
+    const auto top = static_cast<int32_t>(top64);
     const bool placed = InsertLibItem(item, panel, left, top);
     panel->UnselectAll();
     if (placed)
@@ -192,8 +203,8 @@ void MoveTitleBlock(TFlexPanel* panel, TFlexLayer* layer, TFlexControl* titleBox
 {
     if (!panel || !layer || !titleBox)
         return;
-    const int32_t dx = panel->DocWidth() - titleBox->GetWidth() - BorderInset - titleBox->GetLeft();
-    const int32_t dy = panel->DocHeight() - titleBox->GetHeight() - BorderInset - titleBox->GetTop();
+    const int64_t dx = int64_t{panel->DocWidth()} - titleBox->GetWidth() - BorderInset - titleBox->GetLeft();
+    const int64_t dy = int64_t{panel->DocHeight()} - titleBox->GetHeight() - BorderInset - titleBox->GetTop();
     if (dx == 0 && dy == 0)
         return;
     // Positions on a layer that is not movable are read-only.
@@ -201,8 +212,8 @@ void MoveTitleBlock(TFlexPanel* panel, TFlexLayer* layer, TFlexControl* titleBox
     layer->SetMoveable(true);
     for (TFlexControl* control : ControlsOnLayer(panel, layer))
         if (IsFramePiece(control)) {
-            control->SetLeft(control->GetLeft() + dx);
-            control->SetTop(control->GetTop() + dy);
+            control->SetLeft(ClampedInt32(control->GetLeft() + dx));
+            control->SetTop(ClampedInt32(control->GetTop() + dy));
         }
     layer->SetMoveable(moveable);
 }

@@ -2,6 +2,7 @@
 
 #include "app/report/docx_writer.h"
 #include "platform/exceptions.h"
+#include "platform/file_write.h"
 #include "platform/scope_guard.h"
 #include "platform/streams.h"
 
@@ -11,9 +12,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QStringEncoder>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -100,27 +102,18 @@ public:
         FTemp = info.dir().filePath(QStringLiteral(".%1.%2.part")
                                         .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
     }
-    ~TReplacingFile()
-    {
-        if (!FDone)
-            QFile::remove(FTemp);
-    }
+    ~TReplacingFile() { QFile::remove(FTemp); }
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
     const QString& TempPath() const { return FTemp; }
-    void Commit()
-    {
-        // rename() replaces an existing target in one step.
-        if (std::rename(QFile::encodeName(FTemp).constData(), QFile::encodeName(FTarget).constData()) != 0)
-            throw EWriteError(QStringLiteral("Не удалось записать файл \"%1\"").arg(FTarget));
-        FDone = true;
-    }
+    // The finished file takes the target's place by the rule of every file
+    // the program writes (through a link, keeping permissions and hard links).
+    void Commit() { WriteFileBytes(FTarget, ReadFileBytes(FTemp)); }
 
 private:
     QString FTarget;
     QString FTemp;
-    bool FDone = false;
 };
 
 } // namespace
@@ -167,17 +160,10 @@ static void CheckReportTarget(const QString& path)
 void WriteReportTextFile(const TReportTable& table, const QString& path)
 {
     CheckReportTarget(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Не удалось создать файл \"%1\": %2").arg(path, file.errorString()));
-    try {
-        WriteReportText(table, file);
-    } catch (const Exception& e) {
-        file.cancelWriting();
-        throw EWriteError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, e.Message()));
-    }
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, file.errorString()));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteReportText(table, buffer);
+    WriteFileBytes(path, buffer.data());
 }
 
 // ---------------------------------------------------------------------------
@@ -281,7 +267,13 @@ void WriteReportDocx(const TReportTable& table, const QString& path)
     doc.AddTable(ReportColumnCount, rows, widths);
     CheckReportTarget(path);
     TReplacingFile out(path);
-    doc.Save(out.TempPath());
+    try {
+        doc.Save(out.TempPath());
+    } catch (const Exception&) {
+        // The message names the file asked for, not the temporary beside it.
+        throw EWriteError(QStringLiteral("Не удалось записать файл «%1»: %2")
+                              .arg(path, WriteFailureCause(errno, QStringLiteral("ошибка записи"))));
+    }
     out.Commit();
 }
 

@@ -32,6 +32,9 @@ public:
     // The window closes without the question about a modified document (its
     // edits were kept elsewhere): a close that cannot wait for an answer.
     void AnswerCloseQuestion() { FAnswered = true; }
+    // The file the document came from held what the load passed over or put
+    // right (a save over that file loses it): a save over it asks first.
+    bool PartlyRead = false;
     // The print scale of the document (per cent), kept between print runs.
     int PrintScale = 100;
     // The main window goes first: the window reports to it no more.

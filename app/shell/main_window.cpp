@@ -1039,6 +1039,7 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
             return nullptr;
         }
         child->SetFileName(fullPath);
+        child->PartlyRead = !panel->LoadReport().IsEmpty();
         // A file without a scheme gets one: the drawing goes into it.
         if (!panel->ActiveScheme()) {
             TFlexCustomScheme* scheme = panel->Schemes()->GetChildCount() > 0
@@ -1088,6 +1089,9 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
     ChildActivated(child);
     FRecent->Open(fullPath);
     RequestUpdate();
+    // What the file held that the load passed over or put right, in one message.
+    if (child->PartlyRead)
+        TUserFeedback::ShowError(panel->LoadReport().Message(fullPath));
     return child;
 }
 
@@ -1255,12 +1259,20 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
                     return false;
                 }
     }
+    // A document read only in part is not written over its file without a word.
+    if (child->PartlyRead && !child->FileName().isEmpty() && QFileInfo(path).canonicalFilePath() == child->FileName() &&
+        !TUserFeedback::AskYesNo(
+            QStringLiteral("Документ «%1» был прочитан не полностью: при сохранении поверх этого файла "
+                           "пропущенное при чтении будет потеряно.\nСохранить поверх исходного файла?")
+                .arg(child->FileName())))
+        return false;
     try {
         child->Panel()->SaveToFile(path);
     } catch (const Exception& e) {
         ShowUserMessage(FileErrorMessage(path, TFileAction::Write, e));
         return false;
     }
+    child->PartlyRead = false;
     const QString saved = QFileInfo(path).canonicalFilePath();
     if (saved != child->FileName()) {
         if (!child->FileName().isEmpty())

@@ -243,6 +243,20 @@ bool TVirtMash::BuildNetwork()
         FRecordsScheme = Panel;
         Panel->BuildElements(*Params, Branches, Nodes, GroundRef);
     }
+    // An impedance whose admittance a double cannot hold (a length or a
+    // resistance beyond any network's) would leave the matrix singular with
+    // no word of whose value it is: the element is named instead.
+    for (TVirtBranch* b : Branches) {
+        const double z = std::hypot(b->Z.Re, b->Z.Im);
+        if (std::isfinite(b->Z.Re) && std::isfinite(b->Z.Im) && z <= VirtMaxBranchImpedance)
+            continue;
+        AddMessage(Params->Errors,
+                   QString::fromUtf8("e00Сопротивление элемента вне пределов расчета Z=") + FormatInvariantFloat(z) +
+                       QString::fromUtf8(" Ом"),
+                   b->Owner);
+    }
+    if (Params->Errors.Count() > 0)
+        return false;
     for (TVirtBranch* b : Branches)
         if (HasFlag(b->Flags, bfSource))
             Sources.push_back(TVirtSource{ComplexZero, b, b->Node1, 0});

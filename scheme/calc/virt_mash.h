@@ -108,6 +108,9 @@ inline constexpr double VirtZeroImpedanceAdmittance = 1000000.0;
 inline constexpr double VirtFaultAdmittance = 1e12;
 inline constexpr double VirtTwoPhaseRatio = 0.7835467939002064;
 inline constexpr double VirtVoltageThreshold = 1e-4;
+// The largest branch impedance (ohm) the network takes: its square, and so its
+// admittance, is still an ordinary double.
+inline constexpr double VirtMaxBranchImpedance = 1e150;
 // The network is numerically singular when one step of refinement moves a normal
 // voltage by more than this share of the base EMF.
 inline constexpr double VirtSingularChange = 1e-2;

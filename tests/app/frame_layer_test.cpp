@@ -4,6 +4,7 @@
 #include "app/printing/frame_layer.h"
 #include "app/printing/title_block_template.h"
 #include "platform/bitmap.h"
+#include "platform/streams.h"
 #include "scheme/program_paths.h"
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_primitives.h"
@@ -184,6 +185,28 @@ TEST_F(FrameLayer, MissingOrUnsafeTemplateLeavesOnlyTheBorder)
         EXPECT_EQ(Frame->GetHint(), QString());
     }
     EXPECT_FALSE(LoadRamkaTemplate(Panel.get(), Frame, Template("Missing")));
+}
+
+// A title block whose pieces stand at the far ends of the 32-bit range (a
+// damaged document, an extreme template): the move to the sheet's corner is
+// worked out without overflow and brings them there.
+TEST_F(FrameLayer, TitleBlockFromTheEndsOfTheRangeMovesToTheCorner)
+{
+    CreateSheetBorder(Panel.get(), Frame);
+    ASSERT_TRUE(LoadRamkaTemplate(Panel.get(), Frame, Template("Form1")));
+    TRBox* box = TitleBox();
+    ASSERT_NE(box, nullptr);
+    for (const int32_t left : {INT32_MIN, INT32_MAX - 1000}) {
+        SCOPED_TRACE(left);
+        Frame->SetMoveable(true);
+        Frame->SetResizable(true);
+        box->SetWidth(1000);
+        box->SetLeft(left);
+        Frame->SetMoveable(false);
+        Frame->SetResizable(false);
+        MoveTitleBlock(Panel.get(), Frame, box);
+        EXPECT_EQ(box->GetLeft() + box->GetWidth(), Panel->DocWidth() - MmToDocUnits(5));
+    }
 }
 
 TEST(FrameLayerNames, NoneSpellingsAndPlainNames)

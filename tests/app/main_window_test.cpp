@@ -269,6 +269,48 @@ TEST_F(MainWindowTest, OpeningAnOpenFileBringsItsWindowForward)
     EXPECT_EQ(Window->Documents().size(), 2u);
 }
 
+// A document whose file holds objects this program does not know opens with
+// one message that lists them; a save over that file asks first, and a No
+// leaves the file as it was.
+TEST_F(MainWindowTest, APartlyReadDocumentIsToldOnceAndNotSavedOverWithoutAQuestion)
+{
+    const QString file = DocumentFile(QStringLiteral("part.vxm"), 3);
+    QByteArray bytes = ReadFileBytes(file);
+    const qsizetype end = bytes.lastIndexOf("end");
+    bytes.insert(end, "  object X1: TNoSuchClass\r\n  end\r\n  object X2: TNoSuchClass\r\n  end\r\n");
+    WriteFileBytes(file, bytes);
+    const int line = static_cast<int>(bytes.left(bytes.indexOf("object X1")).count('\n')) + 1;
+    TfmChild* child = Window->OpenDocument(file);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0].toStdString(),
+              QStringLiteral("Документ «%1» прочитан не полностью. Пропущено или исправлено:\n"
+                             "- пропущены объекты неизвестного класса «TNoSuchClass»: 2 (первый — «X1» (строка %2))\n"
+                             "При сохранении поверх этого файла пропущенное будет потеряно: программа спросит "
+                             "подтверждение.")
+                  .arg(QFileInfo(file).canonicalFilePath())
+                  .arg(line)
+                  .toStdString());
+    QStringList asked;
+    bool answer = false;
+    TUserFeedback::SetQuestionHandler([&](const QString& text, const QString&) {
+        asked << text;
+        return answer;
+    });
+    const auto restore = qScopeGuard([] { TUserFeedback::SetQuestionHandler(nullptr); });
+    EXPECT_FALSE(Window->SaveDocument(child, false));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Документ «%1» был прочитан не полностью")
+                                        .arg(QFileInfo(file).canonicalFilePath())));
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+    answer = true;
+    EXPECT_TRUE(Window->SaveDocument(child, false));
+    EXPECT_FALSE(ReadFileBytes(file).contains("TNoSuchClass"));
+    // What is saved now is the whole document: the next save asks nothing.
+    EXPECT_TRUE(Window->SaveDocument(child, false));
+    EXPECT_EQ(asked.size(), 2);
+}
+
 TEST_F(MainWindowTest, LoadedDocumentsGetTheThreeLayersWithNothingLost)
 {
     for (int layers : {1, 2, 3}) {

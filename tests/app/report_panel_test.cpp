@@ -11,6 +11,7 @@
 #include "app/report/report_panel.h"
 #include "app/common/shell_dialogs.h"
 #include "controls/grid_view.h"
+#include "platform/streams.h"
 #include "platform/user_feedback.h"
 #include "scheme/calc/complex_matrix.h"
 #include "scheme/vx_cable.h"
@@ -46,6 +47,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/sysmacros.h>
 #include <memory>
 
@@ -884,6 +886,36 @@ TEST(ReportFiles, AFailedWriteKeepsTheEarlierFile)
     WriteReportDocx(SampleTable(), path);
     WriteReportDocx(SampleTable(), path);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.docx")});
+}
+
+// Every format writes as every file of the program does: through a link to
+// its target (the link stays), and into a file with another hard link in
+// place (the other name sees the report).
+TEST(ReportFiles, WritesGoThroughLinksAndKeepHardLinks)
+{
+    QTemporaryDir dir;
+    const std::pair<const char*, std::function<void(const QString&)>> writers[] = {
+        {"txt", [](const QString& path) { WriteReportTextFile(SampleTable(), path); }},
+        {"xlsx", [](const QString& path) { WriteReportXlsx(SampleTable(), path); }},
+        {"docx", [](const QString& path) { WriteReportDocx(SampleTable(), path); }},
+    };
+    for (const auto& [suffix, write] : writers) {
+        SCOPED_TRACE(suffix);
+        const QString target = dir.filePath(QStringLiteral("target.") + QLatin1String(suffix));
+        const QString link = dir.filePath(QStringLiteral("link.") + QLatin1String(suffix));
+        const QString other = dir.filePath(QStringLiteral("other.") + QLatin1String(suffix));
+        WriteFileBytes(target, "old");
+        ASSERT_TRUE(QFile::link(target, link));
+        write(link);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        const QByteArray written = ReadFileBytes(target);
+        EXPECT_NE(written, "old");
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
+        write(target);
+        EXPECT_EQ(ReadFileBytes(other), ReadFileBytes(target));
+    }
+    // Nothing was left beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 9);
 }
 
 // A report written onto something that is not a regular file (a pipe, a

@@ -1,0 +1,1 @@
+varnex_add_fuzz(scheme_document_load varnex_scheme)
