@@ -90,7 +90,7 @@ bool TVxCable0::CheckParams(TVirtMashParams& Params)
         return true;
     // The least length typing leaves holds for a length from a file as well.
     return CheckAtLeast(LProp, MinCableLength, Params.Errors, MessageID(),
-                        QStringLiteral("e00Не верно указана длина L="));
+                        QStringLiteral("e00Не верно указана длина L="), QStringLiteral(" м"));
 }
 
 bool TVxCable0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes)
