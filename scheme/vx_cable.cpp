@@ -59,6 +59,10 @@ void TVxCable0::PropStored(TPropList* props, TCustomProp* prop, const QString& s
     TVxLineBase::PropStored(props, prop, subName, isStored);
     if (prop == NProp && subName.isEmpty())
         isStored = NProp->GetValue() != 1;
+    // A length of 0 (one a file gave, refused by the run) is written too: a
+    // file without it would give the class's 100 m on the next load.
+    if (prop == LProp && subName.isEmpty())
+        isStored = true;
 }
 
 QString TVxCable0::GetParamsText() const
@@ -90,7 +94,7 @@ bool TVxCable0::CheckParams(TVirtMashParams& Params)
         return true;
     // The least length typing leaves holds for a length from a file as well.
     return CheckAtLeast(LProp, MinCableLength, Params.Errors, MessageID(),
-                        QStringLiteral("e00Не верно указана длина L="));
+                        QStringLiteral("e00Не верно указана длина L="), QStringLiteral(" м"));
 }
 
 bool TVxCable0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes)

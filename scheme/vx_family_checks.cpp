@@ -1,5 +1,6 @@
 #include "scheme/vx_family_checks.h"
 
+#include "platform/float_text.h"
 #include "platform/format_float.h"
 #include "scheme/calc/virt_mash.h"
 #include "scheme/vx_prop.h"
@@ -27,19 +28,21 @@ bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList
     return added;
 }
 
-bool CheckAtLeast(TPhysProp* prop, double low, TVirtMessageList& errors, int32_t elementId, const QString& text)
+bool CheckAtLeast(TPhysProp* prop, double low, TVirtMessageList& errors, int32_t elementId, const QString& text,
+                  const QString& unit)
 {
     if (prop->GetValue() >= low)
         return false;
-    errors.Add(text + prop->GetDisplayValue(), elementId);
+    errors.Add(text + FormatInvariantFloat(prop->GetValue()) + unit, elementId);
     return true;
 }
 
-bool CheckAtMost(TPhysProp* prop, double high, TVirtMessageList& errors, int32_t elementId, const QString& text)
+bool CheckAtMost(TPhysProp* prop, double high, TVirtMessageList& errors, int32_t elementId, const QString& text,
+                 const QString& unit)
 {
     if (prop->GetValue() <= high)
         return false;
-    errors.Add(text + prop->GetDisplayValue(), elementId);
+    errors.Add(text + FormatInvariantFloat(prop->GetValue()) + unit, elementId);
     return true;
 }
 

@@ -22,12 +22,14 @@ class TVirtMessageList;
 // True when anything was added.
 bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList& errors, int32_t elementId);
 
-// A value below low (or no number): text + its display text into errors, and
-// true. The bound a typed value is put right to holds for one read from a
-// file this way.
-bool CheckAtLeast(TPhysProp* prop, double low, TVirtMessageList& errors, int32_t elementId, const QString& text);
+// A value below low (or no number): text + the value in full (the display
+// text may round it to the bound or to 0) + unit into errors, and true. The
+// bound a typed value is put right to holds for one read from a file this way.
+bool CheckAtLeast(TPhysProp* prop, double low, TVirtMessageList& errors, int32_t elementId, const QString& text,
+                  const QString& unit = QString());
 // The same for a value above high.
-bool CheckAtMost(TPhysProp* prop, double high, TVirtMessageList& errors, int32_t elementId, const QString& text);
+bool CheckAtMost(TPhysProp* prop, double high, TVirtMessageList& errors, int32_t elementId, const QString& text,
+                 const QString& unit = QString());
 
 // "e00Не верно указана мощность активных потерь Pкз=" + the losses' display text.
 void AddLossesError(TVirtMessageList& errors, int32_t elementId, TPhysProp* losses);

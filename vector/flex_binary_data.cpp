@@ -397,9 +397,10 @@ bool TFlexBinaryData::ReadHeaderRaw(bool stopAtEnd)
         FHeader.Size = Get32(head + 4);
         if (FHeader.Size < 8)
             Malformed();
+        // A record larger than any a document holds is damage, whatever
+        // the stream's size: it is not read into memory.
         if (FHeader.Size > TFlexFiler::MaxLineBytes)
-            FOwner.ReadError(QStringLiteral("Запись длиннее %1 МБ: файл поврежден или не является документом")
-                                 .arg(TFlexFiler::MaxLineBytes / (1024 * 1024)));
+            Malformed();
         const int cmd = FHeader.Command;
         if (cmd == 0 || (cmd > fbcBinaryEnd && cmd < fbcUser))
             Malformed();

@@ -125,24 +125,34 @@ TEST(FlexFilerLimits, ALineUnderTheBoundReadsWhole)
     EXPECT_EQ(line, QStringLiteral("end"));
 }
 
-// A record header that claims a body beyond the bound.
+// A record header that claims a body beyond the bound, in a stream that
+// holds that much: refused before anything of the body is read.
 TEST(FlexFilerLimits, ARecordBeyondTheBoundIsRefused)
 {
-    QByteArray bytes("flexbinary\r\n");
+    class TPrefixed : public TEndlessStream {
+    public:
+        TPrefixed(const QByteArray& prefix, int64_t size) : TEndlessStream(size, 0), FPrefix(prefix) {}
+        int64_t Read(void* buffer, int64_t count) override
+        {
+            const int64_t at = Position();
+            const int64_t n = TEndlessStream::Read(buffer, count);
+            for (int64_t i = 0; i < n && at + i < FPrefix.size(); ++i)
+                static_cast<char*>(buffer)[i] = FPrefix.at(static_cast<qsizetype>(at + i));
+            return n;
+        }
+
+    private:
+        QByteArray FPrefix;
+    };
+    QByteArray prefix("flexbinary\r\n");
     const char header[8] = {4, 0, 0, 0, 0, 0, 0, 0x10}; // command 4, no keys, 256 MB
-    bytes.append(header, 8);
-    TMemoryStream stream;
-    stream.LoadFromBytes(bytes);
+    prefix.append(header, 8);
+    TPrefixed stream(prefix, 0x10000000 + 64);
     TFlexFiler filer(stream);
     QString line;
     ASSERT_TRUE(filer.ReadLine(line));
-    try {
-        filer.ReadLine(line);
-        ADD_FAILURE() << "read";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Запись длиннее 64 МБ: файл поврежден или не является документом"));
-    }
-    EXPECT_EQ(filer.PositionText(), QStringLiteral("байт 12"));
+    EXPECT_THROW(filer.ReadLine(line), EReadError);
+    EXPECT_LE(stream.Position(), 2 * TFlexFiler::BufferSize);
 }
 
 } // namespace
