@@ -16,6 +16,9 @@ namespace varnex {
 namespace {
 
 const char* const DriverName = "QIBASE";
+// The engine's text for a file that the engine of another process holds open
+// (isc_already_opened; the status's first code is the general I/O error).
+const char* const HeldByAnotherEngine = "already opened with engine instance";
 
 QString SqlErrorText(const QSqlError& error)
 {
@@ -80,6 +83,13 @@ void TFbDatabase::Open()
     if (!db.open()) {
         const QString reason = SqlErrorText(db.lastError());
         db.close();
+        // The embedded engine holds a file it has open locked against every
+        // other process, whoever runs it and whatever its lock folder.
+        if (reason.contains(QLatin1String(HeldByAnotherEngine), Qt::CaseInsensitive))
+            throw EDatabaseError(QStringLiteral("файл базы данных открыт другой программой (встроенный сервер Firebird "
+                                                "даёт файл только одной программе за раз; закройте её или поставьте "
+                                                "общий справочник на сервер Firebird)\n") +
+                                 reason);
         throw EDatabaseError(reason.isEmpty() ? QStringLiteral("Cannot open the database") : reason);
     }
 }

@@ -2,7 +2,27 @@
 
 #include "database/fb_client.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
 namespace varnex {
+
+QString UseOwnEngineLockFolder()
+{
+    const QString set = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (!set.isEmpty())
+        return set;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    const QString folder = runtime + QStringLiteral("/firebird");
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+    return folder;
+}
 
 TFbEngineAttachment::~TFbEngineAttachment() { Detach(); }
 

@@ -12,9 +12,23 @@
 // wrong. Only for a file of this machine: a server's path starts no engine
 // here.
 
+#include <QString>
+
 #include <string>
 
 namespace varnex {
+
+// Gives the embedded engine a lock folder of this user (FIREBIRD_LOCK) unless
+// the environment names one already: "firebird" in the user's runtime folder,
+// made with access for the user alone. The engine reads the variable when it
+// loads, at the first attachment of the process, so this is called before
+// that and before any other thread runs. The Debian packages leave the
+// engine's own default, /tmp/firebird, to the firebird user and group with
+// mode 0770, where the engine of any other user is refused. Two processes
+// with different lock folders still never share a file: the engine holds the
+// database file itself locked while it has it open. Gives the folder in use;
+// empty when none is set and none could be made (the engine keeps its default).
+QString UseOwnEngineLockFolder();
 
 class TFbEngineAttachment {
 public:

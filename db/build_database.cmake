@@ -3,6 +3,7 @@
 # beside OUT and takes OUT's name only when every statement went through, so a
 # failed build never leaves a half-filled database behind.
 #   -DISQL=<isql-fb> -DSQL_DIR=<folder of schema.sql and catalogue.sql> -DOUT=<path of the .FDB>
+#   [-DLOCK_DIR=<the engine's lock folder when FIREBIRD_LOCK names none>]
 cmake_minimum_required(VERSION 3.25)
 foreach(var ISQL SQL_DIR OUT)
     if(NOT ${var})
@@ -16,7 +17,13 @@ set(tmp "${OUT}.tmp")
 set(script "${OUT}.sql")
 file(REMOVE "${tmp}" "${script}")
 
-# The embedded engine needs no server; text travels as UTF-8.
+# The embedded engine needs no server; text travels as UTF-8. Its lock folder
+# is one of the build's own unless one is named: the engine's default
+# (/tmp/firebird) admits only the firebird user and group.
+if("$ENV{FIREBIRD_LOCK}" STREQUAL "" AND LOCK_DIR)
+    file(MAKE_DIRECTORY "${LOCK_DIR}")
+    set(ENV{FIREBIRD_LOCK} "${LOCK_DIR}")
+endif()
 file(WRITE "${script}" "SET NAMES UTF8;\nSET SQL DIALECT 3;\n")
 file(APPEND "${script}" "CREATE DATABASE '${tmp}' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n")
 file(APPEND "${script}" "SET AUTODDL ON;\n")

@@ -9,7 +9,9 @@
 #include "vector/flex_control.h"
 #include "vector/value_props.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,6 +27,8 @@ TfmDB* fmDB = nullptr;
 namespace {
 
 const QString DefaultsName = QStringLiteral("Default.ini");
+// The catalogue the program folder holds, relative to it.
+const QString DefaultCatalogue = QStringLiteral("base/ELEMENTS.FDB");
 
 // A "caption=key" line's key: a positive integer after trimming, else 0.
 int LineKey(const QString& line)
@@ -69,11 +73,44 @@ QString TfmDB::DatabasePath(const QString& Option)
 {
     QString path = Option.trimmed();
     path.replace(u'\\', u'/');
-    if (path.isEmpty())
-        return ExeDir + QStringLiteral("base/ELEMENTS.FDB");
-    if (TFbDatabase::IsServerPath(path) || QDir::isAbsolutePath(path))
+    if (TFbDatabase::IsServerPath(path))
         return path;
-    return QDir::cleanPath(ExeDir + path);
+    const QString shipped = ExeDir + DefaultCatalogue;
+    if (path.isEmpty())
+        path = shipped;
+    else if (!QDir::isAbsolutePath(path))
+        path = QDir::cleanPath(ExeDir + path);
+    return QDir::cleanPath(path) == QDir::cleanPath(shipped) ? OwnCatalogue(shipped) : path;
+}
+
+QString TfmDB::OwnCatalogueCopyPath()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return data.isEmpty() ? QString() : data + u'/' + DefaultCatalogue;
+}
+
+QString TfmDB::OwnCatalogue(const QString& shipped)
+{
+    const QFileInfo file(shipped);
+    if (!file.isFile() || file.isWritable())
+        return shipped;
+    const QString own = OwnCatalogueCopyPath();
+    if (own.isEmpty())
+        return shipped;
+    if (QFileInfo::exists(own))
+        return own;
+    // Copied under a name of this process and renamed: a start that ends
+    // half-way leaves no half file under the catalogue's name, and of two
+    // starts at once the first rename wins (a rename never replaces a file).
+    const QString part = own + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    const bool made = QDir().mkpath(QFileInfo(own).absolutePath()) && QFile::copy(shipped, part) &&
+                      QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner) && QFile::rename(part, own);
+    QFile::remove(part);
+    if (made || QFileInfo::exists(own))
+        return own;
+    qWarning("The reference database %s could not be copied to %s", qUtf8Printable(shipped), qUtf8Printable(own));
+    return shipped;
 }
 
 bool TfmDB::Connect()

@@ -75,10 +75,18 @@ public:
     // The database path of an option value: "/" for "\", a relative path taken
     // from the program folder, the program folder's base/ELEMENTS.FDB when
     // empty; a server path ("host:path", "host/port:path") as it stands apart
-    // from the separators.
+    // from the separators. The program folder's own catalogue, when this user
+    // may not write it (an installed program), gives the user's private copy
+    // instead (OwnCatalogueCopyPath), made from it when there is none yet;
+    // any other file is used as it is.
     static QString DatabasePath(const QString& Option);
+    // Where the user's copy of the program folder's catalogue lives:
+    // base/ELEMENTS.FDB in the user's data folder.
+    static QString OwnCatalogueCopyPath();
 
 private:
+    static QString OwnCatalogue(const QString& shipped);
+
     struct TTableQuery;
     TTableQuery& QueryFor(const QString& table);
 

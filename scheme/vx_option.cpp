@@ -1,7 +1,5 @@
 #include "scheme/vx_option.h"
 
-#include "scheme/program_paths.h"
-
 #include <QLocale>
 
 namespace varnex {
@@ -13,7 +11,9 @@ QChar SavedDecimalSeparator = QLatin1Char('.');
 TVxOption DefaultOptions()
 {
     TVxOption options;
-    options.BasePath = ExeDir + QStringLiteral("base/ELEMENTS.FDB");
+    // Relative to the program folder, and written back so: a program folder
+    // copied or moved elsewhere opens its own catalogue.
+    options.BasePath = QStringLiteral("base/ELEMENTS.FDB");
     return options;
 }
 

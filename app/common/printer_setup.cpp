@@ -21,6 +21,14 @@ std::unique_ptr<QPrinter>& PrinterHolder()
     return printer;
 }
 
+// A PDF file named in the printer set-up and not printed into yet: the
+// print that follows takes it without asking for a name again.
+bool& PdfFileChosen()
+{
+    static bool chosen = false;
+    return chosen;
+}
+
 // Margins are kept in hundredths of a millimetre.
 constexpr double MarginUnitsPerMm = 100.0;
 
@@ -49,7 +57,11 @@ QPrinter* Printer()
 
 bool PrinterMade() { return PrinterHolder() != nullptr; }
 
-void ResetPrinter() { PrinterHolder().reset(); }
+void ResetPrinter()
+{
+    PrinterHolder().reset();
+    PdfFileChosen() = false;
+}
 
 QStringList InstalledPrinterNames() { return QPrinterInfo::availablePrinterNames(); }
 
@@ -109,11 +121,24 @@ TPrinterDialogs& PrinterDialogs()
 
 bool RunPrinterSetup(QPrinter& printer, QWidget* parent)
 {
-    if (PrinterDialogs().PrinterSetup)
-        return PrinterDialogs().PrinterSetup(printer, parent);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-    return dialog.exec() == QDialog::Accepted;
+    bool accepted = false;
+    if (PrinterDialogs().PrinterSetup) {
+        accepted = PrinterDialogs().PrinterSetup(printer, parent);
+    } else {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (accepted)
+        PdfFileChosen() = PrintsToPdf(printer) && !printer.outputFileName().isEmpty();
+    return accepted;
+}
+
+bool TakeChosenPdfFile(const QPrinter& printer)
+{
+    const bool chosen = PdfFileChosen() && PrintsToPdf(printer) && !printer.outputFileName().isEmpty();
+    PdfFileChosen() = false;
+    return chosen;
 }
 
 bool RunPageSetup(QPrinter& printer, QWidget* parent)

@@ -62,5 +62,8 @@ TPrinterDialogs& PrinterDialogs();
 bool RunPrinterSetup(QPrinter& printer, QWidget* parent);
 bool RunPageSetup(QPrinter& printer, QWidget* parent);
 QString AskPdfFileName(QWidget* parent, const QString& suggested);
+// Whether the printer's PDF file was named in the printer set-up since the
+// last print (that print then asks no name again); the next print asks.
+bool TakeChosenPdfFile(const QPrinter& printer);
 
 } // namespace varnex

@@ -1,7 +1,10 @@
 #include "app/common/shell_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace varnex {
 
@@ -24,8 +27,23 @@ TShellDialogs DesktopDialogs()
         return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
     };
     d.GetSaveFileName = [](QWidget* parent, const QString& filter, const QString& suggested) {
-        // The dialog asks before it overwrites a file.
-        return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+        // The dialog asks before it overwrites a file; knowing the suffix, it
+        // asks about the file that is going to be written, not the bare name typed.
+        QFileDialog dialog(parent, QString(), suggested, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(FilterSuffix(filter));
+        if (!suggested.isEmpty())
+            dialog.selectFile(suggested);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
+    };
+    d.AskOverwrite = [](QWidget* parent, const QString& path) {
+        return QMessageBox::question(parent, QStringLiteral("Varnex"),
+                                     QStringLiteral("Файл [%1] уже существует.\nЗаменить его?")
+                                         .arg(QDir::toNativeSeparators(path)),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     d.ShowMessage = [](QWidget* parent, const QString& text, const QString& title) {
         QMessageBox::information(parent, title, text);
@@ -45,11 +63,27 @@ TShellDialogs& ShellDialogs()
         dialogs.GetOpenFileName = desktop.GetOpenFileName;
     if (!dialogs.GetSaveFileName)
         dialogs.GetSaveFileName = desktop.GetSaveFileName;
+    if (!dialogs.AskOverwrite)
+        dialogs.AskOverwrite = desktop.AskOverwrite;
     if (!dialogs.ShowMessage)
         dialogs.ShowMessage = desktop.ShowMessage;
     return dialogs;
 }
 
 void ResetShellDialogs() { ShellDialogs() = DesktopDialogs(); }
+
+QString FilterSuffix(const QString& filter)
+{
+    static const QRegularExpression onePattern(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)$"));
+    const QRegularExpressionMatch match = onePattern.match(filter.trimmed());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString WithSuffix(const QString& path, const QString& suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty() || QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
 
 } // namespace varnex

@@ -333,9 +333,10 @@ bool TfmPrint::PrintNow()
         TUserFeedback::ShowError(QStringLiteral("Не выбрано ни одной страницы для печати"));
         return false;
     }
-    if (PrintsToPdf(*printer)) {
-        // Every print into a PDF file names its file: a file printed before is
-        // not overwritten unasked.
+    if (PrintsToPdf(*printer) && !TakeChosenPdfFile(*printer)) {
+        // Every print into a PDF file names its file (in the printer set-up
+        // just before, or here): a file printed before is not overwritten
+        // unasked.
         QString suggested = printer->outputFileName();
         if (suggested.isEmpty() && !FTiling.FileName.isEmpty())
             suggested = QFileInfo(FTiling.FileName).completeBaseName() + QStringLiteral(".pdf");

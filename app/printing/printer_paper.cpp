@@ -5,7 +5,9 @@
 #include "vector/flex_panel.h"
 #include "vector/paint_context.h"
 
+#include <QPageLayout>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +36,18 @@ void A4Landscape(TPaperMetrics& paper)
 
 } // namespace
 
+QRect PrintableRectPixels(const QPrinter& printer)
+{
+    // The part of the paper the printer can reach: the whole paper less the
+    // printer's own unprintable edges (none for a PDF file). The margins of
+    // the page set-up do not make the sheet smaller: a drawing brings its
+    // frame and the frame's margins with it.
+    QPageLayout layout = printer.pageLayout();
+    layout.setMode(QPageLayout::StandardMode);
+    layout.setMargins(layout.minimumMargins());
+    return layout.paintRectPixels(printer.resolution());
+}
+
 void ReadPrinterPaper(TPaperMetrics& paper, const QPrinter* printer)
 {
     paper = {};
@@ -41,12 +55,15 @@ void ReadPrinterPaper(TPaperMetrics& paper, const QPrinter* printer)
         A4Landscape(paper);
         return;
     }
-    // The printable area is what the printer's pixels cover; the physical page
-    // comes from the paper rectangle.
-    paper.PageWidthPx = printer->width();
-    paper.PageHeightPx = printer->height();
-    paper.PageWidthMm = printer->widthMM();
-    paper.PageHeightMm = printer->heightMM();
+    QPageLayout layout = printer->pageLayout();
+    layout.setMode(QPageLayout::StandardMode);
+    layout.setMargins(layout.minimumMargins());
+    const QRect printable = PrintableRectPixels(*printer);
+    const QRectF printableMm = layout.paintRect(QPageLayout::Millimeter);
+    paper.PageWidthPx = printable.width();
+    paper.PageHeightPx = printable.height();
+    paper.PageWidthMm = RoundToInt(printableMm.width());
+    paper.PageHeightMm = RoundToInt(printableMm.height());
     if (paper.PageWidthPx <= 0 || paper.PageHeightPx <= 0 || paper.PageWidthMm <= 0 || paper.PageHeightMm <= 0) {
         A4Landscape(paper);
         return;
@@ -54,9 +71,9 @@ void ReadPrinterPaper(TPaperMetrics& paper, const QPrinter* printer)
     paper.PxPerMmX = double(paper.PageWidthPx) / paper.PageWidthMm;
     paper.PxPerMmY = double(paper.PageHeightPx) / paper.PageHeightMm;
     paper.PxPerMm = std::min(paper.PxPerMmX, paper.PxPerMmY);
-    const QRectF phys = printer->paperRect(QPrinter::DevicePixel);
-    paper.PhysWidthPx = RoundToInt(phys.width());
-    paper.PhysHeightPx = RoundToInt(phys.height());
+    const QRect phys = layout.fullRectPixels(printer->resolution());
+    paper.PhysWidthPx = phys.width();
+    paper.PhysHeightPx = phys.height();
     paper.PhysWidthMm = RoundToInt(double(paper.PhysWidthPx) / paper.PageWidthPx * paper.PageWidthMm);
     paper.PhysHeightMm = RoundToInt(double(paper.PhysHeightPx) / paper.PageHeightPx * paper.PageHeightMm);
 }
@@ -105,13 +122,13 @@ void TileAtScale(int32_t scale, const TPaperMetrics& paper, TPaperFlex& tiling)
     tiling.TotalHeightPx = tiling.SheetsDown * tiling.SheetHeightPx;
 }
 
-void PaintSheet(TCanvas& canvas, const TPaperFlex& tiling, int sheet, const TSheetPaint& how)
+void PaintSheet(TCanvas& canvas, const TPaperFlex& tiling, int sheet, const TSheetPaint& how, TPoint at)
 {
     if (!tiling.Panel || sheet < 0 || sheet >= tiling.SheetCount())
         return;
-    TPaintContext context =
-        TPaintContext::Page({0, 0, tiling.SheetWidthPx, tiling.SheetHeightPx}, tiling.PrintZoom,
-                            {tiling.SheetLeft(sheet), tiling.SheetTop(sheet)}, how.Preview, how.PrintBackground);
+    TPaintContext context = TPaintContext::Page(
+        {at.X, at.Y, at.X + tiling.SheetWidthPx, at.Y + tiling.SheetHeightPx}, tiling.PrintZoom,
+        {tiling.SheetLeft(sheet) - at.X, tiling.SheetTop(sheet) - at.Y}, how.Preview, how.PrintBackground);
     context.ClipToRect = true;
     context.Monochrome = how.Monochrome;
     tiling.Panel->PaintDocument(canvas, context);
@@ -146,6 +163,13 @@ int PrintSheets(QPrinter& printer, const TPaperFlex& tiling, const TPrintJob& jo
                 pages.insert(pages.end(), static_cast<size_t>(copies), sheet);
         }
     }
+    // The page is painted from the paper's corner, each sheet where the
+    // printer's reach begins.
+    const bool fullPage = printer.fullPage();
+    const auto restore = qScopeGuard([&printer, fullPage] { printer.setFullPage(fullPage); });
+    printer.setFullPage(true);
+    const QRect printable = PrintableRectPixels(printer);
+    const TPoint at{printable.left(), printable.top()};
     TQtCanvas canvas(static_cast<QPaintDevice*>(&printer));
     if (!printer.paintingActive()) {
         const QString where = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
@@ -157,7 +181,7 @@ int PrintSheets(QPrinter& printer, const TPaperFlex& tiling, const TPrintJob& jo
     for (int sheet : pages) {
         if (sent > 0 && !printer.newPage())
             throw Exception(QStringLiteral("Ошибка печати на странице %1").arg(sent + 1));
-        PaintSheet(canvas, tiling, sheet, how);
+        PaintSheet(canvas, tiling, sheet, how, at);
         ++sent;
     }
     canvas.Finish();

@@ -4,6 +4,7 @@
 // print scale, and the painting of one sheet: the print preview and the
 // printed page paint a sheet through the same function.
 
+#include "platform/geometry.h"
 #include "scheme/vx_option.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QPrinter;
+class QRect;
 
 namespace varnex {
 
@@ -64,7 +66,12 @@ struct TPaperFlex {
 // true = the sheet is printed.
 using TPArrBool = std::vector<bool>;
 
-// Reads the page of the printer; without a printer (null or not valid) the
+// The part of the paper the printer reaches, in device pixels from the
+// paper's corner: the paper less the printer's own unprintable edges.
+QRect PrintableRectPixels(const QPrinter& printer);
+
+// Reads the page of the printer (its printable part: the page set-up's
+// margins do not make it smaller); without a printer (null or not valid) the
 // A4 landscape fallback: 297000 x 210000 pixels on 297 x 210 mm.
 void ReadPrinterPaper(TPaperMetrics& paper, const QPrinter* printer);
 
@@ -85,8 +92,8 @@ struct TSheetPaint {
 };
 
 // Paints what one sheet shows onto the canvas: the document at PrintZoom with
-// the sheet's top-left at the canvas's (0, 0), clipped to the sheet.
-void PaintSheet(TCanvas& canvas, const TPaperFlex& tiling, int sheet, const TSheetPaint& how);
+// the sheet's top-left at the canvas's point at, clipped to the sheet.
+void PaintSheet(TCanvas& canvas, const TPaperFlex& tiling, int sheet, const TSheetPaint& how, TPoint at = {});
 
 // The print job around the pages.
 struct TPrintJob {

@@ -2,6 +2,7 @@
 
 #include "controls/grid_edit.h"
 #include "controls/inspector.h"
+#include "platform/exceptions.h"
 #include "platform/user_feedback.h"
 #include "scheme/prop_dictionary.h"
 #include "scheme/vx_option.h"
@@ -12,11 +13,13 @@
 #include "vector/flex_history.h"
 #include "vector/flex_panel.h"
 #include "vector/link_props.h"
+#include "vector/value_props.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,12 +112,18 @@ TfrInspector::TfrInspector(QWidget* parent) : QWidget(parent)
         prop->GetEnumList(items);
         if (items.isEmpty())
             return;
-        const int index = items.indexOf(prop->GetDisplayValue());
+        // The item the value is (a value shown with its unit, "1,5 мм2", is
+        // the item "1,5").
+        int index = items.indexOf(prop->GetDisplayValue());
+        if (auto* list = dynamic_cast<TEnumProp*>(prop); list && index < 0)
+            index = list->EnumIndex() < items.size() ? list->EnumIndex() : -1;
         value = ApplyText(cell.Row, items[(index + 1) % items.size()]);
     };
     FGrid->OnEditButtonPress = [this](TCustomGridView*, TGridCell cell) {
         TCustomProp* prop = RowProperty(cell.Row);
-        if (!prop || !CanEditRow(cell.Row))
+        // A property changed through its form opens it also when its text
+        // cannot be typed ("Метки").
+        if (!prop || !(CanEditRow(cell.Row) || prop->HasStyle(psHasEditForm)))
             return;
         if (prop->Edit())
             PostRefresh();
@@ -267,22 +276,40 @@ QString TfrInspector::ApplyText(int row, const QString& text)
     if (!prop)
         return text;
     const QString old = prop->GetDisplayValue();
-    if (!CanEditRow(row) || prop->HasStyle(psReadOnly) || IsResultProp(prop) || text == old)
+    // A text being applied is not applied again from inside: the message
+    // about a refused text takes the focus from the editor, which then hands
+    // its text over once more.
+    if (FApplying || !CanEditRow(row) || prop->HasStyle(psReadOnly) || IsResultProp(prop) || text == old)
         return old;
+    FApplying = true;
+    const auto applying = qScopeGuard([this] { FApplying = false; });
     TFlexPanelHistory* history = FPanel->History();
     const THistoryActionClass group = ActionClassOf<TPanelPropsHistoryGroup>();
     const bool opened = history && history->BeginPanelGroup(group) != nullptr;
-    // A text the property refuses is shown as its message and changes nothing.
+    // A text the property refuses changes nothing and is told once, naming
+    // the property.
     bool applied = false;
-    RunGuarded([&] {
+    QString refused;
+    const QString caption = RowCaption(row);
+    try {
         prop->SetDisplayValue(text);
         applied = true;
-    });
+    } catch (const EConvertError&) {
+        refused = QStringLiteral("Значение «%1» не подходит для свойства «%2».").arg(text.trimmed(), caption);
+        if (dynamic_cast<TDoubleProp*>(prop) || dynamic_cast<TIntProp*>(prop) || dynamic_cast<TLongWordProp*>(prop))
+            refused += QStringLiteral("\nВведите число, например 12,5.");
+    } catch (const Exception& e) {
+        refused = QStringLiteral("Свойство «%1»: %2").arg(caption, e.Message());
+    } catch (const std::exception& e) {
+        refused = QStringLiteral("Свойство «%1»: %2").arg(caption, QString::fromLocal8Bit(e.what()));
+    }
     if (opened)
         history->EndPanelGroup(group);
     PostRefresh();
-    if (!applied)
+    if (!applied) {
+        TUserFeedback::ShowError(refused);
         return old;
+    }
     // The change may have freed the object (a handler); read only what is left.
     TCustomProp* after = RowProperty(row);
     return after ? after->GetDisplayValue() : text;

@@ -81,6 +81,7 @@ private:
     bool FDestroying = false;
     bool FRefreshPending = false;
     bool FFilling = false;
+    bool FApplying = false;
     int FFillCount = 0;
 };
 

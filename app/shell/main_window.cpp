@@ -530,7 +530,11 @@ void TfmMain20091225::CreateActions()
         }
     });
     on(acViewOption, [this] {
-        if (ExecuteOptionsDialog(this, [this] { ExecutePrefixDialog(this); })) {
+        // The inspector takes a font chosen in the dialog at once (kept
+        // also when the dialog is cancelled).
+        const bool accepted = ExecuteOptionsDialog(
+            this, [this] { ExecutePrefixDialog(this); }, [this](const QFont&) { frInspector->ApplyFont(AppOptions); });
+        if (accepted) {
             ApplyViewSettingsToAll();
             frInspector->ApplyFont(AppOptions);
         }
@@ -1069,6 +1073,11 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
 
     QMdiSubWindow* sub = FMdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The window's own commands (close, restore, ...) keep their menu but no
+    // keys: Ctrl+W and the like belong to the program's actions.
+    if (QMenu* menu = sub->systemMenu())
+        for (QAction* command : menu->actions())
+            command->setShortcuts({});
     sub->setWindowIcon(QIcon(QPixmap(1, 1)));
     child->showMaximized();
     panel->Modified = false;
@@ -1103,6 +1112,9 @@ void TfmMain20091225::HookPanel(TfmChild* child)
         RequestUpdate();
     };
     panel->History()->OnChange = [this](THistory*) { RequestUpdate(); };
+    // A gesture's end (the mouse released after placing, moving, sizing)
+    // changes what undo and close may do, without a change of the history.
+    panel->OnToolMode = [this](TFlexPanel*) { RequestUpdate(); };
     QPointer<TfmChild> window(child);
     SetPopupHandler(panel, [this, window](int32_t x, int32_t y) {
         if (window)
@@ -1219,11 +1231,14 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
     QString path = child->FileName();
     if (saveAs || path.isEmpty()) {
         QString suggested = path.isEmpty() ? child->windowTitle() + QStringLiteral(".vxm") : path;
-        path = ShellDialogs().GetSaveFileName(this, QStringLiteral("*.vxm"), suggested);
-        if (path.isEmpty())
+        const QString chosen = ShellDialogs().GetSaveFileName(this, QStringLiteral("*.vxm"), suggested);
+        if (chosen.isEmpty())
             return false;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".vxm");
+        // The dialog asked about the name it gave; a file under the name
+        // with the suffix added is another one, asked about here.
+        path = WithSuffix(chosen, QStringLiteral("vxm"));
+        if (path != chosen && QFileInfo::exists(path) && !ShellDialogs().AskOverwrite(this, path))
+            return false;
         // A file shown in another window is not written over from this one:
         // that window would stand for a file that no longer holds it, and a
         // later save of either would throw away the other's drawing.
@@ -1273,8 +1288,12 @@ void TfmMain20091225::ChildActivated(TfmChild* child)
             if (auto* active = qobject_cast<TfmChild*>(sub->widget()); active && !active->IsClosing())
                 child = active;
     }
-    if (child == FActiveChild && (child ? child->Panel() : nullptr) == FActivePanel)
+    if (child == FActiveChild && (child ? child->Panel() : nullptr) == FActivePanel) {
+        // The last document gone: its selection leaves the status bar too.
+        if (!child)
+            FStatusText->clear();
         return;
+    }
     FActiveChild = child;
     FActivePanel = child ? child->Panel() : nullptr;
     frInspector->RefreshInspector(FActivePanel);
@@ -1533,8 +1552,6 @@ QString TfmMain20091225::SelectionText() const
     if (!FActivePanel)
         return {};
     const int count = FActivePanel->GetSelectedCount();
-    if (count == 0)
-        return QStringLiteral("Выделено:   ");
     if (count == 1) {
         TFlexControl* control = FActivePanel->GetSelected(0);
         return QStringLiteral("Выделено:   ") + PaletteCaption(control->ControlClass()) + QStringLiteral("   ") +

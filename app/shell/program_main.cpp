@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <condition_variable>
@@ -37,14 +38,15 @@ namespace {
 
 // The first connection of a process starts the embedded database engine,
 // which takes longer than making the whole window. A thread of its own
-// starts it at the very start of the process, while the application object
-// and the window are being made, by an attachment through the client library
-// alone (nothing of Qt, so it may run while the application object is being
-// made). Once it has started, the window is told (WhenStarted) and makes the
-// program's own connection, which then finds the engine started and the file
-// open; the window does not wait for it meanwhile. The attachment stays until
-// that connection is made (Release), and is closed by the same thread. Only
-// for a file of this machine: a server's connection starts no engine here.
+// starts it by an attachment through the client library alone, once the
+// window has been shown: started earlier, the engine's loading of its
+// libraries holds up the window's own (the loader serves one at a time) and
+// the window comes up no sooner than the engine. Once it has started, the
+// window is told (WhenStarted) and makes the program's own connection, which
+// then finds the engine started and the file open; the window does not wait
+// for it meanwhile. The attachment stays until that connection is made
+// (Release), and is closed by the same thread. Only for a file of this
+// machine: a server's connection starts no engine here.
 class TEngineWarmUp {
 public:
     TEngineWarmUp(const QString& path, const QString& user, const QString& password)
@@ -144,16 +146,28 @@ private:
 };
 
 // The engine's start for the options file's database and user (the password
-// does not matter to a file of this machine); nothing for a start that is
-// going to hand its document over to a running program.
-std::unique_ptr<TEngineWarmUp> StartEngine(TSingleInstance& instance)
+// does not matter to a file of this machine).
+std::unique_ptr<TEngineWarmUp> StartEngine()
 {
-    if (!instance.LockStartAndCheckAlone())
-        return nullptr;
     TVxOption options = DefaultOptions();
     LoadOptions(options, ReadableProgramFile(IniFileName));
     return std::make_unique<TEngineWarmUp>(TfmDB::DatabasePath(options.BasePath), options.BaseUser,
                                            options.BasePass);
+}
+
+// The running program did not answer a second start: told on the standard
+// error and, unless the start only checks that the program comes up, in a
+// message box.
+void TellNoAnswer()
+{
+    const QString text = QStringLiteral("Программа Varnex уже запущена, но не отвечает (она занята или "
+                                        "остановлена).\nДокумент ей не передан. Повторите попытку, когда "
+                                        "программа освободится, или закройте её.");
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    if (!qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN"))
+        QMessageBox::warning(nullptr, QStringLiteral("Varnex"), text);
 }
 
 } // namespace
@@ -163,22 +177,34 @@ int ProgramMain(int argc, char** argv)
     // Before the application object: the program's paths, the single-instance
     // lock and the database engine's start, which then runs beside the rest.
     QCoreApplication::setApplicationName(QStringLiteral("Varnex"));
+    // The embedded engine's lock folder, before anything can load the engine.
+    UseOwnEngineLockFolder();
     // SIGTERM, SIGINT and SIGHUP end the program by its own close from here
     // on; one that comes before the event loop runs is acted on then.
     TEndSignals::InstallHandlers();
     InitProgramPaths(ProgramFilePath());
     TSingleInstance instance(TSingleInstance::DefaultServerName(ProgramFilePath()));
     TEndSignalsHeld endSignalsHeld;
-    std::unique_ptr<TEngineWarmUp> warmUp = StartEngine(instance);
+    // Nothing of the engine for a start that is going to hand its document
+    // over to a running program.
+    const bool alone = instance.LockStartAndCheckAlone();
+    std::unique_ptr<TEngineWarmUp> warmUp;
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Varnex"));
+    // No display name of its own: the window system would add it after every
+    // title, and the frame's title already names the program once
+    // ("Varnex - [Документ 1]").
     const QStringList arguments = QCoreApplication::arguments().mid(1);
 
-    // A running program takes the document and comes to the front.
-    if (!instance.HandOverOrListen(TSingleInstance::MessageForArgument(arguments.value(0)))) {
+    // A running program takes the document and comes to the front. One that
+    // lives but does not answer keeps its channel: this start says so and
+    // ends without a window of its own.
+    const TStartResult started = instance.Start(TSingleInstance::MessageForArgument(arguments.value(0)));
+    if (started != TStartResult::Running) {
         warmUp.reset();
-        return 0;
+        if (started == TStartResult::NoAnswer)
+            TellNoAnswer();
+        return started == TStartResult::HandedOver ? 0 : 1;
     }
 
     int result = 0;
@@ -219,10 +245,10 @@ int ProgramMain(int argc, char** argv)
                     window.close();
                 });
         };
-        // The connection once the engine has started beside the window.
-        if (warmUp)
-            window.WhenEngineStarted = [&warmUp](
-                                           std::function<void()> connect) { warmUp->WhenStarted(std::move(connect)); };
+        // The connection once the engine, started after the window's
+        // showing, has started beside it.
+        std::function<void()> connect;
+        window.WhenEngineStarted = [&connect](std::function<void()> call) { connect = std::move(call); };
         instance.OnMessage = [&window](const QString& message) {
             RunGuarded([&] { window.ReceiveHandOver(message); });
         };
@@ -232,6 +258,16 @@ int ProgramMain(int argc, char** argv)
                 std::fputs("mapped\n", stdout);
                 std::fflush(stdout);
             });
+        QTimer::singleShot(0, &window, [&] {
+            if (!connect || db.Connected())
+                return;
+            if (alone)
+                warmUp = StartEngine();
+            if (warmUp)
+                warmUp->WhenStarted(std::move(connect));
+            else
+                connect();
+        });
         result = QApplication::exec();
         // An end asked for while a loop of its own held the program.
         if (signalClose.Begun())

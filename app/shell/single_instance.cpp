@@ -16,39 +16,43 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace varnex {
 
-// The lock that makes a start's check for a running program and its taking of
-// the channel one step: an advisory lock on a file beside the socket. The
-// kernel drops it when the descriptor is closed or its process ends, so a
-// program that died while starting leaves no lock behind, and taking it
-// writes nothing to the disk. The file itself stays (removing it could let
-// two starts lock two different files).
+// The lock of the running program: an advisory lock on a file beside the
+// socket, taken without waiting and held for the program's life. The kernel
+// drops it when the descriptor is closed or its process ends, so a program
+// that died leaves no lock behind, and taking it writes nothing to the disk.
+// The file itself stays (removing it could let two starts lock two different
+// files).
 class TStartLock {
 public:
-    TStartLock(const QString& path, int timeoutMs)
+    enum TState { Held, Busy, Unusable };
+    explicit TStartLock(const QString& path)
     {
-        // Not through a link someone put there (the folder may be the shared
-        // temporary one).
+        // Not through a link someone put there.
         FFile = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (FFile < 0)
             return;
-        QElapsedTimer timer;
-        timer.start();
-        while (::flock(FFile, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || timer.elapsed() >= timeoutMs) {
-                ::close(FFile);
-                FFile = -1;
-                return;
-            }
-            ::usleep(10000);
+        int result = 0;
+        do
+            result = ::flock(FFile, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        if (result == 0) {
+            FState = Held;
+            return;
         }
+        FState = errno == EWOULDBLOCK ? Busy : Unusable;
+        ::close(FFile);
+        FFile = -1;
     }
     ~TStartLock()
     {
@@ -57,9 +61,11 @@ public:
     }
     TStartLock(const TStartLock&) = delete;
     TStartLock& operator=(const TStartLock&) = delete;
+    TState State() const { return FState; }
 
 private:
     int FFile = -1;
+    TState FState = Unusable;
 };
 
 namespace {
@@ -81,6 +87,22 @@ bool SomeoneListens(const QString& name)
                          errno == EAGAIN || errno == EINPROGRESS;
     ::close(socket);
     return listens;
+}
+
+// A private folder of the user in the temporary folder: made with mode 0700,
+// and taken only when it is a folder (not a link) of the user that no one
+// else may enter. Empty when it cannot be had so.
+QString PrivateTempFolder()
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/varnex-%1").arg(getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0)
+        return {};
+    return folder;
 }
 
 QByteArray Frame(const QByteArray& payload)
@@ -108,16 +130,27 @@ TSingleInstance::~TSingleInstance()
 
 QString TSingleInstance::LockFileName() const { return FServerName + QStringLiteral(".lock"); }
 
+void TSingleInstance::TryLock()
+{
+    if (!FStartLock || FStartLock->State() != TStartLock::Held)
+        FStartLock = std::make_unique<TStartLock>(LockFileName());
+}
+
+bool TSingleInstance::HoldsLock() const { return FStartLock && FStartLock->State() == TStartLock::Held; }
+
 bool TSingleInstance::LockStartAndCheckAlone()
 {
-    if (!FStartLock)
-        FStartLock = std::make_unique<TStartLock>(LockFileName(), 5000);
-    return !SomeoneListens(FServerName);
+    TryLock();
+    return FStartLock->State() != TStartLock::Busy && !SomeoneListens(FServerName);
 }
 
 QString TSingleInstance::DefaultServerName(const QString& programPath)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Every login of the user (another runtime folder, a remote shell) finds
+    // the same channel.
+    QString folder = PrivateTempFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
     const QByteArray where =
@@ -151,20 +184,25 @@ bool TSingleInstance::HandOver(const QString& message, int timeoutMs)
     const QByteArray payload = message.toUtf8();
     if (payload.size() > MaxMessageBytes)
         return false;
+    QElapsedTimer timer;
+    timer.start();
+    const auto left = [&] { return std::max(0, timeoutMs - static_cast<int>(timer.elapsed())); };
     QLocalSocket socket;
     socket.connectToServer(FServerName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(Frame(payload));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (socket.bytesAvailable() < 1) {
-        const int left = timeoutMs - static_cast<int>(timer.elapsed());
-        if (left <= 0 || !socket.waitForReadyRead(left))
+    // The message goes only to a program that greets: one that is stopped
+    // or busy gets nothing it would act on after the start gave up.
+    while (socket.bytesAvailable() < 1)
+        if (left() <= 0 || !socket.waitForReadyRead(left()))
             return false;
-    }
+    socket.read(1);
+    socket.write(Frame(payload));
+    if (!socket.waitForBytesWritten(std::max(left(), 1)))
+        return false;
+    while (socket.bytesAvailable() < 1)
+        if (left() <= 0 || !socket.waitForReadyRead(left()))
+            return false;
     socket.disconnectFromServer();
     return true;
 }
@@ -194,16 +232,75 @@ bool TSingleInstance::Listen()
 
 bool TSingleInstance::Listening() const { return FServer && FServer->isListening(); }
 
-bool TSingleInstance::HandOverOrListen(const QString& message)
+TStartResult TSingleInstance::BecomeRunning(const QString& message)
 {
-    // Two starts at the same moment must not both take the channel. (Without
-    // the lock, after 5 s, a start goes on as before.) The lock taken ahead
-    // is kept until the end of this step.
-    const std::unique_ptr<TStartLock> lock =
-        FStartLock ? std::move(FStartLock) : std::make_unique<TStartLock>(LockFileName(), 5000);
-    if (HandOver(message))
-        return false;
-    return Listen() || !HandOver(message);
+    // A program that listens without the lock (one of an older make) still
+    // gets the message.
+    if (SomeoneListens(FServerName) && HandOver(message))
+        return TStartResult::HandedOver;
+    // A channel that cannot be taken: the program runs without it.
+    Listen();
+    return TStartResult::Running;
+}
+
+TStartResult TSingleInstance::Start(const QString& message, int waitMs)
+{
+    TryLock();
+    if (FStartLock->State() == TStartLock::Held)
+        return BecomeRunning(message);
+    if (FStartLock->State() == TStartLock::Unusable) {
+        // No lock to go by (its file was made into something else): hand
+        // over to whoever listens, else take the channel.
+        if (HandOver(message))
+            return TStartResult::HandedOver;
+        return Listen() || !HandOver(message) ? TStartResult::Running : TStartResult::HandedOver;
+    }
+    // A program lives (or is starting): it keeps the channel. Its greeting is
+    // waited for on one connection, in short turns; between them the lock
+    // tells whether it ended meanwhile (then this start is the program).
+    const QByteArray payload = message.toUtf8();
+    if (payload.size() > MaxMessageBytes)
+        return TStartResult::NoAnswer;
+    QElapsedTimer timer;
+    timer.start();
+    const auto left = [&] { return std::max(0, waitMs - static_cast<int>(timer.elapsed())); };
+    const auto lockFreed = [&] {
+        TryLock();
+        return FStartLock->State() != TStartLock::Busy;
+    };
+    while (left() > 0) {
+        QLocalSocket socket;
+        socket.connectToServer(FServerName);
+        if (!socket.waitForConnected(std::min(left(), 500))) {
+            // Not listening yet (still starting), or gone.
+            if (lockFreed())
+                return Start(message, std::max(1, left()));
+            ::usleep(50000);
+            continue;
+        }
+        while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState && left() > 0)
+            if (!socket.waitForReadyRead(std::min(left(), 250)) && socket.bytesAvailable() < 1 && lockFreed())
+                return Start(message, std::max(1, left()));
+        if (socket.bytesAvailable() < 1)
+            continue;
+        socket.read(1);
+        socket.write(Frame(payload));
+        // Greeted: the program takes the message at once.
+        const int answerMs = std::max(left(), 3000);
+        if (!socket.waitForBytesWritten(answerMs))
+            return TStartResult::NoAnswer;
+        while (socket.bytesAvailable() < 1)
+            if (!socket.waitForReadyRead(answerMs))
+                return TStartResult::NoAnswer;
+        socket.disconnectFromServer();
+        return TStartResult::HandedOver;
+    }
+    return TStartResult::NoAnswer;
+}
+
+bool TSingleInstance::HandOverOrListen(const QString& message, int waitMs)
+{
+    return Start(message, waitMs) == TStartResult::Running;
 }
 
 void TSingleInstance::NewConnection()
@@ -211,6 +308,9 @@ void TSingleInstance::NewConnection()
     while (QLocalSocket* socket = FServer->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
+        // The greeting: the program is there to take a message.
+        socket->write("v", 1);
+        socket->flush();
         // A peer that connects and sends nothing is let go after a while.
         QPointer<QLocalSocket> guard(socket);
         QTimer::singleShot(5000, this, [guard] {

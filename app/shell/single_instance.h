@@ -3,11 +3,19 @@
 // One running program per user and installation: a second start hands its
 // document path to the first one over a local socket and ends.
 //
-// The channel is a local socket in the user's private runtime folder (mode
-// 0700; the socket itself is the user's only). A message is a 4-byte
-// big-endian length and that many bytes of UTF-8 text: an absolute file path,
-// or nothing for "come to the front". The receiver answers one byte when it
-// took the message. A message that is not such a text is dropped unanswered.
+// The running program holds a lock on a file beside the socket for its whole
+// life; a start that cannot take the lock knows that a program lives (or is
+// starting) and never takes the channel from it: it hands its message over,
+// waiting for the program to answer, and gives up after a while. Both lie in
+// a private folder of the user that every login of the user finds (not the
+// login's runtime folder), one channel per installation.
+//
+// On the channel the program greets a connection with one byte; only then is
+// the message sent: a 4-byte big-endian length and that many bytes of UTF-8
+// text, an absolute file path or nothing for "come to the front". The
+// receiver answers one byte when it took the message. A message that is not
+// such a text is dropped unanswered. A program that does not greet (stopped,
+// or busy past the wait) gets no message that it could act on later.
 
 #include <QObject>
 #include <QString>
@@ -21,23 +29,30 @@ namespace varnex {
 
 class TStartLock;
 
+// How a start went: this process is the running program; its message went to
+// the running one; the running one lives but did not answer in time.
+enum class TStartResult { Running, HandedOver, NoAnswer };
+
 class TSingleInstance : public QObject {
     Q_OBJECT
 
 public:
     // Longest message taken (bytes of UTF-8).
     static constexpr int MaxMessageBytes = 16 * 1024;
+    // How long a start waits for a living program to answer.
+    static constexpr int DefaultAnswerWaitMs = 15000;
 
     explicit TSingleInstance(const QString& serverName, QObject* parent = nullptr);
     ~TSingleInstance() override;
 
-    // The channel's name for the program at this path: a socket in the user's
-    // runtime folder (the temporary folder when there is none), one per
-    // installation.
+    // The channel's name for the program at this path: a socket in the
+    // user's private folder under the temporary folder (the runtime folder
+    // when that folder cannot be made safe), one per installation.
     static QString DefaultServerName(const QString& programPath);
 
-    // A second start's side: sends the message to a running instance. True
-    // when one took it; false when none runs (or it did not answer in time).
+    // A second start's side: sends the message to a program that listens.
+    // True when one took it; false when none listens (or it did not greet
+    // and answer in time).
     bool HandOver(const QString& message, int timeoutMs = 3000);
     // The first start's side: takes the channel (a socket left behind by a
     // program that ended is replaced). False when it cannot be taken.
@@ -45,17 +60,22 @@ public:
     bool Listening() const;
     const QString& ServerName() const { return FServerName; }
 
-    // A first-start check and listen without a race with another start:
-    // true when this process is the running instance now; false when the
-    // message was handed over to another one (the caller then ends).
-    bool HandOverOrListen(const QString& message);
+    // A start: with the lock taken (no program lives) this process becomes
+    // the running program and takes the channel; while another holds the
+    // lock, the message is handed over to it, waiting up to waitMs for it to
+    // answer (it may still be starting, or busy); if it ends meanwhile this
+    // process becomes the running program. The lock taken is kept for the
+    // life of this object.
+    TStartResult Start(const QString& message, int waitMs = DefaultAnswerWaitMs);
+    // Start() == Running: false when the caller is to end.
+    bool HandOverOrListen(const QString& message, int waitMs = DefaultAnswerWaitMs);
     // The first half of that step, for a start that wants to know early
     // (before its application object exists) whether it will be the running
-    // instance: takes the start lock, which HandOverOrListen then keeps until
-    // it has decided, and tells whether no program listens on the channel
-    // now. While the lock is held no other start takes the channel, so a
-    // start that found nobody will be the running instance.
+    // instance: tries the lock (without waiting) and tells whether this start
+    // holds it and no program listens on the channel now.
     bool LockStartAndCheckAlone();
+    // Whether this object holds the lock of the running program.
+    bool HoldsLock() const;
 
     // What a second start sends for its argument: the absolute path of the
     // argument against this process's working folder, or empty.
@@ -72,6 +92,10 @@ private:
     void NewConnection();
     void ReadFrom(QLocalSocket* socket);
     QString LockFileName() const;
+    // Tries the lock again unless this object holds it.
+    void TryLock();
+    // The running program's side once the lock is this start's.
+    TStartResult BecomeRunning(const QString& message);
     QString FServerName;
     std::unique_ptr<QLocalServer> FServer;
     std::unique_ptr<TStartLock> FStartLock;

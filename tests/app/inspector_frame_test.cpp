@@ -206,7 +206,10 @@ TEST_F(InspectorFrameTest, TypedCurrents)
         } else {
             EXPECT_EQ(Cable->IdProp->GetValue(), 10.0) << c.text;
             EXPECT_EQ(Steps(), 0) << c.text;
-            EXPECT_EQ(Errors.size(), 1) << c.text;
+            ASSERT_EQ(Errors.size(), 1) << c.text;
+            // In Russian, naming the property.
+            EXPECT_TRUE(Errors[0].contains(QStringLiteral("«I д»"))) << Errors[0].toStdString();
+            EXPECT_FALSE(Errors[0].contains(QStringLiteral("valid"))) << Errors[0].toStdString();
         }
         EXPECT_EQ(Panel.History()->GroupLevel(), 0) << c.text;
     }
@@ -226,6 +229,29 @@ TEST_F(InspectorFrameTest, DoubleClickAdvancesAnEnumerationAndWraps)
     GridSelectNext(Frame, row, items.first());
     EXPECT_EQ(Cable->MaterialProp->GetDisplayValue(), items[1]);
     EXPECT_EQ(Steps(), 2);
+}
+
+// A value shown with its unit ("1,5 мм2") is found among its items ("1,5")
+// and advances too.
+TEST_F(InspectorFrameTest, DoubleClickAdvancesAValueShownWithItsUnit)
+{
+    SelectCable();
+    QStringList items;
+    Cable->FProp->GetEnumList(items);
+    ASSERT_GE(items.size(), 2);
+    ASSERT_NE(Cable->FProp->GetDisplayValue(), items.first()) << "the value is shown with its unit";
+    const int row = RowOf("F");
+    ASSERT_GE(row, 0);
+    const struct {
+        int From, To;
+    } steps[] = {{0, 1}, {1, 2 % int(items.size())}, {int(items.size()) - 1, 0}};
+    for (const auto& step : steps) {
+        Cable->FProp->SetEnumIndex(step.From);
+        const QString shown = Cable->FProp->GetDisplayValue();
+        GridSelectNext(Frame, row, shown);
+        EXPECT_EQ(Cable->FProp->EnumIndex(), step.To) << shown.toStdString();
+        EXPECT_TRUE(Cable->FProp->GetDisplayValue().endsWith(QStringLiteral(" мм2")));
+    }
 }
 
 TEST_F(InspectorFrameTest, DescriptionFontAndRowsOfAnObjectThatLeftTheSelection)

@@ -90,6 +90,7 @@ protected:
         AppOptions.FormHeight = 700;
         TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
         ShellDialogs().AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
+        ShellDialogs().AskOverwrite = [](QWidget*, const QString&) { return false; };
     }
     virtual ~TMainWindowFixture()
     {

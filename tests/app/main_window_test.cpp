@@ -49,6 +49,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -87,6 +88,10 @@ protected:
             return OpenPath;
         };
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
+        ShellDialogs().AskOverwrite = [this](QWidget*, const QString& path) {
+            Overwrites << QFileInfo(path).fileName();
+            return OverwriteAnswer;
+        };
         ShowWindow();
     }
     // (The window goes before its scratch folder.)
@@ -124,8 +129,9 @@ protected:
     TFlexLayer* LayerOf(TfmChild* child, int i) { return child->Panel()->Layers()->GetLayer(i); }
 
     QTemporaryDir Dir;
-    QStringList Questions, Messages, Filters;
+    QStringList Questions, Messages, Filters, Overwrites;
     TSaveAnswer Answer = TSaveAnswer::Cancel;
+    bool OverwriteAnswer = true;
     QString SaveAsPath, OpenPath;
 };
 
@@ -508,6 +514,55 @@ TEST_F(MainWindowTest, SaveAsDoesNotWriteOverAFileOpenInAnotherWindow)
             TFlexControl* box = child->Panel()->ActiveScheme()->GetChild(0);
             box->SetLeft(box->GetLeft() + 1000);
         }
+    }
+}
+
+// The dialog asks about the name it returns; the suffix added to it names
+// another file, which is not written over unasked.
+TEST_F(MainWindowTest, SaveAsAsksBeforeWritingOverAFileUnderEverySpelling)
+{
+    const struct {
+        const char* Typed;    // what the dialog returned
+        bool Answer;          // to a question about writing over
+        const char* Asked;    // the file asked about (none: no question)
+        const char* Written;  // the file the document went into (none: not saved)
+    } cases[] = {
+        {"plan", false, "plan.vxm", nullptr},
+        {"plan", true, "plan.vxm", "plan.vxm"},
+        {"plan.vxm", false, nullptr, "plan.vxm"}, // the dialog asked itself
+        {"plan.VXM", false, nullptr, "plan.VXM"}, // another file: plan.vxm stays
+        {"plan.v2", false, "plan.v2.vxm", nullptr},
+        {"fresh", false, nullptr, "fresh.vxm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed + std::string(c.Answer ? " yes" : " no"));
+        QTemporaryDir dir;
+        const QByteArray kept = "kept: another drawing\n";
+        for (const char* existing : {"plan.vxm", "plan.v2.vxm"})
+            WriteFileBytes(dir.filePath(QString::fromLatin1(existing)), kept);
+        TfmChild* child = Window->OpenDocument(QString());
+        TFlexBox::Create(child->Panel(), child->Panel()->ActiveScheme(), child->Panel()->ActiveLayer());
+        Overwrites.clear();
+        OverwriteAnswer = c.Answer;
+        SaveAsPath = dir.filePath(QString::fromLatin1(c.Typed));
+        Trigger(Window->acFileSaveAs);
+        EXPECT_EQ(Overwrites, c.Asked ? QStringList{QString::fromLatin1(c.Asked)} : QStringList{});
+        if (c.Written) {
+            EXPECT_EQ(child->FileName(), QFileInfo(dir.filePath(QString::fromLatin1(c.Written))).canonicalFilePath());
+            EXPECT_FALSE(child->Panel()->Modified);
+            EXPECT_NE(ReadFileBytes(dir.filePath(QString::fromLatin1(c.Written))), kept);
+        } else {
+            EXPECT_TRUE(child->FileName().isEmpty());
+            EXPECT_TRUE(child->Panel()->Modified);
+        }
+        for (const char* existing : {"plan.vxm", "plan.v2.vxm"}) {
+            if (!c.Written || std::strcmp(existing, c.Written) != 0) {
+                EXPECT_EQ(ReadFileBytes(dir.filePath(QString::fromLatin1(existing))), kept) << existing;
+            }
+        }
+        child->Panel()->Modified = false;
+        Window->MdiArea()->closeAllSubWindows();
+        Settle();
     }
 }
 

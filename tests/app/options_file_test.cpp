@@ -96,7 +96,7 @@ const char* const kDefaultFile =
     "K_spr=900\n"
     "\n"
     "[BASE]\n"
-    "path=/opt/varnex/base/ELEMENTS.FDB\n"
+    "path=base/ELEMENTS.FDB\n"
     "host=127.0.0.1\n"
     "port=3050\n"
     "user=SYSDBA\n"
@@ -438,7 +438,7 @@ TEST(ProgramOptions, StartAndExitBesideTheExecutable)
 
     LoadProgramOptions();
     EXPECT_EQ(AppOptions.SheetRamka, QStringLiteral("Форма 1"));
-    EXPECT_EQ(AppOptions.BasePath, exeDir + "base/ELEMENTS.FDB");
+    EXPECT_EQ(AppOptions.BasePath, "base/ELEMENTS.FDB");
     EXPECT_EQ(AppOptions.BasePass, "TopSecret1");
     EXPECT_EQ(RamkaList.ToStringList(), QStringList{QStringLiteral("Форма 1")});
     EXPECT_EQ(DesignationPrefixes.ToStringList(), QStringList({"Автомат=QF", "Кабель=W"}));
@@ -449,6 +449,8 @@ TEST(ProgramOptions, StartAndExitBesideTheExecutable)
     const TIniFile ini(exeDir + "varnex.ini");
     EXPECT_EQ(ini.ReadInteger("FORM", "FormLeft", 0), 33);
     EXPECT_EQ(ini.ReadString("Mine", "x", ""), "1");
+    // The default catalogue stays relative: the folder may be moved.
+    EXPECT_EQ(ini.ReadString("BASE", "path", ""), "base/ELEMENTS.FDB");
     EXPECT_EQ(ReadAll(exeDir + "Prefix.ini"), Crlf("Автомат=QF\nКабель=W\nДвигатель=M\n"));
 }
 

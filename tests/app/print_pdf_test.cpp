@@ -1,4 +1,6 @@
 // Printing to a PDF file, read back by pdftoppm (poppler-utils).
+#include "app/printing/preview_control.h"
+#include "app/printing/preview_form.h"
 #include "app/printing/printer_paper.h"
 #include "app/common/printer_setup.h"
 #include "platform/qt_canvas.h"
@@ -191,6 +193,61 @@ TEST_F(PrintToPdf, APrinterThatCannotStartRaisesAndNothingIsSent)
     EXPECT_THROW(PrintSheets(*Printer(), Tiling, job), Exception);
     job.Sheets = {7, -1}; // no such sheets
     EXPECT_EQ(PrintSheets(*Printer(), Tiling, job), 0);
+}
+
+// A drawing the size of the A4 sheet, printed on A4 with the page set-up's
+// margins of the options: at 100 % it is one sheet in the preview and one
+// printed page, its corners at the paper's corners (a PDF page has no
+// unprintable edge; the drawing brings its frame's margins itself).
+class A4Drawing : public PrintToPdf {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+        ASSERT_NE(Printer(), nullptr);
+        ApplyPrinterOptions(TVxOption{}, Printer());
+        ASSERT_GT(Printer()->pageLayout().margins(QPageLayout::Millimeter).left(), 20);
+        Panel.SetDocWidth(210 * UnitsPerMm);
+        Panel.SetDocHeight(297 * UnitsPerMm);
+        Fill(0, 0, 12, 12, clRed);
+        Fill(198, 285, 210, 297, clBlue);
+        Fill(20, 5, 205, 6, clBlack); // the frame's top edge
+        ReadPrinterPaper(Paper, Printer());
+        Tiling.Panel = &Panel;
+        Tiling.FileName = QStringLiteral("A4");
+        Printer()->setOutputFileName(PdfPath());
+    }
+};
+
+TEST_F(A4Drawing, AtOneHundredPercentItIsOneSheetAndOnePage)
+{
+    TileAtScale(100, Paper, Tiling);
+    EXPECT_EQ(Tiling.SheetsAcross, 1);
+    EXPECT_EQ(Tiling.SheetsDown, 1);
+    EXPECT_NEAR(Paper.PageWidthMm, 210, 1);
+    EXPECT_NEAR(Paper.PageHeightMm, 297, 1);
+    {
+        int scale = 100;
+        TfmPreview preview(Panel, QStringLiteral("A4"), scale, AppOptions);
+        preview.resize(700, 800);
+        preview.show();
+        EXPECT_EQ(preview.Preview()->SheetCount(), 1);
+        EXPECT_FALSE(preview.Preview()->GridShown());
+        preview.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/preview_a4_100.png"));
+    }
+    TPrintJob job;
+    job.Sheets = {0};
+    job.PrintColor = true;
+    EXPECT_EQ(PrintSheets(*Printer(), Tiling, job), 1);
+    const std::vector<QImage> pages = Pages("a4");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].pixelColor(At(0, 6, 6)), QColor(Qt::red));
+    EXPECT_EQ(pages[0].pixelColor(At(0, 204, 291)), QColor(Qt::blue));
+    EXPECT_EQ(pages[0].pixelColor(At(0, 100, 5.5)), QColor(Qt::black));
+    // The printer keeps its page set-up.
+    EXPECT_FALSE(Printer()->fullPage());
+    EXPECT_GT(Printer()->pageLayout().margins(QPageLayout::Millimeter).left(), 20);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +166,37 @@ TEST_F(PrintForms, TheInitialRangeFollowsThePreview)
     EXPECT_FALSE(dialog.rbSelection->isEnabled());
     EXPECT_FALSE(dialog.rbCurrent->isEnabled());
     EXPECT_EQ(dialog.lblPrinter->text(), QStringLiteral("PDF: out.pdf").left(3));
+}
+
+// A PDF file named in the printer set-up is printed into without a second
+// question; the print after that asks again.
+TEST_F(PrintForms, APdfFileNamedInThePrinterSetUpIsNotAskedForAgain)
+{
+    const QString chosen = Dir.filePath(QStringLiteral("chosen.pdf"));
+    PrinterDialogs().PrinterSetup = [&](QPrinter& printer, QWidget*) {
+        printer.setOutputFileName(chosen);
+        return true;
+    };
+    int asked = 0;
+    PrinterDialogs().PdfFileName = [&](QWidget*, const QString&) {
+        ++asked;
+        return PdfPath();
+    };
+    {
+        TfmPrint dialog(Panel, QStringLiteral("Документ 1"), Scale, AppOptions);
+        dialog.cmdSetup->click();
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(QFileInfo::exists(chosen));
+    EXPECT_FALSE(QFileInfo::exists(PdfPath()));
+    {
+        TfmPrint dialog(Panel, QStringLiteral("Документ 1"), Scale, AppOptions);
+        dialog.accept();
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFileInfo::exists(PdfPath()));
 }
 
 TEST_F(PrintForms, TheFromToRangeKeepsItsEndsInOrderAndIsChosenWhenTouched)

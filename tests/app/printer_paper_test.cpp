@@ -29,8 +29,9 @@ TEST(PrinterPaper, WithoutAPrinterThePaperIsA4Landscape)
     EXPECT_DOUBLE_EQ(paper.PxPerMm, 1000.0);
 }
 
-// A PDF printer on A4 with margins: the printable area is the page less the
-// margins, the physical page the whole sheet.
+// A PDF printer on A4 with the page set-up's margins: the printable area is
+// what the printer reaches, the whole sheet for a PDF page; the margins do
+// not make it smaller.
 TEST(PrinterPaper, APdfPrinterGivesItsPrintableAreaAndPhysicalPage)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -42,16 +43,18 @@ TEST(PrinterPaper, APdfPrinterGivesItsPrintableAreaAndPhysicalPage)
     ReadPrinterPaper(paper, &printer);
     // Qt keeps A4 as 595 x 842 points: a few pixels less than 210 x 297 mm.
     const double pxPerMm = 600 / 25.4;
-    EXPECT_NEAR(paper.PageWidthPx, (210 - 31) * pxPerMm, 6);
-    EXPECT_NEAR(paper.PageHeightPx, (297 - 12) * pxPerMm, 6);
+    EXPECT_NEAR(paper.PageWidthPx, 210 * pxPerMm, 6);
+    EXPECT_NEAR(paper.PageHeightPx, 297 * pxPerMm, 6);
     EXPECT_NEAR(paper.PhysWidthPx, 210 * pxPerMm, 6);
     EXPECT_NEAR(paper.PhysHeightPx, 297 * pxPerMm, 6);
-    EXPECT_NEAR(paper.PageWidthMm, 179, 1);
-    EXPECT_NEAR(paper.PageHeightMm, 285, 1);
+    EXPECT_NEAR(paper.PageWidthMm, 210, 1);
+    EXPECT_NEAR(paper.PageHeightMm, 297, 1);
     EXPECT_NEAR(paper.PhysWidthMm, 210, 1);
     EXPECT_NEAR(paper.PhysHeightMm, 297, 1);
     EXPECT_DOUBLE_EQ(paper.PxPerMmX, double(paper.PageWidthPx) / paper.PageWidthMm);
     EXPECT_DOUBLE_EQ(paper.PxPerMm, std::min(paper.PxPerMmX, paper.PxPerMmY));
+    // The printer's own page set-up is left as it was.
+    EXPECT_DOUBLE_EQ(printer.pageLayout().margins(QPageLayout::Millimeter).left(), 25.0);
 }
 
 TEST(SheetTiling, SheetsAcrossAndDownAreTheDocumentOverTheSheetRoundedUp)

@@ -3,6 +3,7 @@
 // database connected, and must end promptly through its own close (its
 // options written, status 0) and leave the start lock and its channel free.
 #include "app/shell/single_instance.h"
+#include "program_folder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,29 +28,6 @@ namespace {
 
 #ifdef VARNEX_PROGRAM_EXE
 
-// The program folder for one start: the executable linked (it is large) and
-// what it reads copied, so that the options it writes stay out of the build's
-// own folder and the channel is this start's alone.
-bool MakeProgramFolder(const QString& folder)
-{
-    const QFileInfo exe(QStringLiteral(VARNEX_PROGRAM_EXE));
-    const QDir from = exe.absoluteDir();
-    if (!QDir().mkpath(folder + QStringLiteral("/base")) || !QDir().mkpath(folder + QStringLiteral("/Ramki")))
-        return false;
-    const QString target = folder + u'/' + exe.fileName();
-    if (::link(QFile::encodeName(exe.absoluteFilePath()).constData(), QFile::encodeName(target).constData()) != 0 &&
-        !QFile::copy(exe.absoluteFilePath(), target))
-        return false;
-    for (const QString& name : {QStringLiteral("Default.ini"), QStringLiteral("Prefix.ini")})
-        if (QFileInfo::exists(from.filePath(name)) && !QFile::copy(from.filePath(name), folder + u'/' + name))
-            return false;
-    for (const QString& sub : {QStringLiteral("base"), QStringLiteral("Ramki")})
-        for (const QFileInfo& file : QDir(from.filePath(sub)).entryInfoList(QDir::Files))
-            if (!QFile::copy(file.absoluteFilePath(), folder + u'/' + sub + u'/' + file.fileName()))
-                return false;
-    return QFileInfo::exists(folder + QStringLiteral("/base/ELEMENTS.FDB"));
-}
-
 // Whether the lock file can be locked now (nobody holds it).
 bool LockIsFree(const QString& path)
 {
@@ -68,7 +46,7 @@ protected:
     {
         // A folder of its own for each start: its own channel too.
         Folder = Dir.filePath(QStringLiteral("program%1").arg(++Starts));
-        ASSERT_TRUE(MakeProgramFolder(Folder));
+        ASSERT_TRUE(test::MakeProgramFolder(Folder));
         Exe = Folder + u'/' + QFileInfo(QStringLiteral(VARNEX_PROGRAM_EXE)).fileName();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -3,6 +3,8 @@
 #include "reference_db_copy.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -71,6 +73,44 @@ TEST(FbEngineAttachment, WhatCannotBeAttachedGivesFalse)
         EXPECT_FALSE(engine.Attached()) << c.What;
     }
     EXPECT_FALSE(QFile::exists(copy.Dir.filePath(QStringLiteral("missing.fdb")))); // nothing created
+}
+
+// The engine's lock folder: one named by the environment is kept; without one
+// it is "firebird" in the user's runtime folder, private to the user (an
+// engine of another user's /tmp/firebird refuses this one).
+TEST(EngineLockFolder, NamedOneIsKeptElseThePrivateOneOfTheRuntimeFolder)
+{
+    const QByteArray savedLock = qgetenv("FIREBIRD_LOCK");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString own = runtime.filePath(QStringLiteral("firebird"));
+    const struct {
+        const char* Named;
+        QString Folder;
+    } cases[] = {
+        {"/srv/firebird-lock", QStringLiteral("/srv/firebird-lock")}, {nullptr, own},
+        {nullptr, own}, // a second time: the folder is there already
+        {"", own},      // empty counts as none
+    };
+    for (const auto& c : cases) {
+        if (c.Named)
+            qputenv("FIREBIRD_LOCK", c.Named);
+        else
+            qunsetenv("FIREBIRD_LOCK");
+        EXPECT_EQ(UseOwnEngineLockFolder(), c.Folder) << (c.Named ? c.Named : "(none)");
+        EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), c.Folder);
+    }
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(own).permissions() & (owner | others), owner);
+    if (savedLock.isNull())
+        qunsetenv("FIREBIRD_LOCK");
+    else
+        qputenv("FIREBIRD_LOCK", savedLock);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 } // namespace

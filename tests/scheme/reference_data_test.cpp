@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -44,6 +46,7 @@ protected:
         AppOptions = DefaultOptions();
         AppOptions.BasePath = Copy.Path;
         qputenv("XDG_CONFIG_HOME", ConfigDir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", DataDir.path().toUtf8());
     }
     void TearDown() override
     {
@@ -55,6 +58,7 @@ protected:
         FramesDir = SavedPaths[5];
         AppOptions = SavedOptions;
         qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
     }
 
     // The element stand-in: the properties of a motor, and an integer one.
@@ -80,6 +84,7 @@ protected:
 
     QTemporaryDir ProgramDir;
     QTemporaryDir ConfigDir;
+    QTemporaryDir DataDir;
     TReferenceDbCopy Copy;
     QStringList SavedPaths;
     TVxOption SavedOptions;
@@ -168,11 +173,63 @@ TEST_F(ReferenceDataTest, DefaultIniGoesToTheUsersFolderWhenTheProgramFolderIsRe
 
 TEST_F(ReferenceDataTest, DatabasePathOfTheOption)
 {
-    EXPECT_EQ(TfmDB::DatabasePath(""), ExeDir + "base/ELEMENTS.FDB");
-    EXPECT_EQ(TfmDB::DatabasePath("base\\ELEMENTS.FDB"), ExeDir + "base/ELEMENTS.FDB");
-    EXPECT_EQ(TfmDB::DatabasePath("/srv/cat/ELEMENTS.FDB"), "/srv/cat/ELEMENTS.FDB");
-    EXPECT_EQ(TfmDB::DatabasePath("server/3051:D:\\base\\ELEMENTS.FDB"), "server/3051:D:/base/ELEMENTS.FDB");
-    EXPECT_EQ(DefaultOptions().BasePath, ExeDir + "base/ELEMENTS.FDB");
+    // The program folder's own catalogue, which this user may write here.
+    ASSERT_TRUE(QDir(ExeDir).mkpath("base"));
+    WriteFile(ExeDir + "base/ELEMENTS.FDB", "catalogue");
+    const struct {
+        QString Option;
+        QString Path;
+    } cases[] = {
+        {"", ExeDir + "base/ELEMENTS.FDB"},
+        {"base\\ELEMENTS.FDB", ExeDir + "base/ELEMENTS.FDB"},
+        {" ./base/../base/ELEMENTS.FDB ", ExeDir + "base/ELEMENTS.FDB"},
+        {ExeDir + "base/ELEMENTS.FDB", ExeDir + "base/ELEMENTS.FDB"},
+        {"other/CAT.FDB", ExeDir + "other/CAT.FDB"},
+        {"/srv/cat/ELEMENTS.FDB", "/srv/cat/ELEMENTS.FDB"},
+        {"server/3051:D:\\base\\ELEMENTS.FDB", "server/3051:D:/base/ELEMENTS.FDB"},
+        {"server:base/ELEMENTS.FDB", "server:base/ELEMENTS.FDB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfmDB::DatabasePath(c.Option), c.Path) << c.Option.toStdString();
+    // Nothing was copied for a catalogue the user may write.
+    EXPECT_FALSE(QFileInfo::exists(TfmDB::OwnCatalogueCopyPath()));
+    // The default stays relative, so the options file keeps it relative.
+    EXPECT_EQ(DefaultOptions().BasePath, "base/ELEMENTS.FDB");
+}
+
+// The embedded engine keeps a file it has open locked against every other
+// process: a second program (here isql-fb with a lock folder of its own, as
+// another user's program has) holding the catalogue makes the connection fail
+// with the reason in Russian, and once it lets go the file opens.
+TEST_F(ReferenceDataTest, ACatalogueAnotherProgramHoldsIsRefusedWithTheReason)
+{
+    const QString isql = QStandardPaths::findExecutable("isql-fb");
+    if (isql.isEmpty())
+        GTEST_SKIP() << "isql-fb (firebird3.0-utils) is not installed";
+    QTemporaryDir otherLock;
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD_LOCK", otherLock.path());
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(isql, {"-q", "-user", "SYSDBA", Copy.Path});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("SELECT 'held' FROM RDB$DATABASE;\n");
+    QByteArray said;
+    while (!said.contains("held") && other.waitForReadyRead(30000))
+        said += other.readAll();
+    ASSERT_TRUE(said.contains("held")) << said.toStdString();
+
+    TfmDB db;
+    EXPECT_FALSE(db.Connect());
+    EXPECT_TRUE(db.ConnectError().contains("файл базы данных открыт другой программой"))
+        << db.ConnectError().toStdString();
+    EXPECT_TRUE(db.ConnectError().contains(Copy.Path)) << db.ConnectError().toStdString();
+
+    other.write("QUIT;\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_TRUE(db.Connect()) << db.ConnectError().toStdString();
 }
 
 TEST_F(ReferenceDataTest, RowIsCopiedIntoTheProperties)

@@ -57,7 +57,7 @@ TEST(VxOption, Defaults)
     EXPECT_EQ(o.PrintOrientation, 0);
     EXPECT_EQ(o.KCh, 1200);
     EXPECT_EQ(o.KSpr, 900);
-    EXPECT_EQ(o.BasePath, "/opt/varnex/base/ELEMENTS.FDB");
+    EXPECT_EQ(o.BasePath, "base/ELEMENTS.FDB");
     EXPECT_EQ(o.BaseHost, "127.0.0.1");
     EXPECT_EQ(o.BasePort, 3050);
     EXPECT_EQ(o.BaseUser, "SYSDBA");
@@ -79,7 +79,7 @@ TEST(VxOption, SetDefaultOptionsKeepsTheSeparatorAndUsesPoint)
     EXPECT_EQ(QLocale().decimalPoint(), ".");
     EXPECT_EQ(QLocale().toString(1.5), "1.5");
     EXPECT_EQ(AppOptions, DefaultOptions());
-    EXPECT_EQ(AppOptions.BasePath, "/usr/lib/varnex/base/ELEMENTS.FDB");
+    EXPECT_EQ(AppOptions.BasePath, "base/ELEMENTS.FDB");
 }
 
 TEST(VxOption, ThousandthsToFloat)
