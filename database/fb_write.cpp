@@ -120,6 +120,16 @@ void Bind(XSQLVAR& var, const QVariant& value, QByteArray& data, short& indicato
         return;
     }
     indicator = 0;
+    // A BOOLEAN parameter takes a bool as itself: the server converts no
+    // number to a BOOLEAN. Any other parameter takes it as a number.
+    if (value.metaType().id() == QMetaType::Bool && (var.sqltype & ~1) == SQL_BOOLEAN) {
+        data = QByteArray(1, value.toBool() ? '\1' : '\0');
+        var.sqltype = SQL_BOOLEAN + 1;
+        var.sqlsubtype = 0;
+        var.sqllen = 1;
+        var.sqldata = data.data();
+        return;
+    }
     switch (value.metaType().id()) {
     case QMetaType::Bool:
     case QMetaType::Int:

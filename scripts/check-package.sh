@@ -84,17 +84,18 @@ done
 # Runs the launcher of the unpacked root with a home and runtime folder of its own.
 mkdir -p "$work/home"
 install -d -m 0700 "$work/runtime"
+# (Always in a subshell of its own - $(...), & or bash -c - which it becomes.)
 run() {
-    env -u FIREBIRD_LOCK HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
+    exec env -u FIREBIRD_LOCK HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
         "$root/usr/bin/varnex" "$@"
 }
 
 # Started from its launcher, with the dynamic loader noting each object loaded.
-said=$(LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loaded" VARNEX_QUIT_WHEN_SHOWN=1 run </dev/null) ||
+said=$(LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/loaded" VARNEX_QUIT_WHEN_SHOWN=1 run </dev/null) ||
     fail "the program ended with an error"
 grep -qx shown <<<"$said" || fail "the program said \"$said\" where the line \"shown\" was expected"
 echo "started from its launcher, the program came up with its catalogue"
-mapfile -t objects < <(sed -nE 's/.*file=([^ ]+) +\[[0-9]+\]; +generating link map.*/\1/p' "$work"/loaded.* | sort -u)
+mapfile -t objects < <(sed -nE 's/.*calling init: ([^ ]+).*/\1/p' "$work"/loaded.* | sort -u)
 [ ${#objects[@]} -gt 10 ] || fail "the loader's trace names only ${#objects[@]} objects"
 for object in "${objects[@]}"; do
     case "$object" in "$root"/*) continue ;; esac
@@ -119,7 +120,9 @@ done
 timeout 60 bash -c "$(declare -f run); root='$root' work='$work' run '$work/scheme.vxm'" </dev/null ||
     fail "the second start did not hand its document over and end"
 kill -TERM "$first"
-wait "$first" || fail "the first start did not end cleanly: $(cat "$work/first.log")"
+status=0
+wait "$first" || status=$?
+[ "$status" -eq 0 ] || fail "the first start ended with $status on SIGTERM: $(cat "$work/first.log")"
 first=
 grep -q "^File0=$work/scheme.vxm" "$root/usr/lib/varnex/varnex.ini" ||
     fail "the running program did not open the document handed over: $(grep -A5 FILES "$root/usr/lib/varnex/varnex.ini")"

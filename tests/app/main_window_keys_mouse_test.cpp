@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QTest>
+#include <vector>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -145,19 +146,24 @@ TEST_F(MainWindowKeysMouseTest, UndoFollowsEveryGestureAndTheInspectorNamesWhatW
         {"third, sized by a drag", {100, 260}, {180, 330}},
     };
     TFlexCustomScheme* scheme = Panel()->ActiveScheme();
-    int placed = 0;
+    // Each placing adds the element and its default labels.
+    std::vector<int> childCounts;
+    std::vector<uint32_t> elementIds;
     for (const auto& g : placing) {
         SCOPED_TRACE(g.Gesture);
+        const int before = scheme->GetChildCount();
         if (g.From == g.To)
             Click(g.From);
         else
             Drag(g.From, g.To);
-        ASSERT_EQ(scheme->GetChildCount(), ++placed);
+        ASSERT_GT(scheme->GetChildCount(), before);
+        childCounts.push_back(scheme->GetChildCount());
         EXPECT_TRUE(HistoryCanUndo());
         EXPECT_EQ(UndoShown(), std::make_pair(true, true));
-        TFlexControl* made = scheme->GetChild(placed - 1);
         ASSERT_EQ(Panel()->GetSelectedCount(), 1);
-        EXPECT_EQ(Panel()->GetSelected(0), made);
+        TFlexControl* made = Panel()->GetSelected(0);
+        ASSERT_EQ(made->Parent(), scheme);
+        elementIds.push_back(made->GetID());
         EXPECT_FALSE(made->GetName().isEmpty());
         EXPECT_EQ(InspectorValue(QStringLiteral("Имя")), made->GetName());
         EXPECT_TRUE(Window->StatusText()->text().endsWith(made->GetName()))
@@ -183,12 +189,13 @@ TEST_F(MainWindowKeysMouseTest, UndoFollowsEveryGestureAndTheInspectorNamesWhatW
         Window->acEditRedo->trigger();
         Settle();
     }
-    ASSERT_EQ(scheme->GetChildCount(), 3);
+    ASSERT_EQ(scheme->GetChildCount(), childCounts.back());
     EXPECT_EQ(UndoShown(), std::make_pair(true, true));
 
     // The selection tool: a drag of an element moves it (a step), a band
     // drawn over empty paper selects (no step).
-    TFlexControl* first = scheme->GetChild(0);
+    TFlexControl* first = Panel()->FindControlByID(elementIds.front());
+    ASSERT_NE(first, nullptr);
     const TRect before = first->GetDocRect();
     TPoint centre{(before.Left + before.Right) / 2, (before.Top + before.Bottom) / 2};
     Panel()->DocToClientPoint(centre);
