@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -61,6 +62,11 @@ void ShowReportMessage(QWidget* parent, const QString& text, const QString& titl
         return;
     }
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ReportMessage"));
+    // A path in the text can be copied, and is not broken at its blanks.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setWordWrap(false);
     box.setDetailedText(details);
     box.exec();
 }
@@ -357,11 +363,13 @@ void TReportPanel::Export(bool spreadsheet)
         else
             WriteReportDocx(table, path);
     }
+    // The report is written all the same: the message says where, in full.
     if (!OpenWithDesktop(path))
-        ShowReportMessage(window(), spreadsheet ? QStringLiteral("MS Excel не найден") : QStringLiteral("MS Word не найден"),
-                          QStringLiteral("Сообщение"),
-                          QStringLiteral("Нет программы, которая открыла бы этот файл. Отчёт сохранён в файле:\n%1")
-                              .arg(QDir::toNativeSeparators(path)));
+        ShowReportMessage(window(),
+            (spreadsheet ? QStringLiteral("MS Excel не найден") : QStringLiteral("MS Word не найден")) +
+                QStringLiteral("\nОтчёт сохранён в файле:\n%1")
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+            QStringLiteral("Сообщение"), QString());
     Refresh();
 }
 

@@ -39,6 +39,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -971,6 +972,35 @@ TEST(ReportFiles, AWriteOntoAnythingButARegularFileIsRefused)
         made - 1);
 }
 
+// The desktop's message after an export that no program opened: the
+// written file's full path stands in the box's text, and can be selected.
+TEST_F(ReportTest, TheExportMessageShowsTheWrittenFilesFullPath)
+{
+    TfmChild* child = NewDocument();
+    TSection s(child->Panel());
+    s.Draw(true);
+    Trigger(Window->acToolsRun);
+    ReportDialogs().ShowMessage = nullptr;
+    CanOpen = false;
+    const QString written = QFileInfo(Dir.filePath(QStringLiteral("Отчёт по участку.xlsx"))).absoluteFilePath();
+    SavePath = Dir.filePath(QStringLiteral("Отчёт по участку"));
+    QString shown;
+    Qt::TextInteractionFlags flags;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        shown = box.text();
+        flags = box.textInteractionFlags();
+        EXPECT_TRUE(box.detailedText().isEmpty());
+        QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+        EXPECT_TRUE(box.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/report_export_message.png")));
+        box.accept();
+    });
+    Trigger(Window->acReportExportExcel);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("MS Excel не найден\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\n") + written)) << shown.toStdString();
+    EXPECT_TRUE(flags & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(QFile::exists(written));
+}
+
 TEST_F(ReportTest, SaveAndExportGoWhereTheUserSaysAndOpen)
 {
     TfmChild* child = NewDocument();
@@ -998,16 +1028,18 @@ TEST_F(ReportTest, SaveAndExportGoWhereTheUserSaysAndOpen)
     EXPECT_EQ(Opened.value(1), Dir.filePath(QStringLiteral("r.docx")));
     EXPECT_TRUE(Messages.isEmpty());
 
-    // No program opens them: the two messages, with where the file is.
+    // No program opens them: the two messages, each naming the written
+    // file by its full path in the text itself (nothing under details).
     CanOpen = false;
     Trigger(Window->acReportExportExcel);
     Trigger(Window->acReportExportWord);
     ASSERT_EQ(Messages.size(), 6);
-    EXPECT_EQ(Messages[0], QStringLiteral("MS Excel не найден"));
+    EXPECT_EQ(Messages[0], QStringLiteral("MS Excel не найден\nОтчёт сохранён в файле:\n") +
+                               QFileInfo(Dir.filePath(QStringLiteral("r.xlsx"))).absoluteFilePath());
     EXPECT_EQ(Messages[1], QStringLiteral("Сообщение"));
-    EXPECT_TRUE(Messages[2].contains(Dir.filePath(QStringLiteral("r.xlsx"))));
-    EXPECT_EQ(Messages[3], QStringLiteral("MS Word не найден"));
-    EXPECT_TRUE(Messages[5].contains(Dir.filePath(QStringLiteral("r.docx"))));
+    EXPECT_EQ(Messages[2], QString());
+    EXPECT_EQ(Messages[3], QStringLiteral("MS Word не найден\nОтчёт сохранён в файле:\n") +
+                               QFileInfo(Dir.filePath(QStringLiteral("r.docx"))).absoluteFilePath());
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("r.docx"))));
 
     // Cancelled: nothing.
