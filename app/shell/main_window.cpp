@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -50,6 +51,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -636,6 +638,7 @@ void TfmMain20091225::CreatePanels()
     FStatusText->setObjectName(QStringLiteral("StatusText"));
     statusBar()->addWidget(FStatusText, 1);
     FProgressPanel = new TProgressPanel(this);
+    FProgressPanel->setObjectName(QStringLiteral("LoadProgress"));
     statusBar()->addWidget(FProgressPanel);
     FProgressPanel->hide();
     // The reference database's state while it is not connected.
@@ -1020,6 +1023,10 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
         FStatusText->hide();
         FProgressPanel->SetPercent(0);
         FProgressPanel->show();
+        // The bar takes its place in the status bar now: the load runs
+        // without the event loop that would lay it out.
+        statusBar()->layout()->activate();
+        FProgressPanel->repaint();
         const auto restore = qScopeGuard([this] {
             FOpening = false;
             FProgressPanel->hide();
@@ -1725,8 +1732,8 @@ void TfmMain20091225::FormShow()
     FRecent->Notify = true;
     RebuildRecentMenu();
     if (!FArguments.isEmpty() && QFileInfo(FArguments.first()).isFile()) {
-        OpenDocument(FArguments.first());
-        UpdateInterface();
+        FStartDocumentPending = true;
+        OpenStartDocument(FArguments.first(), 0);
     }
     UpdateInterface();
     frInspector->ApplyFont(AppOptions);
@@ -1747,6 +1754,35 @@ void TfmMain20091225::FormShow()
         WhenEngineStarted(connect);
     else
         connect();
+}
+
+// The document named at the start is read once the window is on the screen
+// (its first picture made): the window comes at once, and the loading shows
+// its progress in the status bar, instead of nothing until the load is over.
+void TfmMain20091225::OpenStartDocument(const QString& path, int attempt)
+{
+    constexpr int RetryMs = 10;
+    // A window system that never tells the window is shown holds the load up
+    // no longer than this.
+    constexpr int MaxAttempts = 200;
+    QTimer::singleShot(attempt == 0 ? 0 : RetryMs, this, [this, path, attempt] {
+        if (!FStartDocumentPending)
+            return;
+        if (FClosing) {
+            FStartDocumentPending = false;
+            return;
+        }
+        const QWindow* handle = windowHandle();
+        if (isVisible() && !(handle && handle->isExposed()) && attempt < MaxAttempts) {
+            OpenStartDocument(path, attempt + 1);
+            return;
+        }
+        FStartDocumentPending = false;
+        RunGuarded([&] {
+            if (OpenDocument(path))
+                UpdateInterface();
+        });
+    });
 }
 
 void TfmMain20091225::ConnectDatabase() { ConnectDatabase(true); }

@@ -103,6 +103,9 @@ public:
     // The first showing: new document, recent files, the file of the
     // command line, the database. Runs once.
     void FormShow();
+    // Whether the document named at the start is still to be read (it is,
+    // once the window is on the screen).
+    bool StartDocumentPending() const { return FStartDocumentPending; }
     // Stores what the options keep of the window; runs once.
     void FormDestroy();
     // Connects the reference database (after the first showing, once); a
@@ -203,6 +206,7 @@ private:
     void CutOrDelete(bool cut);
     void SelectionToolMode();
     void FileOpen();
+    void OpenStartDocument(const QString& path, int attempt);
     void DoAction(QAction* action, const std::function<void()>& work);
 
     QMdiArea* FMdiArea = nullptr;
@@ -235,6 +239,7 @@ private:
     bool FClosing = false;
     bool FOpening = false;
     bool FShown = false;
+    bool FStartDocumentPending = false;
     bool FDatabaseTried = false;
     // tellAtOnce: a failure is told before this returns, else from the event loop.
     void ConnectDatabase(bool tellAtOnce);

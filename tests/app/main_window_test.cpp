@@ -48,6 +48,9 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QStatusBar>
+#include <QWindow>
+#include <QPixmap>
 #include <QToolButton>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -921,6 +924,93 @@ TEST_F(MainWindowTest, StartUpWithAndWithoutDocuments)
         Settle();
         EXPECT_EQ(Captions(), c.Windows) << c.CreateNewDoc << " " << c.Arguments.join(' ').toStdString();
     }
+}
+
+// Watches the loading bar of the status bar: each time it is painted, whether
+// the window was on the screen by then, the bar's place, and (once, half-way)
+// a picture of the whole window.
+class TLoadBarWatch : public QObject {
+public:
+    TLoadBarWatch(TfmMain20091225& window) : FWindow(window)
+    {
+        Bar = window.findChild<QWidget*>(QStringLiteral("LoadProgress"));
+        if (Bar)
+            Bar->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++Paints;
+            const QWindow* handle = FWindow.windowHandle();
+            if (!handle || !handle->isExposed())
+                ++PaintsBeforeShown;
+            Places << Bar->geometry();
+            if (Paints == 20)
+                Picture = FWindow.grab();
+        }
+        return false;
+    }
+    QWidget* Bar = nullptr;
+    int Paints = 0;
+    int PaintsBeforeShown = 0;
+    QList<QRect> Places;
+    QPixmap Picture;
+
+private:
+    TfmMain20091225& FWindow;
+};
+
+// A document named at the start is read once the window is on the screen:
+// show() returns with the window up and no document yet; the load then
+// paints its progress in the status bar, and the document comes.
+TEST_F(MainWindowTest, TheStartDocumentIsReadAfterTheWindowIsShownWithItsProgress)
+{
+    QString path;
+    {
+        TFlexPanel panel;
+        for (int i = 0; i < 3000; ++i) {
+            auto* box = TFlexBox::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+            box->SetDocRect({(i % 60) * 8000, (i / 60) * 8000, (i % 60) * 8000 + 5000, (i / 60) * 8000 + 5000});
+        }
+        path = Path(QStringLiteral("big.vxm"));
+        panel.SaveToFile(path);
+    }
+    Window = std::make_unique<TfmMain20091225>(QStringList{path});
+    TLoadBarWatch watch(*Window);
+    ASSERT_NE(watch.Bar, nullptr);
+    Window->show();
+    EXPECT_TRUE(Window->Documents().empty());
+    EXPECT_TRUE(Window->StartDocumentPending());
+    for (int i = 0; i < 100 && Window->StartDocumentPending(); ++i) {
+        QTest::qWait(10);
+    }
+    Settle();
+    ASSERT_EQ(Captions(), std::vector<QString>{QStringLiteral("big.vxm")});
+    EXPECT_GE(watch.Paints, 20);
+    EXPECT_EQ(watch.PaintsBeforeShown, 0);
+    const QRect bar = Window->statusBar()->rect();
+    for (const QRect& place : watch.Places) {
+        EXPECT_EQ(place.width(), 200);
+        EXPECT_TRUE(bar.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                         << place.height();
+    }
+    // Done: the bar has gone, the selection text is back.
+    EXPECT_FALSE(watch.Bar->isVisible());
+    EXPECT_TRUE(Window->StatusText()->isVisible());
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    EXPECT_TRUE(watch.Picture.save(QStringLiteral(VARNEX_TEST_OUTPUT "/start_document_loading.png")));
+}
+
+// A window closed before the start document was read reads it no more.
+TEST_F(MainWindowTest, AWindowClosedBeforeTheStartDocumentWasReadDoesNotReadIt)
+{
+    const QString file = DocumentFile(QStringLiteral("start.vxm"), 1);
+    Window = std::make_unique<TfmMain20091225>(QStringList{file});
+    Window->show();
+    Window->close();
+    Settle();
+    EXPECT_TRUE(Window->Documents().empty());
+    EXPECT_FALSE(Window->StartDocumentPending());
 }
 
 TEST_F(MainWindowTest, PlacementIsStoredAtExit)
