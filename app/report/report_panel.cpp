@@ -1,6 +1,7 @@
 #include "app/report/report_panel.h"
 
 #include "app/common/printer_setup.h"
+#include "app/common/shell_dialogs.h"
 #include "app/report/report_export.h"
 #include "controls/grid_view.h"
 #include "platform/scope_guard.h"
@@ -325,8 +326,8 @@ QString TReportPanel::SuggestedPath(const QString& extension) const
     const QString name = TReportLists::Captions()[static_cast<size_t>(CurrentTab())] + QLatin1Char('.') + extension;
     TReportList& list = CurrentList();
     const QString document = OnDocumentPath && list.Owner() ? OnDocumentPath(list.Owner()) : QString();
-    const QString folder = document.isEmpty() ? QDir::homePath() : QFileInfo(document).absolutePath();
-    return QDir(folder).filePath(name);
+    // The folder of the last report written, else the document's.
+    return DialogPath(TFileKind::Reports, name, document.isEmpty() ? QString() : QFileInfo(document).absolutePath());
 }
 
 void TReportPanel::SaveText()
@@ -338,6 +339,7 @@ void TReportPanel::SaveText()
     QString path = AskSaveFileName(window(), filter, SuggestedPath(QStringLiteral("txt")), filterIndex);
     if (path.isEmpty())
         return;
+    RememberDialogFolder(TFileKind::Reports, path);
     if (filterIndex <= 0)
         path = WithExtension(path, QStringLiteral("txt"));
     const TReportTable table = CurrentTable(false);
@@ -354,6 +356,7 @@ void TReportPanel::Export(bool spreadsheet)
     QString path = AskSaveFileName(window(), filter, SuggestedPath(extension), filterIndex);
     if (path.isEmpty())
         return;
+    RememberDialogFolder(TFileKind::Reports, path);
     path = WithExtension(path, extension);
     {
         const TWaitCursor wait;

@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -82,12 +83,14 @@ protected:
             Questions << text;
             return Answer;
         };
-        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString&) {
+        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested) {
             Filters << filter;
+            Suggested << suggested;
             return SaveAsPath;
         };
-        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString& filter) {
+        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString& filter, const QString& folder) {
             Filters << filter;
+            OpenFolders << folder;
             return OpenPath;
         };
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
@@ -136,6 +139,8 @@ protected:
     TSaveAnswer Answer = TSaveAnswer::Cancel;
     bool OverwriteAnswer = true;
     QString SaveAsPath, OpenPath;
+    // Where the save dialogs proposed to save, and where the open dialogs opened.
+    QStringList Suggested, OpenFolders;
 };
 
 TEST_F(MainWindowTest, EveryActionHasItsCaptionCategoryAndShortcut)
@@ -1011,6 +1016,84 @@ TEST_F(MainWindowTest, AWindowClosedBeforeTheStartDocumentWasReadDoesNotReadIt)
     Settle();
     EXPECT_TRUE(Window->Documents().empty());
     EXPECT_FALSE(Window->StartDocumentPending());
+}
+
+// The document dialogs open where a document was last chosen (open or save
+// as), kept in the options; the home folder before that, and once the
+// remembered folder has gone.
+TEST_F(MainWindowTest, TheDocumentDialogsOpenWhereADocumentWasLastChosen)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Участки/Лава 5")));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Архив")));
+    const QString lava = QDir(Dir.path()).filePath(QStringLiteral("Участки/Лава 5"));
+    const QString archive = QDir(Dir.path()).filePath(QStringLiteral("Архив"));
+    OpenPath = DocumentFile(QStringLiteral("Участки/Лава 5/a.vxm"), 1);
+    Trigger(Window->acFileOpen);
+    ASSERT_EQ(Captions(), std::vector<QString>{QStringLiteral("a.vxm")});
+    EXPECT_EQ(AppOptions.FolderDocuments, lava);
+
+    // A new document is saved as, proposed in that folder, into another.
+    Trigger(Window->acFileNew);
+    SaveAsPath = QDir(archive).filePath(QStringLiteral("b.vxm"));
+    Trigger(Window->acFileSaveAs);
+    ASSERT_TRUE(QFile::exists(SaveAsPath));
+    EXPECT_EQ(AppOptions.FolderDocuments, archive);
+    OpenPath.clear();
+    Trigger(Window->acFileOpen);
+    ASSERT_TRUE(QDir(archive).removeRecursively());
+    Trigger(Window->acFileOpen);
+    // A cancelled dialog remembers nothing.
+    EXPECT_EQ(AppOptions.FolderDocuments, archive);
+    EXPECT_EQ(OpenFolders, (QStringList{QDir::homePath(), archive, QDir::homePath()}));
+    EXPECT_EQ(Suggested, QStringList{QDir(lava).filePath(QStringLiteral("Документ 1.vxm"))});
+}
+
+// The copies of unsaved documents kept when the program was last ended from
+// outside are told once the window is up: each document with where its copy
+// is (one since deleted is not told), then forgotten.
+TEST_F(MainWindowTest, CopiesKeptAtTheLastEndAreToldAtTheNextStart)
+{
+    Window.reset();
+    const QString copy = DocumentFile(QStringLiteral("Документ 1 (не сохранено 2026-12-14 10-00-00).vxm"), 1);
+    AppOptions.RescuedDocuments = QStringList{QStringLiteral("Документ 1"), QStringLiteral("/d/gone.vxm")};
+    AppOptions.RescuedCopies = QStringList{copy, QStringLiteral("/d/gone (не сохранено 2026-12-14 10-00-00).vxm")};
+    Window = std::make_unique<TfmMain20091225>();
+    Window->show();
+    EXPECT_TRUE(Messages.isEmpty()) << "not before the window is up";
+    Settle();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("«Документ 1»\n    ") + copy)) << Messages[0].toStdString();
+    EXPECT_FALSE(Messages[0].contains(QStringLiteral("gone"))) << Messages[0].toStdString();
+    EXPECT_TRUE(AppOptions.RescuedCopies.isEmpty());
+    EXPECT_TRUE(AppOptions.RescuedDocuments.isEmpty());
+    // Once only.
+    Window = std::make_unique<TfmMain20091225>();
+    Window->show();
+    Settle();
+    EXPECT_EQ(Messages.size(), 1);
+    // A start that only checks the program leaves them to the next.
+    AppOptions.RescuedDocuments = QStringList{QStringLiteral("Документ 1")};
+    AppOptions.RescuedCopies = QStringList{copy};
+    Window = std::make_unique<TfmMain20091225>();
+    Window->TellRescuedAtStart = false;
+    Window->show();
+    Settle();
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(AppOptions.RescuedCopies, QStringList{copy});
+    // The desktop's box, as the user meets it over the window.
+    ShellDialogs().ShowMessage = nullptr;
+    QString shown;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        shown = box.text();
+        QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+        EXPECT_TRUE(box.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/unsaved_copies_told.png")));
+        box.accept();
+    });
+    Window = std::make_unique<TfmMain20091225>();
+    Window->show();
+    for (int i = 0; i < 200 && shown.isEmpty(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(shown.contains(copy)) << shown.toStdString();
 }
 
 TEST_F(MainWindowTest, PlacementIsStoredAtExit)

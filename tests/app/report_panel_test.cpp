@@ -1016,10 +1016,13 @@ TEST_F(ReportTest, SaveAndExportGoWhereTheUserSaysAndOpen)
     QFile text(Dir.filePath(QStringLiteral("errors.txt")));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text.readAll().startsWith(QStringLiteral("\n\n\t1\tОшибка\tНе указано U ист\tG\t").toUtf8()));
-    // With "every file" the name stays.
+    // With "every file" the name stays; the dialog now opens in the folder
+    // of the report written before (the document has none of its own).
     SaveFilterIndex = 1;
     Trigger(Window->acReportSave);
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("errors.log"))));
+    EXPECT_EQ(Suggested.value(1), QDir(Dir.path()).filePath(QStringLiteral("Ошибки.txt")));
+    EXPECT_EQ(AppOptions.FolderReports, QDir::cleanPath(Dir.path()));
 
     SavePath = Dir.filePath(QStringLiteral("r"));
     Trigger(Window->acReportExportExcel);
