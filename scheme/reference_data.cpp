@@ -54,7 +54,13 @@ TUserMessage EngineFailure(const QString& engineText)
 {
     const QString reason = DatabaseReason(engineText);
     TUserMessage said = ErrorMessage(engineText);
-    if (!reason.isEmpty())
+    // Our own words on the first line (the engine's below them) say more
+    // than the plain reason read from the engine's text.
+    const QString first = engineText.section(u'\n', 0, 0);
+    const bool ownWords = !first.isEmpty() && first[0].script() == QChar::Script_Cyrillic;
+    if (ownWords)
+        said = {first + u'.', engineText};
+    else if (!reason.isEmpty())
         said = {QStringLiteral("База данных ") + reason + u'.', engineText};
     else if (RussianReason(engineText).isEmpty())
         said.Text = QStringLiteral("База данных ответила ошибкой.");
