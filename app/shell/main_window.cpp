@@ -1828,6 +1828,13 @@ void TfmMain20091225::ConnectDatabase(bool tellAtOnce)
         return;
     FDatabaseTried = true;
     fmDB->SetPendingConnect(nullptr);
+    // A connection lost while the program runs, and made again on a later
+    // lookup, shows in the status bar too.
+    fmDB->OnConnectionChanged = [this] {
+        const bool connected = fmDB && fmDB->Connected();
+        FDatabaseText->setText(connected ? QString() : QStringLiteral("Справочная база данных не подключена"));
+        FDatabaseText->setVisible(!connected);
+    };
     if (BeforeConnect)
         BeforeConnect();
     const bool connected = fmDB->Connect();
@@ -1869,8 +1876,10 @@ void TfmMain20091225::FormDestroy()
     FStored = true;
     FClosing = true;
     FStartDocumentPending = false;
-    if (fmDB)
+    if (fmDB) {
         fmDB->SetPendingConnect(nullptr);
+        fmDB->OnConnectionChanged = nullptr;
+    }
     TVxOption& o = AppOptions;
     o.FormMaximized = isMaximized();
     // The size to come back to, also while the window is maximised.
