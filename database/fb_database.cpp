@@ -86,9 +86,9 @@ void TFbDatabase::Open()
         // The embedded engine holds a file it has open locked against every
         // other process, whoever runs it and whatever its lock folder.
         if (reason.contains(QLatin1String(HeldByAnotherEngine), Qt::CaseInsensitive))
-            throw EDatabaseError(QStringLiteral("файл базы данных открыт другой программой (встроенный сервер Firebird "
+            throw EDatabaseError(QStringLiteral("база данных занята другой программой: встроенный сервер базы данных "
                                                 "даёт файл только одной программе за раз; закройте её или поставьте "
-                                                "общий справочник на сервер Firebird)\n") +
+                                                "общий справочник на сервер базы данных\n") +
                                  reason);
         throw EDatabaseError(reason.isEmpty() ? QStringLiteral("Cannot open the database") : reason);
     }

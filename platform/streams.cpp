@@ -1,6 +1,7 @@
 #include "platform/streams.h"
 
 #include "platform/file_write.h"
+#include "platform/user_messages.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -186,22 +187,34 @@ void CheckReplaceableFile(const QString& fileName)
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". It is not a regular file").arg(fileName));
 }
 
-QString WriteFailureCause(int error, const QString& fallback)
+QString WriteFailureCause(int error, const QString& fallback, const QString& fileName)
 {
+    // The system's own words for the error, put into Russian by the one
+    // table of them.
+    const char* system = nullptr;
     switch (error) {
     case ENOSPC:
+        system = "No space left on device";
+        break;
     case EDQUOT:
-        return QStringLiteral("нет места на диске");
+        system = "Disk quota exceeded";
+        break;
     case EROFS:
-        return QStringLiteral("диск доступен только для чтения");
+        system = "Read-only file system";
+        break;
     case EACCES:
     case EPERM:
-        return QStringLiteral("нет доступа");
+        if (!fileName.isEmpty())
+            return RefusedWriteReason(fileName);
+        system = "Permission denied";
+        break;
     case EFBIG:
-        return QStringLiteral("файл больше, чем допускает система");
+        system = "File too large";
+        break;
     default:
         return fallback.isEmpty() ? QStringLiteral("ошибка записи") : fallback;
     }
+    return RussianReason(QString::fromLatin1(system));
 }
 
 QString FileWriteTarget(const QString& fileName)
@@ -225,7 +238,7 @@ namespace {
 [[noreturn]] void ThrowWriteFailure(const QString& fileName, int error, const QString& reason)
 {
     throw EWriteError(QStringLiteral("Не удалось записать файл «%1»: %2")
-                          .arg(fileName, WriteFailureCause(error, reason)));
+                          .arg(fileName, WriteFailureCause(error, reason, fileName)));
 }
 
 int HardLinkCount(const QString& path)

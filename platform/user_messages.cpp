@@ -53,7 +53,7 @@ const TTranslation SystemReasons[] = {
     {"No such file or directory", "файл или папка не найдены"},
     {"No space left on device", "на диске нет места"},
     {"Disk quota exceeded", "превышена квота на диске"},
-    {"File too large", "файл слишком велик"},
+    {"File too large", "файл больше, чем допускает система"},
     {"Is a directory", "это папка, а не файл"},
     {"Not a directory", "часть пути не является папкой"},
     {"File name too long", "слишком длинное имя файла"},
@@ -224,19 +224,6 @@ TFileFailure ParseFileFailure(const QString& text)
     return f;
 }
 
-// A write refused for want of rights: said as what the user sees, a
-// read-only file or folder, where the file system tells which.
-QString RefusedWriteReason(const QString& fileName)
-{
-    const QFileInfo file(fileName);
-    if (file.exists() && !file.isWritable())
-        return QStringLiteral("только для чтения");
-    const QFileInfo folder(file.absolutePath());
-    if (folder.exists() && !folder.isWritable())
-        return QStringLiteral("папка %1 только для чтения").arg(Quoted(ShownPath(folder.absoluteFilePath())));
-    return QStringLiteral("нет прав на запись");
-}
-
 QString FileFailureReason(const TFileFailure& f, TFileAction action, const QString& fileName)
 {
     const QString reason = f.Reason;
@@ -287,6 +274,34 @@ TUserMessage RussianWithEnding(const QString& text)
     return {text, QString()};
 }
 
+// What the engine says when it refuses a change of the data (a key, a check,
+// a reference, a text too long for its field), in plain words with the
+// constraint named; an empty string for any other text.
+QString ConstraintReason(const QString& text)
+{
+    static const QRegularExpression named(
+        QStringLiteral("(?:constraint|index) (?:\"([^\"]+)\"|(?!on\\b)([A-Za-z0-9_$]+))"));
+    const QRegularExpressionMatch n = named.match(text);
+    const QString name = n.captured(1).isEmpty() ? n.captured(2) : n.captured(1);
+    const QString which = name.isEmpty() ? QString() : QStringLiteral(" (ограничение %1)").arg(Quoted(name));
+    if (text.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY constraint"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("attempt to store duplicate value"), Qt::CaseInsensitive))
+        return QStringLiteral("отказала: такая запись уже есть") + which;
+    if (text.contains(QLatin1String("violation of FOREIGN KEY constraint"), Qt::CaseInsensitive))
+        return QStringLiteral("отказала: запись связана с другими данными") + which;
+    if (text.contains(QLatin1String("CHECK constraint"), Qt::CaseInsensitive))
+        return QStringLiteral("отказала: значение не прошло проверку") + which;
+    if (text.contains(QLatin1String("string right truncation"), Qt::CaseInsensitive)) {
+        static const QRegularExpression length(QStringLiteral("expected length (\\d+)"));
+        const QRegularExpressionMatch m = length.match(text);
+        return m.hasMatch() ? QStringLiteral("отказала: текст длиннее %1 знаков").arg(m.captured(1))
+                            : QStringLiteral("отказала: текст длиннее, чем допускает поле");
+    }
+    if (text.contains(QLatin1String("validation error for column"), Qt::CaseInsensitive))
+        return QStringLiteral("отказала: недопустимое значение поля");
+    return QString();
+}
+
 } // namespace
 
 QString ErrorText(const std::exception& e)
@@ -294,6 +309,17 @@ QString ErrorText(const std::exception& e)
     if (const auto* own = dynamic_cast<const Exception*>(&e))
         return own->Message();
     return QString::fromUtf8(e.what());
+}
+
+QString RefusedWriteReason(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("только для чтения");
+    const QFileInfo folder(file.absolutePath());
+    if (folder.exists() && !folder.isWritable())
+        return QStringLiteral("папка %1 только для чтения").arg(Quoted(ShownPath(folder.absoluteFilePath())));
+    return QStringLiteral("нет прав на запись");
 }
 
 QString RussianReason(const QString& text)
@@ -316,6 +342,8 @@ QString RussianReason(const QString& text)
         QStringLiteral("^(Cannot start a transaction|Cannot commit|Cannot prepare the statement|The statement "
                        "failed|Cannot open the database)(?::\\s*(.*))?$"),
         QRegularExpression::DotMatchesEverythingOption);
+    if (const QString refused = ConstraintReason(trimmed); !refused.isEmpty())
+        return QStringLiteral("база данных ") + refused;
     if (const auto m = engine.match(trimmed); m.hasMatch()) {
         const QString plain = DatabaseReason(m.captured(2));
         return plain.isEmpty() ? QStringLiteral("ошибка базы данных") : QStringLiteral("база данных ") + plain;
@@ -444,6 +472,8 @@ QString DatabaseReason(const QString& engineText)
     };
     if (t.trimmed().isEmpty())
         return QString();
+    if (const QString refused = ConstraintReason(t); !refused.isEmpty())
+        return refused;
     if (has({"user name and password are not defined", "password", "login"}))
         return QStringLiteral("не подключена: неверное имя пользователя или пароль");
     if (has({"Unable to complete network request", "Failed to establish a connection", "Connection refused",

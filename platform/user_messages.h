@@ -54,6 +54,10 @@ TUserMessage ValueErrorMessage(const QString& property, const QString& value, co
 // answering, a wrong user name or password), the engine's text in the details.
 TUserMessage DatabaseErrorMessage(const QString& database, const QString& engineText);
 
+// A write refused for want of rights, said as what the user sees: the file
+// read-only, its folder read-only, or no right to write there.
+QString RefusedWriteReason(const QString& fileName);
+
 // The plain words alone ("занята другой программой", "не найдена", ...), or an
 // empty string when the engine's text says nothing the user can act on.
 QString DatabaseReason(const QString& engineText);

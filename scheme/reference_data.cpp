@@ -140,7 +140,13 @@ bool TfmDB::Connect()
         // what happened.
         const QString reason = DatabaseReason(e.Message());
         TUserMessage said = ErrorMessage(e.Message());
-        if (!reason.isEmpty())
+        // Our own words on the first line (the engine's below them) say
+        // more than the plain reason read from the engine's text.
+        const QString first = e.Message().section(u'\n', 0, 0);
+        const bool ownWords = !first.isEmpty() && first[0].script() == QChar::Script_Cyrillic;
+        if (ownWords)
+            said = {first + u'.', e.Message()};
+        else if (!reason.isEmpty())
             said = {QStringLiteral("База данных ") + reason + u'.', e.Message()};
         else if (RussianReason(e.Message()).isEmpty())
             said.Text = QStringLiteral("База данных ответила ошибкой.");

@@ -1115,6 +1115,11 @@ void TFlexControl::PropBeforeChanged(TPropList*, TCustomProp* prop)
 
 void TFlexControl::NoteUnreadValue(const QString& propName)
 {
+    // Where the object stands is no input of what it stands for: a position
+    // kept from before is told in the load report only (a line's size
+    // follows its points and could never be typed to clear the mark).
+    if (const TCustomProp* prop = Props().GetPropByName(propName); prop && IsPositionProp(this, prop))
+        return;
     if (!FUnreadValues.contains(propName))
         FUnreadValues.append(propName);
 }

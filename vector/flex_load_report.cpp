@@ -1,5 +1,6 @@
 #include "vector/flex_load_report.h"
 
+#include "platform/user_messages.h"
 #include "vector/flex_filer.h"
 
 #include <exception>
@@ -97,8 +98,14 @@ void TFlexLoadReport::RefusedValue(const QString& propName, const QString& value
 {
     QString text = QStringLiteral("не принято значение ") + Quoted(ShownValue(valueText)) +
                    QStringLiteral(" свойства ") + Quoted(propName) + u' ' + ObjectText(CurrentObject()) + Where();
-    if (!reason.isEmpty())
-        text += QStringLiteral(": ") + reason;
+    // The reason in the user's words; a reason that quotes the value again
+    // ("«abc» не является числом") gives it once.
+    QString why = RussianReason(reason);
+    const QString lead = Quoted(valueText) + u' ';
+    if (why.startsWith(lead))
+        why = why.mid(lead.size());
+    if (!why.isEmpty())
+        text += QStringLiteral(": ") + why;
     text += QStringLiteral("; оставлено ") + Quoted(ShownValue(kept));
     Add(text);
 }

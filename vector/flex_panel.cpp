@@ -2,6 +2,8 @@
 #include "vector/flex_tool_states.h"
 
 #include "platform/exceptions.h"
+#include "platform/end_request.h"
+#include "platform/user_messages.h"
 #include "platform/live_guard.h"
 #include "platform/scope_guard.h"
 #include "platform/win_math.h"
@@ -953,6 +955,8 @@ void TFlexPanel::LoadFromFile(const QString& fileName)
     std::unique_ptr<TFlexFiler> filer = CreateFiler(stream, ppLoad, false);
     try {
         LoadFromFiler(*filer, 0);
+    } catch (const EEndRequested&) {
+        throw; // the program ends: not a fault of the file
     } catch (const Exception& e) {
         // Where the reading stopped: the file, the object being read and the
         // line (the text form) or byte (the binary form).
@@ -961,7 +965,9 @@ void TFlexPanel::LoadFromFile(const QString& fileName)
             where.append(QStringLiteral("объект «%1»").arg(FLoadReport.FailedObject()));
         if (const QString at = filer->PositionText(); !at.isEmpty())
             where.append(at);
-        QString text = QStringLiteral("Не удалось прочитать документ «%1»: %2").arg(fileName, e.Message());
+        const QString reason = RussianReason(e.Message());
+        QString text = QStringLiteral("Не удалось прочитать документ «%1»: %2")
+                           .arg(fileName, reason.isEmpty() ? e.Message() : reason);
         if (!where.isEmpty())
             text += QStringLiteral(" (") + where.join(QStringLiteral(", ")) + u')';
         throw EReadError(text);

@@ -241,10 +241,17 @@ void TDoubleProp::SetPropValue(const QString& name, const TVariant& value)
         TCustomProp::SetPropValue(name, value);
         return;
     }
-    if (value.IsFloat())
+    if (value.IsFloat()) {
         SetValue(VarAsDouble(value));
-    else
-        SetValue(ParseInvariantFloatOrThrow(VarToStr(value)));
+        return;
+    }
+    // No property holds NaN, so none is ever written: a "NAN" read back is
+    // damage, refused as any other text that is no number.
+    const QString text = VarToStr(value);
+    const double parsed = ParseInvariantFloatOrThrow(text);
+    if (std::isnan(parsed))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    SetValue(parsed);
 }
 
 TVariant TDoubleProp::GetPropValue(const QString& name)

@@ -65,7 +65,7 @@ public:
     void WriteResults() override
     {
         TVxSource::WriteResults();
-        throw EMatrix(QStringLiteral("Singular matrix"));
+        throw EMatrix(QStringLiteral("Size matrix - Матрица вырожденная"));
     }
 
 protected:
@@ -359,7 +359,8 @@ TEST_F(ReportTest, ARunThatRaisesStillRestoresRecordingAndModified)
     panel->History()->Clear();
     panel->Modified = false;
     Trigger(Window->acToolsRun);
-    EXPECT_EQ(Errors, QStringList{QStringLiteral("Singular matrix")});
+    // The solver's own prefix is not shown.
+    EXPECT_EQ(Errors, QStringList{QStringLiteral("Матрица вырожденная")});
     EXPECT_GT(Value(s.G, "U вых"), 0.0) << "results landed before the failure";
     EXPECT_FALSE(panel->Modified);
     EXPECT_EQ(panel->History()->GetActionCount(), 0);

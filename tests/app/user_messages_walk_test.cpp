@@ -130,19 +130,20 @@ TEST_F(UserMessagesWalkTest, DamagedDocuments)
         const char* What;
         const char* Name;
         QByteArray Bytes;
+        bool Opens; // partly read: opened, with what was passed over told
     } cases[] = {
-        {"cut in half", "схема.vxm", good.left(good.size() / 2)},
-        {"random bytes", "шум.vxm", noise},
-        {"binary form cut", "binary.vxm", "flexbinary\r\n" + noise.left(40)},
-        {"text with a bad value", "значение.vxm", QByteArray(good).replace("Left = 0", "Left = abc")},
-        {"name with placeholders", "%1 %2 \"кавычки\".vxm", good.left(good.size() / 3)},
-        {"name with a line break", "две\nстроки.vxm", noise.left(100)},
+        {"cut in half", "схема.vxm", good.left(good.size() / 2), false},
+        {"random bytes", "шум.vxm", noise, false},
+        {"binary form cut", "binary.vxm", "flexbinary\r\n" + noise.left(40), false},
+        {"text with a bad value", "значение.vxm", QByteArray(good).replace("Left = 0", "Left = abc"), true},
+        {"name with placeholders", "%1 %2 \"кавычки\".vxm", good.left(good.size() / 3), false},
+        {"name with a line break", "две\nстроки.vxm", noise.left(100), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         const QString path = Dir.filePath(QString::fromUtf8(c.Name));
         WriteFileBytes(path, c.Bytes);
-        EXPECT_EQ(Window->OpenDocument(path), nullptr);
+        EXPECT_EQ(Window->OpenDocument(path) != nullptr, c.Opens);
         Recorded.ExpectOne(QStringLiteral("«") + QFileInfo(path).canonicalFilePath() + QStringLiteral("»"), c.What);
     }
 }
@@ -208,7 +209,8 @@ TEST_F(UserMessagesWalkTest, RefusedValuesInTheInspector)
         const int row = rowOf(caption);
         ASSERT_GE(row, 0) << c.Caption;
         GridSetEditText(frame, row, QString::fromUtf8(c.Text));
-        const QString named = QStringLiteral("«%1» свойства «%2»").arg(QString::fromUtf8(c.Text), caption);
+        const QString named =
+            QStringLiteral("Значение «%1» не подходит для свойства «%2»").arg(QString::fromUtf8(c.Text), caption);
         Recorded.ExpectOne(named, c.Text);
     }
     frame.RefreshInspector(nullptr);

@@ -1,6 +1,7 @@
 #include "controls/db_grid.h"
 #include "platform/memory_data_set.h"
 #include "platform/scope_guard.h"
+#include "platform/user_messages.h"
 
 #include "control_test_util.h"
 #include "grid_test_util.h"
@@ -416,7 +417,8 @@ TEST_F(DBGrid, ARefusedPostReportsThroughTheEventAndKeepsTheUsersText)
 
     const QString refusal = "violation of CHECK constraint on table \"TBLCABLE\"";
     EXPECT_EQ(reported, QStringList{refusal});
-    EXPECT_EQ(feedback.Errors, QStringList{refusal}) << "gdaFail: the error is shown";
+    // Shown in the user's words.
+    EXPECT_EQ(feedback.Errors, QStringList{ErrorMessage(refusal).Text}) << "gdaFail: the error is shown";
     ASSERT_TRUE(grid.Editing());
     EXPECT_EQ(grid.Edit()->Text(), "ВВГ 4x16") << "the user's text stays in the editor";
     EXPECT_EQ(data.State(), dsEdit);
@@ -447,7 +449,7 @@ TEST_F(DBGrid, AFailingFieldWriteReportsThroughTheEventAndWritesNothing)
     Fill(3);
     data.Open();
     data.FieldByName("LENGTH")->OnSetText = [](TField*, const QString& text) {
-        throw EDatabaseError(QString("'%1' is not a valid length").arg(text));
+        throw EDatabaseError(QString("«%1» — недопустимая длина").arg(text));
     };
     grid.Place(420, 100);
     grid.SetDataSource(&source);
@@ -462,7 +464,7 @@ TEST_F(DBGrid, AFailingFieldWriteReportsThroughTheEventAndWritesNothing)
     QTest::keyClick(grid.Edit(), Qt::Key_A, Qt::ControlModifier);
     TypeText(grid.Edit(), "250");
     QTest::keyClick(grid.Edit(), Qt::Key_Return);
-    EXPECT_EQ(reported, QStringList{"'250' is not a valid length"});
+    EXPECT_EQ(reported, QStringList{"«250» — недопустимая длина"});
     EXPECT_EQ(feedback.Errors, reported);
     EXPECT_EQ(updates, 0) << "no field update without a write";
     EXPECT_EQ(data.StoredValue(0, 4).toInt(), 100);

@@ -861,18 +861,18 @@ TEST(GridEvents, NoExceptionLeavesAnEventHandler)
     TScopeGuard reset([] { TUserFeedback::SetErrorHandler(nullptr); });
     TInputGrid grid;
     grid.SetCursor({1, 3}, true, true);
-    grid.OnChange = [](TCustomGridView*, TGridCell, bool) { throw EInvalidOperation("owner failed"); };
+    grid.OnChange = [](TCustomGridView*, TGridCell, bool) { throw EInvalidOperation("ошибка владельца"); };
     QTest::keyClick(&grid, Qt::Key_Down);
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0], "owner failed");
+    EXPECT_EQ(reported[0], "ошибка владельца");
     EXPECT_EQ(grid.CellFocused(), (TGridCell{1, 4})) << "the move itself was made";
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellCenter({4, 6}));
     EXPECT_EQ(reported.size(), 2u);
     grid.OnChange = nullptr;
-    grid.OnGetCellText = [](TCustomGridView*, TGridCell, QString&) { throw std::runtime_error("no text"); };
+    grid.OnGetCellText = [](TCustomGridView*, TGridCell, QString&) { throw std::runtime_error("нет текста"); };
     grid.repaint();
     EXPECT_GE(reported.size(), 3u);
-    EXPECT_EQ(reported.back(), "no text");
+    EXPECT_EQ(reported.back(), "нет текста");
 }
 
 TEST(GridEditing, ScreenshotOfAnOpenEditor)

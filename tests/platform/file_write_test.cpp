@@ -98,12 +98,37 @@ TEST(FileWrite, CausesInRussian)
         int Error;
         const char* Cause;
     } cases[] = {
-        {ENOSPC, "нет места на диске"},         {EDQUOT, "нет места на диске"},
-        {EROFS, "диск доступен только для чтения"}, {EACCES, "нет доступа"},
-        {EPERM, "нет доступа"},                 {EIO, "Input/output error"},
+        {ENOSPC, "на диске нет места"},
+        {EDQUOT, "превышена квота на диске"},
+        {EROFS, "только для чтения (файловая система доступна только для чтения)"},
+        {EACCES, "нет доступа"},
+        {EPERM, "нет доступа"},
+        {EIO, "Input/output error"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WriteFailureCause(c.Error, QStringLiteral("Input/output error")).toStdString(), c.Cause);
+}
+
+// A write refused for want of rights says which: the file or its folder.
+TEST(FileWrite, RefusedRightsNameTheReadOnlyFileOrFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("схема.vxm"));
+    WriteFileBytes(file, "x");
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    const QString fileCause = WriteFailureCause(EACCES, QString(), file);
+    const bool rightsHold = !QFileInfo(file).isWritable();
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!rightsHold)
+        GTEST_SKIP() << "this account writes into read-only files";
+    EXPECT_EQ(fileCause, QStringLiteral("только для чтения"));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString missing = dir.filePath(QStringLiteral("новая.vxm"));
+    const QString cause = WriteFailureCause(EACCES, QString(), missing);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(dir.path()).isWritable())
+        GTEST_SKIP() << "this account writes into read-only folders";
+    EXPECT_TRUE(cause.startsWith(QStringLiteral("папка «"))) << cause.toStdString();
 }
 
 } // namespace

@@ -170,7 +170,8 @@ TEST(UserMessages, WriteRefusedInALockedFolderSaysReadOnly)
     EXPECT_TRUE(m.Text.contains("только для чтения") || m.Text.contains("нет прав на запись"))
         << m.Text.toStdString();
     EXPECT_TRUE(LatinWords(m.Text).isEmpty()) << m.Text.toStdString();
-    EXPECT_EQ(m.Details, raised);
+    // A raised text that is already the user's message needs no details.
+    EXPECT_TRUE(m.Details.isEmpty() || m.Details == raised) << m.Details.toStdString();
 }
 
 TEST(UserMessages, ValueErrorsNameTheValueAndTheProperty)
@@ -224,6 +225,20 @@ TEST(UserMessages, DatabaseErrorsSayInPlainWordsWhatHappened)
          "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
          "не подключена: неверное имя пользователя или пароль"},
         {"anything else", "arithmetic exception, numeric overflow, or string truncation", "ответила ошибкой"},
+        {"text too long",
+         "arithmetic exception, numeric overflow, or string truncation\nstring right truncation\nexpected length 100, "
+         "actual 300",
+         "отказала: текст длиннее 100 знаков"},
+        {"duplicate in a unique index",
+         "attempt to store duplicate value (visible to active transactions) in unique index \"TEST_CABLE_TYPE\"\n"
+         "Problematic key value is (\"TYPE1\" = 'x')",
+         "отказала: такая запись уже есть (ограничение «TEST_CABLE_TYPE»)"},
+        {"key", "violation of PRIMARY or UNIQUE KEY constraint \"PK_CABLE\" on table \"TBLCABLE\"",
+         "отказала: такая запись уже есть (ограничение «PK_CABLE»)"},
+        {"reference", "violation of FOREIGN KEY constraint \"FK_X\" on table \"TBLCABLE\"",
+         "отказала: запись связана с другими данными (ограничение «FK_X»)"},
+        {"check", "Operation violates CHECK constraint CHK_L on view or table TBLCABLE",
+         "отказала: значение не прошло проверку (ограничение «CHK_L»)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

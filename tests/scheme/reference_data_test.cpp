@@ -222,7 +222,7 @@ TEST_F(ReferenceDataTest, ACatalogueAnotherProgramHoldsIsRefusedWithTheReason)
 
     TfmDB db;
     EXPECT_FALSE(db.Connect());
-    EXPECT_TRUE(db.ConnectError().contains("файл базы данных открыт другой программой"))
+    EXPECT_TRUE(db.ConnectError().contains("занята другой программой"))
         << db.ConnectError().toStdString();
     EXPECT_TRUE(db.ConnectError().contains(Copy.Path)) << db.ConnectError().toStdString();
 

@@ -110,25 +110,25 @@ TEST(HostileDocument, UnreadableValuesKeepTheirPropertyAndAreNamed)
         const char* Error; // of the run ("" when it calculates)
     } cases[] = {
         {"L = 0,5",
-         "не принято значение «0,5» свойства «L» объекта «W1» (строка %1): '0,5' is not a valid floating point value; "
+         "не принято значение «0,5» свойства «L» объекта «W1» (строка %1): не является числом; "
          "оставлено «100 м»",
          "e00Не прочитано из файла значение L"},
         {"L = NaN",
-         "не принято значение «NaN» свойства «L» объекта «W1» (строка %1): 'NaN' is not a valid floating point value; "
+         "не принято значение «NaN» свойства «L» объекта «W1» (строка %1): не является числом; "
          "оставлено «100 м»",
          "e00Не прочитано из файла значение L"},
         {"L = ",
-         "не принято значение «» свойства «L» объекта «W1» (строка %1): '' is not a valid floating point value; "
+         "не принято значение «» свойства «L» объекта «W1» (строка %1): не является числом; "
          "оставлено «100 м»",
          "e00Не прочитано из файла значение L"},
         {"L = 100\nN = 99999999999",
-         "не принято значение «99999999999» свойства «N» объекта «W1» (строка %1): '99999999999' is not a valid "
-         "integer value; оставлено «1»",
+         "не принято значение «99999999999» свойства «N» объекта «W1» (строка %1): не является целым "
+         "числом; оставлено «1»",
          "e00Не прочитано из файла значение N"},
         {"L = 100\nWidth = 10000000000",
-         "не принято значение «10000000000» свойства «Width» объекта «W1» (строка %1): '10000000000' is not a valid "
-         "integer value; оставлено «%2»",
-         "e00Не прочитано из файла значение Width"},
+         "не принято значение «10000000000» свойства «Width» объекта «W1» (строка %1): не является целым "
+         "числом; оставлено «%2»",
+         ""}, // where it stands is no input of the run
         {"L = 100\nFoo = 1", "пропущено неизвестное свойство «Foo» объекта «W1» (строка %1)", ""},
     };
     for (const auto& c : cases) {
@@ -140,8 +140,9 @@ TEST(HostileDocument, UnreadableValuesKeepTheirPropertyAndAreNamed)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(TDrawnScheme::Value(w, "L"), 100);
         const QByteArray last = QByteArray(c.Line).split('\n').last();
-        const QString expected =
-            QString::fromUtf8(c.Entry).arg(LineOf(bytes, "W1", last.trimmed())).arg(w->GetWidth());
+        QString expected = QString::fromUtf8(c.Entry).arg(LineOf(bytes, "W1", last.trimmed()));
+        if (expected.contains(QLatin1String("%2")))
+            expected = expected.arg(w->Props().GetPropByName(QStringLiteral("Width"))->GetDisplayValue());
         EXPECT_EQ(s.Panel.LoadReport().Lines().join('\n').toStdString(), expected.toStdString());
         // The element is left out of the run with the value it lacks named;
         // a value typed since stands for it.
@@ -153,7 +154,7 @@ TEST(HostileDocument, UnreadableValuesKeepTheirPropertyAndAreNamed)
         const QByteArray name = QByteArray(c.Error).mid(QByteArray("e00Не прочитано из файла значение ").size());
         TCustomProp* prop = w->Props().GetPropByName(QString::fromUtf8(name));
         ASSERT_NE(prop, nullptr);
-        prop->SetDisplayValue(name == "Width" ? QStringLiteral("280000") : QStringLiteral("2"));
+        prop->SetDisplayValue(QStringLiteral("2"));
         EXPECT_TRUE(s.Run()) << s.Errors().join(" | ").toStdString();
     }
 }

@@ -96,12 +96,12 @@ TEST_F(FlexPanelViewTest, AnErrorWhilePaintingIsReportedNotThrown)
     QStringList errors;
     TUserFeedback::SetErrorHandler([&](const QString& message) { errors << message; });
     Panel.OnPaintOver = [](TFlexPanel*, TCanvas&, TFlexControl*, const TPaintContext&) {
-        throw Exception(QStringLiteral("paint failed"));
+        throw Exception(QStringLiteral("ошибка рисования"));
     };
     View.viewport()->repaint();
     Panel.OnPaintOver = nullptr;
     ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors.front(), QStringLiteral("paint failed"));
+    EXPECT_EQ(errors.front(), QStringLiteral("ошибка рисования"));
     // The panel is usable afterwards: its painting state is back.
     EXPECT_FALSE(Panel.PaintLocked());
     EXPECT_TRUE(Panel.PaintClipRect().IsEmpty());
