@@ -59,7 +59,7 @@ std::deque<TVxClassDescription>& Table()
 } // namespace
 
 TVxClassDescription VxClassRow(TFlexControlClass cls, const QString& groupCaption, const QString& tableName,
-                               const QString& caption, int paletteGroup, TVxSymbolPaint symbol)
+    const QString& caption, int paletteGroup, TVxSymbolPaint symbol)
 {
     TVxClassDescription d;
     d.Class = cls;
@@ -73,7 +73,7 @@ TVxClassDescription VxClassRow(TFlexControlClass cls, const QString& groupCaptio
 }
 
 TVxClassDescription VxTurningRow(TVxClassDescription d, TVxOrientationKind kind, int32_t w2Mm, int32_t h2Mm,
-                                 std::span<const TVxLinkPointRule> points2)
+    std::span<const TVxLinkPointRule> points2)
 {
     d.Orientation = kind;
     d.SecondWidthMm = w2Mm;

@@ -98,13 +98,13 @@ struct TVxClassDescription {
 // caption and the reference table), w x h millimetres, with its own link
 // points (none: the family's).
 TVxClassDescription VxClassRow(TFlexControlClass cls, const QString& groupCaption, const QString& tableName,
-                               const QString& caption, int paletteGroup, TVxSymbolPaint symbol);
+    const QString& caption, int paletteGroup, TVxSymbolPaint symbol);
 template <class T>
 TVxClassDescription VxElementRow(const char* caption, int paletteGroup, int32_t wMm, int32_t hMm,
-                                 std::span<const TVxLinkPointRule> points, bool jumper, TVxSymbolPaint symbol)
+    std::span<const TVxLinkPointRule> points, bool jumper, TVxSymbolPaint symbol)
 {
     TVxClassDescription d = VxClassRow(ControlClassOf<T>(), T::ClassGroupCaption(), T::ClassTableName(),
-                                       QString::fromUtf8(caption), paletteGroup, symbol);
+        QString::fromUtf8(caption), paletteGroup, symbol);
     d.WidthMm = d.SecondWidthMm = wMm;
     d.HeightMm = d.SecondHeightMm = hMm;
     d.Points = d.SecondPoints = points;
@@ -116,14 +116,14 @@ template <class T>
 TVxClassDescription VxLineRow(const char* caption, int paletteGroup, TVxSymbolPaint symbol)
 {
     TVxClassDescription d = VxClassRow(ControlClassOf<T>(), T::ClassGroupCaption(), T::ClassTableName(),
-                                       QString::fromUtf8(caption), paletteGroup, symbol);
+        QString::fromUtf8(caption), paletteGroup, symbol);
     d.IsLine = true;
     return d;
 }
 // The row of a class that lies or stands: the second orientation's size and
 // link points.
 TVxClassDescription VxTurningRow(TVxClassDescription d, TVxOrientationKind kind, int32_t w2Mm, int32_t h2Mm,
-                                 std::span<const TVxLinkPointRule> points2);
+    std::span<const TVxLinkPointRule> points2);
 
 // Every class of the table in registration order: the program's own (38
 // elements and the two lines, RegisterSchemeElementClasses) first, then any

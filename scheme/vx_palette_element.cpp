@@ -64,7 +64,7 @@ void SetOrientedSize(TFlexControl* element, int32_t w, int32_t h, std::span<cons
 }
 
 void PaintElementSymbol(TFlexControl* element, TPenProp* pen, TVxSymbolPaint symbol, TCanvas& canvas,
-                        const TRect& paintRect, TVxSymbolStyle& style)
+    const TRect& paintRect, TVxSymbolStyle& style)
 {
     const int32_t scale = element->Owner() ? element->Owner()->Scale() : 100;
     style.Scale = scale;

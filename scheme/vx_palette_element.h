@@ -32,7 +32,7 @@ void SetOrientedSize(TFlexControl* element, int32_t w, int32_t h, std::span<cons
 
 // Paints the element's symbol into paintRect with its pen at the owner's zoom.
 void PaintElementSymbol(TFlexControl* element, TPenProp* pen, TVxSymbolPaint symbol, TCanvas& canvas,
-                        const TRect& paintRect, TVxSymbolStyle& style);
+    const TRect& paintRect, TVxSymbolStyle& style);
 
 template <class Self, class Family>
 class TVxPaletteElement : public Family {

@@ -222,8 +222,8 @@ void RegisterPrimitiveClasses()
     RegisterControlClass(ControlClassOf<TFlexEllipseNoLink2>());
     // The palette offers the first six.
     for (TFlexControlClass cls : {ControlClassOf<TFlexTextNoLink>(), ControlClassOf<TFlexBoxNoLink>(),
-                                  ControlClassOf<TFlexEllipseNoLink>(), ControlClassOf<TFlexTriangleNoLink>(),
-                                  ControlClassOf<TFlexCurveNoLink>(), ControlClassOf<TFlexPictureNoLink>()})
+             ControlClassOf<TFlexEllipseNoLink>(), ControlClassOf<TFlexTriangleNoLink>(),
+             ControlClassOf<TFlexCurveNoLink>(), ControlClassOf<TFlexPictureNoLink>()})
         AddPaletteClass(pgPrimitives, cls);
 }
 

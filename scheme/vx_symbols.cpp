@@ -410,7 +410,7 @@ void PaintElektroSverloSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle& 
     const int32_t chuck = x + b.W * 12 / 100;
     c.Rectangle(x, b.Y(0.3), chuck, b.Y(0.7));
     Poly(c, {{chuck, b.Y(0.42)}, {b.R - b.W / 12, b.Y(0.42)}, {b.R, b.CY()}, {b.R - b.W / 12, b.Y(0.58)},
-             {chuck, b.Y(0.58)}});
+                {chuck, b.Y(0.58)}});
     CentredText(c, TRect{b.L, b.T, b.L + d, b.B}, s, b.L + d / 2, b.CY(), TextAt(s, 0));
 }
 
@@ -455,10 +455,7 @@ void PaintPumpSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle& s, int32_
     CentredText(c, TRect{b.L, b.B - d, b.R, b.B}, s, b.CX(), cy, TextAt(s, 0));
 }
 
-void PaintLampSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle&, int32_t)
-{
-    Lamp(c, r);
-}
+void PaintLampSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle&, int32_t) { Lamp(c, r); }
 
 void PaintLineOsvSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle& s, int32_t)
 {
@@ -535,11 +532,11 @@ void PaintCabelMuftaSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle&, in
     const TBox b(r);
     // The sleeve, pointed towards the two cable ends.
     if (b.W >= b.H)
-        Figure(c, {{b.L, b.CY()}, {b.X(0.25), b.T}, {b.X(0.75), b.T}, {b.R, b.CY()}, {b.X(0.75), b.B},
-                   {b.X(0.25), b.B}});
+        Figure(
+            c, {{b.L, b.CY()}, {b.X(0.25), b.T}, {b.X(0.75), b.T}, {b.R, b.CY()}, {b.X(0.75), b.B}, {b.X(0.25), b.B}});
     else
-        Figure(c, {{b.CX(), b.T}, {b.R, b.Y(0.25)}, {b.R, b.Y(0.75)}, {b.CX(), b.B}, {b.L, b.Y(0.75)},
-                   {b.L, b.Y(0.25)}});
+        Figure(
+            c, {{b.CX(), b.T}, {b.R, b.Y(0.25)}, {b.R, b.Y(0.75)}, {b.CX(), b.B}, {b.L, b.Y(0.75)}, {b.L, b.Y(0.25)}});
 }
 
 void PaintTrMuftaSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle&, int32_t)
@@ -553,24 +550,11 @@ void PaintMufta4Symbol(TCanvas& c, const TRect& r, const TVxSymbolStyle&, int32_
 {
     const TBox b(r);
     const int32_t x1 = b.X(1.0 / 3), x2 = b.X(2.0 / 3), y1 = b.Y(1.0 / 3), y2 = b.Y(2.0 / 3);
-    Figure(c, {{b.L, y1},
-               {x1, y1},
-               {x1, b.T},
-               {x2, b.T},
-               {x2, y1},
-               {b.R, y1},
-               {b.R, y2},
-               {x2, y2},
-               {x2, b.B},
-               {x1, b.B},
-               {x1, y2},
-               {b.L, y2}});
+    Figure(c, {{b.L, y1}, {x1, y1}, {x1, b.T}, {x2, b.T}, {x2, y1}, {b.R, y1}, {b.R, y2}, {x2, y2}, {x2, b.B},
+                  {x1, b.B}, {x1, y2}, {b.L, y2}});
 }
 
-void PaintKabYaschikSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle&, int32_t)
-{
-    c.Rectangle(r);
-}
+void PaintKabYaschikSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle&, int32_t) { c.Rectangle(r); }
 
 void PaintKabKorobka99Symbol(TCanvas& c, const TRect& r, const TVxSymbolStyle& s, int32_t)
 {
@@ -586,15 +570,9 @@ void PaintSalazkSymbol(TCanvas& c, const TRect& r, const TVxSymbolStyle& s, int3
     // The direction the cell rolls out: up, down, right, left.
     const int32_t ax = std::max(b.W / 5, 1), ay = std::max(b.H / 5, 1);
     switch (s.Orientation) {
-    case 1:
-        Poly(c, {{b.CX() - ax, b.CY() - ay / 2}, {b.CX(), b.CY() + ay / 2}, {b.CX() + ax, b.CY() - ay / 2}});
-        break;
-    case 2:
-        Poly(c, {{b.CX() - ax / 2, b.CY() - ay}, {b.CX() + ax / 2, b.CY()}, {b.CX() - ax / 2, b.CY() + ay}});
-        break;
-    case 3:
-        Poly(c, {{b.CX() + ax / 2, b.CY() - ay}, {b.CX() - ax / 2, b.CY()}, {b.CX() + ax / 2, b.CY() + ay}});
-        break;
+    case 1: Poly(c, {{b.CX() - ax, b.CY() - ay / 2}, {b.CX(), b.CY() + ay / 2}, {b.CX() + ax, b.CY() - ay / 2}}); break;
+    case 2: Poly(c, {{b.CX() - ax / 2, b.CY() - ay}, {b.CX() + ax / 2, b.CY()}, {b.CX() - ax / 2, b.CY() + ay}}); break;
+    case 3: Poly(c, {{b.CX() + ax / 2, b.CY() - ay}, {b.CX() - ax / 2, b.CY()}, {b.CX() + ax / 2, b.CY() + ay}}); break;
     default:
         Poly(c, {{b.CX() - ax, b.CY() + ay / 2}, {b.CX(), b.CY() - ay / 2}, {b.CX() + ax, b.CY() + ay / 2}});
         break;

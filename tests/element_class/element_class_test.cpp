@@ -48,8 +48,7 @@ constexpr std::array<TVxLinkPointRule, 2> HeaterPoints{{{1, 2, 0, 1}, {1, 2, 1, 
 const TVxClassDescription& HeaterRow()
 {
     static const TVxClassDescription& row = RegisterVxClass(VxElementRow<TVxTestHeater>(
-        "Электронагреватель", pgConsumers, 8, 6, {HeaterPoints.data(), HeaterPoints.size()}, true,
-        PaintHeaterSymbol));
+        "Электронагреватель", pgConsumers, 8, 6, {HeaterPoints.data(), HeaterPoints.size()}, true, PaintHeaterSymbol));
     return row;
 }
 
@@ -66,8 +65,8 @@ T* FeedConsumer(TDrawnScheme& s)
     const char* names[] = {"P ном", "U ном", "cos ф", "кпд", "K спр", "I ном", "I пуск"};
     for (int i = 0; i < values.size(); ++i)
         TDrawnScheme::Set(h, names[i], values[i]);
-    auto* w = s.Cable(QStringLiteral("W1"), g, 1, h, 0, QStringLiteral("120"), QStringLiteral("0.153"),
-                      QStringLiteral("0.0596"));
+    auto* w = s.Cable(
+        QStringLiteral("W1"), g, 1, h, 0, QStringLiteral("120"), QStringLiteral("0.153"), QStringLiteral("0.0596"));
     TDrawnScheme::Set(w, "I д", QStringLiteral("2000"));
     return h;
 }
