@@ -1745,6 +1745,13 @@ void TfmMain20091225::ConnectDatabase(bool tellAtOnce)
         return;
     FDatabaseTried = true;
     fmDB->SetPendingConnect(nullptr);
+    // A connection lost while the program runs, and made again on a later
+    // lookup, shows in the status bar too.
+    fmDB->OnConnectionChanged = [this] {
+        const bool connected = fmDB && fmDB->Connected();
+        FDatabaseText->setText(connected ? QString() : QStringLiteral("Справочная база данных не подключена"));
+        FDatabaseText->setVisible(!connected);
+    };
     if (BeforeConnect)
         BeforeConnect();
     const bool connected = fmDB->Connect();
@@ -1785,8 +1792,10 @@ void TfmMain20091225::FormDestroy()
         return;
     FStored = true;
     FClosing = true;
-    if (fmDB)
+    if (fmDB) {
         fmDB->SetPendingConnect(nullptr);
+        fmDB->OnConnectionChanged = nullptr;
+    }
     TVxOption& o = AppOptions;
     o.FormMaximized = isMaximized();
     // The size to come back to, also while the window is maximised.
