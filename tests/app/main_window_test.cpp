@@ -16,6 +16,7 @@
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
+#include "scheme/vx_class_table.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_option.h"
