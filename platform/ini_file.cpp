@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace varnex {
@@ -135,26 +134,9 @@ void TIniFile::UpdateFile() const { SaveToFile(FFileName); }
 
 void TIniFile::SaveToFile(const QString& fileName) const
 {
-    const QByteArray bytes = SaveToBytes();
-    CheckReplaceableFile(fileName);
-    QSaveFile f(fileName);
-    // Unbuffered, so that a short write (a full disk) shows in write()'s count:
-    // a buffered QSaveFile loses it and commits a truncated file.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EWriteError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
-    // Set on the temporary before anything is written, so the secret is never
-    // readable by others, not even for a moment.
-    if (FOwnerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        f.cancelWriting();
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
-    }
-    if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
-    }
-    if (!f.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+    // The rule of every file the program writes: through links, keeping a
+    // hard link's other names, whole or not at all.
+    WriteFileBytes(fileName, SaveToBytes(), FOwnerOnly);
 }
 
 void TIniFile::EraseSection(const QString& section)

@@ -252,8 +252,10 @@ int HardLinkCount(const QString& path)
 // A file with other names (hard links) keeps them: its own content is
 // replaced in place. The old content waits in a copy beside it until the
 // new one is whole, and goes back when the write fails.
-void WriteInPlace(const QString& shownName, const QString& target, const QByteArray& bytes)
+void WriteInPlace(const QString& shownName, const QString& target, const QByteArray& bytes, bool ownerOnly)
 {
+    if (ownerOnly && !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        ThrowWriteFailure(shownName, errno, QString());
     QFile file(target);
     if (!file.open(QIODevice::ReadOnly))
         ThrowWriteFailure(shownName, errno, file.errorString());
@@ -283,12 +285,12 @@ void WriteInPlace(const QString& shownName, const QString& target, const QByteAr
 
 } // namespace
 
-void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool ownerOnly)
 {
     const QString target = FileWriteTarget(fileName);
     CheckReplaceableFile(target);
     if (HardLinkCount(target) > 1) {
-        WriteInPlace(fileName, target, bytes);
+        WriteInPlace(fileName, target, bytes, ownerOnly);
         return;
     }
     const bool existed = QFileInfo::exists(target);
@@ -299,6 +301,15 @@ void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
     errno = 0;
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         ThrowWriteFailure(fileName, errno, f.errorString());
+    // Set on the temporary before anything is written: the secret is never
+    // readable by others, not even for a moment.
+    errno = 0;
+    if (ownerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const int error = errno;
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        ThrowWriteFailure(fileName, error, reason);
+    }
     errno = 0;
     if (f.write(bytes) != bytes.size()) {
         const int error = errno;
@@ -310,7 +321,7 @@ void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
     if (!f.commit())
         ThrowWriteFailure(fileName, errno, f.errorString());
     // The new file has the rights the old one had.
-    if (existed)
+    if (existed && !ownerOnly)
         QFile::setPermissions(target, permissions);
 }
 

@@ -79,8 +79,10 @@ private:
 // Reads a whole file; raises EFOpenError when it cannot be opened.
 QByteArray ReadFileBytes(const QString& fileName);
 // Writes a whole file atomically (a temporary beside it, renamed when complete);
-// raises EWriteError and leaves any previous file untouched on failure.
-void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
+// raises EWriteError and leaves any previous file untouched on failure. An
+// owner-only file (one that holds a secret) is readable by its owner alone
+// from its first byte on, whatever rights an older file had.
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool ownerOnly = false);
 // Raises EWriteError when something other than a regular file (a device, a
 // pipe, a socket, a folder) is at the path: an atomic save would put a new
 // file in its place. A link is judged by what it points at.

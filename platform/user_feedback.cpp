@@ -58,13 +58,13 @@ void ShowUserMessage(const TUserMessage& message)
     box.exec();
 }
 
-bool TUserFeedback::AskYesNo(const QString& text, const QString& caption)
+bool TUserFeedback::AskYesNo(const QString& text, const QString& caption, bool yesByDefault)
 {
     const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
     if (QuestionHandler())
         return QuestionHandler()(text, title);
     return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+                                 yesByDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TUserFeedback::SetBeepHandler(TBeepHandler handler) { BeepHandler() = std::move(handler); }

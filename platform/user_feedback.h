@@ -24,8 +24,10 @@ public:
     static void ShowError(const QString& message);
 
     // Asks a question with Yes and No buttons and the question icon, under the
-    // caption (the application's title when empty); true for Yes.
-    static bool AskYesNo(const QString& text, const QString& caption = QString());
+    // caption (the application's title when empty); true for Yes. Enter
+    // answers Yes, or No for a question whose Yes loses something
+    // (yesByDefault false).
+    static bool AskYesNo(const QString& text, const QString& caption = QString(), bool yesByDefault = true);
 
     // Replace the handlers; an empty function restores the desktop behaviour.
     static void SetBeepHandler(TBeepHandler handler);

@@ -1266,7 +1266,8 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
         !TUserFeedback::AskYesNo(
             QStringLiteral("Документ «%1» был прочитан не полностью: при сохранении поверх этого файла "
                            "пропущенное при чтении будет потеряно.\nСохранить поверх исходного файла?")
-                .arg(child->FileName())))
+                .arg(child->FileName()),
+            QString(), false))
         return false;
     try {
         child->Panel()->SaveToFile(path);

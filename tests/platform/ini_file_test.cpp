@@ -269,6 +269,26 @@ TEST(IniFile, OwnerOnlyFileIsNotReadableByOthers)
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// An options file with another name (a hard link) keeps it: both names see
+// the saved text; an owner-only file stays owner-only through the link.
+TEST(IniFile, SavingKeepsAHardLinksOtherName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("varnex.ini");
+    const QString other = dir.filePath("copy.ini");
+    WriteAll(path, "[S]\r\nK=old\r\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    TIniFile ini(path);
+    ini.SetOwnerOnly(true);
+    ini.WriteString("S", "K", "new");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadAll(other), ReadAll(path));
+    EXPECT_TRUE(ReadAll(other).contains("K=new"));
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"copy.ini", "varnex.ini"}));
+}
 
 TEST(IniFile, FailedSaveInReadOnlyFolderLeavesOldFileWhole)
 {

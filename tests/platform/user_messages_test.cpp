@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -277,4 +280,24 @@ TEST(UserMessages, ToolkitButtonsSpeakRussian)
     EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove('&'), "Да");
     EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove('&'), "Нет");
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), "Отмена");
+}
+
+// Enter answers a question as its default button says: No where Yes would
+// lose something (the question before writing over a partly read document).
+TEST(UserFeedback, EnterAnswersWithTheDefaultButton)
+{
+    for (const bool yesByDefault : {true, false}) {
+        SCOPED_TRACE(yesByDefault ? "yes by default" : "no by default");
+        QTimer press;
+        press.setInterval(10);
+        QObject::connect(&press, &QTimer::timeout, [&press] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                press.stop();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        press.start();
+        EXPECT_EQ(TUserFeedback::AskYesNo(QStringLiteral("Сохранить поверх исходного файла?"), QString(), yesByDefault),
+                  yesByDefault);
+    }
 }
