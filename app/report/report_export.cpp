@@ -233,10 +233,14 @@ void WriteReportXlsx(const TReportTable& table, const QString& path)
         }
         ++row;
     }
+    errno = 0;
     const lxw_error error = workbook_close(book);
+    // The system's cause (no space left, a read-only disk), as for any file;
+    // the writer's own text names only its zip step.
+    const int cause = errno;
     if (error != LXW_NO_ERROR)
-        throw EWriteError(QStringLiteral("Не удалось записать файл \"%1\": %2")
-                              .arg(path, QString::fromUtf8(lxw_strerror(error))));
+        throw EWriteError(QStringLiteral("Не удалось записать файл «%1»: %2")
+                              .arg(path, WriteFailureCause(cause, QStringLiteral("ошибка записи"))));
     out.Commit();
 }
 

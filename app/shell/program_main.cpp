@@ -140,6 +140,16 @@ public:
             pthread_sigmask(SIG_UNBLOCK, &FSignals, nullptr);
         }
     }
+    // For a start that only tells something and ends (it has no window and
+    // nothing to keep): the end signals end it at once, also while it shows
+    // its message, as they end any process.
+    void ReleaseToDefault()
+    {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            std::signal(signal, SIG_DFL);
+        FHeld = false;
+        pthread_sigmask(SIG_UNBLOCK, &FSignals, nullptr);
+    }
 
 private:
     sigset_t FSignals;
@@ -164,6 +174,23 @@ void TellNoAnswer()
     const QString text = QStringLiteral("Программа Varnex уже запущена, но не отвечает (она занята или "
                                         "остановлена).\nДокумент ей не передан. Повторите попытку, когда "
                                         "программа освободится, или закройте её.");
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    if (!qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN"))
+        QMessageBox::warning(nullptr, QStringLiteral("Varnex"), text);
+}
+
+// A file name the running program does not take over its channel (one with a
+// line break or another unprintable character): the program is not busy, the
+// name is what stops the hand-over, and the user is told so.
+void TellNameNotHandedOver(const QString& path)
+{
+    const QString text = QStringLiteral(
+        "Документ «%1» не передан запущенной программе Varnex: в имени "
+        "файла есть перевод строки или другой непечатаемый знак.\n"
+        "Переименуйте файл или откройте его командой «Открыть» в программе.")
+                             .arg(path);
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -203,11 +230,17 @@ int ProgramMain(int argc, char** argv)
     // A running program takes the document and comes to the front. One that
     // lives but does not answer keeps its channel: this start says so and
     // ends without a window of its own.
-    const TStartResult started = instance.Start(TSingleInstance::MessageForArgument(arguments.value(0)));
+    const QString message = TSingleInstance::MessageForArgument(arguments.value(0));
+    const TStartResult started = instance.Start(message);
     if (started != TStartResult::Running) {
         warmUp.reset();
-        if (started == TStartResult::NoAnswer)
-            TellNoAnswer();
+        endSignalsHeld.ReleaseToDefault();
+        if (started == TStartResult::NoAnswer) {
+            if (TSingleInstance::IsUsableMessage(message))
+                TellNoAnswer();
+            else
+                TellNameNotHandedOver(message);
+        }
         return started == TStartResult::HandedOver ? 0 : 1;
     }
 

@@ -154,6 +154,33 @@ TEST_F(ProgramSingleInstanceTest, AStartFromAnotherLoginFindsTheProgram)
     EXPECT_FALSE(end.Shown) << "a second program came up";
 }
 
+// A file whose name holds a line break is not taken over the channel: the
+// second start says that the name is the cause (not a busy program), and its
+// message, like any process, ends on an end signal.
+TEST_F(ProgramSingleInstanceTest, ANameTheChannelRefusesIsToldAndTheMessageEndsOnASignal)
+{
+    StartFirst();
+    const QString odd = Dir.filePath(QStringLiteral("line\nbreak.vxm"));
+    ASSERT_TRUE(QFile::copy(Document, odd));
+    Launch(Second, {odd}, false);
+    QString said;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000 && Second.state() == QProcess::Running &&
+           !said.contains(QStringLiteral("в программе.\n")) && !said.contains(QStringLiteral("закройте её.\n"))) {
+        Second.waitForReadyRead(200);
+        said += QString::fromLocal8Bit(Second.readAllStandardError());
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("Документ «%1» не передан").arg(odd))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("перевод строки"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("не отвечает"))) << said.toStdString();
+    ASSERT_EQ(Second.state(), QProcess::Running) << "the start ended without showing its message";
+    Signal(Second, SIGTERM);
+    EXPECT_TRUE(Second.waitForFinished(10000)) << "SIGTERM did not end the start that shows its message";
+    // The first lives on and takes a document as before.
+    EXPECT_TRUE(TSingleInstance(Channel).HandOver(Document, 10000));
+}
+
 #endif
 
 } // namespace

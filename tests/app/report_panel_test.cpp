@@ -47,9 +47,11 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <memory>
 
@@ -889,6 +891,42 @@ TEST(ReportFiles, AFailedWriteKeepsTheEarlierFile)
     WriteReportDocx(SampleTable(), path);
     WriteReportDocx(SampleTable(), path);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.docx")});
+}
+
+// A report that does not fit (the same road as a full disk: the write comes
+// back short) names the system's cause in every format, and nothing of it is
+// left behind.
+TEST(ReportFiles, AFailedWriteNamesItsCauseInEveryFormat)
+{
+    QTemporaryDir dir;
+    const std::pair<const char*, std::function<void(const QString&)>> writers[] = {
+        {"txt", [](const QString& path) { WriteReportTextFile(SampleTable(), path); }},
+        {"xlsx", [](const QString& path) { WriteReportXlsx(SampleTable(), path); }},
+        {"docx", [](const QString& path) { WriteReportDocx(SampleTable(), path); }},
+    };
+    for (const auto& [suffix, write] : writers) {
+        SCOPED_TRACE(suffix);
+        const QString path = dir.filePath(QStringLiteral("r.") + QLatin1String(suffix));
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString message;
+        try {
+            write(path);
+        } catch (const EWriteError& e) {
+            message = e.Message();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(
+            message.toStdString(), QStringLiteral("Не удалось записать файл «%1»: файл больше, чем допускает система")
+                                       .arg(path)
+                                       .toStdString());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 // Every format writes as every file of the program does: through a link to
