@@ -166,7 +166,7 @@ void TVxCalcScheme::UpdateBranchTexts()
     });
 }
 
-void TVxCalcScheme::SetPointKZResults(TVxPointKZ* Point, double I3, double I2)
+void TVxCalcScheme::SetPointKZResults(IVxPointKZ* Point, double I3, double I2)
 {
     TFlexControl* point = FromCalcPoint(Point);
     if (!point)

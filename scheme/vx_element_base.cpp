@@ -346,9 +346,9 @@ TVirtBranch* TVxElementBase::AddBranch(TVirtBranchStore& Branches, int Index, TV
     return branch;
 }
 
-TVxPointKZ* ToCalcPoint(TFlexControl* point) { return ClassCast<TVxPointKZ>(point); }
+IVxPointKZ* ToCalcPoint(TFlexControl* point) { return ClassCast<TVxPointKZ>(point); }
 
-TFlexControl* FromCalcPoint(TVxPointKZ* point) { return point; }
+TFlexControl* FromCalcPoint(IVxPointKZ* point) { return static_cast<TVxPointKZ*>(point); }
 
 void TVxElementBase::AttachPointsKZ(const std::function<TVirtNode*(int32_t Place)>& NodeOfPlace)
 {
