@@ -58,9 +58,8 @@ void GetLinkedPointsKZ(TFlexControl* control, std::vector<TFlexControl*>& list, 
 
 void GetLinkedLabelsAndPointsKZ(TFlexControl* control, std::vector<TFlexControl*>& list, bool clear)
 {
-    CollectLinked(control, list, clear, [](TFlexControl* c) {
-        return ClassCast<TVxLinkTextAbstract>(c) || ClassCast<TVxPointKZAbstract>(c);
-    });
+    CollectLinked(control, list, clear,
+        [](TFlexControl* c) { return ClassCast<TVxLinkTextAbstract>(c) || ClassCast<TVxPointKZAbstract>(c); });
 }
 
 void GetAttachedLineLinks(TFlexControl* control, std::vector<TLinkPointProp*>& list, bool clear)

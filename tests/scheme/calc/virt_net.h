@@ -240,8 +240,8 @@ public:
         return o;
     }
     // One-input consumer: P in kW, rated U in V with its standard level, cos, eta in per cent.
-    TTestOwner* Motor(const QString& name, double pKw, double uStd, double cosf, double eta, double inom,
-                      double ipusk, double kspr = 1.0, IVxPointKZ* point = nullptr)
+    TTestOwner* Motor(const QString& name, double pKw, double uStd, double cosf, double eta, double inom, double ipusk,
+        double kspr = 1.0, IVxPointKZ* point = nullptr)
     {
         TTestOwner* o = AddOwner(name);
         Elements.push_back([=](TBuild& b) {
