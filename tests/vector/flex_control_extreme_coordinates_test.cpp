@@ -3,6 +3,7 @@
 // ends of the range instead of wrapping.
 #include "flex_paint_test_util.h"
 
+#include "vector/flex_group.h"
 #include "vector/flex_utils.h"
 
 #include <climits>
@@ -75,6 +76,29 @@ TEST_F(FlexControlExtremeTest, ADocumentRectWiderThanTheRangeStopsAtItsEnds)
     child->SetDocRect({INT32_MAX - 10, 0, INT32_MAX, 10});
     EXPECT_EQ(child->GetLeft(), INT32_MAX);
     EXPECT_EQ(child->GetWidth(), 10);
+}
+
+// A group near an end of the range whose members lie past it: ungrouped,
+// they are put at the end instead of wrapping to the other one (UBSan).
+TEST_F(FlexControlExtremeTest, UngroupedMembersPastTheEndOfTheRangeStopAtIt)
+{
+    for (const int32_t groupLeft : {INT32_MAX - 10, INT32_MIN + 10}) {
+        SCOPED_TRACE(groupLeft);
+        auto* group = TFlexGroup::Create(&Panel, Scheme(), Layer());
+        auto* member = NewObject<TTestPaintBox>(group, {0, 0, 10000, 10000});
+        group->SetLeft(groupLeft);
+        group->SetTop(groupLeft);
+        member->SetLeft(groupLeft > 0 ? 1000000 : -1000000);
+        member->SetTop(groupLeft > 0 ? 1000000 : -1000000);
+        const int32_t end = groupLeft > 0 ? INT32_MAX : INT32_MIN;
+        Panel.UnselectAll();
+        ASSERT_TRUE(Panel.Select(group));
+        Panel.Ungroup();
+        ASSERT_EQ(member->Parent(), Scheme());
+        EXPECT_EQ(member->GetLeft(), end);
+        EXPECT_EQ(member->GetTop(), end);
+        member->Free();
+    }
 }
 
 TEST(FlexUtilsExtreme, RotationStopsAtTheEndsOfTheRange)
