@@ -15,6 +15,7 @@
 #include "scheme/vx_cable.h"
 #include "scheme/vx_calc_scheme.h"
 #include "scheme/vx_dest.h"
+#include "scheme/vx_element_classes.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_node.h"
 #include "scheme/vx_palette_classes.h"
@@ -479,6 +480,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The elements' classes read their rows of the class table.
+    varnex::RegisterSchemeElementClasses();
     // The repetitions of the drawn scheme and of the records take turns, so a
     // change of the machine's other load falls on both sides of a ratio.
     std::vector<char*> args(argv, argv + argc);

@@ -23,7 +23,8 @@ const TFbClient* FbClient()
             take(c.AllocateStatement, "isc_dsql_allocate_statement") && take(c.Prepare, "isc_dsql_prepare") &&
             take(c.Describe, "isc_dsql_describe") && take(c.DescribeBind, "isc_dsql_describe_bind") &&
             take(c.Execute, "isc_dsql_execute") && take(c.Fetch, "isc_dsql_fetch") &&
-            take(c.FreeStatement, "isc_dsql_free_statement") && take(c.Interpret, "fb_interpret");
+            take(c.SqlInfo, "isc_dsql_sql_info") && take(c.FreeStatement, "isc_dsql_free_statement") &&
+            take(c.Interpret, "fb_interpret") && take(c.VaxInteger, "isc_vax_integer");
         if (!all)
             c = TFbClient();
         return c;

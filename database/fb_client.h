@@ -21,8 +21,10 @@ struct TFbClient {
     decltype(&isc_dsql_describe_bind) DescribeBind = nullptr;
     decltype(&isc_dsql_execute) Execute = nullptr;
     decltype(&isc_dsql_fetch) Fetch = nullptr;
+    decltype(&isc_dsql_sql_info) SqlInfo = nullptr;
     decltype(&isc_dsql_free_statement) FreeStatement = nullptr;
     decltype(&fb_interpret) Interpret = nullptr;
+    decltype(&isc_vax_integer) VaxInteger = nullptr;
 };
 
 // Null when the client library or one of its calls cannot be loaded.

@@ -1,5 +1,6 @@
 #include "database/fb_write.h"
 
+#include "database/fb_client.h"
 #include "platform/data_set.h"
 
 #include <QMetaType>
@@ -8,59 +9,15 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <dlfcn.h>
 #include <ibase.h>
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 namespace varnex {
 
 namespace {
-
-// The calls of the client library, taken from the library that Qt SQL's
-// Firebird driver loads (so that both work on the one attachment).
-struct TClient {
-    decltype(&isc_start_transaction) StartTransaction = nullptr;
-    decltype(&isc_commit_transaction) Commit = nullptr;
-    decltype(&isc_rollback_transaction) Rollback = nullptr;
-    decltype(&isc_dsql_allocate_statement) AllocateStatement = nullptr;
-    decltype(&isc_dsql_prepare) Prepare = nullptr;
-    decltype(&isc_dsql_describe_bind) DescribeBind = nullptr;
-    decltype(&isc_dsql_execute) Execute = nullptr;
-    decltype(&isc_dsql_sql_info) SqlInfo = nullptr;
-    decltype(&isc_dsql_free_statement) FreeStatement = nullptr;
-    decltype(&fb_interpret) Interpret = nullptr;
-    decltype(&isc_vax_integer) VaxInteger = nullptr;
-};
-
-const TClient* Client()
-{
-    static const TClient client = [] {
-        TClient c;
-        // Kept loaded for the life of the process, as the driver keeps it.
-        void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return c;
-        const auto take = [library](auto& f, const char* name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(library, name));
-            return f != nullptr;
-        };
-        const bool all = take(c.StartTransaction, "isc_start_transaction") &&
-                         take(c.Commit, "isc_commit_transaction") && take(c.Rollback, "isc_rollback_transaction") &&
-                         take(c.AllocateStatement, "isc_dsql_allocate_statement") &&
-                         take(c.Prepare, "isc_dsql_prepare") && take(c.DescribeBind, "isc_dsql_describe_bind") &&
-                         take(c.Execute, "isc_dsql_execute") && take(c.SqlInfo, "isc_dsql_sql_info") &&
-                         take(c.FreeStatement, "isc_dsql_free_statement") && take(c.Interpret, "fb_interpret") &&
-                         take(c.VaxInteger, "isc_vax_integer");
-        if (!all)
-            c = TClient{};
-        return c;
-    }();
-    return client.StartTransaction ? &client : nullptr;
-}
 
 // Read committed, the latest committed version of a row, no waiting.
 const char WriteTransaction[] = {
@@ -70,7 +27,7 @@ const short Utf8CharacterSet = 4;
 
 struct TStatus {
     ISC_STATUS_ARRAY Vector{};
-    bool Failed() const { return Vector[0] == 1 && Vector[1] != 0; }
+    bool Failed() const { return FbFailed(Vector); }
     // Another transaction holds the row (or changed it since ours began).
     bool Conflict() const
     {
@@ -84,7 +41,7 @@ struct TStatus {
         }
         return false;
     }
-    QString Text(const TClient& client) const
+    QString Text(const TFbClient& client) const
     {
         QStringList parts;
         char buffer[1024];
@@ -167,7 +124,7 @@ void Bind(XSQLVAR& var, const QVariant& value, QByteArray& data, short& indicato
 }
 
 // Rows inserted, updated or deleted by the statement.
-int ChangedRows(const TClient& client, isc_stmt_handle& statement)
+int ChangedRows(const TFbClient& client, isc_stmt_handle& statement)
 {
     TStatus status;
     const char items[] = {isc_info_sql_records};
@@ -196,7 +153,7 @@ int ChangedRows(const TClient& client, isc_stmt_handle& statement)
 
 int ExecuteWriteNoWait(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
-    const TClient* client = Client();
+    const TFbClient* client = FbClient();
     isc_db_handle attachment = db.isOpen() ? Attachment(db) : 0;
     if (!db.isOpen() || attachment == 0)
         throw EDatabaseError(QStringLiteral("База данных не подключена"));
@@ -213,7 +170,7 @@ int ExecuteWriteNoWait(const QSqlDatabase& db, const QString& sql, const QVarian
         if (statement)
             client->FreeStatement(quiet.Vector, &statement, DSQL_drop);
         if (transaction)
-            client->Rollback(quiet.Vector, &transaction);
+            client->RollbackTransaction(quiet.Vector, &transaction);
         if (conflict)
             throw EDatabaseError(QStringLiteral("Запись изменяет другой пользователь: изменение не сохранено, "
                                                 "повторите его позже.\n") +
@@ -244,7 +201,7 @@ int ExecuteWriteNoWait(const QSqlDatabase& db, const QString& sql, const QVarian
     if (in->sqld != count) {
         TStatus quiet;
         client->FreeStatement(quiet.Vector, &statement, DSQL_drop);
-        client->Rollback(quiet.Vector, &transaction);
+        client->RollbackTransaction(quiet.Vector, &transaction);
         throw EDatabaseError(QStringLiteral("Оператору нужно значений: %1, передано: %2").arg(in->sqld).arg(count));
     }
     std::vector<QByteArray> data(static_cast<size_t>(count));
@@ -255,7 +212,7 @@ int ExecuteWriteNoWait(const QSqlDatabase& db, const QString& sql, const QVarian
     } catch (...) {
         TStatus quiet;
         client->FreeStatement(quiet.Vector, &statement, DSQL_drop);
-        client->Rollback(quiet.Vector, &transaction);
+        client->RollbackTransaction(quiet.Vector, &transaction);
         throw;
     }
     client->Execute(status.Vector, &transaction, &statement, SQLDA_VERSION1, count > 0 ? in : nullptr);
@@ -266,7 +223,7 @@ int ExecuteWriteNoWait(const QSqlDatabase& db, const QString& sql, const QVarian
     statement = 0;
     if (status.Failed())
         fail(QStringLiteral("Оператор не выполнен"));
-    client->Commit(status.Vector, &transaction);
+    client->CommitTransaction(status.Vector, &transaction);
     if (status.Failed())
         fail(QStringLiteral("Не удалось подтвердить изменение"));
     return rows;

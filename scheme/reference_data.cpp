@@ -17,9 +17,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace varnex {
 
@@ -40,6 +45,28 @@ int LineKey(const QString& line)
     bool ok = false;
     const int key = line.mid(eq + 1).trimmed().toInt(&ok, 10);
     return ok && key > 0 ? key : 0;
+}
+
+// What the engine's error says, as a sentence of its own ("База данных
+// повреждена или не является базой данных."), with the engine's own words
+// for the details.
+TUserMessage EngineFailure(const QString& engineText)
+{
+    const QString reason = DatabaseReason(engineText);
+    TUserMessage said = ErrorMessage(engineText);
+    // Our own words on the first line (the engine's below them) say more
+    // than the plain reason read from the engine's text.
+    const QString first = engineText.section(u'\n', 0, 0);
+    const bool ownWords = !first.isEmpty() && first[0].script() == QChar::Script_Cyrillic;
+    if (ownWords)
+        said = {first + u'.', engineText};
+    else if (!reason.isEmpty())
+        said = {QStringLiteral("База данных ") + reason + u'.', engineText};
+    else if (RussianReason(engineText).isEmpty())
+        said.Text = QStringLiteral("База данных ответила ошибкой.");
+    if (!said.Text.isEmpty())
+        said.Text[0] = said.Text[0].toUpper();
+    return said;
 }
 
 } // namespace
@@ -116,7 +143,7 @@ QString TfmDB::OwnCatalogue(const QString& shipped)
 
 bool TfmDB::Connect()
 {
-    Disconnect();
+    DropConnection();
     FConnectError.clear();
     FConnectErrorDetails.clear();
     const QString path = DatabasePath(AppOptions.BasePath);
@@ -138,23 +165,19 @@ bool TfmDB::Connect()
         FDatabase.Close();
         // The engine's own words go to the details; the message says plainly
         // what happened.
-        const QString reason = DatabaseReason(e.Message());
-        TUserMessage said = ErrorMessage(e.Message());
-        // Our own words on the first line (the engine's below them) say
-        // more than the plain reason read from the engine's text.
-        const QString first = e.Message().section(u'\n', 0, 0);
-        const bool ownWords = !first.isEmpty() && first[0].script() == QChar::Script_Cyrillic;
-        if (ownWords)
-            said = {first + u'.', e.Message()};
-        else if (!reason.isEmpty())
-            said = {QStringLiteral("База данных ") + reason + u'.', e.Message()};
-        else if (RussianReason(e.Message()).isEmpty())
-            said.Text = QStringLiteral("База данных ответила ошибкой.");
-        if (!said.Text.isEmpty())
-            said.Text[0] = said.Text[0].toUpper();
+        const TUserMessage said = EngineFailure(e.Message());
         FConnectError = QStringLiteral("Справочная база данных не подключена: %1\n%2").arg(path, said.Text);
         FConnectErrorDetails = said.Details;
         return false;
+    }
+    FLost = false;
+    // The file as it is now: a later lookup tells whether it is still the one.
+    struct stat st {};
+    if (!TFbDatabase::IsServerPath(path) && ::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        FFile.Valid = true;
+        FFile.Device = st.st_dev;
+        FFile.Inode = st.st_ino;
+        FFile.Size = st.st_size;
     }
     return true;
 }
@@ -166,13 +189,70 @@ bool TfmDB::WaitConnected()
         FPendingConnect = nullptr;
         connect();
     }
+    if (Connected()) {
+        // The engine goes on reading a file that was deleted or replaced
+        // from what it has open, and anything written to it is lost with it.
+        const QString change = FileChange();
+        if (!change.isEmpty())
+            LoseConnection(change, QString());
+    } else if (FLost && Connect()) {
+        if (OnConnectionChanged)
+            OnConnectionChanged();
+    }
     return Connected();
+}
+
+QString TfmDB::FileChange()
+{
+    if (!FFile.Valid)
+        return QString();
+    const QByteArray name = QFile::encodeName(FDatabase.DatabaseName());
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == EACCES ? QStringLiteral("Нет доступа к файлу базы данных.")
+                               : QStringLiteral("Файл базы данных удалён или переименован.");
+    if (static_cast<unsigned long long>(st.st_dev) != FFile.Device ||
+        static_cast<unsigned long long>(st.st_ino) != FFile.Inode)
+        return QStringLiteral("Файл базы данных заменён другим файлом.");
+    if (st.st_size < FFile.Size)
+        return QStringLiteral("Файл базы данных укорочен: база данных повреждена.");
+    if (::access(name.constData(), R_OK) != 0)
+        return QStringLiteral("Нет доступа к файлу базы данных.");
+    FFile.Size = st.st_size;
+    return QString();
+}
+
+void TfmDB::LoseConnection(const QString& reason, const QString& details)
+{
+    const QString path = FDatabase.DatabaseName();
+    DropConnection();
+    FLost = true;
+    const TUserMessage message{
+        QStringLiteral("Связь со справочной базой данных потеряна: %1\n%2\nЗначения из справочника не загружаются; "
+                       "программа подключится к базе данных снова при следующем обращении к справочнику.")
+            .arg(path, reason),
+        details};
+    // From the event loop, after the lookup: it may run in the middle of a
+    // gesture on the canvas.
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [message] { ShowUserMessage(message); });
+    else
+        ShowUserMessage(message);
+    if (OnConnectionChanged)
+        OnConnectionChanged();
+}
+
+void TfmDB::DropConnection()
+{
+    FQueries.clear();
+    FDatabase.Close();
+    FFile = TFileMark();
 }
 
 void TfmDB::Disconnect()
 {
-    FQueries.clear();
-    FDatabase.Close();
+    DropConnection();
+    FLost = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -290,6 +370,45 @@ TfmDB::TTableQuery& TfmDB::QueryFor(const QString& table)
     return *q;
 }
 
+bool TfmDB::ReadRow(
+    const QString& table, const QString& ClassCaption, int Key, QStringList& fields, std::vector<QVariant>& values)
+{
+    TTableQuery& tq = QueryFor(table);
+    if (!tq.ThroughQtSql && !tq.Statement) {
+        auto statement = std::make_unique<TFbReadStatement>(FDatabase);
+        if (statement->Prepare(tq.Sql))
+            tq.Statement = std::move(statement);
+        else
+            tq.ThroughQtSql = true;
+    }
+    if (tq.Statement) {
+        if (!tq.Statement->Prepared() && !tq.Statement->Prepare(tq.Sql))
+            throw EDatabaseError(QStringLiteral("Cannot prepare the catalogue query"));
+        if (!tq.Statement->ReadFirst({Key, ClassCaption}, values))
+            return false;
+        fields = tq.Statement->Columns();
+    } else {
+        // The query, and with it its transaction, ends here.
+        QSqlQuery query(FDatabase.Connection());
+        query.setForwardOnly(true);
+        if (!query.prepare(tq.Sql))
+            RaiseSqlError(QStringLiteral("Cannot prepare the catalogue query"), query);
+        query.bindValue(0, Key);
+        query.bindValue(1, ClassCaption);
+        if (!query.exec())
+            RaiseSqlError(QStringLiteral("The catalogue query failed"), query);
+        if (!query.next())
+            return false;
+        const QSqlRecord record = query.record();
+        values.reserve(static_cast<size_t>(record.count()));
+        for (int i = 0; i < record.count(); ++i) {
+            fields << record.fieldName(i);
+            values.push_back(query.value(i));
+        }
+    }
+    return true;
+}
+
 void TfmDB::LoadElementParams(TFlexControl* Element, const QString& TableName, const QString& ClassCaption, int Key)
 {
     if (Element)
@@ -303,43 +422,18 @@ void TfmDB::LoadElementParams(TPropList& Props, const QString& TableName, const 
     const QString table = KnownTableName(TableName);
     if (table.isEmpty())
         throw EDatabaseError(QStringLiteral("Unknown reference table \"%1\"").arg(TableName));
-    TTableQuery& tq = QueryFor(table);
-
     // The row in memory before any property changes.
     QStringList fields;
     std::vector<QVariant> values;
-    if (!tq.ThroughQtSql && !tq.Statement) {
-        auto statement = std::make_unique<TFbReadStatement>(FDatabase);
-        if (statement->Prepare(tq.Sql))
-            tq.Statement = std::move(statement);
-        else
-            tq.ThroughQtSql = true;
-    }
-    if (tq.Statement) {
-        if (!tq.Statement->Prepared() && !tq.Statement->Prepare(tq.Sql))
-            throw EDatabaseError(QStringLiteral("Cannot prepare the catalogue query"));
-        if (!tq.Statement->ReadFirst({Key, ClassCaption}, values))
+    try {
+        if (!ReadRow(table, ClassCaption, Key, fields, values))
             return;
-        fields = tq.Statement->Columns();
-    } else {
-        // The query, and with it its transaction, ends here.
-        QSqlQuery query(FDatabase.Connection());
-        query.setForwardOnly(true);
-        if (!query.prepare(tq.Sql))
-            RaiseSqlError(QStringLiteral("Cannot prepare the catalogue query"), query);
-        query.bindValue(0, Key);
-        query.bindValue(1, ClassCaption);
-        if (!query.exec())
-            RaiseSqlError(QStringLiteral("The catalogue query failed"), query);
-        if (!query.next())
-            return;
-        const QSqlRecord record = query.record();
-        values.reserve(static_cast<size_t>(record.count()));
-        for (int i = 0; i < record.count(); ++i) {
-            fields << record.fieldName(i);
-            values.push_back(query.value(i));
-        }
+    } catch (const EDatabaseError& e) {
+        const TUserMessage said = EngineFailure(e.Message());
+        LoseConnection(said.Text, said.Details);
+        return;
     }
+    TTableQuery& tq = QueryFor(table);
     if (tq.Columns != fields) {
         tq.Columns = fields;
         tq.Fields.clear();

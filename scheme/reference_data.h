@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QSqlQuery;
 
@@ -36,15 +38,24 @@ public:
     // named and what happened in plain words; ConnectErrorDetails() the
     // engine's own text.
     bool Connect();
+    // Closes the connection; a connection closed so is not lost.
     void Disconnect();
     bool Connected() const { return FDatabase.Connected(); }
+    // The connection that was made went while the program ran (the file
+    // deleted, replaced, cut short or made unreadable, the engine's error on
+    // a read): the user was told once, and the next lookup connects again.
+    bool ConnectionLost() const { return FLost; }
+    // Called whenever the connection is lost or made again on a lookup.
+    std::function<void()> OnConnectionChanged;
     // A connection on its way (the engine starting beside the window): what
     // needs the catalogue calls WaitConnected, which makes it at once, so
     // that nothing goes on without catalogue values only because the engine
     // had not started yet. Null when none is on its way.
     void SetPendingConnect(std::function<void()> connect) { FPendingConnect = std::move(connect); }
     bool ConnectPending() const { return static_cast<bool>(FPendingConnect); }
-    // Connected(), after making the pending connection (once) first.
+    // Connected(), after making the pending connection (once) first. An open
+    // connection whose file has gone or changed under it is dropped here,
+    // told once (a lost connection); a lost one is made again.
     bool WaitConnected();
     const QString& ConnectError() const { return FConnectError; }
     const QString& ConnectErrorDetails() const { return FConnectErrorDetails; }
@@ -64,9 +75,10 @@ public:
 
     // Copies the catalogue row of the class with the key into the element's
     // properties. Does nothing while not connected (after WaitConnected) or
-    // for a key below 1. The
-    // table must be one of TableNames() (EDatabaseError otherwise); a failing
-    // query raises EDatabaseError.
+    // for a key below 1. The table must be one of TableNames() (EDatabaseError
+    // otherwise). A read that fails loses the connection: the user is told
+    // once, the properties are left as they are, and the next lookup
+    // connects again.
     void LoadElementParams(TFlexControl* Element, const QString& TableName, const QString& ClassCaption, int Key);
     void LoadElementParams(TPropList& Props, const QString& TableName, const QString& ClassCaption, int Key);
 
@@ -89,9 +101,20 @@ public:
 
 private:
     static QString OwnCatalogue(const QString& shipped);
+    void DropConnection();
+    // Why the open connection's file is no longer the one it opened (gone,
+    // another file, shorter, unreadable); empty while it is.
+    QString FileChange();
+    // Drops the connection and tells the user once why: reason is a Russian
+    // sentence, details the engine's own words.
+    void LoseConnection(const QString& reason, const QString& details);
 
     struct TTableQuery;
     TTableQuery& QueryFor(const QString& table);
+    // The row of the class with the key into fields and values; false when
+    // there is none. Raises EDatabaseError when the read fails.
+    bool ReadRow(
+        const QString& table, const QString& ClassCaption, int Key, QStringList& fields, std::vector<QVariant>& values);
 
     TFbDatabase FDatabase;
     QString FConnectError;
@@ -100,6 +123,15 @@ private:
     QString FDefaultsUnread; // the Default.ini that could not be read
     QHash<QString, std::shared_ptr<TTableQuery>> FQueries;
     std::function<void()> FPendingConnect;
+    bool FLost = false;
+    // The local file the connection opened: its identity, and the largest
+    // size seen (the engine only ever makes its file longer).
+    struct TFileMark {
+        bool Valid = false;
+        unsigned long long Device = 0;
+        unsigned long long Inode = 0;
+        long long Size = 0;
+    } FFile;
 };
 
 // The module created at start-up; null until then.

@@ -1,7 +1,6 @@
 #include "scheme/vx_element_classes.h"
 
 #include "platform/cursors.h"
-#include "scheme/vx_symbols.h"
 #include "vector/editor_cursors.h"
 
 #include <QCoreApplication>
@@ -10,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <algorithm>
+#include <utility>
 
 namespace varnex {
 
@@ -19,6 +19,13 @@ std::vector<TVxElementClassInfo>& Classes()
 {
     static std::vector<TVxElementClassInfo> classes;
     return classes;
+}
+
+// The palette: each class with its group, in the order they were added.
+std::vector<std::pair<int, TFlexControlClass>>& Palette()
+{
+    static std::vector<std::pair<int, TFlexControlClass>> palette;
+    return palette;
 }
 
 // The class names whose cursor resource was found, in the order they were.
@@ -137,6 +144,15 @@ void RegisterSchemeClass(TFlexControlClass cls)
     RegisterElementCursor(cls->ClassName());
 }
 
+const TVxClassDescription& RegisterVxClass(TVxClassDescription row)
+{
+    // In the table first: the create cursor is drawn from the row's symbol.
+    const TVxClassDescription& d = AddVxClassRow(std::move(row));
+    RegisterElementClass(
+        TVxElementClassInfo{d.Class, d.GroupCaption, d.Caption, d.TableName, crCreateControlCursor, d.PaletteGroup});
+    return d;
+}
+
 void RegisterElementClass(const TVxElementClassInfo& info)
 {
     if (!info.Class || FindElementClassInfo(info.Class))
@@ -145,6 +161,28 @@ void RegisterElementClass(const TVxElementClassInfo& info)
     TVxElementClassInfo record = info;
     record.Cursor = ElementCreateCursor(info.Class->ClassName());
     Classes().push_back(record);
+    if (info.PaletteGroup != pgNone)
+        AddPaletteClass(info.PaletteGroup, info.Class);
+}
+
+void AddPaletteClass(int group, TFlexControlClass cls)
+{
+    if (!cls || group < 1 || group > PaletteGroupCount)
+        return;
+    auto& palette = Palette();
+    for (const auto& [g, c] : palette)
+        if (c == cls)
+            return;
+    palette.emplace_back(group, cls);
+}
+
+std::vector<TFlexControlClass> PaletteClasses(int group)
+{
+    std::vector<TFlexControlClass> classes;
+    for (const auto& [g, c] : Palette())
+        if (g == group)
+            classes.push_back(c);
+    return classes;
 }
 
 const std::vector<TVxElementClassInfo>& ElementClasses() { return Classes(); }

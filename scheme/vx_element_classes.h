@@ -2,9 +2,11 @@
 
 // The registry of the scheme's element and line classes: one class-information
 // record per class (palette group caption, caption, reference table, create
-// cursor), in registration order, beside the control class registry by which
-// documents make their objects.
+// cursor, palette group), in registration order, beside the control class
+// registry by which documents make their objects; and the palette: the
+// classes each of its groups offers, in order.
 
+#include "scheme/vx_class_table.h"
 #include "vector/flex_control.h"
 
 #include <QString>
@@ -20,16 +22,25 @@ struct TVxElementClassInfo {
     QString TableName;
     // The screen cursor number shown while an object of the class is created.
     int Cursor = 7;
+    // The palette group that offers the class (pgNone: none).
+    int PaletteGroup = pgNone;
 };
 
 // Screen cursor numbers of the classes' own create cursors start here.
 inline constexpr int FirstElementCursor = 79;
 
 // Registers the class in the control class registry, its create cursor, and
-// appends its record to the element classes (once per class).
+// appends its record to the element classes and the class to the end of its
+// palette group (once per class).
 void RegisterElementClass(const TVxElementClassInfo& info);
 // The same, without the element list (labels, short-circuit points).
 void RegisterSchemeClass(TFlexControlClass cls);
+// Adds the row of a class not yet in the class table and registers the
+// class: in the control class registry, its create cursor drawn from its
+// symbol, its element class record and its place at the end of its palette
+// group. Returns the table's row of the class (the earlier one for a class
+// already there).
+const TVxClassDescription& RegisterVxClass(TVxClassDescription row);
 
 template <class T>
 void RegisterElementClass()
@@ -44,6 +55,11 @@ void RegisterSchemeClass()
 }
 
 const std::vector<TVxElementClassInfo>& ElementClasses();
+
+// Appends a class to a palette group (1 to PaletteGroupCount; once per class).
+void AddPaletteClass(int group, TFlexControlClass cls);
+// The classes a palette group offers, in order (none for another number).
+std::vector<TFlexControlClass> PaletteClasses(int group);
 // The record of a registered element class, or none.
 const TVxElementClassInfo* FindElementClassInfo(TFlexControlClass cls);
 

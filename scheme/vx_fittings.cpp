@@ -157,6 +157,8 @@ void RegisterFittingClasses()
 {
     RegisterSchemeClass<TVxArmaturaZeml>();
     RegisterSchemeClass<TVxArmaturaRazr>();
+    AddPaletteClass(pgFittings, ControlClassOf<TVxArmaturaZeml>());
+    AddPaletteClass(pgFittings, ControlClassOf<TVxArmaturaRazr>());
 }
 
 } // namespace varnex

@@ -28,6 +28,3 @@ protected:
 };
 
 } // namespace varnex
-
-// The palette's concrete classes of the family (couplings, boxes, the roll-out cell).
-#include "scheme/vx_palette_classes.h"

@@ -13,6 +13,8 @@ void TVxPodst::GetSymbolStyle(TVxSymbolStyle& style)
 // ---------------------------------------------------------------------------
 // Jumper
 
+TFlexControlClass JumperLineClass() { return ControlClassOf<TVxPeremych>(); }
+
 void TVxPeremych::InitControl()
 {
     TVxCable0::InitControl();

@@ -2,15 +2,12 @@
 
 #include "platform/exceptions.h"
 #include "platform/scope_guard.h"
-#include "scheme/vx_palette_classes.h"
 #include "vector/units.h"
 
 #include <utility>
 #include <vector>
 
 namespace varnex {
-
-TFlexControlClass JumperLineClass() { return ControlClassOf<TVxPeremych>(); }
 
 const TVxClassDescription& RequireClassDescription(const char* className)
 {
@@ -66,8 +63,8 @@ void SetOrientedSize(TFlexControl* element, int32_t w, int32_t h, std::span<cons
     }
 }
 
-void PaintElementSymbol(TFlexControl* element, TPenProp* pen, TVxSymbol symbol, TCanvas& canvas,
-                        const TRect& paintRect, TVxSymbolStyle& style)
+void PaintElementSymbol(TFlexControl* element, TPenProp* pen, TVxSymbolPaint symbol, TCanvas& canvas,
+    const TRect& paintRect, TVxSymbolStyle& style)
 {
     const int32_t scale = element->Owner() ? element->Owner()->Scale() : 100;
     style.Scale = scale;

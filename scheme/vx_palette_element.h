@@ -16,7 +16,8 @@
 
 namespace varnex {
 
-// The class of the lines that join assembled copies (TVxPeremych).
+// The class of the lines that join assembled copies (TVxPeremych, defined
+// beside it in vx_palette_classes.cpp).
 TFlexControlClass JumperLineClass();
 
 // The row of a class of the table; raises when the class has none (a class
@@ -30,8 +31,8 @@ void SetOrientedSize(TFlexControl* element, int32_t w, int32_t h, std::span<cons
                      std::span<const TVxLinkPointRule> newPoints);
 
 // Paints the element's symbol into paintRect with its pen at the owner's zoom.
-void PaintElementSymbol(TFlexControl* element, TPenProp* pen, TVxSymbol symbol, TCanvas& canvas,
-                        const TRect& paintRect, TVxSymbolStyle& style);
+void PaintElementSymbol(TFlexControl* element, TPenProp* pen, TVxSymbolPaint symbol, TCanvas& canvas,
+    const TRect& paintRect, TVxSymbolStyle& style);
 
 template <class Self, class Family>
 class TVxPaletteElement : public Family {

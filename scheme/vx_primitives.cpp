@@ -2,6 +2,7 @@
 
 #include "platform/live_guard.h"
 #include "scheme/vx_control_base.h"
+#include "scheme/vx_element_classes.h"
 #include "vector/paint_context.h"
 
 #include <algorithm>
@@ -219,6 +220,11 @@ void RegisterPrimitiveClasses()
     RegisterControlClass(ControlClassOf<TFlexPictureNoLink>());
     RegisterControlClass(ControlClassOf<TFlexBackgroundNoLink>());
     RegisterControlClass(ControlClassOf<TFlexEllipseNoLink2>());
+    // The palette offers the first six.
+    for (TFlexControlClass cls : {ControlClassOf<TFlexTextNoLink>(), ControlClassOf<TFlexBoxNoLink>(),
+             ControlClassOf<TFlexEllipseNoLink>(), ControlClassOf<TFlexTriangleNoLink>(),
+             ControlClassOf<TFlexCurveNoLink>(), ControlClassOf<TFlexPictureNoLink>()})
+        AddPaletteClass(pgPrimitives, cls);
 }
 
 } // namespace varnex

@@ -40,6 +40,3 @@ protected:
 };
 
 } // namespace varnex
-
-// The palette's concrete classes of the family (TVxPodst, TVxSource).
-#include "scheme/vx_palette_classes.h"

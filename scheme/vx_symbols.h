@@ -7,10 +7,7 @@
 // to the terminals), with the short value texts in "Arial".
 
 #include "platform/canvas.h"
-#include "scheme/vx_class_table.h"
 
-#include <QIcon>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -50,17 +47,54 @@ void EndSymbolText(TCanvas& canvas);
 // The height in pixels of the symbols' value texts at a zoom.
 int32_t SymbolTextHeight(int32_t scale);
 
-// Paints the symbol into rect (pixels; right and bottom excluded). Strokes
-// stay within rect widened by the pen width; texts are clipped to rect.
-void PaintVxSymbol(TVxSymbol symbol, TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style);
+// A symbol's drawing: its strokes and texts into rect (pixels; right and
+// bottom excluded) with the pen and the hollow brush selected; half is half the
+// pen width. A class of the class table names its symbol's drawing.
+using TVxSymbolPaint = void (*)(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
 
-// The palette's picture of a class: its symbol in its own proportions,
-// centred in a square of size pixels (transparent around it). A line class
-// shows a line. Empty for a class name that is not a palette class.
-QImage ElementClassImage(const QString& className, int size);
-// The same as an icon with pictures of 16, 24 and 32 pixels.
-QIcon ElementClassIcon(const QString& className);
-// The class's palette caption ("" for a class name that is not a palette class).
-QString ElementClassCaption(const QString& className);
+// Paints the symbol into rect (nothing for none). Strokes stay within rect
+// widened by the pen width; texts are clipped to rect.
+void PaintVxSymbol(TVxSymbolPaint symbol, TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style);
+
+// The symbols of the program's classes. The text box (the supply substation,
+// the mobile substation, the switchgear): the type and the two main values.
+void PaintTextBoxSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintSourceSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintReaktorSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintReaktorDoubleSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintTransformatorSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintTransformatorDoubleSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintFiderSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintMagnPuskSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintPuskApparatSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintPuskRuchnSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintInvertorSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintCableSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintPeremychSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintLebManevrSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintLebScrebSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintLebKabSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintKonveerSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintKobainSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintSamohVagonSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintVentSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintBunkPeregrSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintElektroSverloSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintBurSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintMotorSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintPumpSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintLampSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintLineOsvSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintSpeakerSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintPogrNagrMshSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintElPriemnik1Symbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintUchastokSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintKondensSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintCabelMuftaSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintTrMuftaSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintMufta4Symbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintKabYaschikSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintKabKorobka99Symbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
+void PaintSalazkSymbol(TCanvas& canvas, const TRect& rect, const TVxSymbolStyle& style, int32_t half);
 
 } // namespace varnex

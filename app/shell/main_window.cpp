@@ -18,6 +18,8 @@
 #include "platform/user_feedback.h"
 #include "platform/user_messages.h"
 #include "scheme/reference_data.h"
+#include "scheme/vx_class_table.h"
+#include "scheme/vx_element_classes.h"
 #include "scheme/vx_option.h"
 #include "scheme/vx_symbols.h"
 #include "shapes/flex_connector.h"
@@ -243,23 +245,12 @@ const std::vector<int32_t>& TfmMain20091225::ZoomSteps()
 
 const std::vector<QStringList>& TfmMain20091225::PaletteGroups()
 {
-    static const std::vector<QStringList> groups = {
-        {},
-        {"TVxPodst", "TVxSource"},
-        {"TVxReaktor", "TVxReaktorDouble"},
-        {"TVxPeredPodst", "TVxTransformator"},
-        {"TVxRaspredUstr", "TVxFider", "TVxPuskApparat", "TVxPuskRuchn", "TVxMagnPusk"},
-        {"TVxInvertor"},
-        {"TVxCable", "TVxPeremych"},
-        {"TVxLebManevr", "TVxKonveer", "TVxKobain", "TVxSamohVagon", "TVxVent", "TVxBunkPeregr", "TVxElektroSverlo",
-         "TVxBur", "TVxMotor", "TVxPump", "TVxLamp", "TVxLineOsv", "TVxSpeaker", "TVxPogrNagrMsh", "TVxElPriemnik1",
-         "TVxUchastok"},
-        {"TVxKondens"},
-        {"TVxShina", "TVxCabelMufta", "TVxTrMufta", "TVx4Mufta", "TVxKabYaschik", "TVxKabKorobka99", "TVxSalazk"},
-        {"TVxArmaturaZeml", "TVxArmaturaRazr"},
-        {"TFlexTextNoLink", "TFlexBoxNoLink", "TFlexEllipseNoLink", "TFlexTriangleNoLink", "TFlexCurveNoLink",
-         "TFlexPictureNoLink"},
-    };
+    // Read afresh: a class registered later has its place too.
+    static std::vector<QStringList> groups;
+    groups.assign(static_cast<size_t>(PaletteGroupCount) + 1, {});
+    for (int tag = 1; tag <= PaletteGroupCount; ++tag)
+        for (TFlexControlClass cls : PaletteClasses(tag))
+            groups[static_cast<size_t>(tag)].append(QString::fromLatin1(cls->ClassName()));
     return groups;
 }
 
@@ -1435,14 +1426,11 @@ void TfmMain20091225::PaletteGroupClick(int tag)
     }
     FPaletteGroup = tag;
     cboClass->clear();
-    for (const QString& name : PaletteGroups()[static_cast<size_t>(tag)]) {
-        TFlexControlClass cls = FindControlClass(name);
-        if (!cls)
-            continue;
+    for (TFlexControlClass cls : PaletteClasses(tag)) {
         const QString caption = PaletteCaption(cls);
         // The class's own symbol; a class without one (primitives, frame
         // pieces) shows its caption's first letter.
-        QIcon icon = ElementClassIcon(name);
+        QIcon icon = ElementClassIcon(QString::fromLatin1(cls->ClassName()));
         if (icon.isNull())
             icon = MarkIcon(caption.left(1).toUpper(), QColor(0, 0, 128));
         cboClass->addItem(icon, caption,
@@ -1757,6 +1745,13 @@ void TfmMain20091225::ConnectDatabase(bool tellAtOnce)
         return;
     FDatabaseTried = true;
     fmDB->SetPendingConnect(nullptr);
+    // A connection lost while the program runs, and made again on a later
+    // lookup, shows in the status bar too.
+    fmDB->OnConnectionChanged = [this] {
+        const bool connected = fmDB && fmDB->Connected();
+        FDatabaseText->setText(connected ? QString() : QStringLiteral("Справочная база данных не подключена"));
+        FDatabaseText->setVisible(!connected);
+    };
     if (BeforeConnect)
         BeforeConnect();
     const bool connected = fmDB->Connect();
@@ -1797,8 +1792,10 @@ void TfmMain20091225::FormDestroy()
         return;
     FStored = true;
     FClosing = true;
-    if (fmDB)
+    if (fmDB) {
         fmDB->SetPendingConnect(nullptr);
+        fmDB->OnConnectionChanged = nullptr;
+    }
     TVxOption& o = AppOptions;
     o.FormMaximized = isMaximized();
     // The size to come back to, also while the window is maximised.

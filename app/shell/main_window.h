@@ -44,7 +44,8 @@ public:
     enum { elDrawing = 0, elTitleBlock = 1, elBackground = 2 };
     // The zoom box's steps, in per cent.
     static const std::vector<int32_t>& ZoomSteps();
-    // The palette: group tag (1 to 11) -> stored class names, in order.
+    // The palette: group tag (1 to 11) -> stored class names, in order (read
+    // from the scheme's palette, PaletteClasses).
     static const std::vector<QStringList>& PaletteGroups();
     // The hint of a palette group button.
     static QString PaletteGroupHint(int tag);

@@ -18,6 +18,13 @@ QString FormatOneDecimal(double v) { return FormatFloatDecimals(v, 1); }
 
 bool IsFinite(TComplex a) { return std::isfinite(a.Re) && std::isfinite(a.Im); }
 
+// A branch's normal-mode voltage drop no larger than this share of the larger
+// of its ends' voltages is the rounding of those voltages (a few units in their
+// last place), not a drop: the solution does not determine a current from it,
+// so the drop and the current are taken as zero. Drops that carry a current,
+// even through a jumper, stay far above it.
+constexpr double RoundingDrop = 8 * std::numeric_limits<double>::epsilon();
+
 // Which neighbours of a faulted node lie in a part of the network that
 // reaches the rest only through the faulted node and holds no injection (no
 // source, and no motor when motors feed faults): an unfed part. No current
@@ -578,11 +585,23 @@ void TVirtMash::SolveNormalMode()
         node->UBaseAbs = CAbs(v);
     }
     for (TVirtBranch* b : Branches) {
-        if (HasFlag(b->Flags, bfSource))
+        // The larger voltage at the branch's ends: its rounding is the least
+        // drop the solution tells from none.
+        double ends = b->Node1->UBaseAbs;
+        if (HasFlag(b->Flags, bfSource)) {
             b->DU = CSub(CFromReal(VirtBaseEmf), b->Node1->UBase);
-        else if (b->Node2)
+            ends = std::max(ends, VirtBaseEmf);
+        } else if (b->Node2) {
             b->DU = CSub(b->Node1->UBase, b->Node2->UBase);
-        else
+            ends = std::max(ends, b->Node2->UBaseAbs);
+        } else {
+            b->DU = ComplexZero;
+        }
+        // Two ends at one voltage but for rounding (a network without loads,
+        // or the part of one that carries none) carry no current: a current
+        // from that difference would be noise, shown and checked against
+        // ratings as if it were real.
+        if (CAbs(b->DU) <= RoundingDrop * ends)
             b->DU = ComplexZero;
         b->I = CMul(b->DU, b->YBase);
     }

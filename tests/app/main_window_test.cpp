@@ -16,6 +16,7 @@
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
+#include "scheme/vx_class_table.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_frame_shapes.h"
 #include "scheme/vx_option.h"
@@ -1174,6 +1175,54 @@ TEST_F(MainWindowTest, TheWindowComesUpBeforeTheDatabaseAndACatalogueReadWaitsFo
         Window.reset();
         fmDB = nullptr;
     }
+}
+
+// The catalogue deleted while the window is up: the lookup that finds it
+// gone tells it once and the status bar says so until a later lookup finds
+// the file back and connects again.
+TEST_F(MainWindowTest, ALostCatalogueIsToldOnceAndShownInTheStatusBarUntilItIsBack)
+{
+    const auto restore = qScopeGuard([&] { fmDB = nullptr; });
+    const test::TReferenceDbCopy copy;
+    QByteArray good;
+    {
+        QFile f(copy.Path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        good = f.readAll();
+    }
+    AppOptions.BasePath = copy.Path;
+    TfmDB db;
+    fmDB = &db;
+    Window = std::make_unique<TfmMain20091225>();
+    Window->show();
+    Settle();
+    ASSERT_TRUE(db.Connected());
+    EXPECT_FALSE(Window->DatabaseText()->isVisible());
+    TPropList props;
+    auto* power = props.Add<T_kVt_Prop>("P ном");
+    const auto lookup = [&] {
+        power->SetValue(0);
+        db.LoadElementParams(props, "TBLMOTOR", QStringLiteral("Двигатель"), 1);
+        Settle();
+        return power->GetValue();
+    };
+    ASSERT_TRUE(QFile::remove(copy.Path));
+    EXPECT_EQ(lookup(), 0);
+    EXPECT_EQ(lookup(), 0);
+    ASSERT_EQ(Errors.size(), 1) << Errors.join('\n').toStdString();
+    EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Связь со справочной базой данных потеряна: ") + copy.Path))
+        << Errors[0].toStdString();
+    EXPECT_TRUE(Window->DatabaseText()->isVisible());
+    EXPECT_EQ(Window->DatabaseText()->text(), QStringLiteral("Справочная база данных не подключена"));
+    {
+        QFile f(copy.Path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(good);
+    }
+    EXPECT_EQ(lookup(), 55);
+    EXPECT_FALSE(Window->DatabaseText()->isVisible());
+    EXPECT_EQ(Errors.size(), 1);
+    Window.reset();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_label_text.h"
 #include "scheme/vx_linked.h"
+#include "scheme/vx_palette_classes.h"
 #include "scheme/vx_source.h"
 #include "scheme/vx_units.h"
 #include "shapes/flex_picture.h"

@@ -20,6 +20,7 @@
 #include "scheme/vx_label_text.h"
 #include "scheme/vx_node.h"
 #include "scheme/vx_option.h"
+#include "scheme/vx_palette_classes.h"
 #include "scheme/vx_source.h"
 #include "tests/support/scheme/options_reset.h"
 #include "vector/flex_containers.h"

@@ -4,6 +4,7 @@
 // in VARNEX_USER_CATALOGUE (the folder's own for a copied program folder, the
 // user's private copy for an installed, read-only one).
 #include "database/fb_engine.h"
+#include "platform/user_messages.h"
 #include "scheme/reference_data.h"
 #include "scheme/vx_option.h"
 #include "scheme/vx_prop.h"
@@ -11,6 +12,7 @@
 #include "vector/custom_prop.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
@@ -51,6 +53,30 @@ TEST(OrdinaryUser, TheCatalogueOpensATypeIsReadAndARowEdited)
     db.LoadElementParams(props, QStringLiteral("TBLCable"), QStringLiteral("Кабель"), 3);
     EXPECT_EQ(r0->GetValue(), 2.5);
     EXPECT_TRUE(QFileInfo(expected).isWritable());
+
+    // The catalogue made unreadable while the program runs: the engine would
+    // go on with the file it has open; the lookup tells the user once, the
+    // next ones try to connect again, and it is read again once it is back.
+    QList<TUserMessage> shown;
+    SetUserMessageHandler([&](const TUserMessage& m) { shown << m; });
+    const auto handlerBack = qScopeGuard([] { SetUserMessageHandler({}); });
+    const auto lookup = [&] {
+        r0->SetValue(0);
+        db.LoadElementParams(props, QStringLiteral("TBLCable"), QStringLiteral("Кабель"), 3);
+        QCoreApplication::processEvents();
+        return r0->GetValue();
+    };
+    ASSERT_TRUE(QFile::setPermissions(expected, QFileDevice::Permissions()));
+    EXPECT_EQ(lookup(), 0);
+    EXPECT_EQ(lookup(), 0);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].Text.startsWith(QStringLiteral("Связь со справочной базой данных потеряна: ") + expected +
+                                         QStringLiteral("\nНет доступа к файлу базы данных.\n")))
+        << shown[0].Text.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(expected, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(lookup(), 2.5);
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(shown.size(), 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/exceptions.h"
+#include "platform/scope_guard.h"
 #include "platform/string_list.h"
+#include "platform/user_messages.h"
 #include "reference_db_copy.h"
 #include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
@@ -7,6 +9,7 @@
 #include "scheme/vx_prop.h"
 #include "vector/custom_prop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +18,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+
+#include <unistd.h>
 
 using namespace varnex;
 using varnex::test::TReferenceDbCopy;
@@ -386,5 +395,115 @@ TEST_F(ReferenceDataTest, DamagedDatabaseGivesOneClearMessage)
         TMotorProps m;
         EXPECT_NO_THROW(db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 1));
         EXPECT_EQ(m.P->GetValue(), 0);
+    }
+}
+
+// The catalogue file taken away while the program runs: the lookup that finds
+// it gone tells the user once and loads nothing, the lookups after it try to
+// connect again (silently while that fails), and once the file is back the
+// next lookup loads from it.
+TEST_F(ReferenceDataTest, ALostCatalogueIsToldOnceAndConnectedAgainOnTheNextLookup)
+{
+    QList<TUserMessage> shown;
+    SetUserMessageHandler([&](const TUserMessage& m) { shown << m; });
+    TScopeGuard handlerBack([] { SetUserMessageHandler({}); });
+    const QByteArray good = [&] {
+        QFile f(Copy.Path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    const QString path = Copy.Path;
+    const QString aside = path + ".aside";
+    const auto writeGood = [&](const QString& to) { WriteFile(to, good); };
+    const struct {
+        const char* What;
+        std::function<void(TfmDB&)> TakeAway; // what happens to the catalogue
+        std::function<void()> Bring;          // how it comes back; none: at once
+        const char* Reason;                   // in the message
+        bool Skip;
+    } cases[] = {
+        {"deleted", [&](TfmDB&) { ASSERT_TRUE(QFile::remove(path)); }, [&] { writeGood(path); },
+            "Файл базы данных удалён или переименован.", false},
+        {"renamed and back", [&](TfmDB&) { ASSERT_TRUE(QFile::rename(path, aside)); },
+            [&] { ASSERT_TRUE(QFile::rename(aside, path)); }, "Файл базы данных удалён или переименован.", false},
+        {"cut short",
+            [&](TfmDB&) {
+                QFile f(path);
+                ASSERT_TRUE(f.resize(good.size() / 3));
+            },
+            [&] { writeGood(path); }, "Файл базы данных укорочен: база данных повреждена.", false},
+        {"replaced by a copy",
+            [&](TfmDB&) {
+                writeGood(aside);
+                ASSERT_TRUE(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0);
+            },
+            nullptr, "Файл базы данных заменён другим файлом.", false},
+        {"made unreadable", [&](TfmDB&) { ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions())); },
+            [&] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); },
+            "Нет доступа к файлу базы данных.", ::geteuid() == 0},
+        {"its attachment ended by the engine",
+            [&](TfmDB& db) {
+                QSqlQuery id(db.Database().Connection());
+                ASSERT_TRUE(id.exec("SELECT CURRENT_CONNECTION FROM RDB$DATABASE") && id.next());
+                const qlonglong attachment = id.value(0).toLongLong();
+                id = QSqlQuery();
+                Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?", {attachment});
+            },
+            nullptr, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Skip) {
+            std::cout << "skipped: " << c.What << " (the file stays readable: running as root)\n";
+            continue;
+        }
+        shown.clear();
+        int changes = 0;
+        TfmDB db;
+        db.OnConnectionChanged = [&] { ++changes; };
+        ASSERT_TRUE(db.Connect()) << db.ConnectError().toStdString();
+        TMotorProps m;
+        const auto lookup = [&] {
+            m.P->SetValue(0);
+            db.LoadElementParams(m.List, "TBLMOTOR", "Двигатель", 1);
+            QCoreApplication::processEvents();
+            return m.P->GetValue();
+        };
+        ASSERT_EQ(lookup(), 55);
+
+        c.TakeAway(db);
+        EXPECT_EQ(lookup(), 0);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].Text.startsWith("Связь со справочной базой данных потеряна: " + path + "\n"))
+            << shown[0].Text.toStdString();
+        if (c.Reason)
+            EXPECT_TRUE(shown[0].Text.contains(QString::fromUtf8(c.Reason))) << shown[0].Text.toStdString();
+        else
+            EXPECT_FALSE(shown[0].Details.isEmpty()); // the engine's own words
+        EXPECT_TRUE(
+            shown[0].Text.endsWith("программа подключится к базе данных снова при следующем обращении к "
+                                   "справочнику."));
+        EXPECT_TRUE(db.ConnectionLost());
+        EXPECT_FALSE(db.Connected());
+        EXPECT_EQ(changes, 1);
+        if (c.Bring) {
+            // Still gone: the next lookups try again and say nothing more.
+            EXPECT_EQ(lookup(), 0);
+            EXPECT_EQ(lookup(), 0);
+            EXPECT_EQ(shown.size(), 1);
+            EXPECT_TRUE(db.ConnectionLost());
+            c.Bring();
+        }
+        EXPECT_EQ(lookup(), 55);
+        EXPECT_TRUE(db.Connected());
+        EXPECT_FALSE(db.ConnectionLost());
+        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(lookup(), 55);
+        EXPECT_EQ(shown.size(), 1);
+        // A connection closed on purpose is not lost: nothing connects again.
+        db.Disconnect();
+        EXPECT_EQ(lookup(), 0);
+        EXPECT_FALSE(db.Connected());
+        EXPECT_EQ(shown.size(), 1);
     }
 }

@@ -19,6 +19,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace varnex;
 using namespace varnex::test;
 
@@ -313,6 +315,14 @@ TEST_F(BusBar, ASourceFeedingThreeMotorsThroughOneBarCalculatesAsTheRecords)
         S.Cable(QStringLiteral("W%1").arg(i + 1), bar, 3 + i, motors[i], 0, QString::number(lengths[i]),
                 QStringLiteral("0.32"), QStringLiteral("0.08"));
     ASSERT_TRUE(S.Run()) << S.Errors().join('|').toStdString();
+    // No cable was given its "I д": each carries a real current above that 0.
+    const QStringList protections = S.Params.Protections.ToStringList();
+    const auto overRating = [](const QString& line) {
+        return line.startsWith(QStringLiteral("w00Расчетный ток больше допустимого ")) &&
+               line.endsWith(QStringLiteral(" > 0 А")) && !line.contains(QStringLiteral("допустимого 0 А"));
+    };
+    EXPECT_EQ(std::count_if(protections.begin(), protections.end(), overRating), 4)
+        << protections.join('|').toStdString();
 
     TTestNet net;
     TTestOwner* rg = net.Source(QStringLiteral("G"), 6300, 100);

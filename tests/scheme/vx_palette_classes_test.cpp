@@ -699,7 +699,7 @@ TEST(PaletteClasses, TextBoxValuesFitBetweenTheSides)
         style.PenWidth = scale / 100;
         style.Scale = scale;
         style.Texts = {QStringLiteral("ГПП"), QStringLiteral("100 МВА"), QStringLiteral("6 кВ")};
-        PaintVxSymbol(TVxSymbol::Podst, canvas, r, style);
+        PaintVxSymbol(PaintTextBoxSymbol, canvas, r, style);
         canvas.Finish();
         image.save(QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/text_box_%1.png").arg(scale));
 
@@ -733,7 +733,7 @@ TEST(PaletteClasses, TellingSymbolsAsFixed)
     // The transformer's two circles of the width's diameter, touching the top
     // and the bottom; the lamp's diagonals; the reactor's lead; the source's arrow.
     QImage image(200, 300, QImage::Format_RGB32);
-    auto paint = [&](TVxSymbol symbol, TRect r) {
+    auto paint = [&](TVxSymbolPaint symbol, TRect r) {
         image.fill(Qt::white);
         TQtCanvas canvas(&image);
         TVxSymbolStyle style;
@@ -742,7 +742,7 @@ TEST(PaletteClasses, TellingSymbolsAsFixed)
         canvas.Finish();
     };
     auto ink = [&](int x, int y) { return InkIn(image, QRect(x - 1, y - 1, 3, 3)) > 0; };
-    paint(TVxSymbol::Transformator, {20, 20, 140, 200});
+    paint(PaintTransformatorSymbol, {20, 20, 140, 200});
     EXPECT_TRUE(ink(80, 20));   // top of the upper circle
     EXPECT_TRUE(ink(80, 199));  // bottom of the lower circle
     EXPECT_TRUE(ink(80, 139));  // the upper circle's bottom crosses the lower one
@@ -750,17 +750,17 @@ TEST(PaletteClasses, TellingSymbolsAsFixed)
     EXPECT_TRUE(ink(20, 80));   // the upper circle's left at its centre
     EXPECT_TRUE(ink(20, 140));  // the lower circle's left at its centre
     EXPECT_FALSE(ink(80, 110)); // nothing at the middle
-    paint(TVxSymbol::Lamp, {0, 0, 100, 100});
+    paint(PaintLampSymbol, {0, 0, 100, 100});
     EXPECT_TRUE(ink(50, 50));
     EXPECT_TRUE(ink(20, 20));
     EXPECT_TRUE(ink(80, 20));
     EXPECT_FALSE(ink(50, 20));
-    paint(TVxSymbol::Reaktor, {0, 0, 100, 100});
+    paint(PaintReaktorSymbol, {0, 0, 100, 100});
     EXPECT_TRUE(ink(25, 50));  // the lead from the left to the centre
     EXPECT_TRUE(ink(50, 75));  // down to the bottom
     EXPECT_TRUE(ink(85, 85));  // the arc's lower right
     EXPECT_FALSE(ink(15, 15)); // the upper left quarter is open
-    paint(TVxSymbol::Source, {0, 0, 100, 100});
+    paint(PaintSourceSymbol, {0, 0, 100, 100});
     EXPECT_TRUE(ink(50, 50));
     EXPECT_TRUE(ink(35, 65)); // a stroke of the arrow head
     EXPECT_FALSE(ink(50, 10));

@@ -285,8 +285,11 @@ TEST(SchemeCalc, RandomRadialNetworksCalculateAsTheirRecords)
         TVirtMashParams params;
         ASSERT_TRUE(machine.Run(&net, params));
         // Typed values reach SI units through their unit's power of ten, the
-        // records divide: impedances agree to the last bits, and the normal-mode
-        // currents of a network without loads are rounding noise around zero.
+        // records divide: impedances agree to the last bits. A network without
+        // loads carries no current: its ends differ by rounding alone, which is
+        // no drop, so no current is shown and no rating of 0 is exceeded.
+        EXPECT_EQ(s.Params.Protections.ToStringList(), QStringList());
+        EXPECT_EQ(params.Protections.ToStringList(), QStringList());
         const TVirtMash& d = VirtMash();
         ASSERT_EQ(d.Nodes.size(), machine.Nodes.size());
         ASSERT_EQ(d.Branches.size(), machine.Branches.size());
@@ -304,7 +307,9 @@ TEST(SchemeCalc, RandomRadialNetworksCalculateAsTheirRecords)
             const TVirtBranch* b = machine.Branches[i];
             EXPECT_EQ(a->Flags, b->Flags) << "branch " << i;
             EXPECT_TRUE(NearRel(a->Z, b->Z, 1e-15)) << "branch " << i;
-            EXPECT_LE(CAbs(CSub(a->I, b->I)), 1e-9) << "branch " << i;
+            EXPECT_EQ(CAbs(a->I), 0.0) << "branch " << i;
+            EXPECT_EQ(CAbs(b->I), 0.0) << "branch " << i;
+            EXPECT_EQ(CAbs(a->DU), 0.0) << "branch " << i;
             EXPECT_TRUE(NearRel(a->IKZ3, b->IKZ3, 1e-12)) << "branch " << i;
             EXPECT_TRUE(NearRel(a->IKZ2, b->IKZ2, 1e-12)) << "branch " << i;
             EXPECT_TRUE(NearRel(a->IZoneMin, b->IZoneMin, 1e-12)) << "branch " << i;
