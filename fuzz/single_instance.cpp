@@ -121,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     peer.abort();
-    // The channel lets go of the peer.
-    QCoreApplication::processEvents();
+    // The channel lets go of the peer (what the event loop of the program
+    // does: the peer's socket is deleted later).
+    Until([] { return false; }, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
