@@ -157,6 +157,12 @@ void TIniFile::SaveToFile(const QString& fileName) const
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
 }
 
+void TIniFile::EraseSection(const QString& section)
+{
+    for (int s = FindSection(section); s >= 0; s = FindSection(section))
+        FLines.erase(FLines.begin() + s, FLines.begin() + SectionEnd(s));
+}
+
 int TIniFile::FindSection(const QString& section) const
 {
     for (size_t i = 0; i < FLines.size(); ++i)

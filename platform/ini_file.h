@@ -57,6 +57,9 @@ public:
     void WriteInteger(const QString& section, const QString& key, int32_t value);
     void WriteBool(const QString& section, const QString& key, bool value); // "1" or "0"
 
+    // Removes the section with every key of it (each section of that name).
+    void EraseSection(const QString& section);
+
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
     QStringList ReadSections() const;                      // in file order

@@ -3,6 +3,7 @@
 #include "platform/string_list.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -70,6 +71,17 @@ struct TVxOption {
     QString ReportFontName = QStringLiteral("MS Sans Serif"); // REPORT / "FontName"
     int32_t ReportFontSize = 8;     // REPORT / "FontSize"
     bool ReportFontBold = false;    // REPORT / "FontBold"
+    // The folders the file dialogs last used, per kind of file (empty: none
+    // yet): FOLDERS / "Documents", "Reports", "Pictures", "Print".
+    QString FolderDocuments;
+    QString FolderReports;
+    QString FolderPictures;
+    QString FolderPrint;
+    // The copies of unsaved documents written when the program was ended
+    // from outside, not yet told to the user: UNSAVED / "Count", then
+    // "Document<i>" (the document's name or file) and "Copy<i>".
+    QStringList RescuedDocuments;
+    QStringList RescuedCopies;
 
     bool operator==(const TVxOption&) const = default;
 };

@@ -81,6 +81,61 @@ void VisitOptionKeys(TRecord& o, TVisitor&& v)
     v("REPORT", "FontBold", o.ReportFontBold);
 }
 
+// Beyond the table, sections of the program's own, each written whole with
+// only what it holds (nothing when empty): the file dialogs' folders and the
+// copies of unsaved documents still to be told.
+const char* const FoldersSection = "FOLDERS";
+const char* const UnsavedSection = "UNSAVED";
+// At most this many copies are kept to be told.
+constexpr int MaxRescued = 100;
+
+template <class TRecord, class TVisitor>
+void VisitFolderKeys(TRecord& o, TVisitor&& v)
+{
+    v("Documents", o.FolderDocuments);
+    v("Reports", o.FolderReports);
+    v("Pictures", o.FolderPictures);
+    v("Print", o.FolderPrint);
+}
+
+void ReadOwnSections(const TIniFile& ini, TVxOption& o)
+{
+    const QString folders = QLatin1String(FoldersSection);
+    VisitFolderKeys(
+        o, [&](const char* key, QString& field) { field = ini.ReadString(folders, QLatin1String(key), field); });
+    const QString unsaved = QLatin1String(UnsavedSection);
+    const int count = std::clamp(ini.ReadInteger(unsaved, QStringLiteral("Count"), 0), 0, MaxRescued);
+    o.RescuedDocuments.clear();
+    o.RescuedCopies.clear();
+    for (int i = 0; i < count; ++i) {
+        const QString copy = ini.ReadString(unsaved, QStringLiteral("Copy%1").arg(i), QString());
+        if (copy.isEmpty())
+            continue;
+        o.RescuedDocuments << ini.ReadString(unsaved, QStringLiteral("Document%1").arg(i), QString());
+        o.RescuedCopies << copy;
+    }
+}
+
+void WriteOwnSections(TIniFile& ini, const TVxOption& o)
+{
+    const QString folders = QLatin1String(FoldersSection);
+    ini.EraseSection(folders);
+    VisitFolderKeys(o, [&](const char* key, const QString& field) {
+        if (!field.isEmpty())
+            ini.WriteString(folders, QLatin1String(key), field);
+    });
+    const QString unsaved = QLatin1String(UnsavedSection);
+    ini.EraseSection(unsaved);
+    const int count = std::min(static_cast<int>(o.RescuedCopies.size()), MaxRescued);
+    if (count == 0)
+        return;
+    ini.WriteInteger(unsaved, QStringLiteral("Count"), count);
+    for (int i = 0; i < count; ++i) {
+        ini.WriteString(unsaved, QStringLiteral("Document%1").arg(i), o.RescuedDocuments.value(i));
+        ini.WriteString(unsaved, QStringLiteral("Copy%1").arg(i), o.RescuedCopies[i]);
+    }
+}
+
 struct TOptionReader {
     const TIniFile& Ini;
     const TVxOption& Options;
@@ -174,6 +229,7 @@ void LoadOptions(TVxOption& options, const QString& fileName)
     if (!ini.LoadError().isEmpty())
         Warn(QStringLiteral("Cannot read the options file \"%1\". %2").arg(fileName, ini.LoadError()));
     VisitOptionKeys(options, TOptionReader{ini, options});
+    ReadOwnSections(ini, options);
 }
 
 void LoadOptions(const QString& fileName) { LoadOptions(AppOptions, fileName); }
@@ -184,6 +240,7 @@ void SaveOptions(const TVxOption& options, const QString& fileName)
     if (!ini.LoadError().isEmpty())
         throw EWriteError(QStringLiteral("Cannot read file \"%1\" before saving it. %2").arg(fileName, ini.LoadError()));
     VisitOptionKeys(options, TOptionWriter{ini, options});
+    WriteOwnSections(ini, options);
     ini.SetOwnerOnly(true);
     ini.UpdateFile();
 }

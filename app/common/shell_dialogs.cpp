@@ -1,5 +1,7 @@
 #include "app/common/shell_dialogs.h"
 
+#include "scheme/vx_option.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,8 +25,8 @@ TShellDialogs DesktopDialogs()
             return TSaveAnswer::No;
         return TSaveAnswer::Cancel;
     };
-    d.GetOpenFileName = [](QWidget* parent, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    d.GetOpenFileName = [](QWidget* parent, const QString& filter, const QString& folder) {
+        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
     };
     d.GetSaveFileName = [](QWidget* parent, const QString& filter, const QString& suggested) {
         // The dialog asks before it overwrites a file; knowing the suffix, it
@@ -33,7 +35,8 @@ TShellDialogs DesktopDialogs()
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(FilterSuffix(filter));
-        if (!suggested.isEmpty())
+        // (A folder is where the dialog opens; selected, it would become the name.)
+        if (!suggested.isEmpty() && !QFileInfo(suggested).isDir())
             dialog.selectFile(suggested);
         if (dialog.exec() != QDialog::Accepted)
             return QString();
@@ -71,6 +74,47 @@ TShellDialogs& ShellDialogs()
 }
 
 void ResetShellDialogs() { ShellDialogs() = DesktopDialogs(); }
+
+namespace {
+
+QString& FolderOption(TFileKind kind)
+{
+    switch (kind) {
+    case TFileKind::Documents: return AppOptions.FolderDocuments;
+    case TFileKind::Reports: return AppOptions.FolderReports;
+    case TFileKind::Pictures: return AppOptions.FolderPictures;
+    case TFileKind::Print: break;
+    }
+    return AppOptions.FolderPrint;
+}
+
+bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+} // namespace
+
+QString DialogFolder(TFileKind kind, const QString& fallback)
+{
+    const QString& last = FolderOption(kind);
+    if (IsFolder(last) && QDir::isAbsolutePath(last))
+        return QDir::cleanPath(last);
+    if (IsFolder(fallback))
+        return QDir::cleanPath(QFileInfo(fallback).absoluteFilePath());
+    return QDir::homePath();
+}
+
+QString DialogPath(TFileKind kind, const QString& fileName, const QString& fallbackFolder)
+{
+    return QDir(DialogFolder(kind, fallbackFolder)).filePath(fileName);
+}
+
+void RememberDialogFolder(TFileKind kind, const QString& chosenFile)
+{
+    if (chosenFile.isEmpty())
+        return;
+    const QString folder = QFileInfo(chosenFile).absolutePath();
+    if (IsFolder(folder))
+        FolderOption(kind) = QDir::cleanPath(folder);
+}
 
 QString FilterSuffix(const QString& filter)
 {

@@ -144,7 +144,8 @@ TfmProperty::TfmProperty(TFlexPanel* panel, QWidget* parent) : QDialog(parent), 
     connect(lstProperty, &QListWidget::currentRowChanged, pgcProperty, &QStackedWidget::setCurrentIndex);
     connect(load, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
-            const QString name = ShellDialogs().GetOpenFileName(this, PictureFilter);
+            const QString name = ShellDialogs().GetOpenFileName(this, PictureFilter, DialogFolder(TFileKind::Pictures));
+            RememberDialogFolder(TFileKind::Pictures, name);
             if (!name.isEmpty())
                 LoadBackground(name);
         });

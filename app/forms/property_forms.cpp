@@ -460,7 +460,8 @@ TPicturePropForm::TPicturePropForm(TPictureProp& prop, QWidget* parent) : QDialo
     layout->addLayout(side);
     connect(load, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
-            const QString name = ShellDialogs().GetOpenFileName(this, PictureFilter);
+            const QString name = ShellDialogs().GetOpenFileName(this, PictureFilter, DialogFolder(TFileKind::Pictures));
+            RememberDialogFolder(TFileKind::Pictures, name);
             if (!name.isEmpty())
                 LoadPicture(name);
         });
@@ -469,7 +470,8 @@ TPicturePropForm::TPicturePropForm(TPictureProp& prop, QWidget* parent) : QDialo
         RunGuarded([this] {
             if (!FPicture)
                 return;
-            const QString name = ShellDialogs().GetSaveFileName(this, PictureFilter, QString());
+            const QString name = ShellDialogs().GetSaveFileName(this, PictureFilter, DialogFolder(TFileKind::Pictures));
+            RememberDialogFolder(TFileKind::Pictures, name);
             if (!name.isEmpty())
                 SavePicture(name);
         });

@@ -1,5 +1,7 @@
 #include "app/printing/print_form.h"
 
+#include "app/common/shell_dialogs.h"
+
 #include "app/common/printer_setup.h"
 #include "platform/exceptions.h"
 #include "platform/user_feedback.h"
@@ -338,11 +340,14 @@ bool TfmPrint::PrintNow()
         // just before, or here): a file printed before is not overwritten
         // unasked.
         QString suggested = printer->outputFileName();
-        if (suggested.isEmpty() && !FTiling.FileName.isEmpty())
-            suggested = QFileInfo(FTiling.FileName).completeBaseName() + QStringLiteral(".pdf");
+        if (suggested.isEmpty())
+            suggested = DialogPath(TFileKind::Print,
+                FTiling.FileName.isEmpty() ? QString()
+                                           : QFileInfo(FTiling.FileName).completeBaseName() + QStringLiteral(".pdf"));
         const QString file = AskPdfFileName(this, suggested);
         if (file.isEmpty())
             return false;
+        RememberDialogFolder(TFileKind::Print, file);
         printer->setOutputFileName(file);
     }
     PrintSheets(*printer, FTiling, job);

@@ -1,6 +1,7 @@
 #include "app/report/report_panel.h"
 
 #include "app/common/printer_setup.h"
+#include "app/common/shell_dialogs.h"
 #include "app/report/report_export.h"
 #include "controls/grid_view.h"
 #include "platform/scope_guard.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -61,6 +63,11 @@ void ShowReportMessage(QWidget* parent, const QString& text, const QString& titl
         return;
     }
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ReportMessage"));
+    // A path in the text can be copied, and is not broken at its blanks.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setWordWrap(false);
     box.setDetailedText(details);
     box.exec();
 }
@@ -319,8 +326,8 @@ QString TReportPanel::SuggestedPath(const QString& extension) const
     const QString name = TReportLists::Captions()[static_cast<size_t>(CurrentTab())] + QLatin1Char('.') + extension;
     TReportList& list = CurrentList();
     const QString document = OnDocumentPath && list.Owner() ? OnDocumentPath(list.Owner()) : QString();
-    const QString folder = document.isEmpty() ? QDir::homePath() : QFileInfo(document).absolutePath();
-    return QDir(folder).filePath(name);
+    // The folder of the last report written, else the document's.
+    return DialogPath(TFileKind::Reports, name, document.isEmpty() ? QString() : QFileInfo(document).absolutePath());
 }
 
 void TReportPanel::SaveText()
@@ -332,6 +339,7 @@ void TReportPanel::SaveText()
     QString path = AskSaveFileName(window(), filter, SuggestedPath(QStringLiteral("txt")), filterIndex);
     if (path.isEmpty())
         return;
+    RememberDialogFolder(TFileKind::Reports, path);
     if (filterIndex <= 0)
         path = WithExtension(path, QStringLiteral("txt"));
     const TReportTable table = CurrentTable(false);
@@ -348,6 +356,7 @@ void TReportPanel::Export(bool spreadsheet)
     QString path = AskSaveFileName(window(), filter, SuggestedPath(extension), filterIndex);
     if (path.isEmpty())
         return;
+    RememberDialogFolder(TFileKind::Reports, path);
     path = WithExtension(path, extension);
     {
         const TWaitCursor wait;
@@ -357,11 +366,13 @@ void TReportPanel::Export(bool spreadsheet)
         else
             WriteReportDocx(table, path);
     }
+    // The report is written all the same: the message says where, in full.
     if (!OpenWithDesktop(path))
-        ShowReportMessage(window(), spreadsheet ? QStringLiteral("MS Excel не найден") : QStringLiteral("MS Word не найден"),
-                          QStringLiteral("Сообщение"),
-                          QStringLiteral("Нет программы, которая открыла бы этот файл. Отчёт сохранён в файле:\n%1")
-                              .arg(QDir::toNativeSeparators(path)));
+        ShowReportMessage(window(),
+            (spreadsheet ? QStringLiteral("MS Excel не найден") : QStringLiteral("MS Word не найден")) +
+                QStringLiteral("\nОтчёт сохранён в файле:\n%1")
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+            QStringLiteral("Сообщение"), QString());
     Refresh();
 }
 

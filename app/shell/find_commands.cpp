@@ -1,5 +1,7 @@
 #include "app/shell/find_commands.h"
 
+#include "app/common/shell_dialogs.h"
+
 #include "app/forms/about_form.h"
 #include "app/shell/document_window.h"
 #include "app/common/element_search.h"
@@ -64,9 +66,10 @@ void Export(TfmMain20091225& window)
     TfmChild* child = window.ActiveDocument();
     if (!child || !child->Panel())
         return;
-    const QString suggested =
+    const QString name =
         child->FileName().isEmpty() ? child->windowTitle() : QFileInfo(child->FileName()).completeBaseName();
-    ExecuteExportPicture(&window, *child->Panel(), suggested);
+    const QString written = ExecuteExportPicture(&window, *child->Panel(), DialogPath(TFileKind::Pictures, name));
+    RememberDialogFolder(TFileKind::Pictures, written);
 }
 
 } // namespace

@@ -212,6 +212,15 @@ void TfrInspector::FillInspector()
         FGrid->SetCellFocused(GridCell(1, row));
         CurrentRowChanged(row);
         FGrid->SetEditing(true);
+        // The grid keeps its editor on a cell it already edits: on the same
+        // row of another object it would still show what it read while the
+        // selection was changing (the old object's rows, nothing), and an
+        // Enter there would write that over the new object's value.
+        if (TCustomGridEdit* edit = FGrid->Edit(); edit && FGrid->Editing()) {
+            FGrid->UpdateEditContents(false);
+            edit->UpdateStyle();
+            edit->selectAll();
+        }
     } else {
         FNameWidth = NameColumnWidth();
         FGrid->setVisible(false);

@@ -37,9 +37,11 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -52,6 +54,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -627,6 +630,7 @@ void TfmMain20091225::CreatePanels()
     FStatusText->setObjectName(QStringLiteral("StatusText"));
     statusBar()->addWidget(FStatusText, 1);
     FProgressPanel = new TProgressPanel(this);
+    FProgressPanel->setObjectName(QStringLiteral("LoadProgress"));
     statusBar()->addWidget(FProgressPanel);
     FProgressPanel->hide();
     // The reference database's state while it is not connected.
@@ -1011,6 +1015,10 @@ TfmChild* TfmMain20091225::OpenDocument(const QString& path)
         FStatusText->hide();
         FProgressPanel->SetPercent(0);
         FProgressPanel->show();
+        // The bar takes its place in the status bar now: the load runs
+        // without the event loop that would lay it out.
+        statusBar()->layout()->activate();
+        FProgressPanel->repaint();
         const auto restore = qScopeGuard([this] {
             FOpening = false;
             FProgressPanel->hide();
@@ -1228,10 +1236,13 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
         return false;
     QString path = child->FileName();
     if (saveAs || path.isEmpty()) {
-        QString suggested = path.isEmpty() ? child->windowTitle() + QStringLiteral(".vxm") : path;
+        // A new document is proposed in the folder of the last document chosen.
+        QString suggested =
+            path.isEmpty() ? DialogPath(TFileKind::Documents, child->windowTitle() + QStringLiteral(".vxm")) : path;
         const QString chosen = ShellDialogs().GetSaveFileName(this, QStringLiteral("*.vxm"), suggested);
         if (chosen.isEmpty())
             return false;
+        RememberDialogFolder(TFileKind::Documents, chosen);
         // The dialog asked about the name it gave; a file under the name
         // with the suffix added is another one, asked about here.
         path = WithSuffix(chosen, QStringLiteral("vxm"));
@@ -1277,9 +1288,12 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
 
 void TfmMain20091225::FileOpen()
 {
-    const QString path = ShellDialogs().GetOpenFileName(this, QStringLiteral("*.vxm"));
-    if (!path.isEmpty())
-        OpenDocument(path);
+    const QString path =
+        ShellDialogs().GetOpenFileName(this, QStringLiteral("*.vxm"), DialogFolder(TFileKind::Documents));
+    if (path.isEmpty())
+        return;
+    RememberDialogFolder(TFileKind::Documents, path);
+    OpenDocument(path);
 }
 
 void TfmMain20091225::ChildActivated(TfmChild* child)
@@ -1712,10 +1726,19 @@ void TfmMain20091225::FormShow()
         FRecent->Add(AppOptions.Files[static_cast<size_t>(i)]);
     FRecent->Notify = true;
     RebuildRecentMenu();
-    if (!FArguments.isEmpty() && QFileInfo(FArguments.first()).isFile()) {
-        OpenDocument(FArguments.first());
-        UpdateInterface();
-    }
+    // Once the window is on the screen: the document named at the start is
+    // read, then the copies of unsaved documents kept at the last end are told.
+    FStartDocumentPending = !FArguments.isEmpty() && QFileInfo(FArguments.first()).isFile();
+    if (FStartDocumentPending || (TellRescuedAtStart && !AppOptions.RescuedCopies.isEmpty()))
+        WhenOnScreen([this, path = FArguments.value(0)] {
+            if (std::exchange(FStartDocumentPending, false))
+                RunGuarded([&] {
+                    if (OpenDocument(path))
+                        UpdateInterface();
+                });
+            if (TellRescuedAtStart && !FClosing)
+                RunGuarded([this] { TellRescuedCopies(); });
+        });
     UpdateInterface();
     frInspector->ApplyFont(AppOptions);
     // The database once the window is up: its engine takes a while to
@@ -1735,6 +1758,54 @@ void TfmMain20091225::FormShow()
         WhenEngineStarted(connect);
     else
         connect();
+}
+
+// The work runs once the window is on the screen (its first picture made):
+// the window comes at once, and a long load shows its progress in the status
+// bar, instead of nothing until the load is over. Nothing runs once the
+// window is closing.
+void TfmMain20091225::WhenOnScreen(std::function<void()> work, int attempt)
+{
+    constexpr int RetryMs = 10;
+    // A window system that never tells the window is shown holds the work up
+    // no longer than this.
+    constexpr int MaxAttempts = 200;
+    QTimer::singleShot(attempt == 0 ? 0 : RetryMs, this, [this, work = std::move(work), attempt]() mutable {
+        if (FClosing)
+            return;
+        const QWindow* handle = windowHandle();
+        if (isVisible() && !(handle && handle->isExposed()) && attempt < MaxAttempts) {
+            WhenOnScreen(std::move(work), attempt + 1);
+            return;
+        }
+        work();
+    });
+}
+
+void TfmMain20091225::TellRescuedCopies()
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < AppOptions.RescuedCopies.size(); ++i) {
+        const QString& copy = AppOptions.RescuedCopies[i];
+        // A copy the user has moved or deleted since is not told of.
+        if (!QFileInfo(copy).isFile())
+            continue;
+        lines << QStringLiteral("«%1»\n    %2")
+                     .arg(QDir::toNativeSeparators(AppOptions.RescuedDocuments.value(i)),
+                         QDir::toNativeSeparators(copy));
+    }
+    AppOptions.RescuedDocuments.clear();
+    AppOptions.RescuedCopies.clear();
+    if (lines.isEmpty())
+        return;
+    ShellDialogs().ShowMessage(this,
+        QStringLiteral("Прошлый сеанс работы программы был прерван извне (выход из системы, сигнал "
+                       "завершения). Несохранённые изменения документов были записаны в отдельные файлы:\n\n"
+                       "%1\n\nСами документы остались такими, какими были сохранены в последний раз. "
+                       "Файлы с изменениями можно открыть командой «Открыть» или из списка последних "
+                       "файлов меню «Файл».")
+            .arg(lines.join(QStringLiteral("\n"))),
+        QStringLiteral("Несохранённые изменения"));
 }
 
 void TfmMain20091225::ConnectDatabase() { ConnectDatabase(true); }
@@ -1792,6 +1863,7 @@ void TfmMain20091225::FormDestroy()
         return;
     FStored = true;
     FClosing = true;
+    FStartDocumentPending = false;
     if (fmDB) {
         fmDB->SetPendingConnect(nullptr);
         fmDB->OnConnectionChanged = nullptr;

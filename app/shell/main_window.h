@@ -104,6 +104,13 @@ public:
     // The first showing: new document, recent files, the file of the
     // command line, the database. Runs once.
     void FormShow();
+    // Whether the document named at the start is still to be read (it is,
+    // once the window is on the screen).
+    bool StartDocumentPending() const { return FStartDocumentPending; }
+    // Whether the first showing tells of the copies of unsaved documents kept
+    // at the last end (a start that only checks that the program comes up
+    // leaves them to the next).
+    bool TellRescuedAtStart = true;
     // Stores what the options keep of the window; runs once.
     void FormDestroy();
     // Connects the reference database (after the first showing, once); a
@@ -204,6 +211,10 @@ private:
     void CutOrDelete(bool cut);
     void SelectionToolMode();
     void FileOpen();
+    void WhenOnScreen(std::function<void()> work, int attempt = 0);
+    // Tells the copies of unsaved documents kept when the program was last
+    // ended from outside, and forgets them.
+    void TellRescuedCopies();
     void DoAction(QAction* action, const std::function<void()>& work);
 
     QMdiArea* FMdiArea = nullptr;
@@ -236,6 +247,7 @@ private:
     bool FClosing = false;
     bool FOpening = false;
     bool FShown = false;
+    bool FStartDocumentPending = false;
     bool FDatabaseTried = false;
     // tellAtOnce: a failure is told before this returns, else from the event loop.
     void ConnectDatabase(bool tellAtOnce);

@@ -237,6 +237,7 @@ int ProgramMain(int argc, char** argv)
         // then whether the database is connected ("shown" once it is), and
         // ends.
         const bool quitWhenShown = qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN");
+        window.TellRescuedAtStart = !quitWhenShown;
         window.AfterConnect = [&warmUp, &window, &db, &endSignalsHeld, quitWhenShown] {
             if (warmUp)
                 warmUp->Release();

@@ -5,6 +5,7 @@
 #include "app/common/shell_dialogs.h"
 #include "platform/user_feedback.h"
 #include "platform/user_messages.h"
+#include "scheme/vx_option.h"
 #include "vector/flex_panel.h"
 
 #include <QApplication>
@@ -132,6 +133,10 @@ void TSignalClose::Finish()
                              .arg(child->windowTitle(), copy));
                     FKept << copy;
                     FWindow.RecentFiles().Close(copy);
+                    // Told at the next start.
+                    AppOptions.RescuedDocuments
+                        << (child->FileName().isEmpty() ? child->windowTitle() : child->FileName());
+                    AppOptions.RescuedCopies << copy;
                 }
             }
         });

@@ -9,8 +9,9 @@
 // every document with unsaved changes is written, as it is, to a copy of its
 // own ("<name> (не сохранено <date> <time>).vxm", beside its file, else in the
 // program's data folder under "unsaved"); the document's own file is left as
-// it was. The copies go to the top of the recent files and are named on the
-// standard error output. Then the main window closes as it always does.
+// it was. The copies go to the top of the recent files, are named on the
+// standard error output and kept in the options, so that the next start tells
+// the user of them. Then the main window closes as it always does.
 
 #include <QObject>
 #include <QString>

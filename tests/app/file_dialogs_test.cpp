@@ -1,10 +1,13 @@
 #include "app/common/shell_dialogs.h"
 #include "platform/streams.h"
+#include "scheme/vx_option.h"
+#include "tests/support/scheme/options_reset.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QAbstractButton>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -71,6 +74,57 @@ TEST_F(DesktopSaveDialog, ANameTypedWithoutTheSuffixIsAskedAboutWithIt)
     ASSERT_EQ(Questions.size(), 1);
     EXPECT_TRUE(Questions[0].contains(QStringLiteral("plan.vxm"))) << Questions[0].toStdString();
     EXPECT_EQ(result, Dir.filePath(QStringLiteral("plan.vxm")));
+}
+
+// The desktop's dialogs open in the folder they are given: the open dialog
+// in the folder, the save dialog given a folder (no name) there too, with no
+// name filled in.
+TEST_F(DesktopSaveDialog, TheDialogsOpenInTheFolderGiven)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Участок 2")));
+    const QString folder = QDir(Dir.path()).filePath(QStringLiteral("Участок 2"));
+    QStringList seen;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            seen << dialog->directory().absolutePath() + QLatin1Char('|') + (edit ? edit->text() : QString());
+            dialog->reject();
+        }
+    });
+    driver.start();
+    ResetShellDialogs();
+    EXPECT_TRUE(ShellDialogs().GetOpenFileName(nullptr, QStringLiteral("*.vxm"), folder).isEmpty());
+    EXPECT_TRUE(ShellDialogs().GetSaveFileName(nullptr, QStringLiteral("*.bmp"), folder).isEmpty());
+    EXPECT_EQ(seen, (QStringList{folder + QLatin1Char('|'), folder + QLatin1Char('|')}));
+}
+
+// The kinds' folders: the one last used while it exists, else the fallback,
+// else the home folder; a cancelled dialog changes nothing.
+TEST(DialogFolders, TheLastFolderOfEachKindWhileItExists)
+{
+    const test::TOptionsReset reset;
+    QTemporaryDir dir;
+    const QString a = QDir(dir.path()).filePath(QStringLiteral("a"));
+    const QString b = QDir(dir.path()).filePath(QStringLiteral("b"));
+    ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+    EXPECT_EQ(DialogFolder(TFileKind::Reports), QDir::homePath());
+    EXPECT_EQ(DialogFolder(TFileKind::Reports, b), b);
+    EXPECT_EQ(DialogPath(TFileKind::Reports, QStringLiteral("Потери.txt"), b), b + QStringLiteral("/Потери.txt"));
+    RememberDialogFolder(TFileKind::Reports, a + QStringLiteral("/r.xlsx"));
+    RememberDialogFolder(TFileKind::Pictures, QString());
+    EXPECT_EQ(DialogFolder(TFileKind::Reports, b), a);
+    EXPECT_EQ(AppOptions.FolderReports, a);
+    // Each kind its own.
+    EXPECT_EQ(DialogFolder(TFileKind::Pictures), QDir::homePath());
+    EXPECT_EQ(DialogFolder(TFileKind::Documents, b), b);
+    EXPECT_EQ(DialogFolder(TFileKind::Print), QDir::homePath());
+    // Gone: the fallback again; a relative folder from a hand-edited file counts not.
+    ASSERT_TRUE(QDir(a).removeRecursively());
+    EXPECT_EQ(DialogFolder(TFileKind::Reports, b), b);
+    AppOptions.FolderReports = QStringLiteral(".");
+    EXPECT_EQ(DialogFolder(TFileKind::Reports), QDir::homePath());
 }
 
 TEST(ShellDialogSuffix, TheFilterSuffixAndThePathWithIt)

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -188,15 +189,22 @@ TEST_F(FindCommands, AssemblyIsOneUndoStep)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 
+// The picture goes where the user says; the next export's dialog proposes
+// the document's name in that folder.
 TEST_F(FindCommands, ExportWritesTheActiveDocument)
 {
     QTemporaryDir dir;
+    QStringList proposed;
     ExportFileDialog() = [&](QWidget*, QString& name, QString&) {
+        proposed << name;
         name = dir.filePath(QStringLiteral("sheet"));
         return true;
     };
     Trigger(Window->acFileExport);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sheet.bmp"))));
+    Trigger(Window->acFileExport);
+    const QString title = Window->ActiveDocument()->windowTitle();
+    EXPECT_EQ(proposed, (QStringList{QDir(QDir::homePath()).filePath(title), QDir(dir.path()).filePath(title)}));
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 

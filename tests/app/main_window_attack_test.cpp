@@ -50,7 +50,7 @@ protected:
     {
         ShellDialogs().AskSaveChanges = [this](QWidget*, const QString&) { return Answer; };
         ShellDialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAsPath; };
-        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString&) { return OpenPath; };
+        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString&, const QString&) { return OpenPath; };
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
         ShowWindow();
     }

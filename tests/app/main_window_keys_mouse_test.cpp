@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QLabel>
+#include <QDir>
 #include <QMdiArea>
 #include <QTest>
 #include <vector>
@@ -334,6 +335,57 @@ TEST_F(MainWindowKeysMouseTest, TheInspectorFontChosenInTheOptionsShowsAtOnce)
     EXPECT_TRUE(boldWhileOpen);
     EXPECT_TRUE(GridValueFontBold(*Window->Inspector())) << "kept after Cancel";
     EXPECT_EQ(GridRowHeight(*Window->Inspector()), 28);
+}
+
+} // namespace
+
+namespace {
+
+// The inspector's editor shows the name of each element as it becomes the
+// selection straight from another one, by a click as quick as a hand makes
+// (the press and the release in one turn of the event loop): placing a
+// second and third element, and clicking one after another. An Enter in the
+// editor then keeps the name.
+TEST_F(MainWindowKeysMouseTest, TheInspectorsEditorNamesEachElementSelectedStraightFromAnother)
+{
+    Window->OpenDocument(QString());
+    Settle();
+    ChoosePaletteClass(7, QStringLiteral("TVxMotor"));
+    const QPoint places[] = {{100, 100}, {250, 100}, {400, 100}};
+    TfrInspector& frame = *Window->Inspector();
+    const auto expectNamed = [&](const char* what, int n) {
+        SCOPED_TRACE(testing::Message() << what << " " << n);
+        ASSERT_EQ(Panel()->GetSelectedCount(), 1);
+        const QString name = Panel()->GetSelected(0)->GetName();
+        ASSERT_FALSE(name.isEmpty());
+        EXPECT_TRUE(Window->StatusText()->text().endsWith(name));
+        EXPECT_EQ(frame.RowCaption(GridFocusedRow(frame)), QStringLiteral("Имя"));
+        TCustomGridEdit* edit = frame.Grid()->Edit();
+        ASSERT_TRUE(edit && edit->isVisible());
+        EXPECT_EQ(edit->text(), name);
+    };
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, places[i]);
+        Settle();
+        expectNamed("placed", i);
+    }
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    EXPECT_TRUE(Window->grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/inspector_names_third_placed.png")));
+    QTest::keyClick(Window->ActiveDocument()->Canvas(), Qt::Key_Escape);
+    QTest::keyClick(Window->ActiveDocument()->Canvas(), Qt::Key_Escape);
+    Settle();
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, places[i] + QPoint(5, 5));
+        Settle();
+        expectNamed("clicked", i);
+    }
+    // Enter in the editor as it stands changes nothing.
+    const QString name = Panel()->GetSelected(0)->GetName();
+    frame.Grid()->setFocus();
+    Settle();
+    QTest::keyClick(frame.Grid()->Edit(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Panel()->GetSelected(0)->GetName(), name);
 }
 
 } // namespace

@@ -43,12 +43,16 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QStatusBar>
+#include <QWindow>
+#include <QPixmap>
 #include <QToolButton>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -80,12 +84,14 @@ protected:
             Questions << text;
             return Answer;
         };
-        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString&) {
+        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested) {
             Filters << filter;
+            Suggested << suggested;
             return SaveAsPath;
         };
-        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString& filter) {
+        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString& filter, const QString& folder) {
             Filters << filter;
+            OpenFolders << folder;
             return OpenPath;
         };
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
@@ -134,6 +140,8 @@ protected:
     TSaveAnswer Answer = TSaveAnswer::Cancel;
     bool OverwriteAnswer = true;
     QString SaveAsPath, OpenPath;
+    // Where the save dialogs proposed to save, and where the open dialogs opened.
+    QStringList Suggested, OpenFolders;
 };
 
 TEST_F(MainWindowTest, EveryActionHasItsCaptionCategoryAndShortcut)
@@ -922,6 +930,171 @@ TEST_F(MainWindowTest, StartUpWithAndWithoutDocuments)
         Settle();
         EXPECT_EQ(Captions(), c.Windows) << c.CreateNewDoc << " " << c.Arguments.join(' ').toStdString();
     }
+}
+
+// Watches the loading bar of the status bar: each time it is painted, whether
+// the window was on the screen by then, the bar's place, and (once, half-way)
+// a picture of the whole window.
+class TLoadBarWatch : public QObject {
+public:
+    TLoadBarWatch(TfmMain20091225& window) : FWindow(window)
+    {
+        Bar = window.findChild<QWidget*>(QStringLiteral("LoadProgress"));
+        if (Bar)
+            Bar->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++Paints;
+            const QWindow* handle = FWindow.windowHandle();
+            if (!handle || !handle->isExposed())
+                ++PaintsBeforeShown;
+            Places << Bar->geometry();
+            if (Paints == 20)
+                Picture = FWindow.grab();
+        }
+        return false;
+    }
+    QWidget* Bar = nullptr;
+    int Paints = 0;
+    int PaintsBeforeShown = 0;
+    QList<QRect> Places;
+    QPixmap Picture;
+
+private:
+    TfmMain20091225& FWindow;
+};
+
+// A document named at the start is read once the window is on the screen:
+// show() returns with the window up and no document yet; the load then
+// paints its progress in the status bar, and the document comes.
+TEST_F(MainWindowTest, TheStartDocumentIsReadAfterTheWindowIsShownWithItsProgress)
+{
+    QString path;
+    {
+        TFlexPanel panel;
+        for (int i = 0; i < 3000; ++i) {
+            auto* box = TFlexBox::Create(&panel, panel.ActiveScheme(), panel.ActiveLayer());
+            box->SetDocRect({(i % 60) * 8000, (i / 60) * 8000, (i % 60) * 8000 + 5000, (i / 60) * 8000 + 5000});
+        }
+        path = Path(QStringLiteral("big.vxm"));
+        panel.SaveToFile(path);
+    }
+    Window = std::make_unique<TfmMain20091225>(QStringList{path});
+    TLoadBarWatch watch(*Window);
+    ASSERT_NE(watch.Bar, nullptr);
+    Window->show();
+    EXPECT_TRUE(Window->Documents().empty());
+    EXPECT_TRUE(Window->StartDocumentPending());
+    for (int i = 0; i < 100 && Window->StartDocumentPending(); ++i) {
+        QTest::qWait(10);
+    }
+    Settle();
+    ASSERT_EQ(Captions(), std::vector<QString>{QStringLiteral("big.vxm")});
+    EXPECT_GE(watch.Paints, 20);
+    EXPECT_EQ(watch.PaintsBeforeShown, 0);
+    const QRect bar = Window->statusBar()->rect();
+    for (const QRect& place : watch.Places) {
+        EXPECT_EQ(place.width(), 200);
+        EXPECT_TRUE(bar.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                         << place.height();
+    }
+    // Done: the bar has gone, the selection text is back.
+    EXPECT_FALSE(watch.Bar->isVisible());
+    EXPECT_TRUE(Window->StatusText()->isVisible());
+    QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+    EXPECT_TRUE(watch.Picture.save(QStringLiteral(VARNEX_TEST_OUTPUT "/start_document_loading.png")));
+}
+
+// A window closed before the start document was read reads it no more.
+TEST_F(MainWindowTest, AWindowClosedBeforeTheStartDocumentWasReadDoesNotReadIt)
+{
+    const QString file = DocumentFile(QStringLiteral("start.vxm"), 1);
+    Window = std::make_unique<TfmMain20091225>(QStringList{file});
+    Window->show();
+    Window->close();
+    Settle();
+    EXPECT_TRUE(Window->Documents().empty());
+    EXPECT_FALSE(Window->StartDocumentPending());
+}
+
+// The document dialogs open where a document was last chosen (open or save
+// as), kept in the options; the home folder before that, and once the
+// remembered folder has gone.
+TEST_F(MainWindowTest, TheDocumentDialogsOpenWhereADocumentWasLastChosen)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Участки/Лава 5")));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Архив")));
+    const QString lava = QDir(Dir.path()).filePath(QStringLiteral("Участки/Лава 5"));
+    const QString archive = QDir(Dir.path()).filePath(QStringLiteral("Архив"));
+    OpenPath = DocumentFile(QStringLiteral("Участки/Лава 5/a.vxm"), 1);
+    Trigger(Window->acFileOpen);
+    ASSERT_EQ(Captions(), std::vector<QString>{QStringLiteral("a.vxm")});
+    EXPECT_EQ(AppOptions.FolderDocuments, lava);
+
+    // A new document is saved as, proposed in that folder, into another.
+    Trigger(Window->acFileNew);
+    SaveAsPath = QDir(archive).filePath(QStringLiteral("b.vxm"));
+    Trigger(Window->acFileSaveAs);
+    ASSERT_TRUE(QFile::exists(SaveAsPath));
+    EXPECT_EQ(AppOptions.FolderDocuments, archive);
+    OpenPath.clear();
+    Trigger(Window->acFileOpen);
+    ASSERT_TRUE(QDir(archive).removeRecursively());
+    Trigger(Window->acFileOpen);
+    // A cancelled dialog remembers nothing.
+    EXPECT_EQ(AppOptions.FolderDocuments, archive);
+    EXPECT_EQ(OpenFolders, (QStringList{QDir::homePath(), archive, QDir::homePath()}));
+    EXPECT_EQ(Suggested, QStringList{QDir(lava).filePath(QStringLiteral("Документ 1.vxm"))});
+}
+
+// The copies of unsaved documents kept when the program was last ended from
+// outside are told once the window is up: each document with where its copy
+// is (one since deleted is not told), then forgotten.
+TEST_F(MainWindowTest, CopiesKeptAtTheLastEndAreToldAtTheNextStart)
+{
+    Window.reset();
+    const QString copy = DocumentFile(QStringLiteral("Документ 1 (не сохранено 2026-12-14 10-00-00).vxm"), 1);
+    AppOptions.RescuedDocuments = QStringList{QStringLiteral("Документ 1"), QStringLiteral("/d/gone.vxm")};
+    AppOptions.RescuedCopies = QStringList{copy, QStringLiteral("/d/gone (не сохранено 2026-12-14 10-00-00).vxm")};
+    Window = std::make_unique<TfmMain20091225>();
+    Window->show();
+    EXPECT_TRUE(Messages.isEmpty()) << "not before the window is up";
+    Settle();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("«Документ 1»\n    ") + copy)) << Messages[0].toStdString();
+    EXPECT_FALSE(Messages[0].contains(QStringLiteral("gone"))) << Messages[0].toStdString();
+    EXPECT_TRUE(AppOptions.RescuedCopies.isEmpty());
+    EXPECT_TRUE(AppOptions.RescuedDocuments.isEmpty());
+    // Once only.
+    Window = std::make_unique<TfmMain20091225>();
+    Window->show();
+    Settle();
+    EXPECT_EQ(Messages.size(), 1);
+    // A start that only checks the program leaves them to the next.
+    AppOptions.RescuedDocuments = QStringList{QStringLiteral("Документ 1")};
+    AppOptions.RescuedCopies = QStringList{copy};
+    Window = std::make_unique<TfmMain20091225>();
+    Window->TellRescuedAtStart = false;
+    Window->show();
+    Settle();
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(AppOptions.RescuedCopies, QStringList{copy});
+    // The desktop's box, as the user meets it over the window.
+    ShellDialogs().ShowMessage = nullptr;
+    QString shown;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        shown = box.text();
+        QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+        EXPECT_TRUE(box.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/unsaved_copies_told.png")));
+        box.accept();
+    });
+    Window = std::make_unique<TfmMain20091225>();
+    Window->show();
+    for (int i = 0; i < 200 && shown.isEmpty(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(shown.contains(copy)) << shown.toStdString();
 }
 
 TEST_F(MainWindowTest, PlacementIsStoredAtExit)

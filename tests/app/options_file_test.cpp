@@ -218,6 +218,45 @@ TEST_F(OptionsFile, EveryFieldRoundTrips)
     EXPECT_EQ(ReadAll(Path("varnex.ini")), first);
 }
 
+// The file dialogs' folders and the copies of unsaved documents still to be
+// told come back from the file; each section holds only what is there now
+// (an empty one is not written, a shorter list leaves no keys of a longer one).
+TEST_F(OptionsFile, TheDialogFoldersAndTheUnsavedCopiesRoundTrip)
+{
+    TVxOption written = DefaultOptions();
+    written.FolderDocuments = QStringLiteral("/home/инженер/Участки");
+    written.FolderPictures = QStringLiteral("/tmp/pictures");
+    written.RescuedDocuments = QStringList{QStringLiteral("Документ 1"), QStringLiteral("/d/plan.vxm")};
+    written.RescuedCopies = QStringList{QStringLiteral("/u/Документ 1 (не сохранено 2026-12-14 10-00-00).vxm"),
+        QStringLiteral("/d/plan (не сохранено 2026-12-14 10-00-00).vxm")};
+    SaveOptions(written, Path("varnex.ini"));
+    TVxOption read = DefaultOptions();
+    LoadOptions(read, Path("varnex.ini"));
+    read.BasePass = written.BasePass;
+    EXPECT_EQ(read, written);
+    EXPECT_FALSE(TIniFile(Path("varnex.ini")).ValueExists(QStringLiteral("FOLDERS"), QStringLiteral("Reports")));
+
+    // Told: the section goes; one folder forgotten, its key goes.
+    written.RescuedDocuments.clear();
+    written.RescuedCopies.clear();
+    written.FolderPictures.clear();
+    SaveOptions(written, Path("varnex.ini"));
+    const TIniFile ini(Path("varnex.ini"));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("UNSAVED")));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("FOLDERS")), QStringList{QStringLiteral("Documents")});
+    read = DefaultOptions();
+    LoadOptions(read, Path("varnex.ini"));
+    EXPECT_TRUE(read.RescuedCopies.isEmpty());
+    EXPECT_EQ(read.FolderDocuments, written.FolderDocuments);
+
+    // A damaged count reads no more than the copies there are.
+    WriteAll(Path("damaged.ini"), "[UNSAVED]\nCount=999999\nDocument0=a\nCopy0=/x/a.vxm\nCopy5=/x/b.vxm\n");
+    read = DefaultOptions();
+    LoadOptions(read, Path("damaged.ini"));
+    EXPECT_EQ(read.RescuedCopies, (QStringList{QStringLiteral("/x/a.vxm"), QStringLiteral("/x/b.vxm")}));
+    EXPECT_EQ(read.RescuedDocuments, (QStringList{QStringLiteral("a"), QString()}));
+}
+
 TEST_F(OptionsFile, FileOfTheWindowsProgramInWindows1251)
 {
     const QString path = Path("varnex.ini");

@@ -144,7 +144,7 @@ protected:
             ++Dialogs;
             return SavePath();
         };
-        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString&) {
+        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString&, const QString&) {
             ++Dialogs;
             return OpenPath();
         };

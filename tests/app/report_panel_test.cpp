@@ -40,6 +40,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -973,6 +974,35 @@ TEST(ReportFiles, AWriteOntoAnythingButARegularFileIsRefused)
         made - 1);
 }
 
+// The desktop's message after an export that no program opened: the
+// written file's full path stands in the box's text, and can be selected.
+TEST_F(ReportTest, TheExportMessageShowsTheWrittenFilesFullPath)
+{
+    TfmChild* child = NewDocument();
+    TSection s(child->Panel());
+    s.Draw(true);
+    Trigger(Window->acToolsRun);
+    ReportDialogs().ShowMessage = nullptr;
+    CanOpen = false;
+    const QString written = QFileInfo(Dir.filePath(QStringLiteral("Отчёт по участку.xlsx"))).absoluteFilePath();
+    SavePath = Dir.filePath(QStringLiteral("Отчёт по участку"));
+    QString shown;
+    Qt::TextInteractionFlags flags;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        shown = box.text();
+        flags = box.textInteractionFlags();
+        EXPECT_TRUE(box.detailedText().isEmpty());
+        QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
+        EXPECT_TRUE(box.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/report_export_message.png")));
+        box.accept();
+    });
+    Trigger(Window->acReportExportExcel);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("MS Excel не найден\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\n") + written)) << shown.toStdString();
+    EXPECT_TRUE(flags & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(QFile::exists(written));
+}
+
 TEST_F(ReportTest, SaveAndExportGoWhereTheUserSaysAndOpen)
 {
     TfmChild* child = NewDocument();
@@ -988,10 +1018,13 @@ TEST_F(ReportTest, SaveAndExportGoWhereTheUserSaysAndOpen)
     QFile text(Dir.filePath(QStringLiteral("errors.txt")));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text.readAll().startsWith(QStringLiteral("\n\n\t1\tОшибка\tНе указано U ист\tG\t").toUtf8()));
-    // With "every file" the name stays.
+    // With "every file" the name stays; the dialog now opens in the folder
+    // of the report written before (the document has none of its own).
     SaveFilterIndex = 1;
     Trigger(Window->acReportSave);
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("errors.log"))));
+    EXPECT_EQ(Suggested.value(1), QDir(Dir.path()).filePath(QStringLiteral("Ошибки.txt")));
+    EXPECT_EQ(AppOptions.FolderReports, QDir::cleanPath(Dir.path()));
 
     SavePath = Dir.filePath(QStringLiteral("r"));
     Trigger(Window->acReportExportExcel);
@@ -1000,16 +1033,18 @@ TEST_F(ReportTest, SaveAndExportGoWhereTheUserSaysAndOpen)
     EXPECT_EQ(Opened.value(1), Dir.filePath(QStringLiteral("r.docx")));
     EXPECT_TRUE(Messages.isEmpty());
 
-    // No program opens them: the two messages, with where the file is.
+    // No program opens them: the two messages, each naming the written
+    // file by its full path in the text itself (nothing under details).
     CanOpen = false;
     Trigger(Window->acReportExportExcel);
     Trigger(Window->acReportExportWord);
     ASSERT_EQ(Messages.size(), 6);
-    EXPECT_EQ(Messages[0], QStringLiteral("MS Excel не найден"));
+    EXPECT_EQ(Messages[0], QStringLiteral("MS Excel не найден\nОтчёт сохранён в файле:\n") +
+                               QFileInfo(Dir.filePath(QStringLiteral("r.xlsx"))).absoluteFilePath());
     EXPECT_EQ(Messages[1], QStringLiteral("Сообщение"));
-    EXPECT_TRUE(Messages[2].contains(Dir.filePath(QStringLiteral("r.xlsx"))));
-    EXPECT_EQ(Messages[3], QStringLiteral("MS Word не найден"));
-    EXPECT_TRUE(Messages[5].contains(Dir.filePath(QStringLiteral("r.docx"))));
+    EXPECT_EQ(Messages[2], QString());
+    EXPECT_EQ(Messages[3], QStringLiteral("MS Word не найден\nОтчёт сохранён в файле:\n") +
+                               QFileInfo(Dir.filePath(QStringLiteral("r.docx"))).absoluteFilePath());
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("r.docx"))));
 
     // Cancelled: nothing.

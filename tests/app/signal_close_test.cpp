@@ -267,8 +267,14 @@ TEST_F(SignalCloseTest, UnsavedDocumentsAreKeptInCopiesAndNothingIsAsked)
         kept.LoadFromFile(copy.filePath());
         ASSERT_EQ(kept.ActiveScheme()->GetChildCount(), 1);
         EXPECT_EQ(kept.ActiveScheme()->GetChild(0)->GetLeft(), 70000);
-        // The user finds it at the top of the recent files.
+        // The user finds it at the top of the recent files, and is told of it
+        // at the next start (the options keep it until then).
         EXPECT_TRUE(Window->RecentFiles().RecentList().contains(copy.filePath()));
+        EXPECT_EQ(AppOptions.RescuedCopies, QStringList{copy.filePath()});
+        EXPECT_EQ(AppOptions.RescuedDocuments,
+            QStringList{where == NewDocument ? title : QFileInfo(edited).canonicalFilePath()});
+        AppOptions.RescuedCopies.clear();
+        AppOptions.RescuedDocuments.clear();
         Window.reset();
     }
 }
