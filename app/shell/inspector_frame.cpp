@@ -92,7 +92,7 @@ TfrInspector::TfrInspector(QWidget* parent) : QWidget(parent)
         readOnly = cell.Col != 1 || !CanEditRow(cell.Row);
     };
     FGrid->OnSetEditText = [this](TCustomGridView* grid, TGridCell cell, QString& value) {
-        if (grid->IsCellReadOnly(cell))
+        if (FFilling || grid->IsCellReadOnly(cell))
             return;
         value = ApplyText(cell.Row, value);
     };
@@ -177,13 +177,16 @@ void TfrInspector::FillInspector()
         return;
     FRefreshPending = false;
     ++FFillCount;
-    FFilling = true;
     // Switching editing off writes the editor's text back. An editor nobody
     // typed into holds the value of the last fill: written back, it would
     // undo a change made since (on the drawing, in a form, by undo).
     if (TCustomGridEdit* edit = FGrid->Edit(); edit && FGrid->Editing() && !edit->isModified())
         FGrid->CancelEdit();
     FGrid->SetEditing(false);
+    // From here the rows are another object's: the grid, whose editor stays
+    // on its cell, hands the old text over once more when its cursor moves,
+    // and that text must not land in the new object's row of that place.
+    FFilling = true;
     FRows.Clear();
     FControl = nullptr;
     if (FPanel && FPanel->GetSelectedCount() == 1)
@@ -205,11 +208,11 @@ void TfrInspector::FillInspector()
     int row = FRows.IndexOf(FLastCaption);
     if (row < 0 && FRows.Count() > 0)
         row = 0;
-    FFilling = false;
     if (FRows.Count() > 0) {
         FGrid->setVisible(true);
         FitNameColumn();
         FGrid->SetCellFocused(GridCell(1, row));
+        FFilling = false;
         CurrentRowChanged(row);
         FGrid->SetEditing(true);
         // The grid keeps its editor on a cell it already edits: on the same
@@ -222,6 +225,7 @@ void TfrInspector::FillInspector()
             edit->selectAll();
         }
     } else {
+        FFilling = false;
         FNameWidth = NameColumnWidth();
         FGrid->setVisible(false);
         lblComment->clear();

@@ -7,6 +7,7 @@
 #include "scheme/vx_cable.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_option.h"
+#include "scheme/vx_palette_consumers.h"
 #include "tests/support/scheme/options_reset.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_group.h"
@@ -320,4 +321,41 @@ TEST_F(InspectorFrameTest, AGroupsLayerChangeTakesItsMembersAlong)
     EXPECT_EQ(member->Layer(), first);
     EXPECT_EQ(madeElsewhere->Layer(), first);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+
+// Another object selected while the editor stands on a row the new object
+// does not have: the refill moves the cursor, and nothing is written into the
+// new object's row that has the old row's place (a motor's "P ном" and a
+// cable's "Тип" are both the seventh row).
+TEST_F(InspectorFrameTest, ASelectionChangeWritesNothingIntoTheNewObject)
+{
+    TVxMotor* motor = TVxMotor::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+    ASSERT_NE(motor, nullptr);
+    motor->SetName("M1");
+    Cable->TypeProp->SetValue(QStringLiteral("КГЭШ 3х4+1х2,5"));
+    Panel.History()->Clear();
+    Frame.show();
+
+    const struct {
+        const char* edited; // the motor's row the editor stands on
+        const char* other;  // the cable's row in the same place
+    } cases[] = {{"P ном", "Тип"}, {"I ном", "L"}};
+    for (const auto& c : cases) {
+        Panel.UnselectAll();
+        Panel.Select(motor);
+        Frame.FillInspector();
+        const int row = RowOf(c.edited);
+        GridFocusRow(Frame, row);
+        ASSERT_EQ(Frame.RowCaption(GridFocusedRow(Frame)), c.edited);
+        Panel.UnselectAll();
+        Panel.Select(Cable);
+        Frame.FillInspector();
+        ASSERT_EQ(Frame.Control(), Cable);
+        EXPECT_EQ(RowOf(c.edited), -1) << c.edited;
+        ASSERT_EQ(Frame.RowCaption(row), QString::fromUtf8(c.other));
+        EXPECT_EQ(Cable->TypeProp->GetDisplayValue(), QStringLiteral("КГЭШ 3х4+1х2,5")) << c.edited;
+        EXPECT_EQ(Cable->LProp->GetValue(), 100.0) << c.edited;
+        EXPECT_EQ(Steps(), 0) << c.edited;
+        EXPECT_TRUE(Errors.isEmpty()) << c.edited << ": " << Errors.join('\n').toStdString();
+        Errors.clear();
+    }
 }
