@@ -321,6 +321,7 @@ TEST_F(InspectorFrameTest, AGroupsLayerChangeTakesItsMembersAlong)
     EXPECT_EQ(member->Layer(), first);
     EXPECT_EQ(madeElsewhere->Layer(), first);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
 
 // Another object selected while the editor stands on a row the new object
 // does not have: the refill moves the cursor, and nothing is written into the
