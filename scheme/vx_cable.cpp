@@ -1,5 +1,6 @@
 #include "scheme/vx_cable.h"
 
+#include "platform/class_cast.h"
 #include "scheme/vx_family_checks.h"
 #include "scheme/vx_label_text.h"
 
@@ -108,7 +109,7 @@ bool TVxCable0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes)
     for (int end = 0; end < 2 && connected; ++end) {
         if (!linked[end])
             continue;
-        auto* element = dynamic_cast<TVxElementBase*>(linked[end]);
+        auto* element = ClassCast<TVxElementBase>(linked[end]);
         if (!element) {
             connected = false;
             break;

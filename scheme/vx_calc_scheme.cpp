@@ -1,5 +1,6 @@
 #include "scheme/vx_calc_scheme.h"
 
+#include "platform/class_cast.h"
 #include "platform/scope_guard.h"
 #include "scheme/vx_element_base.h"
 #include "vector/flex_containers.h"
@@ -29,10 +30,20 @@ bool HasAttachedLine(TFlexControl* element)
 {
     bool attached = false;
     ForEachLinkTo(element, [&](TLinkProp& link, TFlexControl& owner) {
-        if (owner.IsConnector() && dynamic_cast<TLinkPointProp*>(&link))
+        if (owner.IsConnector() && ClassCast<TLinkPointProp>(&link))
             attached = true;
     });
     return attached;
+}
+
+// The scheme element or line (the two that calculate), or none.
+IVxSchemeElement* AsSchemeElement(TFlexControl* control)
+{
+    if (auto* element = ClassCast<TVxElementBase>(control))
+        return element;
+    if (auto* line = ClassCast<TVxLineBase>(control))
+        return line;
+    return nullptr;
 }
 
 } // namespace
@@ -85,7 +96,7 @@ bool TVxCalcScheme::Run(TVirtMashParams& Params)
 void TVxCalcScheme::ClearElements()
 {
     ForEachDataObject([](TFlexControl* control) {
-        if (auto* element = dynamic_cast<IVxElement*>(control))
+        if (IVxElement* element = AsSchemeElement(control))
             element->ClearResults();
         else
             ClearResultProps(control->Props()); // short-circuit points: their fault currents
@@ -105,7 +116,7 @@ void TVxCalcScheme::ForgetRecords()
     while (!stack.empty()) {
         TFlexControl* control = stack.back();
         stack.pop_back();
-        if (auto* element = dynamic_cast<IVxElement*>(control))
+        if (IVxElement* element = AsSchemeElement(control))
             element->ClearCalcLinks();
         stack.insert(stack.end(), control->Children().rbegin(), control->Children().rend());
     }
@@ -132,11 +143,11 @@ void TVxCalcScheme::BuildElements(TVirtMashParams& Params, TVirtBranchStore& Bra
     // join the elements' nodes.
     std::vector<TVxLineBase*> lines;
     ForEachDataObject([&](TFlexControl* control) {
-        if (auto* line = dynamic_cast<TVxLineBase*>(control)) {
+        if (auto* line = ClassCast<TVxLineBase>(control)) {
             lines.push_back(line);
             return;
         }
-        auto* element = dynamic_cast<TVxElementBase*>(control);
+        auto* element = ClassCast<TVxElementBase>(control);
         if (!element || !HasAttachedLine(element))
             return;
         if (!UnreadInputs(control, Params) && !element->CheckParams(Params))
@@ -150,20 +161,20 @@ void TVxCalcScheme::BuildElements(TVirtMashParams& Params, TVirtBranchStore& Bra
 void TVxCalcScheme::UpdateBranchTexts()
 {
     ForEachDataObject([](TFlexControl* control) {
-        if (auto* element = dynamic_cast<IVxElement*>(control))
+        if (IVxElement* element = AsSchemeElement(control))
             element->UpdateBranchText();
     });
 }
 
-void TVxCalcScheme::SetPointKZResults(TVxPointKZ* Point, double I3, double I2)
+void TVxCalcScheme::SetPointKZResults(IVxPointKZ* Point, double I3, double I2)
 {
     TFlexControl* point = FromCalcPoint(Point);
     if (!point)
         return;
     TPropList& props = point->Props();
-    if (auto* i3 = dynamic_cast<TPhysProp*>(props.GetPropByName(QStringLiteral("I кз 3ф"))))
+    if (auto* i3 = ClassCast<TPhysProp>(props.GetPropByName(QStringLiteral("I кз 3ф"))))
         i3->FromSI(I3);
-    if (auto* i2 = dynamic_cast<TPhysProp*>(props.GetPropByName(QStringLiteral("I кз 2ф"))))
+    if (auto* i2 = ClassCast<TPhysProp>(props.GetPropByName(QStringLiteral("I кз 2ф"))))
         i2->FromSI(I2);
 }
 

@@ -46,7 +46,7 @@ public:
     void BuildElements(TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes,
                        TVirtNode* GroundRef) override;
     void UpdateBranchTexts() override;
-    void SetPointKZResults(TVxPointKZ* Point, double I3, double I2) override;
+    void SetPointKZResults(IVxPointKZ* Point, double I3, double I2) override;
     QString GetDocumentCaption() const override;
 
 private:

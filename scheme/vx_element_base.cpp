@@ -5,6 +5,7 @@
 #include "scheme/vx_label_text.h"
 #include "scheme/vx_linked.h"
 #include "scheme/vx_scheme_owner.h"
+#include "platform/class_cast.h"
 #include "platform/scope_guard.h"
 #include "vector/flex_history.h"
 
@@ -32,11 +33,11 @@ void ClearResultProps(TPropList& props)
 
 bool ElementPropStored(TCustomProp* prop, bool isStored)
 {
-    if (auto* type = dynamic_cast<TTypeProp*>(prop))
+    if (auto* type = ClassCast<TTypeProp>(prop))
         return !type->GetValue().isEmpty();
-    if (auto* phys = dynamic_cast<TPhysProp*>(prop))
+    if (auto* phys = ClassCast<TPhysProp>(prop))
         return phys->GetValue() != 0;
-    if (auto* text = dynamic_cast<TStrProp*>(prop))
+    if (auto* text = ClassCast<TStrProp>(prop))
         return !text->GetValue().trimmed().isEmpty();
     return isStored;
 }
@@ -111,7 +112,7 @@ void TVxElementBase::PropHistoryAction(TPropList* props, TCustomProp* prop, THis
 {
     TVxControlBase::PropHistoryAction(props, prop, actionClass);
     // Results are not part of the document: writing them records nothing.
-    if (auto* phys = dynamic_cast<TPhysProp*>(prop); phys && phys->IsResult())
+    if (auto* phys = ClassCast<TPhysProp>(prop); phys && phys->IsResult())
         actionClass = nullptr;
     if (prop == BranchTextProp)
         actionClass = nullptr;
@@ -138,7 +139,7 @@ TVxPointKZ* TVxElementBase::AddPointKZ()
     GetLinkedPointsKZ(this, points);
     auto used = [&](int32_t code) {
         for (TFlexControl* p : points)
-            if (auto* point = dynamic_cast<TVxPointKZ*>(p); point && point->PlaceProp->GetValue() == code)
+            if (auto* point = ClassCast<TVxPointKZ>(p); point && point->PlaceProp->GetValue() == code)
                 return true;
         return false;
     };
@@ -345,16 +346,16 @@ TVirtBranch* TVxElementBase::AddBranch(TVirtBranchStore& Branches, int Index, TV
     return branch;
 }
 
-TVxPointKZ* ToCalcPoint(TFlexControl* point) { return dynamic_cast<TVxPointKZ*>(point); }
+IVxPointKZ* ToCalcPoint(TFlexControl* point) { return ClassCast<TVxPointKZ>(point); }
 
-TFlexControl* FromCalcPoint(TVxPointKZ* point) { return point; }
+TFlexControl* FromCalcPoint(IVxPointKZ* point) { return static_cast<TVxPointKZ*>(point); }
 
 void TVxElementBase::AttachPointsKZ(const std::function<TVirtNode*(int32_t Place)>& NodeOfPlace)
 {
     std::vector<TFlexControl*> points;
     GetLinkedPointsKZ(this, points);
     for (TFlexControl* point : points) {
-        auto* place = dynamic_cast<TIntProp*>(point->Props().GetPropByName(QStringLiteral("Место КЗ")));
+        auto* place = ClassCast<TIntProp>(point->Props().GetPropByName(QStringLiteral("Место КЗ")));
         if (!place)
             continue;
         if (TVirtNode* node = NodeOfPlace(place->GetValue()))
@@ -495,7 +496,7 @@ void TVxLineBase::PropStored(TPropList* props, TCustomProp* prop, const QString&
 void TVxLineBase::PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass)
 {
     TVxConnectorBase::PropHistoryAction(props, prop, actionClass);
-    if (auto* phys = dynamic_cast<TPhysProp*>(prop); phys && phys->IsResult())
+    if (auto* phys = ClassCast<TPhysProp>(prop); phys && phys->IsResult())
         actionClass = nullptr;
     if (prop == BranchTextProp)
         actionClass = nullptr;
@@ -504,7 +505,7 @@ void TVxLineBase::PropHistoryAction(TPropList* props, TCustomProp* prop, THistor
 TVxElementBase* TVxLineBase::LinkedElement(int End) const
 {
     TLinkPointProp* link = End == 0 ? LinkAProp : LinkBProp;
-    return link ? dynamic_cast<TVxElementBase*>(link->LinkedControl()) : nullptr;
+    return link ? ClassCast<TVxElementBase>(link->LinkedControl()) : nullptr;
 }
 
 TPoint TVxLineBase::EndPoint(int End)

@@ -245,8 +245,8 @@ private:
 };
 
 // The short-circuit point as the calculation's records keep it, and back.
-TVxPointKZ* ToCalcPoint(TFlexControl* point);
-TFlexControl* FromCalcPoint(TVxPointKZ* point);
+IVxPointKZ* ToCalcPoint(TFlexControl* point);
+TFlexControl* FromCalcPoint(IVxPointKZ* point);
 
 // Shared by both bases: every result property set to 0; the storage rule of
 // the descriptive and physical properties (false: the property is not stored).

@@ -1,5 +1,6 @@
 #include "scheme/vx_family_checks.h"
 
+#include "platform/class_cast.h"
 #include "platform/float_text.h"
 #include "platform/format_float.h"
 #include "scheme/calc/virt_mash.h"
@@ -14,9 +15,9 @@ bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList
     bool added = false;
     for (TCustomProp* prop : props) {
         bool missing = false;
-        if (auto* integer = dynamic_cast<TIntProp*>(prop))
+        if (auto* integer = ClassCast<TIntProp>(prop))
             missing = integer->GetValue() <= 0;
-        else if (auto* phys = dynamic_cast<TPhysProp*>(prop))
+        else if (auto* phys = ClassCast<TPhysProp>(prop))
             // A value that is no finite number (a damaged document, or one so
             // large it overflows in SI units) gives the network nothing to use.
             missing = !(phys->GetValue() > 0) || !std::isfinite(phys->ToSI());

@@ -12,6 +12,7 @@
 // What a label or point works out from its object (its text, its place) is no
 // step of the undo history: undoing the object's change brings it back.
 
+#include "scheme/calc/vx_element_intf.h"
 #include "scheme/vx_control_base.h"
 #include "scheme/vx_link_prop.h"
 #include "scheme/vx_prop.h"
@@ -123,7 +124,7 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-class TVxPointKZ : public TVxPointKZBase {
+class TVxPointKZ : public TVxPointKZBase, public IVxPointKZ {
     VARNEX_FLEX_CONTROL(TVxPointKZ, TVxPointKZBase)
 public:
     static constexpr int32_t PointWidth = 100000;

@@ -1,5 +1,6 @@
 #include "scheme/vx_linked.h"
 
+#include "platform/class_cast.h"
 #include "scheme/vx_control_abstract.h"
 #include "vector/link_props.h"
 #include "vector/notify_link.h"
@@ -15,11 +16,11 @@ namespace {
 TFlexControl* ControlOfLink(TNotifyLink* link)
 {
     TObject* owner = link ? link->Owner() : nullptr;
-    if (auto* control = dynamic_cast<TFlexControl*>(owner))
+    if (auto* control = ClassCast<TFlexControl>(owner))
         return control;
-    if (auto* prop = dynamic_cast<TCustomProp*>(owner))
+    if (auto* prop = ClassCast<TCustomProp>(owner))
         if (TPropList* props = prop->Owner())
-            return dynamic_cast<TFlexControl*>(props->Owner());
+            return ClassCast<TFlexControl>(props->Owner());
     return nullptr;
 }
 
@@ -47,19 +48,18 @@ void GetLinkedControls(TFlexControl* control, std::vector<TFlexControl*>& list, 
 
 void GetLinkedLabels(TFlexControl* control, std::vector<TFlexControl*>& list, bool clear)
 {
-    CollectLinked(control, list, clear, [](TFlexControl* c) { return dynamic_cast<TVxLinkTextAbstract*>(c); });
+    CollectLinked(control, list, clear, [](TFlexControl* c) { return ClassCast<TVxLinkTextAbstract>(c); });
 }
 
 void GetLinkedPointsKZ(TFlexControl* control, std::vector<TFlexControl*>& list, bool clear)
 {
-    CollectLinked(control, list, clear, [](TFlexControl* c) { return dynamic_cast<TVxPointKZAbstract*>(c); });
+    CollectLinked(control, list, clear, [](TFlexControl* c) { return ClassCast<TVxPointKZAbstract>(c); });
 }
 
 void GetLinkedLabelsAndPointsKZ(TFlexControl* control, std::vector<TFlexControl*>& list, bool clear)
 {
-    CollectLinked(control, list, clear, [](TFlexControl* c) {
-        return dynamic_cast<TVxLinkTextAbstract*>(c) || dynamic_cast<TVxPointKZAbstract*>(c);
-    });
+    CollectLinked(control, list, clear,
+        [](TFlexControl* c) { return ClassCast<TVxLinkTextAbstract>(c) || ClassCast<TVxPointKZAbstract>(c); });
 }
 
 void GetAttachedLineLinks(TFlexControl* control, std::vector<TLinkPointProp*>& list, bool clear)

@@ -1,5 +1,6 @@
 #include "vector/link_props.h"
 
+#include "platform/class_cast.h"
 #include "platform/exceptions.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
@@ -402,9 +403,11 @@ void ForEachLinkTo(TFlexControl* target, const std::function<void(TLinkProp& lin
     TNotifyLink* notify = target ? target->GetNotifyLink() : nullptr;
     for (int i = 0; notify && i < notify->GetLinkCount(); ++i) {
         TNotifyLink* other = notify->GetLink(i);
-        auto* link = other ? dynamic_cast<TLinkProp*>(other->Owner()) : nullptr;
+        // Asked of every link of every element at every calculation: the walk
+        // up the class chain, not a dynamic_cast.
+        auto* link = other ? ClassCast<TLinkProp>(other->Owner()) : nullptr;
         TPropList* props = link ? link->Owner() : nullptr;
-        auto* owner = props ? dynamic_cast<TFlexControl*>(props->Owner()) : nullptr;
+        auto* owner = props ? ClassCast<TFlexControl>(props->Owner()) : nullptr;
         if (owner && owner != target && link->LinkedControl() == target)
             visit(*link, *owner);
     }

@@ -764,7 +764,7 @@ void TVirtMash::CalcShortCircuits()
     };
 
     struct PointResult {
-        TVxPointKZ* Point;
+        IVxPointKZ* Point;
         double I3, I2;
     };
     std::vector<PointResult> points;

@@ -84,7 +84,7 @@ public:
     // UpdateBranchText of every element of the data layer.
     virtual void UpdateBranchTexts() = 0;
     // Sets the point's "I кз 3ф" and "I кз 2ф" from currents in amperes.
-    virtual void SetPointKZResults(TVxPointKZ* Point, double I3, double I2) = 0;
+    virtual void SetPointKZResults(IVxPointKZ* Point, double I3, double I2) = 0;
     // Caption of the document window being calculated.
     virtual QString GetDocumentCaption() const = 0;
 };

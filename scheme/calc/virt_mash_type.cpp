@@ -4,7 +4,7 @@
 
 namespace varnex {
 
-std::unique_ptr<TVirtNode> NewVirtNode(IVxElement* Owner, TVxPointKZ* PointKZ)
+std::unique_ptr<TVirtNode> NewVirtNode(IVxElement* Owner, IVxPointKZ* PointKZ)
 {
     auto node = std::make_unique<TVirtNode>();
     node->Owner = Owner;

@@ -13,7 +13,7 @@
 namespace varnex {
 
 class IVxElement;
-class TVxPointKZ;
+class IVxPointKZ;
 struct TVirtBranch;
 
 // Node flag bits: set by the element models, tested by the calculation machine.
@@ -49,7 +49,7 @@ struct TVirtNode {
     TComplex ULine;     // line voltage at the node's own level
     double UBaseAbs = 0.0;
     IVxElement* Owner = nullptr;
-    TVxPointKZ* PointKZ = nullptr;
+    IVxPointKZ* PointKZ = nullptr;
     int32_t Index = 0; // 1-based among the live nodes; the ground node has -1
     std::vector<TVirtBranch*> Branches;
     double K = 1.0; // 6300 / U
@@ -162,7 +162,7 @@ using TVirtBranchStore = TVirtRecordStore<TVirtBranch>;
 
 inline bool IsGroundNode(const TVirtNode* Node) { return Node && (Node->Flags & nfGround) != 0; }
 
-std::unique_ptr<TVirtNode> NewVirtNode(IVxElement* Owner, TVxPointKZ* PointKZ);
+std::unique_ptr<TVirtNode> NewVirtNode(IVxElement* Owner, IVxPointKZ* PointKZ);
 // Frees the node. With Detach, every attached branch forgets this end first. The
 // ground node is never held by an owning pointer, so it is never freed.
 void FreeVirtNode(std::unique_ptr<TVirtNode> Node, bool Detach);

@@ -34,4 +34,12 @@ public:
     virtual int GetParamCount() const = 0;
 };
 
+// A short-circuit point of the scheme as the calculation holds it: the node it
+// marks names it, and the scheme sets its fault currents
+// (IVirtMashScheme::SetPointKZResults).
+class IVxPointKZ {
+protected:
+    ~IVxPointKZ() = default;
+};
+
 } // namespace varnex

@@ -80,11 +80,11 @@ public:
     int UpdateTextCount = 0, WriteCount = 0, CheckCount = 0;
 };
 
-inline TVxPointKZ* FakePoint(int n)
+inline IVxPointKZ* FakePoint(int n)
 {
     // Never dereferenced: a distinct address per point.
     static char storage[256];
-    return reinterpret_cast<TVxPointKZ*>(&storage[n]);
+    return reinterpret_cast<IVxPointKZ*>(&storage[n]);
 }
 
 // A scheme of test elements. Elements build first, lines after them, every run.
@@ -132,11 +132,11 @@ public:
         for (auto& o : Owners)
             o->UpdateBranchText();
     }
-    void SetPointKZResults(TVxPointKZ* Point, double I3, double I2) override { PointResults[Point] = {I3, I2}; }
+    void SetPointKZResults(IVxPointKZ* Point, double I3, double I2) override { PointResults[Point] = {I3, I2}; }
     QString GetDocumentCaption() const override { return QStringLiteral("Схема 1"); }
 
     // --- element models ---
-    static TVirtNode* MakeNode(TBuild& b, TTestOwner* o, uint32_t flags, double unom, TVxPointKZ* point = nullptr)
+    static TVirtNode* MakeNode(TBuild& b, TTestOwner* o, uint32_t flags, double unom, IVxPointKZ* point = nullptr)
     {
         TVirtNode* n = b.Nodes->Add(NewVirtNode(o, point));
         n->Flags = flags;
@@ -159,7 +159,7 @@ public:
     }
 
     // Source: U volts (standard), S in MVA.
-    TTestOwner* Source(const QString& name, double u, double sMva, TVxPointKZ* point = nullptr)
+    TTestOwner* Source(const QString& name, double u, double sMva, IVxPointKZ* point = nullptr)
     {
         TTestOwner* o = AddOwner(name);
         Elements.push_back([=](TBuild& b) {
@@ -192,7 +192,7 @@ public:
         });
         return o;
     }
-    TTestOwner* Coupling(const QString& name, TVxPointKZ* point = nullptr)
+    TTestOwner* Coupling(const QString& name, IVxPointKZ* point = nullptr)
     {
         TTestOwner* o = AddOwner(name);
         Elements.push_back([=](TBuild& b) {
@@ -240,8 +240,8 @@ public:
         return o;
     }
     // One-input consumer: P in kW, rated U in V with its standard level, cos, eta in per cent.
-    TTestOwner* Motor(const QString& name, double pKw, double uStd, double cosf, double eta, double inom,
-                      double ipusk, double kspr = 1.0, TVxPointKZ* point = nullptr)
+    TTestOwner* Motor(const QString& name, double pKw, double uStd, double cosf, double eta, double inom, double ipusk,
+        double kspr = 1.0, IVxPointKZ* point = nullptr)
     {
         TTestOwner* o = AddOwner(name);
         Elements.push_back([=](TBuild& b) {
@@ -289,7 +289,7 @@ public:
 
     std::vector<std::unique_ptr<TTestOwner>> Owners;
     std::vector<TRecipe> Elements, Lines;
-    std::map<TVxPointKZ*, std::pair<double, double>> PointResults;
+    std::map<IVxPointKZ*, std::pair<double, double>> PointResults;
     int ClearCount = 0, ForgetCount = 0;
 };
 

@@ -37,7 +37,7 @@ struct TReferenceResult {
     std::vector<TCx> DU, I;
     std::vector<double> IKZ3, IKZ2, IKZMin, IZoneMin;
     // Short-circuit points: three- and two-phase current in amperes.
-    std::map<TVxPointKZ*, std::pair<double, double>> Points;
+    std::map<IVxPointKZ*, std::pair<double, double>> Points;
 };
 
 // A dense complex matrix, row-major, with an LU factorisation by partial pivoting.
