@@ -93,6 +93,13 @@ protected:
         this->HeightProp->SetValue(row.Height(0));
         Family::InitControl();
     }
+    // A family that is itself a palette element (a consumer made on another)
+    // has these two already: here they override its own, and clang asks for an
+    // "override" that the other families would refuse.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     // The orientation property of a class that lies or stands, and its index.
     virtual TEnumProp* OrientationProperty() const { return nullptr; }
     int OrientationIndex() const
@@ -102,6 +109,9 @@ protected:
     }
     // The symbol's texts and counts.
     virtual void GetSymbolStyle(TVxSymbolStyle&) {}
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 private:
     // The size of the orientation (set from its value, never swapped: undo

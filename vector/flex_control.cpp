@@ -9,6 +9,7 @@
 #include "vector/flex_filer.h"
 #include "vector/flex_group.h"
 #include "vector/flex_history.h"
+#include "vector/flex_load_report.h"
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
 #include "vector/paint_utils.h"
@@ -321,7 +322,8 @@ void TFlexControl::Construct(TFlexControl* parent, TFlexLayer* layer)
         if (!FFreedWhileMade) {
             if (!FParent && FOwner)
                 FOwner->AddRootControl(this);
-            FLayer = layer;
+            // A member is on its group's layer, whatever the maker asked for.
+            FLayer = FParent && FParent->FLayer ? FParent->FLayer : layer;
             NoteTreeChange();
             InitControl();
         }
@@ -822,6 +824,14 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
         return;
     if (newLayer && newLayer->Owner() != FOwner)
         return;
+    // A member is on its group's layer: only a change of the group's layer
+    // moves it (the group's change reaches every member).
+    if (FParent && FParent->FLayer && newLayer != FParent->FLayer) {
+        if (newLayer && FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->LoadNumber())
+            if (TFlexLoadReport* report = FOwner->ActiveLoadReport())
+                report->MemberLayer(GetName(), newLayer->GetName(), FParent->GetName(), FParent->FLayer->GetName());
+        return;
+    }
     if (FProps.IsReadOnly(LayerProp))
         return;
     // A new object: one being made (it takes its parent's layer), or one the
@@ -852,9 +862,22 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
         return;
     if (!IsSelectable())
         FOwner->Unselect(this);
-    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
+    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren)) {
+        NoteMemberMovedByLoad(child, newLayer);
         child->SetLayer(newLayer);
+    }
     Invalidate();
+}
+
+void TFlexControl::NoteMemberMovedByLoad(TFlexControl* member, TFlexLayer* groupLayer) const
+{
+    // A document that put a member on another layer than its group's: the
+    // member comes on the group's layer, and the load says so.
+    if (!member->FLayer || member->FLayer == groupLayer || !groupLayer || !FOwner->ResolvingReferences() ||
+        member->FMadeInLoad == 0 || member->FMadeInLoad != FOwner->LoadNumber())
+        return;
+    if (TFlexLoadReport* report = FOwner->ActiveLoadReport())
+        report->MemberLayer(member->GetName(), member->FLayer->GetName(), GetName(), groupLayer->GetName());
 }
 
 void TFlexControl::SetNewLayer(TFlexLayer* newLayer)
@@ -866,8 +889,10 @@ void TFlexControl::SetNewLayer(TFlexLayer* newLayer)
     FOwner->LayerSetQuietly(this);
     if (FOwner->GetSelectedCount() > 0 && !IsSelectable())
         FOwner->Unselect(this);
-    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren))
+    for (TFlexControl* child : std::vector<TFlexControl*>(FChildren)) {
+        NoteMemberMovedByLoad(child, newLayer);
         child->SetLayer(newLayer);
+    }
 }
 
 void TFlexControl::SetOwner(TFlexControlOwner* newOwner)

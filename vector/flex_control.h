@@ -326,6 +326,8 @@ public:
     void SetReference(TFlexControl* value);
     QString GetLayerName() const;
 
+    // Moves the object and everything in it to the layer. A member of an
+    // object on a layer stays on that layer: a request for another is refused.
     void SetLayer(TFlexLayer* newLayer);
     void SetOwner(TFlexControlOwner* newOwner);
     bool GetSelected() const;
@@ -437,6 +439,9 @@ private:
     // The layer of a new object (being made, or made by the load whose
     // references are being set) when no one sees the change.
     void SetNewLayer(TFlexLayer* newLayer);
+    // Tells the load report when a load's member came on a layer other than
+    // the group's (it takes the group's).
+    void NoteMemberMovedByLoad(TFlexControl* member, TFlexLayer* groupLayer) const;
     void RecordSizeMoveHistory();
     void RecordChildrenSizeMove(TFlexControl* control, const TPoint& delta);
     // The history of the owner, or none.

@@ -5,6 +5,9 @@
 #include "vector/flex_utils.h"
 #include "vector/flex_history.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -120,7 +123,11 @@ void TFlexGroup::FitToChildren()
         doc = OffsetRect(doc, u.Left, u.Top);
         u = OffsetRect(u, -u.Left, -u.Top);
     }
-    SetDocRect({doc.Left, doc.Top, doc.Left + u.Right, doc.Top + u.Bottom});
+    // Members reaching past the end of the range: the group ends there.
+    const auto end = [](int32_t from, int32_t size) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{from} + size, INT32_MIN, INT32_MAX));
+    };
+    SetDocRect({doc.Left, doc.Top, end(doc.Left, u.Right), end(doc.Top, u.Bottom)});
 }
 
 bool TFlexGroup::EndGroupUpdate()

@@ -133,6 +133,14 @@ void TFlexLoadReport::LinkToDuplicateId(const QString& objectName, const QString
         QStringLiteral(" на ID %1, занятый двумя объектами, отнесена к ").arg(id) + Quoted(target));
 }
 
+void TFlexLoadReport::MemberLayer(
+    const QString& objectName, const QString& fileLayer, const QString& groupName, const QString& groupLayer)
+{
+    const auto named = [](const QString& name) { return name.isEmpty() ? QString() : u' ' + Quoted(name); };
+    Add(QStringLiteral("объект") + named(objectName) + QStringLiteral(" перенесен со слоя ") + Quoted(fileLayer) +
+        QStringLiteral(" на слой ") + Quoted(groupLayer) + QStringLiteral(" своей группы") + named(groupName));
+}
+
 QStringList TFlexLoadReport::Lines() const
 {
     QStringList lines;

@@ -68,6 +68,10 @@ public:
     void LinkToDuplicateId(const QString& objectName, const QString& propName, uint32_t id, const QString& target,
                            const QString& position);
 
+    // A member the file put on another layer than its group's came on the group's.
+    void MemberLayer(
+        const QString& objectName, const QString& fileLayer, const QString& groupName, const QString& groupLayer);
+
     // The entries, one line each (unknown classes first, with their counts).
     QStringList Lines() const;
     // The one message shown when a document was opened with entries.

@@ -1272,8 +1272,12 @@ void TFlexPanel::Ungroup()
                     if (childAlive)
                         child->EndUpdate();
                 });
-                const int32_t left = child->GetLeft() + dx;
-                const int32_t top = child->GetTop() + dy;
+                // A place past the ends of the range is held at them.
+                const auto held = [](int64_t v) {
+                    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+                };
+                const int32_t left = held(int64_t{child->GetLeft()} + dx);
+                const int32_t top = held(int64_t{child->GetTop()} + dy);
                 child->SetParent(parent);
                 if (child->Parent() != parent)
                     break;

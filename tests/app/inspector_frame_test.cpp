@@ -10,6 +10,7 @@
 #include "scheme/vx_palette_consumers.h"
 #include "tests/support/scheme/options_reset.h"
 #include "vector/flex_containers.h"
+#include "vector/flex_group.h"
 #include "vector/flex_history.h"
 
 #include <QApplication>
@@ -286,6 +287,40 @@ TEST_F(InspectorFrameTest, Screenshot)
     QCoreApplication::processEvents();
     QDir().mkpath(QStringLiteral(VARNEX_TEST_OUTPUT));
     EXPECT_TRUE(Frame.grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/inspector_frame_cable.png")));
+}
+
+// Only objects of a scheme are selected, so the inspector never shows a
+// member of a group; the group's layer changed in the inspector takes every
+// member along, in one undo step, and the undo brings them all back.
+TEST_F(InspectorFrameTest, AGroupsLayerChangeTakesItsMembersAlong)
+{
+    TFlexLayer* first = Panel.ActiveLayer();
+    TFlexLayer* other = Panel.Layers()->NewLayer();
+    other->SetName(QStringLiteral("Другой"));
+    auto* group = TFlexGroup::Create(&Panel, Panel.ActiveScheme(), first);
+    auto* member = TVxCable::Create(&Panel, group, first);
+    auto* madeElsewhere = TVxCable::Create(&Panel, group, other);
+    EXPECT_EQ(madeElsewhere->Layer(), first);
+    Panel.History()->Clear();
+    EXPECT_FALSE(Panel.Select(member));
+    ASSERT_TRUE(Panel.Select(group));
+    Frame.FillInspector();
+    int row = -1;
+    for (int i = 0; i < Frame.RowCount(); ++i)
+        if (Frame.RowProperty(i) == group->LayerProp)
+            row = i;
+    ASSERT_GE(row, 0);
+
+    GridSetEditText(Frame, row, QStringLiteral("Другой"));
+    EXPECT_EQ(group->Layer(), other);
+    EXPECT_EQ(member->Layer(), other);
+    EXPECT_EQ(madeElsewhere->Layer(), other);
+    EXPECT_EQ(Steps(), 1);
+    ASSERT_TRUE(Panel.History()->Undo());
+    EXPECT_EQ(group->Layer(), first);
+    EXPECT_EQ(member->Layer(), first);
+    EXPECT_EQ(madeElsewhere->Layer(), first);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
 // Another object selected while the editor stands on a row the new object

@@ -3,6 +3,7 @@
 // ends of the range instead of wrapping.
 #include "flex_paint_test_util.h"
 
+#include "vector/flex_group.h"
 #include "vector/flex_utils.h"
 
 #include <climits>
@@ -75,6 +76,41 @@ TEST_F(FlexControlExtremeTest, ADocumentRectWiderThanTheRangeStopsAtItsEnds)
     child->SetDocRect({INT32_MAX - 10, 0, INT32_MAX, 10});
     EXPECT_EQ(child->GetLeft(), INT32_MAX);
     EXPECT_EQ(child->GetWidth(), 10);
+}
+
+// A group near an end of the range whose members lie past it: refitted to
+// them it ends at the end of the range, and ungrouped (here while its refit
+// waits, as a placed library item is) they are put at the end instead of
+// wrapping to the other one (UBSan).
+TEST_F(FlexControlExtremeTest, MembersPastTheEndOfTheRangeStopAtIt)
+{
+    for (const int32_t groupLeft : {INT32_MAX - 10, INT32_MIN + 10}) {
+        SCOPED_TRACE(groupLeft);
+        const int32_t end = groupLeft > 0 ? INT32_MAX : INT32_MIN;
+        const int32_t far = groupLeft > 0 ? 1000000 : -1000000;
+        for (const bool refitWaits : {false, true}) {
+            SCOPED_TRACE(refitWaits);
+            auto* group = TFlexGroup::Create(&Panel, Scheme(), Layer());
+            auto* member = NewObject<TTestPaintBox>(group, {0, 0, 10000, 10000});
+            group->SetLeft(groupLeft);
+            group->SetTop(groupLeft);
+            if (refitWaits)
+                group->BeginGroupUpdate();
+            member->SetLeft(far);
+            member->SetTop(far);
+            if (!refitWaits) {
+                EXPECT_EQ(group->GetLeft(), end);
+                EXPECT_EQ(group->GetTop(), end);
+            }
+            Panel.UnselectAll();
+            ASSERT_TRUE(Panel.Select(group));
+            Panel.Ungroup();
+            ASSERT_EQ(member->Parent(), Scheme());
+            EXPECT_EQ(member->GetLeft(), end);
+            EXPECT_EQ(member->GetTop(), end);
+            member->Free();
+        }
+    }
 }
 
 TEST(FlexUtilsExtreme, RotationStopsAtTheEndsOfTheRange)

@@ -223,6 +223,100 @@ TEST_F(FlexLoadedLayerTest, ANewObjectsDefaultsAreSetWhetherOrNotAnyoneWatches)
     }
 }
 
+// A member is on its group's layer. Asked for another (by code or through the
+// property the inspector sets) it stays; made with another it comes on the
+// group's; a change of the group's layer takes it along. What a document
+// holds then comes back the same after a save and a load, in both forms.
+TEST_F(FlexControlLayerTest, AMemberStaysOnItsGroupsLayer)
+{
+    auto* other = Panel.Layers()->NewLayer();
+    other->SetName(QStringLiteral("Other"));
+    auto* group = NewObject();
+    auto* member = NewObject(group);
+    ASSERT_EQ(member->Layer(), Layer());
+    member->SetLayer(other);
+    EXPECT_EQ(member->Layer(), Layer());
+    member->SetLayer(nullptr);
+    EXPECT_EQ(member->Layer(), Layer());
+    member->LayerProp->SetValue(QStringLiteral("Other"));
+    EXPECT_EQ(member->GetLayerName(), Layer()->GetName());
+    auto* madeElsewhere = TTestBox::Create(&Panel, group, other);
+    EXPECT_EQ(madeElsewhere->Layer(), Layer());
+
+    group->SetLayer(other);
+    EXPECT_EQ(member->Layer(), other);
+    EXPECT_EQ(madeElsewhere->Layer(), other);
+    Panel.History()->Undo();
+    EXPECT_EQ(group->Layer(), Layer());
+    EXPECT_EQ(member->Layer(), Layer());
+    // Out of the group it goes where it is put.
+    member->SetParent(Scheme());
+    member->SetLayer(other);
+    EXPECT_EQ(member->Layer(), other);
+    member->SetParent(group);
+    EXPECT_EQ(member->Layer(), Layer());
+
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const QByteArray saved = SaveDocumentBytes(Panel, binary);
+        TRecordingHost otherHost;
+        TFlexPanel loaded(&otherHost);
+        LoadDocumentBytes(loaded, saved);
+        EXPECT_TRUE(loaded.LoadReport().IsEmpty()) << loaded.LoadReport().Lines().join('\n').toStdString();
+        EXPECT_EQ(SaveDocumentBytes(loaded, binary), saved);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A document that puts a member on another layer than its group's, in the
+// text form and in the binary one: the member comes on the group's layer, the
+// load report says so, and the document saves as it now stands.
+TEST_F(FlexLoadedLayerTest, AFileThatPutsAMemberOnAnotherLayerLoadsItOnTheGroupsLayer)
+{
+    QByteArray hostile = Document();
+    const qsizetype inner = hostile.indexOf("object inner");
+    ASSERT_GT(inner, 0);
+    hostile.replace(hostile.indexOf("Layer = Upper", inner), 13, "Layer = Lower");
+    // The binary form of the same: its text lines written as binary records.
+    TMemoryStream textIn;
+    textIn.LoadFromBytes(hostile);
+    TFlexFiler reader(textIn);
+    TMemoryStream binaryOut;
+    {
+        TFlexFiler writer(binaryOut);
+        writer.SetBinaryMode(true);
+        QString line;
+        for (bool more = true; more;) {
+            more = reader.ReadLine(line);
+            if (!line.isEmpty())
+                writer.WriteLine(line);
+        }
+        writer.SetBinaryMode(false);
+    }
+    const QByteArray binary = binaryOut.ToByteArray();
+
+    for (const QByteArray& bytes : {hostile, binary}) {
+        SCOPED_TRACE(bytes.startsWith("document") ? "text" : "binary");
+        Load(bytes);
+        auto* top = Scheme()->FindChildByName("top");
+        ASSERT_TRUE(top && top->GetChildCount() == 1);
+        EXPECT_EQ(top->GetLayerName(), "Upper");
+        EXPECT_EQ(top->GetChild(0)->GetLayerName(), "Upper");
+        EXPECT_EQ(Panel.LoadReport().Lines(),
+            QStringList{QStringLiteral("объект «inner» перенесен со слоя «Lower» на слой «Upper» своей группы «top»")});
+        const bool isBinary = !bytes.startsWith("document");
+        const QByteArray saved = SaveDocumentBytes(Panel, isBinary);
+        TRecordingHost otherHost;
+        TFlexPanel again(&otherHost);
+        LoadDocumentBytes(again, saved);
+        EXPECT_TRUE(again.LoadReport().IsEmpty());
+        EXPECT_EQ(SaveDocumentBytes(again, isBinary), saved);
+    }
+}
+
 } // namespace
 
 namespace {

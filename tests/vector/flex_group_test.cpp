@@ -511,19 +511,24 @@ TEST_F(FlexGroupTest, HitTestAndRefreshRectComeFromTheChildren)
     EXPECT_EQ(Scheme()->FindControlAtPoint(25, 5), group);
 }
 
-TEST_F(FlexGroupTest, DeletingALayerClearsItFromObjectsNestedInGroups)
+TEST_F(FlexGroupTest, DeletingALayerFreesTheGroupsOnItWithTheirMembers)
 {
+    // Members are on their group's layer: the group with everything in it
+    // is put on the layer that goes.
     auto* upper = Panel.Layers()->NewLayer();
     auto* group = NewGroup();
     auto* inner = NewGroup(group);
-    auto* deep = TTestBox::Create(&Panel, inner, upper);
+    auto* deep = TTestBox::Create(&Panel, inner, Layer());
     deep->SetDocRect({0, 0, 1000, 1000});
+    auto* staying = NewGroup();
+    group->SetLayer(upper);
     ASSERT_EQ(deep->Layer(), upper);
-    ASSERT_EQ(group->Layer(), Layer());
+    ASSERT_EQ(staying->Layer(), Layer());
+    const uint32_t ids[] = {group->GetID(), inner->GetID(), deep->GetID()};
     upper->Free();
-    EXPECT_EQ(deep->Layer(), nullptr);
-    EXPECT_EQ(group->Layer(), Layer()); // the group is on a layer that stays: it stays
-    EXPECT_FALSE(deep->Props().IsReadOnly(deep->LeftProp));
+    for (const uint32_t id : ids)
+        EXPECT_EQ(Panel.FindControlByID(id), nullptr) << id;
+    EXPECT_EQ(staying->Layer(), Layer()); // a group on a layer that stays stays
 }
 
 TEST_F(FlexGroupTest, NestedGroupsSurviveASaveAndLoadUnchanged)

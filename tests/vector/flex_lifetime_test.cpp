@@ -45,10 +45,13 @@ protected:
 TEST_F(FlexLifetimeTest, ANestedObjectOnALayerThatGoesKeepsNoPointerToIt)
 {
     auto* second = Panel.Layers()->NewLayer();
+    // A member is on its group's layer; one of an object on no layer may be
+    // on a layer of its own.
     auto* parent = NewObject();
     auto* child = NewObject(parent);
+    parent->SetLayer(nullptr);
     child->SetLayer(second);
-    ASSERT_EQ(parent->Layer(), Layer());
+    ASSERT_EQ(parent->Layer(), nullptr);
     ASSERT_EQ(child->Layer(), second);
     second->Free();
     ASSERT_EQ(parent->GetChildCount(), 1);

@@ -1,0 +1,1 @@
+varnex_add_fuzz(program_files varnex_app_common)

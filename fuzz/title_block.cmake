@@ -1,0 +1,1 @@
+varnex_add_fuzz(title_block varnex_app_printing)
