@@ -1,0 +1,50 @@
+# Fails when a C++ file of the tree differs from the committed .clang-format.
+# Run: cmake -DROOT=<source tree> -DCLANG_FORMAT=<clang-format program> -P format_check.cmake
+# The version is pinned (scripts/packages.txt): another clang-format may lay out
+# the same code differently.
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT OR NOT CLANG_FORMAT)
+    message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -DCLANG_FORMAT=<program> -P format_check.cmake")
+endif()
+set(files "")
+foreach(folder platform database vector shapes scheme controls app tests bench fuzz)
+    file(GLOB_RECURSE found ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+    list(APPEND files ${found})
+endforeach()
+# Fixture trees are inputs of other tests, kept as they are.
+list(FILTER files EXCLUDE REGEX "^${ROOT}/tests/data/")
+list(LENGTH files count)
+set(bad "")
+# Many files to one clang-format call keeps the check to a few seconds.
+set(chunk "")
+set(n 0)
+foreach(file IN LISTS files)
+    list(APPEND chunk ${file})
+    math(EXPR n "${n} + 1")
+    if(n EQUAL 60)
+        execute_process(COMMAND ${CLANG_FORMAT} --style=file --dry-run ${chunk}
+            ERROR_VARIABLE out RESULT_VARIABLE rc)
+        string(APPEND bad "${out}")
+        set(chunk "")
+        set(n 0)
+    endif()
+endforeach()
+if(chunk)
+    execute_process(COMMAND ${CLANG_FORMAT} --style=file --dry-run ${chunk}
+        ERROR_VARIABLE out RESULT_VARIABLE rc)
+    string(APPEND bad "${out}")
+endif()
+if(bad)
+    string(REGEX MATCHALL "[^\n]*: warning: code should be clang-formatted" lines "${bad}")
+    set(names "")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE ":[0-9]+:[0-9]+: warning: code should be clang-formatted" "" name "${line}")
+        list(APPEND names ${name})
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    list(LENGTH names nbad)
+    string(REPLACE ";" "\n  " names_text "${names}")
+    message(FATAL_ERROR "${nbad} of ${count} files differ from .clang-format "
+        "(clang-format -i <file> lays them out):\n  ${names_text}")
+endif()
+message(STATUS "All ${count} files follow .clang-format")
