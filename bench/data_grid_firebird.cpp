@@ -31,23 +31,27 @@ constexpr int Records = 100000;
 // The five fields of a cable catalogue, with texts of the same length at both
 // ends of the table (only the place in the data differs), filled on the server
 // side in one statement.
-const char* const CreateTable = "CREATE TABLE BENCHROWS (KEY1 INTEGER NOT NULL PRIMARY KEY, CLASS1 VARCHAR(20), "
-                                "TYPE1 VARCHAR(30), SECTION DOUBLE PRECISION, LENGTH1 INTEGER)";
+const char* const CreateTable =
+    "CREATE TABLE BENCHROWS (KEY1 INTEGER NOT NULL PRIMARY KEY, CLASS1 VARCHAR(20), "
+    "TYPE1 VARCHAR(30), SECTION DOUBLE PRECISION, LENGTH1 INTEGER)";
 // 100 000 numbers from five digit tables crossed: no procedure, no variables
 // (":" would read as a bound value's name to Qt SQL).
-const char* const Digits = "(SELECT 0 N FROM RDB$DATABASE UNION ALL SELECT 1 FROM RDB$DATABASE UNION ALL "
-                           "SELECT 2 FROM RDB$DATABASE UNION ALL SELECT 3 FROM RDB$DATABASE UNION ALL "
-                           "SELECT 4 FROM RDB$DATABASE UNION ALL SELECT 5 FROM RDB$DATABASE UNION ALL "
-                           "SELECT 6 FROM RDB$DATABASE UNION ALL SELECT 7 FROM RDB$DATABASE UNION ALL "
-                           "SELECT 8 FROM RDB$DATABASE UNION ALL SELECT 9 FROM RDB$DATABASE)";
+const char* const Digits =
+    "(SELECT 0 N FROM RDB$DATABASE UNION ALL SELECT 1 FROM RDB$DATABASE UNION ALL "
+    "SELECT 2 FROM RDB$DATABASE UNION ALL SELECT 3 FROM RDB$DATABASE UNION ALL "
+    "SELECT 4 FROM RDB$DATABASE UNION ALL SELECT 5 FROM RDB$DATABASE UNION ALL "
+    "SELECT 6 FROM RDB$DATABASE UNION ALL SELECT 7 FROM RDB$DATABASE UNION ALL "
+    "SELECT 8 FROM RDB$DATABASE UNION ALL SELECT 9 FROM RDB$DATABASE)";
 QString FillTable()
 {
     const QString d = QString::fromUtf8(Digits);
-    const QString numbers = QStringLiteral("SELECT 1 + A.N + 10 * B.N + 100 * C.N + 1000 * D.N + 10000 * E.N AS I "
-                                           "FROM %1 A, %1 B, %1 C, %1 D, %1 E")
+    const QString numbers = QStringLiteral(
+        "SELECT 1 + A.N + 10 * B.N + 100 * C.N + 1000 * D.N + 10000 * E.N AS I "
+        "FROM %1 A, %1 B, %1 C, %1 D, %1 E")
                                 .arg(d);
-    return QStringLiteral("INSERT INTO BENCHROWS SELECT 100000 + I, 'Кабель ' || (10 + MOD(I, 89)), "
-                          "'КГЭШ 3x' || (100 + MOD(I, 140)), 10.5 + MOD(I, 89), 1000 + MOD(I, 1000) FROM (%1)")
+    return QStringLiteral(
+        "INSERT INTO BENCHROWS SELECT 100000 + I, 'Кабель ' || (10 + MOD(I, 89)), "
+        "'КГЭШ 3x' || (100 + MOD(I, 140)), 10.5 + MOD(I, 89), 1000 + MOD(I, 1000) FROM (%1)")
         .arg(numbers);
 }
 const char* const SelectAll = "SELECT * FROM BENCHROWS ORDER BY KEY1";

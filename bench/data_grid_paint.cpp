@@ -37,7 +37,7 @@ std::unique_ptr<TMemoryDataSet> MakeData()
     // Texts of the same length at both ends: only the place in the data differs.
     for (int i = 1; i <= Records; ++i)
         data->AppendRecord({100000 + i, QString("Кабель %1").arg(10 + i % 89), QString("КГЭШ 3x%1").arg(100 + i % 140),
-                            10.5 + i % 89, 1000 + i % 1000});
+            10.5 + i % 89, 1000 + i % 1000});
     data->Open();
     return data;
 }

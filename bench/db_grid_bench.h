@@ -36,8 +36,8 @@ inline void ShowDBGrid(TDBGridView& grid, TDataSource& source, int width, int he
 // there: the last record when toEnd, else the first one (reached from the
 // last, so both directions move over the whole data). Counters: the record
 // number at the end and the grid's row count.
-inline void PaintDBGridPages(benchmark::State& state, TDataSet& data, TDBGridView& grid, int width, int height,
-                             bool toEnd)
+inline void PaintDBGridPages(
+    benchmark::State& state, TDataSet& data, TDBGridView& grid, int width, int height, bool toEnd)
 {
     QImage image(width, height, QImage::Format_RGB32);
     const QRegion all(0, 0, width, height);

@@ -350,8 +350,8 @@ int main(int argc, char** argv)
     bench::InitializeBenchmarks(&argc, argv);
     Data(); // the documents are made before anything is timed
     std::printf("document: %d objects, %lld lines, text %lld bytes, binary %lld bytes\n", Objects,
-                static_cast<long long>(Data().Lines.size()), static_cast<long long>(Data().Text.size()),
-                static_cast<long long>(Data().Binary.size()));
+        static_cast<long long>(Data().Lines.size()), static_cast<long long>(Data().Text.size()),
+        static_cast<long long>(Data().Binary.size()));
     bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintHeading();

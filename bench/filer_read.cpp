@@ -167,7 +167,6 @@ BENCHMARK(BM_FilerText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSplitBinaryBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilerBinary)->Unit(benchmark::kMillisecond);
 
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,7 +174,7 @@ int main(int argc, char** argv)
     bench::InitializeBenchmarks(&argc, argv);
     Data(); // build the documents before timing
     std::printf("document: %d lines, text %lld bytes, binary %lld bytes\n", kLines,
-                static_cast<long long>(Data().Text.Size()), static_cast<long long>(Data().Binary.Size()));
+        static_cast<long long>(Data().Text.Size()), static_cast<long long>(Data().Binary.Size()));
     bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintHeading();

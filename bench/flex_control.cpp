@@ -94,7 +94,6 @@ BENCHMARK(BM_PlainStructs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsWithoutPanel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsInPanel)->Unit(benchmark::kMillisecond);
 
-
 } // namespace
 
 int main(int argc, char** argv)

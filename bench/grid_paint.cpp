@@ -38,7 +38,8 @@ std::unique_ptr<TGridView> MakeGrid(int32_t rows, bool toEnd)
     grid->Fixed().SetCount(1);
     grid->SetCheckBoxes(true);
     grid->OnGetCellText = [](TCustomGridView*, TGridCell cell, QString& value) {
-        value = cell.Col == 0 ? QString::number(cell.Row + 1) : QString("cell %1:%2").arg(cell.Col).arg(cell.Row % 1000);
+        value =
+            cell.Col == 0 ? QString::number(cell.Row + 1) : QString("cell %1:%2").arg(cell.Col).arg(cell.Row % 1000);
     };
     grid->OnGetCheckState = [](TCustomGridView*, TGridCell cell, TCheckBoxState& state) {
         state = cell.Row % 2 ? cbChecked : cbUnchecked;
@@ -70,7 +71,6 @@ void BM_PaintPage10MRowsEnd(benchmark::State& state) { PaintPage(state, 10000000
 BENCHMARK(BM_PaintPage100Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPage10MRowsMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPage10MRowsEnd)->Unit(benchmark::kMillisecond);
-
 
 } // namespace
 

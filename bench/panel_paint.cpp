@@ -315,7 +315,8 @@ int main(int argc, char** argv)
     reporter.PrintRatio("BM_PanelRepaintAfterMovePlainWalk", "BM_PanelFullRepaint", "none, the walk without the index");
     reporter.PrintRatio("BM_GroupPaintAll", "BM_CanvasSameRects", "at most 2");
     if (reporter.Has("BM_PanelScrollAt1000"))
-        std::printf("  frame while scrolling at 1000 %%: %.3f ms (median)\n", reporter.Median("BM_PanelScrollAt1000") * 1e3);
+        std::printf(
+            "  frame while scrolling at 1000 %%: %.3f ms (median)\n", reporter.Median("BM_PanelScrollAt1000") * 1e3);
     benchmark::Shutdown();
     Document().Panel.reset();
     GroupDocument().Panel.reset();

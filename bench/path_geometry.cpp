@@ -130,8 +130,9 @@ void FlattenUniform(benchmark::State& state, TSteps steps)
             for (int s = 1; s <= n; ++s) {
                 const float u = float(s) / float(n), v = 1 - u;
                 const float b0 = v * v * v, b1 = 3 * v * v * u, b2 = 3 * v * u * u, b3 = u * u * u;
-                out.push_back({int32_t(std::lrint(b0 * p0[i].X + b1 * p0[i + 1].X + b2 * p0[i + 2].X + b3 * p0[i + 3].X)),
-                               int32_t(std::lrint(b0 * p0[i].Y + b1 * p0[i + 1].Y + b2 * p0[i + 2].Y + b3 * p0[i + 3].Y))});
+                out.push_back(
+                    {int32_t(std::lrint(b0 * p0[i].X + b1 * p0[i + 1].X + b2 * p0[i + 2].X + b3 * p0[i + 3].X)),
+                        int32_t(std::lrint(b0 * p0[i].Y + b1 * p0[i + 1].Y + b2 * p0[i + 2].Y + b3 * p0[i + 3].Y))});
             }
         }
         points = out.size();
@@ -187,7 +188,8 @@ int main(int argc, char** argv)
     reporter.PrintHeading();
     reporter.PrintRatio("BM_CheckPathArrays/10000", "BM_PathBounds/10000");
     reporter.PrintRatio("BM_HitFirstSegment/10000", "BM_NearestFullWalk/10000");
-    reporter.PrintRatio("BM_FlattenAdaptive/1000", "BM_FlattenUniformReference/1000", "none: one unit against 64 steps");
+    reporter.PrintRatio(
+        "BM_FlattenAdaptive/1000", "BM_FlattenUniformReference/1000", "none: one unit against 64 steps");
     reporter.PrintRatio("BM_FlattenAdaptiveHalfPixel/1000", "BM_FlattenUniformHalfPixel/1000");
     benchmark::Shutdown();
     return 0;

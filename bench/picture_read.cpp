@@ -87,15 +87,14 @@ BENCHMARK(BM_QtRle8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtJpeg)->Unit(benchmark::kMillisecond);
 
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     bench::InitializeBenchmarks(&argc, argv);
     std::printf("files: BMP 24-bit %lld bytes, RLE8 %lld bytes, JPEG %lld bytes\n",
-                static_cast<long long>(Files().Bmp24.size()), static_cast<long long>(Files().Rle8.size()),
-                static_cast<long long>(Files().Jpeg.size()));
+        static_cast<long long>(Files().Bmp24.size()), static_cast<long long>(Files().Rle8.size()),
+        static_cast<long long>(Files().Jpeg.size()));
     bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintHeading("ours / Qt's");

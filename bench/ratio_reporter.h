@@ -154,8 +154,8 @@ public:
         int repetitions = 0;
         for (const auto& [name, times] : FTimes)
             repetitions = std::max(repetitions, static_cast<int>(times.size()));
-        std::printf("ratios of medians (%d repetitions%s)%s%s:\n", repetitions,
-                    RatiosFromCpuTime() ? ", CPU time" : "", what ? ", " : "", what ? what : "");
+        std::printf("ratios of medians (%d repetitions%s)%s%s:\n", repetitions, RatiosFromCpuTime() ? ", CPU time" : "",
+            what ? ", " : "", what ? what : "");
     }
     // "  a / b = 1.234 (goal ...)"; nothing when either did not run.
     void PrintRatio(const std::string& a, const std::string& b, const char* goal = nullptr) const

@@ -31,15 +31,12 @@ const TReportTable& Table()
         t.Lines.reserve(Rows);
         for (int i = 0; i < Rows; ++i) {
             TReportLine line;
-            line.Cells = {QString::number(i + 1),
-                          i % 3 ? QStringLiteral("Предупреждение") : QStringLiteral("Ошибка"),
-                          QStringLiteral("Расчетный ток больше допустимого %1 А > 40 А").arg(40 + i % 97),
-                          QStringLiteral("W%1").arg(i),
-                          QStringLiteral("КГЭШ 3x50+1x10"),
-                          QStringLiteral("-W%1").arg(i),
-                          QStringLiteral("Кабель")};
+            line.Cells = {QString::number(i + 1), i % 3 ? QStringLiteral("Предупреждение") : QStringLiteral("Ошибка"),
+                QStringLiteral("Расчетный ток больше допустимого %1 А > 40 А").arg(40 + i % 97),
+                QStringLiteral("W%1").arg(i), QStringLiteral("КГЭШ 3x50+1x10"), QStringLiteral("-W%1").arg(i),
+                QStringLiteral("Кабель")};
             line.Params = QStringList{QStringLiteral("L = %1 м").arg(100 + i % 900), QStringLiteral("I р = 50 А"),
-                                      QStringLiteral("dU = 1.2 В")};
+                QStringLiteral("dU = 1.2 В")};
             t.Lines.push_back(std::move(line));
         }
         return t;

@@ -74,7 +74,6 @@ std::vector<TSectionPlan> Plan(int elements)
     return plans;
 }
 
-
 struct TDrawn {
     TVxFlexPanel Panel{nullptr};
     TVxCalcScheme& Calc = Panel.Calculation();
@@ -105,7 +104,8 @@ struct TDrawn {
             }
             ++Elements;
             for (const auto& c : p.Cables) {
-                TVxElementBase* from = c.From < 0 ? static_cast<TVxElementBase*>(g) : couplings[static_cast<size_t>(c.From)];
+                TVxElementBase* from =
+                    c.From < 0 ? static_cast<TVxElementBase*>(g) : couplings[static_cast<size_t>(c.From)];
                 TVxElementBase* to = couplings[static_cast<size_t>(c.To)];
                 auto* w = TVxCable::Create(&Panel, Panel.ActiveScheme(), data);
                 w->SetRerouteMode(2); // never: the benchmark measures the calculation
@@ -145,7 +145,7 @@ struct TRecords {
         for (size_t s = 0; s < plans.size(); ++s)
             for (const auto& c : plans[s].Cables)
                 Net.Cable("W", c.From < 0 ? sections[s].first : sections[s].second[static_cast<size_t>(c.From)], 0,
-                          sections[s].second[static_cast<size_t>(c.To)], 0, c.L, c.Ro, c.Xo);
+                    sections[s].second[static_cast<size_t>(c.To)], 0, c.L, c.Ro, c.Xo);
     }
 };
 
@@ -179,20 +179,20 @@ BENCHMARK(BM_Records)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark:
 constexpr int32_t Mm = 4000;
 
 // Elements of the families as plain boxes.
-#define BENCH_BOX(Name, Family, WidthMm, HeightMm)                                                                \
-    class Name : public Family {                                                                               \
-        VARNEX_VX_ELEMENT(Name, Family)                                                                        \
-    public:                                                                                                    \
-        static QString ClassCaption() { return QStringLiteral(#Name); }                                       \
-                                                                                                               \
-    protected:                                                                                                 \
-        using Family::Family;                                                                                  \
-        void InitControl() override                                                                            \
-        {                                                                                                      \
-            WidthProp->SetValue(WidthMm * Mm);                                                                 \
-            HeightProp->SetValue(HeightMm * Mm);                                                               \
-            Family::InitControl();                                                                             \
-        }                                                                                                      \
+#define BENCH_BOX(Name, Family, WidthMm, HeightMm)                                                                     \
+    class Name : public Family {                                                                                       \
+        VARNEX_VX_ELEMENT(Name, Family)                                                                                \
+    public:                                                                                                            \
+        static QString ClassCaption() { return QStringLiteral(#Name); }                                                \
+                                                                                                                       \
+    protected:                                                                                                         \
+        using Family::Family;                                                                                          \
+        void InitControl() override                                                                                    \
+        {                                                                                                              \
+            WidthProp->SetValue(WidthMm* Mm);                                                                          \
+            HeightProp->SetValue(HeightMm* Mm);                                                                        \
+            Family::InitControl();                                                                                     \
+        }                                                                                                              \
     }
 
 BENCH_BOX(TBenchSwitch, TVxCommutator0, 8, 12);
@@ -335,9 +335,7 @@ struct TDrawnMixed {
                 e = t;
                 break;
             }
-            case TMixedPlan::Coupling:
-                e = TVxCabelMufta::Create(&Panel, Panel.ActiveScheme(), data);
-                break;
+            case TMixedPlan::Coupling: e = TVxCabelMufta::Create(&Panel, Panel.ActiveScheme(), data); break;
             case TMixedPlan::Motor: {
                 auto* m = TBenchMotor::Create(&Panel, Panel.ActiveScheme(), data);
                 m->Input.PNom->SetValue(it.A);
@@ -406,7 +404,7 @@ struct TRecordsMixed {
         }
         for (const TMixedPlan::TCable& c : plan.Cables)
             Net.Cable("W", items[static_cast<size_t>(c.From)], c.FromTerminal, items[static_cast<size_t>(c.To)],
-                      c.ToTerminal, c.L, c.Ro, c.Xo);
+                c.ToTerminal, c.L, c.Ro, c.Xo);
     }
 };
 
@@ -486,9 +484,8 @@ int main(int argc, char** argv)
     // change of the machine's other load falls on both sides of a ratio.
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(), [](const char* a) {
-            return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
-        }))
+    if (std::none_of(args.begin(), args.end(),
+            [](const char* a) { return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0; }))
         args.push_back(interleave);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
@@ -502,8 +499,9 @@ int main(int argc, char** argv)
     const double drawn = Exponent(reporter, "BM_DrawnScheme");
     const double records = Exponent(reporter, "BM_Records");
     if (!std::isnan(drawn) && !std::isnan(records))
-        std::printf("growth exponents 250 to 2000 elements: drawn %.3f, records %.3f, difference %.3f (goal at most 0.2)\n",
-                    drawn, records, drawn - records);
+        std::printf(
+            "growth exponents 250 to 2000 elements: drawn %.3f, records %.3f, difference %.3f (goal at most 0.2)\n",
+            drawn, records, drawn - records);
     benchmark::Shutdown();
     return 0;
 }

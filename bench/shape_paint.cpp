@@ -149,9 +149,7 @@ void BM_BareQPainterSameShapes(benchmark::State& state)
                 painter.setBrush(f.Color);
                 painter.drawEllipse(f.Rect.adjusted(0, 0, -1, -1));
                 break;
-            case 2:
-                painter.drawImage(f.Rect, picture);
-                break;
+            case 2: painter.drawImage(f.Rect, picture); break;
             default: {
                 const int y = f.Rect.top();
                 const int c = CapSize / 1000;

@@ -104,8 +104,8 @@ struct TPrograms {
                 times->MappedCpu = times->ShownCpu;
             }
         }
-        const bool ended = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-                           process.exitCode() == 0;
+        const bool ended =
+            process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         if (times)
             times->EndCpu = ChildrenCpuSeconds() - childrenBefore;
         return ended;

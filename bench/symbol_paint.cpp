@@ -54,8 +54,7 @@ struct TScheme {
                     classes.push_back(cls);
         const int perRow = 45;
         for (int i = 0; i < Elements; ++i) {
-            TFlexControl* c =
-                CreateControl(classes[size_t(i) % classes.size()], &Panel, Panel.ActiveScheme(), data);
+            TFlexControl* c = CreateControl(classes[size_t(i) % classes.size()], &Panel, Panel.ActiveScheme(), data);
             c->SetLeft(20000 + (i % perRow) * 90000);
             c->SetTop(40000 + (i / perRow) * 90000);
             c->SetName(QStringLiteral("E%1").arg(i));
@@ -178,8 +177,8 @@ protected:
         Recorded.push_back(p);
         TQtCanvas::DoArc(kind, r, start, end);
     }
-    void DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
-                   uint32_t options) override
+    void DoTextOut(
+        int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options) override
     {
         TPrimitive p = Make(TPrimitive::Text);
         p.Points = {QPoint(x, y)};
@@ -258,9 +257,7 @@ void BM_QPainterSamePrimitives(benchmark::State& state)
             p.setPen(pen);
             p.setBrush(pr.Fill);
             switch (pr.K) {
-            case TPrimitive::Line:
-                p.drawLine(pr.Points[0], pr.Points[1]);
-                break;
+            case TPrimitive::Line: p.drawLine(pr.Points[0], pr.Points[1]); break;
             case TPrimitive::Polyline: p.drawPolyline(pr.Points.data(), int(pr.Points.size())); break;
             case TPrimitive::Bezier: {
                 QPainterPath path(pr.Points[0]);
@@ -269,18 +266,10 @@ void BM_QPainterSamePrimitives(benchmark::State& state)
                 p.strokePath(path, pen);
                 break;
             }
-            case TPrimitive::Polygon:
-                p.drawPolygon(pr.Points.data(), int(pr.Points.size()));
-                break;
-            case TPrimitive::Rect:
-                p.drawRect(pr.Box);
-                break;
-            case TPrimitive::RoundRect:
-                p.drawRoundedRect(pr.Box, pr.A / 2.0, pr.B / 2.0);
-                break;
-            case TPrimitive::Ellipse:
-                p.drawEllipse(pr.Box);
-                break;
+            case TPrimitive::Polygon: p.drawPolygon(pr.Points.data(), int(pr.Points.size())); break;
+            case TPrimitive::Rect: p.drawRect(pr.Box); break;
+            case TPrimitive::RoundRect: p.drawRoundedRect(pr.Box, pr.A / 2.0, pr.B / 2.0); break;
+            case TPrimitive::Ellipse: p.drawEllipse(pr.Box); break;
             case TPrimitive::Arc: {
                 const int from = ArcAngle(pr.Box, pr.ArcStart);
                 int span = ArcAngle(pr.Box, pr.ArcEnd) - from;

@@ -34,7 +34,7 @@ struct Network {
     explicit Network(const benchmark::State& state)
     {
         test::ShapedNetwork(Net, 7, static_cast<int>(state.range(0)), static_cast<test::TNetShape>(state.range(1)),
-                            state.range(2) != 0);
+            state.range(2) != 0);
         Params.UseMotor = state.range(3) != 0;
     }
 };
@@ -246,14 +246,8 @@ void EigenSizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_PlainSparseKlu)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSparseEigen)->Apply(EigenSizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunOverPlainInterleaved)
-    ->ArgsProduct({{1600}, {0, 1, 2}, {1, 0}, {0}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VirtMashRun)
-    ->Apply(Sizes)
-    ->Args({200, 2, 1, 1})
-    ->Args({1600, 2, 1, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunOverPlainInterleaved)->ArgsProduct({{1600}, {0, 1, 2}, {1, 0}, {0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VirtMashRun)->Apply(Sizes)->Args({200, 2, 1, 1})->Args({1600, 2, 1, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VirtMashRunLarge)
     ->ArgsProduct({{6400}, {0, 1, 2}, {1, 0}, {0}})
     ->Iterations(1)
@@ -266,8 +260,8 @@ double GrowthExponent(const varnex::bench::TRatioReporter& reporter, const std::
 {
     std::vector<std::pair<double, double>> points;
     for (int size : {400, 800, 1600, 3200}) {
-        const std::string key = name + "/" + std::to_string(size) + "/" + std::to_string(shape) + "/" +
-                                std::to_string(consumers) + "/0";
+        const std::string key =
+            name + "/" + std::to_string(size) + "/" + std::to_string(shape) + "/" + std::to_string(consumers) + "/0";
         const double t = reporter.Median(key), nodes = reporter.CounterMedian(key, "nodes");
         if (!std::isnan(t) && !std::isnan(nodes) && t > 0 && nodes > 0)
             points.emplace_back(std::log(nodes), std::log(t));
@@ -307,9 +301,10 @@ int main(int argc, char** argv)
             const double interleaved = reporter.CounterMedian("BM_RunOverPlainInterleaved" + args, "ratio");
             if (std::isnan(r) && std::isnan(k) && std::isnan(interleaved))
                 continue;
-            std::printf("  %-6s %-9s  ratio %.3f, interleaved %.3f (goal at most 1.5)  exponent from 400 nodes %.2f "
-                        "(goal at most 2.1), plain KLU's %.2f\n",
-                        shapes[shape], consumers ? "consumers" : "none", r, interleaved, k, kPlain);
+            std::printf(
+                "  %-6s %-9s  ratio %.3f, interleaved %.3f (goal at most 1.5)  exponent from 400 nodes %.2f "
+                "(goal at most 2.1), plain KLU's %.2f\n",
+                shapes[shape], consumers ? "consumers" : "none", r, interleaved, k, kPlain);
         }
     benchmark::Shutdown();
     return 0;

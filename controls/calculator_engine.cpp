@@ -163,8 +163,8 @@ void TCalculatorEngine::ProcessKey(QChar key)
                 text.chop(1);
             SetText(text);
         }
-    } else if (key == QLatin1Char('+') || key == QLatin1Char('-') || key == QLatin1Char('*') || key == QLatin1Char('/')
-               || key == QLatin1Char('%') || key == QLatin1Char('=') || key == KeyEnter) {
+    } else if (key == QLatin1Char('+') || key == QLatin1Char('-') || key == QLatin1Char('*') ||
+               key == QLatin1Char('/') || key == QLatin1Char('%') || key == QLatin1Char('=') || key == KeyEnter) {
         ApplyOperator(key);
     }
 }

@@ -171,10 +171,7 @@ TCustomComboEdit::~TCustomComboEdit()
     }
 }
 
-bool TCustomComboEdit::CanTakeFocus() const
-{
-    return isEnabled() && isVisible() && focusPolicy() != Qt::NoFocus;
-}
+bool TCustomComboEdit::CanTakeFocus() const { return isEnabled() && isVisible() && focusPolicy() != Qt::NoFocus; }
 
 void TCustomComboEdit::SetPopup(TPopupWindow* popup)
 {
@@ -304,8 +301,8 @@ void TCustomComboEdit::resizeEvent(QResizeEvent* event)
     UpdateButtonGeometry();
 }
 
-QPoint TCustomComboEdit::PopupPosition(const QRect& edit, const QSize& popupSize, const QRect& screen,
-                                       TPopupAlign align)
+QPoint TCustomComboEdit::PopupPosition(
+    const QRect& edit, const QSize& popupSize, const QRect& screen, TPopupAlign align)
 {
     int top = edit.bottom() + 1;
     if (top + popupSize.height() > screen.bottom() + 1)

@@ -122,8 +122,8 @@ public:
     // when the left screen edge would be crossed), left edges for epaLeft (moved
     // left by the width difference when the right screen edge would be crossed),
     // finally kept within the screen's left and right edges.
-    static QPoint PopupPosition(const QRect& editOnScreen, const QSize& popupSize, const QRect& screen,
-                                TPopupAlign align);
+    static QPoint PopupPosition(
+        const QRect& editOnScreen, const QSize& popupSize, const QRect& screen, TPopupAlign align);
 
     std::function<void()> OnButtonClick;
 

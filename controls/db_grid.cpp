@@ -27,9 +27,7 @@ QPixmap IndicatorImage(int index)
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     switch (index) {
-    case 0:
-        p.drawPolygon(QPolygon({QPoint(5, 4), QPoint(9, 8), QPoint(5, 12)}));
-        break;
+    case 0: p.drawPolygon(QPolygon({QPoint(5, 4), QPoint(9, 8), QPoint(5, 12)})); break;
     case 1:
         p.fillRect(QRect(5, 3, 5, 1), Qt::black);
         p.fillRect(QRect(7, 4, 1, 8), Qt::black);
@@ -64,10 +62,8 @@ bool IsBinaryOrObjectType(TFieldType type)
     case ftADT:
     case ftArray:
     case ftReference:
-    case ftDataSet:
-        return true;
-    default:
-        return false;
+    case ftDataSet: return true;
+    default: return false;
     }
 }
 
@@ -259,10 +255,7 @@ void TDBGridScrollBar::Update()
     TGridScrollBar::Update();
 }
 
-TWindowBarParams TDBGridScrollBar::WindowParams() const
-{
-    return {FDataMin, FDataMax, FDataPage, 1, FDataPosition};
-}
+TWindowBarParams TDBGridScrollBar::WindowParams() const { return {FDataMin, FDataMax, FDataPage, 1, FDataPosition}; }
 
 bool TDBGridScrollBar::ScrollMessage(TScrollCode code, int32_t thumbPosition)
 {
@@ -272,43 +265,45 @@ bool TDBGridScrollBar::ScrollMessage(TScrollCode code, int32_t thumbPosition)
     TDBGridDataLink& link = FDBGrid->DataLink();
     const int32_t page = std::max(1, FDBGrid->VisSize().Row);
     const bool sequenced = dataSet->IsSequenced();
-    FDBGrid->CatchAbort([&] { FDBGrid->DataMove([&] {
-        switch (code) {
-        case scLineUp: link.MoveBy(-1); break;
-        case scLineDown: link.MoveBy(1); break;
-        case scPageUp: link.MoveBy(-page); break;
-        case scPageDown: link.MoveBy(page); break;
-        case scTop: dataSet->First(); break;
-        case scBottom: dataSet->Last(); break;
-        case scTrack:
-            if (!Tracking() || !sequenced)
-                break;
-            [[fallthrough]];
-        case scPosition: {
-            const int64_t range = int64_t(FDataMax) - FDataMin;
-            const int64_t n = int64_t(thumbPosition) * range;
-            const int32_t position = int32_t((n + 5000) / 10000 + FDataMin);
-            if (sequenced) {
-                if (position <= 1)
-                    dataSet->First();
-                else if (position < dataSet->RecordCount())
-                    dataSet->SetRecNo(position);
-                else
-                    dataSet->Last();
-            } else {
-                switch (position) {
-                case 0: dataSet->First(); break;
-                case 1: link.MoveBy(-page); break;
-                case 3: link.MoveBy(page); break;
-                case 4: dataSet->Last(); break;
-                default: break;
+    FDBGrid->CatchAbort([&] {
+        FDBGrid->DataMove([&] {
+            switch (code) {
+            case scLineUp: link.MoveBy(-1); break;
+            case scLineDown: link.MoveBy(1); break;
+            case scPageUp: link.MoveBy(-page); break;
+            case scPageDown: link.MoveBy(page); break;
+            case scTop: dataSet->First(); break;
+            case scBottom: dataSet->Last(); break;
+            case scTrack:
+                if (!Tracking() || !sequenced)
+                    break;
+                [[fallthrough]];
+            case scPosition: {
+                const int64_t range = int64_t(FDataMax) - FDataMin;
+                const int64_t n = int64_t(thumbPosition) * range;
+                const int32_t position = int32_t((n + 5000) / 10000 + FDataMin);
+                if (sequenced) {
+                    if (position <= 1)
+                        dataSet->First();
+                    else if (position < dataSet->RecordCount())
+                        dataSet->SetRecNo(position);
+                    else
+                        dataSet->Last();
+                } else {
+                    switch (position) {
+                    case 0: dataSet->First(); break;
+                    case 1: link.MoveBy(-page); break;
+                    case 3: link.MoveBy(page); break;
+                    case 4: dataSet->Last(); break;
+                    default: break;
+                    }
                 }
+                break;
             }
-            break;
-        }
-        default: break;
-        }
-    }); });
+            default: break;
+            }
+        });
+    });
     Update();
     return true;
 }
@@ -428,10 +423,7 @@ std::unique_ptr<TGridScrollBar> TCustomDBGridView::CreateScrollBar(TScrollBarKin
     return TCustomGridView::CreateScrollBar(kind);
 }
 
-TDataSet* TCustomDBGridView::ActiveDataSet() const
-{
-    return FDataLink->Active() ? FDataLink->DataSet() : nullptr;
-}
+TDataSet* TCustomDBGridView::ActiveDataSet() const { return FDataLink->Active() ? FDataLink->DataSet() : nullptr; }
 
 // ---------------------------------------------------------------- properties
 
@@ -1021,69 +1013,64 @@ bool TCustomDBGridView::KeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Insert:
-    case Qt::Key_Delete:
-        break;
-    default:
-        return TCustomGridView::KeyDown(key, modifiers);
+    case Qt::Key_Delete: break;
+    default: return TCustomGridView::KeyDown(key, modifiers);
     }
     bool used = true;
-    CatchAbort([&] { used = WithCursorLock([&]() -> bool {
-        const int32_t page = std::max(1, FVisSize.Row);
-        if (FCursorKeys & gkArrows) {
-            switch (key) {
-            case Qt::Key_PageUp:
-                DataMove([&] { FDataLink->MoveBy(-page); });
-                return true;
-            case Qt::Key_PageDown:
-                DataMove([&] { FDataLink->MoveBy(page); });
-                return true;
-            case Qt::Key_End:
-                if (ctrl) {
-                    DataMove([&] { FDataLink->DataSet()->Last(); });
+    CatchAbort([&] {
+        used = WithCursorLock([&]() -> bool {
+            const int32_t page = std::max(1, FVisSize.Row);
+            if (FCursorKeys & gkArrows) {
+                switch (key) {
+                case Qt::Key_PageUp: DataMove([&] { FDataLink->MoveBy(-page); }); return true;
+                case Qt::Key_PageDown: DataMove([&] { FDataLink->MoveBy(page); }); return true;
+                case Qt::Key_End:
+                    if (ctrl) {
+                        DataMove([&] { FDataLink->DataSet()->Last(); });
+                        return true;
+                    }
+                    break;
+                case Qt::Key_Home:
+                    if (ctrl) {
+                        DataMove([&] { FDataLink->DataSet()->First(); });
+                        return true;
+                    }
+                    break;
+                case Qt::Key_Up:
+                case Qt::Key_Down:
+                    MoveRecord(key == Qt::Key_Up ? -1 : 1);
+                    SetCursor(FCellFocused, true, true);
+                    return true;
+                default: break;
+                }
+            }
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (FCursorKeys & gkTabs) && !FRowSelect) {
+                const bool back = key == Qt::Key_Backtab || shift;
+                const TGridCell next = GetCursorCell(FCellFocused, back ? 13 : 12);
+                if (next.Row != FCellFocused.Row || IsCellEqual(next, FCellFocused)) {
+                    // Past the last (first) column: the next (previous) record.
+                    MoveRecord(back ? -1 : 1);
+                    SetCursor(GetCursorCell(FCellFocused, back ? 7 : 6), true, true);
                     return true;
                 }
-                break;
-            case Qt::Key_Home:
-                if (ctrl) {
-                    DataMove([&] { FDataLink->DataSet()->First(); });
-                    return true;
-                }
-                break;
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-                MoveRecord(key == Qt::Key_Up ? -1 : 1);
+            }
+            if (key == Qt::Key_Escape) {
+                CancelEdit();
                 SetCursor(FCellFocused, true, true);
                 return true;
-            default:
-                break;
             }
-        }
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (FCursorKeys & gkTabs) && !FRowSelect) {
-            const bool back = key == Qt::Key_Backtab || shift;
-            const TGridCell next = GetCursorCell(FCellFocused, back ? 13 : 12);
-            if (next.Row != FCellFocused.Row || IsCellEqual(next, FCellFocused)) {
-                // Past the last (first) column: the next (previous) record.
-                MoveRecord(back ? -1 : 1);
-                SetCursor(GetCursorCell(FCellFocused, back ? 7 : 6), true, true);
+            if (key == Qt::Key_Insert && plain && !Editing()) {
+                InsertRecord(false);
                 return true;
             }
-        }
-        if (key == Qt::Key_Escape) {
-            CancelEdit();
-            SetCursor(FCellFocused, true, true);
-            return true;
-        }
-        if (key == Qt::Key_Insert && plain && !Editing()) {
-            InsertRecord(false);
-            return true;
-        }
-        if (key == Qt::Key_Delete && plain && !Editing()) {
-            DeleteRecord();
-            SetCursor(FCellFocused, true, true);
-            return true;
-        }
-        return TCustomGridView::KeyDown(key, modifiers);
-    }); });
+            if (key == Qt::Key_Delete && plain && !Editing()) {
+                DeleteRecord();
+                SetCursor(FCellFocused, true, true);
+                return true;
+            }
+            return TCustomGridView::KeyDown(key, modifiers);
+        });
+    });
     return used;
 }
 
@@ -1093,17 +1080,19 @@ bool TCustomDBGridView::KeyPress(QChar key)
     if (!enter || !FDataLink->Active() || !Editing() || !(FCursorKeys & gkReturn))
         return TCustomGridView::KeyPress(key);
     bool used = true;
-    CatchAbort([&] { used = WithCursorLock([&] {
-        // After the grid's Enter (store, next cell), the last column goes on to the next record.
-        const bool lastColumn = IsCellEqual(GetCursorCell(FCellFocused, 1), FCellFocused);
-        const bool used = TCustomGridView::KeyPress(key);
-        if (lastColumn) {
-            FLockedSet = false;
-            MoveRecord(1);
-            SetCursor(GetCursorCell(FCellFocused, 6), true, true);
-        }
-        return used;
-    }); });
+    CatchAbort([&] {
+        used = WithCursorLock([&] {
+            // After the grid's Enter (store, next cell), the last column goes on to the next record.
+            const bool lastColumn = IsCellEqual(GetCursorCell(FCellFocused, 1), FCellFocused);
+            const bool used = TCustomGridView::KeyPress(key);
+            if (lastColumn) {
+                FLockedSet = false;
+                MoveRecord(1);
+                SetCursor(GetCursorCell(FCellFocused, 6), true, true);
+            }
+            return used;
+        });
+    });
     return used;
 }
 
@@ -1124,8 +1113,8 @@ void TCustomDBGridView::MouseSelectCell(Qt::MouseButton button, int32_t x, int32
     });
 }
 
-void TCustomDBGridView::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y,
-                                  bool doubleClick)
+void TCustomDBGridView::MouseDown(
+    Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick)
 {
     if (!FDataLink->Active()) {
         TCustomGridView::MouseDown(button, shift, x, y, doubleClick);

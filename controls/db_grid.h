@@ -255,8 +255,8 @@ protected:
     void SetEditText(const TGridCell& cell, QString& value) override;
     void DrawCell(const TGridCell& cell, const TRect& rect) override;
     void Paint() override;
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y,
-                   bool doubleClick) override;
+    void MouseDown(
+        Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick) override;
     void MouseMove(Qt::MouseButtons buttons, int32_t x, int32_t y) override;
     void CheckExit() override;
     void resizeEvent(QResizeEvent* event) override;

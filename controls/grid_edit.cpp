@@ -193,7 +193,7 @@ void TCustomGridEdit::UpdateContents()
     SetWantReturns(column.WantReturns());
     const TAlignment alignment = column.EditAlignment();
     setAlignment((alignment == taRightJustify ? Qt::AlignRight
-                  : alignment == taCenter     ? Qt::AlignHCenter
+                     : alignment == taCenter  ? Qt::AlignHCenter
                                               : Qt::AlignLeft) |
                  Qt::AlignVCenter);
     SetText(FGrid->GetEditText(cell));
@@ -340,15 +340,10 @@ void TCustomGridEdit::SelectNext()
 void TCustomGridEdit::PaintButton(QPainter& painter, const TRect& rect, bool pressed)
 {
     switch (FEditStyle) {
-    case geEllipsis:
-        PaintEllipsisButton(painter, rect, pressed);
-        break;
+    case geEllipsis: PaintEllipsisButton(painter, rect, pressed); break;
     case gePickList:
-    case geDataList:
-        PaintDropDownArrow(painter, rect, pressed);
-        break;
-    default:
-        break;
+    case geDataList: PaintDropDownArrow(painter, rect, pressed); break;
+    default: break;
     }
 }
 
@@ -481,12 +476,11 @@ void TCustomGridEdit::HandleKey(QKeyEvent* event)
     // of the grid's data (a data-aware grid puts its record into edit state).
     auto canModify = [&] { return FGrid->EditCanModify(cell); };
     const bool plain = mods == Qt::NoModifier;
-    const bool toGrid = key == Qt::Key_Escape || ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !alt) ||
-                        ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && ctrl) ||
-                        ((key == Qt::Key_Up || key == Qt::Key_Down) &&
-                         (ctrl || (plain && !FWantReturns && !FWordWrap))) ||
-                        (key == Qt::Key_Insert && (plain || !canModify())) ||
-                        (key == Qt::Key_Delete && !canModify());
+    const bool toGrid =
+        key == Qt::Key_Escape || ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !alt) ||
+        ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && ctrl) ||
+        ((key == Qt::Key_Up || key == Qt::Key_Down) && (ctrl || (plain && !FWantReturns && !FWordWrap))) ||
+        (key == Qt::Key_Insert && (plain || !canModify())) || (key == Qt::Key_Delete && !canModify());
     if (toGrid) {
         QPointer<TCustomGridEdit> self(this);
         FGrid->KeyDown(key, mods);

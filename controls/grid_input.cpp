@@ -50,18 +50,10 @@ bool TCustomGridView::KeyDown(int key, Qt::KeyboardModifiers modifiers)
     int32_t kind = -1;
     TGridCell from = FCellFocused;
     switch (key) {
-    case Qt::Key_PageUp:
-        kind = 4;
-        break;
-    case Qt::Key_PageDown:
-        kind = 5;
-        break;
-    case Qt::Key_Home:
-        kind = ctrl ? 8 : 6;
-        break;
-    case Qt::Key_End:
-        kind = ctrl ? 9 : 7;
-        break;
+    case Qt::Key_PageUp: kind = 4; break;
+    case Qt::Key_PageDown: kind = 5; break;
+    case Qt::Key_Home: kind = ctrl ? 8 : 6; break;
+    case Qt::Key_End: kind = ctrl ? 9 : 7; break;
     case Qt::Key_Left:
         kind = 0;
         if (FRowSelect)
@@ -86,8 +78,7 @@ bool TCustomGridView::KeyDown(int key, Qt::KeyboardModifiers modifiers)
             from = {FVisOrigin.Col, row};
         }
         break;
-    default:
-        return false;
+    default: return false;
     }
     SetCursor(GetCursorCell(from, kind), true, true);
     return true;
@@ -232,8 +223,8 @@ void TCustomGridView::wheelEvent(QWheelEvent* event)
         QAbstractScrollArea::wheelEvent(event);
 }
 
-void TCustomGridView::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y,
-                                bool doubleClick)
+void TCustomGridView::MouseDown(
+    Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick)
 {
     if (focusPolicy() == Qt::NoFocus || !isEnabled())
         return;
@@ -349,8 +340,8 @@ void TCustomGridView::UpdateCursorShape(int32_t x, int32_t y)
 TGridHeaderSection* TCustomGridView::GetSectionAt(int32_t x, int32_t y)
 {
     const int32_t fixedRight = GetFixedRect().Right;
-    std::function<TGridHeaderSection*(TGridHeaderSections&)> find = [&](TGridHeaderSections& sections)
-        -> TGridHeaderSection* {
+    std::function<TGridHeaderSection*(TGridHeaderSections&)> find =
+        [&](TGridHeaderSections& sections) -> TGridHeaderSection* {
         for (int32_t i = sections.Count() - 1; i >= 0; --i) {
             TGridHeaderSection& s = sections[i];
             if (s.HasSections())
@@ -373,8 +364,8 @@ TGridHeaderSection* TCustomGridView::GetResizeSectionAt(int32_t x, int32_t y)
     const int32_t fixedRight = GetFixedRect().Right;
     const int32_t lastColumn = Columns().Count() - 1;
     auto zone = [](int32_t width) { return width < 10 ? 1 : (width < 20 ? 3 : 0); };
-    std::function<TGridHeaderSection*(TGridHeaderSections&)> find = [&](TGridHeaderSections& sections)
-        -> TGridHeaderSection* {
+    std::function<TGridHeaderSection*(TGridHeaderSections&)> find =
+        [&](TGridHeaderSections& sections) -> TGridHeaderSection* {
         for (int32_t i = sections.Count() - 1; i >= 0; --i) {
             TGridHeaderSection& s = sections[i];
             if (s.HasSections())
@@ -549,34 +540,19 @@ void TCustomGridView::ScrollMessage(TGridScrollBar& bar, TScrollCode code, int32
         return;
     int64_t position = bar.Position();
     switch (code) {
-    case scLineUp:
-        position -= bar.LineStep();
-        break;
-    case scLineDown:
-        position += bar.LineStep();
-        break;
-    case scPageUp:
-        position -= bar.PageStep();
-        break;
-    case scPageDown:
-        position += bar.PageStep();
-        break;
-    case scPosition:
-        position = bar.ScaledToScrollPos(thumbPosition);
-        break;
+    case scLineUp: position -= bar.LineStep(); break;
+    case scLineDown: position += bar.LineStep(); break;
+    case scPageUp: position -= bar.PageStep(); break;
+    case scPageDown: position += bar.PageStep(); break;
+    case scPosition: position = bar.ScaledToScrollPos(thumbPosition); break;
     case scTrack:
         if (!bar.Tracking())
             return;
         position = bar.ScaledToScrollPos(thumbPosition);
         break;
-    case scTop:
-        position = bar.Min();
-        break;
-    case scBottom:
-        position = bar.Max();
-        break;
-    case scEndScroll:
-        break;
+    case scTop: position = bar.Min(); break;
+    case scBottom: position = bar.Max(); break;
+    case scEndScroll: break;
     }
     position = std::clamp<int64_t>(position, INT32_MIN, INT32_MAX);
     bar.SetPositionEx(int32_t(position), code);
@@ -597,15 +573,9 @@ bool TCustomGridView::ShowCellTipsAt(int32_t x, int32_t y)
     const TRect cellRect = GetCellRect(cell);
     TRect text = GetCellTextBounds(cell);
     switch (Columns()[cell.Col].Alignment()) {
-    case taRightJustify:
-        text = OffsetRect(text, hint.Right - text.Width(), hint.Top);
-        break;
-    case taCenter:
-        text = OffsetRect(text, hint.Left + (hint.Width() - text.Width()) / 2, hint.Top);
-        break;
-    default:
-        text = OffsetRect(text, hint.Left, hint.Top);
-        break;
+    case taRightJustify: text = OffsetRect(text, hint.Right - text.Width(), hint.Top); break;
+    case taCenter: text = OffsetRect(text, hint.Left + (hint.Width() - text.Width()) / 2, hint.Top); break;
+    default: text = OffsetRect(text, hint.Left, hint.Top); break;
     }
     TRect part = ClientRect();
     part.Top = GetHeaderRect().Bottom;

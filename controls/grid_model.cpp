@@ -132,8 +132,7 @@ void TGridHeaderSection::Assign(const TGridHeaderSection& source)
 
 TGridHeaderSections::TGridHeaderSections(TCustomGridHeader* header, TGridHeaderSection* ownerSection)
     : FHeader(header), FOwnerSection(ownerSection)
-{
-}
+{}
 
 TGridHeaderSections::~TGridHeaderSections() = default;
 
@@ -258,8 +257,8 @@ void TCustomGridHeader::UpdateSections()
         top = r.Top;
     }
     const int32_t bottom = top + Height();
-    std::function<void(TGridHeaderSections&, int32_t, int32_t)> place = [&](TGridHeaderSections& sections,
-                                                                            int32_t x, int32_t y) {
+    std::function<void(TGridHeaderSections&, int32_t, int32_t)> place = [&](TGridHeaderSections& sections, int32_t x,
+                                                                            int32_t y) {
         for (int32_t i = 0; i < sections.Count(); ++i) {
             TGridHeaderSection& s = sections[i];
             const int32_t w = s.Width();
@@ -278,7 +277,7 @@ void TCustomGridHeader::UpdateSections()
 int32_t TCustomGridHeader::MaxLevel() const
 {
     std::function<int32_t(const TGridHeaderSections&, int32_t)> deepest = [&](const TGridHeaderSections& sections,
-                                                                             int32_t level) {
+                                                                              int32_t level) {
         int32_t result = level;
         for (int32_t i = 0; i < sections.Count(); ++i) {
             TGridHeaderSection& s = sections[i];
@@ -294,8 +293,8 @@ int32_t TCustomGridHeader::Height() const { return (MaxLevel() + 1) * FSectionHe
 
 TGridHeaderSection* TCustomGridHeader::FindSection(int32_t columnIndex) const
 {
-    std::function<TGridHeaderSection*(TGridHeaderSections&)> find = [&](TGridHeaderSections& sections)
-        -> TGridHeaderSection* {
+    std::function<TGridHeaderSection*(TGridHeaderSections&)> find =
+        [&](TGridHeaderSections& sections) -> TGridHeaderSection* {
         for (int32_t i = 0; i < sections.Count(); ++i) {
             TGridHeaderSection& s = sections[i];
             if (s.HasSections()) {
@@ -1060,10 +1059,7 @@ void TGridScrollBar::Scroll(TScrollCode code, int32_t& position)
         OnScroll(code, position);
 }
 
-int32_t TGridScrollBar::MaxPosition() const
-{
-    return int32_t(std::max<int64_t>(FMin, int64_t(FMax) - FPageStep));
-}
+int32_t TGridScrollBar::MaxPosition() const { return int32_t(std::max<int64_t>(FMin, int64_t(FMax) - FPageStep)); }
 
 int32_t TGridScrollBar::ClampPosition(int32_t position) const { return std::clamp(position, FMin, MaxPosition()); }
 
@@ -1139,8 +1135,8 @@ int32_t ScaleRound(int64_t a, int64_t b, int64_t c)
     const uint64_t num = negative ? uint64_t(-product) : uint64_t(product);
     const uint64_t q = (num + uint64_t(c) / 2) / uint64_t(c);
     const int64_t result = negative ? -int64_t(q) : int64_t(q);
-    return int32_t(std::clamp<int64_t>(result, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(result, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -1155,7 +1151,7 @@ int32_t TGridScrollBar::ScrollPosToScaled(int32_t position) const
 int32_t TGridScrollBar::ScaledToScrollPos(int32_t scaled) const
 {
     return int32_t(std::clamp<int64_t>(int64_t(ScaleRound(scaled, int64_t(FMax) - FMin, 10000)) + FMin,
-                                       std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 TWindowBarParams TGridScrollBar::WindowParams() const { return {FMin, FMax, FPageStep, FLineStep, FPosition}; }

@@ -42,8 +42,7 @@ void TCustomGridView::PaintTo(QPainter& painter, const QRegion& region)
 }
 
 void TCustomGridView::PaintCellText(QPainter& painter, const TGridCanvas& canvas, const TRect& rect,
-                                    const QString& text, bool wordWrap, bool wantReturns, TAlignment alignment,
-                                    int32_t topIndent, int32_t leftIndent)
+    const QString& text, bool wordWrap, bool wantReturns, TAlignment alignment, int32_t topIndent, int32_t leftIndent)
 {
     TValueRestorer<QPainter*> painterScope(FPainter, &painter);
     TValueRestorer<TGridCanvas> canvasScope(FCanvas, canvas);
@@ -167,7 +166,8 @@ void TCustomGridView::PaintFixed()
             VertLine(*FPainter, fixed.Right - 2, fixed.Top, bottom, clBtnShadow);
             VertLine(*FPainter, fixed.Right - 1, fixed.Top, bottom, clBtnHighlight);
         } else {
-            const std::vector<std::pair<TPoint, TPoint>> line{{{fixed.Right - 1, fixed.Top}, {fixed.Right - 1, bottom}}};
+            const std::vector<std::pair<TPoint, TPoint>> line{
+                {{fixed.Right - 1, fixed.Top}, {fixed.Right - 1, bottom}}};
             if (FGridStyle & gsDotLines) {
                 PreparePatternBitmap(GetGridLineColor(Fixed().Color()), Fixed().Color());
                 PaintDotLines(line);
@@ -251,7 +251,8 @@ void TCustomGridView::PaintLines(const std::vector<std::pair<TPoint, TPoint>>& l
 void TCustomGridView::PreparePatternBitmap(TColor fillColor, TColor fieldColor)
 {
     const int32_t parity = HorzScrollBar().Position() & 1;
-    if (!FPatternBitmap.isNull() && FPatternFill == fillColor && FPatternField == fieldColor && FPatternParity == parity)
+    if (!FPatternBitmap.isNull() && FPatternFill == fillColor && FPatternField == fieldColor &&
+        FPatternParity == parity)
         return;
     QImage tile(2, 2, QImage::Format_RGB32);
     const QRgb fill = ColorToQRgb(fillColor);
@@ -396,10 +397,10 @@ void TCustomGridView::DefaultDrawCell(const TGridCell& cell, const TRect& rect)
 
     // With ImageHighlight off the check box and image of the focused cell stay
     // on the normal background.
-    const bool focusedCell = FRowSelect ? (cell.Row == FCellFocused.Row && cell.Col == Fixed().Count())
-                                        : IsCellEqual(cell, FCellFocused);
-    const bool keepNormal = !FImageHighlight && focusedCell &&
-                            (FCanvas.BrushColor == clHighlight || FCanvas.BrushColor == clBtnFace);
+    const bool focusedCell =
+        FRowSelect ? (cell.Row == FCellFocused.Row && cell.Col == Fixed().Count()) : IsCellEqual(cell, FCellFocused);
+    const bool keepNormal =
+        !FImageHighlight && focusedCell && (FCanvas.BrushColor == clHighlight || FCanvas.BrushColor == clBtnFace);
     const TColor sideColor = keepNormal ? FColor : FCanvas.BrushColor;
 
     const TGridCheckKind kind = FCheckBoxes ? GetCheckKind(cell) : gcNone;
@@ -443,7 +444,7 @@ void TCustomGridView::DefaultDrawCell(const TGridCell& cell, const TRect& rect)
 }
 
 void TCustomGridView::PaintText(const TRect& rect, const QString& text, bool wordWrap, bool wantReturns,
-                                TAlignment alignment, int32_t topIndent, int32_t leftIndent)
+    TAlignment alignment, int32_t topIndent, int32_t leftIndent)
 {
     if (text.isEmpty() || rect.IsEmpty())
         return;
@@ -607,9 +608,9 @@ void TCustomGridView::DefaultDrawHeader(TGridHeaderSection& section, const TRect
             if (!FSortBuffer.isNull()) {
                 const int32_t sortWidth = FSortBuffer.width();
                 const TRect available = Rect(text.Left, text.Top, text.Right - sortWidth - FSortIndent.X, text.Bottom);
-                const QRect measured = metrics.boundingRect(
-                    QRect(available.Left, available.Top, std::max(1, available.Width()), 1 << 20), flags,
-                    section.Caption());
+                const QRect measured =
+                    metrics.boundingRect(QRect(available.Left, available.Top, std::max(1, available.Width()), 1 << 20),
+                        flags, section.Caption());
                 int32_t x = section.Caption().isEmpty() ? available.Left : measured.right() + 1 + FSortIndent.X;
                 x = std::min(x, rect.Right - 6 - sortWidth);
                 x = std::max(x, text.Left);
@@ -631,8 +632,7 @@ void TCustomGridView::DefaultDrawHeader(TGridHeaderSection& section, const TRect
         QString caption = section.Caption();
         if (!section.WordWrap())
             caption = metrics.elidedText(caption, Qt::ElideRight, text.Width());
-        const QRect measured =
-            metrics.boundingRect(QRect(text.Left, text.Top, text.Width(), 1 << 20), flags, caption);
+        const QRect measured = metrics.boundingRect(QRect(text.Left, text.Top, text.Width(), 1 << 20), flags, caption);
         int32_t top = hasImage ? r.Top + (flat ? 2 : 4) : r.Top + (r.Height() - measured.height()) / 2;
         p.setFont(FCanvas.Font);
         p.setPen(ColorToQColor(FCanvas.FontColor));

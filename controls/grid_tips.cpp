@@ -45,7 +45,7 @@ void TGridTipsWindow::paintEvent(QPaintEvent* /*event*/)
         const TCustomGridColumn& column = FGrid->Columns()[FCell.Col];
         const TPoint indent = FGrid->GetCellTextIndent(FCell);
         FGrid->PaintCellText(p, canvas, Rect(1, 1, r.width() - 1, r.height() - 1), FText, column.WordWrap(),
-                             column.WantReturns(), column.Alignment(), indent.Y, indent.X);
+            column.WantReturns(), column.Alignment(), indent.Y, indent.X);
     });
 }
 

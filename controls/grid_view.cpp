@@ -873,10 +873,7 @@ bool TCustomGridView::IsRowVisible(int32_t row) const
     return row >= FVisOrigin.Row && row < FVisOrigin.Row + FVisSize.Row;
 }
 
-bool TCustomGridView::IsFocusAllowed() const
-{
-    return FAllowSelect && (FRowSelect || (!Editing() && !FAlwaysEdit));
-}
+bool TCustomGridView::IsFocusAllowed() const { return FAllowSelect && (FRowSelect || (!Editing() && !FAlwaysEdit)); }
 
 void TCustomGridView::UpdateVisOriginSize()
 {
@@ -931,8 +928,8 @@ void TCustomGridView::UpdateScrollBars()
     if (Columns().Count() > 0) {
         const int32_t fixedWidth = GetFixedWidth();
         HorzScrollBar().SetLineSize(1);
-        HorzScrollBar().SetParams(0, GetColumnsWidth(0, Columns().Count() - 1) - fixedWidth, 8,
-                                  grid.Width() - fixedWidth);
+        HorzScrollBar().SetParams(
+            0, GetColumnsWidth(0, Columns().Count() - 1) - fixedWidth, 8, grid.Width() - fixedWidth);
     } else {
         HorzScrollBar().SetParams(0, 0, 0, 0);
     }
@@ -1000,7 +997,7 @@ TRect TCustomGridView::GetFocusRect()
     if (FRowSelect) {
         const TRect tb = GetRowTopBottom(cell.Row);
         r = Rect(GetColumnLeftRight(Fixed().Count()).Left, tb.Top, GetColumnLeftRight(Columns().Count() - 1).Right,
-                 tb.Bottom);
+            tb.Bottom);
         cell.Col = Fixed().Count();
     } else {
         r = GetCellRect(cell);
@@ -1021,8 +1018,8 @@ TRect TCustomGridView::GetCheckRect(const TGridCell& cell)
     if (!IsCellHasCheck(cell))
         return Rect(cellRect.Left, cellRect.Top, cellRect.Left, cellRect.Top);
     const TPoint indent = GetCheckIndent(cell);
-    const TRect r = Bounds(cellRect.Left + indent.X, cellRect.Top + indent.Y, CheckSize().width(),
-                           CheckSize().height());
+    const TRect r =
+        Bounds(cellRect.Left + indent.X, cellRect.Top + indent.Y, CheckSize().width(), CheckSize().height());
     return IntersectRect(r, cellRect);
 }
 
@@ -1040,7 +1037,7 @@ TRect TCustomGridView::GetCellImageRect(const TGridCell& cell)
 }
 
 TRect TCustomGridView::GetTextRect(const QFont& font, const TRect& rect, const QString& text, bool wordWrap,
-                                   bool wantReturns, TAlignment alignment, int32_t topIndent, int32_t leftIndent)
+    bool wantReturns, TAlignment alignment, int32_t topIndent, int32_t leftIndent)
 {
     const QFontMetrics metrics(font);
     const int32_t rightIndent = FTextLeftRight.Y;
@@ -1099,7 +1096,7 @@ TRect TCustomGridView::GetCellTextBounds(const TGridCell& cell)
         r = Rect(0, 0, edit.Width(), 0);
     }
     r = GetTextRect(canvas.Font, r, GetCellText(cell), column.WordWrap(), column.WantReturns(), column.Alignment(),
-                    indent.Y, indent.X);
+        indent.Y, indent.X);
     return OffsetRect(r, -r.Left, -r.Top);
 }
 
@@ -1321,8 +1318,8 @@ TRect TCustomGridView::GetTipsRect(const TGridCell& cell)
         GetCellColors(cell, canvas);
         const TCustomGridColumn& column = Columns()[cell.Col];
         const TPoint indent = GetCellTextIndent(cell);
-        r = GetTextRect(canvas.Font, r, GetTipsText(cell), column.WordWrap(), column.WantReturns(),
-                        column.Alignment(), indent.Y, indent.X);
+        r = GetTextRect(canvas.Font, r, GetTipsText(cell), column.WordWrap(), column.WantReturns(), column.Alignment(),
+            indent.Y, indent.X);
         if (r.Height() > Rows().Height())
             r.Bottom += 2 * indent.Y;
         r = InflateRect(r, 1, 1);
@@ -1519,8 +1516,7 @@ void TCustomGridView::HeaderClick(TGridHeaderSection& section)
 bool TCustomGridView::HeaderClicking(TGridHeaderSection& section)
 {
     const int32_t c = section.ColumnIndex();
-    bool allow = FColumnClick && !section.HasSections() && c >= 0 && c < Columns().Count() &&
-                 Columns()[c].AllowClick();
+    bool allow = FColumnClick && !section.HasSections() && c >= 0 && c < Columns().Count() && Columns()[c].AllowClick();
     if (OnHeaderClicking)
         OnHeaderClicking(this, &section, allow);
     return allow;
@@ -1576,22 +1572,14 @@ TGridCell TCustomGridView::GetCursorCell(const TGridCell& cell, int32_t offset)
     };
     const int32_t page = std::max(1, FVisSize.Row - 1);
     switch (offset) {
-    case 0:
-        return left(std::max(cell.Col - 1, first), cell.Row);
-    case 1:
-        return right(std::min(cell.Col + 1, lastCol), cell.Row);
-    case 2:
-        return up(std::max(cell.Row - 1, 0), cell.Col);
-    case 3:
-        return down(std::min(cell.Row + 1, lastRow), cell.Col);
-    case 4:
-        return up(std::max(cell.Row - page, 0), cell.Col);
-    case 5:
-        return down(std::min(cell.Row + page, lastRow), cell.Col);
-    case 6:
-        return right(first, cell.Row);
-    case 7:
-        return left(lastCol, cell.Row);
+    case 0: return left(std::max(cell.Col - 1, first), cell.Row);
+    case 1: return right(std::min(cell.Col + 1, lastCol), cell.Row);
+    case 2: return up(std::max(cell.Row - 1, 0), cell.Col);
+    case 3: return down(std::min(cell.Row + 1, lastRow), cell.Col);
+    case 4: return up(std::max(cell.Row - page, 0), cell.Col);
+    case 5: return down(std::min(cell.Row + page, lastRow), cell.Col);
+    case 6: return right(first, cell.Row);
+    case 7: return left(lastCol, cell.Row);
     case 8:
         for (int32_t c = first; c <= std::min(cell.Col, lastCol); ++c)
             for (int32_t r = 0; r <= std::min(cell.Row, lastRow); ++r)
@@ -1659,8 +1647,7 @@ TGridCell TCustomGridView::GetCursorCell(const TGridCell& cell, int32_t offset)
                     return {c, r};
         return FCellFocused;
     }
-    default:
-        return cell;
+    default: return cell;
     }
 }
 
@@ -1847,8 +1834,8 @@ void TCustomGridView::UndoEdit()
 
 // ---------------------------------------------------------------- search
 
-bool TCustomGridView::FindText(const QString& text, const TGridCell& start, TGridCell& found,
-                               const TFindOptions& options)
+bool TCustomGridView::FindText(
+    const QString& text, const TGridCell& start, TGridCell& found, const TFindOptions& options)
 {
     found = TGridCell{};
     const Qt::CaseSensitivity cs = options.MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;

@@ -264,13 +264,14 @@ public:
     virtual TGridSortDirection GetSortDirection(TGridHeaderSection& section);
     virtual void GetSortImage(TGridHeaderSection& section, QImage& sortImage);
     virtual TRect GetTextRect(const QFont& font, const TRect& rect, const QString& text, bool wordWrap,
-                              bool wantReturns, TAlignment alignment, int32_t topIndent, int32_t leftIndent);
+        bool wantReturns, TAlignment alignment, int32_t topIndent, int32_t leftIndent);
     virtual TRect GetTipsRect(const TGridCell& cell);
     virtual QString GetTipsText(const TGridCell& cell);
 
     // ---- events; the sender comes first
     std::function<void(TCustomGridView* Sender, TGridCell Cell, bool& Accept)> OnCellAcceptCursor;
-    std::function<void(TCustomGridView* Sender, TGridCell Cell, Qt::KeyboardModifiers Shift, int32_t X, int32_t Y)> OnCellClick;
+    std::function<void(TCustomGridView* Sender, TGridCell Cell, Qt::KeyboardModifiers Shift, int32_t X, int32_t Y)>
+        OnCellClick;
     std::function<void(TCustomGridView* Sender, TGridCell Cell, bool& AllowTips)> OnCellTips;
     std::function<void(TCustomGridView* Sender, TGridCell Cell, bool Selected)> OnChange;
     std::function<void(TCustomGridView* Sender, TGridCell& Cell, bool& Selected)> OnChanging;
@@ -288,7 +289,8 @@ public:
     std::function<void(TCustomGridView* Sender, int32_t Column, int32_t& Width)> OnColumnResize;
     std::function<void(TCustomGridView* Sender, bool& DefaultDrawing)> OnDraw;
     std::function<void(TCustomGridView* Sender, TGridCell Cell, TRect& Rect, bool& DefaultDrawing)> OnDrawCell;
-    std::function<void(TCustomGridView* Sender, TGridHeaderSection* Section, TRect Rect, bool& DefaultDrawing)> OnDrawHeader;
+    std::function<void(TCustomGridView* Sender, TGridHeaderSection* Section, TRect Rect, bool& DefaultDrawing)>
+        OnDrawHeader;
     std::function<void(TCustomGridView* Sender, TGridCell Cell, QChar Key, bool& Accept)> OnEditAcceptKey;
     std::function<void(TCustomGridView* Sender, TGridCell Cell, bool& CanModify)> OnEditCanModify;
     std::function<void(TCustomGridView* Sender, TGridCell Cell, int32_t ItemIndex, bool& Accept)> OnEditCloseUp;
@@ -315,7 +317,8 @@ public:
     std::function<void(TCustomGridView* Sender, TGridCell Cell, TGridEditStyle& Style)> OnGetEditStyle;
     std::function<void(TCustomGridView* Sender, TGridHeaderSection* Section, TGridCanvas& Canvas)> OnGetHeaderColors;
     std::function<void(TCustomGridView* Sender, TGridHeaderSection* Section, int32_t& ImageIndex)> OnGetHeaderImage;
-    std::function<void(TCustomGridView* Sender, TGridHeaderSection* Section, TGridSortDirection& SortDirection)> OnGetSortDirection;
+    std::function<void(TCustomGridView* Sender, TGridHeaderSection* Section, TGridSortDirection& SortDirection)>
+        OnGetSortDirection;
     std::function<void(TCustomGridView* Sender, TGridHeaderSection* Section, QImage& SortImage)> OnGetSortImage;
     std::function<void(TCustomGridView* Sender, TGridHeaderSection* Section)> OnHeaderClick;
     std::function<void(TCustomGridView* Sender, TGridHeaderSection* Section, bool& AllowClick)> OnHeaderClicking;
@@ -348,7 +351,7 @@ public:
     void PaintTo(QPainter& painter, const QRegion& region);
     // Draws a text as the cells do, with the font and colour of canvas.
     void PaintCellText(QPainter& painter, const TGridCanvas& canvas, const TRect& rect, const QString& text,
-                       bool wordWrap, bool wantReturns, TAlignment alignment, int32_t topIndent, int32_t leftIndent);
+        bool wordWrap, bool wantReturns, TAlignment alignment, int32_t topIndent, int32_t leftIndent);
 
     // ---- input (also called by the editor for the keys it passes on)
     // Answers true when the key was used.
@@ -439,7 +442,7 @@ protected:
     virtual void PaintHeader(bool drawFixed);
     virtual void PaintHeaderSections(TGridHeaderSections& sections, bool drawFixed);
     virtual void PaintText(const TRect& rect, const QString& text, bool wordWrap, bool wantReturns,
-                           TAlignment alignment, int32_t topIndent, int32_t leftIndent);
+        TAlignment alignment, int32_t topIndent, int32_t leftIndent);
     virtual void PreparePatternBitmap(TColor fillColor, TColor fieldColor);
     virtual void ResetClickPos();
 

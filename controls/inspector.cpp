@@ -176,10 +176,7 @@ bool TCustomInspector::IsCategoryRow(int32_t row)
     return category;
 }
 
-bool TCustomInspector::RowIsCategory(int32_t row)
-{
-    return row >= 0 && row < Rows().Count() && IsCategoryRow(row);
-}
+bool TCustomInspector::RowIsCategory(int32_t row) { return row >= 0 && row < Rows().Count() && IsCategoryRow(row); }
 
 void TCustomInspector::FitColumns()
 {
@@ -421,8 +418,8 @@ TRect TCustomInspector::GetSplitterRect() const
     return Rect(right - SplitterWidth, client.Top, right, client.Bottom);
 }
 
-void TCustomInspector::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y,
-                                 bool doubleClick)
+void TCustomInspector::MouseDown(
+    Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick)
 {
     if (button == Qt::LeftButton && !FColResizing && PtInRect(GetSplitterRect(), {x, y})) {
         // The hidden header's first section carries the resize.

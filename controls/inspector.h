@@ -90,8 +90,8 @@ protected:
     void PaintFocus() override;
     void ShowFocus() override;
     void DrawCell(const TGridCell& cell, const TRect& rect) override;
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y,
-                   bool doubleClick) override;
+    void MouseDown(
+        Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick) override;
     void MouseMove(Qt::MouseButtons buttons, int32_t x, int32_t y) override;
     void UpdateCursorShape(int32_t x, int32_t y) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -52,10 +52,7 @@ void TCustomNumEdit::BeepIfAllowed() const
         TUserFeedback::Beep();
 }
 
-std::optional<double> TCustomNumEdit::TextValue() const
-{
-    return NumberTextToFloat(NormalizeNumberText(text()));
-}
+std::optional<double> TCustomNumEdit::TextValue() const { return NumberTextToFloat(NormalizeNumberText(text())); }
 
 double TCustomNumEdit::Value() const
 {
@@ -288,10 +285,10 @@ void TCustomNumEdit::HandleKey(QKeyEvent* event)
     if (PopupVisible()) {
         static const QString calcKeys = QStringLiteral("%*+,-./0123456789=CQR_");
         const QChar up = ch.toUpper();
-        if (!ch.isNull() && !commandKey
-            && (calcKeys.contains(up) || up == separator || up == TCalculatorEngine::KeyEnter
-                || up == TCalculatorEngine::KeyBackspace)
-            && PopupCalcKey(up)) {
+        if (!ch.isNull() && !commandKey &&
+            (calcKeys.contains(up) || up == separator || up == TCalculatorEngine::KeyEnter ||
+                up == TCalculatorEngine::KeyBackspace) &&
+            PopupCalcKey(up)) {
             event->accept();
             return;
         }

@@ -165,8 +165,8 @@ QString InsertThousandSeparators(const QString& numberText, const TNumberFormat&
     if (start < numberText.size() && (numberText[start] == QLatin1Char('-') || numberText[start] == QLatin1Char('+')))
         ++start;
     qsizetype end = start;
-    while (end < numberText.size() && numberText[end] != format.DecimalSeparator
-           && numberText[end].toUpper() != QLatin1Char('E'))
+    while (end < numberText.size() && numberText[end] != format.DecimalSeparator &&
+           numberText[end].toUpper() != QLatin1Char('E'))
         ++end;
     QString integer = numberText.mid(start, end - start);
     for (qsizetype i = integer.size() - 3; i > 0; i -= 3)
@@ -193,10 +193,12 @@ QString FormatFloatPattern(const QString& pattern, double value, const TNumberFo
 
     // The number part: the placeholders with the separators between and around them.
     qsizetype numberStart = first;
-    while (numberStart > 0 && (picture[numberStart - 1] == QLatin1Char(',') || picture[numberStart - 1] == QLatin1Char('.')))
+    while (numberStart > 0 &&
+           (picture[numberStart - 1] == QLatin1Char(',') || picture[numberStart - 1] == QLatin1Char('.')))
         --numberStart;
     qsizetype numberEnd = last + 1;
-    while (numberEnd < picture.size() && (picture[numberEnd] == QLatin1Char(',') || picture[numberEnd] == QLatin1Char('.')))
+    while (numberEnd < picture.size() &&
+           (picture[numberEnd] == QLatin1Char(',') || picture[numberEnd] == QLatin1Char('.')))
         ++numberEnd;
     const QString prefix = picture.left(numberStart);
     const QString suffix = picture.mid(numberEnd);

@@ -77,8 +77,8 @@ QImage Masked(const QImage& source, QRgb transparentColor)
 }
 } // namespace
 
-QImage MakeEmbossedImage(const QImage& source, QRgb transparentColor, QColor background, QColor highlight,
-                         QColor shadow, bool drawHighlight)
+QImage MakeEmbossedImage(
+    const QImage& source, QRgb transparentColor, QColor background, QColor highlight, QColor shadow, bool drawHighlight)
 {
     const QImage src = source.convertToFormat(QImage::Format_ARGB32);
     QImage result(src.size(), QImage::Format_ARGB32);
@@ -175,12 +175,8 @@ const QImage& TRxButtonGlyph::StateImage(TSpeedButtonState state, QColor face, Q
     } else {
         const QImage up = Cell(0);
         switch (state) {
-        case bsDisabled:
-            image = MakeEmbossedImage(up, FTransparentColor, QColor(), highlight, shadow);
-            break;
-        case bsInactive:
-            image = Masked(MakeGrayedImage(up, FTransparentColor, FFace), FTransparentColor);
-            break;
+        case bsDisabled: image = MakeEmbossedImage(up, FTransparentColor, QColor(), highlight, shadow); break;
+        case bsInactive: image = Masked(MakeGrayedImage(up, FTransparentColor, FFace), FTransparentColor); break;
         default: // down and exclusive without their own cells look as up
             image = Masked(up, FTransparentColor);
             break;
@@ -611,9 +607,8 @@ void TRxSpeedButton::paintEvent(QPaintEvent*)
     PaintButton(painter);
 }
 
-TButtonLayoutResult CalcButtonLayout(const QRect& area, QSize glyphSize, const QString& caption,
-                                     const QFontMetrics& fm, TButtonLayout layout, int margin, int spacing,
-                                     bool wordWrap, Qt::Alignment alignment)
+TButtonLayoutResult CalcButtonLayout(const QRect& area, QSize glyphSize, const QString& caption, const QFontMetrics& fm,
+    TButtonLayout layout, int margin, int spacing, bool wordWrap, Qt::Alignment alignment)
 {
     TButtonLayoutResult result;
     const bool hasGlyph = !glyphSize.isEmpty();
@@ -718,8 +713,8 @@ void TRxSpeedButton::PaintButton(QPainter& p)
         imageState = bsInactive;
     const QImage* glyph = nullptr;
     if (!FGlyph.Empty())
-        glyph = &FGlyph.StateImage(imageState, pal.color(QPalette::Button), pal.color(QPalette::Light),
-                                   pal.color(QPalette::Dark));
+        glyph = &FGlyph.StateImage(
+            imageState, pal.color(QPalette::Button), pal.color(QPalette::Light), pal.color(QPalette::Dark));
     const QSize glyphSize = glyph ? glyph->size() : QSize(0, 0);
 
     const bool mark = FMarkDropDown && FDropDownMenu;
@@ -727,8 +722,8 @@ void TRxSpeedButton::PaintButton(QPainter& p)
     if (mark)
         area.setRight(area.right() - 9);
 
-    const TButtonLayoutResult layout = CalcButtonLayout(area, glyphSize, FCaption, QFontMetrics(font()), FLayout,
-                                                        FMargin, FSpacing, FWordWrap, FAlignment);
+    const TButtonLayoutResult layout = CalcButtonLayout(
+        area, glyphSize, FCaption, QFontMetrics(font()), FLayout, FMargin, FSpacing, FWordWrap, FAlignment);
     const bool hasText = !layout.Text.isEmpty();
     const QPoint glyphPos = layout.GlyphRect.topLeft();
     const int textFlags = layout.TextFlags;

@@ -217,8 +217,7 @@ struct TButtonLayoutResult {
     int TextFlags = 0; // for QPainter::drawText
 };
 TButtonLayoutResult CalcButtonLayout(const QRect& area, QSize glyphSize, const QString& caption,
-                                     const QFontMetrics& metrics, TButtonLayout layout, int margin, int spacing,
-                                     bool wordWrap, Qt::Alignment alignment);
+    const QFontMetrics& metrics, TButtonLayout layout, int margin, int spacing, bool wordWrap, Qt::Alignment alignment);
 
 // Support routines of the button controls.
 
@@ -231,7 +230,7 @@ QImage CopyBitmapCell(const QImage& source, int columns, int rows, int index);
 // (when drawHighlight) and in the shadow colour in place, over the background
 // colour (transparent when the background is invalid).
 QImage MakeEmbossedImage(const QImage& source, QRgb transparentColor, QColor background, QColor highlight,
-                         QColor shadow, bool drawHighlight = true);
+    QColor shadow, bool drawHighlight = true);
 // The greyed (inactive) look: every pixel that is neither the transparent
 // colour nor the face colour replaced by its grey value (77 R + 150 G + 29 B) / 256.
 QImage MakeGrayedImage(const QImage& source, QRgb transparentColor, QRgb faceColor);

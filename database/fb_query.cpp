@@ -12,32 +12,21 @@ namespace {
 TFieldType FieldTypeOf(const QSqlField& field)
 {
     switch (field.metaType().id()) {
-    case QMetaType::QString:
-        return ftString;
+    case QMetaType::QString: return ftString;
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return ftSmallint;
+    case QMetaType::UShort: return ftSmallint;
     case QMetaType::Int:
-    case QMetaType::UInt:
-        return ftInteger;
+    case QMetaType::UInt: return ftInteger;
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return ftLargeint;
+    case QMetaType::ULongLong: return ftLargeint;
     case QMetaType::Double:
-    case QMetaType::Float:
-        return ftFloat;
-    case QMetaType::Bool:
-        return ftBoolean;
-    case QMetaType::QDate:
-        return ftDate;
-    case QMetaType::QTime:
-        return ftTime;
-    case QMetaType::QDateTime:
-        return ftDateTime;
-    case QMetaType::QByteArray:
-        return ftBlob;
-    default:
-        return ftUnknown;
+    case QMetaType::Float: return ftFloat;
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QTime: return ftTime;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::QByteArray: return ftBlob;
+    default: return ftUnknown;
     }
 }
 
@@ -63,7 +52,7 @@ void TFbQuery::SetSQL(const QString& sql)
 void TFbQuery::SetUpdateTable(const QString& table, const QString& keyField, const QString& generator)
 {
     if (!table.isEmpty() && (!TFbDatabase::IsIdentifier(table) || !TFbDatabase::IsIdentifier(keyField) ||
-                             (!generator.isEmpty() && !TFbDatabase::IsIdentifier(generator))))
+                                (!generator.isEmpty() && !TFbDatabase::IsIdentifier(generator))))
         throw EDatabaseError(QStringLiteral("Invalid table, key field or generator name"));
     FUpdateTable = table;
     FKeyField = table.isEmpty() ? QString() : keyField;
@@ -120,10 +109,7 @@ void TFbQuery::InternalOpen()
     TMemoryDataSet::InternalOpen();
 }
 
-void TFbQuery::InternalClose()
-{
-    SetStoredValues({});
-}
+void TFbQuery::InternalClose() { SetStoredValues({}); }
 
 int TFbQuery::KeyIndex() const
 {
@@ -197,9 +183,9 @@ void TFbQuery::InternalPost(int record, const std::vector<QVariant>& values)
         params << values[i];
     }
     params << StoredValue(record, keyIndex);
-    if (!sets.isEmpty() &&
-        FDatabase->ExecWrite(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(FUpdateTable, sets.join(QStringLiteral(", ")), FKeyField),
-                             params) == 0)
+    if (!sets.isEmpty() && FDatabase->ExecWrite(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                                    .arg(FUpdateTable, sets.join(QStringLiteral(", ")), FKeyField),
+                               params) == 0)
         throw EDatabaseError(QStringLiteral("The record is no longer in table %1; refresh the data").arg(FUpdateTable));
     TMemoryDataSet::InternalPost(record, values);
 }
@@ -222,8 +208,8 @@ void TFbQuery::InternalInsert(int record, const std::vector<QVariant>& values)
         marks << QStringLiteral("?");
         params << row[i];
     }
-    FDatabase->ExecWrite(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(FUpdateTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+    FDatabase->ExecWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(FUpdateTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
         params);
     TMemoryDataSet::InternalInsert(record, row);
 }
@@ -232,8 +218,8 @@ void TFbQuery::InternalDelete(int record)
 {
     CheckConnected();
     const int keyIndex = KeyIndex();
-    FDatabase->ExecWrite(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(FUpdateTable, FKeyField),
-                         {StoredValue(record, keyIndex)});
+    FDatabase->ExecWrite(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(FUpdateTable, FKeyField), {StoredValue(record, keyIndex)});
     TMemoryDataSet::InternalDelete(record);
 }
 

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(curve->Points() == oldPoints && curve->Types() == oldTypes, "a refused value changed the curve");
         } else if (loading) {
             Check(curve->PathPointsProp->GetPropValue(QString()).AsByteArray() == value || value.size() == 4,
-                  "an accepted value is not written back as it came");
+                "an accepted value is not written back as it came");
         }
     }
     (void)accepted;
@@ -123,10 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
     curve->Transform({{0, 0}, 90, (mode & 8) != 0});
-    while (panel.History()->Undo()) {
-    }
-    while (panel.History()->Redo()) {
-    }
+    while (panel.History()->Undo()) {}
+    while (panel.History()->Redo()) {}
     (void)count;
     panel.History()->Clear();
     curve->Free();

@@ -68,8 +68,7 @@ void Load(TFlexPanel& panel, const QByteArray& bytes, int mode)
     TFlexFiler filer(stream);
     try {
         panel.LoadFromFiler(filer, mode);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
 }
 
 // Every pointer the panel keeps names a live object of the panel (ASan
@@ -90,7 +89,7 @@ void CheckPanel(TFlexPanel& panel)
         if (std::find(all.begin(), all.end(), panel.GetSelected(i)) == all.end())
             __builtin_trap();
     for (TFlexControl* c : {static_cast<TFlexControl*>(panel.ActiveLayer()),
-                            static_cast<TFlexControl*>(panel.ActiveScheme()), panel.EditPointControl()})
+             static_cast<TFlexControl*>(panel.ActiveScheme()), panel.EditPointControl()})
         if (c && std::find(all.begin(), all.end(), c) == all.end())
             __builtin_trap();
 }
@@ -169,13 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TFlexPanel again;
     Load(again, Save(copy, true, false), 0);
     CheckPanel(again);
-    const bool plain = std::none_of(settled.begin(), settled.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n';
-    });
+    const bool plain = std::none_of(settled.begin(), settled.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n'; });
     if (plain && Save(again, false, false) != settled) {
         if (getenv("DOCUMENT_LOAD_SHOW"))
             fprintf(stderr, "---- first\n%s\n---- copy\n%s\n", settled.toHex(' ').constData(),
-                    Save(again, false, false).toHex(' ').constData());
+                Save(again, false, false).toHex(' ').constData());
         __builtin_trap();
     }
     for (TFlexPanel* p : {&panel, &watched}) {
@@ -184,8 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 CheckPanel(*p);
             while (p->History()->Redo())
                 CheckPanel(*p);
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
         CheckPanel(*p);
     }
     ExpectSame(Save(panel, false, false), Save(watched, false, false));

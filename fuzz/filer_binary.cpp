@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     try {
         ReadAll(stream, true);
-    } catch (const EReadError&) {
-    }
+    } catch (const EReadError&) {}
 
     stream.SetPosition(0);
     QStringList lines;

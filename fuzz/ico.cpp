@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const TIcoEntry& entry : entries) {
         try {
             ReadIcoImage(bytes, entry);
-        } catch (const EReadError&) {
-        }
+        } catch (const EReadError&) {}
     }
     TIcon icon;
     try {

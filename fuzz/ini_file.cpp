@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString expected = value;
     expected.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     Check(ini.ReadString(QStringLiteral("FUZZ"), QStringLiteral("v"), QString()) == TIniFile::Trimmed(expected),
-          "written value reads back differently");
+        "written value reads back differently");
     Check(Reloaded(ini) == Model(ini), "saved file reads back differently after writes");
     return 0;
 }

@@ -228,7 +228,7 @@ void Exercise(TReader& in, const TPointArray& points, const TPointTypeArray& typ
         Check(GetPathBounds(flatP, flatT, flatBounds), "flattened bounds");
         Check(flatBounds == bounds, "flattened bounds equal");
         Check(PointOnPath(flatP, flatT, hit, nullptr, nullptr, delta, flags & 8, flags & 16) == onPath,
-              "flattened hit test equal");
+            "flattened hit test equal");
     }
     TPointArray fp = points;
     TPointTypeArray ft = types;

@@ -22,7 +22,7 @@ namespace {
 class TInnerProp : public TCustomProp {
     VARNEX_CLASS(TInnerProp, TCustomProp)
 public:
-    TInnerProp()  { SetPropType(ptComplex); }
+    TInnerProp() { SetPropType(ptComplex); }
     const TPublishedProps* Published() const override
     {
         static const TPublishedProps table = [] {
@@ -31,7 +31,9 @@ public:
             p.Kind = pkInteger;
             p.Default = 8000;
             p.Get = [](const TCustomProp& c) { return TVariant::Int64(static_cast<const TInnerProp&>(c).Size); };
-            p.Set = [](TCustomProp& c, const TVariant& v) { static_cast<TInnerProp&>(c).Size = v.AsInt64().value_or(0); };
+            p.Set = [](TCustomProp& c, const TVariant& v) {
+                static_cast<TInnerProp&>(c).Size = v.AsInt64().value_or(0);
+            };
             return TPublishedProps{p};
         }();
         return &table;
@@ -127,8 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
         }
         refs.ResolveAll();
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     for (const bool binary : {false, true}) {
         TMemoryStream out;
         TFlexFiler filer(out);
@@ -147,8 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         canvas.Rectangle(4, 4, 60, 44);
         brush->Transform(90, true);
         picture->Draw(canvas, true, {2, 2, 30, 30}, nullptr, true, 3);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     // An undo record of every property, restored.
     try {
         for (int i = 0; i < list.Count(); ++i) {
@@ -157,7 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (auto* action = dynamic_cast<THistoryStreamAction*>(history.GetAction(history.ActionIndex())))
                 action->Undo(list.GetProp(i));
         }
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

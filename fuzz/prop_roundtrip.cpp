@@ -43,8 +43,7 @@ public:
     const TPublishedProps* Published() const override
     {
         static const TPublishedProps table{PublishField("Caption", pkString, &TOuterProp::Caption),
-                                           PublishField("Data", pkData, &TOuterProp::Data),
-                                           PublishObject("Inner", &TOuterProp::Inner)};
+            PublishField("Data", pkData, &TOuterProp::Data), PublishObject("Inner", &TOuterProp::Inner)};
         return &table;
     }
     QString Caption;
@@ -92,7 +91,7 @@ void Fail(const char* what, bool binary, const QString& was = QString(), const Q
         return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2).toHex().toStdString();
     };
     std::fprintf(stderr, "round trip changed %s (%s form): %s -> %s\n", what, binary ? "binary" : "text",
-                 units(was).c_str(), units(got).c_str());
+        units(was).c_str(), units(got).c_str());
     std::abort();
 }
 

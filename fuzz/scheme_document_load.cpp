@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TVxFlexPanel again;
     if (!Load(again, saved) || !again.LoadReport().IsEmpty()) {
         std::fprintf(stderr, "the saved document does not load whole:\n%s\n%s\n", saved.constData(),
-                     qUtf8Printable(again.LoadReport().Lines().join('\n')));
+            qUtf8Printable(again.LoadReport().Lines().join('\n')));
         std::abort();
     }
     TVirtMashParams params;

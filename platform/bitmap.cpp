@@ -23,8 +23,8 @@ void TBitmap::SetSize(int32_t width, int32_t height)
         int w = std::min(width, FImage.width());
         int h = std::min(height, FImage.height());
         for (int y = 0; y < h; ++y)
-            std::copy_n(reinterpret_cast<const QRgb*>(FImage.constScanLine(y)), w,
-                        reinterpret_cast<QRgb*>(image.scanLine(y)));
+            std::copy_n(
+                reinterpret_cast<const QRgb*>(FImage.constScanLine(y)), w, reinterpret_cast<QRgb*>(image.scanLine(y)));
     }
     FImage = image;
     Changed();

@@ -11,10 +11,7 @@ namespace varnex {
 
 namespace {
 
-[[noreturn]] void Fail(const QString& reason)
-{
-    throw EReadError(QStringLiteral("Invalid bitmap: %1").arg(reason));
-}
+[[noreturn]] void Fail(const QString& reason) { throw EReadError(QStringLiteral("Invalid bitmap: %1").arg(reason)); }
 
 // One channel of a bit-field mask: where it sits and how many bits it has.
 struct TChannel {
@@ -57,10 +54,7 @@ bool Contiguous(uint32_t mask)
 
 } // namespace
 
-bool IsBmp(QByteArrayView data)
-{
-    return data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
-}
+bool IsBmp(QByteArrayView data) { return data.size() >= 2 && data[0] == 'B' && data[1] == 'M'; }
 
 TDibHeader ReadDibHeader(QByteArrayView data, bool heightHolds2)
 {
@@ -95,14 +89,16 @@ TDibHeader ReadDibHeader(QByteArrayView data, bool heightHolds2)
     if (heightHolds2)
         height /= 2;
     switch (h.BitsPerPixel) {
-    case 1: case 4: case 8: case 16: case 24: case 32:
-        break;
-    default:
-        Fail(QStringLiteral("%1 bits per pixel").arg(h.BitsPerPixel));
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
+    default: Fail(QStringLiteral("%1 bits per pixel").arg(h.BitsPerPixel));
     }
     switch (h.Compression) {
-    case BI_RGB:
-        break;
+    case BI_RGB: break;
     case BI_RLE8:
         if (h.BitsPerPixel != 8)
             Fail(QStringLiteral("RLE8 with %1 bits per pixel").arg(h.BitsPerPixel));
@@ -116,8 +112,7 @@ TDibHeader ReadDibHeader(QByteArrayView data, bool heightHolds2)
         if (h.BitsPerPixel != 16 && h.BitsPerPixel != 32)
             Fail(QStringLiteral("bit fields with %1 bits per pixel").arg(h.BitsPerPixel));
         break;
-    default:
-        Fail(QStringLiteral("compression %1").arg(h.Compression));
+    default: Fail(QStringLiteral("compression %1").arg(h.Compression));
     }
     CheckGraphicSize(width, height, "Invalid bitmap");
     h.Width = int32_t(width);
@@ -354,8 +349,7 @@ TBmpImage ReadBmp(QByteArrayView file)
     if (start < int64_t(h.HeaderSize) || start > dib.size())
         start = h.InfoSize;
     QByteArrayView bits = dib.sliced(start);
-    if ((h.Compression == BI_RLE8 || h.Compression == BI_RLE4) && h.ImageSize > 0 &&
-        int64_t(h.ImageSize) < bits.size())
+    if ((h.Compression == BI_RLE8 || h.Compression == BI_RLE4) && h.ImageSize > 0 && int64_t(h.ImageSize) < bits.size())
         bits = bits.first(h.ImageSize);
     TBmpImage result;
     result.Image = ReadDibBits(h, bits);

@@ -38,7 +38,7 @@ struct TDibHeader {
     uint32_t Compression = BI_RGB;
     uint32_t ImageSize = 0;
     uint32_t Masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha (16 and 32 bits)
-    QList<QRgb> Palette;               // the colour table (opaque colours)
+    QList<QRgb> Palette;              // the colour table (opaque colours)
     // Bytes of the header, masks that follow it and the colour table.
     uint32_t InfoSize = 0;
     // Bytes of one uncompressed row, padded to 32 bits.

@@ -326,8 +326,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const QString& text)
         AddText(x, y, text, nullptr, nullptr, 0);
 }
 
-void TCanvas::AddText(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
-                      uint32_t options)
+void TCanvas::AddText(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options)
 {
     if (!FPathOpen) {
         DoTextOut(x, y, text, dx, rect, options);
@@ -347,8 +346,8 @@ void TCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, const QString& t
 
 int32_t TCanvas::DrawText(const QString& text, TRect& rect, uint32_t flags) { return LayoutText(text, rect, flags); }
 
-void TCanvas::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect, const QString& text,
-                         const int32_t* dx)
+void TCanvas::ExtTextOut(
+    int32_t x, int32_t y, uint32_t options, const TRect* rect, const QString& text, const int32_t* dx)
 {
     if (!rect)
         options &= ~(ETO_OPAQUE | ETO_CLIPPED);
@@ -551,10 +550,7 @@ void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& bitmap)
     StretchDraw({x, y, x + bitmap.Width(), y + bitmap.Height()}, bitmap, bitmap.BoundsRect());
 }
 
-void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap)
-{
-    StretchDraw(dest, bitmap, bitmap.BoundsRect());
-}
+void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) { StretchDraw(dest, bitmap, bitmap.BoundsRect()); }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap, const TRect& source)
 {

@@ -51,22 +51,22 @@ enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psCl
 
 // How the pen's colour combines with the pixels under it.
 enum TPenMode : uint8_t {
-    pmBlack,        // 0
-    pmWhite,        // 1
-    pmNop,          // the pixel stays
-    pmNot,          // NOT pixel
-    pmCopy,         // pen (the default)
-    pmNotCopy,      // NOT pen
-    pmMergePenNot,  // pen OR NOT pixel
-    pmMaskPenNot,   // pen AND NOT pixel
-    pmMergeNotPen,  // NOT pen OR pixel
-    pmMaskNotPen,   // NOT pen AND pixel
-    pmMerge,        // pen OR pixel
-    pmNotMerge,     // NOT (pen OR pixel)
-    pmMask,         // pen AND pixel
-    pmNotMask,      // NOT (pen AND pixel)
-    pmXor,          // pen XOR pixel
-    pmNotXor        // NOT (pen XOR pixel)
+    pmBlack,       // 0
+    pmWhite,       // 1
+    pmNop,         // the pixel stays
+    pmNot,         // NOT pixel
+    pmCopy,        // pen (the default)
+    pmNotCopy,     // NOT pen
+    pmMergePenNot, // pen OR NOT pixel
+    pmMaskPenNot,  // pen AND NOT pixel
+    pmMergeNotPen, // NOT pen OR pixel
+    pmMaskNotPen,  // NOT pen AND pixel
+    pmMerge,       // pen OR pixel
+    pmNotMerge,    // NOT (pen OR pixel)
+    pmMask,        // pen AND pixel
+    pmNotMask,     // NOT (pen AND pixel)
+    pmXor,         // pen XOR pixel
+    pmNotXor       // NOT (pen XOR pixel)
 };
 
 enum TPenEndCap : uint8_t { pecFlat, pecSquare, pecRound };
@@ -93,7 +93,16 @@ struct TPen {
 
 // ---------------------------------------------------------------- brush
 
-enum TBrushStyle : uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle : uint8_t {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 struct TBrush {
     TColor Color = clWhite;
@@ -142,13 +151,13 @@ struct TFont {
 
     bool operator==(const TFont& o) const
     {
-        return Name == o.Name && Height == o.Height && Style == o.Style && Pitch == o.Pitch &&
-               Charset == o.Charset && Color == o.Color && Orientation == o.Orientation;
+        return Name == o.Name && Height == o.Height && Style == o.Style && Pitch == o.Pitch && Charset == o.Charset &&
+               Color == o.Color && Orientation == o.Orientation;
     }
 };
 
 struct TTextMetric {
-    int32_t Height = 0;          // ascent + descent
+    int32_t Height = 0; // ascent + descent
     int32_t Ascent = 0;
     int32_t Descent = 0;
     int32_t InternalLeading = 0; // Height - em height
@@ -374,8 +383,7 @@ public:
     // Text with explicit advances: dx[i] pixels from character i to i + 1
     // (nullptr: the font's own advances). ETO_OPAQUE fills the rectangle with
     // the brush colour first; ETO_CLIPPED clips the text to it.
-    void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect, const QString& text,
-                    const int32_t* dx);
+    void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect, const QString& text, const int32_t* dx);
 
     // Extent of one line of text in the current font (no line breaks).
     virtual TSize TextExtent(const QString& text) const = 0;
@@ -471,12 +479,12 @@ protected:
     // nullptr. options: ETO_OPAQUE fills rect with the brush colour first,
     // ETO_CLIPPED clips the text to rect. With OpaqueBackground() the text's
     // own cells are filled with the brush colour.
-    virtual void DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
-                           uint32_t options) = 0;
+    virtual void DoTextOut(
+        int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options) = 0;
     // The source part of the bitmap into dest. maskColor: pixels of that colour
     // are left out (clNone: none). mask: pixels where it is white are left out.
-    virtual void DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
-                                 const TBitmap* mask) = 0;
+    virtual void DoStretchBitmap(
+        const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor, const TBitmap* mask) = 0;
     virtual void DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent) = 0;
     // The pixels under rect as an image (a null image when this canvas cannot
     // be read).

@@ -11,7 +11,10 @@ namespace varnex {
 
 namespace {
 
-bool IsStringType(TFieldType type) { return type == ftString || type == ftWideString || type == ftMemo || type == ftFmtMemo; }
+bool IsStringType(TFieldType type)
+{
+    return type == ftString || type == ftWideString || type == ftMemo || type == ftFmtMemo;
+}
 
 bool IsIntegerType(TFieldType type) { return type == ftSmallint || type == ftInteger || type == ftLargeint; }
 
@@ -46,15 +49,10 @@ int64_t FloatToInteger(double v)
 // TField
 
 TField::TField(TDataSet* dataSet, const TFieldDef& def, int index)
-    : FDataSet(dataSet)
-    , FIndex(index)
-    , FFieldName(def.Name)
-    , FDataType(def.DataType)
-    , FSize(IsStringType(def.DataType) ? def.Size : 0)
-    , FAlignment(IsNumberType(def.DataType) ? taRightJustify : taLeftJustify)
-    , FReadOnly(def.ReadOnly)
-{
-}
+    : FDataSet(dataSet), FIndex(index), FFieldName(def.Name), FDataType(def.DataType),
+      FSize(IsStringType(def.DataType) ? def.Size : 0),
+      FAlignment(IsNumberType(def.DataType) ? taRightJustify : taLeftJustify), FReadOnly(def.ReadOnly)
+{}
 
 int TField::DisplayWidth() const
 {
@@ -62,27 +60,17 @@ int TField::DisplayWidth() const
         return FDisplayWidth;
     switch (FDataType) {
     case ftString:
-    case ftWideString:
-        return FSize > 0 ? FSize : 20;
-    case ftSmallint:
-        return 6;
-    case ftInteger:
-        return 11;
-    case ftLargeint:
-        return 15;
-    case ftBoolean:
-        return 5;
-    case ftDateTime:
-        return 18;
-    default:
-        return 10;
+    case ftWideString: return FSize > 0 ? FSize : 20;
+    case ftSmallint: return 6;
+    case ftInteger: return 11;
+    case ftLargeint: return 15;
+    case ftBoolean: return 5;
+    case ftDateTime: return 18;
+    default: return 10;
     }
 }
 
-QVariant TField::Value() const
-{
-    return FDataSet->RecordValue(FDataSet->FActiveRecord, FIndex);
-}
+QVariant TField::Value() const { return FDataSet->RecordValue(FDataSet->FActiveRecord, FIndex); }
 
 void TField::SetValue(const QVariant& value) { FDataSet->SetFieldValue(this, value); }
 
@@ -115,8 +103,10 @@ QVariant TField::Convert(const QVariant& value) const
             v = value.toLongLong();
         if (FDataType == ftLargeint)
             return QVariant(static_cast<qlonglong>(v));
-        const int64_t lo = FDataType == ftSmallint ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
-        const int64_t hi = FDataType == ftSmallint ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
+        const int64_t lo =
+            FDataType == ftSmallint ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
+        const int64_t hi =
+            FDataType == ftSmallint ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
         if (v < lo || v > hi)
             InvalidInteger(QString::number(v));
         return QVariant(static_cast<int>(v));
@@ -135,8 +125,7 @@ QVariant TField::Convert(const QVariant& value) const
             throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(t));
         }
         return value.toBool();
-    default:
-        return value;
+    default: return value;
     }
 }
 
@@ -147,12 +136,9 @@ QString TField::AsString() const
         return QString();
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return FormatInvariantFloat(v.toDouble());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return v.toString();
+    case QMetaType::Float: return FormatInvariantFloat(v.toDouble());
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
     }
 }
 
@@ -172,13 +158,10 @@ int64_t TField::AsLargeInt() const
     if (!v.isValid() || v.isNull())
         return 0;
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return ParseInteger(v.toString());
+    case QMetaType::QString: return ParseInteger(v.toString());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return FloatToInteger(v.toDouble());
-    default:
-        return v.toLongLong();
+    case QMetaType::Float: return FloatToInteger(v.toDouble());
+    default: return v.toLongLong();
     }
 }
 
@@ -233,10 +216,7 @@ bool TField::IsValidChar(QChar ch) const
     return true;
 }
 
-bool TField::CanModify() const
-{
-    return !FReadOnly && FFieldKind == fkData && FDataSet->CanModify();
-}
+bool TField::CanModify() const { return !FReadOnly && FFieldKind == fkData && FDataSet->CanModify(); }
 
 void TField::FocusControl() { FDataSet->DataEvent(deFocusControl, this); }
 
@@ -299,8 +279,7 @@ void TDataSet::Open()
         FFields.clear();
         try {
             InternalClose();
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
     FActive = true;
@@ -674,10 +653,7 @@ void TDataSource::SetEnabled(bool enabled)
     NotifyLinks(deUpdateState, nullptr);
 }
 
-TDataSetState TDataSource::State() const
-{
-    return FEnabled && FDataSet ? FDataSet->State() : dsInactive;
-}
+TDataSetState TDataSource::State() const { return FEnabled && FDataSet ? FDataSet->State() : dsInactive; }
 
 void TDataSource::NotifyLinks(TDataEvent event, TField* field)
 {
@@ -850,12 +826,8 @@ void TDataLink::DataEvent(TDataEvent event, TField* field)
     if (!FActive)
         return;
     switch (event) {
-    case deFieldChange:
-        RecordChanged(field);
-        break;
-    case deRecordChange:
-        RecordChanged(nullptr);
-        break;
+    case deFieldChange: RecordChanged(field); break;
+    case deRecordChange: RecordChanged(nullptr); break;
     case deDataSetChange:
         UpdateWindow();
         DataSetChanged();
@@ -870,14 +842,9 @@ void TDataLink::DataEvent(TDataEvent event, TField* field)
         UpdateWindow();
         LayoutChanged();
         break;
-    case deUpdateRecord:
-        UpdateRecord();
-        break;
-    case deCheckBrowseMode:
-        CheckBrowseMode();
-        break;
-    default:
-        break;
+    case deUpdateRecord: UpdateRecord(); break;
+    case deCheckBrowseMode: CheckBrowseMode(); break;
+    default: break;
     }
 }
 

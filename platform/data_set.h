@@ -70,22 +70,22 @@ enum TFieldKind { fkData, fkCalculated, fkLookup };
 
 // What a data set tells its data sources and links.
 enum TDataEvent {
-    deFieldChange,      // a field of the current record got a value (info: the field)
-    deRecordChange,     // the current record changed as a whole
-    deDataSetChange,    // records or the current record changed beyond a scroll
-    deDataSetScroll,    // the current record moved by a number of records
-    deLayoutChange,     // the field list changed
-    deUpdateRecord,     // controls are to write their pending edits into the fields
-    deUpdateState,      // opened, closed, or the state changed
-    deCheckBrowseMode,  // the data set is about to leave edit or insert
-    deFocusControl,     // a control is to take the focus for a field (info: the field)
+    deFieldChange,     // a field of the current record got a value (info: the field)
+    deRecordChange,    // the current record changed as a whole
+    deDataSetChange,   // records or the current record changed beyond a scroll
+    deDataSetScroll,   // the current record moved by a number of records
+    deLayoutChange,    // the field list changed
+    deUpdateRecord,    // controls are to write their pending edits into the fields
+    deUpdateState,     // opened, closed, or the state changed
+    deCheckBrowseMode, // the data set is about to leave edit or insert
+    deFocusControl,    // a control is to take the focus for a field (info: the field)
 };
 
 // The description of a field before the data set is opened.
 struct TFieldDef {
     QString Name;
     TFieldType DataType = ftString;
-    int Size = 0;          // characters for string fields, else 0
+    int Size = 0; // characters for string fields, else 0
     bool ReadOnly = false;
 };
 
@@ -202,7 +202,7 @@ public:
     const std::vector<TFieldDef>& FieldDefs() const { return FFieldDefs; }
     int FieldCount() const { return static_cast<int>(FFields.size()); }
     TField* Fields(int index) const;
-    TField* FindField(const QString& name) const; // case-insensitive; null when absent
+    TField* FindField(const QString& name) const;   // case-insensitive; null when absent
     TField* FieldByName(const QString& name) const; // raises EDatabaseError when absent
 
     // Records: the count includes a record being inserted. RecNo counts from 1

@@ -19,10 +19,10 @@ private:
     QByteArray FUtf8;
 };
 
-#define VARNEX_DECLARE_EXCEPTION(Name, Base)                                    \
-    class Name : public Base {                                                 \
-    public:                                                                    \
-        using Base::Base;                                                      \
+#define VARNEX_DECLARE_EXCEPTION(Name, Base)                                                                           \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
     }
 
 // Stream and file errors.

@@ -92,8 +92,7 @@ bool TFileMask::Matches(const QString& name) const
         return lengthOf(head) == n && RunMatchesAt(head, s, 0);
     // The run before the first star at the start, the one after the last star at the end.
     const std::vector<TToken>& tail = FRuns.back();
-    if (lengthOf(head) + lengthOf(tail) > n || !RunMatchesAt(head, s, 0) ||
-        !RunMatchesAt(tail, s, n - lengthOf(tail)))
+    if (lengthOf(head) + lengthOf(tail) > n || !RunMatchesAt(head, s, 0) || !RunMatchesAt(tail, s, n - lengthOf(tail)))
         return false;
     qsizetype from = lengthOf(head);
     const qsizetype to = n - lengthOf(tail);

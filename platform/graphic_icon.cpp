@@ -54,7 +54,8 @@ void TIcon::ReadData(TStream& stream)
     }
     const uint32_t extent = IcoFileExtent(head); // raises on a short or bad directory
     if (int64_t(extent) > left)
-        throw EReadError(QStringLiteral("Invalid icon: %1 bytes announced, %2 left in the stream").arg(extent).arg(left));
+        throw EReadError(
+            QStringLiteral("Invalid icon: %1 bytes announced, %2 left in the stream").arg(extent).arg(left));
     QByteArray file = head;
     file.resize(qsizetype(extent));
     stream.ReadBuffer(file.data() + head.size(), extent - head.size());

@@ -11,10 +11,7 @@ namespace varnex {
 
 namespace {
 
-[[noreturn]] void Fail(const QString& reason)
-{
-    throw EReadError(QStringLiteral("Invalid icon: %1").arg(reason));
-}
+[[noreturn]] void Fail(const QString& reason) { throw EReadError(QStringLiteral("Invalid icon: %1").arg(reason)); }
 
 uint32_t U32BE(QByteArrayView d, int64_t at)
 {

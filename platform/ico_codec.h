@@ -14,7 +14,7 @@ namespace varnex {
 
 // One image of an icon file as its directory and its own header give it.
 struct TIcoEntry {
-    int32_t Width = 0;  // from the image itself, not the one-byte directory field
+    int32_t Width = 0; // from the image itself, not the one-byte directory field
     int32_t Height = 0;
     int BitsPerPixel = 0;
     bool Png = false;

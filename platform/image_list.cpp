@@ -8,8 +8,7 @@ namespace varnex {
 
 TImageList::TImageList(int width, int height, QObject* parent)
     : QObject(parent), FWidth(std::max(0, width)), FHeight(std::max(0, height))
-{
-}
+{}
 
 QPixmap TImageList::Fit(const QPixmap& image) const
 {

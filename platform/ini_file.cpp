@@ -15,10 +15,7 @@ bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 bool IsBlank(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
 
-bool HasLineBreak(const QString& s)
-{
-    return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
-}
+bool HasLineBreak(const QString& s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
 
 } // namespace
 

@@ -54,11 +54,8 @@ extern "C" void JpegEmitMessage(j_common_ptr cinfo, int level)
     case JWRN_HUFF_BAD_CODE:
     case JWRN_MUST_RESYNC:
     case JWRN_NOT_SEQUENTIAL:
-    case JWRN_BOGUS_PROGRESSION:
-        JpegErrorExit(cinfo);
-        break;
-    default:
-        break;
+    case JWRN_BOGUS_PROGRESSION: JpegErrorExit(cinfo); break;
+    default: break;
     }
 }
 
@@ -280,7 +277,8 @@ QByteArray EncodeJpeg(const QImage& source, int quality, bool greyscale)
     std::vector<unsigned char> grey(greyscale ? size_t(image.width()) : 0);
     auto e = std::make_unique<TEncoder>();
     if (!RunEncoder(e.get(), &image, std::clamp(quality, 1, 100), greyscale, grey.data()))
-        throw EWriteError(QStringLiteral("JPEG image cannot be written: %1").arg(QString::fromLatin1(e->Error.Message)));
+        throw EWriteError(
+            QStringLiteral("JPEG image cannot be written: %1").arg(QString::fromLatin1(e->Error.Message)));
     return QByteArray(reinterpret_cast<const char*>(e->Buffer), qsizetype(e->Size));
 }
 

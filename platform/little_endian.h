@@ -8,10 +8,7 @@
 
 namespace varnex {
 
-inline uint16_t LE16(QByteArrayView d, int64_t at)
-{
-    return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8);
-}
+inline uint16_t LE16(QByteArrayView d, int64_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); }
 
 inline uint32_t LE32(QByteArrayView d, int64_t at)
 {

@@ -41,10 +41,7 @@ private:
 #endif
 class [[nodiscard]] TLiveGuard {
 public:
-    explicit TLiveGuard(TLiveTracker& tracker) : FTracker(&tracker), FPrev(tracker.FGuards)
-    {
-        tracker.FGuards = this;
-    }
+    explicit TLiveGuard(TLiveTracker& tracker) : FTracker(&tracker), FPrev(tracker.FGuards) { tracker.FGuards = this; }
     ~TLiveGuard()
     {
         if (FTracker)

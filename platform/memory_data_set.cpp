@@ -28,7 +28,10 @@ void TMemoryDataSet::AppendValues(const QVariant* values, size_t count)
         DataEvent(deDataSetChange);
 }
 
-void TMemoryDataSet::AppendRecord(std::initializer_list<QVariant> values) { AppendValues(values.begin(), values.size()); }
+void TMemoryDataSet::AppendRecord(std::initializer_list<QVariant> values)
+{
+    AppendValues(values.begin(), values.size());
+}
 
 void TMemoryDataSet::AppendRecord(const std::vector<QVariant>& values) { AppendValues(values.data(), values.size()); }
 
@@ -63,17 +66,14 @@ void TMemoryDataSet::SetStoredValues(std::vector<QVariant>&& values)
     FRecords = 0;
 }
 
-void TMemoryDataSet::InternalOpen()
-{
-    FStride = FieldDefs().size();
-}
+void TMemoryDataSet::InternalOpen() { FStride = FieldDefs().size(); }
 
 QVariant TMemoryDataSet::InternalGetValue(int record, int field) const { return StoredValue(record, field); }
 
 void TMemoryDataSet::InternalPost(int record, const std::vector<QVariant>& values)
 {
     std::copy_n(values.begin(), std::min(values.size(), FStride),
-                FValues.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record) * FStride));
+        FValues.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record) * FStride));
 }
 
 void TMemoryDataSet::InternalInsert(int record, const std::vector<QVariant>& values)
@@ -84,8 +84,8 @@ void TMemoryDataSet::InternalInsert(int record, const std::vector<QVariant>& val
     }
     std::vector<QVariant> row(FStride);
     std::copy_n(values.begin(), std::min(values.size(), FStride), row.begin());
-    FValues.insert(FValues.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record) * FStride), row.begin(),
-                   row.end());
+    FValues.insert(
+        FValues.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record) * FStride), row.begin(), row.end());
 }
 
 void TMemoryDataSet::InternalDelete(int record)

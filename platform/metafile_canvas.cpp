@@ -94,8 +94,7 @@ struct TMetafileCanvas::TRecorded {
 
 TMetafileCanvas::TMetafileCanvas(int32_t width, int32_t height)
     : FWidth(std::max(0, width)), FHeight(std::max(0, height)), R(std::make_unique<TRecorded>())
-{
-}
+{}
 
 TMetafileCanvas::~TMetafileCanvas() = default;
 
@@ -150,7 +149,7 @@ void TMetafileCanvas::Include(const TRect& box)
     if (box.Right < box.Left || box.Bottom < box.Top)
         return;
     FBounds = FBounds ? TRect{std::min(FBounds->Left, box.Left), std::min(FBounds->Top, box.Top),
-                              std::max(FBounds->Right, box.Right), std::max(FBounds->Bottom, box.Bottom)}
+                            std::max(FBounds->Right, box.Right), std::max(FBounds->Bottom, box.Bottom)}
                       : box;
 }
 
@@ -269,7 +268,9 @@ void TMetafileCanvas::SyncPen()
             w.U32(0);
             uint32_t cap = PS_ENDCAP_ROUND, join = PS_JOIN_ROUND, kind = style;
             if (pen.Geometric) {
-                cap = pen.EndCap == pecFlat ? PS_ENDCAP_FLAT : pen.EndCap == pecSquare ? PS_ENDCAP_SQUARE : PS_ENDCAP_ROUND;
+                cap = pen.EndCap == pecFlat     ? PS_ENDCAP_FLAT
+                      : pen.EndCap == pecSquare ? PS_ENDCAP_SQUARE
+                                                : PS_ENDCAP_ROUND;
                 join = pen.Join == pjBevel ? PS_JOIN_BEVEL : pen.Join == pjMiter ? PS_JOIN_MITER : PS_JOIN_ROUND;
             } else if (kind != PS_INSIDEFRAME && kind != PS_USERSTYLE) {
                 kind = PS_SOLID;
@@ -611,8 +612,7 @@ void TMetafileCanvas::DoFillRect(const TRect& rect, const TBrush& brush) { DoFil
 void TMetafileCanvas::DoFillRegion(const TRegion& region, const TBrush& brush)
 {
     SyncClip();
-    Emit(brush.HasPattern() ? EMR_CREATEDIBPATTERNBRUSHPT : EMR_CREATEBRUSHINDIRECT,
-         BrushObject(FillBrushSlot, brush));
+    Emit(brush.HasPattern() ? EMR_CREATEDIBPATTERNBRUSHPT : EMR_CREATEBRUSHINDIRECT, BrushObject(FillBrushSlot, brush));
     const QByteArray data = RegionData(region);
     TByteWriter w;
     WriteRect(w, Inclusive(region.GetBox()));
@@ -654,13 +654,14 @@ void TMetafileCanvas::SetPixel(int32_t x, int32_t y, TColor color)
     Include({x, y, x, y});
 }
 
-void TMetafileCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
-                                uint32_t options)
+void TMetafileCanvas::DoTextOut(
+    int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options)
 {
     SyncText();
     // Every advance is written, so that the text is placed the same whatever
     // reads it.
-    const std::vector<int32_t> advances = dx ? std::vector<int32_t>(dx, dx + text.size()) : CharAdvances(QtFont(), text);
+    const std::vector<int32_t> advances =
+        dx ? std::vector<int32_t>(dx, dx + text.size()) : CharAdvances(QtFont(), text);
     int32_t width = 0;
     for (int32_t a : advances)
         width += a;
@@ -726,8 +727,8 @@ void TMetafileCanvas::AlphaRecord(const TRect& dest, const QImage& image, int op
     Include(Inclusive(dest));
 }
 
-void TMetafileCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
-                                      const TBitmap* mask)
+void TMetafileCanvas::DoStretchBitmap(
+    const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor, const TBitmap* mask)
 {
     SyncClip();
     QImage part = bitmap.Image().copy(ToQRect(source));
@@ -799,7 +800,7 @@ void TMetafileCanvas::DoDrawPath(const TFloatPath& path, TPathDraw what)
         if (run.empty())
             return;
         PolyRecord(runKind == PT_BEZIERTO ? EMR_POLYBEZIERTO16 : EMR_POLYLINETO16,
-                   runKind == PT_BEZIERTO ? EMR_POLYBEZIERTO : EMR_POLYLINETO, run.data(), int(run.size()));
+            runKind == PT_BEZIERTO ? EMR_POLYBEZIERTO : EMR_POLYLINETO, run.data(), int(run.size()));
         run.clear();
     };
     for (size_t i = 0; i < n; ++i) {
@@ -832,8 +833,10 @@ void TMetafileCanvas::DoDrawPath(const TFloatPath& path, TPathDraw what)
     for (size_t i = 0; i < n; ++i)
         all.push_back({int32_t(std::lround(path.Points[i].x())), int32_t(std::lround(path.Points[i].y()))});
     WriteRect(w, BoxOf(all.data(), int(all.size())));
-    Emit(what == TPathDraw::Stroke ? EMR_STROKEPATH : what == TPathDraw::Fill ? EMR_FILLPATH : EMR_STROKEANDFILLPATH,
-         w.Bytes);
+    Emit(what == TPathDraw::Stroke ? EMR_STROKEPATH
+         : what == TPathDraw::Fill ? EMR_FILLPATH
+                                   : EMR_STROKEANDFILLPATH,
+        w.Bytes);
     R->Position.reset();
 }
 

@@ -116,7 +116,8 @@ TMetafileInfo ReadEmfInfo(const QByteArray& bytes)
     int64_t mmw = int64_t(fr) - fl + 1, mmh = int64_t(fb) - ft + 1;
     if (fr >= fl && fb >= ft && mmw < (int64_t(1) << 30) && mmh < (int64_t(1) << 30)) {
         const double left = std::round(fl * kx), top = std::round(ft * ky);
-        info.Frame = QRectF(QPointF(left, top), QPointF(std::round((double(fr) + 1) * kx), std::round((double(fb) + 1) * ky)));
+        info.Frame =
+            QRectF(QPointF(left, top), QPointF(std::round((double(fr) + 1) * kx), std::round((double(fb) + 1) * ky)));
     } else if (br >= bl && bb >= bt) {
         // No frame: the bounds of what is drawn.
         info.Frame = QRectF(QPointF(bl, bt), QPointF(double(br) + 1, double(bb) + 1));
@@ -218,7 +219,7 @@ QRect SourceRect(int64_t x, int64_t y, int64_t w, int64_t h)
 {
     constexpr int64_t Far = int64_t(1) << 24;
     return QRect(int(std::clamp(x, -Far, Far)), int(std::clamp(y, -Far, Far)), int(std::clamp<int64_t>(w, 0, Far)),
-                 int(std::clamp<int64_t>(h, 0, Far)));
+        int(std::clamp<int64_t>(h, 0, Far)));
 }
 
 enum class TArc { Arc, ArcTo, Pie, Chord };
@@ -250,9 +251,8 @@ struct TDc {
 
 TPenMode PenModeOfRop2(uint32_t rop)
 {
-    static const TPenMode table[16] = {pmBlack, pmNotMerge, pmMaskNotPen, pmNotCopy, pmMaskPenNot, pmNot,
-                                       pmXor,   pmNotMask,  pmMask,       pmNotXor,  pmNop,        pmMergeNotPen,
-                                       pmCopy,  pmMergePenNot, pmMerge,   pmWhite};
+    static const TPenMode table[16] = {pmBlack, pmNotMerge, pmMaskNotPen, pmNotCopy, pmMaskPenNot, pmNot, pmXor,
+        pmNotMask, pmMask, pmNotXor, pmNop, pmMergeNotPen, pmCopy, pmMergePenNot, pmMerge, pmWhite};
     return rop >= 1 && rop <= 16 ? table[rop - 1] : pmCopy;
 }
 
@@ -293,13 +293,13 @@ TPen MakePen(uint32_t style, int32_t width, TColor color, bool extended, std::ve
 }
 
 TFont MakeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline, bool strikeOut,
-               uint8_t charset, uint8_t pitchAndFamily, const QString& face)
+    uint8_t charset, uint8_t pitchAndFamily, const QString& face)
 {
     TFont font;
     font.Name = face.isEmpty() ? QStringLiteral("Arial") : face;
     font.Height = height == 0 ? -13 : height;
-    font.Style = TFontStyles((weight >= 600 ? fsBold : 0) | (italic ? fsItalic : 0) |
-                             (underline ? fsUnderline : 0) | (strikeOut ? fsStrikeOut : 0));
+    font.Style = TFontStyles((weight >= 600 ? fsBold : 0) | (italic ? fsItalic : 0) | (underline ? fsUnderline : 0) |
+                             (strikeOut ? fsStrikeOut : 0));
     font.Charset = charset;
     switch (pitchAndFamily & 3) {
     case 1: font.Pitch = fpFixed; break;
@@ -330,7 +330,7 @@ public:
         if (area.IsEmpty())
             area = dest;
         Limit = QRectF(QPointF(double(area.Left) - DeviceMargin, double(area.Top) - DeviceMargin),
-                       QPointF(double(area.Right) + DeviceMargin, double(area.Bottom) + DeviceMargin));
+            QPointF(double(area.Right) + DeviceMargin, double(area.Bottom) + DeviceMargin));
         BaseClip = C.GetClipRegion();
         SavedLevel = C.SaveState();
         C.SetPen(TPen());
@@ -376,8 +376,8 @@ public:
         if (Wmf) {
             if (WinSet && FrameRect.width() > 0 && FrameRect.height() > 0) {
                 const double sx = FrameRect.width() / Dc.WinExt.x(), sy = FrameRect.height() / Dc.WinExt.y();
-                page = QTransform(sx, 0, 0, sy, FrameRect.left() - Dc.WinOrg.x() * sx,
-                                  FrameRect.top() - Dc.WinOrg.y() * sy);
+                page = QTransform(
+                    sx, 0, 0, sy, FrameRect.left() - Dc.WinOrg.x() * sx, FrameRect.top() - Dc.WinOrg.y() * sy);
             }
         } else {
             // The origins count in every mapping mode; the extents only in the scalable ones.
@@ -408,7 +408,7 @@ public:
     TPoint Clamped(double x, double y) const
     {
         return {RoundToInt(std::clamp(x, Limit.left(), Limit.right())),
-                RoundToInt(std::clamp(y, Limit.top(), Limit.bottom()))};
+            RoundToInt(std::clamp(y, Limit.top(), Limit.bottom()))};
     }
     TRect MapRect(double l, double t, double r, double b, bool curved = false) const
     {
@@ -448,8 +448,8 @@ public:
     void ApplyText()
     {
         TFont font = Dc.Font;
-        font.Height = std::clamp(RoundToInt(font.Height * std::abs(T.m22() != 0 ? T.m22() : Scale)), -MaxFontHeight,
-                                 MaxFontHeight);
+        font.Height = std::clamp(
+            RoundToInt(font.Height * std::abs(T.m22() != 0 ? T.m22() : Scale)), -MaxFontHeight, MaxFontHeight);
         if (font.Height == 0)
             font.Height = -1;
         font.Color = Dc.TextColor;
@@ -514,15 +514,39 @@ public:
     {
         if (index & STOCK_OBJECT) {
             switch (index & ~STOCK_OBJECT) {
-            case WHITE_BRUSH: Dc.Brush = TBrush(); Dc.Brush.Color = clWhite; break;
-            case LTGRAY_BRUSH: Dc.Brush = TBrush(); Dc.Brush.Color = 0xC0C0C0; break;
-            case GRAY_BRUSH: Dc.Brush = TBrush(); Dc.Brush.Color = 0x808080; break;
-            case DKGRAY_BRUSH: Dc.Brush = TBrush(); Dc.Brush.Color = 0x404040; break;
-            case BLACK_BRUSH: Dc.Brush = TBrush(); Dc.Brush.Color = clBlack; break;
-            case NULL_BRUSH: Dc.Brush = TBrush(); Dc.Brush.Style = bsClear; break;
-            case WHITE_PEN: Dc.Pen = TPen(); Dc.Pen.Color = clWhite; break;
+            case WHITE_BRUSH:
+                Dc.Brush = TBrush();
+                Dc.Brush.Color = clWhite;
+                break;
+            case LTGRAY_BRUSH:
+                Dc.Brush = TBrush();
+                Dc.Brush.Color = 0xC0C0C0;
+                break;
+            case GRAY_BRUSH:
+                Dc.Brush = TBrush();
+                Dc.Brush.Color = 0x808080;
+                break;
+            case DKGRAY_BRUSH:
+                Dc.Brush = TBrush();
+                Dc.Brush.Color = 0x404040;
+                break;
+            case BLACK_BRUSH:
+                Dc.Brush = TBrush();
+                Dc.Brush.Color = clBlack;
+                break;
+            case NULL_BRUSH:
+                Dc.Brush = TBrush();
+                Dc.Brush.Style = bsClear;
+                break;
+            case WHITE_PEN:
+                Dc.Pen = TPen();
+                Dc.Pen.Color = clWhite;
+                break;
             case BLACK_PEN: Dc.Pen = TPen(); break;
-            case NULL_PEN: Dc.Pen = TPen(); Dc.Pen.Style = psClear; break;
+            case NULL_PEN:
+                Dc.Pen = TPen();
+                Dc.Pen.Style = psClear;
+                break;
             default:
                 if ((index & ~STOCK_OBJECT) >= 10 && (index & ~STOCK_OBJECT) <= 17)
                     Dc.Font = TFont();
@@ -635,8 +659,7 @@ public:
         p.addRoundedRect(QRectF(QPointF(l, t), QPointF(r, b)).normalized(), w / 2, h / 2);
         DrawLogicalPath(p, true);
     }
-    void Arc(TArc kind, double l, double t, double r, double b, double xs, double ys, double xe,
-             double ye)
+    void Arc(TArc kind, double l, double t, double r, double b, double xs, double ys, double xe, double ye)
     {
         ApplyDrawing();
         if (Dc.ArcClockwise && kind != TArc::ArcTo) {
@@ -651,7 +674,8 @@ public:
             const QRectF lbox = QRectF(QPointF(l, t), QPointF(r, b)).normalized();
             auto angle = [&](double x, double y) {
                 return std::atan2(-(y - lbox.center().y()) / std::max(1e-9, lbox.height() / 2),
-                                  (x - lbox.center().x()) / std::max(1e-9, lbox.width() / 2)) * 180 / M_PI;
+                           (x - lbox.center().x()) / std::max(1e-9, lbox.width() / 2)) *
+                       180 / M_PI;
             };
             const double a1 = angle(xs, ys);
             double sweep = angle(xe, ye) - a1;
@@ -683,8 +707,8 @@ public:
     }
 
     // ---- text
-    void Text(double x, double y, uint32_t options, const QRectF* rect, const QString& text,
-              const std::vector<double>* dx)
+    void Text(
+        double x, double y, uint32_t options, const QRectF* rect, const QString& text, const std::vector<double>* dx)
     {
         ApplyText();
         const TPoint at = Map(x, y);
@@ -705,7 +729,7 @@ public:
             }
         }
         C.ExtTextOut(at.X, at.Y, options & (ETO_OPAQUE_FLAG | ETO_CLIPPED_FLAG), rect ? &box : nullptr, text,
-                     advances.empty() ? nullptr : advances.data());
+            advances.empty() ? nullptr : advances.data());
     }
 
     // ---- bitmaps
@@ -719,9 +743,9 @@ public:
             return;
         const double sx = double(dest.Width()) / source.width(), sy = double(dest.Height()) / source.height();
         const TRect part{RoundToInt(dest.Left + (inside.left() - source.left()) * sx),
-                         RoundToInt(dest.Top + (inside.top() - source.top()) * sy),
-                         RoundToInt(dest.Left + (inside.left() + inside.width() - source.left()) * sx),
-                         RoundToInt(dest.Top + (inside.top() + inside.height() - source.top()) * sy)};
+            RoundToInt(dest.Top + (inside.top() - source.top()) * sy),
+            RoundToInt(dest.Left + (inside.left() + inside.width() - source.left()) * sx),
+            RoundToInt(dest.Top + (inside.top() + inside.height() - source.top()) * sy)};
         if (part.IsEmpty())
             return;
         const TRect src{inside.left(), inside.top(), inside.left() + inside.width(), inside.top() + inside.height()};
@@ -822,7 +846,10 @@ private:
         TCanvas& C = P.C;
         switch (type) {
         // ---- mapping
-        case EMR_SETMAPMODE: P.Dc.MapMode = r.U32(); P.Recompute(); break;
+        case EMR_SETMAPMODE:
+            P.Dc.MapMode = r.U32();
+            P.Recompute();
+            break;
         case EMR_SETWINDOWEXTEX:
         case EMR_SETVIEWPORTEXTEX: {
             const int32_t x = r.I32(), y = r.I32();
@@ -900,7 +927,8 @@ private:
                     dashes.push_back(std::min<uint32_t>(r.U32(), 1u << 20));
             if (r.Failed())
                 return false;
-            P.Store(index, MakePen(style, int32_t(std::min<uint32_t>(width, 1u << 20)), color, true, std::move(dashes)));
+            P.Store(
+                index, MakePen(style, int32_t(std::min<uint32_t>(width, 1u << 20)), color, true, std::move(dashes)));
             break;
         }
         case EMR_CREATEBRUSHINDIRECT: {
@@ -996,9 +1024,9 @@ private:
             for (int32_t& x : v)
                 x = r.I32();
             const TArc kind = type == EMR_ARC     ? TArc::Arc
-                                           : type == EMR_ARCTO ? TArc::ArcTo
-                                           : type == EMR_PIE   ? TArc::Pie
-                                                               : TArc::Chord;
+                              : type == EMR_ARCTO ? TArc::ArcTo
+                              : type == EMR_PIE   ? TArc::Pie
+                                                  : TArc::Chord;
             P.Arc(kind, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
             break;
         }
@@ -1090,9 +1118,18 @@ private:
         case EMR_CLOSEFIGURE: C.CloseFigure(); break;
         case EMR_ABORTPATH: C.AbortPath(); break;
         case 65 /* EMR_FLATTENPATH */: C.FlattenPath(); break;
-        case EMR_FILLPATH: P.ApplyDrawing(); C.FillPath(); break;
-        case EMR_STROKEPATH: P.ApplyDrawing(); C.StrokePath(); break;
-        case EMR_STROKEANDFILLPATH: P.ApplyDrawing(); C.StrokeAndFillPath(); break;
+        case EMR_FILLPATH:
+            P.ApplyDrawing();
+            C.FillPath();
+            break;
+        case EMR_STROKEPATH:
+            P.ApplyDrawing();
+            C.StrokePath();
+            break;
+        case EMR_STROKEANDFILLPATH:
+            P.ApplyDrawing();
+            C.StrokeAndFillPath();
+            break;
         case EMR_SELECTCLIPPATH: {
             const uint32_t mode = r.U32();
             if (!C.HasPath())
@@ -1197,7 +1234,7 @@ private:
             } else if (P.ValidIndex(brushIndex)) {
                 if (auto* brush = P.At(brushIndex) ? std::get_if<TBrush>(P.At(brushIndex)) : nullptr)
                     C.FrameRegion(region, *brush, std::clamp(RoundToInt(w * P.T.m11()), 1, 4096),
-                                  std::clamp(RoundToInt(h * P.T.m22()), 1, 4096));
+                        std::clamp(RoundToInt(h * P.T.m22()), 1, 4096));
             }
             break;
         }
@@ -1285,13 +1322,11 @@ private:
             if (image.isNull())
                 break;
             // The source rectangle of a bottom-up DIB counts from its bottom row.
-            const bool topDown = TByteReader(r.Data() + offBmi, cbBmi).I32() == 12
-                                     ? false
-                                     : [&] {
-                                           TByteReader h(r.Data() + offBmi, cbBmi);
-                                           h.Skip(8);
-                                           return h.I32() < 0;
-                                       }();
+            const bool topDown = TByteReader(r.Data() + offBmi, cbBmi).I32() == 12 ? false : [&] {
+                TByteReader h(r.Data() + offBmi, cbBmi);
+                h.Skip(8);
+                return h.I32() < 0;
+            }();
             const int64_t top = topDown ? ys : int64_t(image.height()) - ys - cys;
             P.Bitmap(P.MapBox(xd, yd, cxd, cyd), image, SourceRect(xs, top, cxs, cys), false, 100);
             break;
@@ -1425,7 +1460,10 @@ private:
     {
         TCanvas& C = P.C;
         switch (function) {
-        case META_SETMAPMODE: P.Dc.MapMode = r.U16(); P.Recompute(); break;
+        case META_SETMAPMODE:
+            P.Dc.MapMode = r.U16();
+            P.Recompute();
+            break;
         case META_SETWINDOWEXT:
         case META_SETVIEWPORTEXT: {
             const int16_t y = r.I16(), x = r.I16();
@@ -1502,8 +1540,8 @@ private:
                     break;
                 face.append(char(c));
             }
-            P.StoreFree(MakeFont(height, escapement, weight, italic, underline, strike, charset, pitch,
-                                 DecodeAnsi(face, charset)));
+            P.StoreFree(MakeFont(
+                height, escapement, weight, italic, underline, strike, charset, pitch, DecodeAnsi(face, charset)));
             break;
         }
         case META_CREATEREGION: {
@@ -1564,9 +1602,7 @@ private:
         case META_CHORD: {
             const int16_t ye = r.I16(), xe = r.I16(), ys = r.I16(), xs = r.I16();
             const int16_t b = r.I16(), rt = r.I16(), t = r.I16(), l = r.I16();
-            const TArc kind = function == META_ARC   ? TArc::Arc
-                                           : function == META_PIE ? TArc::Pie
-                                                                  : TArc::Chord;
+            const TArc kind = function == META_ARC ? TArc::Arc : function == META_PIE ? TArc::Pie : TArc::Chord;
             P.Arc(kind, l, t, rt, b, xs, ys, xe, ye);
             break;
         }
@@ -1616,7 +1652,8 @@ private:
         case META_INTERSECTCLIPRECT:
         case 0x0415: { // EXCLUDECLIPRECT
             const int16_t b = r.I16(), rt = r.I16(), t = r.I16(), l = r.I16();
-            P.CombineClip(P.MapRegion({TRect{l, t, rt, b}}, P.T), function == META_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
+            P.CombineClip(
+                P.MapRegion({TRect{l, t, rt, b}}, P.T), function == META_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
             break;
         }
         case META_FILLREGION:

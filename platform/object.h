@@ -39,15 +39,15 @@ public:
 inline bool ClassInheritsFrom(TClass cls, TClass base) { return cls && base && cls->InheritsFrom(base); }
 
 // Declares StaticClass()/ClassType() for a class derived (directly) from Parent.
-#define VARNEX_CLASS(Name, Parent)                                                   \
-public:                                                                              \
-    static ::varnex::TClass StaticClass()                                            \
-    {                                                                                \
-        static const ::varnex::TClassInfo info{#Name, Parent::StaticClass()};        \
-        return &info;                                                                \
-    }                                                                                \
-    ::varnex::TClass ClassType() const override { return StaticClass(); }            \
-                                                                                     \
+#define VARNEX_CLASS(Name, Parent)                                                                                     \
+public:                                                                                                                \
+    static ::varnex::TClass StaticClass()                                                                              \
+    {                                                                                                                  \
+        static const ::varnex::TClassInfo info{#Name, Parent::StaticClass()};                                          \
+        return &info;                                                                                                  \
+    }                                                                                                                  \
+    ::varnex::TClass ClassType() const override { return StaticClass(); }                                              \
+                                                                                                                       \
 private:
 
 } // namespace varnex

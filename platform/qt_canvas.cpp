@@ -205,7 +205,6 @@ struct TQtCanvas::TImpl {
         Painter.drawGlyphRun(QPointF(0, 0), run);
         return true;
     }
-
 };
 
 TQtCanvas::TQtCanvas(QImage* image) : F(std::make_unique<TImpl>()), FDevice(image), FImage(image)
@@ -314,8 +313,8 @@ void SetupStroker(QPainterPathStroker& s, const TPen& pen)
         s.setDashPattern(dashes);
         s.setCapStyle(Qt::FlatCap);
         s.setJoinStyle(!pen.Geometric || pen.Join == pjRound ? Qt::RoundJoin
-                       : pen.Join == pjBevel                ? Qt::BevelJoin
-                                                            : Qt::MiterJoin);
+                       : pen.Join == pjBevel                 ? Qt::BevelJoin
+                                                             : Qt::MiterJoin);
         s.setMiterLimit(10);
         return;
     }
@@ -396,8 +395,8 @@ struct TDashWalker {
         t1 = 1;
         const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
         const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {double(a.x()) - Limit.left(), double(Limit.right()) - a.x(),
-                             double(a.y()) - Limit.top(), double(Limit.bottom()) - a.y()};
+        const double q[4] = {double(a.x()) - Limit.left(), double(Limit.right()) - a.x(), double(a.y()) - Limit.top(),
+            double(Limit.bottom()) - a.y()};
         for (int i = 0; i < 4; ++i) {
             if (p[i] == 0) {
                 if (q[i] < 0)
@@ -527,8 +526,8 @@ namespace {
 // without its last pixel, curves cut into pieces short enough that the polygon
 // stays within about a tenth of a pixel of the curve; dash gaps go to off.
 // The corners are rounded to whole pixels; a figure of one point sets nothing.
-void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const QRect& limit,
-                    std::vector<QPoint>& on, std::vector<QPoint>& off)
+void CosmeticPixels(const QPainterPath& path, const QList<qreal>* pattern, const QRect& limit, std::vector<QPoint>& on,
+    std::vector<QPoint>& off)
 {
     TDashWalker walker(pattern, limit);
     QPointF last;      // the figure's last point before rounding
@@ -940,8 +939,7 @@ bool TQtCanvas::DrawRowRing(const std::vector<QPoint>& ring, uint32_t pen, bool 
                     return false;
             for (size_t row = 0; row < rows; ++row)
                 if (count[row] == 2)
-                    d.Span(y0 + int(row), std::min(first[row], second[row]), std::max(first[row], second[row]),
-                           brush);
+                    d.Span(y0 + int(row), std::min(first[row], second[row]), std::max(first[row], second[row]), brush);
         }
     }
     // The outline: an edge between neighbouring pixels sets its first pixel;
@@ -1131,8 +1129,8 @@ inline qreal FloorOf(qreal v)
 // circle, and corner pixels that the chain does not need are left out. The
 // chain goes to outline (its last point is not its first again); quarter and
 // thin are working space.
-void EllipseChain(const QRectF& box, std::vector<QPoint>& quarter, std::vector<QPoint>& thin,
-                  std::vector<QPoint>& outline)
+void EllipseChain(
+    const QRectF& box, std::vector<QPoint>& quarter, std::vector<QPoint>& thin, std::vector<QPoint>& outline)
 {
     const qreal rx = box.width() / 2, ry = box.height() / 2;
     const qreal cx = box.center().x(), cy = box.center().y();
@@ -1553,8 +1551,8 @@ TSize TQtCanvas::TextExtent(const QString& text) const { return FontTextExtent(F
 
 TTextMetric TQtCanvas::GetTextMetrics() const { return FontTextMetrics(F->FontOf(State().Font)); }
 
-void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
-                          uint32_t options)
+void TQtCanvas::DoTextOut(
+    int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options)
 {
     const TFont& tfont = State().Font;
     const QFont& font = F->FontOf(tfont);
@@ -1624,8 +1622,8 @@ void TQtCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32
 
 // ---------------------------------------------------------------- bitmaps
 
-void TQtCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
-                                const TBitmap* mask)
+void TQtCanvas::DoStretchBitmap(
+    const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor, const TBitmap* mask)
 {
     QPainter& p = F->Painter;
     if (!Prepare(false))

@@ -68,10 +68,10 @@ protected:
     void DoFillRegion(const TRegion& region, const TBrush& brush) override;
     void DoInvertRegion(const TRegion& region) override;
     void DoDrawFocusRect(const TRect& rect) override;
-    void DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
-                   uint32_t options) override;
-    void DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
-                         const TBitmap* mask) override;
+    void DoTextOut(
+        int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options) override;
+    void DoStretchBitmap(
+        const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor, const TBitmap* mask) override;
     void DoAlphaBlend(const TRect& dest, const QImage& image, const TRect& source, int opacityPercent) override;
     QImage GrabImage(const TRect& rect) const override;
     void DoDrawPath(const TFloatPath& path, TPathDraw what) override;

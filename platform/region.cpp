@@ -64,8 +64,8 @@ TRegion TRegion::CreateRoundRect(const TRect& rect, int32_t ellipseWidth, int32_
     if (rect.IsEmpty())
         return {};
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect.Left, rect.Top, double(rect.Right) - rect.Left, double(rect.Bottom) - rect.Top), ellipseWidth / 2.0,
-                        ellipseHeight / 2.0);
+    path.addRoundedRect(QRectF(rect.Left, rect.Top, double(rect.Right) - rect.Left, double(rect.Bottom) - rect.Top),
+        ellipseWidth / 2.0, ellipseHeight / 2.0);
     return TRegion(QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill));
 }
 

@@ -113,18 +113,10 @@ TFileStream::TFileStream(const QString& fileName, TFileMode mode) : FFileName(fi
 {
     QIODevice::OpenMode qmode;
     switch (mode) {
-    case TFileMode::fmCreate:
-        qmode = QIODevice::ReadWrite | QIODevice::Truncate;
-        break;
-    case TFileMode::fmOpenRead:
-        qmode = QIODevice::ReadOnly;
-        break;
-    case TFileMode::fmOpenWrite:
-        qmode = QIODevice::WriteOnly | QIODevice::ExistingOnly;
-        break;
-    case TFileMode::fmOpenReadWrite:
-        qmode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
-        break;
+    case TFileMode::fmCreate: qmode = QIODevice::ReadWrite | QIODevice::Truncate; break;
+    case TFileMode::fmOpenRead: qmode = QIODevice::ReadOnly; break;
+    case TFileMode::fmOpenWrite: qmode = QIODevice::WriteOnly | QIODevice::ExistingOnly; break;
+    case TFileMode::fmOpenReadWrite: qmode = QIODevice::ReadWrite | QIODevice::ExistingOnly; break;
     }
     // A stream that writes is unbuffered, so that every write reaches the
     // file at once and a failure (a full disk) is reported by that write, not
@@ -193,26 +185,17 @@ QString WriteFailureCause(int error, const QString& fallback, const QString& fil
     // table of them.
     const char* system = nullptr;
     switch (error) {
-    case ENOSPC:
-        system = "No space left on device";
-        break;
-    case EDQUOT:
-        system = "Disk quota exceeded";
-        break;
-    case EROFS:
-        system = "Read-only file system";
-        break;
+    case ENOSPC: system = "No space left on device"; break;
+    case EDQUOT: system = "Disk quota exceeded"; break;
+    case EROFS: system = "Read-only file system"; break;
     case EACCES:
     case EPERM:
         if (!fileName.isEmpty())
             return RefusedWriteReason(fileName);
         system = "Permission denied";
         break;
-    case EFBIG:
-        system = "File too large";
-        break;
-    default:
-        return fallback.isEmpty() ? QStringLiteral("ошибка записи") : fallback;
+    case EFBIG: system = "File too large"; break;
+    default: return fallback.isEmpty() ? QStringLiteral("ошибка записи") : fallback;
     }
     return RussianReason(QString::fromLatin1(system));
 }
@@ -237,8 +220,8 @@ namespace {
 
 [[noreturn]] void ThrowWriteFailure(const QString& fileName, int error, const QString& reason)
 {
-    throw EWriteError(QStringLiteral("Не удалось записать файл «%1»: %2")
-                          .arg(fileName, WriteFailureCause(error, reason, fileName)));
+    throw EWriteError(
+        QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, WriteFailureCause(error, reason, fileName)));
 }
 
 int HardLinkCount(const QString& path)

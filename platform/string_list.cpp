@@ -248,10 +248,16 @@ QStringList TBasicStringList<TPtr>::ToStringList() const
 }
 
 template <class TPtr>
-void TBasicStringList<TPtr>::LoadFromFile(const QString& fileName) { SetText(DecodeText(ReadFileBytes(fileName))); }
+void TBasicStringList<TPtr>::LoadFromFile(const QString& fileName)
+{
+    SetText(DecodeText(ReadFileBytes(fileName)));
+}
 
 template <class TPtr>
-void TBasicStringList<TPtr>::SaveToFile(const QString& fileName) const { WriteFileBytes(fileName, Text().toUtf8()); }
+void TBasicStringList<TPtr>::SaveToFile(const QString& fileName) const
+{
+    WriteFileBytes(fileName, Text().toUtf8());
+}
 
 template class TBasicStringList<TObject*>;
 template class TBasicStringList<std::unique_ptr<TObject>>;

@@ -52,7 +52,7 @@ void ShowUserMessage(const TUserMessage& message)
         return;
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message.Text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+        QApplication::activeWindow());
     if (!message.Details.isEmpty())
         box.setDetailedText(message.Details);
     box.exec();
@@ -64,7 +64,7 @@ bool TUserFeedback::AskYesNo(const QString& text, const QString& caption, bool y
     if (QuestionHandler())
         return QuestionHandler()(text, title);
     return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                 yesByDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+               yesByDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TUserFeedback::SetBeepHandler(TBeepHandler handler) { BeepHandler() = std::move(handler); }

@@ -87,7 +87,7 @@ const TTranslation OwnReasons[] = {
     {"the picture's size \\((.*) pixels\\) is not one of a page", "размер рисунка (%1 точек) не подходит для страницы"},
     {"the page is too large for a picture \\((.*) pixels\\)", "страница слишком велика для рисунка (%1 точек)"},
     {"the page is too large for a Windows metafile \\((.*) pixels\\)",
-     "страница слишком велика для метафайла (%1 точек)"},
+        "страница слишком велика для метафайла (%1 точек)"},
     {"not enough memory for a picture of (.*) pixels", "не хватает памяти для рисунка %1 точек"},
     {"no format writes \"(.*)\" files", "файлы «%1» не записываются ни в одном формате"},
     // Pictures.
@@ -114,7 +114,7 @@ const TTranslation OwnReasons[] = {
     {"'(.*)' is not a valid integer value", "«%1» не является целым числом"},
     {"'(.*)' is not a valid boolean value", "«%1» не является логическим значением (Да или Нет)"},
     {"'(.*)' is not a valid ID: an ID is a whole number from 1 to (\\d+)",
-     "«%1» не является номером объекта: нужно целое число от 1 до %2"},
+        "«%1» не является номером объекта: нужно целое число от 1 до %2"},
     {"'(.*)' is not a valid hex pair", "«%1» не является шестнадцатеричным числом"},
     {"Could not convert variant of type \\((.*)\\) into type \\((.*)\\)", "значение не того типа"},
     {"Invalid property element: (.*)", "недопустимый элемент значения: %1"},
@@ -124,7 +124,8 @@ const TTranslation OwnReasons[] = {
     {"Point list is too large", "слишком много точек"},
     {"No free id left", "не осталось свободных номеров объектов"},
     {"ID (\\d+) is already held by another object of the document", "номер %1 уже занят другим объектом документа"},
-    {"Can't create control on invisible or disabled layer", "на скрытом или закрытом для правки слое нельзя создать объект"},
+    {"Can't create control on invisible or disabled layer",
+        "на скрытом или закрытом для правки слое нельзя создать объект"},
     {"Can't change buffered picture", "рисунок нельзя изменить"},
     {"Invalid ini section name \"(.*)\"", "недопустимое имя раздела «%1»"},
     {"Invalid ini key name \"(.*)\"", "недопустимое имя ключа «%1»"},
@@ -157,8 +158,8 @@ QString Translate(const QString& text, std::initializer_list<const TTranslation*
             // "%R1": the capture is itself a text of the lower layers.
             if (russian.contains(QLatin1String("%R1"))) {
                 const QString inner = RussianReason(m.captured(1));
-                return russian.replace(QLatin1String("%R1"),
-                                       inner.isEmpty() ? QStringLiteral("неизвестная причина") : inner);
+                return russian.replace(
+                    QLatin1String("%R1"), inner.isEmpty() ? QStringLiteral("неизвестная причина") : inner);
             }
             // One pass: a capture (a file name, a typed value) may hold "%1" itself.
             QString out;
@@ -246,9 +247,8 @@ QString FileFailureReason(const TFileFailure& f, TFileAction action, const QStri
 // program's Russian messages often do) is given as it stands.
 bool NamesFile(const QString& text, const QString& fileName)
 {
-    return !fileName.isEmpty() &&
-           (text.contains(fileName) || text.contains(ShownPath(fileName)) ||
-            text.contains(QFileInfo(fileName).fileName()));
+    return !fileName.isEmpty() && (text.contains(fileName) || text.contains(ShownPath(fileName)) ||
+                                      text.contains(QFileInfo(fileName).fileName()));
 }
 
 // A Russian message of the program's own that ends with the words of a lower
@@ -350,16 +350,14 @@ QString RussianReason(const QString& text)
     }
     const TFileFailure f = ParseFileFailure(trimmed);
     if (f.Kind != TFileFailure::None) {
-        const QString reason = FileFailureReason(f, f.Kind == TFileFailure::Open ? TFileAction::Read
-                                                                                  : TFileAction::Write,
-                                                 f.File);
+        const QString reason =
+            FileFailureReason(f, f.Kind == TFileFailure::Open ? TFileAction::Read : TFileAction::Write, f.File);
         switch (f.Kind) {
         case TFileFailure::Open:
             return QStringLiteral("не удалось открыть файл %1: %2").arg(Quoted(ShownPath(f.File)), reason);
         case TFileFailure::Create:
             return QStringLiteral("не удалось создать файл %1: %2").arg(Quoted(ShownPath(f.File)), reason);
-        default:
-            return QStringLiteral("не удалось записать файл %1: %2").arg(Quoted(ShownPath(f.File)), reason);
+        default: return QStringLiteral("не удалось записать файл %1: %2").arg(Quoted(ShownPath(f.File)), reason);
         }
     }
     return QString();
@@ -372,8 +370,7 @@ TUserMessage ErrorMessage(const QString& text)
         return {text, QString()};
     const TFileFailure f = ParseFileFailure(trimmed);
     if (f.Kind != TFileFailure::None)
-        return FileErrorMessage(f.File, f.Kind == TFileFailure::Open ? TFileAction::Read : TFileAction::Write,
-                                trimmed);
+        return FileErrorMessage(f.File, f.Kind == TFileFailure::Open ? TFileAction::Read : TFileAction::Write, trimmed);
     if (IsRussian(trimmed) && !trimmed.startsWith(QLatin1String("Size matrix")))
         return RussianWithEnding(trimmed);
     const QString russian = RussianReason(trimmed);
@@ -407,8 +404,8 @@ TUserMessage FileErrorMessage(const QString& fileName, TFileAction action, const
             return {QStringLiteral("Не удалось создать файл %1: %2").arg(shown, reason), details};
         return {QStringLiteral("Не удалось %1 файл %2: %3")
                     .arg(action == TFileAction::Read ? QStringLiteral("открыть") : QStringLiteral("записать"), shown,
-                         reason),
-                details};
+                        reason),
+            details};
     }
     QString reason = SystemReason(trimmed);
     if (reason.isEmpty())
@@ -439,9 +436,8 @@ TUserMessage ValueErrorMessage(const QString& property, const QString& value, co
     QString what;
     if (m.hasMatch()) {
         const QString kind = m.captured(2);
-        what = kind == QLatin1String("floating point")
-                   ? QStringLiteral("не является числом")
-               : kind == QLatin1String("integer") ? QStringLiteral("не является целым числом")
+        what = kind == QLatin1String("floating point") ? QStringLiteral("не является числом")
+               : kind == QLatin1String("integer")      ? QStringLiteral("не является целым числом")
                : kind == QLatin1String("boolean") ? QStringLiteral("не является логическим значением (Да или Нет)")
                                                   : QString();
         if (what.isEmpty()) {
@@ -477,21 +473,20 @@ QString DatabaseReason(const QString& engineText)
     if (has({"user name and password are not defined", "password", "login"}))
         return QStringLiteral("не подключена: неверное имя пользователя или пароль");
     if (has({"Unable to complete network request", "Failed to establish a connection", "Connection refused",
-             "Connection timed out", "Network is unreachable", "No route to host", "Connection lost",
-             "connection shutdown", "Error reading data from the connection", "Error writing data to the connection"}))
+            "Connection timed out", "Network is unreachable", "No route to host", "Connection lost",
+            "connection shutdown", "Error reading data from the connection", "Error writing data to the connection"}))
         return QStringLiteral("недоступна: сервер базы данных не отвечает");
     if (has({"lock time-out", "deadlock", "update conflicts", "Device or resource busy", "already opened",
-             "during \"lock\" operation",
-             "Resource temporarily unavailable", "is in use", "database is locked", "lock manager"}))
+            "during \"lock\" operation", "Resource temporarily unavailable", "is in use", "database is locked",
+            "lock manager"}))
         return QStringLiteral("занята другой программой");
     if (has({"No such file or directory", "not found", "does not exist"}))
         return QStringLiteral("не найдена");
-    if (has({"Permission denied", "Operation not permitted", "no permission", "Read-only file system",
-             "read-only"}))
+    if (has({"Permission denied", "Operation not permitted", "no permission", "Read-only file system", "read-only"}))
         return QStringLiteral("недоступна: нет доступа к файлу базы данных");
     if (has({"is not a valid database", "unsupported on-disk structure", "file is not a database",
-             "database file appears corrupt", "wrong page type", "database corrupted", "bad checksum",
-             "page is of wrong type", "corrupt", "File size is less than expected", "during \"read\" operation"}))
+            "database file appears corrupt", "wrong page type", "database corrupted", "bad checksum",
+            "page is of wrong type", "corrupt", "File size is less than expected", "during \"read\" operation"}))
         return QStringLiteral("повреждена или не является базой данных");
     if (has({"shutdown"}))
         return QStringLiteral("закрыта администратором");

@@ -4,9 +4,9 @@ namespace varnex {
 
 int32_t TVariant::VarType() const
 {
-    static constexpr int32_t kCodes[] = {varEmpty,   varNull,     varSmallint, varInteger,  varSingle, varDouble,
-                                         varCurrency, varDate,    varBoolean,  varShortInt, varByte,   varWord,
-                                         varLongWord, varInt64,   varString,   varStringArray, varByteArray};
+    static constexpr int32_t kCodes[] = {varEmpty, varNull, varSmallint, varInteger, varSingle, varDouble, varCurrency,
+        varDate, varBoolean, varShortInt, varByte, varWord, varLongWord, varInt64, varString, varStringArray,
+        varByteArray};
     static_assert(std::size(kCodes) == std::variant_size_v<TStorage>);
     return kCodes[FValue.index()];
 }
@@ -21,10 +21,8 @@ bool TVariant::IsOrdinal() const
     case varByte:
     case varWord:
     case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
+    case varInt64: return true;
+    default: return false;
     }
 }
 

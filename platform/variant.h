@@ -14,21 +14,21 @@ namespace varnex {
 enum : int32_t {
     varEmpty = 0,
     varNull = 1,
-    varSmallint = 2,    // int16_t
-    varInteger = 3,     // int32_t
-    varSingle = 4,      // float
-    varDouble = 5,      // double
-    varCurrency = 6,    // int64_t, the value x 10000
-    varDate = 7,        // double, days since 30.12.1899
-    varBoolean = 11,    // bool
-    varShortInt = 16,   // int8_t
-    varByte = 17,       // uint8_t
-    varWord = 18,       // uint16_t
-    varLongWord = 19,   // uint32_t
-    varInt64 = 20,      // int64_t
-    varString = 256,    // QString
+    varSmallint = 2,      // int16_t
+    varInteger = 3,       // int32_t
+    varSingle = 4,        // float
+    varDouble = 5,        // double
+    varCurrency = 6,      // int64_t, the value x 10000
+    varDate = 7,          // double, days since 30.12.1899
+    varBoolean = 11,      // bool
+    varShortInt = 16,     // int8_t
+    varByte = 17,         // uint8_t
+    varWord = 18,         // uint16_t
+    varLongWord = 19,     // uint32_t
+    varInt64 = 20,        // int64_t
+    varString = 256,      // QString
     varStringArray = 512, // QStringList, indexed from 0
-    varByteArray = 513, // QByteArray, indexed from 0
+    varByteArray = 513,   // QByteArray, indexed from 0
 };
 
 // A typed value as properties hand it to the document stream and take it back:
@@ -72,8 +72,8 @@ public:
     bool IsEmpty() const { return FValue.index() == 0; }
     bool IsNull() const { return std::holds_alternative<TNull>(FValue); }
     bool IsEmptyOrNull() const { return IsEmpty() || IsNull(); }
-    bool IsOrdinal() const;  // an integer kind or Boolean
-    bool IsFloat() const;    // single, double, currency, date
+    bool IsOrdinal() const; // an integer kind or Boolean
+    bool IsFloat() const;   // single, double, currency, date
     bool IsString() const { return std::holds_alternative<QString>(FValue); }
 
     // The value of an integer kind or a Boolean (1/0); empty for any other kind.
@@ -90,7 +90,7 @@ public:
     bool operator==(const TVariant& other) const = default;
 
     using TStorage = std::variant<std::monostate, TNull, int16_t, int32_t, float, double, TCurrency, TDate, bool,
-                                  int8_t, uint8_t, uint16_t, uint32_t, int64_t, QString, QStringList, QByteArray>;
+        int8_t, uint8_t, uint16_t, uint32_t, int64_t, QString, QStringList, QByteArray>;
     const TStorage& Storage() const { return FValue; }
 
 private:

@@ -275,7 +275,9 @@ void TWmfCanvas::SyncPen()
             else if (!pen.Geometric && style != PS_INSIDEFRAME)
                 style = PS_SOLID;
             if (pen.Geometric) {
-                style |= pen.EndCap == pecFlat ? PS_ENDCAP_FLAT : pen.EndCap == pecSquare ? PS_ENDCAP_SQUARE : PS_ENDCAP_ROUND;
+                style |= pen.EndCap == pecFlat     ? PS_ENDCAP_FLAT
+                         : pen.EndCap == pecSquare ? PS_ENDCAP_SQUARE
+                                                   : PS_ENDCAP_ROUND;
                 style |= pen.Join == pjBevel ? PS_JOIN_BEVEL : pen.Join == pjMiter ? PS_JOIN_MITER : PS_JOIN_ROUND;
             }
         } else if (!none && !pen.Dashes.empty()) {
@@ -566,8 +568,8 @@ void TWmfCanvas::SetPixel(int32_t x, int32_t y, TColor color)
     Emit(META_SETPIXEL, w.Bytes);
 }
 
-void TWmfCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect,
-                           uint32_t options)
+void TWmfCanvas::DoTextOut(
+    int32_t x, int32_t y, const QString& text, const int32_t* dx, const TRect* rect, uint32_t options)
 {
     SyncClip();
     SyncFont();
@@ -599,7 +601,8 @@ void TWmfCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int3
         R->TextAlign = State().TextAlign;
     }
     const QByteArray bytes = EncodeAnsi(text, State().Font.Charset);
-    const std::vector<int32_t> advances = dx ? std::vector<int32_t>(dx, dx + text.size()) : CharAdvances(QtFont(), text);
+    const std::vector<int32_t> advances =
+        dx ? std::vector<int32_t>(dx, dx + text.size()) : CharAdvances(QtFont(), text);
     TByteWriter w;
     w.I16(C16(y));
     w.I16(C16(x));
@@ -679,8 +682,8 @@ TRegion OpaqueRegion(const TRect& dest, const QImage& image, const TRect& visibl
 
 } // namespace
 
-void TWmfCanvas::DoStretchBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor,
-                                 const TBitmap* mask)
+void TWmfCanvas::DoStretchBitmap(
+    const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor maskColor, const TBitmap* mask)
 {
     QImage part = bitmap.Image().copy(ToQRect(source));
     if (maskColor == clNone && !mask) {

@@ -308,7 +308,7 @@ void TfmDB::SaveDefaults()
         if (LineKey(FDefaults.Strings(i)) > 0)
             lines.push_back(FDefaults.Strings(i));
     std::stable_sort(lines.begin(), lines.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     TStringList out;
     for (const QString& line : lines)
         out.Add(line);
@@ -343,11 +343,20 @@ int TfmDB::DefaultKey(const QString& Caption) const
 const QStringList& TfmDB::TableNames()
 {
     static const QStringList names = {
-        QStringLiteral("TBLSOURCE"),     QStringLiteral("TBLREAKTOR"),    QStringLiteral("TBLREAKTORDOUBLE"),
-        QStringLiteral("TBLTRANSFORMATOR"), QStringLiteral("TBLTRANS_2"), QStringLiteral("TBLCOMMUTATOR"),
-        QStringLiteral("TBLTRANSCOM"),   QStringLiteral("TBLINVERTOR"),   QStringLiteral("TBLCable"),
-        QStringLiteral("tblDest"),       QStringLiteral("TBLMOTOR"),      QStringLiteral("TBLCONDENSATOR"),
-        QStringLiteral("tblDestTwo"),    QStringLiteral("tblNode"),
+        QStringLiteral("TBLSOURCE"),
+        QStringLiteral("TBLREAKTOR"),
+        QStringLiteral("TBLREAKTORDOUBLE"),
+        QStringLiteral("TBLTRANSFORMATOR"),
+        QStringLiteral("TBLTRANS_2"),
+        QStringLiteral("TBLCOMMUTATOR"),
+        QStringLiteral("TBLTRANSCOM"),
+        QStringLiteral("TBLINVERTOR"),
+        QStringLiteral("TBLCable"),
+        QStringLiteral("tblDest"),
+        QStringLiteral("TBLMOTOR"),
+        QStringLiteral("TBLCONDENSATOR"),
+        QStringLiteral("tblDestTwo"),
+        QStringLiteral("tblNode"),
     };
     return names;
 }

@@ -130,14 +130,14 @@ void TVxShina::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContex
     // The outline of the bar inside its rectangle.
     const int32_t half = stroke / 2;
     const TRect r{paintRect.Left + half, paintRect.Top + half, paintRect.Right - (stroke - half),
-                  paintRect.Bottom - (stroke - half)};
+        paintRect.Bottom - (stroke - half)};
     if (r.Right <= r.Left || r.Bottom <= r.Top) {
         canvas.MoveTo(paintRect.Left, (paintRect.Top + paintRect.Bottom) / 2);
         canvas.LineTo(paintRect.Right, (paintRect.Top + paintRect.Bottom) / 2);
         return;
     }
-    const TPoint outline[] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom},
-                              {r.Left, r.Top}};
+    const TPoint outline[] = {
+        {r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}, {r.Left, r.Top}};
     canvas.Polyline(outline, 5);
 }
 

@@ -76,16 +76,11 @@ QString TVxCable0::GetParamsText() const
 QString TVxCable0::GetParamText(int n) const
 {
     switch (n) {
-    case 0:
-        return LProp->GetDisplayValue();
-    case 1:
-        return NProp->GetDisplayValue();
-    case 2:
-        return BeginProp->GetDisplayValue();
-    case 3:
-        return EndProp->GetDisplayValue();
-    default:
-        return {};
+    case 0: return LProp->GetDisplayValue();
+    case 1: return NProp->GetDisplayValue();
+    case 2: return BeginProp->GetDisplayValue();
+    case 3: return EndProp->GetDisplayValue();
+    default: return {};
     }
 }
 
@@ -95,7 +90,7 @@ bool TVxCable0::CheckParams(TVirtMashParams& Params)
         return true;
     // The least length typing leaves holds for a length from a file as well.
     return CheckAtLeast(LProp, MinCableLength, Params.Errors, MessageID(),
-                        QStringLiteral("e00Не верно указана длина L="), QStringLiteral(" м"));
+        QStringLiteral("e00Не верно указана длина L="), QStringLiteral(" м"));
 }
 
 bool TVxCable0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes)
@@ -155,8 +150,8 @@ void TVxCable0::WriteResults()
 
 void TVxCable0::CheckResults(TVirtMashParams& Params)
 {
-    CheckRatedCurrent(Params.Protections, MessageID(), IProp, IdProp,
-                      QStringLiteral("w00Расчетный ток больше допустимого "));
+    CheckRatedCurrent(
+        Params.Protections, MessageID(), IProp, IdProp, QStringLiteral("w00Расчетный ток больше допустимого "));
 }
 
 void TVxCable::CreateDefaultLabel()

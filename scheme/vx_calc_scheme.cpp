@@ -129,15 +129,15 @@ namespace {
 bool UnreadInputs(TFlexControl* control, TVirtMashParams& Params)
 {
     for (const QString& name : control->UnreadValues())
-        Params.Errors.Add(QStringLiteral("e00Не прочитано из файла значение ") + name,
-                          static_cast<int32_t>(control->GetID()));
+        Params.Errors.Add(
+            QStringLiteral("e00Не прочитано из файла значение ") + name, static_cast<int32_t>(control->GetID()));
     return !control->UnreadValues().isEmpty();
 }
 
 } // namespace
 
-void TVxCalcScheme::BuildElements(TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes,
-                                  TVirtNode* GroundRef)
+void TVxCalcScheme::BuildElements(
+    TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef)
 {
     // Elements first (only those a line is attached to), then the lines, which
     // join the elements' nodes.

@@ -43,8 +43,8 @@ public:
     // IVirtMashScheme
     void ClearElements() override;
     void ForgetRecords() override;
-    void BuildElements(TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes,
-                       TVirtNode* GroundRef) override;
+    void BuildElements(
+        TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override;
     void UpdateBranchTexts() override;
     void SetPointKZResults(IVxPointKZ* Point, double I3, double I2) override;
     QString GetDocumentCaption() const override;

@@ -22,12 +22,9 @@ TPoint TVxLinkPointRule::At(int32_t w, int32_t h) const
 bool TVxClassDescription::IsSecondOrientation(int index) const
 {
     switch (Orientation) {
-    case TVxOrientationKind::TwoWay:
-        return index == 1;
-    case TVxOrientationKind::FourWay:
-        return index == 2 || index == 3;
-    case TVxOrientationKind::None:
-        break;
+    case TVxOrientationKind::TwoWay: return index == 1;
+    case TVxOrientationKind::FourWay: return index == 2 || index == 3;
+    case TVxOrientationKind::None: break;
     }
     return false;
 }

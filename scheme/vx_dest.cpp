@@ -31,7 +31,7 @@ std::vector<TCustomProp*> TVxDestInput::Required() const { return {PNom, UNom, C
 bool TVxDestInput::AnyGiven() const
 {
     for (TPhysProp* p : {static_cast<TPhysProp*>(PNom), static_cast<TPhysProp*>(UNom), static_cast<TPhysProp*>(Cos),
-                         static_cast<TPhysProp*>(Kpd), Kspr})
+             static_cast<TPhysProp*>(Kpd), Kspr})
         if (p->GetValue() != 0)
             return true;
     return false;
@@ -47,14 +47,14 @@ namespace {
 // The rated and starting currents against the rating's calculated current:
 // true (and one error) when either is wrong. The starting current is checked
 // only when the rated one is right.
-bool CheckCurrents(const TVxDestInput& in, TVirtMessageList& errors, int32_t id, const QString& ratedText,
-                   const QString& startText)
+bool CheckCurrents(
+    const TVxDestInput& in, TVirtMessageList& errors, int32_t id, const QString& ratedText, const QString& startText)
 {
     const double calculated = in.CalculatedCurrent();
     if (RelativeDeviation(calculated, in.INom->GetValue()) > 0.7) {
         errors.Add(ratedText + in.INom->GetDisplayValue() + QStringLiteral("     I==") +
                        FormatFloat(QStringLiteral("0.## A"), calculated),
-                   id);
+            id);
         return true;
     }
     const double start = in.IPusk->GetValue();
@@ -166,7 +166,7 @@ bool TVxDest0::CheckParams(TVirtMashParams& Params)
     if (CheckAtMost(Input.Cos, 1, Params.Errors, MessageID(), CosError))
         return true;
     return CheckCurrents(Input, Params.Errors, MessageID(), QStringLiteral("e00Не верно указан номинальный ток Iном="),
-                         QStringLiteral("e00Не верно указан пусковой ток Iпуск < Iном   "));
+        QStringLiteral("e00Не верно указан пусковой ток Iпуск < Iном   "));
 }
 
 void TVxDest0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef)
@@ -260,13 +260,12 @@ bool TVxDestTwo0::CheckParams(TVirtMashParams& Params)
     if (failed)
         return true;
     if (CheckCurrents(Inputs[0], Params.Errors, id,
-                      QStringLiteral("e00Не верно указан номинальный ток первого ввода Iном="),
-                      QStringLiteral("e00Не верно указан пусковой ток превого ввода Iпуск < Iном   ")))
+            QStringLiteral("e00Не верно указан номинальный ток первого ввода Iном="),
+            QStringLiteral("e00Не верно указан пусковой ток превого ввода Iпуск < Iном   ")))
         return true;
-    return SecondInputUsed &&
-           CheckCurrents(Inputs[1], Params.Errors, id,
-                         QStringLiteral("e00Не верно указан номинальный ток второго ввода Iном="),
-                         QStringLiteral("e00Не верно указан пусковой ток второго ввода Iпуск < Iном   "));
+    return SecondInputUsed && CheckCurrents(Inputs[1], Params.Errors, id,
+                                  QStringLiteral("e00Не верно указан номинальный ток второго ввода Iном="),
+                                  QStringLiteral("e00Не верно указан пусковой ток второго ввода Iпуск < Iном   "));
 }
 
 void TVxDestTwo0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef)
@@ -281,8 +280,7 @@ void TVxDestTwo0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes
     if (second) {
         node2 = AddNode(Nodes, 1, nfLoad | nfInput | nfMotorStart);
         SetUpFeedNode(Inputs[1], node2);
-        AddBranch(Branches, 1, node2, GroundRef, bfLoad | bfMotor | bfNoFault,
-                  FeedImpedance(Inputs[1], node2->UNom));
+        AddBranch(Branches, 1, node2, GroundRef, bfLoad | bfMotor | bfNoFault, FeedImpedance(Inputs[1], node2->UNom));
     }
     AttachPointsKZ([node1, node2](int32_t place) { return place == 1 ? node1 : place == 2 ? node2 : nullptr; });
 }
@@ -299,8 +297,8 @@ void TVxDestTwo0::CheckResults(TVirtMashParams& Params)
 {
     CheckFeed(Inputs[0], Params, MessageID(), QStringLiteral("w00Расчетный ток первого ввода больше номинального "));
     if (SecondInputUsed)
-        CheckFeed(Inputs[1], Params, MessageID(),
-                  QStringLiteral("w00Расчетный ток второго ввода больше номинального "));
+        CheckFeed(
+            Inputs[1], Params, MessageID(), QStringLiteral("w00Расчетный ток второго ввода больше номинального "));
 }
 
 int TVxDestTwo0::GetTerminalAt(int32_t X, int32_t)

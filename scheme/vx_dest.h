@@ -23,15 +23,15 @@ TComplex DestImpedance(double pW, double u, double cosf, double etaPercent, doub
 
 // The inputs and results of one feed of a consumer.
 struct TVxDestInput {
-    T_kVt_Prop* PNom = nullptr;          // "P ном"
-    T_V_Prop* UNom = nullptr;            // "U ном"
-    T_A_Prop* INom = nullptr;            // "I ном"
-    T_A_Prop* IPusk = nullptr;           // "I пуск"
-    T_Trigonom_Prop* Cos = nullptr;      // "cos ф"
-    T_pers_Prop* Kpd = nullptr;          // "кпд"
-    TPhysProp* Kspr = nullptr;           // "K спр"
-    T_V_Prop* UIn = nullptr;             // "U вх", result
-    T_A_Prop* I = nullptr;               // "I р", result
+    T_kVt_Prop* PNom = nullptr;     // "P ном"
+    T_V_Prop* UNom = nullptr;       // "U ном"
+    T_A_Prop* INom = nullptr;       // "I ном"
+    T_A_Prop* IPusk = nullptr;      // "I пуск"
+    T_Trigonom_Prop* Cos = nullptr; // "cos ф"
+    T_pers_Prop* Kpd = nullptr;     // "кпд"
+    TPhysProp* Kspr = nullptr;      // "K спр"
+    T_V_Prop* UIn = nullptr;        // "U вх", result
+    T_A_Prop* I = nullptr;          // "I р", result
 
     // The inputs the calculation needs, in the order they are reported.
     std::vector<TCustomProp*> Required() const;

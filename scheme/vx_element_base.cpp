@@ -72,8 +72,8 @@ void TVxElementBase::CreateProperties()
     HideInherited(this);
     GroupProp = AddProp<TGroupProp>(QStringLiteral("Группа"));
     ClassProp = AddProp<TClassProp>(QStringLiteral("Элемент"));
-    for (TPaletteCaptionProp* caption : {static_cast<TPaletteCaptionProp*>(GroupProp),
-                                         static_cast<TPaletteCaptionProp*>(ClassProp)})
+    for (TPaletteCaptionProp* caption :
+        {static_cast<TPaletteCaptionProp*>(GroupProp), static_cast<TPaletteCaptionProp*>(ClassProp)})
         caption->OnGetPaletteCaption = [this](int32_t index, QString& text) {
             text = index == 0 ? GetGroupCaption() : GetCaption();
             return true;
@@ -336,8 +336,8 @@ TVirtNode* TVxElementBase::AddNode(TVirtNodeStore& Nodes, int Index, uint32_t Fl
     return node;
 }
 
-TVirtBranch* TVxElementBase::AddBranch(TVirtBranchStore& Branches, int Index, TVirtNode* Node1, TVirtNode* Node2,
-                                       uint32_t Flags, TComplex Z)
+TVirtBranch* TVxElementBase::AddBranch(
+    TVirtBranchStore& Branches, int Index, TVirtNode* Node1, TVirtNode* Node2, uint32_t Flags, TComplex Z)
 {
     TVirtBranch* branch = Branches.Add(NewVirtBranch(this, Node1, Node2));
     branch->Flags |= Flags;
@@ -367,14 +367,12 @@ std::pair<TVirtNode*, TVirtNode*> TVxElementBase::AddInOutNodes(TVirtNodeStore& 
 {
     TVirtNode* in = AddNode(Nodes, 0, nfInput);
     TVirtNode* out = AddNode(Nodes, 1, OutputFlags);
-    AttachPointsKZ([in, out](int32_t place) {
-        return place == 1 ? in : place == TerminalOutputStep ? out : nullptr;
-    });
+    AttachPointsKZ([in, out](int32_t place) { return place == 1 ? in : place == TerminalOutputStep ? out : nullptr; });
     return {in, out};
 }
 
-void TVxElementBase::BuildSwitchedCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, double UNom,
-                                          bool SwitchedOn)
+void TVxElementBase::BuildSwitchedCircuit(
+    TVirtBranchStore& Branches, TVirtNodeStore& Nodes, double UNom, bool SwitchedOn)
 {
     // The impedance of a switched-on device, ohms.
     constexpr TComplex SwitchOnZ{0.0054, 0.0011};
@@ -454,8 +452,8 @@ void TVxLineBase::CreateProperties()
     HideInherited(this);
     GroupProp = AddProp<TGroupProp>(QStringLiteral("Группа"));
     ClassProp = AddProp<TClassProp>(QStringLiteral("Элемент"));
-    for (TPaletteCaptionProp* caption : {static_cast<TPaletteCaptionProp*>(GroupProp),
-                                         static_cast<TPaletteCaptionProp*>(ClassProp)})
+    for (TPaletteCaptionProp* caption :
+        {static_cast<TPaletteCaptionProp*>(GroupProp), static_cast<TPaletteCaptionProp*>(ClassProp)})
         caption->OnGetPaletteCaption = [this](int32_t index, QString& text) {
             text = index == 0 ? GetGroupCaption() : GetCaption();
             return true;

@@ -34,12 +34,12 @@ inline int32_t OutputCount(uint32_t ports) { return static_cast<int32_t>(ports >
 // operations (palette captions, create cursor, group caption, caption, table
 // name) answered from the class's static ClassGroupCaption, ClassCaption and
 // ClassTableName, the nearest ones up its parents.
-#define VARNEX_VX_ELEMENT(Name, Parent)                                                            \
-    VARNEX_VX_PALETTE_CLASS(Name, Parent)                                                          \
-    QString GetGroupCaption() const override { return Name::ClassGroupCaption(); }                 \
-    QString GetCaption() const override { return Name::ClassCaption(); }                           \
-    QString GetTableName() const override { return Name::ClassTableName(); }                      \
-                                                                                                   \
+#define VARNEX_VX_ELEMENT(Name, Parent)                                                                                \
+    VARNEX_VX_PALETTE_CLASS(Name, Parent)                                                                              \
+    QString GetGroupCaption() const override { return Name::ClassGroupCaption(); }                                     \
+    QString GetCaption() const override { return Name::ClassCaption(); }                                               \
+    QString GetTableName() const override { return Name::ClassTableName(); }                                           \
+                                                                                                                       \
 private:
 
 // What the element and the line bases share: the descriptive properties, the
@@ -135,8 +135,8 @@ protected:
 
     // For the families: a node of the element stored at index (appended to Nodes).
     TVirtNode* AddNode(TVirtNodeStore& Nodes, int Index, uint32_t Flags);
-    TVirtBranch* AddBranch(TVirtBranchStore& Branches, int Index, TVirtNode* Node1, TVirtNode* Node2,
-                           uint32_t Flags, TComplex Z);
+    TVirtBranch* AddBranch(
+        TVirtBranchStore& Branches, int Index, TVirtNode* Node1, TVirtNode* Node2, uint32_t Flags, TComplex Z);
     // Attaches each short-circuit point of the element to the node NodeOfPlace
     // gives for its place (a point whose place gives none stays unattached).
     void AttachPointsKZ(const std::function<TVirtNode*(int32_t Place)>& NodeOfPlace);

@@ -108,8 +108,7 @@ void RegisterElementCursor(const char* className)
         return;
     // The creation point is where the editor's own create cursor has it, in
     // the middle of the cross.
-    TScreenCursors::Set(static_cast<int>(names.size()) + FirstElementCursor,
-                        QCursor(QPixmap::fromImage(image), 8, 8));
+    TScreenCursors::Set(static_cast<int>(names.size()) + FirstElementCursor, QCursor(QPixmap::fromImage(image), 8, 8));
     names.push_back(name);
 }
 

@@ -80,14 +80,13 @@ bool ElementPaletteCaption(int index, const QString& group, const QString& capti
 // cursor and its palette captions from the class's static ClassGroupCaption and
 // ClassCaption, the nearest ones up its parents. Leaves the class's public part
 // open.
-#define VARNEX_VX_PALETTE_CLASS(Name, Parent)                                                      \
-    VARNEX_FLEX_CONTROL(Name, Parent)                                                              \
-public:                                                                                            \
-    static int GetCreateCursor() { return ::varnex::ElementCreateCursor(#Name); }                  \
-    static bool GetPaletteCaption(int index, QString& caption)                                    \
-    {                                                                                              \
-        return ::varnex::ElementPaletteCaption(index, Name::ClassGroupCaption(), Name::ClassCaption(), \
-                                               caption);                                           \
+#define VARNEX_VX_PALETTE_CLASS(Name, Parent)                                                                          \
+    VARNEX_FLEX_CONTROL(Name, Parent)                                                                                  \
+public:                                                                                                                \
+    static int GetCreateCursor() { return ::varnex::ElementCreateCursor(#Name); }                                      \
+    static bool GetPaletteCaption(int index, QString& caption)                                                         \
+    {                                                                                                                  \
+        return ::varnex::ElementPaletteCaption(index, Name::ClassGroupCaption(), Name::ClassCaption(), caption);       \
     }
 
 namespace varnex {

@@ -29,8 +29,8 @@ bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList
     return added;
 }
 
-bool CheckAtLeast(TPhysProp* prop, double low, TVirtMessageList& errors, int32_t elementId, const QString& text,
-                  const QString& unit)
+bool CheckAtLeast(
+    TPhysProp* prop, double low, TVirtMessageList& errors, int32_t elementId, const QString& text, const QString& unit)
 {
     if (prop->GetValue() >= low)
         return false;
@@ -38,8 +38,8 @@ bool CheckAtLeast(TPhysProp* prop, double low, TVirtMessageList& errors, int32_t
     return true;
 }
 
-bool CheckAtMost(TPhysProp* prop, double high, TVirtMessageList& errors, int32_t elementId, const QString& text,
-                 const QString& unit)
+bool CheckAtMost(
+    TPhysProp* prop, double high, TVirtMessageList& errors, int32_t elementId, const QString& text, const QString& unit)
 {
     if (prop->GetValue() <= high)
         return false;
@@ -49,8 +49,8 @@ bool CheckAtMost(TPhysProp* prop, double high, TVirtMessageList& errors, int32_t
 
 void AddLossesError(TVirtMessageList& errors, int32_t elementId, TPhysProp* losses)
 {
-    errors.Add(QStringLiteral("e00Не верно указана мощность активных потерь Pкз=") + losses->GetDisplayValue(),
-               elementId);
+    errors.Add(
+        QStringLiteral("e00Не верно указана мощность активных потерь Pкз=") + losses->GetDisplayValue(), elementId);
 }
 
 bool CheckLossesNotNegative(TPhysProp* losses, TVirtMessageList& errors, int32_t elementId)
@@ -61,8 +61,8 @@ bool CheckLossesNotNegative(TPhysProp* losses, TVirtMessageList& errors, int32_t
     return true;
 }
 
-void CheckRatedCurrent(TVirtMessageList& list, int32_t elementId, TPhysProp* calculated, TPhysProp* rated,
-                       const QString& text)
+void CheckRatedCurrent(
+    TVirtMessageList& list, int32_t elementId, TPhysProp* calculated, TPhysProp* rated, const QString& text)
 {
     if (!calculated || !rated)
         return;
@@ -78,7 +78,7 @@ void CheckSettingCurrent(TVirtMessageList& list, int32_t elementId, TPhysProp* s
     if (calculated->GetValue() > 0 && calculated->ToSI() > setting->ToSI())
         list.Add(QStringLiteral("w00Не верно выбран ток уставки Iуст=") + setting->GetDisplayValue() +
                      QStringLiteral(" <  Iрасч=") + calculated->GetDisplayValue(),
-                 elementId);
+            elementId);
 }
 
 void CheckSensitivity(TVirtMessageList& list, int32_t elementId, TPhysProp* sensitivity, double required)
@@ -89,11 +89,11 @@ void CheckSensitivity(TVirtMessageList& list, int32_t elementId, TPhysProp* sens
     if (value > 0 && required > value)
         list.Add(QStringLiteral("w00Не верно выбран ток уставки Кч=") + sensitivity->GetDisplayValue() +
                      QStringLiteral(" < ") + FormatFloat(QStringLiteral("0.###"), required),
-                 elementId);
+            elementId);
 }
 
 void CheckSupplyVoltage(TVirtMessageList& list, int32_t elementId, TPhysProp* supplied, TPhysProp* nominal,
-                        double upFactor, double downFactor)
+    double upFactor, double downFactor)
 {
     if (!supplied || !nominal)
         return;
@@ -104,11 +104,11 @@ void CheckSupplyVoltage(TVirtMessageList& list, int32_t elementId, TPhysProp* su
     if (u > unom * upFactor)
         list.Add(QStringLiteral("w00Подводимое напряжение выше нормы ") + supplied->GetDisplayValue() +
                      QStringLiteral(" > ") + nominal->GetDisplayValue(),
-                 elementId);
+            elementId);
     if (u < unom * downFactor)
         list.Add(QStringLiteral("w00Подводимое напряжение ниже нормы ") + supplied->GetDisplayValue() +
                      QStringLiteral(" < ") + nominal->GetDisplayValue(),
-                 elementId);
+            elementId);
 }
 
 double SensitivityOf(double zoneMinimum, double setting)

@@ -26,10 +26,10 @@ bool CheckRequiredProps(const std::vector<TCustomProp*>& props, TVirtMessageList
 // text may round it to the bound or to 0) + unit into errors, and true. The
 // bound a typed value is put right to holds for one read from a file this way.
 bool CheckAtLeast(TPhysProp* prop, double low, TVirtMessageList& errors, int32_t elementId, const QString& text,
-                  const QString& unit = QString());
+    const QString& unit = QString());
 // The same for a value above high.
 bool CheckAtMost(TPhysProp* prop, double high, TVirtMessageList& errors, int32_t elementId, const QString& text,
-                 const QString& unit = QString());
+    const QString& unit = QString());
 
 // "e00Не верно указана мощность активных потерь Pкз=" + the losses' display text.
 void AddLossesError(TVirtMessageList& errors, int32_t elementId, TPhysProp* losses);
@@ -41,7 +41,7 @@ bool CheckLossesNotNegative(TPhysProp* losses, TVirtMessageList& errors, int32_t
 // Current above rating: calculated > rated (stored values), calculated > 0.
 // Text + calculated + " > " + rated.
 void CheckRatedCurrent(TVirtMessageList& list, int32_t elementId, TPhysProp* calculated, TPhysProp* rated,
-                       const QString& text = QStringLiteral("w00Расчетный ток больше номинального "));
+    const QString& text = QStringLiteral("w00Расчетный ток больше номинального "));
 
 // Setting below current: the calculated current above the protection setting
 // "I уст", both in SI, the calculated current above 0.
@@ -53,7 +53,7 @@ void CheckSensitivity(TVirtMessageList& list, int32_t elementId, TPhysProp* sens
 // Supply voltage of a consumer (the Losses list): "U вх" above 0 and above
 // "U ном" x upFactor, or below "U ном" x downFactor.
 void CheckSupplyVoltage(TVirtMessageList& list, int32_t elementId, TPhysProp* supplied, TPhysProp* nominal,
-                        double upFactor, double downFactor);
+    double upFactor, double downFactor);
 
 // "K ч": the zone minimum over the stored setting; 0 without a setting above 0
 // or without a zone minimum (none found is -1).

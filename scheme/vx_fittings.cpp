@@ -20,7 +20,7 @@ const QStringList& DirectionItems()
 TPoint At(const TRect& r, int32_t x, int32_t y)
 {
     return {static_cast<int32_t>(r.Left + int64_t(r.Width()) * x / 1000),
-            static_cast<int32_t>(r.Top + int64_t(r.Height()) * y / 1000)};
+        static_cast<int32_t>(r.Top + int64_t(r.Height()) * y / 1000)};
 }
 
 void Line(TCanvas& canvas, TPoint a, TPoint b)
@@ -44,15 +44,9 @@ void Earth(TCanvas& canvas, const TRect& r, int32_t x, int32_t y, int32_t step, 
 void Lead(TCanvas& canvas, const TRect& r, int32_t direction, int32_t x, int32_t y)
 {
     switch (direction) {
-    case adLeft:
-        Line(canvas, At(r, 0, y), At(r, x, y));
-        break;
-    case adRight:
-        Line(canvas, At(r, 1000, y), At(r, x, y));
-        break;
-    default:
-        Line(canvas, At(r, x, 0), At(r, x, y));
-        break;
+    case adLeft: Line(canvas, At(r, 0, y), At(r, x, y)); break;
+    case adRight: Line(canvas, At(r, 1000, y), At(r, x, y)); break;
+    default: Line(canvas, At(r, x, 0), At(r, x, y)); break;
     }
 }
 
@@ -86,7 +80,7 @@ void TVxArmatura::CreateProperties()
     GroupProp = AddProp<TGroupProp>(QStringLiteral("Группа"));
     ClassProp = AddProp<TClassProp>(QStringLiteral("Элемент"));
     for (TPaletteCaptionProp* caption :
-         {static_cast<TPaletteCaptionProp*>(GroupProp), static_cast<TPaletteCaptionProp*>(ClassProp)})
+        {static_cast<TPaletteCaptionProp*>(GroupProp), static_cast<TPaletteCaptionProp*>(ClassProp)})
         caption->OnGetPaletteCaption = [this](int32_t index, QString& text) {
             return ControlClass()->GetPaletteCaption(index, text);
         };

@@ -22,9 +22,9 @@ public:
 enum TArmaturaDirection : int32_t { adNone = 0, adLeft = 1, adRight = 2 };
 
 // Declares a fitting class: its control class, create cursor and palette captions.
-#define VARNEX_VX_FITTING(Name, Parent)                                                            \
-    VARNEX_VX_PALETTE_CLASS(Name, Parent)                                                          \
-                                                                                                   \
+#define VARNEX_VX_FITTING(Name, Parent)                                                                                \
+    VARNEX_VX_PALETTE_CLASS(Name, Parent)                                                                              \
+                                                                                                                       \
 private:
 
 class TVxArmatura : public TVxControlBase {
@@ -33,11 +33,11 @@ public:
     static QString ClassGroupCaption() { return QStringLiteral("Арматура"); }
     static QString ClassCaption() { return {}; }
 
-    TGroupProp* GroupProp = nullptr;             // "Группа"
-    TClassProp* ClassProp = nullptr;             // "Элемент"
-    TStrProp* TypeProp = nullptr;                // "Тип", a plain text
-    TStrProp* DesignationProp = nullptr;         // "Обозначение"
-    TListLabelsProp* LabelsProp = nullptr;       // "Метки"
+    TGroupProp* GroupProp = nullptr;       // "Группа"
+    TClassProp* ClassProp = nullptr;       // "Элемент"
+    TStrProp* TypeProp = nullptr;          // "Тип", a plain text
+    TStrProp* DesignationProp = nullptr;   // "Обозначение"
+    TListLabelsProp* LabelsProp = nullptr; // "Метки"
     // Every fitting has a lead; its last property chooses the side it comes from.
     TArmaturaDirectionProp* DirectionProp = nullptr; // "Направление"
 

@@ -112,9 +112,10 @@ public:
     TVxSelectTool(TVxFlexPanel& panel) : TFlexSelectTool(panel), FPanel(panel) {}
     void MouseDown(TShiftState shift) override
     {
-        auto* label = (shift & (ssDouble | ssShift | ssCtrl)) == 0 && !FPanel.CreatingControlClass()
-                          ? dynamic_cast<TVxLinkTextBase*>(FPanel.MovableLabelAt(FPanel.MousePoint().X, FPanel.MousePoint().Y))
-                          : nullptr;
+        auto* label =
+            (shift & (ssDouble | ssShift | ssCtrl)) == 0 && !FPanel.CreatingControlClass()
+                ? dynamic_cast<TVxLinkTextBase*>(FPanel.MovableLabelAt(FPanel.MousePoint().X, FPanel.MousePoint().Y))
+                : nullptr;
         if (!label) {
             TFlexSelectTool::MouseDown(shift);
             return;
@@ -140,8 +141,7 @@ public:
     explicit TDetachedSelectionHandlers(TFlexPanel& panel)
         : FPanel(panel), FBegin(std::exchange(panel.OnBeginSelectionUpdate, nullptr)),
           FEnd(std::exchange(panel.OnEndSelectionUpdate, nullptr))
-    {
-    }
+    {}
     ~TDetachedSelectionHandlers()
     {
         FPanel.OnBeginSelectionUpdate = std::move(FBegin);
@@ -159,7 +159,8 @@ private:
 // An item of StateBlue included for the scope.
 class TStateBlueItemGuard {
 public:
-    TStateBlueItemGuard(TStateBlue& state, TStateBlueItem item) : FState(state), FItem(item), FWasIn(state.Contains(item))
+    TStateBlueItemGuard(TStateBlue& state, TStateBlueItem item)
+        : FState(state), FItem(item), FWasIn(state.Contains(item))
     {
         FState.Include(item);
     }
@@ -374,8 +375,8 @@ bool SelectableCopy(const TFlexControl* copy) { return !dynamic_cast<const TVxLi
 
 } // namespace
 
-std::vector<TFlexControl*> TVxFlexPanel::DuplicateControls(const std::vector<TFlexControl*>& controls, int32_t dx,
-                                                           int32_t dy)
+std::vector<TFlexControl*> TVxFlexPanel::DuplicateControls(
+    const std::vector<TFlexControl*>& controls, int32_t dx, int32_t dy)
 {
     UnselectAll();
     // Those that cannot be picked (labels) can for the copy; each gets back

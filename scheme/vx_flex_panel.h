@@ -93,8 +93,8 @@ public:
     // The objects are selected alone (those that cannot be picked for the
     // moment) and duplicated; the copies come back unselected, and so is
     // everything else then.
-    std::vector<TFlexControl*> DuplicateControls(const std::vector<TFlexControl*>& controls, int32_t dx,
-                                                 int32_t dy) override;
+    std::vector<TFlexControl*> DuplicateControls(
+        const std::vector<TFlexControl*>& controls, int32_t dx, int32_t dy) override;
     // The handlers of notifications and property changes (OnNotify,
     // OnPropChanged) are taken off for the outermost bracket.
     void BeginBatchEdit() override;

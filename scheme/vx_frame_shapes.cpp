@@ -20,7 +20,7 @@ bool FrameTextPropStored(TFlexControl* control, TCustomProp* pen, TCustomProp* p
 
 // A line's or box's pen is stored once it draws otherwise than when made.
 bool FrameOutlinePropStored(TFlexControl* control, TPenProp* pen, const TFramePen& framePen, TCustomProp* prop,
-                            const QString& subName, bool isStored)
+    const QString& subName, bool isStored)
 {
     if (prop == pen && subName.isEmpty() && framePen.IsFramePen(pen))
         return false;
@@ -40,10 +40,7 @@ void TFrameFont::Init(TFontProp* font)
     FHeight = font->Height();
 }
 
-bool TFrameFont::IsFrameFont(const TFontProp* font) const
-{
-    return font->Font() == FFont && font->Height() == FHeight;
-}
+bool TFrameFont::IsFrameFont(const TFontProp* font) const { return font->Font() == FFont && font->Height() == FHeight; }
 
 // ---------------------------------------------------------------------------
 // TFramePen

@@ -142,8 +142,8 @@ void TVxLabelText::InitControl()
     // size with its stored auto size: fitting it to a text not read yet
     // would lock the size first.
     const THistory* history = Owner() ? Owner()->History() : nullptr;
-    const bool restoring = (Owner() && Owner()->IsLoading()) ||
-                           (history && (history->State() == hsUndo || history->State() == hsRedo));
+    const bool restoring =
+        (Owner() && Owner()->IsLoading()) || (history && (history->State() == hsUndo || history->State() == hsRedo));
     if (!restoring)
         SetAutoSize(true);
     ApplyFont(FontProp, TVxLabelFont{});
@@ -247,7 +247,8 @@ void TVxLabelText::UpdateText()
     QString text;
     TCustomProp* p = LinkedControl() ? LinkedProp() : nullptr;
     if (p) {
-        const QString prefix = ShowNameProp->GetValue() ? TranslatePropName(p->Name()) + QStringLiteral(" = ") : QString();
+        const QString prefix =
+            ShowNameProp->GetValue() ? TranslatePropName(p->Name()) + QStringLiteral(" = ") : QString();
         QString value;
         if (ShowUnitProp->GetValue())
             value = p->GetDisplayValue();
@@ -291,9 +292,9 @@ void TVxLabelText::PropStored(TPropList* props, TCustomProp* prop, const QString
     // A label is selectable only while the panel carries it along.
     if (prop == SelectableProp || prop == TextProp)
         isStored = false;
-    else if (subName.isEmpty() && (prop == DxProp || prop == DyProp || prop == OffsetFixedProp ||
-                                      prop == NumPointProp || prop == ShowNameProp || prop == ShowUnitProp ||
-                                      prop == LinkProp))
+    else if (subName.isEmpty() &&
+             (prop == DxProp || prop == DyProp || prop == OffsetFixedProp || prop == NumPointProp ||
+                 prop == ShowNameProp || prop == ShowUnitProp || prop == LinkProp))
         isStored = true;
 }
 
@@ -595,8 +596,8 @@ void TVxPointKZ::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintCont
     const TColor color = context.Monochrome ? TColor(clBlack) : PenProp->Color();
     const int32_t w = paintRect.Width();
     const int32_t h = paintRect.Height();
-    const TRect arrow{paintRect.Left + pw, paintRect.Top + pw, paintRect.Left + pw + 2 * w / 15,
-        paintRect.Top + pw + 65 * h / 100};
+    const TRect arrow{
+        paintRect.Left + pw, paintRect.Top + pw, paintRect.Left + pw + 2 * w / 15, paintRect.Top + pw + 65 * h / 100};
     const int32_t midX = (arrow.Left + arrow.Right) / 2;
     const int32_t midY = (arrow.Top + arrow.Bottom) / 2;
 

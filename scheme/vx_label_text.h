@@ -72,8 +72,8 @@ protected:
     void NotifyDestroying() override;
 
 private:
-    friend TVxLabelText* CreateLabelText(TFlexControl*, TCustomProp*, int32_t, const TVxLabelFont*, bool, bool, bool,
-        bool, int32_t, int32_t);
+    friend TVxLabelText* CreateLabelText(
+        TFlexControl*, TCustomProp*, int32_t, const TVxLabelFont*, bool, bool, bool, bool, int32_t, int32_t);
     friend void ApplyLabelStyle(TVxLabelText*, int32_t, bool, const TVxLabelFont*, bool, bool, bool);
     // Ties the follow link to the linked object.
     void BindFollow();

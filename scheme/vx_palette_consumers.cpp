@@ -61,8 +61,7 @@ void TVxKondens::CreateProperties()
 
 QString TVxKondens::GetParamsText() const
 {
-    return QStringLiteral("Q=") + QProp->GetDisplayValue() + QStringLiteral("   Uном=") +
-           Input.UNom->GetDisplayValue();
+    return QStringLiteral("Q=") + QProp->GetDisplayValue() + QStringLiteral("   Uном=") + Input.UNom->GetDisplayValue();
 }
 
 QString TVxKondens::GetParamText(int n) const

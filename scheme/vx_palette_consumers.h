@@ -13,20 +13,20 @@ namespace varnex {
 QString PowerText(TPhysProp* prop);
 
 // A consumer of the table with no more than its row.
-#define VARNEX_VX_PLAIN_CONSUMER(Name, Family)                                                               \
-    class Name : public TVxPaletteElement<Name, Family> {                                                    \
-        VARNEX_VX_ELEMENT(Name, Family)                                                                      \
-    protected:                                                                                               \
-        using TVxPaletteElement::TVxPaletteElement;                                                          \
+#define VARNEX_VX_PLAIN_CONSUMER(Name, Family)                                                                         \
+    class Name : public TVxPaletteElement<Name, Family> {                                                              \
+        VARNEX_VX_ELEMENT(Name, Family)                                                                                \
+    protected:                                                                                                         \
+        using TVxPaletteElement::TVxPaletteElement;                                                                    \
     }
 
 // A consumer that shows its rated power ("P ном") in its symbol.
-#define VARNEX_VX_POWER_CONSUMER(Name)                                                                       \
-    class Name : public TVxPaletteElement<Name, TVxDest0> {                                                  \
-        VARNEX_VX_ELEMENT(Name, TVxDest0)                                                                    \
-    protected:                                                                                               \
-        using TVxPaletteElement::TVxPaletteElement;                                                          \
-        void GetSymbolStyle(TVxSymbolStyle& style) override { style.Texts = {PowerText(Input.PNom)}; }       \
+#define VARNEX_VX_POWER_CONSUMER(Name)                                                                                 \
+    class Name : public TVxPaletteElement<Name, TVxDest0> {                                                            \
+        VARNEX_VX_ELEMENT(Name, TVxDest0)                                                                              \
+    protected:                                                                                                         \
+        using TVxPaletteElement::TVxPaletteElement;                                                                    \
+        void GetSymbolStyle(TVxSymbolStyle& style) override { style.Texts = {PowerText(Input.PNom)}; }                 \
     }
 
 VARNEX_VX_PLAIN_CONSUMER(TVxLebManevr, TVxDest0);

@@ -32,7 +32,7 @@ void WithWritable(TCustomProp* prop, F&& set)
 } // namespace
 
 void SetOrientedSize(TFlexControl* element, int32_t w, int32_t h, std::span<const TVxLinkPointRule> oldPoints,
-                     std::span<const TVxLinkPointRule> newPoints)
+    std::span<const TVxLinkPointRule> newPoints)
 {
     TLiveGuard alive(element->LiveTracker());
     // The line ends on the element, by the link point they sit on.

@@ -28,7 +28,7 @@ const TVxClassDescription& RequireClassDescription(const char* className);
 // assignment, and moves every line end that sat on link point k of the old
 // layout (oldPoints at the old size) to link point k of the new one.
 void SetOrientedSize(TFlexControl* element, int32_t w, int32_t h, std::span<const TVxLinkPointRule> oldPoints,
-                     std::span<const TVxLinkPointRule> newPoints);
+    std::span<const TVxLinkPointRule> newPoints);
 
 // Paints the element's symbol into paintRect with its pen at the owner's zoom.
 void PaintElementSymbol(TFlexControl* element, TPenProp* pen, TVxSymbolPaint symbol, TCanvas& canvas,

@@ -51,7 +51,7 @@ int32_t IndexOfPenWidth(int32_t width)
 template <class Base>
 TPenProp* TNoLinkShape<Base>::OutlinePen()
 {
-    if constexpr (requires(Base& b) { b.PenProp; })
+    if constexpr (requires(Base & b) { b.PenProp; })
         return this->PenProp;
     else
         return nullptr;
@@ -73,7 +73,7 @@ void TNoLinkShape<Base>::CreateProperties()
     GroupProp = this->template AddProp<TGroupProp>(QStringLiteral("Группа"));
     ClassProp = this->template AddProp<TClassProp>(QStringLiteral("Элемент"));
     for (TPaletteCaptionProp* caption :
-         {static_cast<TPaletteCaptionProp*>(GroupProp), static_cast<TPaletteCaptionProp*>(ClassProp)})
+        {static_cast<TPaletteCaptionProp*>(GroupProp), static_cast<TPaletteCaptionProp*>(ClassProp)})
         caption->OnGetPaletteCaption = [this](int32_t index, QString& text) {
             return this->ControlClass()->GetPaletteCaption(index, text);
         };

@@ -34,8 +34,8 @@ int32_t IndexOfPenWidth(int32_t width);
 template <class Base>
 class TNoLinkShape : public Base, public IFlexControl {
 public:
-    TGroupProp* GroupProp = nullptr;    // "Группа"
-    TClassProp* ClassProp = nullptr;    // "Элемент"
+    TGroupProp* GroupProp = nullptr; // "Группа"
+    TClassProp* ClassProp = nullptr; // "Элемент"
     // Mirrors of the hidden "Pen" (shapes with an outline only), not stored.
     TPenWidthProp* ThicknessProp = nullptr; // "Толщина"
     TPenStyleProp* LineStyleProp = nullptr; // "Стиль"
@@ -69,15 +69,15 @@ private:
 };
 
 // Declares a primitive class: its control class and its palette captions.
-#define VARNEX_PRIMITIVE(Name, Parent, Caption)                                                    \
-    VARNEX_FLEX_CONTROL(Name, Parent)                                                              \
-public:                                                                                            \
-    static QString ClassCaption() { return QStringLiteral(Caption); }                              \
-    static bool GetPaletteCaption(int index, QString& caption)                                    \
-    {                                                                                              \
-        return ::varnex::PrimitivePaletteCaption(index, Name::ClassCaption(), caption);            \
-    }                                                                                              \
-                                                                                                   \
+#define VARNEX_PRIMITIVE(Name, Parent, Caption)                                                                        \
+    VARNEX_FLEX_CONTROL(Name, Parent)                                                                                  \
+public:                                                                                                                \
+    static QString ClassCaption() { return QStringLiteral(Caption); }                                                  \
+    static bool GetPaletteCaption(int index, QString& caption)                                                         \
+    {                                                                                                                  \
+        return ::varnex::PrimitivePaletteCaption(index, Name::ClassCaption(), caption);                                \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 // Index 0: "Примитивы"; 1: the caption. False for other indexes.
@@ -103,7 +103,7 @@ protected:
     std::vector<TCustomProp*> ShownProps() override
     {
         return {TextProp, AutoSizeProp, FontProp, WordWrapProp, AngleProp, AlignmentProp, AutoScaleFontSizeProp,
-                LayoutProp};
+            LayoutProp};
     }
 };
 

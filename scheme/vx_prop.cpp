@@ -69,11 +69,8 @@ void TPhysProp::FromSI(double value)
     case 0:
     case 3:
     case 6:
-    case 12:
-        SetValue(ScaleByPowerOfTen(value, -FExponent));
-        break;
-    default:
-        break;
+    case 12: SetValue(ScaleByPowerOfTen(value, -FExponent)); break;
+    default: break;
     }
 }
 
@@ -91,7 +88,7 @@ void TPhysProp::SetDisplayValue(const QString& text)
     SetPropValue(QString(), TVariant(*value));
 }
 
-#define VARNEX_PHYS_UNIT_IMPL(Name, Parent, UnitText, Exp)                                                  \
+#define VARNEX_PHYS_UNIT_IMPL(Name, Parent, UnitText, Exp)                                                             \
     Name::Name(bool isResult) : Parent(isResult) { SetUnit(QStringLiteral(UnitText), Exp); }
 
 VARNEX_PHYS_UNIT_IMPL(T_V_Prop, TPhysProp, "В", 0)

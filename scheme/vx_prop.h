@@ -55,29 +55,29 @@ private:
     QString FDisplayPattern;
 };
 
-#define VARNEX_PHYS_UNIT(Name, Parent)                                                                      \
-    class Name : public Parent {                                                                           \
-        VARNEX_CLASS(Name, Parent)                                                                          \
-    public:                                                                                                \
-        explicit Name(bool isResult = false);                                                              \
+#define VARNEX_PHYS_UNIT(Name, Parent)                                                                                 \
+    class Name : public Parent {                                                                                       \
+        VARNEX_CLASS(Name, Parent)                                                                                     \
+    public:                                                                                                            \
+        explicit Name(bool isResult = false);                                                                          \
     }
 
-VARNEX_PHYS_UNIT(T_V_Prop, TPhysProp);       // "В"
-VARNEX_PHYS_UNIT(T_kV_Prop, T_V_Prop);       // "кВ", 3
-VARNEX_PHYS_UNIT(T_A_Prop, TPhysProp);       // "А"
-VARNEX_PHYS_UNIT(T_kA_Prop, T_A_Prop);       // "кА", 3
-VARNEX_PHYS_UNIT(T_Vt_Prop, TPhysProp);      // "Вт"
-VARNEX_PHYS_UNIT(T_kVt_Prop, T_Vt_Prop);     // "кВт", 3
-VARNEX_PHYS_UNIT(T_Var_Prop, TPhysProp);     // "Вар"
-VARNEX_PHYS_UNIT(T_kVar_Prop, T_Var_Prop);   // "кВар", 3
-VARNEX_PHYS_UNIT(T_VA_Prop, TPhysProp);      // "ВА"
-VARNEX_PHYS_UNIT(T_kVA_Prop, T_VA_Prop);     // "кВА", 3
-VARNEX_PHYS_UNIT(T_MVA_Prop, T_VA_Prop);     // "МВА", 6
-VARNEX_PHYS_UNIT(T_pers_Prop, TPhysProp);    // "%"
-VARNEX_PHYS_UNIT(T_Om_Prop, TPhysProp);      // "Ом", shown with "0.###"
-VARNEX_PHYS_UNIT(T_OmM_Prop, TPhysProp);     // "Ом/м", shown with "0.###"
-VARNEX_PHYS_UNIT(T_OmKm_Prop, T_OmM_Prop);   // "Ом/км", -3
-VARNEX_PHYS_UNIT(T_mt_Prop, TPhysProp);      // "м"
+VARNEX_PHYS_UNIT(T_V_Prop, TPhysProp);        // "В"
+VARNEX_PHYS_UNIT(T_kV_Prop, T_V_Prop);        // "кВ", 3
+VARNEX_PHYS_UNIT(T_A_Prop, TPhysProp);        // "А"
+VARNEX_PHYS_UNIT(T_kA_Prop, T_A_Prop);        // "кА", 3
+VARNEX_PHYS_UNIT(T_Vt_Prop, TPhysProp);       // "Вт"
+VARNEX_PHYS_UNIT(T_kVt_Prop, T_Vt_Prop);      // "кВт", 3
+VARNEX_PHYS_UNIT(T_Var_Prop, TPhysProp);      // "Вар"
+VARNEX_PHYS_UNIT(T_kVar_Prop, T_Var_Prop);    // "кВар", 3
+VARNEX_PHYS_UNIT(T_VA_Prop, TPhysProp);       // "ВА"
+VARNEX_PHYS_UNIT(T_kVA_Prop, T_VA_Prop);      // "кВА", 3
+VARNEX_PHYS_UNIT(T_MVA_Prop, T_VA_Prop);      // "МВА", 6
+VARNEX_PHYS_UNIT(T_pers_Prop, TPhysProp);     // "%"
+VARNEX_PHYS_UNIT(T_Om_Prop, TPhysProp);       // "Ом", shown with "0.###"
+VARNEX_PHYS_UNIT(T_OmM_Prop, TPhysProp);      // "Ом/м", shown with "0.###"
+VARNEX_PHYS_UNIT(T_OmKm_Prop, T_OmM_Prop);    // "Ом/км", -3
+VARNEX_PHYS_UNIT(T_mt_Prop, TPhysProp);       // "м"
 VARNEX_PHYS_UNIT(T_Trigonom_Prop, TPhysProp); // no unit
 
 #undef VARNEX_PHYS_UNIT
@@ -93,11 +93,11 @@ public:
     QString GetDisplayValue() override;
 };
 
-#define VARNEX_ENUM_KIND(Name)                                                                              \
-    class Name : public TEnumProp {                                                                        \
-        VARNEX_CLASS(Name, TEnumProp)                                                                       \
-    public:                                                                                                \
-        Name();                                                                                            \
+#define VARNEX_ENUM_KIND(Name)                                                                                         \
+    class Name : public TEnumProp {                                                                                    \
+        VARNEX_CLASS(Name, TEnumProp)                                                                                  \
+    public:                                                                                                            \
+        Name();                                                                                                        \
     }
 
 VARNEX_ENUM_KIND(TMaterialProp);        // copper, aluminium, steel-aluminium
@@ -172,7 +172,7 @@ public:
 // What a line knows about the object linked at one of its ends.
 struct TLinkEndInfo {
     bool Linked = false;
-    QString Name;         // the linked object's name
+    QString Name; // the linked object's name
     bool IsElement = false;
     QString TerminalName; // the element's name for the terminal under the line's end point
 };

@@ -8,10 +8,7 @@ namespace {
 
 // R of a reactor branch: the short-circuit losses over the rated current
 // squared; 1e-6 ohm without a rated current.
-double LossResistance(double lossesW, double ratedA)
-{
-    return ratedA != 0 ? lossesW / (ratedA * ratedA) : 1e-6;
-}
+double LossResistance(double lossesW, double ratedA) { return ratedA != 0 ? lossesW / (ratedA * ratedA) : 1e-6; }
 
 } // namespace
 
@@ -105,10 +102,7 @@ void TVxReaktorDouble0::CreateProperties()
 
 QString TVxReaktorDouble0::GetParamsText() const { return QStringLiteral("U=") + UNomProp->GetDisplayValue(); }
 
-QString TVxReaktorDouble0::GetParamText(int n) const
-{
-    return n == 0 ? UNomProp->GetDisplayValue() : QString();
-}
+QString TVxReaktorDouble0::GetParamText(int n) const { return n == 0 ? UNomProp->GetDisplayValue() : QString(); }
 
 bool TVxReaktorDouble0::CheckParams(TVirtMashParams& Params)
 {
@@ -157,9 +151,9 @@ void TVxReaktorDouble0::WriteResults()
 void TVxReaktorDouble0::CheckResults(TVirtMashParams& Params)
 {
     CheckRatedCurrent(Params.Protections, MessageID(), IProps[1], INomProp,
-                      QStringLiteral("w00Расчетный ток первого вых больше номинального "));
+        QStringLiteral("w00Расчетный ток первого вых больше номинального "));
     CheckRatedCurrent(Params.Protections, MessageID(), IProps[2], INomProp,
-                      QStringLiteral("w00Расчетный ток второго вых больше номинального "));
+        QStringLiteral("w00Расчетный ток второго вых больше номинального "));
 }
 
 TPoint TVxReaktorDouble0::GetLinkPoint(int index)

@@ -20,7 +20,8 @@ QString NextFreeDesignationIn(const TFlexControlOwner* owner, const TFlexControl
     std::set<int64_t> taken;
     std::vector<TFlexControl*> stack;
     if (owner) {
-        for (TFlexControl* root : {static_cast<TFlexControl*>(owner->Schemes()), static_cast<TFlexControl*>(owner->Layers())})
+        for (TFlexControl* root :
+            {static_cast<TFlexControl*>(owner->Schemes()), static_cast<TFlexControl*>(owner->Layers())})
             if (root)
                 stack.push_back(root);
         if (stack.empty())

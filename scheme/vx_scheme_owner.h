@@ -29,8 +29,8 @@ public:
     // object that could not be copied. One step of the history unless a
     // group is open. Objects that cannot be picked are copied too, and their
     // copies cannot be picked either, apart from short-circuit points.
-    virtual std::vector<TFlexControl*> DuplicateControls(const std::vector<TFlexControl*>& controls, int32_t dx,
-                                                         int32_t dy) = 0;
+    virtual std::vector<TFlexControl*> DuplicateControls(
+        const std::vector<TFlexControl*>& controls, int32_t dx, int32_t dy) = 0;
 
     // An edit of many steps by an object (an assembly) begins and ends: the
     // owner's listeners hear of none of the changes in between. Brackets nest.

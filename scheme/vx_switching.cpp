@@ -175,8 +175,8 @@ void TVxTransCom0::InitControl()
 
 QString TVxTransCom0::GetParamsText() const
 {
-    return StateProp->GetDisplayValue() + QStringLiteral("    ") + I2NomProp->GetDisplayValue() +
-           QStringLiteral("/") + IUstProp->GetDisplayValue();
+    return StateProp->GetDisplayValue() + QStringLiteral("    ") + I2NomProp->GetDisplayValue() + QStringLiteral("/") +
+           IUstProp->GetDisplayValue();
 }
 
 QString TVxTransCom0::GetParamText(int n) const

@@ -18,18 +18,18 @@ public:
     static QString ClassGroupCaption() { return QStringLiteral("Коммутаторы"); }
     static QString ClassTableName() { return QStringLiteral("TBLCOMMUTATOR"); }
 
-    T_V_Prop* UNomProp = nullptr;             // "U ном"
-    T_A_Prop* INomProp = nullptr;             // "I ном"
-    T_A_Prop* IUstProp = nullptr;             // "I уст", the protection setting
+    T_V_Prop* UNomProp = nullptr;              // "U ном"
+    T_A_Prop* INomProp = nullptr;              // "I ном"
+    T_A_Prop* IUstProp = nullptr;              // "I уст", the protection setting
     TStateCommutatorProp* StateProp = nullptr; // "Состояние"
-    T_A_Prop* IPredProp = nullptr;            // "I пред" (takes no part in the model)
-    T_V_Prop* UInProp = nullptr;              // "U вх", result
-    T_V_Prop* UOutProp = nullptr;             // "U вых", result
-    T_A_Prop* IProp = nullptr;                // "I р", result
-    T_A_Prop* I3Prop = nullptr;               // "I кз 3ф", result
-    T_A_Prop* I2Prop = nullptr;               // "I кз 2ф", result
-    T_A_Prop* IZoneProp = nullptr;            // "I авар", result
-    TPhysProp* KchProp = nullptr;             // "K ч", result
+    T_A_Prop* IPredProp = nullptr;             // "I пред" (takes no part in the model)
+    T_V_Prop* UInProp = nullptr;               // "U вх", result
+    T_V_Prop* UOutProp = nullptr;              // "U вых", result
+    T_A_Prop* IProp = nullptr;                 // "I р", result
+    T_A_Prop* I3Prop = nullptr;                // "I кз 3ф", result
+    T_A_Prop* I2Prop = nullptr;                // "I кз 2ф", result
+    T_A_Prop* IZoneProp = nullptr;             // "I авар", result
+    TPhysProp* KchProp = nullptr;              // "K ч", result
 
     QString GetParamsText() const override;
     QString GetParamText(int n) const override;

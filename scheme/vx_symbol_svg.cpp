@@ -28,8 +28,7 @@ class TSvgSymbolCanvas : public TCanvas {
 public:
     TSvgSymbolCanvas(QStringList& lines, int32_t scale, int& clipCount)
         : FLines(lines), FScale(std::max(scale, 1)), FClipCount(clipCount)
-    {
-    }
+    {}
 
     TRect DeviceBounds() const override { return {}; }
     TColor GetPixel(int32_t, int32_t) const override { return clNone; }
@@ -58,7 +57,7 @@ protected:
         for (int i = 1; i + 2 < count; i += 3)
             d += QStringLiteral(" C %1 %2 %3 %4 %5 %6")
                      .arg(U(points[i].X), U(points[i].Y), U(points[i + 1].X), U(points[i + 1].Y), U(points[i + 2].X),
-                          U(points[i + 2].Y));
+                         U(points[i + 2].Y));
         Add(QStringLiteral("<path d=\"%1\" fill=\"none\"").arg(d) + Stroke() + QStringLiteral("/>"));
     }
     void DoPolyBezierTo(const TPoint* points, int count) override
@@ -119,8 +118,8 @@ protected:
         else if (kind == TArcKind::Chord)
             d += QStringLiteral(" Z");
         const bool closed = kind == TArcKind::Pie || kind == TArcKind::Chord;
-        Add(QStringLiteral("<path d=\"%1\"").arg(d) + (closed ? Fill() : QStringLiteral(" fill=\"none\"")) +
-            Stroke() + QStringLiteral("/>"));
+        Add(QStringLiteral("<path d=\"%1\"").arg(d) + (closed ? Fill() : QStringLiteral(" fill=\"none\"")) + Stroke() +
+            QStringLiteral("/>"));
     }
     void DoFillRect(const TRect& r, const TBrush& brush) override
     {
@@ -130,8 +129,8 @@ protected:
     void DoFillRegion(const TRegion&, const TBrush&) override {}
     void DoInvertRegion(const TRegion&) override {}
     void DoDrawFocusRect(const TRect&) override {}
-    void DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t*, const TRect* rect,
-                   uint32_t options) override
+    void DoTextOut(
+        int32_t x, int32_t y, const QString& text, const int32_t*, const TRect* rect, uint32_t options) override
     {
         const QFont font = MakeQFont(Font());
         const QFontMetrics metrics(font);
@@ -155,10 +154,11 @@ protected:
                     .arg(id, U(rect->Left), U(rect->Top), U(rect->Width()), U(rect->Height())));
             clip = QStringLiteral(" clip-path=\"url(#%1)\"").arg(id);
         }
-        Add(QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"%3\" font-family=\"%4\" font-size=\"%5\" "
+        Add(
+            QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"%3\" font-family=\"%4\" font-size=\"%5\" "
                            "fill=%6%7>%8</text>")
                 .arg(U(x), U(baseline), anchor, Xml(SvgFontFamily(Font().Name)), D(font.pixelSize() * 100.0 / FScale),
-                     SvgColorStr(Font().Color, true), clip, Xml(text)));
+                    SvgColorStr(Font().Color, true), clip, Xml(text)));
     }
     void DoStretchBitmap(const TRect&, const TBitmap&, const TRect&, TColor, const TBitmap*) override {}
     void DoAlphaBlend(const TRect&, const QImage&, const TRect&, int) override {}

@@ -24,8 +24,8 @@ int32_t BeginSymbolPen(TCanvas& canvas, int32_t width, TColor color)
     return pen.Width / 2;
 }
 
-int32_t BeginSymbolText(TCanvas& canvas, int32_t width, TColor color, uint32_t align, int32_t fontHeight,
-                        const QString& faceName)
+int32_t BeginSymbolText(
+    TCanvas& canvas, int32_t width, TColor color, uint32_t align, int32_t fontHeight, const QString& faceName)
 {
     const int32_t half = BeginSymbolPen(canvas, width, color);
     TFont font;
@@ -166,13 +166,8 @@ void PaintContact(TCanvas& c, const TBox& b, bool on, bool contactor)
 void Tilde(TCanvas& c, int32_t x, int32_t y, int32_t w, int32_t a)
 {
     const int32_t l = x - w / 2;
-    const std::array<TPoint, 7> p{{{l, y},
-                                   {l + w / 6, y - a},
-                                   {l + w / 3, y - a},
-                                   {l + w / 2, y},
-                                   {l + 2 * w / 3, y + a},
-                                   {l + 5 * w / 6, y + a},
-                                   {l + w, y}}};
+    const std::array<TPoint, 7> p{{{l, y}, {l + w / 6, y - a}, {l + w / 3, y - a}, {l + w / 2, y},
+        {l + 2 * w / 3, y + a}, {l + 5 * w / 6, y + a}, {l + w, y}}};
     c.PolyBezier(p.data(), int(p.size()));
 }
 

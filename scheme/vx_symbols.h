@@ -39,7 +39,7 @@ int32_t BeginSymbolPen(TCanvas& canvas, int32_t width, TColor color);
 // (pixels, cell height), weight 400, Russian character set, the alignment
 // (TA_* flags) and the pen's colour for text.
 int32_t BeginSymbolText(TCanvas& canvas, int32_t width, TColor color, uint32_t align, int32_t fontHeight,
-                        const QString& faceName = QStringLiteral("Arial"));
+    const QString& faceName = QStringLiteral("Arial"));
 // Put the canvas's state back as it was before the Begin call.
 void EndSymbolPen(TCanvas& canvas);
 void EndSymbolText(TCanvas& canvas);

@@ -9,14 +9,11 @@ namespace {
 
 int32_t ClampToInt32(int64_t value)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-bool IsPrefixSeparator(QChar c)
-{
-    return c == u' ' || c == u'-' || c == u'.' || c == u'/' || c == QChar(0x2014);
-}
+bool IsPrefixSeparator(QChar c) { return c == u' ' || c == u'-' || c == u'.' || c == u'/' || c == QChar(0x2014); }
 
 } // namespace
 

@@ -61,7 +61,8 @@ TRect64 Inflate(const TRect64& r, int64_t d) { return {r.Left - d, r.Top - d, r.
 // Rectangles meet when their common part has an area (touching ones do not).
 bool Intersects(const TRect64& a, const TRect64& b)
 {
-    return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+    return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
+           std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
 }
 
 TLinkSides LinkSides(TPoint64 p, const TRect64& r)
@@ -247,12 +248,8 @@ private:
             Emit(f, {{m, pa.Y}, {m, pb.Y}});
             return true;
         }
-        case 3:
-            Case3(f);
-            return true;
-        case 4:
-            Case4(f);
-            return true;
+        case 3: Case3(f); return true;
+        case 4: Case4(f); return true;
         }
         return false;
     }
@@ -322,7 +319,7 @@ private:
             return;
         }
         const TRect64 u{std::min(ra.Left, rb.Left), std::min(ra.Top, rb.Top), std::max(ra.Right, rb.Right),
-                        std::max(ra.Bottom, rb.Bottom)};
+            std::max(ra.Bottom, rb.Bottom)};
         const int64_t gap = Prm.MinimalGap;
         const bool aAtEdge = rightA ? u.Right - pa.X == gap : pa.X - u.Left == gap;
         const bool bAtEdge = rightB ? u.Right - pb.X == gap : pb.X - u.Left == gap;
@@ -336,8 +333,10 @@ private:
         const int64_t e1 = pb.Y < pa.Y ? u.Top : u.Bottom;
         const int64_t ux2 = rightB ? u.Right : u.Left;
         const int64_t e2 = pa.Y < pb.Y ? u.Top : u.Bottom;
-        const int64_t len1 = std::llabs(pa.X - ux1) + std::llabs(pa.Y - e1) + std::llabs(ux1 - x2) + std::llabs(e1 - pb.Y);
-        const int64_t len2 = std::llabs(pa.Y - e2) + std::llabs(x1 - ux2) + std::llabs(e2 - pb.Y) + std::llabs(pb.X - ux2);
+        const int64_t len1 =
+            std::llabs(pa.X - ux1) + std::llabs(pa.Y - e1) + std::llabs(ux1 - x2) + std::llabs(e1 - pb.Y);
+        const int64_t len2 =
+            std::llabs(pa.Y - e2) + std::llabs(x1 - ux2) + std::llabs(e2 - pb.Y) + std::llabs(pb.X - ux2);
         if (len1 < len2)
             Emit(f, {{ux1, pa.Y}, {ux1, e1}, {x2, e1}, {x2, pb.Y}});
         else

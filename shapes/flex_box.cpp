@@ -190,8 +190,8 @@ TFlexControl* TFlexBox::CreateCurveControl()
     const int32_t h = GetHeight();
     const int32_t roundness = GetRoundness();
     if (roundness == 0)
-        return CreateShapeCurve(this, *BrushProp, *PenProp, {{0, 0}, {w, 0}, {w, h}, {0, h}},
-                                {ptNode, ptNode, ptNode, ptEndNodeClose});
+        return CreateShapeCurve(
+            this, *BrushProp, *PenProp, {{0, 0}, {w, 0}, {w, h}, {0, h}}, {ptNode, ptNode, ptNode, ptEndNodeClose});
     // Each corner a Bezier whose control points lie k from the corner along its
     // edges. Corners rounder than a side is long meet in its middle, as the
     // box is drawn.
@@ -201,11 +201,10 @@ TFlexControl* TFlexBox::CreateCurveControl()
     const int32_t ry = dy / 2;
     const int32_t kx = int32_t(Round(dx * 0.44771525017 / 2));
     const int32_t ky = int32_t(Round(dy * 0.44771525017 / 2));
-    const TPointArray points{{rx, 0},     {w - rx, 0}, {w - kx, 0}, {w, ky}, {w, ry},      {w, h - ry},
-                             {w, h - ky}, {w - kx, h}, {w - rx, h}, {rx, h}, {kx, h},      {0, h - ky},
-                             {0, h - ry}, {0, ry},     {0, ky},     {kx, 0}};
-    const TPointTypeArray types{ptNode, ptNode,    ptControl, ptControl, ptNode, ptNode,    ptControl, ptControl,
-                                ptNode, ptNode,    ptControl, ptControl, ptNode, ptEndNodeClose, ptControl, ptControl};
+    const TPointArray points{{rx, 0}, {w - rx, 0}, {w - kx, 0}, {w, ky}, {w, ry}, {w, h - ry}, {w, h - ky}, {w - kx, h},
+        {w - rx, h}, {rx, h}, {kx, h}, {0, h - ky}, {0, h - ry}, {0, ry}, {0, ky}, {kx, 0}};
+    const TPointTypeArray types{ptNode, ptNode, ptControl, ptControl, ptNode, ptNode, ptControl, ptControl, ptNode,
+        ptNode, ptControl, ptControl, ptNode, ptEndNodeClose, ptControl, ptControl};
     return CreateShapeCurve(this, *BrushProp, *PenProp, points, types);
 }
 

@@ -348,8 +348,8 @@ void TFlexConnector::PropChanged(TPropList* props, TCustomProp* prop)
         // An end the user drops onto a link point lays the route out between
         // the objects (a link restored by loading or pasting keeps its route).
         auto* link = static_cast<TLinkPointProp*>(prop);
-        if (link->LinkedControl() && Owner() && Owner()->InGesture() && GetRerouteMode() != rmNever &&
-            !FLinkUpdating && FLinkUpdateCounter == 0 && GetPointCount() >= 2)
+        if (link->LinkedControl() && Owner() && Owner()->InGesture() && GetRerouteMode() != rmNever && !FLinkUpdating &&
+            FLinkUpdateCounter == 0 && GetPointCount() >= 2)
             Reroute();
     }
 }
@@ -417,8 +417,8 @@ void TFlexConnector::GetEditPointGuide(const TPoint& point, TFlexEditPointGuide&
     }
 }
 
-bool TFlexConnector::MoveEditPoint(int index, const TPoint& delta, bool symmetric, bool smooth,
-                                   const std::vector<bool>& selected)
+bool TFlexConnector::MoveEditPoint(
+    int index, const TPoint& delta, bool symmetric, bool smooth, const std::vector<bool>& selected)
 {
     const int count = GetPointCount();
     if (count < 2 || index < 0 || !GetOrtogonal())

@@ -44,8 +44,8 @@ public:
     void UpdateRoute() override;
     void GetEndPointInfo(TFlexEndPointInfo& info) override;
     void GetEditPointGuide(const TPoint& point, TFlexEditPointGuide& guide) override;
-    bool MoveEditPoint(int index, const TPoint& delta, bool symmetric, bool smooth,
-                       const std::vector<bool>& selected) override;
+    bool MoveEditPoint(
+        int index, const TPoint& delta, bool symmetric, bool smooth, const std::vector<bool>& selected) override;
     bool MoveSegmentPoint(int index1, int index2, double t, const TPoint& delta) override;
     void DoNotify(TFlexNotify notify) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;

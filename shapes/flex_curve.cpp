@@ -47,14 +47,14 @@ int32_t RoundToInt(double v)
     if (!(v == v))
         return 0;
     v = std::clamp(v, static_cast<double>(std::numeric_limits<int32_t>::min()),
-                   static_cast<double>(std::numeric_limits<int32_t>::max()));
+        static_cast<double>(std::numeric_limits<int32_t>::max()));
     return static_cast<int32_t>(Round(v));
 }
 
 int32_t ClampToInt(int64_t v)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -134,8 +134,8 @@ bool TFlexCurve::DecodePathPoints(const QByteArray& data, TPointArray& points, T
     TPointArray p(static_cast<size_t>(count));
     TPointTypeArray t(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
-        p[static_cast<size_t>(i)] = {static_cast<int32_t>(LE32(data, 4 + 8 * i)),
-                                     static_cast<int32_t>(LE32(data, 8 + 8 * i))};
+        p[static_cast<size_t>(i)] = {
+            static_cast<int32_t>(LE32(data, 4 + 8 * i)), static_cast<int32_t>(LE32(data, 8 + 8 * i))};
         const auto type = static_cast<uint8_t>(data.at(static_cast<qsizetype>(4 + 8 * count + i)));
         if (type > ptControl)
             return false;
@@ -167,8 +167,8 @@ void TFlexCurve::SetPointsData(const TVariant& value)
     TPointArray points(static_cast<size_t>(count));
     TPointTypeArray types(static_cast<size_t>(count), ptNode);
     for (int64_t i = 0; i < count; ++i)
-        points[static_cast<size_t>(i)] = {static_cast<int32_t>(LE32(data, 8 * i)),
-                                          static_cast<int32_t>(LE32(data, 8 * i + 4))};
+        points[static_cast<size_t>(i)] = {
+            static_cast<int32_t>(LE32(data, 8 * i)), static_cast<int32_t>(LE32(data, 8 * i + 4))};
     if (count > 0)
         types.back() = IsSolidProp->GetValue() ? ptEndNodeClose : ptEndNode;
     FPoints = std::move(points);
@@ -204,8 +204,8 @@ TPointsHistoryAction* TFlexCurve::PointsChanging()
     TFlexPanelHistory* history = panel ? panel->History() : nullptr;
     if (!history)
         return nullptr;
-    auto* action = dynamic_cast<TPointsHistoryAction*>(
-        history->BeginAction(ActionClassOf<TPointsHistoryAction>(), this, true));
+    auto* action =
+        dynamic_cast<TPointsHistoryAction*>(history->BeginAction(ActionClassOf<TPointsHistoryAction>(), this, true));
     if (action) {
         // Inside an update bracket the rectangle may already have moved while
         // its notification waits for the bracket's end: undo goes back to the
@@ -327,8 +327,7 @@ void TFlexCurve::RectChanged()
     // points of the old rectangle and must not be scaled by its change.
     if (FPointsPending)
         return;
-    if (THistory* history = Owner() ? Owner()->History() : nullptr;
-        history && history->GetInProcessSource() == this)
+    if (THistory* history = Owner() ? Owner()->History() : nullptr; history && history->GetInProcessSource() == this)
         return;
     const int32_t width = GetWidth();
     const int32_t height = GetHeight();
@@ -432,8 +431,8 @@ void TFlexCurve::Transform(const TTransformInfo& info)
         PointsChanging();
         const TRect newDoc = GetDocRect();
         for (TPoint& p : FPoints) {
-            const TPoint doc = RotatePoint(
-                {ClampToInt(int64_t(p.X) + oldDoc.Left), ClampToInt(int64_t(p.Y) + oldDoc.Top)}, info);
+            const TPoint doc =
+                RotatePoint({ClampToInt(int64_t(p.X) + oldDoc.Left), ClampToInt(int64_t(p.Y) + oldDoc.Top)}, info);
             p = {ClampToInt(int64_t(doc.X) - newDoc.Left), ClampToInt(int64_t(doc.Y) - newDoc.Top)};
         }
         FPathChanged = true;
@@ -572,7 +571,8 @@ void TFlexCurve::DeletePoint(int index)
     const int32_t figureIndex = GetFigureIndex(*info, index);
     TPointsGroup group(this);
     PointsChanging();
-    auto isControl = [this, count](int i) { return i >= 0 && i < count && FTypes[static_cast<size_t>(i)] == ptControl; };
+    auto isControl = [this, count](
+                         int i) { return i >= 0 && i < count && FTypes[static_cast<size_t>(i)] == ptControl; };
     if (figureIndex >= 0) {
         const TPathFigureInfo figure = info->Figures[static_cast<size_t>(figureIndex)];
         // The node before: two control points back when a Bezier leads here,
@@ -582,8 +582,8 @@ void TFlexCurve::DeletePoint(int index)
             prev = figure.LastNode;
         else
             prev = isControl(index - 1) ? index - 3 : index - 1;
-        const bool curveIn = index == figure.FirstNode ? (figure.IsClosed && figure.LastPoint > figure.LastNode)
-                                                       : isControl(index - 1);
+        const bool curveIn =
+            index == figure.FirstNode ? (figure.IsClosed && figure.LastPoint > figure.LastNode) : isControl(index - 1);
         const bool curveOut = isControl(index + 1) && index + 1 <= figure.LastPoint;
         if (index == figure.LastNode && prev >= figure.FirstNode && prev != index)
             FTypes[static_cast<size_t>(prev)] = figure.IsClosed ? ptEndNodeClose : ptEndNode;
@@ -691,8 +691,8 @@ bool TFlexCurve::FindNearestPathSegment(const TPoint& point, int& first, int& se
     return true;
 }
 
-bool TFlexCurve::MoveEditPoint(int index, const TPoint& delta, bool symmetric, bool smooth,
-                               const std::vector<bool>& selected)
+bool TFlexCurve::MoveEditPoint(
+    int index, const TPoint& delta, bool symmetric, bool smooth, const std::vector<bool>& selected)
 {
     // What cannot move records nothing.
     const bool anySelected = std::find(selected.begin(), selected.end(), true) != selected.end();
@@ -805,13 +805,13 @@ void TFlexCurve::GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect)
             continue;
         const TRect& b = data.CapBounds;
         for (int32_t v : {b.Left, b.Top, b.Right, b.Bottom})
-            capExtent = std::max(capExtent, v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max()
-                                                                                    : std::abs(v));
+            capExtent = std::max(capExtent,
+                v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : std::abs(v));
     }
     margin += capExtent;
     const auto m = ClampToInt(margin);
     rect = {ClampToInt(int64_t(rect.Left) - m), ClampToInt(int64_t(rect.Top) - m), ClampToInt(int64_t(rect.Right) + m),
-            ClampToInt(int64_t(rect.Bottom) + m)};
+        ClampToInt(int64_t(rect.Bottom) + m)};
 }
 
 TLineCapInfo TFlexCurve::CapInfo(const TLineCapProp& cap, int32_t scale) const

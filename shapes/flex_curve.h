@@ -50,8 +50,8 @@ public:
     void Transform(const TTransformInfo& info) override;
     void MirrorResizeLinks(bool mirrorX, bool mirrorY) override;
     void GetEndPointInfo(TFlexEndPointInfo& info) override;
-    bool MoveEditPoint(int index, const TPoint& delta, bool symmetric, bool smooth,
-                       const std::vector<bool>& selected) override;
+    bool MoveEditPoint(
+        int index, const TPoint& delta, bool symmetric, bool smooth, const std::vector<bool>& selected) override;
     bool MoveSegmentPoint(int index1, int index2, double t, const TPoint& delta) override;
     void DoNotify(TFlexNotify notify) override;
     void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;

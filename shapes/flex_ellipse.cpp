@@ -75,7 +75,7 @@ private:
 TRect ScaleRect(const TRect& r, double kx, double ky)
 {
     return {int32_t(Round(r.Left * kx)), int32_t(Round(r.Top * ky)), int32_t(Round(r.Right * kx)),
-            int32_t(Round(r.Bottom * ky))};
+        int32_t(Round(r.Bottom * ky))};
 }
 
 // Counts a change the ellipse makes to itself for as long as it lasts; a
@@ -347,8 +347,7 @@ void TFlexEllipse::PropStored(TPropList* props, TCustomProp* prop, const QString
 
 void TFlexEllipse::PropHistoryAction(TPropList* props, TCustomProp* prop, THistoryActionClass& actionClass)
 {
-    if (prop == BeginAngleProp || prop == EndAngleProp ||
-        (FArcMode && (prop == WidthProp || prop == HeightProp))) {
+    if (prop == BeginAngleProp || prop == EndAngleProp || (FArcMode && (prop == WidthProp || prop == HeightProp))) {
         // The whole arc is restored as one: axes and both angles.
         actionClass = nullptr;
         if (THistory* history = props->History(); history && !FInternal)
@@ -405,7 +404,8 @@ void TFlexEllipse::DoNotify(TFlexNotify notify)
                 // own action in one step: undone first, redone last.
                 if (THistory* history = RecordingHistory(this)) {
                     if (TFlexControlOwner* panel = Owner(); panel && panel->History() == history)
-                        grouped = panel->History()->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()) != nullptr;
+                        grouped =
+                            panel->History()->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()) != nullptr;
                     TValueRestorer<const TRect*> base(FRecordRect, &old);
                     oldAxes = GetArcAxes();
                     recordAxes = true;
@@ -572,10 +572,7 @@ TPoint TFlexEllipse::GetLinkPoint(int index)
     }
 }
 
-TPoint TFlexEllipse::GetPoint(int index)
-{
-    return index >= 0 && index < 2 ? FPoints[size_t(index)] : TPoint{};
-}
+TPoint TFlexEllipse::GetPoint(int index) { return index >= 0 && index < 2 ? FPoints[size_t(index)] : TPoint{}; }
 
 void TFlexEllipse::SetPoint(int index, const TPoint& point)
 {
@@ -686,8 +683,8 @@ void TFlexEllipse::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintCo
     const TRect doc = GetDocRect();
     // The axes in the same pixels as the paint rect.
     const TRect axes = OffsetRect(panel ? panel->DocToClientRect(docAxes) : docAxes,
-                                  paintRect.Left - (panel ? panel->DocToClientRect(doc) : doc).Left,
-                                  paintRect.Top - (panel ? panel->DocToClientRect(doc) : doc).Top);
+        paintRect.Left - (panel ? panel->DocToClientRect(doc) : doc).Left,
+        paintRect.Top - (panel ? panel->DocToClientRect(doc) : doc).Top);
     if (GetBeginAngle() == GetEndAngle()) {
         TRegion clip;
         if (BrushProp->IsPaintAlternate() && !BrushProp->IsClear()) {
@@ -749,10 +746,10 @@ TFlexControl* TFlexEllipse::CreateCurveControl()
         const int32_t h = GetHeight();
         const int32_t kx = int32_t(Round(w * 0.44771525017 / 2));
         const int32_t ky = int32_t(Round(h * 0.44771525017 / 2));
-        points = {{w / 2, 0}, {w - kx, 0}, {w, ky},     {w, h / 2}, {w, h - ky}, {w - kx, h},
-                  {w / 2, h}, {kx, h},     {0, h - ky}, {0, h / 2}, {0, ky},     {kx, 0}};
-        types = {ptNode, ptControl, ptControl, ptNode, ptControl, ptControl,
-                 ptNode, ptControl, ptControl, ptEndNodeClose, ptControl, ptControl};
+        points = {{w / 2, 0}, {w - kx, 0}, {w, ky}, {w, h / 2}, {w, h - ky}, {w - kx, h}, {w / 2, h}, {kx, h},
+            {0, h - ky}, {0, h / 2}, {0, ky}, {kx, 0}};
+        types = {ptNode, ptControl, ptControl, ptNode, ptControl, ptControl, ptNode, ptControl, ptControl,
+            ptEndNodeClose, ptControl, ptControl};
         return CreateShapeCurve(this, *BrushProp, *PenProp, points, types);
     }
     // The arc split at every quarter, each piece one Bezier segment.
@@ -773,9 +770,9 @@ TFlexControl* TFlexEllipse::CreateCurveControl()
         const double t1 = rad(a1), t2 = rad(a2);
         const double kappa = 4.0 / 3 * std::tan((t2 - t1) / 4);
         points.push_back({int32_t(Round(cx + rx * std::cos(t1) - kappa * rx * std::sin(t1))),
-                          int32_t(Round(cy - ry * std::sin(t1) - kappa * ry * std::cos(t1)))});
+            int32_t(Round(cy - ry * std::sin(t1) - kappa * ry * std::cos(t1)))});
         points.push_back({int32_t(Round(cx + rx * std::cos(t2) + kappa * rx * std::sin(t2))),
-                          int32_t(Round(cy - ry * std::sin(t2) + kappa * ry * std::cos(t2)))});
+            int32_t(Round(cy - ry * std::sin(t2) + kappa * ry * std::cos(t2)))});
         points.push_back(a2 == to ? ArcPoint(a, end) : ArcPoint(a, NormalAngle(a2)));
         types.push_back(ptControl);
         types.push_back(ptControl);

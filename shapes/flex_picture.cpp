@@ -105,7 +105,7 @@ void TFlexPicture::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintCo
     const bool forOutput = !context.ForWindow();
     if (!IsEmpty()) {
         PictureProp->Draw(canvas, true, paintRect, forOutput ? nullptr : AlphaBuffer(),
-                          forOutput || PictureProp->Masked(), GetFrameIndex());
+            forOutput || PictureProp->Masked(), GetFrameIndex());
         return;
     }
     if (forOutput)

@@ -41,7 +41,7 @@ std::optional<std::array<TPoint, 3>> TFlexTriangle::Corners(int32_t direction, c
     std::array<TPoint, 3> corners;
     for (int k = 0; k < 3; ++k)
         corners[size_t(k)] = {int32_t(box.Left + w * CornerTable[direction][k][0] / 2),
-                              int32_t(box.Top + h * CornerTable[direction][k][1] / 2)};
+            int32_t(box.Top + h * CornerTable[direction][k][1] / 2)};
     return corners;
 }
 
@@ -176,8 +176,8 @@ TFlexControl* TFlexTriangle::CreateCurveControl()
     const auto corners = Corners(GetDirection(), {0, 0, GetWidth(), GetHeight()});
     if (!corners)
         return nullptr;
-    return CreateShapeCurve(this, *BrushProp, *PenProp, {(*corners)[0], (*corners)[1], (*corners)[2]},
-                            {ptNode, ptNode, ptEndNodeClose});
+    return CreateShapeCurve(
+        this, *BrushProp, *PenProp, {(*corners)[0], (*corners)[1], (*corners)[2]}, {ptNode, ptNode, ptEndNodeClose});
 }
 
 } // namespace varnex

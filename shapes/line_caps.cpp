@@ -38,7 +38,7 @@ public:
         if (Len == 0)
             return T;
         return {RoundTo32(T.X - (double(int64_t(T.X) - F.X)) * d / Len),
-                RoundTo32(T.Y - (double(int64_t(T.Y) - F.Y)) * d / Len)};
+            RoundTo32(T.Y - (double(int64_t(T.Y) - F.Y)) * d / Len)};
     }
 
     // The outline's length: all nodes, the last one an end node.
@@ -198,12 +198,14 @@ bool BuildOutline(int32_t style, TCapBuilder& b, int32_t size)
         // so that the control points stay inside the cap's square.
         const int64_t r = style == -15 ? size / 2 : size / 4;
         const int64_t k = Round(double(r) * kCircleKappa);
-        const int64_t frame[12][2] = {{r, 0},  {r, -k}, {k, -r},  {0, -r}, {-k, -r}, {-r, -k},
-                                      {-r, 0}, {-r, k}, {-k, r},  {0, r},  {k, r},   {r, k}};
+        const int64_t frame[12][2] = {
+            {r, 0}, {r, -k}, {k, -r}, {0, -r}, {-k, -r}, {-r, -k}, {-r, 0}, {-r, k}, {-k, r}, {0, r}, {k, r}, {r, k}};
         b.SetLength(12);
         for (size_t i = 0; i < 12; ++i)
             b.Set(i, b.InFrame(double(frame[i][0]), double(frame[i][1])),
-                  i % 3 != 0 ? ptControl : i == 9 ? ptEndNodeClose : ptNode);
+                i % 3 != 0 ? ptControl
+                : i == 9   ? ptEndNodeClose
+                           : ptNode);
         return true;
     }
     case -17: {
@@ -226,8 +228,7 @@ bool BuildOutline(int32_t style, TCapBuilder& b, int32_t size)
         b.Set(3, b.Offset(q1, ox, oy), ptEndNode);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -284,38 +285,24 @@ bool GetLineCapData(int32_t style, TLineCapData& data, int32_t size)
     case -10:
     case -9:
     case -5:
-    case -2:
-        data.CapBounds = Frame(-s, -h, 0, h);
-        return true;
+    case -2: data.CapBounds = Frame(-s, -h, 0, h); return true;
     case -17:
     case -15:
     case -14:
-    case -4:
-        data.CapBounds = Frame(-h, -h, h, h);
-        return true;
-    case -16:
-        data.CapBounds = Frame(-q, -q, q, q);
-        return true;
+    case -4: data.CapBounds = Frame(-h, -h, h, h); return true;
+    case -16: data.CapBounds = Frame(-q, -q, q, q); return true;
     case -8:
         // The second head's tip lies 0.7 of the size back from the end.
         data.CapBounds = Frame(-Round(0.7 * double(s)), -h, s, h);
         return true;
-    case -7:
-        data.CapBounds = Frame(0, -h, s, h);
-        return true;
+    case -7: data.CapBounds = Frame(0, -h, s, h); return true;
     case -6:
         // The second head's base lies 1.7 of the size back from the end.
         data.CapBounds = Frame(-Round(1.7 * double(s)), -h, 0, h);
         return true;
-    case -3:
-        data.CapBounds = Frame(0, -h, h, h);
-        return true;
-    case -1:
-        data.CapBounds = Frame(-h, -h, 0, h);
-        return true;
-    default:
-        data.CapBounds = TRect{};
-        return false;
+    case -3: data.CapBounds = Frame(0, -h, h, h); return true;
+    case -1: data.CapBounds = Frame(-h, -h, 0, h); return true;
+    default: data.CapBounds = TRect{}; return false;
     }
 }
 
@@ -333,8 +320,8 @@ void PaintLineCap(TCanvas& dc, int32_t style, TPoint fromPoint, int32_t size, TP
 {
     if (style == -15 || style == -16) {
         const int64_t r = style == -15 ? size / 2 : size / 4;
-        dc.Ellipse(Clamp32(endPoint.X - r), Clamp32(endPoint.Y - r), Clamp32(endPoint.X + r + 1),
-                   Clamp32(endPoint.Y + r + 1));
+        dc.Ellipse(
+            Clamp32(endPoint.X - r), Clamp32(endPoint.Y - r), Clamp32(endPoint.X + r + 1), Clamp32(endPoint.Y + r + 1));
         return;
     }
     TLineCapData data;
@@ -346,7 +333,7 @@ void PaintLineCap(TCanvas& dc, int32_t style, TPoint fromPoint, int32_t size, TP
 }
 
 void DrawCurveCaps(TCanvas& dc, int32_t penWidth, const TLineCapInfo& beginCap, const TPathInfo* pathInfo,
-                   const TPointTypeArray& types, const TPointArray& points, const TLineCapInfo& endCap)
+    const TPointTypeArray& types, const TPointArray& points, const TLineCapInfo& endCap)
 {
     if (points.size() != types.size())
         return;

@@ -58,6 +58,6 @@ void PaintLineCap(TCanvas& dc, int32_t style, TPoint fromPoint, int32_t size, TP
 // for clNone); the canvas's pen and brush are restored afterwards. Arrays of
 // unequal length, or a path info that does not fit them, draw nothing.
 void DrawCurveCaps(TCanvas& dc, int32_t penWidth, const TLineCapInfo& beginCap, const TPathInfo* pathInfo,
-                   const TPointTypeArray& types, const TPointArray& points, const TLineCapInfo& endCap);
+    const TPointTypeArray& types, const TPointArray& points, const TLineCapInfo& endCap);
 
 } // namespace varnex

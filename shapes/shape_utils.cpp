@@ -6,10 +6,7 @@
 
 namespace varnex {
 
-int32_t ShapeScale(const TFlexControl* control)
-{
-    return control->Owner() ? control->Owner()->Scale() : 100;
-}
+int32_t ShapeScale(const TFlexControl* control) { return control->Owner() ? control->Owner()->Scale() : 100; }
 
 bool HitsUnfilled(const TFlexControl* control) { return control->Owner() && control->Owner()->HitUnfilledShapes; }
 
@@ -32,8 +29,8 @@ TScaledPen ScaledPen(const TPenProp& pen, int32_t scale)
     return result;
 }
 
-void PaintShapeBackground(TCanvas& canvas, TPenProp& pen, TBrushProp& brush, const TRect& paintRect,
-                          const TRegion& region, int32_t scale)
+void PaintShapeBackground(
+    TCanvas& canvas, TPenProp& pen, TBrushProp& brush, const TRect& paintRect, const TRegion& region, int32_t scale)
 {
     pen.Setup(&canvas, scale);
     brush.Setup(&canvas, scale);
@@ -63,8 +60,8 @@ void CopyPublishedValues(TCustomProp& from, TCustomProp& to)
     }
 }
 
-TFlexControl* CreateShapeCurve(TFlexControl* shape, TBrushProp& brush, TPenProp& pen, const TPointArray& points,
-                               const TPointTypeArray& types)
+TFlexControl* CreateShapeCurve(
+    TFlexControl* shape, TBrushProp& brush, TPenProp& pen, const TPointArray& points, const TPointTypeArray& types)
 {
     TFlexCurve* curve = TFlexCurve::Create(shape->Owner(), shape->Parent(), shape->Layer());
     if (!curve)

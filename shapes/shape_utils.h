@@ -42,15 +42,15 @@ TScaledPen ScaledPen(const TPenProp& pen, int32_t scale);
 
 // Sets up pen and brush; a gradient or bitmap brush is first painted into
 // paintRect clipped to the region (then pen and brush are set up again).
-void PaintShapeBackground(TCanvas& canvas, TPenProp& pen, TBrushProp& brush, const TRect& paintRect,
-                          const TRegion& region, int32_t scale);
+void PaintShapeBackground(
+    TCanvas& canvas, TPenProp& pen, TBrushProp& brush, const TRect& paintRect, const TRegion& region, int32_t scale);
 
 // Copies every published value of one complex property into another of the same class.
 void CopyPublishedValues(TCustomProp& from, TCustomProp& to);
 
 // A new curve with the shape's owner, parent and layer, its rectangle, brush
 // and pen, and the outline (in the shape's own frame) as its points.
-TFlexControl* CreateShapeCurve(TFlexControl* shape, TBrushProp& brush, TPenProp& pen, const TPointArray& points,
-                               const TPointTypeArray& types);
+TFlexControl* CreateShapeCurve(
+    TFlexControl* shape, TBrushProp& brush, TPenProp& pen, const TPointArray& points, const TPointTypeArray& types);
 
 } // namespace varnex

@@ -135,7 +135,7 @@ bool TTextFormator::NextLine(const QString& text, int32_t& pos, double maxWidth,
             // One pass along the line, each place's width (as MeasureLine gives
             // it) taken from running sums: trying the places one by one stays
             // linear however long the word. The last place that fits wins.
-            int64_t sum = 0, solidSum = 0;      // advances up to here / up to the last non-blank
+            int64_t sum = 0, solidSum = 0;       // advances up to here / up to the last non-blank
             int32_t lastInk = -1, solidInk = -1; // last character that is no control code (idem)
             int32_t solidEnd = start;            // the place with trailing blanks dropped
             int32_t lastCut = -1, lastNext = -1, fitCut = -1, fitNext = -1;

@@ -27,7 +27,7 @@ void RefuseEarlyExit()
         return;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::fprintf(stderr, "\n[  FAILED  ] %s.%s ended the process before the tests were done\n",
-                 test ? test->test_suite_name() : "(no test)", test ? test->name() : "(between tests)");
+        test ? test->test_suite_name() : "(no test)", test ? test->name() : "(between tests)");
     std::fflush(stderr);
     std::_Exit(1);
 }

@@ -207,12 +207,8 @@ void TCustomProp::SetPropValue(const QString& name, const TVariant& value)
     if (!p || !p->Set)
         return;
     switch (p->Kind) {
-    case pkInteger:
-        p->Set(*this, TVariant(VarAsInteger(value)));
-        break;
-    case pkLongWord:
-        p->Set(*this, TVariant::LongWord(VarAsLongWord(value)));
-        break;
+    case pkInteger: p->Set(*this, TVariant(VarAsInteger(value))); break;
+    case pkLongWord: p->Set(*this, TVariant::LongWord(VarAsLongWord(value))); break;
     case pkBoolean: {
         bool b;
         if (value.IsString()) {
@@ -246,9 +242,7 @@ void TCustomProp::SetPropValue(const QString& name, const TVariant& value)
         p->Set(*this, TVariant::Int64(mask));
         break;
     }
-    case pkString:
-        p->Set(*this, TVariant(VarToStr(value)));
-        break;
+    case pkString: p->Set(*this, TVariant(VarToStr(value))); break;
     case pkFloat:
         p->Set(*this, TVariant(value.IsString() ? ParseInvariantFloatOrThrow(value.AsString()) : VarAsDouble(value)));
         break;
@@ -259,8 +253,7 @@ void TCustomProp::SetPropValue(const QString& name, const TVariant& value)
         else if (value.VarType() == varByteArray)
             p->Set(*this, value);
         break;
-    case pkComplex:
-        break;
+    case pkComplex: break;
     }
 }
 
@@ -279,12 +272,9 @@ TVariant TCustomProp::GetPropValue(const QString& name)
             return TVariant(); // no such identifier: nothing to show or write
         return TVariant(p->Items[static_cast<int>(i)]);
     }
-    case pkSet:
-        return TVariant(MaskToSetText(p->Items, VarAsInt64(v)));
-    case pkComplex:
-        return TVariant();
-    default:
-        return v;
+    case pkSet: return TVariant(MaskToSetText(p->Items, VarAsInt64(v)));
+    case pkComplex: return TVariant();
+    default: return v;
     }
 }
 
@@ -446,7 +436,8 @@ void* TPropList::TArena::Allocate(size_t size, size_t align)
         if (FPos) {
             const auto at = reinterpret_cast<uintptr_t>(FPos);
             const uintptr_t aligned = (at + (align - 1)) & ~uintptr_t(align - 1);
-            if (aligned - at <= static_cast<size_t>(FEnd - FPos) && size <= static_cast<size_t>(FEnd - FPos) - (aligned - at)) {
+            if (aligned - at <= static_cast<size_t>(FEnd - FPos) &&
+                size <= static_cast<size_t>(FEnd - FPos) - (aligned - at)) {
                 FPos += aligned - at + size;
                 FUsed += aligned - at + size;
                 VARNEX_UNPOISON(reinterpret_cast<void*>(aligned), size);
@@ -478,10 +469,7 @@ void* TPropList::TArena::Allocate(size_t size, size_t align)
     }
 }
 
-void TPropList::TArena::Release(void* at, size_t size)
-{
-    VARNEX_POISON(at, size);
-}
+void TPropList::TArena::Release(void* at, size_t size) { VARNEX_POISON(at, size); }
 
 void TPropList::TArena::Rewind()
 {
@@ -519,10 +507,7 @@ void TPropList::Reserve(int count, size_t bytes)
 // Pointers first, the small fields packed behind them.
 static_assert(sizeof(TCustomProp) <= 48);
 
-TPropList::~TPropList()
-{
-    Clear();
-}
+TPropList::~TPropList() { Clear(); }
 
 void TPropList::CheckNewName(const QString& name) const
 {

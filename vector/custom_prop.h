@@ -57,8 +57,8 @@ enum TPublishedKind {
     pkInteger,
     pkLongWord,
     pkBoolean,
-    pkEnum,    // identifier from Items
-    pkSet,     // bit mask over Items, written "[a,b]"
+    pkEnum, // identifier from Items
+    pkSet,  // bit mask over Items, written "[a,b]"
     pkString,
     pkFloat,
     pkData,    // a byte array, written in the data form

@@ -75,15 +75,9 @@ inline void Put64(QByteArray& out, uint64_t v)
 }
 
 // Width code of a key number: 1 (1 byte), 2 (2 bytes) or 3 (4 bytes).
-inline int WidthCode(uint32_t number)
-{
-    return number < 256 ? 1 : number <= 65535 ? 2 : 3;
-}
+inline int WidthCode(uint32_t number) { return number < 256 ? 1 : number <= 65535 ? 2 : 3; }
 
-inline int WidthBytes(int code)
-{
-    return code == 3 ? 4 : code;
-}
+inline int WidthBytes(int code) { return code == 3 ? 4 : code; }
 
 // Sets out to the UTF-8 bytes of text in out's own storage: plain ASCII is
 // narrowed without a text of its own.
@@ -140,8 +134,6 @@ inline uint64_t KeyHash(const char* p, qsizetype n)
     h *= 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 32);
 }
-
-
 
 // Key text bytes: plain ASCII widened directly, else UTF-8 / Windows-1251
 // (a leading U+FEFF kept, as every character).
@@ -238,10 +230,7 @@ void AppendInt(QString& out, T v)
 
 } // namespace
 
-TFlexBinaryData::TFlexBinaryData(TFlexFiler& owner) : FOwner(owner)
-{
-    Reset();
-}
+TFlexBinaryData::TFlexBinaryData(TFlexFiler& owner) : FOwner(owner) { Reset(); }
 
 TFlexBinaryData::~TFlexBinaryData() = default;
 
@@ -554,11 +543,8 @@ int TFlexBinaryData::ReadPropValue(TVariant& value)
         value = TVariant(list);
         break;
     }
-    case varByteArray:
-        value = n == 0 ? TVariant() : TVariant(QByteArray(p, n));
-        break;
-    default:
-        break; // a type this stream does not carry: the value stays as it was
+    case varByteArray: value = n == 0 ? TVariant() : TVariant(QByteArray(p, n)); break;
+    default: break; // a type this stream does not carry: the value stays as it was
     }
     return code;
 }
@@ -580,18 +566,12 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
     case varByte:
     case varWord:
     case varLongWord:
-    case varInt64:
-        AppendInt(out, *v.AsInt64());
-        break;
+    case varInt64: AppendInt(out, *v.AsInt64()); break;
     case varSingle:
     case varDouble:
     case varCurrency:
-    case varDate:
-        out = FormatInvariantFloat(*v.AsDouble());
-        break;
-    case varBoolean:
-        out = v.AsBoolean() ? kYes : kNo;
-        break;
+    case varDate: out = FormatInvariantFloat(*v.AsDouble()); break;
+    case varBoolean: out = v.AsBoolean() ? kYes : kNo; break;
     case varString: {
         const QString s = v.AsString();
         if (ValueNeedsQuotes(s)) {
@@ -625,8 +605,7 @@ QString TFlexBinaryData::ValueText(int typeCode, const TVariant& v)
         SetLine(QueueLine(), QString::fromLatin1(bytes.toHex().toUpper()), Lit(u" }"));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return out;
 }
@@ -710,8 +689,7 @@ bool TFlexBinaryData::AppendValueText(QString& line)
         SetLine(line, name, eq, count ? Lit(u"(") : Lit(u"( )"));
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     TVariant v;
     const int read = ReadPropValue(v);
@@ -748,28 +726,16 @@ bool TFlexBinaryData::CommandToLine(QString& line)
         const QString& key0 = FReadKeyCount > 0 ? KeyRef(0) : empty;
         const QString& key1 = FReadKeyCount > 1 ? KeyRef(1) : empty;
         switch (FHeader.Command) {
-        case fbcDocument:
-            SetLine(line, Lit(u"document "), key0);
-            break;
-        case fbcClipboard:
-            SetLine(line, Lit(u"clipboard"));
-            break;
-        case fbcLibrary:
-            SetLine(line, Lit(u"library "), key0);
-            break;
-        case fbcObject:
-            SetLine(line, Lit(u"object "), key0, Lit(u": "), key1);
-            break;
+        case fbcDocument: SetLine(line, Lit(u"document "), key0); break;
+        case fbcClipboard: SetLine(line, Lit(u"clipboard")); break;
+        case fbcLibrary: SetLine(line, Lit(u"library "), key0); break;
+        case fbcObject: SetLine(line, Lit(u"object "), key0, Lit(u": "), key1); break;
         case fbcProperty:
             if (!AppendValueText(line))
                 line.resize(0);
             break;
-        case fbcComplex:
-            SetLine(line, Lit(u"property "), key0);
-            break;
-        case fbcEnd:
-            SetLine(line, Lit(u"end"));
-            break;
+        case fbcComplex: SetLine(line, Lit(u"property "), key0); break;
+        case fbcEnd: SetLine(line, Lit(u"end")); break;
         default:
             line.resize(0); // 4096 and above: an empty line, the data is skipped
             break;
@@ -788,13 +754,10 @@ bool TFlexBinaryData::KeyNotKept(int command, int keyIndex) const
     switch (command) {
     case fbcDocument:
     case fbcLibrary:
-    case fbcObject:
-        return KeyOptions & (keyIndex == 0 ? 1 : 2);
+    case fbcObject: return KeyOptions & (keyIndex == 0 ? 1 : 2);
     case fbcProperty:
-    case fbcComplex:
-        return KeyOptions & (keyIndex == 0 ? 4 : 8);
-    default:
-        return false;
+    case fbcComplex: return KeyOptions & (keyIndex == 0 ? 4 : 8);
+    default: return false;
     }
 }
 
@@ -896,8 +859,8 @@ void TFlexBinaryData::PrepareKeys(const QStringView* keys, int count, const bool
             key.Number = 0;
         } else if (key.NotKept) {
             key.AsText = true;
-        } else if (const int32_t number = found[i] >= 0 ? found[i]
-                                                        : FindWriteKey(bytes.constData(), bytes.size(), hashes[i]);
+        } else if (const int32_t number =
+                       found[i] >= 0 ? found[i] : FindWriteKey(bytes.constData(), bytes.size(), hashes[i]);
                    number >= 0) {
             key.Number = static_cast<uint32_t>(number);
         } else {
@@ -953,8 +916,8 @@ void TFlexBinaryData::FlushRecord(int command, const void* data, int64_t dataSiz
     }
 }
 
-void TFlexBinaryData::WriteRecord(int command, int keyCount, QStringView key1, QStringView key2, const void* data,
-                                  int64_t dataSize)
+void TFlexBinaryData::WriteRecord(
+    int command, int keyCount, QStringView key1, QStringView key2, const void* data, int64_t dataSize)
 {
     if (FDirection == 1 || FFinished)
         return;
@@ -972,8 +935,8 @@ void TFlexBinaryData::WriteCommand(int command, int keyCount, const QString& key
     WriteRecord(command, keyCount, key1, key2, nullptr, 0);
 }
 
-void TFlexBinaryData::WriteCommandWithData(int command, int keyCount, const QString& key1, const QString& key2,
-                                           const void* data, int64_t dataSize)
+void TFlexBinaryData::WriteCommandWithData(
+    int command, int keyCount, const QString& key1, const QString& key2, const void* data, int64_t dataSize)
 {
     WriteRecord(command, keyCount, key1, key2, data, dataSize);
 }
@@ -1132,8 +1095,7 @@ bool TFlexBinaryData::WriteValueRecord(QStringView name, int typeCode, const TVa
             return false;
         data.append(value.AsByteArray());
         break;
-    default:
-        return false;
+    default: return false;
     }
     WriteRecord(fbcProperty, keyCount, name, text, data.constData(), data.size());
     return true;
@@ -1248,7 +1210,7 @@ void TFlexBinaryData::LineToCommand(const QString& line)
         const bool strings = v.startsWith(u'(');
         if (TrimBlanksRight(v).endsWith(strings ? u')' : u'}')) {
             WriteValueRecord(name, strings ? varStringArray : varByteArray,
-                             strings ? TVariant(QStringList()) : TVariant(QByteArray()));
+                strings ? TVariant(QStringList()) : TVariant(QByteArray()));
         } else {
             FPendingType = strings ? varStringArray : varByteArray;
             FPendingName = name.toString();

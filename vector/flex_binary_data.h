@@ -15,16 +15,16 @@ class TFlexFiler;
 
 // Command numbers of the binary document stream.
 enum : int32_t {
-    fbcDocument = 1,   // "document " + name; key: name
-    fbcClipboard = 2,  // "clipboard"
-    fbcLibrary = 3,    // "library " + name; key: name
-    fbcObject = 4,     // "object " + name + ": " + class; keys: name, class name
-    fbcProperty = 5,   // name + " = " + value; keys: name (and the string); data: typed value
-    fbcComplex = 6,    // "property " + name; key: name
-    fbcEnd = 7,        // "end"
-    fbcKeysPurge = 8,  // drop the newest key-table entries; data: their count
-    fbcBinaryEnd = 9,  // end of the binary data
-    fbcUser = 4096,    // this and above: records a reader may pass over
+    fbcDocument = 1,  // "document " + name; key: name
+    fbcClipboard = 2, // "clipboard"
+    fbcLibrary = 3,   // "library " + name; key: name
+    fbcObject = 4,    // "object " + name + ": " + class; keys: name, class name
+    fbcProperty = 5,  // name + " = " + value; keys: name (and the string); data: typed value
+    fbcComplex = 6,   // "property " + name; key: name
+    fbcEnd = 7,       // "end"
+    fbcKeysPurge = 8, // drop the newest key-table entries; data: their count
+    fbcBinaryEnd = 9, // end of the binary data
+    fbcUser = 4096,   // this and above: records a reader may pass over
 };
 
 // The header of a record: command, number of keys, size of the whole record.
@@ -100,10 +100,9 @@ public:
     }
 
     // One record with up to two keys (and data).
-    void WriteCommand(int command, int keyCount = 0, const QString& key1 = QString(),
-                      const QString& key2 = QString());
-    void WriteCommandWithData(int command, int keyCount, const QString& key1, const QString& key2,
-                              const void* data, int64_t dataSize);
+    void WriteCommand(int command, int keyCount = 0, const QString& key1 = QString(), const QString& key2 = QString());
+    void WriteCommandWithData(
+        int command, int keyCount, const QString& key1, const QString& key2, const void* data, int64_t dataSize);
     // One command 5 record with value written as typeCode. False (nothing
     // written) when the value is empty or null, the type code is not one the
     // stream carries, or the value does not fit it (numeric codes take any
@@ -161,8 +160,7 @@ private:
     // writing
     void PrepareKeys(const QStringView* keys, int count, const bool* notKept);
     void FlushRecord(int command, const void* data, int64_t dataSize);
-    void WriteRecord(int command, int keyCount, QStringView key1, QStringView key2, const void* data,
-                     int64_t dataSize);
+    void WriteRecord(int command, int keyCount, QStringView key1, QStringView key2, const void* data, int64_t dataSize);
     bool WriteValueRecord(QStringView name, int typeCode, const TVariant& value);
     void WriteStringValue(QStringView name, QStringView text);
     void WriteIntegerValue(QStringView name, int32_t number);
@@ -186,16 +184,16 @@ private:
     std::vector<uint8_t> FReadQuoted; // the entry needs quotes as a string value (2: not known yet)
     struct TWriteKey {
         uint64_t Hash;
-        size_t At;   // in FWriteText
+        size_t At; // in FWriteText
         size_t Size;
     };
     std::vector<TWriteKey> FWriteTable;
-    std::string FWriteText; // the entries' UTF-8 texts, one after the other
-    std::vector<int32_t> FWriteSlots;   // table numbers, -1 free; a power of two in size
+    std::string FWriteText;           // the entries' UTF-8 texts, one after the other
+    std::vector<int32_t> FWriteSlots; // table numbers, -1 free; a power of two in size
 
     // the current record: header, keys (reading: texts; writing: as built), data
     TFlexBinaryCommandHeader FHeader;
-    std::vector<int32_t> FReadKeys;       // table numbers; -1, -2, ... index FNotKeptKeys
+    std::vector<int32_t> FReadKeys; // table numbers; -1, -2, ... index FNotKeptKeys
     std::vector<QString> FNotKeptKeys;
     int FReadKeyCount = 0;
     std::vector<TKey> FKeys;
@@ -217,9 +215,9 @@ private:
     QStringList FPendingStrings;
     QByteArray FPendingBytes;
 
-    QByteArray FRecord;         // writing scratch
-    QByteArray FValueData;      // a value's data being built
-    QByteArray FKeyScratch[2];  // the keys of the record being built, as UTF-8
+    QByteArray FRecord;        // writing scratch
+    QByteArray FValueData;     // a value's data being built
+    QByteArray FKeyScratch[2]; // the keys of the record being built, as UTF-8
 };
 
 } // namespace varnex

@@ -194,8 +194,8 @@ void TFlexClone::Paint(TCanvas& canvas, const TRect& paintRect, const TPaintCont
     PaintScaled(canvas, paintRect, source, context);
 }
 
-void TFlexClone::PaintScaled(TCanvas& canvas, const TRect& paintRect, TFlexControl* source,
-                             const TPaintContext& context)
+void TFlexClone::PaintScaled(
+    TCanvas& canvas, const TRect& paintRect, TFlexControl* source, const TPaintContext& context)
 {
     TFlexControlOwner* sourcePanel = source->Owner();
     if (!sourcePanel)

@@ -69,8 +69,8 @@ void TFlexLayer::CreateProperties()
     ReadOnlyProp = AddProp<TBoolProp>(QStringLiteral("ReadOnly"));
     ReadOnlyProp->SetStyle(psVisible | psNoRepaint);
     for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
-                              static_cast<TCustomProp*>(WidthProp), static_cast<TCustomProp*>(HeightProp),
-                              static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(ReferenceProp)})
+             static_cast<TCustomProp*>(WidthProp), static_cast<TCustomProp*>(HeightProp),
+             static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(ReferenceProp)})
         HideProp(prop);
     VisibleProp->SetStyle(psVisible);
 }
@@ -230,8 +230,8 @@ void TFlexCustomScheme::CreateProperties()
     DefaultProp = AddProp<TBoolProp>(QStringLiteral("Default"));
     DefaultProp->SetStyle(psVisible | psNoRepaint);
     for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
-                              static_cast<TCustomProp*>(WidthProp), static_cast<TCustomProp*>(HeightProp),
-                              static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(TransparencyProp)})
+             static_cast<TCustomProp*>(WidthProp), static_cast<TCustomProp*>(HeightProp),
+             static_cast<TCustomProp*>(LayerProp), static_cast<TCustomProp*>(TransparencyProp)})
         HideProp(prop);
     WidthProp->OnGetValue = [this](TIntProp*, int32_t& value) {
         if (Owner())
@@ -410,8 +410,7 @@ TFlexControl* TFlexCustomScheme::FindControlAtPoint(int32_t x, int32_t y)
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         TFlexControl* child = *it;
         TFlexLayer* layer = child->Layer();
-        if (layer && layer->GetSelectable() && layer->GetVisible() && child->GetVisible() &&
-            child->IsPointInside(x, y))
+        if (layer && layer->GetSelectable() && layer->GetVisible() && child->GetVisible() && child->IsPointInside(x, y))
             return child;
     }
     return nullptr;
@@ -508,9 +507,8 @@ void TFlexSchemes::CreateProperties()
     ConnectorLinkToPointProp = AddProp<TBoolProp>(QStringLiteral("ConnectorLinkToPoint"));
     ConnectorLinkToPointProp->SetStyle(psVisible | psNoRepaint);
     for (TCustomProp* prop : {static_cast<TCustomProp*>(LeftProp), static_cast<TCustomProp*>(TopProp),
-                              static_cast<TCustomProp*>(VisibleProp), static_cast<TCustomProp*>(LayerProp),
-                              static_cast<TCustomProp*>(ReferenceProp),
-                              static_cast<TCustomProp*>(TransparencyProp)})
+             static_cast<TCustomProp*>(VisibleProp), static_cast<TCustomProp*>(LayerProp),
+             static_cast<TCustomProp*>(ReferenceProp), static_cast<TCustomProp*>(TransparencyProp)})
         HideProp(prop);
 }
 
@@ -537,10 +535,7 @@ void TFlexSchemes::ResetDocumentSettings()
         ConnectorLinkToPointProp->SetValue(false);
 }
 
-TFlexCustomScheme* TFlexSchemes::GetScheme(int index) const
-{
-    return static_cast<TFlexCustomScheme*>(GetChild(index));
-}
+TFlexCustomScheme* TFlexSchemes::GetScheme(int index) const { return static_cast<TFlexCustomScheme*>(GetChild(index)); }
 
 int TFlexSchemes::AddChild(TFlexControl* control)
 {

@@ -1100,8 +1100,8 @@ void TFlexControl::RecordSizeMoveHistory()
             groupOpened = history->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>()) != nullptr;
         const TRect doc = GetDocRect();
         // A move across most of the coordinate range is held at its ends.
-        RecordChildrenSizeMove(this, {ClampedSum(FUpdateRect.Left, -int64_t(doc.Left)),
-                                      ClampedSum(FUpdateRect.Top, -int64_t(doc.Top))});
+        RecordChildrenSizeMove(
+            this, {ClampedSum(FUpdateRect.Left, -int64_t(doc.Left)), ClampedSum(FUpdateRect.Top, -int64_t(doc.Top))});
     }
     if (GetPointCount() < 1) {
         history->RecordAction(ActionClassOf<TDocRectHistoryAction>(), this);
@@ -1278,7 +1278,7 @@ void TFlexControl::SetDocRect(const TRect& rect)
         dy += p->GetTop();
     }
     const TRect r{ClampedSum(rect.Left, -dx), ClampedSum(rect.Top, -dy), ClampedSum(rect.Right, -int64_t(rect.Left)),
-                  ClampedSum(rect.Bottom, -int64_t(rect.Top))};
+        ClampedSum(rect.Bottom, -int64_t(rect.Top))};
     TLiveGuard alive(FLive);
     BeginUpdate();
     TScopeGuard end([this, &alive] {
@@ -1393,7 +1393,8 @@ void TFlexControl::ResizeLinkPoints(const TRect& oldRect, const TRect& newRect)
         const double ky = ratio(newRect.Height(), FResizeRect.Height());
         for (size_t i = 0; i < FLinks->size(); ++i) {
             const TPoint& s = FResizeLinks[i];
-            *(*FLinks)[i] = {place(s.X, FResizeRect.Left, kx, newRect.Left), place(s.Y, FResizeRect.Top, ky, newRect.Top)};
+            *(*FLinks)[i] = {
+                place(s.X, FResizeRect.Left, kx, newRect.Left), place(s.Y, FResizeRect.Top, ky, newRect.Top)};
         }
     } else {
         const double kx = ratio(newRect.Width(), oldRect.Width());
@@ -1415,8 +1416,8 @@ void TFlexControl::BeginResize(const TPoint& origin)
     auto from = [](int32_t value, int32_t start) {
         return static_cast<int32_t>(std::clamp<int64_t>(int64_t(value) - start, INT32_MIN, INT32_MAX));
     };
-    FResizeRect = {from(doc.Left, origin.X), from(doc.Top, origin.Y), from(doc.Right, origin.X),
-                   from(doc.Bottom, origin.Y)};
+    FResizeRect = {
+        from(doc.Left, origin.X), from(doc.Top, origin.Y), from(doc.Right, origin.X), from(doc.Bottom, origin.Y)};
     FResizeLinks.clear();
     if (GetLinkCount() > 0)
         for (const TPoint* p : *FLinks)

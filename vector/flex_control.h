@@ -74,22 +74,18 @@ template <class T>
 TFlexControlClass ControlClassOf();
 
 // Declares the run-time class and the control class of a document object class.
-#define VARNEX_FLEX_CONTROL(Name, Parent)                                                          \
-    VARNEX_CLASS(Name, Parent)                                                                     \
-    friend struct ::varnex::TFlexControlAccess;                                                    \
-                                                                                                   \
-public:                                                                                            \
-    ::varnex::TFlexControlClass ControlClass() const override                                      \
-    {                                                                                              \
-        return ::varnex::ControlClassOf<Name>();                                                   \
-    }                                                                                              \
-    static Name* Create(::varnex::TFlexControlOwner* owner, ::varnex::TFlexControl* parent,        \
-                        ::varnex::TFlexLayer* layer)                                               \
-    {                                                                                              \
-        return static_cast<Name*>(::varnex::CreateControl(::varnex::ControlClassOf<Name>(), owner, \
-                                                          parent, layer));                         \
-    }                                                                                              \
-                                                                                                   \
+#define VARNEX_FLEX_CONTROL(Name, Parent)                                                                              \
+    VARNEX_CLASS(Name, Parent)                                                                                         \
+    friend struct ::varnex::TFlexControlAccess;                                                                        \
+                                                                                                                       \
+public:                                                                                                                \
+    ::varnex::TFlexControlClass ControlClass() const override { return ::varnex::ControlClassOf<Name>(); }             \
+    static Name* Create(                                                                                               \
+        ::varnex::TFlexControlOwner* owner, ::varnex::TFlexControl* parent, ::varnex::TFlexLayer* layer)               \
+    {                                                                                                                  \
+        return static_cast<Name*>(::varnex::CreateControl(::varnex::ControlClassOf<Name>(), owner, parent, layer));    \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 // The deepest nesting of objects a document may hold (the root counts as level 1).
@@ -188,88 +184,88 @@ public:
     // ---- virtual operations, in the order of the original virtual table
     //  0 Construct, 1 Teardown (protected)
     //  2 CreateProperties, 3 InitControl, 4 NotifyDestroying (protected)
-    virtual void Transform(const TTransformInfo& info);                                  // 5
-    virtual void BeginSelectionUpdate();                                                 // 6
-    virtual void EndSelectionUpdate();                                                   // 7
-    virtual void MirrorResizeLinks(bool mirrorX, bool mirrorY);                          // 8
-    virtual void UpdateRoute();                                                          // 9
-    virtual void GetEndPointInfo(TFlexEndPointInfo& info);                               // 10
-    virtual TFlexControl* CreateCurveControl();                                          // 11
-    virtual void GetEditPointGuide(const TPoint& point, TFlexEditPointGuide& guide);     // 12
+    virtual void Transform(const TTransformInfo& info);                              // 5
+    virtual void BeginSelectionUpdate();                                             // 6
+    virtual void EndSelectionUpdate();                                               // 7
+    virtual void MirrorResizeLinks(bool mirrorX, bool mirrorY);                      // 8
+    virtual void UpdateRoute();                                                      // 9
+    virtual void GetEndPointInfo(TFlexEndPointInfo& info);                           // 10
+    virtual TFlexControl* CreateCurveControl();                                      // 11
+    virtual void GetEditPointGuide(const TPoint& point, TFlexEditPointGuide& guide); // 12
     virtual bool MoveEditPoint(int index, const TPoint& delta, bool symmetric, bool smooth,
-                               const std::vector<bool>& selected);                       // 13
-    virtual bool MoveSegmentPoint(int index1, int index2, double t, const TPoint& delta); // 14
-    virtual void DoNotify(TFlexNotify notify);                                           // 15
-    virtual void GetHintInfo(bool& canShow, TFlexHintInfo& hintInfo);                    // 16
-    virtual void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context); // 17
+        const std::vector<bool>& selected);                                                               // 13
+    virtual bool MoveSegmentPoint(int index1, int index2, double t, const TPoint& delta);                 // 14
+    virtual void DoNotify(TFlexNotify notify);                                                            // 15
+    virtual void GetHintInfo(bool& canShow, TFlexHintInfo& hintInfo);                                     // 16
+    virtual void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context);            // 17
     virtual void PaintAll(TCanvas& canvas, int32_t paintX, int32_t paintY, const TPaintContext& context); // 18
-    virtual void BeginResize(const TPoint& origin);                                      // 19
-    virtual void EndResize();                                                            // 20
-    virtual void PropBeforeChanged(TPropList* props, TCustomProp* prop);                 // 21
-    virtual void PropChanged(TPropList* props, TCustomProp* prop);                       // 22
+    virtual void BeginResize(const TPoint& origin);                                                       // 19
+    virtual void EndResize();                                                                             // 20
+    virtual void PropBeforeChanged(TPropList* props, TCustomProp* prop);                                  // 21
+    virtual void PropChanged(TPropList* props, TCustomProp* prop);                                        // 22
     virtual void PropStored(TPropList* props, TCustomProp* prop, const QString& subName,
-                            bool& isStored);                                             // 23
-    virtual void PropReadOnly(TPropList* props, TCustomProp* prop, bool& isReadOnly);   // 24
+        bool& isStored);                                                              // 23
+    virtual void PropReadOnly(TPropList* props, TCustomProp* prop, bool& isReadOnly); // 24
     virtual void PropHistoryAction(TPropList* props, TCustomProp* prop,
-                                   THistoryActionClass& actionClass);                    // 25
-    virtual void GetAnchorPoint(TPoint& point);                                          // 26
-    virtual void GetLinkProps(TCustomProp*& linkA, TCustomProp*& linkB);                 // 27
-    virtual TPoint GetLinkPoint(int index);                                              // 28
-    virtual int GetLinkPointCount();                                                     // 29
-    virtual TPoint GetPoint(int index);                                                  // 30
-    virtual void SetPoint(int index, const TPoint& point);                               // 31
-    virtual TPointType GetPointType(int index);                                          // 32
-    virtual void SetPointType(int index, TPointType type);                               // 33
-    virtual int GetPointCount();                                                         // 34
-    virtual bool GetIsSolid();                                                           // 35
-    virtual void SetIsSolid(bool value);                                                 // 36
-    virtual const TPathInfo* GetPathInfo();                                              // 37
-    virtual void SetDocRect(const TRect& rect);                                          // 38
-    virtual bool IsValidName(bool checkEmpty, bool checkUnique);                         // 39
-    virtual void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect);            // 40
-    virtual TNotifyLink* GetNotifyLink();                                                // 41
-    virtual void TransformLinkPoints(const TTransformInfo& info);                        // 42
-    virtual void ResizeLinkPoints(const TRect& oldRect, const TRect& newRect);           // 43
-    virtual bool IsSelectable();                                                         // 44
-    virtual bool IsGroup() { return false; }                                             // 45
+        THistoryActionClass& actionClass);                                     // 25
+    virtual void GetAnchorPoint(TPoint& point);                                // 26
+    virtual void GetLinkProps(TCustomProp*& linkA, TCustomProp*& linkB);       // 27
+    virtual TPoint GetLinkPoint(int index);                                    // 28
+    virtual int GetLinkPointCount();                                           // 29
+    virtual TPoint GetPoint(int index);                                        // 30
+    virtual void SetPoint(int index, const TPoint& point);                     // 31
+    virtual TPointType GetPointType(int index);                                // 32
+    virtual void SetPointType(int index, TPointType type);                     // 33
+    virtual int GetPointCount();                                               // 34
+    virtual bool GetIsSolid();                                                 // 35
+    virtual void SetIsSolid(bool value);                                       // 36
+    virtual const TPathInfo* GetPathInfo();                                    // 37
+    virtual void SetDocRect(const TRect& rect);                                // 38
+    virtual bool IsValidName(bool checkEmpty, bool checkUnique);               // 39
+    virtual void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect);  // 40
+    virtual TNotifyLink* GetNotifyLink();                                      // 41
+    virtual void TransformLinkPoints(const TTransformInfo& info);              // 42
+    virtual void ResizeLinkPoints(const TRect& oldRect, const TRect& newRect); // 43
+    virtual bool IsSelectable();                                               // 44
+    virtual bool IsGroup() { return false; }                                   // 45
     //  46 Create (static, per class), 47 GetCreateCursor, 48 GetPaletteCaption (class functions)
     static int GetCreateCursor() { return 7; }
     static bool GetPaletteCaption(int index, QString& caption) { return false; }
-    virtual bool IsConnector() { return false; }                                         // 49
-    virtual bool BeginUpdate();                                                          // 50
-    virtual bool EndUpdate();                                                            // 51
-    virtual bool BeginGroupUpdate();                                                     // 52
-    virtual bool EndGroupUpdate();                                                       // 53
-    virtual void Invalidate();                                                           // 54
-    virtual int AddChild(TFlexControl* control);                                         // 55
-    virtual void DeleteChild(int index);                                                 // 56
-    virtual void ExtractChild(TFlexControl* control);                                    // 57
-    virtual void ClearChildren();                                                        // 58
-    virtual void ChangeChildOrder(int curIndex, int newIndex);                           // 59
-    virtual TFlexControl* FindControlAtPoint(int32_t x, int32_t y);                      // 60
-    virtual void BeginPointsEdit();                                                      // 61
-    virtual void EndPointsEdit();                                                        // 62
-    virtual int PointToNodeIndex(int index);                                             // 63
-    virtual int NodeToPointIndex(int nodeIndex);                                         // 64
-    virtual int InsertPoint(int index, const TPoint& point);                             // 65
+    virtual bool IsConnector() { return false; }                    // 49
+    virtual bool BeginUpdate();                                     // 50
+    virtual bool EndUpdate();                                       // 51
+    virtual bool BeginGroupUpdate();                                // 52
+    virtual bool EndGroupUpdate();                                  // 53
+    virtual void Invalidate();                                      // 54
+    virtual int AddChild(TFlexControl* control);                    // 55
+    virtual void DeleteChild(int index);                            // 56
+    virtual void ExtractChild(TFlexControl* control);               // 57
+    virtual void ClearChildren();                                   // 58
+    virtual void ChangeChildOrder(int curIndex, int newIndex);      // 59
+    virtual TFlexControl* FindControlAtPoint(int32_t x, int32_t y); // 60
+    virtual void BeginPointsEdit();                                 // 61
+    virtual void EndPointsEdit();                                   // 62
+    virtual int PointToNodeIndex(int index);                        // 63
+    virtual int NodeToPointIndex(int nodeIndex);                    // 64
+    virtual int InsertPoint(int index, const TPoint& point);        // 65
     virtual int InsertCurvePoint(int index, const TPoint& point, const TPoint& ctrl1,
-                                 const TPoint& ctrl2);                                   // 66
-    virtual void DeletePoint(int index);                                                 // 67
-    virtual int InsertNearestPoint(const TPoint& point);                                 // 68
-    virtual void SetPointsEx(const TPointArray& points, const TPointTypeArray& types);    // 69
-    virtual void GetPointsEx(TPointArray& points, TPointTypeArray& types);               // 70
+        const TPoint& ctrl2);                                                                 // 66
+    virtual void DeletePoint(int index);                                                      // 67
+    virtual int InsertNearestPoint(const TPoint& point);                                      // 68
+    virtual void SetPointsEx(const TPointArray& points, const TPointTypeArray& types);        // 69
+    virtual void GetPointsEx(TPointArray& points, TPointTypeArray& types);                    // 70
     virtual bool EditPoints(int func, const std::vector<bool>& selected, const void* params); // 71
-    virtual uint32_t GetEditPointsCaps(const std::vector<bool>& selected);               // 72
-    virtual bool FlattenPoints(int32_t curvature);                                       // 73
-    virtual bool FindNearestPoint(const TPoint& point, TPoint& nearest);                 // 74
-    virtual bool FindNearestPathSegment(const TPoint& point, int& first, int& second);   // 75
-    virtual bool IsPointInside(int32_t x, int32_t y);                                    // 76
-    virtual int AddLink(TPoint* pointRef);                                               // 77
-    virtual int IndexOfLink(const TPoint* pointRef) const;                               // 78
-    virtual void DeleteLink(int index);                                                  // 79
-    virtual void TransformAll(const TTransformInfo& info);                               // 80
-    virtual void SaveToFiler(TFlexFiler& filer, int indent);                             // 81
-    virtual void LoadFromFiler(TFlexFiler& filer);                                       // 82
+    virtual uint32_t GetEditPointsCaps(const std::vector<bool>& selected);                    // 72
+    virtual bool FlattenPoints(int32_t curvature);                                            // 73
+    virtual bool FindNearestPoint(const TPoint& point, TPoint& nearest);                      // 74
+    virtual bool FindNearestPathSegment(const TPoint& point, int& first, int& second);        // 75
+    virtual bool IsPointInside(int32_t x, int32_t y);                                         // 76
+    virtual int AddLink(TPoint* pointRef);                                                    // 77
+    virtual int IndexOfLink(const TPoint* pointRef) const;                                    // 78
+    virtual void DeleteLink(int index);                                                       // 79
+    virtual void TransformAll(const TTransformInfo& info);                                    // 80
+    virtual void SaveToFiler(TFlexFiler& filer, int indent);                                  // 81
+    virtual void LoadFromFiler(TFlexFiler& filer);                                            // 82
     // A change of prop makes the object change more of itself (an auto-sized
     // text fits its box to the new text): what that records joins the step
     // of the change, so that one edit is one step of the history.
@@ -558,8 +554,8 @@ constexpr bool HasPlainPropHooks()
     if constexpr (requires { typename T::PlainPropHooksOf; }) {
         using TOf = typename T::PlainPropHooksOf;
         using TOfHook = void (TOf::*)(TPropList*, TCustomProp*);
-        return (baseChanged || std::is_same_v<decltype(&T::PropChanged), TOfHook>) &&
-               (baseBefore || std::is_same_v<decltype(&T::PropBeforeChanged), TOfHook>);
+        return (baseChanged || std::is_same_v<decltype(&T::PropChanged), TOfHook>)&&(
+            baseBefore || std::is_same_v<decltype(&T::PropBeforeChanged), TOfHook>);
     } else {
         return baseChanged && baseBefore;
     }
@@ -568,8 +564,8 @@ constexpr bool HasPlainPropHooks()
 template <class T>
 TFlexControlClass ControlClassOf()
 {
-    static const TFlexControlClassInfo info{
-        T::StaticClass(), &TFlexControlAccess::New<T>, &T::GetCreateCursor, &T::GetPaletteCaption,
+    static const TFlexControlClassInfo info{T::StaticClass(), &TFlexControlAccess::New<T>, &T::GetCreateCursor,
+        &T::GetPaletteCaption,
         !std::is_same_v<decltype(&T::PropHistoryAction), decltype(&TFlexControl::PropHistoryAction)>,
         HasPlainPropHooks<T>(), false, 0, 0};
     return &info;

@@ -109,7 +109,7 @@ bool TFlexControlOwner::ChangeControlID(TFlexControl* control, uint32_t oldId)
                     report->DuplicateId(control->GetName(), newId, held);
                 else
                     report->RefusedValue(QStringLiteral("ID"), QString::number(newId),
-                                         QStringLiteral("ID больше %1").arg(INT32_MAX), QString::number(held));
+                        QStringLiteral("ID больше %1").arg(INT32_MAX), QString::number(held));
             }
         control->Props().AddIdTranslation(static_cast<int32_t>(newId), static_cast<int32_t>(held));
     }

@@ -184,18 +184,14 @@ bool IsKeywordLine(QStringView line, QStringView keyword)
     return line.size() == keyword.size() || line[keyword.size()] == u' ';
 }
 
-TFlexFiler::TFlexFiler(TStream& stream, bool noBinary)
-    : FStream(stream)
+TFlexFiler::TFlexFiler(TStream& stream, bool noBinary) : FStream(stream)
 {
     FTotal = GetStreamSize();
     FStreamPosAfterFill = FStream.Position();
     FNoBinary = noBinary;
 }
 
-TFlexFiler::~TFlexFiler()
-{
-    ReturnReadBuffer(std::move(FBuffer));
-}
+TFlexFiler::~TFlexFiler() { ReturnReadBuffer(std::move(FBuffer)); }
 
 void TFlexFiler::ReadError(const QString& msg)
 {
@@ -241,8 +237,8 @@ bool TFlexFiler::ReadTextLine(QString& line)
 {
     line.resize(0);
     // A byte order mark that opens the stream is no part of its first line.
-    bool streamStart = FBufferPos < FBufferCount ? FStreamPosAfterFill - FBufferCount + FBufferPos == 0
-                                                 : FStream.Position() == 0;
+    bool streamStart =
+        FBufferPos < FBufferCount ? FStreamPosAfterFill - FBufferCount + FBufferPos == 0 : FStream.Position() == 0;
     // Leading spaces (not tabs) are indentation, across refills.
     for (;;) {
         if (FBufferPos >= FBufferCount && !FillBuffer())
@@ -564,9 +560,9 @@ void TFlexFiler::SetSaved(int64_t value)
 
 void TFlexFiler::ReportProgress(TFlexFilerProcess process)
 {
-    const int64_t done =
-        process == ppSave ? FSaved : FStreamPosAfterFill - FBufferCount + FBufferPos;
-    const int64_t percent = std::clamp<int64_t>(Round(static_cast<double>(done) * 100.0 / static_cast<double>(FTotal)), 0, 100);
+    const int64_t done = process == ppSave ? FSaved : FStreamPosAfterFill - FBufferCount + FBufferPos;
+    const int64_t percent =
+        std::clamp<int64_t>(Round(static_cast<double>(done) * 100.0 / static_cast<double>(FTotal)), 0, 100);
     if (percent == FLastProgress)
         return;
     FLastProgress = static_cast<int>(percent);

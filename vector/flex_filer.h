@@ -212,7 +212,7 @@ private:
     QString FLineBuffer;    // a line being built by a caller
     int64_t FLineNumber = 0;
     int64_t FRecordOffset = -1;
-    bool FReadBinaryLast = false; // what was read last was a binary record
+    bool FReadBinaryLast = false;        // what was read last was a binary record
     const char* FClassNameKey = nullptr; // the class name last written, and its text
     QString FClassName;
 };

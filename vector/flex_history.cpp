@@ -204,7 +204,7 @@ bool TFlexPanelHistory::IsRecordable(THistoryActionClass& actionClass, TObject*&
         auto* prop = dynamic_cast<TCustomProp*>(source);
         if (control && control->UpdateCounter() > 0 &&
             (prop == control->LeftProp || prop == control->TopProp || prop == control->WidthProp ||
-             prop == control->HeightProp))
+                prop == control->HeightProp))
             return false;
     }
     return true;
@@ -269,8 +269,7 @@ void TFlexPanelHistory::PropChanging(TFlexControl* control, TCustomProp* prop)
             ++FJoinNesting;
         return;
     }
-    if (!control || !prop || State() != hsIdle || OpenGroup() || IsRecordingDisabled() ||
-        control->UpdateCounter() > 0)
+    if (!control || !prop || State() != hsIdle || OpenGroup() || IsRecordingDisabled() || control->UpdateCounter() > 0)
         return;
     // Connectors are told of a change of the object or of one in its subtree
     // (and may lay out a new route).
@@ -452,7 +451,7 @@ void TDocRectHistoryAction::SaveUndoState(TObject* source)
     // Recorded when the rectangle has already changed (the object's fnRect):
     // the rectangle before the change is the one its update bracket kept.
     FUndoRect = control->UpdateCounter() > 0 || control->HasState(fsEndUpdating) ? control->UpdateRect()
-                                                                                   : control->GetDocRect();
+                                                                                 : control->GetDocRect();
     FUndoOrigin = ParentOrigin(control);
     FUndoHeld = true;
     // A rect at the origin of at most one unit is an object that has no size

@@ -108,11 +108,11 @@ public:
     TFlexControlOwner* Panel = nullptr;
 };
 
-#define VARNEX_PANEL_GROUP(Name)                                                                   \
-    class Name : public TFlexPanelHistoryGroup {                                                   \
-        VARNEX_HISTORY_ACTION(Name, TFlexPanelHistoryGroup)                                        \
-    public:                                                                                        \
-        using TFlexPanelHistoryGroup::TFlexPanelHistoryGroup;                                      \
+#define VARNEX_PANEL_GROUP(Name)                                                                                       \
+    class Name : public TFlexPanelHistoryGroup {                                                                       \
+        VARNEX_HISTORY_ACTION(Name, TFlexPanelHistoryGroup)                                                            \
+    public:                                                                                                            \
+        using TFlexPanelHistoryGroup::TFlexPanelHistoryGroup;                                                          \
     };
 VARNEX_PANEL_GROUP(TPanelSizeMoveHistoryGroup)
 VARNEX_PANEL_GROUP(TPanelAlignHistoryGroup)

@@ -38,8 +38,7 @@ void TFlexLoadReport::Clear()
 QString TFlexLoadReport::Position() const { return FFiler ? FFiler->PositionText() : QString(); }
 
 TFlexLoadReport::TObjectScope::TObjectScope(TFlexLoadReport* report, const QString& name)
-    : FReport(report)
-    , FUnwinding(std::uncaught_exceptions())
+    : FReport(report), FUnwinding(std::uncaught_exceptions())
 {
     if (FReport)
         FReport->FObjects.push_back(name);
@@ -93,8 +92,8 @@ void TFlexLoadReport::UnknownProperty(const QString& propName)
         Where());
 }
 
-void TFlexLoadReport::RefusedValue(const QString& propName, const QString& valueText, const QString& reason,
-                                   const QString& kept)
+void TFlexLoadReport::RefusedValue(
+    const QString& propName, const QString& valueText, const QString& reason, const QString& kept)
 {
     QString text = QStringLiteral("не принято значение ") + Quoted(ShownValue(valueText)) +
                    QStringLiteral(" свойства ") + Quoted(propName) + u' ' + ObjectText(CurrentObject()) + Where();
@@ -110,8 +109,8 @@ void TFlexLoadReport::RefusedValue(const QString& propName, const QString& value
     Add(text);
 }
 
-void TFlexLoadReport::MissingLink(const QString& objectName, const QString& propName, const QString& valueText,
-                                  const QString& position)
+void TFlexLoadReport::MissingLink(
+    const QString& objectName, const QString& propName, const QString& valueText, const QString& position)
 {
     Add(QStringLiteral("ссылка ") + Quoted(propName) + u' ' + ObjectText(objectName) +
         (position.isEmpty() ? QString() : QStringLiteral(" (") + position + u')') +
@@ -125,8 +124,8 @@ void TFlexLoadReport::DuplicateId(const QString& objectName, uint32_t id, uint32
         QStringLiteral(" уже занят другим объектом: объекту присвоен ID %1").arg(newId));
 }
 
-void TFlexLoadReport::LinkToDuplicateId(const QString& objectName, const QString& propName, uint32_t id,
-                                        const QString& target, const QString& position)
+void TFlexLoadReport::LinkToDuplicateId(
+    const QString& objectName, const QString& propName, uint32_t id, const QString& target, const QString& position)
 {
     Add(QStringLiteral("ссылка ") + Quoted(propName) + u' ' + ObjectText(objectName) +
         (position.isEmpty() ? QString() : QStringLiteral(" (") + position + u')') +
@@ -159,8 +158,9 @@ QString TFlexLoadReport::Message(const QString& fileName) const
                    QStringLiteral(" прочитан не полностью. Пропущено или исправлено:");
     for (const QString& line : Lines())
         text += QStringLiteral("\n- ") + line;
-    text += QStringLiteral("\nПри сохранении поверх этого файла пропущенное будет потеряно: программа спросит "
-                           "подтверждение.");
+    text += QStringLiteral(
+        "\nПри сохранении поверх этого файла пропущенное будет потеряно: программа спросит "
+        "подтверждение.");
     return text;
 }
 

@@ -59,14 +59,14 @@ public:
     // kept is the value the property holds instead.
     void RefusedValue(const QString& propName, const QString& valueText, const QString& reason, const QString& kept);
     // A reference (queued at position, in object) found nothing to name.
-    void MissingLink(const QString& objectName, const QString& propName, const QString& valueText,
-                     const QString& position);
+    void MissingLink(
+        const QString& objectName, const QString& propName, const QString& valueText, const QString& position);
     // A second object brought an ID another one of the file holds: it got newId.
     void DuplicateId(const QString& objectName, uint32_t id, uint32_t newId);
     bool IsDuplicateId(uint32_t id) const { return FDuplicateIds.count(id) != 0; }
     // A reference of the file named an ID two objects held: it went to target.
     void LinkToDuplicateId(const QString& objectName, const QString& propName, uint32_t id, const QString& target,
-                           const QString& position);
+        const QString& position);
 
     // A member the file put on another layer than its group's came on the group's.
     void MemberLayer(

@@ -383,11 +383,8 @@ void TFlexPanel::DoNotify(TFlexControl* control, TFlexNotify notify)
                 FEditPointControl = nullptr;
         }
         break;
-    case fnSelect:
-        UpdateSelectionRect();
-        break;
-    default:
-        break;
+    case fnSelect: UpdateSelectionRect(); break;
+    default: break;
     }
     if (OnNotify) {
         bool inDocument = true;
@@ -509,8 +506,8 @@ void TFlexPanel::EndLoading()
     }
 }
 
-TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexControl* parent, bool allowParentless,
-                                                  const QString& header)
+TFlexControl* TFlexPanel::CreateControlFromHeader(
+    TFlexFiler& filer, TFlexControl* parent, bool allowParentless, const QString& header)
 {
     if (FlexControlClasses().empty()) {
         filer.SkipBlock();
@@ -598,8 +595,9 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
     }
     if (refused) {
         if (TFlexLoadReport* report = ActiveLoadReport())
-            report->MisplacedObject(name, isLayer ? QStringLiteral("слой") : isScheme ? QStringLiteral("лист")
-                                                                                  : QStringLiteral("объект"));
+            report->MisplacedObject(name, isLayer    ? QStringLiteral("слой")
+                                          : isScheme ? QStringLiteral("лист")
+                                                     : QStringLiteral("объект"));
         control.reset();
         filer.SkipBlock();
         return nullptr;
@@ -641,7 +639,7 @@ TFlexControl* TFlexPanel::CreateControlFromHeader(TFlexFiler& filer, TFlexContro
 }
 
 TFlexControl* TFlexPanel::CreateControl(TFlexControlClass cls, int32_t left, int32_t top, bool snapIt,
-                                        TFlexLayer* layer, TFlexCustomScheme* scheme, int32_t width, int32_t height)
+    TFlexLayer* layer, TFlexCustomScheme* scheme, int32_t width, int32_t height)
 {
     if (!scheme)
         scheme = FActiveScheme;
@@ -874,7 +872,8 @@ void TFlexPanel::LoadStream(TFlexFiler& filer, int mode, std::vector<uint32_t>& 
                 FSchemes->Props().LoadPropertyWithRefs(filer, trimmed, FRefList.get());
             } else {
                 if (!pastedRoot)
-                    pastedRoot.reset(::varnex::CreateControl(ControlClassOf<TFlexSchemes>(), nullptr, nullptr, nullptr));
+                    pastedRoot.reset(
+                        ::varnex::CreateControl(ControlClassOf<TFlexSchemes>(), nullptr, nullptr, nullptr));
                 pastedRoot->Props().LoadPropertyWithRefs(filer, trimmed, nullptr);
             }
         }
@@ -1051,8 +1050,8 @@ void TFlexPanel::TransformSelected(const TTransformInfo& info)
     // (done in part, it was left with its points outside its rectangle): a
     // transform moves it, and a quarter turn swaps its width and height.
     const auto locked = [&rounded](const TFlexLayer* layer) {
-        return layer && (layer->GetReadOnly() || !layer->GetMoveable() ||
-                         (!layer->GetResizable() && rounded.Rotate % 180 != 0));
+        return layer &&
+               (layer->GetReadOnly() || !layer->GetMoveable() || (!layer->GetResizable() && rounded.Rotate % 180 != 0));
     };
     for (TFlexControl* c : std::vector<TFlexControl*>(FSelected)) {
         if (!IsSelected(c) || locked(c->Layer()))
@@ -1206,8 +1205,8 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
     if (FHistory->RecordAction(ActionClassOf<TControlGroupHistoryAction>(), group)) {
         // Undone, the members go back to where they were, not only to the group's place.
         THistoryGroup* open = FHistory->OpenGroup();
-        THistoryAction* last = open ? open->GetAction(open->GetActionCount() - 1)
-                                    : FHistory->GetAction(FHistory->GetActionCount() - 1);
+        THistoryAction* last =
+            open ? open->GetAction(open->GetActionCount() - 1) : FHistory->GetAction(FHistory->GetActionCount() - 1);
         if (auto* action = dynamic_cast<TControlGroupHistoryAction*>(last);
             action && action->SourceId == static_cast<int32_t>(group->GetID())) {
             action->SetMemberPlaces(places);

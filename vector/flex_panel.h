@@ -74,14 +74,13 @@ public:
 using TFlexNotifyEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TFlexNotify Notify)>;
 using TFlexPropEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TCustomProp* Prop)>;
 using TFlexControlCreateEvent = std::function<void(TFlexPanel* Sender, TFlexControl* Control, TRect& Rect)>;
-using TFlexPaintSchemeEvent = std::function<void(TFlexPanel* Sender, TCanvas& Canvas, TFlexControl* Control,
-                                                 const TPaintContext& Context)>;
+using TFlexPaintSchemeEvent =
+    std::function<void(TFlexPanel* Sender, TCanvas& Canvas, TFlexControl* Control, const TPaintContext& Context)>;
 using TFlexPanelNotifyEvent = std::function<void(TFlexPanel* Sender)>;
 using TFlexUpdateCursorEvent = std::function<void(TFlexPanel* Sender, int& Cursor)>;
-using TFlexShowHintEvent = std::function<void(TFlexPanel* Sender, TFlexControl* HintControl, TFlexHintInfo& HintInfo,
-                                              bool& CanShow)>;
-using TFlexProgressPanelEvent =
-    std::function<void(TFlexPanel* Sender, int Progress, TFlexFilerProcess Process)>;
+using TFlexShowHintEvent =
+    std::function<void(TFlexPanel* Sender, TFlexControl* HintControl, TFlexHintInfo& HintInfo, bool& CanShow)>;
+using TFlexProgressPanelEvent = std::function<void(TFlexPanel* Sender, int Progress, TFlexFilerProcess Process)>;
 
 class TFlexPanel : public TFlexControlOwner {
     VARNEX_CLASS(TFlexPanel, TFlexControlOwner)
@@ -197,14 +196,12 @@ public:
     // they restore take the objects as they are, routes and all.
     bool ResolvingReferences() const override { return FResolvingReferences; }
     // Both give back none when a handler freed the object while it was made.
-    TFlexControl* CreateControlFromHeader(TFlexFiler& filer, TFlexControl* parent, bool allowParentless,
-                                          const QString& header) override;
+    TFlexControl* CreateControlFromHeader(
+        TFlexFiler& filer, TFlexControl* parent, bool allowParentless, const QString& header) override;
     virtual TFlexControl* CreateControl(TFlexControlClass cls, int32_t left, int32_t top, bool snapIt = false,
-                                        TFlexLayer* layer = nullptr, TFlexCustomScheme* scheme = nullptr,
-                                        int32_t width = 0, int32_t height = 0);
+        TFlexLayer* layer = nullptr, TFlexCustomScheme* scheme = nullptr, int32_t width = 0, int32_t height = 0);
     // The document (or, in clipboard mode, the selection) into the filer.
-    bool SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childrenOnly = false,
-                     TFlexControl* control = nullptr);
+    bool SaveToFiler(TFlexFiler& filer, bool clipboardMode, bool childrenOnly = false, TFlexControl* control = nullptr);
     virtual void LoadFromFiler(TFlexFiler& filer, int mode);
     // A filer whose progress reaches OnProgress; for ppSave and ppCopy in the binary form when asked.
     std::unique_ptr<TFlexFiler> CreateFiler(TStream& stream, TFlexFilerProcess process, bool binary);
@@ -372,7 +369,6 @@ private:
     TPoint FPanImageOrigin;
     // ======================================================================
 
-
     // ======================================================================
     // Tool modes, mouse, keys, selection markers and edit points
     // (flex_panel_tools.cpp, the drag side in flex_panel_drag.cpp)
@@ -508,10 +504,9 @@ public:
     // ---- drag and drop of object groups
     TFlexDragObject* CurrentDragObject() const { return FCurrentDragObject; }
     // A drag group of copies of the whole selection (or of one object), held by this panel.
-    std::unique_ptr<TFlexDragObject> LoadControls(TFlexControl* control, const QString& groupName,
-                                                  bool wholeSelection);
+    std::unique_ptr<TFlexDragObject> LoadControls(TFlexControl* control, const QString& groupName, bool wholeSelection);
     std::unique_ptr<TFlexDragObject> CreateDragObject(TFlexControl* control, const QString& groupName, int32_t scale,
-                                                      TPoint origin, TPoint mousePos, bool wholeSelection);
+        TPoint origin, TPoint mousePos, bool wholeSelection);
     virtual void DragOver(TFlexDragObject* source, int32_t x, int32_t y, TDragState state, bool& accept);
     virtual void DragDrop(TFlexDragObject* source, int32_t x, int32_t y);
     // The drag object of a drag of the selection out of the window: the one

@@ -43,10 +43,8 @@ void FillAround(TCanvas& canvas, const TRect& rect, const TRect& hole)
         canvas.FillRect(rect);
         return;
     }
-    const TRect bands[] = {{rect.Left, rect.Top, rect.Right, h.Top},
-                           {rect.Left, h.Bottom, rect.Right, rect.Bottom},
-                           {rect.Left, h.Top, h.Left, h.Bottom},
-                           {h.Right, h.Top, rect.Right, h.Bottom}};
+    const TRect bands[] = {{rect.Left, rect.Top, rect.Right, h.Top}, {rect.Left, h.Bottom, rect.Right, rect.Bottom},
+        {rect.Left, h.Top, h.Left, h.Bottom}, {h.Right, h.Top, rect.Right, h.Bottom}};
     for (const TRect& band : bands)
         if (!band.IsEmpty())
             canvas.FillRect(band);
@@ -214,7 +212,7 @@ void TFlexPanel::ZoomToPoint(int32_t newScale, const TRect* rect)
     if (rect) {
         // The middle of a rect as wide as the whole coordinate range.
         fixed = {int32_t(rect->Left + (int64_t(rect->Right) - rect->Left) / 2),
-                 int32_t(rect->Top + (int64_t(rect->Bottom) - rect->Top) / 2)};
+            int32_t(rect->Top + (int64_t(rect->Bottom) - rect->Top) / 2)};
     } else {
         fixed = ClientToDoc({ClientWidth() / 2, ClientHeight() / 2});
         if (FSchemes) {
@@ -333,8 +331,8 @@ bool TFlexPanel::DocFrameVisible() const
     if (!FShowDocFrame || FSchemeBkStretch)
         return false;
     // The page fills the window: no room for a frame.
-    const bool fills = FInPaint && FExtraSpace[0] == 0 && FExtraSpace[1] == 0 && FSavedOrigin.X >= 0 &&
-                       FSavedOrigin.Y >= 0;
+    const bool fills =
+        FInPaint && FExtraSpace[0] == 0 && FExtraSpace[1] == 0 && FSavedOrigin.X >= 0 && FSavedOrigin.Y >= 0;
     return !fills;
 }
 
@@ -531,7 +529,7 @@ const QImage& TFlexPanel::PaintWindow(const TRect& updateRect, double pixelRatio
     const TRegion clip(TRect{0, 0, w, h});
     canvas.SelectClipRegion(&clip);
     PaintDocument(canvas, TPaintContext::Window({0, 0, w, h}, FScale,
-                                                {FScrollOrigin.X + updateRect.Left, FScrollOrigin.Y + updateRect.Top}));
+                              {FScrollOrigin.X + updateRect.Left, FScrollOrigin.Y + updateRect.Top}));
     canvas.Finish();
     return FBackBuffer;
 }
@@ -556,7 +554,7 @@ void TFlexPanel::BeginFrozenPan()
     TPoint origin = FScrollOrigin;
     if (FFrostPanFullDoc) {
         area = {0, 0, ApplyPanelScale(FDocWidth, FScale) + 2 * FExtraSpace[0],
-                ApplyPanelScale(FDocHeight, FScale) + 2 * FExtraSpace[1]};
+            ApplyPanelScale(FDocHeight, FScale) + 2 * FExtraSpace[1]};
         origin = {-FExtraSpace[0], -FExtraSpace[1]};
     }
     if (area.IsEmpty() || int64_t(area.Width()) * area.Height() > MaxPanImagePixels)

@@ -67,7 +67,7 @@ TRect MarkerFrame(const TRect& r)
 {
     constexpr int32_t limit = 1 << 29;
     return {std::clamp(r.Left, -limit, limit), std::clamp(r.Top, -limit, limit), std::clamp(r.Right, -limit, limit),
-            std::clamp(r.Bottom, -limit, limit)};
+        std::clamp(r.Bottom, -limit, limit)};
 }
 
 } // namespace

@@ -54,17 +54,10 @@ TShiftState KeyShiftOf(const QKeyEvent* event, bool down)
     TShiftState shift = ShiftOf(event->modifiers(), QGuiApplication::mouseButtons());
     TShiftState bit = 0;
     switch (event->key()) {
-    case Qt::Key_Shift:
-        bit = ssShift;
-        break;
-    case Qt::Key_Control:
-        bit = ssCtrl;
-        break;
-    case Qt::Key_Alt:
-        bit = ssAlt;
-        break;
-    default:
-        break;
+    case Qt::Key_Shift: bit = ssShift; break;
+    case Qt::Key_Control: bit = ssCtrl; break;
+    case Qt::Key_Alt: bit = ssAlt; break;
+    default: break;
     }
     return down ? TShiftState(shift | bit) : TShiftState(shift & ~bit);
 }
@@ -72,12 +65,9 @@ TShiftState KeyShiftOf(const QKeyEvent* event, bool down)
 TMouseButton ButtonOf(Qt::MouseButton button)
 {
     switch (button) {
-    case Qt::RightButton:
-        return mbRight;
-    case Qt::MiddleButton:
-        return mbMiddle;
-    default:
-        return mbLeft;
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
     }
 }
 
@@ -244,7 +234,7 @@ void TFlexPanelView::mouseDoubleClickEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     RunGuarded([&] {
         FPanel->MouseDown(ButtonOf(event->button()),
-                          TShiftState(ShiftOf(event->modifiers(), event->buttons()) | ssDouble), p.x(), p.y());
+            TShiftState(ShiftOf(event->modifiers(), event->buttons()) | ssDouble), p.x(), p.y());
     });
 }
 
@@ -333,15 +323,9 @@ void TFlexPanelView::DragOverEvent(QDragMoveEvent* event, TDragState state)
         event->ignore();
 }
 
-void TFlexPanelView::dragEnterEvent(QDragEnterEvent* event)
-{
-    DragOverEvent(event, dsDragEnter);
-}
+void TFlexPanelView::dragEnterEvent(QDragEnterEvent* event) { DragOverEvent(event, dsDragEnter); }
 
-void TFlexPanelView::dragMoveEvent(QDragMoveEvent* event)
-{
-    DragOverEvent(event, dsDragMove);
-}
+void TFlexPanelView::dragMoveEvent(QDragMoveEvent* event) { DragOverEvent(event, dsDragMove); }
 
 void TFlexPanelView::dragLeaveEvent(QDragLeaveEvent* event)
 {

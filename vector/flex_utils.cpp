@@ -77,11 +77,13 @@ TPoint Turn(double dx, double dy, const TTransformInfo& info)
 
 TPoint RotatePoint(const TPoint& point, const TTransformInfo& info)
 {
-    const double dx = info.Mirror ? static_cast<double>(info.Center.X) - point.X
-                                  : static_cast<double>(point.X) - info.Center.X;
+    const double dx =
+        info.Mirror ? static_cast<double>(info.Center.X) - point.X : static_cast<double>(point.X) - info.Center.X;
     const double dy = static_cast<double>(point.Y) - info.Center.Y;
     const TPoint t = Turn(dx, dy, info);
-    auto sum = [](int64_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
+    auto sum = [](int64_t a, int64_t b) {
+        return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+    };
     return {sum(t.X, info.Center.X), sum(t.Y, info.Center.Y)};
 }
 
@@ -204,7 +206,7 @@ QString BuildRefPath(TFlexControl* control, TCustomProp* prop, bool withDocument
 }
 
 bool ResolveRefPath(const QString& text, TFlexControlOwner*& panel, TFlexControl*& control, TFlexControl* scope,
-                    TPropRefList* translate, TCustomProp*& prop)
+    TPropRefList* translate, TCustomProp*& prop)
 {
     control = nullptr;
     prop = nullptr;

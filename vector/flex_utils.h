@@ -48,7 +48,7 @@ QString BuildRefPath(TFlexControl* control, TCustomProp* prop, bool withDocument
 // Resolves a reference text against a panel. Empty text: true, nothing
 // referenced. The property, when the text names one, must exist.
 bool ResolveRefPath(const QString& text, TFlexControlOwner*& panel, TFlexControl*& control, TFlexControl* scope,
-                    TPropRefList* translate, TCustomProp*& prop);
+    TPropRefList* translate, TCustomProp*& prop);
 
 // The two replaceable hooks of references into other documents.
 using TGetDocumentNameHook = std::function<QString(TFlexControlOwner* panel)>;

@@ -184,30 +184,23 @@ void TBrushProp::Setup(TCanvas* canvas, int32_t)
 bool TBrushProp::IsClear() const
 {
     switch (FMethod) {
-    case bmHatch:
-        return FBrush.Color == clNone || FBrush.Style == bsClear;
-    case bmBitmap:
-        return !FBitmap || FBitmap->Empty();
-    case bmGradient:
-        return false;
+    case bmHatch: return FBrush.Color == clNone || FBrush.Style == bsClear;
+    case bmBitmap: return !FBitmap || FBitmap->Empty();
+    case bmGradient: return false;
     }
     return true;
 }
 
-void TBrushProp::PaintAlternate(TCanvas& canvas, const TRect& rect, const TRect& clipRect, int32_t scale,
-                                TPenMode mode)
+void TBrushProp::PaintAlternate(TCanvas& canvas, const TRect& rect, const TRect& clipRect, int32_t scale, TPenMode mode)
 {
     switch (FMethod) {
-    case bmGradient:
-        FillGradient(canvas, rect, FGradStyle, mode, FGradBeginColor, FGradEndColor);
-        break;
+    case bmGradient: FillGradient(canvas, rect, FGradStyle, mode, FGradBeginColor, FGradEndColor); break;
     case bmBitmap:
         if (FBitmap && !FBitmap->Empty())
             PaintBitmapFill(canvas, rect, clipRect, FBitmapMasked, scale, FBitmapCache ? &FCache : nullptr,
-                            FBitmapDisplay, *FBitmap);
+                FBitmapDisplay, *FBitmap);
         break;
-    case bmHatch:
-        break;
+    case bmHatch: break;
     }
 }
 
@@ -244,8 +237,7 @@ void TBrushProp::Transform(int32_t rotation, bool mirror)
         }
         break;
     case gsSquare:
-    case gsElliptic:
-        break;
+    case gsElliptic: break;
     case gsTopLeft:
     case gsTopRight:
     case gsBottomLeft:
@@ -291,22 +283,22 @@ const TPublishedProps* TBrushProp::Published() const
         PublishEnum("Method", {"bmHatch", "bmGradient", "bmBitmap"}, bmHatch, &C::Method, &C::SetMethod),
         WithDefault(PublishAccessors("Color", pkInteger, &C::Color, &C::SetColor), clNone),
         PublishEnum("Style",
-                    {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross",
-                     "bsDiagCross"},
-                    bsSolid, &C::BrushStyle, &C::SetBrushStyle),
+            {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross",
+                "bsDiagCross"},
+            bsSolid, &C::BrushStyle, &C::SetBrushStyle),
         WithStored<C>(PublishAccessors("Bitmap", pkData, &C::BitmapData, &C::SetBitmapData),
-                   [](const C& b) { return b.FBitmap && b.FBitmapLinkName.isEmpty(); }),
+            [](const C& b) { return b.FBitmap && b.FBitmapLinkName.isEmpty(); }),
         WithStored<C>(PublishAccessors("BitmapLinkName", pkString, &C::BitmapLinkName, &C::SetBitmapLinkName),
-                   [](const C& b) { return !b.FBitmapLinkName.isEmpty(); }),
+            [](const C& b) { return !b.FBitmapLinkName.isEmpty(); }),
         WithDefault(PublishAccessors("BitmapMasked", pkBoolean, &C::BitmapMasked, &C::SetBitmapMasked), 0),
         WithDefault(PublishAccessors("BitmapMaskColor", pkInteger, &C::BitmapMaskColor, &C::SetBitmapMaskColor), 0),
         WithDefault(PublishAccessors("BitmapCache", pkBoolean, &C::BitmapCache, &C::SetBitmapCache), 0),
-        PublishEnum("BitmapDisplay", {"bdCenter", "bdTile", "bdStretch"}, bdTile, &C::BitmapDisplay,
-                    &C::SetBitmapDisplay),
+        PublishEnum(
+            "BitmapDisplay", {"bdCenter", "bdTile", "bdStretch"}, bdTile, &C::BitmapDisplay, &C::SetBitmapDisplay),
         PublishEnum("GradStyle",
-                    {"gsHorizontal", "gsVertical", "gsSquare", "gsElliptic", "gsTopLeft", "gsTopRight",
-                     "gsBottomLeft", "gsBottomRight"},
-                    gsHorizontal, &C::GradStyle, &C::SetGradStyle),
+            {"gsHorizontal", "gsVertical", "gsSquare", "gsElliptic", "gsTopLeft", "gsTopRight", "gsBottomLeft",
+                "gsBottomRight"},
+            gsHorizontal, &C::GradStyle, &C::SetGradStyle),
         WithDefault(PublishAccessors("GradBeginColor", pkInteger, &C::GradBeginColor, &C::SetGradBeginColor), 0),
         WithDefault(PublishAccessors("GradEndColor", pkInteger, &C::GradEndColor, &C::SetGradEndColor), 0),
     };
@@ -334,8 +326,8 @@ const TPublishedProps* TLineCapProp::Published() const
         WithDefault(PublishAccessors("CapStyle", pkInteger, &C::CapStyle, &C::SetCapStyle), 0),
         WithDefault(PublishAccessors("FixedSize", pkBoolean, &C::FixedSize, &C::SetFixedSize), 0),
         WithDefault(PublishAccessors("Size", pkInteger, &C::Size, &C::SetSize), 8000),
-        WithDefault(PublishAccessors("FixedOutlineColor", pkBoolean, &C::FixedOutlineColor, &C::SetFixedOutlineColor),
-                    0),
+        WithDefault(
+            PublishAccessors("FixedOutlineColor", pkBoolean, &C::FixedOutlineColor, &C::SetFixedOutlineColor), 0),
         WithDefault(PublishAccessors("OutlineColor", pkInteger, &C::OutlineColor, &C::SetOutlineColor), 0),
         WithDefault(PublishAccessors("FixedFillColor", pkBoolean, &C::FixedFillColor, &C::SetFixedFillColor), 0),
         WithDefault(PublishAccessors("FillColor", pkInteger, &C::FillColor, &C::SetFillColor), 0xFFFFFF),
@@ -416,13 +408,12 @@ const TPublishedProps* TPenProp::Published() const
     using C = TPenProp;
     static const TPublishedProps table = {
         PublishEnum("Style", {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"},
-                    psSolid, &C::PenStyle, &C::SetPenStyle),
+            psSolid, &C::PenStyle, &C::SetPenStyle),
         WithDefault(PublishAccessors("Color", pkInteger, &C::Color, &C::SetColor), 0),
         PublishEnum("Mode",
-                    {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot", "pmMaskPenNot",
-                     "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask", "pmXor",
-                     "pmNotXor"},
-                    pmCopy, &C::Mode, &C::SetMode),
+            {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot", "pmMaskPenNot",
+                "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask", "pmXor", "pmNotXor"},
+            pmCopy, &C::Mode, &C::SetMode),
         WithDefault(PublishAccessors("Width", pkInteger, &C::Width, &C::SetWidth), 1000),
         PublishEnum("EndCap", {"pecFlat", "pecSquare", "pecRound"}, pecRound, &C::EndCap, &C::SetEndCap),
         PublishEnum("Join", {"pjBevel", "pjMiter", "pjRound"}, pjRound, &C::Join, &C::SetJoin),
@@ -585,9 +576,8 @@ const TPublishedProps* TFontProp::Published() const
         PublishAccessors("Name", pkString, &C::FontName, &C::SetFontName),
         PublishEnum("Pitch", {"fpDefault", "fpVariable", "fpFixed"}, fpDefault, &C::Pitch, &C::SetPitch),
         PublishAccessors("Size", pkInteger, &C::Size, &C::SetSize),
-        WithDefault(
-            WithItems(PublishAccessors("Style", pkSet, &C::FontStyle, &C::SetFontStyle),
-                      {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}),
+        WithDefault(WithItems(PublishAccessors("Style", pkSet, &C::FontStyle, &C::SetFontStyle),
+                        {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}),
             0),
     };
     return &table;
@@ -641,8 +631,8 @@ TRect TBackgroundOptionsProp::CalcPictureRect(const TPictureProp& picture, const
     return {target.Left + x, target.Top + y, target.Left + x + w, target.Top + y + h};
 }
 
-void TBackgroundOptionsProp::Draw(TCanvas& canvas, const TRect& target, int32_t scale, TBrushProp* brush,
-                                  TPictureProp* picture)
+void TBackgroundOptionsProp::Draw(
+    TCanvas& canvas, const TRect& target, int32_t scale, TBrushProp* brush, TPictureProp* picture)
 {
     if (FBrushEnabled && brush) {
         canvas.SaveState();
@@ -671,10 +661,9 @@ const TPublishedProps* TBackgroundOptionsProp::Published() const
         WithDefault(PublishAccessors("BrushEnabled", pkBoolean, &C::BrushEnabled, &C::SetBrushEnabled), 1),
         WithDefault(PublishAccessors("PictureEnabled", pkBoolean, &C::PictureEnabled, &C::SetPictureEnabled), 1),
         WithDefault(WithItems(PublishAccessors("PictureOptions", pkSet, &C::PictureOptions, &C::SetPictureOptions),
-                              {"bpOffsetLeft", "bpOffsetTop", "bpNewWidth", "bpNewHeight", "bpStretchHoriz",
-                               "bpStretchVert", "bpScaledSize", "bpCenterHoriz", "bpCenterVert", "bpAlignRight",
-                               "bpAlignBottom"}),
-                    112),
+                        {"bpOffsetLeft", "bpOffsetTop", "bpNewWidth", "bpNewHeight", "bpStretchHoriz", "bpStretchVert",
+                            "bpScaledSize", "bpCenterHoriz", "bpCenterVert", "bpAlignRight", "bpAlignBottom"}),
+            112),
         WithDefault(PublishAccessors("Top", pkInteger, &C::Top, &C::SetTop), 0),
         WithDefault(PublishAccessors("Left", pkInteger, &C::Left, &C::SetLeft), 0),
         WithDefault(PublishAccessors("Width", pkInteger, &C::Width, &C::SetWidth), 0),

@@ -71,8 +71,8 @@ public:
     // Nothing would be painted.
     bool IsClear() const;
     // The gradient or bitmap fill of rect within clipRect.
-    void PaintAlternate(TCanvas& canvas, const TRect& rect, const TRect& clipRect, int32_t scale = 100,
-                        TPenMode mode = pmCopy);
+    void PaintAlternate(
+        TCanvas& canvas, const TRect& rect, const TRect& clipRect, int32_t scale = 100, TPenMode mode = pmCopy);
     // Turns a gradient with its owner: rotation in degrees counter-clockwise,
     // mirror left to right.
     virtual void Transform(int32_t rotation, bool mirror);
@@ -258,8 +258,8 @@ private:
 // ---------------------------------------------------------------- picture
 
 class TPictureProp;
-using TBufferPaintEvent = std::function<void(TPictureProp* Sender, TAlphaBuffer& Buffer, bool& Default,
-                                             const TGraphic& Graphic, int32_t Frame)>;
+using TBufferPaintEvent = std::function<void(
+    TPictureProp* Sender, TAlphaBuffer& Buffer, bool& Default, const TGraphic& Graphic, int32_t Frame)>;
 
 // A picture held in the document or linked from a file, seen as a grid of
 // Columns x Rows frames (bitmaps, or any picture with a fast buffer). A fast
@@ -313,8 +313,8 @@ public:
     // With a fast buffer and a target buffer, the pixels are copied from the
     // fast buffer into the target buffer's pixels at rect instead. masked:
     // a transparent bitmap leaves its transparent pixels out.
-    void Draw(TCanvas& canvas, bool frame, const TRect& rect, TAlphaBuffer* targetBuffer = nullptr,
-              bool masked = true, int32_t frameIndex = 0);
+    void Draw(TCanvas& canvas, bool frame, const TRect& rect, TAlphaBuffer* targetBuffer = nullptr, bool masked = true,
+        int32_t frameIndex = 0);
 
     // Buffered mode: the picture is kept as its stream image only.
     bool Buffered() const { return FBuffered; }
@@ -417,8 +417,8 @@ public:
 private:
     bool FBrushEnabled = true;
     bool FPictureEnabled = true;
-    TBackgroundPictureOptions FPictureOptions = BackgroundOption(bpStretchHoriz) | BackgroundOption(bpStretchVert) |
-                                                BackgroundOption(bpScaledSize);
+    TBackgroundPictureOptions FPictureOptions =
+        BackgroundOption(bpStretchHoriz) | BackgroundOption(bpStretchVert) | BackgroundOption(bpScaledSize);
     int32_t FTop = 0;
     int32_t FLeft = 0;
     int32_t FWidth = 0;

@@ -13,8 +13,8 @@
 namespace varnex {
 
 template <class C, class E>
-TPublishedProp PublishEnum(const QString& name, const QStringList& items, int64_t defaultIndex, E (C::*get)() const,
-                           void (C::*set)(E))
+TPublishedProp PublishEnum(
+    const QString& name, const QStringList& items, int64_t defaultIndex, E (C::*get)() const, void (C::*set)(E))
 {
     static_assert(std::is_base_of_v<TCustomProp, C>);
     TPublishedProp p;

@@ -22,8 +22,8 @@ THistoryActionClass FindHistoryActionClass(const QString& name)
     return known ? *known : nullptr;
 }
 
-std::unique_ptr<THistoryAction> CreateHistoryAction(THistoryActionClass actionClass, THistory* history,
-                                                    THistoryGroup* parent)
+std::unique_ptr<THistoryAction> CreateHistoryAction(
+    THistoryActionClass actionClass, THistory* history, THistoryGroup* parent)
 {
     if (!IsHistoryActionClassRegistered(actionClass))
         return nullptr;
@@ -412,8 +412,8 @@ THistoryAction* THistory::BeginAction(THistoryActionClass actionClass, TObject* 
     return action;
 }
 
-void THistory::SetJoinStep(THistoryAction* step, THistoryActionClass groupClass, TObject* groupSource,
-                           const QString& caption)
+void THistory::SetJoinStep(
+    THistoryAction* step, THistoryActionClass groupClass, TObject* groupSource, const QString& caption)
 {
     FJoinStep = step;
     FJoinClass = groupClass;

@@ -52,14 +52,11 @@ THistoryActionClass ActionClassOf()
 }
 
 // Declares the run-time class and the action class reference of an action class.
-#define VARNEX_HISTORY_ACTION(Name, Parent)                                                        \
-    VARNEX_CLASS(Name, Parent)                                                                     \
-public:                                                                                            \
-    ::varnex::THistoryActionClass ActionClass() const override                                     \
-    {                                                                                              \
-        return ::varnex::ActionClassOf<Name>();                                                    \
-    }                                                                                              \
-                                                                                                   \
+#define VARNEX_HISTORY_ACTION(Name, Parent)                                                                            \
+    VARNEX_CLASS(Name, Parent)                                                                                         \
+public:                                                                                                                \
+    ::varnex::THistoryActionClass ActionClass() const override { return ::varnex::ActionClassOf<Name>(); }             \
+                                                                                                                       \
 private:
 
 // Registers action class T under its class name with its factory and class
@@ -78,8 +75,8 @@ bool IsHistoryActionClassRegistered(THistoryActionClass actionClass);
 // The registered action class of a stored class name; none when unknown.
 THistoryActionClass FindHistoryActionClass(const QString& name);
 // A new action of a registered class; none for a class not registered.
-std::unique_ptr<THistoryAction> CreateHistoryAction(THistoryActionClass actionClass, THistory* history,
-                                                    THistoryGroup* parent);
+std::unique_ptr<THistoryAction> CreateHistoryAction(
+    THistoryActionClass actionClass, THistory* history, THistoryGroup* parent);
 
 // ---------------------------------------------------------------------------
 class THistoryAction : public TObject {
@@ -209,10 +206,10 @@ using TGetActionCaptionEvent =
 using TGetActionSourceEvent =
     std::function<void(THistory* Sender, THistoryAction* Action, bool& Enabled, TObject*& Source)>;
 using TSetActionSourceEvent = std::function<void(THistory* Sender, THistoryAction* Action, TObject* Source)>;
-using TIsRecordableEvent = std::function<void(THistory* Sender, THistoryActionClass& ActionClass, bool& Recordable,
-                                              THistoryGroup* Parent, TObject*& Source)>;
-using TIsSameActionEvent = std::function<void(THistory* Sender, THistoryAction* Action, bool& Same, TObject* Source,
-                                              THistoryActionClass ActionClass)>;
+using TIsRecordableEvent = std::function<void(
+    THistory* Sender, THistoryActionClass& ActionClass, bool& Recordable, THistoryGroup* Parent, TObject*& Source)>;
+using TIsSameActionEvent = std::function<void(
+    THistory* Sender, THistoryAction* Action, bool& Same, TObject* Source, THistoryActionClass ActionClass)>;
 
 class THistory : public TObject {
     VARNEX_CLASS(THistory, TObject)
@@ -233,8 +230,8 @@ public:
     int GroupLevel() const { return FGroupLevel; }
     bool IsRecordingDisabled() const { return FDisableLevel > 0; }
 
-    THistoryAction* BeginAction(THistoryActionClass actionClass, TObject* source, bool recordNow = true,
-                                int32_t data = 0);
+    THistoryAction* BeginAction(
+        THistoryActionClass actionClass, TObject* source, bool recordNow = true, int32_t data = 0);
     bool EndAction();
     void CancelAction();
     // Begins with record-now and ends at once (ending only what it began).
@@ -255,7 +252,7 @@ public:
     // Joining also ends when the step stops being the last one done or
     // IsJoinable says no.
     void SetJoinStep(THistoryAction* step, THistoryActionClass groupClass = nullptr, TObject* groupSource = nullptr,
-                     const QString& caption = QString());
+        const QString& caption = QString());
     THistoryAction* JoinStep() const { return FJoinStep; }
     TObject* GetInProcessSource() const;
     bool CanRecord() const;

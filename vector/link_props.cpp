@@ -73,10 +73,7 @@ void TLayerProp::GetEnumList(QStringList& list)
 // ---------------------------------------------------------------------------
 // TSchemeRefProp
 
-TSchemeRefProp::TSchemeRefProp()
-{
-    Enumeration = true;
-}
+TSchemeRefProp::TSchemeRefProp() { Enumeration = true; }
 
 TSchemeRefProp::~TSchemeRefProp() = default;
 

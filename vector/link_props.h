@@ -57,8 +57,7 @@ private:
     std::unique_ptr<TNotifyLink> FLink;
 };
 
-using TLinkPropNotifyEvent =
-    std::function<void(TNotifyLink* Sender, TNotifyLink* Source, const TNotifyLinkInfo& Info)>;
+using TLinkPropNotifyEvent = std::function<void(TNotifyLink* Sender, TNotifyLink* Source, const TNotifyLinkInfo& Info)>;
 
 // A link to an object, or to one of its properties, written as a reference path.
 class TLinkProp : public TCustomProp {

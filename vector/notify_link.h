@@ -16,7 +16,6 @@ class TCustomProp;
 class TFlexControl;
 enum TFlexNotify : int32_t;
 
-
 enum : int32_t {
     nlcFree = 1,          // a linked object is being freed
     nlcPropBefore = 2,    // a property is about to change
@@ -26,9 +25,9 @@ enum : int32_t {
 
 struct TNotifyLinkInfo {
     int32_t Code = 0;
-    TCustomProp* Prop = nullptr;       // codes 2 and 3
-    TFlexControl* Control = nullptr;   // code 4
-    int32_t Notify = 0;                // code 4: the TFlexNotify value
+    TCustomProp* Prop = nullptr;     // codes 2 and 3
+    TFlexControl* Control = nullptr; // code 4
+    int32_t Notify = 0;              // code 4: the TFlexNotify value
 };
 
 class TNotifyLink;

@@ -81,8 +81,8 @@ struct TPaintContext {
     // touches the rect being painted.
     bool Touches(const TRect& r) const
     {
-        return !(r.Right < ClipRect.Left || r.Left > ClipRect.Right || r.Bottom < ClipRect.Top ||
-                 r.Top > ClipRect.Bottom);
+        return !(
+            r.Right < ClipRect.Left || r.Left > ClipRect.Right || r.Bottom < ClipRect.Top || r.Top > ClipRect.Bottom);
     }
 };
 

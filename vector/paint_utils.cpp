@@ -33,8 +33,8 @@ std::optional<TRegion> SelectClipPathRegion(TCanvas& canvas)
     return previous;
 }
 
-std::optional<TRegion> BitmapOpaqueRegion(const TBitmap& bitmap, int32_t width, int32_t height,
-                                          TColor transparentColor, const TRect& destRect)
+std::optional<TRegion> BitmapOpaqueRegion(
+    const TBitmap& bitmap, int32_t width, int32_t height, TColor transparentColor, const TRect& destRect)
 {
     width = std::min(width, bitmap.Width());
     height = std::min(height, bitmap.Height());
@@ -109,8 +109,8 @@ void IntersectBitmapMaskRegion(const TBitmap& bitmap, const TRect& destRect, TRe
 
 // ---------------------------------------------------------------- gradient
 
-void FillGradient(TCanvas& canvas, const TRect& area, TGradientStyle style, TPenMode mode, TColor beginColor,
-                  TColor endColor)
+void FillGradient(
+    TCanvas& canvas, const TRect& area, TGradientStyle style, TPenMode mode, TColor beginColor, TColor endColor)
 {
     if (area.IsEmpty())
         return;
@@ -118,7 +118,7 @@ void FillGradient(TCanvas& canvas, const TRect& area, TGradientStyle style, TPen
     // so that its width, height and the shapes' far edges fit an int.
     constexpr int32_t Limit = 0x3FFFFFFF;
     const TRect rect{std::clamp(area.Left, -Limit, Limit), std::clamp(area.Top, -Limit, Limit),
-                     std::clamp(area.Right, -Limit, Limit), std::clamp(area.Bottom, -Limit, Limit)};
+        std::clamp(area.Right, -Limit, Limit), std::clamp(area.Bottom, -Limit, Limit)};
     if (rect.IsEmpty())
         return;
     const int32_t w = rect.Width(), h = rect.Height(), m = std::max(w, h);
@@ -216,8 +216,8 @@ QImage Doubled(const QImage& image, bool horizontally, int limit)
     return out;
 }
 
-void DrawBitmapPart(TCanvas& canvas, const TRect& dest, const TBitmap& bitmap, const TRect& source, bool masked,
-                    TColor maskColor)
+void DrawBitmapPart(
+    TCanvas& canvas, const TRect& dest, const TBitmap& bitmap, const TRect& source, bool masked, TColor maskColor)
 {
     if (masked)
         canvas.DrawMasked(dest, bitmap, source, maskColor);
@@ -228,7 +228,7 @@ void DrawBitmapPart(TCanvas& canvas, const TRect& dest, const TBitmap& bitmap, c
 } // namespace
 
 void PaintBitmapFill(TCanvas& canvas, const TRect& fillRect, const TRect& clipRect, bool masked, int32_t scale,
-                     TBitmapFillCache* cache, TBitmapDisplay display, const TBitmap& bitmap)
+    TBitmapFillCache* cache, TBitmapDisplay display, const TBitmap& bitmap)
 {
     TRect area = IntersectRect(fillRect, clipRect);
     // Nothing is built for pixels the surface does not have (a caller may pass

@@ -33,8 +33,8 @@ std::optional<TRegion> SelectClipPathRegion(TCanvas& canvas);
 // differs from destRect's, each rectangle of the region is scaled by the size
 // ratios (rounded); then the region is moved to destRect's origin. Nothing when
 // every pixel is transparent.
-std::optional<TRegion> BitmapOpaqueRegion(const TBitmap& bitmap, int32_t width, int32_t height,
-                                          TColor transparentColor, const TRect& destRect);
+std::optional<TRegion> BitmapOpaqueRegion(
+    const TBitmap& bitmap, int32_t width, int32_t height, TColor transparentColor, const TRect& destRect);
 
 // Intersects the region with the opaque region of the bitmap drawn into
 // destRect (its transparent colour left out).
@@ -58,8 +58,8 @@ enum TBitmapDisplay : uint8_t { bdCenter, bdTile, bdStretch };
 // Fills the rectangle with a gradient from beginColor to endColor in steps of
 // one colour each (at most one step per distinct colour), drawn with the pen
 // mode. The elliptic style paints beyond the rectangle: callers clip.
-void FillGradient(TCanvas& canvas, const TRect& rect, TGradientStyle style, TPenMode mode, TColor beginColor,
-                  TColor endColor);
+void FillGradient(
+    TCanvas& canvas, const TRect& rect, TGradientStyle style, TPenMode mode, TColor beginColor, TColor endColor);
 
 // A tile image kept between fills of the same bitmap (a brush's bitmap cache).
 struct TBitmapFillCache {
@@ -78,7 +78,7 @@ struct TBitmapFillCache {
 // fillRect. A masked bitmap leaves out its transparent colour. With a cache
 // the tile image is kept and reused while it is large enough.
 void PaintBitmapFill(TCanvas& canvas, const TRect& fillRect, const TRect& clipRect, bool masked, int32_t scale,
-                     TBitmapFillCache* cache, TBitmapDisplay display, const TBitmap& bitmap);
+    TBitmapFillCache* cache, TBitmapDisplay display, const TBitmap& bitmap);
 
 // ---------------------------------------------------------------- pens
 

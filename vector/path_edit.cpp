@@ -31,8 +31,8 @@ TPoint MidPoint(TPoint s, TPoint e)
 // The info to use for a well-made path: the caller's or a fresh one. Null when
 // the caller's does not describe these points: the edits write where the info
 // says the figures are, so such an info is refused before anything changes.
-const TPathInfo* UseInfo(const TPointArray& points, const TPointTypeArray& types, const TPathInfo* given,
-                         TPathInfo& temporary)
+const TPathInfo* UseInfo(
+    const TPointArray& points, const TPointTypeArray& types, const TPathInfo* given, TPathInfo& temporary)
 {
     GetPathInfo(points, types, temporary);
     if (!given)
@@ -56,9 +56,9 @@ void ReverseFigure(TPointArray& p, TPointTypeArray& t, int32_t first, int32_t la
 // Index range of a figure part selected through one of its ends, as the merge
 // and connect edits take it. False when a non-end node has no end node after it.
 struct TExtent {
-    int32_t First = 0;   // first node
-    int32_t End = 0;     // end node
-    int32_t Last = 0;    // last point (end node or the control points after it)
+    int32_t First = 0; // first node
+    int32_t End = 0;   // end node
+    int32_t Last = 0;  // last point (end node or the control points after it)
 };
 
 bool FindExtent(const TPointTypeArray& t, const TPathInfo& info, int32_t s, TExtent& ext)
@@ -180,9 +180,9 @@ void BreakAtNodes(TPointArray& p, TPointTypeArray& t, const TPointSelection& sel
                 if (outT[k] == ptEndNodeClose)
                     outT[k] = ptNode;
             std::rotate(outP.begin() + static_cast<ptrdiff_t>(figOut), outP.begin() + static_cast<ptrdiff_t>(lastBreak),
-                        outP.end());
+                outP.end());
             std::rotate(outT.begin() + static_cast<ptrdiff_t>(figOut), outT.begin() + static_cast<ptrdiff_t>(lastBreak),
-                        outT.end());
+                outT.end());
         }
         next = figEnd + 1;
     }
@@ -278,7 +278,7 @@ void MovePoints(TPointArray& p, const TPointTypeArray& t, const TPointSelection&
 // ---------------------------------------------------------------------------
 
 int32_t InsertPathPoint(TPointArray& points, TPointTypeArray& types, int32_t index1, const TPathInfo* pathInfo,
-                        int32_t tolerance, TPoint point, int32_t index2)
+    int32_t tolerance, TPoint point, int32_t index2)
 {
     if (!IsPathWellMade(points, types))
         return -1;
@@ -354,7 +354,7 @@ int32_t InsertPathPoint(TPointArray& points, TPointTypeArray& types, int32_t ind
         };
         auto quad = [&](TPoint q0, TPoint q1, TPoint q2) {
             return TPoint{RoundToInt32(QuadBezierValue(t, float(q0.X), float(q1.X), float(q2.X))),
-                          RoundToInt32(QuadBezierValue(t, float(q0.Y), float(q1.Y), float(q2.Y)))};
+                RoundToInt32(QuadBezierValue(t, float(q0.Y), float(q1.Y), float(q2.Y)))};
         };
         points[U(a) + 1] = lerp(p0, p1);
         points[U(a) + 2] = quad(p0, p1, p2);
@@ -389,7 +389,7 @@ int32_t InsertPathPoint(TPointArray& points, TPointTypeArray& types, int32_t ind
 }
 
 bool FindNearestPathSegment(const TPointArray& points, const TPointTypeArray& types, TPoint point, bool allowExtend,
-                            const TPathInfo* pathInfo, TNearestPointInfo* nearest, int32_t& index1, int32_t& index2)
+    const TPathInfo* pathInfo, TNearestPointInfo* nearest, int32_t& index1, int32_t& index2)
 {
     index1 = -1;
     index2 = -1;
@@ -425,8 +425,8 @@ bool FindNearestPathSegment(const TPointArray& points, const TPointTypeArray& ty
     return allowExtend || (fig.FirstNode <= i2 && i2 <= fig.LastNode);
 }
 
-int32_t InsertNearestPoint(TPointArray& points, TPointTypeArray& types, TPoint point, const TPathInfo* pathInfo,
-                           int32_t tolerance)
+int32_t InsertNearestPoint(
+    TPointArray& points, TPointTypeArray& types, TPoint point, const TPathInfo* pathInfo, int32_t tolerance)
 {
     int32_t index1 = -1, index2 = -1;
     if (!FindNearestPathSegment(points, types, point, true, pathInfo, nullptr, index1, index2))
@@ -434,8 +434,7 @@ int32_t InsertNearestPoint(TPointArray& points, TPointTypeArray& types, TPoint p
     return InsertPathPoint(points, types, index1, pathInfo, tolerance, point, index2);
 }
 
-TPathEditCodes GetEditPathCaps(const TPointArray& points, const TPointTypeArray& types,
-                               const TPointSelection& selected)
+TPathEditCodes GetEditPathCaps(const TPointArray& points, const TPointTypeArray& types, const TPointSelection& selected)
 {
     if (selected.size() != points.size() || !IsPathWellMade(points, types))
         return 0;
@@ -490,7 +489,7 @@ TPathEditCodes GetEditPathCaps(const TPointArray& points, const TPointTypeArray&
 }
 
 bool EditPath(TPointArray& points, TPointTypeArray& types, const TPointSelection& selected, TPathEditCode code,
-              const TPointsOffset* params)
+    const TPointsOffset* params)
 {
     if (selected.size() != points.size())
         return false;
@@ -509,15 +508,9 @@ bool EditPath(TPointArray& points, TPointTypeArray& types, const TPointSelection
         if (!MergeOrConnect(p, t, selected, code == ecMergeEnds))
             return false;
         break;
-    case ecBreakAtNodes:
-        BreakAtNodes(p, t, selected);
-        break;
-    case ecCurveToLine:
-        CurveToLine(p, t, selected);
-        break;
-    case ecLineToCurve:
-        LineToCurve(p, t, selected);
-        break;
+    case ecBreakAtNodes: BreakAtNodes(p, t, selected); break;
+    case ecCurveToLine: CurveToLine(p, t, selected); break;
+    case ecLineToCurve: LineToCurve(p, t, selected); break;
     }
     if (p == points && t == types)
         return false;

@@ -45,23 +45,22 @@ using TPointSelection = std::vector<bool>;
 // first / after the last node of an open figure) at or near point. Returns the
 // new node's index, or -1 with the arrays unchanged when refused.
 int32_t InsertPathPoint(TPointArray& points, TPointTypeArray& types, int32_t index1, const TPathInfo* pathInfo,
-                        int32_t tolerance, TPoint point, int32_t index2);
+    int32_t tolerance, TPoint point, int32_t index2);
 
 // The segment of the outline nearest to point, as the node pair InsertPathPoint takes.
-bool FindNearestPathSegment(const TPointArray& points, const TPointTypeArray& types, TPoint point,
-                            bool allowExtend, const TPathInfo* pathInfo, TNearestPointInfo* nearest,
-                            int32_t& index1, int32_t& index2);
+bool FindNearestPathSegment(const TPointArray& points, const TPointTypeArray& types, TPoint point, bool allowExtend,
+    const TPathInfo* pathInfo, TNearestPointInfo* nearest, int32_t& index1, int32_t& index2);
 
-int32_t InsertNearestPoint(TPointArray& points, TPointTypeArray& types, TPoint point, const TPathInfo* pathInfo,
-                           int32_t tolerance);
+int32_t InsertNearestPoint(
+    TPointArray& points, TPointTypeArray& types, TPoint point, const TPathInfo* pathInfo, int32_t tolerance);
 
 // The codes the selection allows. A selection of another length gives the empty set.
-TPathEditCodes GetEditPathCaps(const TPointArray& points, const TPointTypeArray& types,
-                               const TPointSelection& selected);
+TPathEditCodes GetEditPathCaps(
+    const TPointArray& points, const TPointTypeArray& types, const TPointSelection& selected);
 
 // Applies code to the selected points (indexes as before the call). True when a
 // point or type changed. params is used by ecMovePoints only.
 bool EditPath(TPointArray& points, TPointTypeArray& types, const TPointSelection& selected, TPathEditCode code,
-              const TPointsOffset* params);
+    const TPointsOffset* params);
 
 } // namespace varnex

@@ -64,8 +64,8 @@ bool InfoFits(const TPathInfo& info, int32_t pointCount)
         return false;
     for (const TPathFigureInfo& fig : info.Figures) {
         const bool noEnd = fig.LastNode == -1 && fig.LastPoint == -1;
-        const bool ordered = fig.FirstNode <= fig.LastNode && fig.LastNode <= fig.LastPoint &&
-                             fig.LastPoint < pointCount;
+        const bool ordered =
+            fig.FirstNode <= fig.LastNode && fig.LastNode <= fig.LastPoint && fig.LastPoint < pointCount;
         if (fig.FirstNode < 0 || fig.FirstNode >= pointCount || !(noEnd || ordered))
             return false;
     }
@@ -87,11 +87,10 @@ bool InBox(TPoint p, TPoint a, TPoint b, int64_t grow)
 // One walk over the figures of a checked path.
 class TPathWalker {
 public:
-    TPathWalker(const TPointArray& points, const TPointTypeArray& types, TPathProcessParams& params,
-                const TPathInfo& info)
+    TPathWalker(
+        const TPointArray& points, const TPointTypeArray& types, TPathProcessParams& params, const TPathInfo& info)
         : P(points), T(types), Prm(params), Info(info), N(static_cast<int32_t>(points.size()))
-    {
-    }
+    {}
 
     // False when a segment is malformed; the walk ends there.
     bool Run()
@@ -133,17 +132,10 @@ private:
         Prm.FigureCount++;
         const int32_t figureStartEntry = FlattenList() ? FlattenList()->Count() : 0;
         switch (Prm.Mode) {
-        case TPathProcessMode::pmFlatten:
-            FlattenList()->Add(Prm.CurPoint.X, Prm.CurPoint.Y, ptNode);
-            break;
-        case TPathProcessMode::pmBounds:
-            ExtendBounds(Prm.CurPoint);
-            break;
-        case TPathProcessMode::pmGdiPath:
-            Sink()->MoveTo(Prm.CurPoint);
-            break;
-        case TPathProcessMode::pmHitTest:
-            break;
+        case TPathProcessMode::pmFlatten: FlattenList()->Add(Prm.CurPoint.X, Prm.CurPoint.Y, ptNode); break;
+        case TPathProcessMode::pmBounds: ExtendBounds(Prm.CurPoint); break;
+        case TPathProcessMode::pmGdiPath: Sink()->MoveTo(Prm.CurPoint); break;
+        case TPathProcessMode::pmHitTest: break;
         }
         Prm.FigureClosed = fig.IsClosed;
 
@@ -205,15 +197,14 @@ private:
         FCurveEnd = p3;
         // Every piece lies in the hull of the control points: their largest
         // coordinate bounds the rounding noise of all pieces.
-        const float scale = std::max({std::fabs(float(p0.X)), std::fabs(float(p0.Y)), std::fabs(float(p1.X)),
-                                      std::fabs(float(p1.Y)), std::fabs(float(p2.X)), std::fabs(float(p2.Y)),
-                                      std::fabs(float(p3.X)), std::fabs(float(p3.Y))});
+        const float scale =
+            std::max({std::fabs(float(p0.X)), std::fabs(float(p0.Y)), std::fabs(float(p1.X)), std::fabs(float(p1.Y)),
+                std::fabs(float(p2.X)), std::fabs(float(p2.Y)), std::fabs(float(p3.X)), std::fabs(float(p3.Y))});
         FNoise = scale * kFloatNoise;
         CurveStep(ToFloat(p0), ToFloat(p1), ToFloat(p2), ToFloat(p3), 0.0f, 1.0f, 0);
     }
 
-    void CurveStep(TFloatPoint p0, TFloatPoint p1, TFloatPoint p2, TFloatPoint p3, float t0, float t1,
-                   int depth)
+    void CurveStep(TFloatPoint p0, TFloatPoint p1, TFloatPoint p2, TFloatPoint p3, float t0, float t1, int depth)
     {
         if (Stopped())
             return;
@@ -263,19 +254,13 @@ private:
     void LineStep()
     {
         switch (Prm.Mode) {
-        case TPathProcessMode::pmFlatten:
-            FlattenList()->Add(Prm.NextPoint.X, Prm.NextPoint.Y, ptNode);
-            break;
-        case TPathProcessMode::pmBounds:
-            ExtendBounds(Prm.NextPoint);
-            break;
-        case TPathProcessMode::pmGdiPath:
-            Sink()->LineTo(Prm.NextPoint);
-            break;
+        case TPathProcessMode::pmFlatten: FlattenList()->Add(Prm.NextPoint.X, Prm.NextPoint.Y, ptNode); break;
+        case TPathProcessMode::pmBounds: ExtendBounds(Prm.NextPoint); break;
+        case TPathProcessMode::pmGdiPath: Sink()->LineTo(Prm.NextPoint); break;
         case TPathProcessMode::pmHitTest:
             if (!Prm.Found || Prm.Nearest) {
                 const bool hit = PointOnLine(Prm.HitPoint, Prm.CurPoint, Prm.NextPoint, Prm.Nearest,
-                                             Prm.FigureClosed ? Prm.Crossings : nullptr, Prm.Delta);
+                    Prm.FigureClosed ? Prm.Crossings : nullptr, Prm.Delta);
                 Prm.Found = hit || Prm.Found;
                 TNearestPointInfo* nearest = Prm.Nearest;
                 if (nearest && nearest->IsNewFound && FInCurve) {
@@ -284,11 +269,10 @@ private:
                     if (Prm.NextPoint.X == Prm.CurPoint.X)
                         nearest->CurveT = FT0;
                     else
-                        nearest->CurveT = FT0 + (FT1 - FT0) *
-                                                    static_cast<float>(static_cast<int64_t>(nearest->Point.X) -
-                                                                       Prm.CurPoint.X) /
-                                                    static_cast<float>(static_cast<int64_t>(Prm.NextPoint.X) -
-                                                                       Prm.CurPoint.X);
+                        nearest->CurveT =
+                            FT0 + (FT1 - FT0) *
+                                      static_cast<float>(static_cast<int64_t>(nearest->Point.X) - Prm.CurPoint.X) /
+                                      static_cast<float>(static_cast<int64_t>(Prm.NextPoint.X) - Prm.CurPoint.X);
                 }
             }
             break;
@@ -334,8 +318,7 @@ bool TargetFits(const TPathProcessParams& params)
         auto* p = std::get_if<TPathSink*>(&params.Target);
         return p && *p;
     }
-    case TPathProcessMode::pmHitTest:
-        return true;
+    case TPathProcessMode::pmHitTest: return true;
     }
     return false;
 }
@@ -485,7 +468,7 @@ bool GetPathBounds(const TPointArray& points, const TPointTypeArray& types, TRec
 }
 
 bool CreatePath(TPathSink& dc, const TPointArray& points, const TPointTypeArray& types, const TPathInfo* pathInfo,
-                bool useBezier, bool& complete, bool processOpen, bool processClosed)
+    bool useBezier, bool& complete, bool processOpen, bool processClosed)
 {
     complete = false;
     TPathProcessParams params;
@@ -542,14 +525,14 @@ private:
 } // namespace
 
 bool CreatePath(TCanvas& dc, const TPointArray& points, const TPointTypeArray& types, const TPathInfo* pathInfo,
-                bool useBezier, bool& complete, bool processOpen, bool processClosed)
+    bool useBezier, bool& complete, bool processOpen, bool processClosed)
 {
     TCanvasPathSink sink(dc);
     return CreatePath(sink, points, types, pathInfo, useBezier, complete, processOpen, processClosed);
 }
 
 bool PointOnPath(const TPointArray& points, const TPointTypeArray& types, TPoint point, const TPathInfo* pathInfo,
-                 TNearestPointInfo* nearest, int32_t delta, bool fill, bool stroke)
+    TNearestPointInfo* nearest, int32_t delta, bool fill, bool stroke)
 {
     if (nearest) {
         *nearest = TNearestPointInfo{};
@@ -602,8 +585,8 @@ bool FlattenPath(TPointArray& points, TPointTypeArray& types, const TPathInfo* p
     return true;
 }
 
-bool PointOnLine(TPoint point, TPoint a, TPoint b, TNearestPointInfo* nearest, std::vector<int32_t>* crossings,
-                 int32_t delta)
+bool PointOnLine(
+    TPoint point, TPoint a, TPoint b, TNearestPointInfo* nearest, std::vector<int32_t>* crossings, int32_t delta)
 {
     using LD = long double;
     const bool candidate = delta > 0 && InBox(point, a, b, delta);
@@ -630,7 +613,7 @@ bool PointOnLine(TPoint point, TPoint a, TPoint b, TNearestPointInfo* nearest, s
         if (!(nearest->Index >= 0 && LD(nearest->SqrDist) <= sqrDist)) {
             const LD t = L > 0 ? (sa - sb + L) / (2 * L) : 0;
             TPoint f{SaturateToInt32(a.X + static_cast<int64_t>(std::nearbyint(abx * t))),
-                     SaturateToInt32(a.Y + static_cast<int64_t>(std::nearbyint(aby * t)))};
+                SaturateToInt32(a.Y + static_cast<int64_t>(std::nearbyint(aby * t)))};
             int32_t index = nearest->Index0;
             bool accept = true;
             if (!InBox(f, a, b, 0)) {

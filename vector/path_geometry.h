@@ -155,29 +155,27 @@ bool ProcessPath(const TPointArray& points, const TPointTypeArray& types, TPathP
 
 // Inclusive bounds of the outline (Right/Bottom are the largest coordinates).
 // No points: an empty rectangle and false. A refused walk gives false.
-bool GetPathBounds(const TPointArray& points, const TPointTypeArray& types, TRect& rect,
-                   const TPathInfo* pathInfo = nullptr);
+bool GetPathBounds(
+    const TPointArray& points, const TPointTypeArray& types, TRect& rect, const TPathInfo* pathInfo = nullptr);
 
-bool CreatePath(TPathSink& dc, const TPointArray& points, const TPointTypeArray& types,
-                const TPathInfo* pathInfo, bool useBezier, bool& complete, bool processOpen = true,
-                bool processClosed = true);
+bool CreatePath(TPathSink& dc, const TPointArray& points, const TPointTypeArray& types, const TPathInfo* pathInfo,
+    bool useBezier, bool& complete, bool processOpen = true, bool processClosed = true);
 
 // Builds the path in the canvas's current path (BeginPath .. EndPath, or
 // AbortPath when the walk was refused or no figure was walked). The points go to
 // the canvas as they are.
 bool CreatePath(TCanvas& dc, const TPointArray& points, const TPointTypeArray& types, const TPathInfo* pathInfo,
-                bool useBezier, bool& complete, bool processOpen = true, bool processClosed = true);
+    bool useBezier, bool& complete, bool processOpen = true, bool processClosed = true);
 
-bool PointOnPath(const TPointArray& points, const TPointTypeArray& types, TPoint point,
-                 const TPathInfo* pathInfo, TNearestPointInfo* nearest, int32_t delta, bool fill,
-                 bool stroke);
+bool PointOnPath(const TPointArray& points, const TPointTypeArray& types, TPoint point, const TPathInfo* pathInfo,
+    TNearestPointInfo* nearest, int32_t delta, bool fill, bool stroke);
 
 // Replaces every Bezier segment by line points; a refused walk leaves both
 // arrays as they were and gives false.
 bool FlattenPath(TPointArray& points, TPointTypeArray& types, const TPathInfo* pathInfo, float flatness);
 
-bool PointOnLine(TPoint point, TPoint a, TPoint b, TNearestPointInfo* nearest, std::vector<int32_t>* crossings,
-                 int32_t delta);
+bool PointOnLine(
+    TPoint point, TPoint a, TPoint b, TNearestPointInfo* nearest, std::vector<int32_t>* crossings, int32_t delta);
 
 // Inserts (delta > 0) or deletes (delta < 0) a run of points in both arrays.
 // False, with nothing changed, when the arrays differ in length, index is outside

@@ -297,8 +297,8 @@ std::unique_ptr<TBitmap> TPictureProp::CreateFrameBitmap(const TGraphic& graphic
     return frame;
 }
 
-void TPictureProp::Draw(TCanvas& canvas, bool frame, const TRect& rect, TAlphaBuffer* targetBuffer, bool masked,
-                        int32_t frameIndex)
+void TPictureProp::Draw(
+    TCanvas& canvas, bool frame, const TRect& rect, TAlphaBuffer* targetBuffer, bool masked, int32_t frameIndex)
 {
     if (rect.IsEmpty())
         return;
@@ -354,13 +354,13 @@ const TPublishedProps* TPictureProp::Published() const
     using C = TPictureProp;
     static const TPublishedProps table = {
         WithStored<C>(PublishAccessors("Graphic", pkData, &C::GraphicValue, &C::SetGraphicValue),
-                      [](const C& p) { return p.IsLoaded() && p.FLinkName.isEmpty(); }),
+            [](const C& p) { return p.IsLoaded() && p.FLinkName.isEmpty(); }),
         WithDefault(PublishAccessors("Columns", pkInteger, &C::Columns, &C::SetColumns), 1),
         WithDefault(PublishAccessors("Rows", pkInteger, &C::Rows, &C::SetRows), 1),
         WithDefault(PublishAccessors("Masked", pkBoolean, &C::Masked, &C::SetMasked), 0),
         WithDefault(PublishAccessors("MaskColor", pkInteger, &C::MaskColor, &C::SetMaskColor), 0),
         WithStored<C>(PublishAccessors("LinkName", pkString, &C::LinkName, &C::SetLinkName),
-                      [](const C& p) { return !p.FLinkName.isEmpty(); }),
+            [](const C& p) { return !p.FLinkName.isEmpty(); }),
         WithDefault(PublishAccessors("FastBuffer", pkBoolean, &C::FastBuffer, &C::SetFastBuffer), 0),
     };
     return &table;

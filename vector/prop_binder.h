@@ -54,14 +54,10 @@ TVariant PublishedToVariant(TPublishedKind kind, const M& value)
         else
             n = static_cast<int64_t>(value);
         switch (kind) {
-        case pkBoolean:
-            return TVariant(n != 0);
-        case pkLongWord:
-            return TVariant::LongWord(static_cast<uint32_t>(n));
-        case pkSet:
-            return TVariant::Int64(n);
-        case pkFloat:
-            return TVariant(static_cast<double>(n));
+        case pkBoolean: return TVariant(n != 0);
+        case pkLongWord: return TVariant::LongWord(static_cast<uint32_t>(n));
+        case pkSet: return TVariant::Int64(n);
+        case pkFloat: return TVariant(static_cast<double>(n));
         default: // integer, enumeration index
             return TVariant(static_cast<int32_t>(n));
         }
@@ -98,9 +94,8 @@ TPublishedProp PublishField(const QString& name, TPublishedKind kind, M C::*fiel
     TPublishedProp p;
     p.Name = name;
     p.Kind = kind;
-    p.Get = [kind, field](const TCustomProp& prop) {
-        return PublishedToVariant(kind, static_cast<const C&>(prop).*field);
-    };
+    p.Get = [kind, field](
+                const TCustomProp& prop) { return PublishedToVariant(kind, static_cast<const C&>(prop).*field); };
     p.Set = [field](TCustomProp& prop, const TVariant& v) {
         auto& self = static_cast<C&>(prop);
         ChangePropField(prop, self.*field, PublishedFromVariant<M>(v));

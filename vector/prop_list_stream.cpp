@@ -123,18 +123,10 @@ void TPropList::SaveProperty(TFlexFiler& filer, TCustomProp* prop, bool saveAll,
         return;
     const QString propName = name.isEmpty() ? GetPropName(IndexOf(prop)) : name;
     switch (prop->PropType()) {
-    case ptComplex:
-        SaveComplex(filer, prop, saveAll, propName, indent);
-        break;
-    case ptStrList:
-        SaveStrList(filer, propName, prop->GetPropValue(QString()).AsStringArray(), indent);
-        break;
-    case ptHexData:
-        SaveData(filer, propName, prop->GetPropValue(QString()).AsByteArray(), indent);
-        break;
-    default:
-        SaveSimple(filer, propName, prop->GetPropValue(QString()), false, indent);
-        break;
+    case ptComplex: SaveComplex(filer, prop, saveAll, propName, indent); break;
+    case ptStrList: SaveStrList(filer, propName, prop->GetPropValue(QString()).AsStringArray(), indent); break;
+    case ptHexData: SaveData(filer, propName, prop->GetPropValue(QString()).AsByteArray(), indent); break;
+    default: SaveSimple(filer, propName, prop->GetPropValue(QString()), false, indent); break;
     }
 }
 
@@ -168,12 +160,8 @@ void TPropList::SaveSimple(TFlexFiler& filer, const QString& name, const TVarian
         case varWord:
         case varLongWord:
         case varInt64:
-        case varString:
-            filer.BinaryData()->WritePropValue(name, value);
-            break;
-        default:
-            filer.BinaryData()->WritePropValue(name, TVariant(VarToStr(value)));
-            break;
+        case varString: filer.BinaryData()->WritePropValue(name, value); break;
+        default: filer.BinaryData()->WritePropValue(name, TVariant(VarToStr(value))); break;
         }
         return;
     }
@@ -225,7 +213,8 @@ void TPropList::SaveStrList(TFlexFiler& filer, const QString& name, const QStrin
     filer.WriteLine(pad + name + QStringLiteral(" = ("));
     const QString inner(indent + 2, u' ');
     for (qsizetype i = 0; i < lines.size(); ++i)
-        filer.WriteLine(inner + u'\'' + lines[i] + (i + 1 < lines.size() ? QStringLiteral("'") : QStringLiteral("' )")));
+        filer.WriteLine(
+            inner + u'\'' + lines[i] + (i + 1 < lines.size() ? QStringLiteral("'") : QStringLiteral("' )")));
 }
 
 void TPropList::SaveData(TFlexFiler& filer, const QString& name, const QByteArray& data, int indent)
@@ -397,8 +386,7 @@ bool TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
         TFlexBinaryData& data = *filer.BinaryData();
         while (data.ReadCommandHeader()) {
             switch (data.Command()) {
-            case fbcEnd:
-                return true;
+            case fbcEnd: return true;
             case fbcComplex:
                 if (TCustomProp* sub = subObject(data.GetKeyText(0))) {
                     if (!LoadBlock(filer, sub))
@@ -415,11 +403,8 @@ bool TPropList::LoadBlock(TFlexFiler& filer, TCustomProp* prop)
                     return gone();
                 break;
             }
-            case fbcObject:
-                filer.SkipBlock();
-                break;
-            default:
-                break;
+            case fbcObject: filer.SkipBlock(); break;
+            default: break;
             }
         }
         return true;
@@ -563,13 +548,11 @@ bool TPropList::SetLoadedValue(TFlexFiler& filer, TCustomProp* prop, const QStri
         QString kept;
         try {
             kept = name.isEmpty() ? prop->GetDisplayValue() : VarToStr(prop->GetPropValue(name));
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
         QString valueText;
         try {
             valueText = VarToStr(value);
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
         filer.Report->RefusedValue(propName, valueText, e.Message(), kept);
         if (auto* control = dynamic_cast<TFlexControl*>(Owner()); control && name.isEmpty())
             control->NoteUnreadValue(propName);

@@ -116,10 +116,8 @@ uint32_t StrToUInt32(const QString& text)
 int64_t VarAsInt64(const TVariant& v)
 {
     switch (v.VarType()) {
-    case varEmpty:
-        return 0;
-    case varBoolean:
-        return v.AsBoolean() ? -1 : 0; // a true Boolean is all bits set as a number
+    case varEmpty: return 0;
+    case varBoolean: return v.AsBoolean() ? -1 : 0; // a true Boolean is all bits set as a number
     case varCurrency: {
         // value / 10000 rounded half to even
         const int64_t s = v.AsCurrencyScaled();
@@ -211,18 +209,13 @@ QString VarToStr(const TVariant& v)
 {
     switch (v.VarType()) {
     case varEmpty:
-    case varNull:
-        return QString();
-    case varString:
-        return v.AsString();
-    case varBoolean:
-        return v.AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
-    case varSingle:
-        return FormatInvariantFloat(static_cast<double>(std::get<float>(v.Storage())));
+    case varNull: return QString();
+    case varString: return v.AsString();
+    case varBoolean: return v.AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    case varSingle: return FormatInvariantFloat(static_cast<double>(std::get<float>(v.Storage())));
     case varDouble:
     case varDate:
-    case varCurrency:
-        return FormatInvariantFloat(*v.AsDouble());
+    case varCurrency: return FormatInvariantFloat(*v.AsDouble());
     default:
         if (v.IsOrdinal())
             return QString::number(*v.AsInt64());

@@ -9,7 +9,6 @@
 
 namespace varnex {
 
-
 // Compares the first n characters, n the shorter length; an empty string matches.
 bool TextStartsWith(const QString& a, const QString& b);
 // The value starts with "(" or "{", or holds a character below 33 or a single quote.

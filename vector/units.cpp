@@ -12,8 +12,7 @@ int32_t RemoveScale(int32_t value, int32_t scale) { return MulDiv(value, 100000,
 
 TRect NormalizeRect(const TRect& r)
 {
-    return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
-            std::max(r.Top, r.Bottom)};
+    return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
 }
 
 } // namespace varnex

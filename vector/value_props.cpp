@@ -147,8 +147,8 @@ QString TIntProp::GetDisplayValue()
 void TIntProp::SetDisplayValue(const QString& text)
 {
     if (HasStyle(psScaled)) {
-        const int64_t v = ThousandthsToInt(text, std::numeric_limits<int32_t>::min(),
-                                           std::numeric_limits<int32_t>::max());
+        const int64_t v =
+            ThousandthsToInt(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         SetPropValue(QString(), TVariant(static_cast<int32_t>(v)));
     } else {
         TCustomProp::SetDisplayValue(text);
@@ -304,10 +304,7 @@ TVariant TStrProp::GetPropValue(const QString& name)
 // ---------------------------------------------------------------------------
 // TStrListProp
 
-TStrListProp::TStrListProp()
-{
-    SetPropType(ptStrList);
-}
+TStrListProp::TStrListProp() { SetPropType(ptStrList); }
 
 QString TStrListProp::GetText() const { return FLines.join(QStringLiteral("\r\n")); }
 

@@ -53,8 +53,8 @@ TSecretStore& SecretStore()
 
 bool StoreBasePassword(const QString& password)
 {
-    const bool stored = SecretStore().Write ? SecretStore().Write(BasePassKey, password)
-                                            : KeychainWrite(BasePassKey, password);
+    const bool stored =
+        SecretStore().Write ? SecretStore().Write(BasePassKey, password) : KeychainWrite(BasePassKey, password);
     InMemoryOnly = !stored;
     return stored;
 }

@@ -23,10 +23,7 @@ std::optional<TFileMask> MaskOf(bool use, const QString& mask)
     return TFileMask(mask);
 }
 
-bool Passes(const std::optional<TFileMask>& mask, const QString& value)
-{
-    return !mask || mask->Matches(value);
-}
+bool Passes(const std::optional<TFileMask>& mask, const QString& value) { return !mask || mask->Matches(value); }
 
 } // namespace
 
@@ -61,8 +58,8 @@ void FindElements(const TFindCriteria& criteria, TFlexPanel* panel, TVirtMessage
                 continue;
             }
             const auto* e = dynamic_cast<const IVxElement*>(control);
-            if (e && Passes(name, e->GetName()) && Passes(element, e->GetCaption()) &&
-                Passes(type, e->GetTypeText()) && Passes(designation, e->GetDesignation()))
+            if (e && Passes(name, e->GetName()) && Passes(element, e->GetCaption()) && Passes(type, e->GetTypeText()) &&
+                Passes(designation, e->GetDesignation()))
                 list.Add(hit + e->GetParamsText(), id);
         }
     }

@@ -238,7 +238,8 @@ void SaveOptions(const TVxOption& options, const QString& fileName)
 {
     TIniFile ini(fileName);
     if (!ini.LoadError().isEmpty())
-        throw EWriteError(QStringLiteral("Cannot read file \"%1\" before saving it. %2").arg(fileName, ini.LoadError()));
+        throw EWriteError(
+            QStringLiteral("Cannot read file \"%1\" before saving it. %2").arg(fileName, ini.LoadError()));
     VisitOptionKeys(options, TOptionWriter{ini, options});
     WriteOwnSections(ini, options);
     ini.SetOwnerOnly(true);
@@ -277,8 +278,8 @@ void LoadRamkaList(TStringList& list, const QString& folder)
     if (folder.isEmpty() || !dir.exists())
         return;
     // Templates only: a folder named "x.rmk" is not one.
-    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.rmk")}, QDir::Files | QDir::Hidden,
-                                                    QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries =
+        dir.entryInfoList({QStringLiteral("*.rmk")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.completeBaseName();
         if (!name.isEmpty())
@@ -314,7 +315,8 @@ void LoadProgramOptions()
     LoadOptions(optionsFile);
     // The password of a file written before the secret store is taken as it
     // stands and moves to the store at exit; otherwise the store's.
-    PasswordFromFile = !TIniFile(optionsFile).ReadString(QStringLiteral("BASE"), QStringLiteral("pass"), QString()).isEmpty();
+    PasswordFromFile =
+        !TIniFile(optionsFile).ReadString(QStringLiteral("BASE"), QStringLiteral("pass"), QString()).isEmpty();
     if (!PasswordFromFile)
         if (const std::optional<QString> stored = LoadBasePassword())
             AppOptions.BasePass = *stored;

@@ -107,8 +107,8 @@ void ApplyPrinterOptions(const TVxOption& options, QPrinter* printer)
     if (found)
         printer->setPageOrientation(options.PrintOrientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer->setPageMargins(QMarginsF(MarginFromOption(options.MarginLeft), MarginFromOption(options.MarginTop),
-                                      MarginFromOption(options.MarginRight), MarginFromOption(options.MarginBottom)),
-                            QPageLayout::Millimeter);
+                                MarginFromOption(options.MarginRight), MarginFromOption(options.MarginBottom)),
+        QPageLayout::Millimeter);
 }
 
 void ApplyPrinterOptions() { ApplyPrinterOptions(AppOptions, Printer()); }
@@ -153,8 +153,8 @@ QString AskPdfFileName(QWidget* parent, const QString& suggested)
 {
     if (PrinterDialogs().PdfFileName)
         return PrinterDialogs().PdfFileName(parent, suggested);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Печать в файл PDF"), suggested,
-                                        QStringLiteral("PDF (*.pdf)"));
+    return QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Печать в файл PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
 }
 
 } // namespace varnex

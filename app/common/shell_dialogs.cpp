@@ -16,9 +16,8 @@ TShellDialogs DesktopDialogs()
 {
     TShellDialogs d;
     d.AskSaveChanges = [](QWidget* parent, const QString& text) {
-        const auto answer =
-            QMessageBox::warning(parent, QStringLiteral("Varnex"), text,
-                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        const auto answer = QMessageBox::warning(parent, QStringLiteral("Varnex"), text,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Yes)
             return TSaveAnswer::Yes;
         if (answer == QMessageBox::No)
@@ -44,9 +43,8 @@ TShellDialogs DesktopDialogs()
     };
     d.AskOverwrite = [](QWidget* parent, const QString& path) {
         return QMessageBox::question(parent, QStringLiteral("Varnex"),
-                                     QStringLiteral("Файл [%1] уже существует.\nЗаменить его?")
-                                         .arg(QDir::toNativeSeparators(path)),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                   QStringLiteral("Файл [%1] уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     d.ShowMessage = [](QWidget* parent, const QString& text, const QString& title) {
         QMessageBox::information(parent, title, text);

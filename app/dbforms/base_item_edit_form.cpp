@@ -28,7 +28,10 @@ namespace varnex {
 
 namespace {
 
-bool IsField(const QString& name, const char* field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
+bool IsField(const QString& name, const char* field)
+{
+    return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0;
+}
 
 QLineEdit* ReadOnlyText(QWidget* parent)
 {
@@ -175,14 +178,10 @@ const TfmBaseItemEdit::TEditorLine* TfmBaseItemEdit::LineOf(const QString& field
 QVariant TfmBaseItemEdit::EditorValue(const TEditorLine& line) const
 {
     switch (line.Kind) {
-    case ekCalc:
-        return static_cast<TRxCalcEdit*>(line.Editor)->Value();
-    case ekSpin:
-        return static_cast<QSpinBox*>(line.Editor)->value();
-    case ekList:
-        return static_cast<QComboBox*>(line.Editor)->currentText().trimmed();
-    case ekText:
-        return static_cast<QLineEdit*>(line.Editor)->text().trimmed();
+    case ekCalc: return static_cast<TRxCalcEdit*>(line.Editor)->Value();
+    case ekSpin: return static_cast<QSpinBox*>(line.Editor)->value();
+    case ekList: return static_cast<QComboBox*>(line.Editor)->currentText().trimmed();
+    case ekText: return static_cast<QLineEdit*>(line.Editor)->text().trimmed();
     }
     return {};
 }
@@ -191,9 +190,7 @@ void TfmBaseItemEdit::SetEditorValue(const TEditorLine& line, const QVariant& va
 {
     const bool isNull = !value.isValid() || value.isNull();
     switch (line.Kind) {
-    case ekCalc:
-        static_cast<TRxCalcEdit*>(line.Editor)->SetValue(isNull ? 0.0 : value.toDouble());
-        break;
+    case ekCalc: static_cast<TRxCalcEdit*>(line.Editor)->SetValue(isNull ? 0.0 : value.toDouble()); break;
     case ekSpin: {
         const double v = isNull ? 0.0 : value.toDouble();
         static_cast<QSpinBox*>(line.Editor)
@@ -205,9 +202,7 @@ void TfmBaseItemEdit::SetEditorValue(const TEditorLine& line, const QVariant& va
         list->setCurrentIndex(list->findText(value.toString().trimmed(), Qt::MatchExactly));
         break;
     }
-    case ekText:
-        static_cast<QLineEdit*>(line.Editor)->setText(value.toString().trimmed());
-        break;
+    case ekText: static_cast<QLineEdit*>(line.Editor)->setText(value.toString().trimmed()); break;
     }
 }
 
@@ -253,7 +248,8 @@ bool TfmBaseItemEdit::Save()
         if (FMode == emAdd) {
             const int64_t key = db->Database().GenId(QStringLiteral("GEN_") + table + QStringLiteral("_ID"));
             if (key <= 0 || key > INT_MAX)
-                throw EDatabaseError(QStringLiteral("Генератор таблицы %1 дал недопустимый ключ %2").arg(table).arg(key));
+                throw EDatabaseError(
+                    QStringLiteral("Генератор таблицы %1 дал недопустимый ключ %2").arg(table).arg(key));
             QStringList names{QStringLiteral("KEY1"), QStringLiteral("CLASS1"), QStringLiteral("TYPE1")};
             names << fields;
             QStringList marks;
@@ -261,9 +257,10 @@ bool TfmBaseItemEdit::Save()
                 marks << QStringLiteral("?");
             QVariantList params{static_cast<int>(key), FBrowser.Subject().ClassCaption, type};
             params << values;
-            db->Database().ExecWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                                     params);
+            db->Database().ExecWrite(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                params);
             FKey = static_cast<int>(key);
         } else {
             if (FChangeKey < 0)
@@ -282,8 +279,7 @@ bool TfmBaseItemEdit::Save()
     } catch (const Exception& e) {
         FKey = 0;
         TfmDB* db = FBrowser.Db();
-        ShowUserMessage(
-            DatabaseErrorMessage(db ? db->Database().DatabaseName() : QString(), e.Message()));
+        ShowUserMessage(DatabaseErrorMessage(db ? db->Database().DatabaseName() : QString(), e.Message()));
         return false;
     }
     return true;

@@ -41,8 +41,7 @@ public:
     std::function<void()> OnRowDoubleClick;
 
 protected:
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y,
-                   bool doubleClick) override
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick) override
     {
         TDBGridView::MouseDown(button, shift, x, y, doubleClick);
         if (doubleClick && button == Qt::LeftButton && OnRowDoubleClick) {
@@ -271,8 +270,8 @@ bool TfmBaseItem::Prepare()
     FTypeText = FTypeProp->GetDisplayValue().trimmed();
     if (FTypeProp->InheritsFrom(TTypeProp::StaticClass()))
         FTypeText = static_cast<TTypeProp*>(FTypeProp)->GetValue().trimmed();
-    FtxtElement->setText(FSubject.ClassCaption + QStringLiteral(" / ") + FTypeText + QStringLiteral(" / ") +
-                         FSubject.Name);
+    FtxtElement->setText(
+        FSubject.ClassCaption + QStringLiteral(" / ") + FTypeText + QStringLiteral(" / ") + FSubject.Name);
     try {
         if (FTable.isEmpty())
             throw EDatabaseError(QStringLiteral("Неизвестная таблица справочника \"%1\"").arg(FSubject.TableName));
@@ -433,8 +432,8 @@ void TfmBaseItem::DeleteClick()
     if (key < 0)
         return;
     const QString type = FQuery->FieldByName(TypeField)->AsString().trimmed();
-    if (!TUserFeedback::AskYesNo(QStringLiteral("Удалить элемент:  [") + type + QStringLiteral("]  ?"),
-                                 QStringLiteral("Удаление")))
+    if (!TUserFeedback::AskYesNo(
+            QStringLiteral("Удалить элемент:  [") + type + QStringLiteral("]  ?"), QStringLiteral("Удаление")))
         return;
     // Where to land: the next row, else the previous one, else none.
     const int index = FQuery->RecNo() - 1;

@@ -68,8 +68,7 @@ class TfmBaseItem : public QDialog {
 public:
     // The edited type property and its object; db null means the program's
     // reference-data module (fmDB).
-    TfmBaseItem(TCustomProp& typeProp, const TBaseItemSubject& subject, TfmDB* db = nullptr,
-                QWidget* parent = nullptr);
+    TfmBaseItem(TCustomProp& typeProp, const TBaseItemSubject& subject, TfmDB* db = nullptr, QWidget* parent = nullptr);
     ~TfmBaseItem() override;
 
     const TBaseItemSubject& Subject() const { return FSubject; }

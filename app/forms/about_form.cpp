@@ -41,14 +41,13 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent)
     product->setFont(big);
     texts->addWidget(product);
     texts->addWidget(new QLabel(QStringLiteral("Версия ") + ProgramVersion(), group));
-    texts->addWidget(new QLabel(
-        QStringLiteral("Расчёт сетей электроснабжения участков шахт и токов короткого замыкания"), group));
+    texts->addWidget(
+        new QLabel(QStringLiteral("Расчёт сетей электроснабжения участков шахт и токов короткого замыкания"), group));
     texts->addSpacing(8);
     texts->addWidget(new QLabel(QStringLiteral("Программа использует библиотеки:"), group));
     for (const TShippedLibrary& library : ShippedLibraries())
-        texts->addWidget(new QLabel(
-            QStringLiteral("    ") + QString::fromUtf8(library.Name) + QStringLiteral(" — ") +
-                QString::fromUtf8(library.Licence),
+        texts->addWidget(new QLabel(QStringLiteral("    ") + QString::fromUtf8(library.Name) + QStringLiteral(" — ") +
+                                        QString::fromUtf8(library.Licence),
             group));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);

@@ -46,8 +46,7 @@ TFlexLayer* LayerAt(TFlexPanel* panel, int index)
 // The picture of the background page, fitted into the widget.
 class TBackgroundPreview : public QWidget {
 public:
-    TBackgroundPreview(const std::unique_ptr<TGraphic>& picture, QWidget* parent)
-        : QWidget(parent), FPicture(picture)
+    TBackgroundPreview(const std::unique_ptr<TGraphic>& picture, QWidget* parent) : QWidget(parent), FPicture(picture)
     {
         setMinimumSize(200, 150);
     }
@@ -59,8 +58,8 @@ protected:
         image.fill(palette().color(QPalette::Base));
         if (FPicture && !FPicture->Empty()) {
             const bool bitmap = qstrcmp(FPicture->ClassName(), "TBitmap") == 0;
-            const QRect at = TPicturePropForm::PreviewRect(image.size(),
-                                                           QSize(FPicture->Width(), FPicture->Height()), bitmap);
+            const QRect at =
+                TPicturePropForm::PreviewRect(image.size(), QSize(FPicture->Width(), FPicture->Height()), bitmap);
             if (!at.isEmpty()) {
                 TQtCanvas canvas(&image);
                 FPicture->Draw(canvas, TRect(at.left(), at.top(), at.left() + at.width(), at.top() + at.height()));
@@ -237,8 +236,8 @@ void TfmProperty::Apply()
             ApplyBackground(FPanel, back, background, transparency, show, true, FPicture.get());
             changed = true;
         } else {
-            changed = changed || back->GetVisible() != show ||
-                      (background && background->GetTransparency() != transparency);
+            changed =
+                changed || back->GetVisible() != show || (background && background->GetTransparency() != transparency);
             back->SetVisible(show);
             if (background)
                 background->SetTransparency(transparency);

@@ -100,8 +100,8 @@ void TfmFind::UpdateControls()
     cboElement->setEnabled(chkElement->isChecked());
     cboType->setEnabled(chkType->isChecked());
     cboCaption->setEnabled(chkCaption->isChecked());
-    cmdOK->setEnabled(chkName->isChecked() || chkElement->isChecked() || chkType->isChecked() ||
-                      chkCaption->isChecked());
+    cmdOK->setEnabled(
+        chkName->isChecked() || chkElement->isChecked() || chkType->isChecked() || chkCaption->isChecked());
 }
 
 void TfmFind::accept()

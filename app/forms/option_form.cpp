@@ -119,7 +119,7 @@ QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> widgets)
 } // namespace
 
 TfmOption::TfmOption(TVxOption& options, QWidget* parent, std::function<void()> onPrefix,
-                     std::function<void(const QFont&)> onInspectorFont)
+    std::function<void(const QFont&)> onInspectorFont)
     : QDialog(parent), FOptions(options), FOnInspectorFont(std::move(onInspectorFont))
 {
     setObjectName(QStringLiteral("fmOption"));
@@ -145,8 +145,8 @@ TfmOption::TfmOption(TVxOption& options, QWidget* parent, std::function<void()> 
         auto* gridLayout = new QVBoxLayout(grid);
         gridLayout->addWidget(chkGridShow);
         gridLayout->addWidget(chkGridSnap);
-        gridLayout->addWidget(Row(grid, {new QLabel(QStringLiteral("Шаг"), grid), txtGridWidth,
-                                         new QLabel(QStringLiteral("мм"), grid)}));
+        gridLayout->addWidget(
+            Row(grid, {new QLabel(QStringLiteral("Шаг"), grid), txtGridWidth, new QLabel(QStringLiteral("мм"), grid)}));
         auto* insp = new QGroupBox(QStringLiteral("Инспектор"), view);
         auto* inspLayout = new QVBoxLayout(insp);
         inspLayout->addWidget(lblInspFontName);
@@ -183,9 +183,9 @@ TfmOption::TfmOption(TVxOption& options, QWidget* parent, std::function<void()> 
         auto* pens = new QGroupBox(QStringLiteral("Ширина линии"), element);
         auto* pensLayout = new QFormLayout(pens);
         pensLayout->addRow(QStringLiteral("Кабеля"),
-                           Row(pens, {LinePen->Edit, LinePen->UpDown, new QLabel(QStringLiteral("мм"), pens)}));
+            Row(pens, {LinePen->Edit, LinePen->UpDown, new QLabel(QStringLiteral("мм"), pens)}));
         pensLayout->addRow(QStringLiteral("Элемента"),
-                           Row(pens, {ControlPen->Edit, ControlPen->UpDown, new QLabel(QStringLiteral("мм"), pens)}));
+            Row(pens, {ControlPen->Edit, ControlPen->UpDown, new QLabel(QStringLiteral("мм"), pens)}));
         layout->addWidget(pens);
         layout->addWidget(chkElemEmptyName);
         layout->addWidget(chkElemAutoIndexName);
@@ -474,13 +474,14 @@ void TfmOption::accept()
     const bool changed = password != o.BasePass;
     o.BasePass = password;
     if (changed && !StoreBasePassword(password))
-        TUserFeedback::ShowError(QStringLiteral("Хранилище паролей недоступно: пароль к базе данных будет "
-                                                "действовать только до выхода из программы."));
+        TUserFeedback::ShowError(
+            QStringLiteral("Хранилище паролей недоступно: пароль к базе данных будет "
+                           "действовать только до выхода из программы."));
     QDialog::accept();
 }
 
-bool ExecuteOptionsDialog(QWidget* parent, std::function<void()> onPrefix,
-                          std::function<void(const QFont&)> onInspectorFont)
+bool ExecuteOptionsDialog(
+    QWidget* parent, std::function<void()> onPrefix, std::function<void(const QFont&)> onInspectorFont)
 {
     TfmOption dialog(AppOptions, parent, std::move(onPrefix), std::move(onInspectorFont));
     return dialog.exec() == QDialog::Accepted;

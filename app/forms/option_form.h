@@ -54,7 +54,7 @@ public:
     // onPrefix (disabled without one); a new inspector font is handed to
     // onInspectorFont at once.
     explicit TfmOption(TVxOption& options, QWidget* parent = nullptr, std::function<void()> onPrefix = {},
-                       std::function<void(const QFont&)> onInspectorFont = {});
+        std::function<void(const QFont&)> onInspectorFont = {});
 
     ~TfmOption() override;
     void accept() override;
@@ -120,7 +120,7 @@ private:
 
 // The options dialog of the main window (acViewOption) on AppOptions; true on
 // OK (the caller then applies the view settings to every document).
-bool ExecuteOptionsDialog(QWidget* parent, std::function<void()> onPrefix = {},
-                          std::function<void(const QFont&)> onInspectorFont = {});
+bool ExecuteOptionsDialog(
+    QWidget* parent, std::function<void()> onPrefix = {}, std::function<void(const QFont&)> onInspectorFont = {});
 
 } // namespace varnex

@@ -89,9 +89,8 @@ TfmPrefix::TfmPrefix(TStringList& prefixes, QWidget* parent) : QDialog(parent), 
                 AddPrefix(dialog.Caption(), dialog.Prefix());
         });
     });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] {
-        RunGuarded([this] { DeleteRow(grdPrefix->CellFocused().Row); });
-    });
+    connect(cmdDelete, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { DeleteRow(grdPrefix->CellFocused().Row); }); });
     auto* side = new QVBoxLayout;
     side->addWidget(cmdAdd);
     side->addWidget(cmdDelete);
@@ -142,9 +141,9 @@ void TfmPrefix::DeleteRow(int row)
         return;
     const QString text = QStringLiteral("Удалить [") + RowCaption(row) + QStringLiteral("]  ?");
     const QString title = QStringLiteral("Удаление");
-    const bool yes = AskDelete ? AskDelete(this, text, title)
-                               : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
-                                     QMessageBox::Yes;
+    const bool yes =
+        AskDelete ? AskDelete(this, text, title)
+                  : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     if (!yes)
         return;
     FCopy.Delete(row);

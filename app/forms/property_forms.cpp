@@ -232,9 +232,7 @@ TfmLabels::TfmLabels(TListLabelsProp& prop, QWidget* parent) : QDialog(parent)
     FGrid->OnCheckClick = [this](TCustomGridView*, TGridCell cell) {
         RunGuarded([&] { CheckClick(cell.Row, cell.Col); });
     };
-    FGrid->OnEditButtonPress = [this](TCustomGridView*, TGridCell cell) {
-        RunGuarded([&] { EditRowFont(cell.Row); });
-    };
+    FGrid->OnEditButtonPress = [this](TCustomGridView*, TGridCell cell) { RunGuarded([&] { EditRowFont(cell.Row); }); };
     // The font text is changed through its dialog only.
     FGrid->OnEditCanModify = [](TCustomGridView*, TGridCell, bool& canModify) { canModify = false; };
     FGrid->OnChange = [this](TCustomGridView*, TGridCell cell, bool) { SetCurrentRow(cell.Row); };
@@ -252,14 +250,10 @@ QString TfmLabels::CellText(int row, int col) const
         return {};
     const TRow& r = Row(row);
     switch (col) {
-    case colNumber:
-        return QString::number(row + 1);
-    case colCaption:
-        return TranslatePropName(r.Prop->Name());
-    case colFont:
-        return r.Font.Name + QStringLiteral("    ") + QString::number(r.Font.Size / 1000);
-    default:
-        return {};
+    case colNumber: return QString::number(row + 1);
+    case colCaption: return TranslatePropName(r.Prop->Name());
+    case colFont: return r.Font.Name + QStringLiteral("    ") + QString::number(r.Font.Size / 1000);
+    default: return {};
     }
 }
 
@@ -347,8 +341,8 @@ void TfmLabels::Apply()
             if (r.Shown && r.Label) {
                 ApplyLabelStyle(r.Label, point, r.Access, &r.Font, r.Units, r.Caption, r.Vertical);
             } else if (r.Shown) {
-                TVxLabelText* label =
-                    CreateLabelText(FElement, r.Prop, 30000, &r.Font, r.Units, r.Caption, r.Vertical, r.Access, point, dy);
+                TVxLabelText* label = CreateLabelText(
+                    FElement, r.Prop, 30000, &r.Font, r.Units, r.Caption, r.Vertical, r.Access, point, dy);
                 if (label) {
                     label->FontProp->SetColor(LabelNewColor);
                     r.Label = label;
@@ -509,10 +503,10 @@ QRect TPicturePropForm::PreviewRect(const QSize& box, const QSize& picture, bool
         return {};
     QSize size = picture;
     if (!bitmap || picture.width() > box.width() || picture.height() > box.height()) {
-        const double scale = std::min({double(box.width()) / picture.width(),
-                                       double(box.height()) / picture.height(), 1.0});
+        const double scale =
+            std::min({double(box.width()) / picture.width(), double(box.height()) / picture.height(), 1.0});
         size = QSize(static_cast<int>(std::lround(picture.width() * scale)),
-                     static_cast<int>(std::lround(picture.height() * scale)));
+            static_cast<int>(std::lround(picture.height() * scale)));
     }
     return QRect(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2), size);
 }

@@ -26,8 +26,7 @@ constexpr TColor CopyColor = TColor(65280);
 
 } // namespace
 
-TfmSborka::TfmSborka(TVxOption& options, const QString& caption, QWidget* parent)
-    : QDialog(parent), FOptions(options)
+TfmSborka::TfmSborka(TVxOption& options, const QString& caption, QWidget* parent) : QDialog(parent), FOptions(options)
 {
     setObjectName(QStringLiteral("fmSborka"));
     setWindowTitle(QStringLiteral("Сборка"));
@@ -125,8 +124,8 @@ QImage TfmSborka::PaintPreview(int count, int widthMm, bool right, QSize size)
 
 void TfmSborka::UpdatePreview()
 {
-    FPreview = PaintPreview(spnCount->value(), spnWidth->value(), cboPosition->currentIndex() == 0,
-                            QSize(PreviewWidth, PreviewHeight));
+    FPreview = PaintPreview(
+        spnCount->value(), spnWidth->value(), cboPosition->currentIndex() == 0, QSize(PreviewWidth, PreviewHeight));
     imgPreview->setPixmap(QPixmap::fromImage(FPreview));
 }
 

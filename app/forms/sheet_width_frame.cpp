@@ -94,8 +94,8 @@ void TSheetShape::paintEvent(QPaintEvent*)
     const int longSide = std::min(width(), height()) - 4;
     const int shortSide = int(std::lround(longSide / std::sqrt(2.0)));
     const QSize sheet = FLandscape ? QSize(longSide, shortSide) : QSize(shortSide, longSide);
-    PaintSheet(p, QRect(QPoint((width() - sheet.width()) / 2, (height() - sheet.height()) / 2), sheet), TSheetMarks::Frame,
-               false);
+    PaintSheet(p, QRect(QPoint((width() - sheet.width()) / 2, (height() - sheet.height()) / 2), sheet),
+        TSheetMarks::Frame, false);
 }
 
 void TSheetItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -256,8 +256,8 @@ void TfrSheetWidth::ShowSizeItems(bool landscape)
         cboSize->setItemIcon(i, landscape ? SheetIcon(longSide, shortSide, TSheetMarks::None, false)
                                           : SheetIcon(shortSide, longSide, TSheetMarks::None, false));
         cboSize->setItemData(i,
-                             QStringLiteral("%1 × %2 мм").arg(landscape ? s.Long : s.Short).arg(landscape ? s.Short : s.Long),
-                             TSheetItemDelegate::NoteRole);
+            QStringLiteral("%1 × %2 мм").arg(landscape ? s.Long : s.Short).arg(landscape ? s.Short : s.Long),
+            TSheetItemDelegate::NoteRole);
     }
 }
 

@@ -100,8 +100,8 @@ QString RamkaFileName(const QString& folder, const QString& name)
     return QDir(folder).filePath(name + QStringLiteral(".rmk"));
 }
 
-void DeleteFrameControls(TFlexPanel* panel, TFlexLayer* layer, bool deleteFrame, TFlexControl** titleBox,
-                         bool deleteBorder)
+void DeleteFrameControls(
+    TFlexPanel* panel, TFlexLayer* layer, bool deleteFrame, TFlexControl** titleBox, bool deleteBorder)
 {
     if (titleBox)
         *titleBox = nullptr;
@@ -162,7 +162,7 @@ bool LoadRamkaTemplate(TFlexPanel* panel, TFlexLayer* layer, const QString& file
         for (TFlexControl* part : item->Children()) {
             const TRect r = part->GetDocRect();
             bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top), std::max(bounds.Right, r.Right),
-                      std::max(bounds.Bottom, r.Bottom)};
+                std::max(bounds.Bottom, r.Bottom)};
         }
         width = int64_t{bounds.Right} - bounds.Left;
         height = int64_t{bounds.Bottom} - bounds.Top;
@@ -240,13 +240,12 @@ TFlexBackgroundNoLink* FindBackground(TFlexPanel* panel, TFlexLayer* layer)
 }
 
 void ApplyBackground(TFlexPanel* panel, TFlexLayer* layer, TFlexBackgroundNoLink* background, int transparency,
-                     bool show, bool fit, const TGraphic* picture)
+    bool show, bool fit, const TGraphic* picture)
 {
     if (!panel || !layer)
         return;
     FreeControls(panel, nullptr, [&](TFlexControl* control) {
-        return control != background &&
-               (control->Layer() == layer || dynamic_cast<TFlexBackgroundNoLink*>(control));
+        return control != background && (control->Layer() == layer || dynamic_cast<TFlexBackgroundNoLink*>(control));
     });
     if (picture && !picture->Empty()) {
         if (!background) {

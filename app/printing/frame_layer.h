@@ -29,8 +29,8 @@ QString RamkaFileName(const QString& folder, const QString& name);
 // Walks the controls on the layer: the border lines go when deleteBorder,
 // lines, captions, fields and boxes when deleteFrame (a kept box is handed
 // back in titleBox), anything else always.
-void DeleteFrameControls(TFlexPanel* panel, TFlexLayer* layer, bool deleteFrame, TFlexControl** titleBox,
-                         bool deleteBorder);
+void DeleteFrameControls(
+    TFlexPanel* panel, TFlexLayer* layer, bool deleteFrame, TFlexControl** titleBox, bool deleteBorder);
 // The four border lines, 5 mm inside the sheet.
 void CreateSheetBorder(TFlexPanel* panel, TFlexLayer* layer);
 // Places the first item of the template library so that its bottom-right
@@ -52,7 +52,7 @@ void ApplyRamka(TFlexPanel* panel, const QString& name);
 // the sheet at 0, 0 when fit), its transparency, the layer shown or not. An
 // empty picture removes the background and hides the layer.
 void ApplyBackground(TFlexPanel* panel, TFlexLayer* layer, TFlexBackgroundNoLink* background, int transparency,
-                     bool show, bool fit, const TGraphic* picture);
+    bool show, bool fit, const TGraphic* picture);
 // The document's background on the layer, if any.
 TFlexBackgroundNoLink* FindBackground(TFlexPanel* panel, TFlexLayer* layer);
 

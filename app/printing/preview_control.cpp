@@ -29,8 +29,8 @@ int RoundedRatio(int64_t a, int64_t b, int64_t c)
 
 QRect CellRect(const QRect& page, QSize cell, int across, int sheet)
 {
-    return QRect(page.left() + sheet % across * cell.width(), page.top() + sheet / across * cell.height(),
-                 cell.width(), cell.height());
+    return QRect(page.left() + sheet % across * cell.width(), page.top() + sheet / across * cell.height(), cell.width(),
+        cell.height());
 }
 
 } // namespace
@@ -129,15 +129,15 @@ void TVxPreview::UpdateLayout()
         FOrigin = QPoint(FZoomSheet % FTiling.SheetsAcross * pageW, FZoomSheet / FTiling.SheetsAcross * pageH);
     } else {
         FCellSize = QSize(RoundedRatio(FTiling.SheetWidthPx, pageW, FTiling.TotalWidthPx),
-                          RoundedRatio(FTiling.SheetHeightPx, pageH, FTiling.TotalHeightPx));
+            RoundedRatio(FTiling.SheetHeightPx, pageH, FTiling.TotalHeightPx));
     }
     // The document takes the same share of the page on screen as of the paper.
     const int32_t docWidth = FTiling.Panel ? FTiling.Panel->DocWidth() / 1000 : 0;
     FScreenScale = 100;
     if (docWidth > 0) {
         const double scale = double(FTiling.DocWidthPx) * pageW / double(w) * 100.0 / docWidth;
-        FScreenScale = static_cast<int>(std::clamp(std::round(scale), double(TFlexPanel::MinScale),
-                                                   double(TFlexPanel::MaxScale)));
+        FScreenScale =
+            static_cast<int>(std::clamp(std::round(scale), double(TFlexPanel::MinScale), double(TFlexPanel::MaxScale)));
     }
 }
 

@@ -21,18 +21,18 @@ namespace varnex {
 
 QStringList PreviewZoomSteps()
 {
-    return {QStringLiteral("10 %"),  QStringLiteral("25 %"),  QStringLiteral("50 %"),  QStringLiteral("75 %"),
-            QStringLiteral("100 %"), QStringLiteral("200 %"), QStringLiteral("250 %"), QStringLiteral("500 %"),
-            QStringLiteral("750 %"), QStringLiteral("1000 %")};
+    return {QStringLiteral("10 %"), QStringLiteral("25 %"), QStringLiteral("50 %"), QStringLiteral("75 %"),
+        QStringLiteral("100 %"), QStringLiteral("200 %"), QStringLiteral("250 %"), QStringLiteral("500 %"),
+        QStringLiteral("750 %"), QStringLiteral("1000 %")};
 }
 
-TfmPreview::TfmPreview(TFlexPanel& panel, const QString& documentCaption, int& printScale, const TVxOption& options,
-                       QWidget* parent)
+TfmPreview::TfmPreview(
+    TFlexPanel& panel, const QString& documentCaption, int& printScale, const TVxOption& options, QWidget* parent)
     : QDialog(parent), FPanel(panel), FPrintScale(printScale), FOptions(options), FCaption(documentCaption)
 {
     setObjectName(QStringLiteral("fmPreview"));
-    setWindowTitle(QStringLiteral("Предварительный просмотр") + QStringLiteral("    [") + documentCaption +
-                   QStringLiteral("]"));
+    setWindowTitle(
+        QStringLiteral("Предварительный просмотр") + QStringLiteral("    [") + documentCaption + QStringLiteral("]"));
     resize(900, 700);
 
     // The selection is not part of the preview.
@@ -219,8 +219,8 @@ bool TfmPreview::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void ExecutePreview(QWidget* parent, TFlexPanel& panel, const QString& documentCaption, int& printScale,
-                    const TVxOption& options)
+void ExecutePreview(
+    QWidget* parent, TFlexPanel& panel, const QString& documentCaption, int& printScale, const TVxOption& options)
 {
     if (!Printer())
         return;

@@ -26,7 +26,7 @@ public:
     // which the zoom box, auto zoom and the print dialog change). The panel's
     // selection is cleared while the window is open and restored afterwards.
     TfmPreview(TFlexPanel& panel, const QString& documentCaption, int& printScale, const TVxOption& options,
-               QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     ~TfmPreview() override;
 
     TVxPreview* Preview() const { return FPreview; }
@@ -74,6 +74,6 @@ private:
 // The print preview of the main window (acFilePreview), modal: nothing
 // happens when no printer can be made.
 void ExecutePreview(QWidget* parent, TFlexPanel& panel, const QString& documentCaption, int& printScale,
-                    const TVxOption& options = AppOptions);
+    const TVxOption& options = AppOptions);
 
 } // namespace varnex

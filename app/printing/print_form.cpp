@@ -27,9 +27,9 @@ namespace varnex {
 
 QStringList MainZoomSteps()
 {
-    return {QStringLiteral("10 %"),  QStringLiteral("20 %"),  QStringLiteral("50 %"),  QStringLiteral("75 %"),
-            QStringLiteral("100 %"), QStringLiteral("150 %"), QStringLiteral("200 %"), QStringLiteral("500 %"),
-            QStringLiteral("750 %"), QStringLiteral("1000 %")};
+    return {QStringLiteral("10 %"), QStringLiteral("20 %"), QStringLiteral("50 %"), QStringLiteral("75 %"),
+        QStringLiteral("100 %"), QStringLiteral("150 %"), QStringLiteral("200 %"), QStringLiteral("500 %"),
+        QStringLiteral("750 %"), QStringLiteral("1000 %")};
 }
 
 int ZoomTextValue(const QString& text)
@@ -47,7 +47,7 @@ int ZoomTextValue(const QString& text)
 }
 
 TfmPrint::TfmPrint(TFlexPanel& panel, const QString& documentName, int& printScale, const TVxOption& options,
-                   QWidget* parent, const TPArrBool* previewSheets, int zoomedSheet)
+    QWidget* parent, const TPArrBool* previewSheets, int zoomedSheet)
     : QDialog(parent), FPanel(panel), FPrintScale(printScale), FOptions(options)
 {
     setWindowTitle(QStringLiteral("Печать"));
@@ -364,8 +364,8 @@ void TfmPrint::accept()
     QDialog::accept();
 }
 
-bool ExecutePrintDialog(QWidget* parent, TFlexPanel& panel, const QString& documentName, int& printScale,
-                        const TVxOption& options)
+bool ExecutePrintDialog(
+    QWidget* parent, TFlexPanel& panel, const QString& documentName, int& printScale, const TVxOption& options)
 {
     if (!Printer())
         return false;

@@ -33,7 +33,7 @@ public:
     // (printScale, which OK stores back). From the preview it gets the sheets
     // switched on there and the zoomed sheet (-1 for none).
     TfmPrint(TFlexPanel& panel, const QString& documentName, int& printScale, const TVxOption& options,
-             QWidget* parent = nullptr, const TPArrBool* previewSheets = nullptr, int zoomedSheet = -1);
+        QWidget* parent = nullptr, const TPArrBool* previewSheets = nullptr, int zoomedSheet = -1);
 
     const TPaperFlex& Tiling() const { return FTiling; }
     TPrintRange Range() const;
@@ -89,6 +89,6 @@ private:
 // The print dialog of the main window (acFilePrint): nothing happens when no
 // printer can be made. Returns true when pages were printed.
 bool ExecutePrintDialog(QWidget* parent, TFlexPanel& panel, const QString& documentName, int& printScale,
-                        const TVxOption& options = AppOptions);
+    const TVxOption& options = AppOptions);
 
 } // namespace varnex

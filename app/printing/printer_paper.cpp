@@ -126,9 +126,9 @@ void PaintSheet(TCanvas& canvas, const TPaperFlex& tiling, int sheet, const TShe
 {
     if (!tiling.Panel || sheet < 0 || sheet >= tiling.SheetCount())
         return;
-    TPaintContext context = TPaintContext::Page(
-        {at.X, at.Y, at.X + tiling.SheetWidthPx, at.Y + tiling.SheetHeightPx}, tiling.PrintZoom,
-        {tiling.SheetLeft(sheet) - at.X, tiling.SheetTop(sheet) - at.Y}, how.Preview, how.PrintBackground);
+    TPaintContext context =
+        TPaintContext::Page({at.X, at.Y, at.X + tiling.SheetWidthPx, at.Y + tiling.SheetHeightPx}, tiling.PrintZoom,
+            {tiling.SheetLeft(sheet) - at.X, tiling.SheetTop(sheet) - at.Y}, how.Preview, how.PrintBackground);
     context.ClipToRect = true;
     context.Monochrome = how.Monochrome;
     tiling.Panel->PaintDocument(canvas, context);
@@ -172,8 +172,8 @@ int PrintSheets(QPrinter& printer, const TPaperFlex& tiling, const TPrintJob& jo
     const TPoint at{printable.left(), printable.top()};
     TQtCanvas canvas(static_cast<QPaintDevice*>(&printer));
     if (!printer.paintingActive()) {
-        const QString where = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                            : printer.printerName();
+        const QString where =
+            printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
         throw Exception(QStringLiteral("Не удалось начать печать: %1").arg(where));
     }
     const TSheetPaint how{false, job.PrintBackground, !job.PrintColor};

@@ -22,9 +22,9 @@ class TFlexPanel;
 // The printer's page: printable area and physical page, in printer pixels and
 // in millimetres.
 struct TPaperMetrics {
-    int32_t PageWidthPx = 0;  // printable area
+    int32_t PageWidthPx = 0; // printable area
     int32_t PageHeightPx = 0;
-    int32_t PhysWidthPx = 0;  // physical page
+    int32_t PhysWidthPx = 0; // physical page
     int32_t PhysHeightPx = 0;
     int32_t PageWidthMm = 0;
     int32_t PageHeightMm = 0;
@@ -40,12 +40,12 @@ struct TPaperMetrics {
 // One document tiled over sheets at one print scale.
 struct TPaperFlex {
     TFlexPanel* Panel = nullptr;
-    QString FileName;  // the document's name for the print job
+    QString FileName;    // the document's name for the print job
     int32_t Scale = 100; // print scale, per cent
     int32_t Reserved1 = 0;
     int32_t Reserved2 = 0;
-    int32_t PrintZoom = 0; // the panel scale that paints the document on the printer
-    int32_t DocWidthPx = 0;  // the document at Scale, printer pixels
+    int32_t PrintZoom = 0;  // the panel scale that paints the document on the printer
+    int32_t DocWidthPx = 0; // the document at Scale, printer pixels
     int32_t DocHeightPx = 0;
     int32_t SheetWidthPx = 0; // the printable area
     int32_t SheetHeightPx = 0;
@@ -100,7 +100,7 @@ struct TPrintJob {
     std::vector<int> Sheets; // in the order printed
     int Copies = 1;
     bool Collate = true;
-    bool PrintColor = false;     // off: grey levels
+    bool PrintColor = false; // off: grey levels
     bool PrintBackground = true;
 };
 

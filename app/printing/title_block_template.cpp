@@ -90,7 +90,7 @@ void BuildMain(TBlockBuilder& b)
     b.VLine(65, 0, 55);
     ChangeCaptions(b, 25);
     const QString roles[] = {QStringLiteral("Разраб."), QStringLiteral("Пров."), QStringLiteral("Т.контр."),
-                             QStringLiteral("Н.контр."), QStringLiteral("Утв.")};
+        QStringLiteral("Н.контр."), QStringLiteral("Утв.")};
     const char* const keys[] = {"Developer", "Checker", "TechControl", "NormControl", "Approver"};
     for (int i = 0; i < 5; ++i) {
         const int top = 30 + i * 5;

@@ -59,7 +59,7 @@ void WritePart(zipFile zip, const char* name, const QByteArray& data, const QStr
     info.tmz_date.tm_min = static_cast<uInt>(now.time().minute());
     info.tmz_date.tm_sec = static_cast<uInt>(now.time().second());
     bool ok = zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, data.size() >= 0xFFFFFFFFLL ? 1 : 0) == ZIP_OK;
+                  Z_DEFAULT_COMPRESSION, data.size() >= 0xFFFFFFFFLL ? 1 : 0) == ZIP_OK;
     qsizetype done = 0;
     while (ok && done < data.size()) {
         const unsigned chunk = static_cast<unsigned>(std::min<qsizetype>(data.size() - done, 1 << 30));
@@ -87,23 +87,12 @@ QByteArray XmlEscaped(const QString& text)
         if (c.isSurrogate() || (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
             continue;
         switch (u) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case '\'':
-            out += QLatin1String("&apos;");
-            break;
-        default:
-            out += c;
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        default: out += c;
         }
     }
     return out.toUtf8();
@@ -124,8 +113,9 @@ void TDocxWriter::AddTable(int columnCount, const std::vector<QStringList>& rows
     std::vector<int> cols(static_cast<size_t>(columnCount), TextWidth / columnCount);
     if (widths.size() == cols.size())
         cols = widths;
-    QByteArray xml = "<w:tbl><w:tblPr><w:tblW w:w=\"" + QByteArray::number(std::accumulate(cols.begin(), cols.end(), 0))
-        + "\" w:type=\"dxa\"/><w:tblBorders>";
+    QByteArray xml = "<w:tbl><w:tblPr><w:tblW w:w=\"" +
+                     QByteArray::number(std::accumulate(cols.begin(), cols.end(), 0)) +
+                     "\" w:type=\"dxa\"/><w:tblBorders>";
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         xml += QByteArray("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>";
     xml += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>";
@@ -136,8 +126,8 @@ void TDocxWriter::AddTable(int columnCount, const std::vector<QStringList>& rows
     for (const QStringList& row : rows) {
         FBody += "<w:tr>";
         for (int c = 0; c < columnCount; ++c) {
-            FBody += "<w:tc><w:tcPr><w:tcW w:w=\"" + QByteArray::number(cols[static_cast<size_t>(c)])
-                + "\" w:type=\"dxa\"/></w:tcPr><w:p>";
+            FBody += "<w:tc><w:tcPr><w:tcW w:w=\"" + QByteArray::number(cols[static_cast<size_t>(c)]) +
+                     "\" w:type=\"dxa\"/></w:tcPr><w:p>";
             const QString text = c < row.size() ? row.at(c) : QString();
             if (!text.isEmpty())
                 FBody += "<w:r><w:t xml:space=\"preserve\">" + XmlEscaped(text) + "</w:t></w:r>";
@@ -151,14 +141,15 @@ void TDocxWriter::AddTable(int columnCount, const std::vector<QStringList>& rows
 
 QByteArray TDocxWriter::DocumentXml() const
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                     "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                     "<w:body>";
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body>";
     xml += FBody;
-    xml += "<w:sectPr><w:pgSz w:w=\"" + QByteArray::number(PageWidth) + "\" w:h=\"" + QByteArray::number(PageHeight)
-        + "\" w:orient=\"landscape\"/><w:pgMar w:top=\"" + QByteArray::number(PageMargin) + "\" w:right=\""
-        + QByteArray::number(PageMargin) + "\" w:bottom=\"" + QByteArray::number(PageMargin) + "\" w:left=\""
-        + QByteArray::number(PageMargin) + "\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
+    xml += "<w:sectPr><w:pgSz w:w=\"" + QByteArray::number(PageWidth) + "\" w:h=\"" + QByteArray::number(PageHeight) +
+           "\" w:orient=\"landscape\"/><w:pgMar w:top=\"" + QByteArray::number(PageMargin) + "\" w:right=\"" +
+           QByteArray::number(PageMargin) + "\" w:bottom=\"" + QByteArray::number(PageMargin) + "\" w:left=\"" +
+           QByteArray::number(PageMargin) + "\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
     xml += "</w:body></w:document>";
     return xml;
 }

@@ -57,10 +57,7 @@ QString CellText(const QString& text)
 }
 
 // UTF-8 of one text at a time: nothing of a text carries over into the next.
-QStringEncoder CellEncoder()
-{
-    return QStringEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-}
+QStringEncoder CellEncoder() { return QStringEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless); }
 
 // A cell text on one line of the text form: TAB and line breaks become
 // blanks. Encoded straight into the line's buffer.
@@ -95,12 +92,11 @@ void WriteAll(QIODevice& device, const QByteArray& bytes)
 // target's place only once it is complete.
 class TReplacingFile {
 public:
-    explicit TReplacingFile(const QString& target)
-        : FTarget(target)
+    explicit TReplacingFile(const QString& target) : FTarget(target)
     {
         const QFileInfo info(target);
-        FTemp = info.dir().filePath(QStringLiteral(".%1.%2.part")
-                                        .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+        FTemp = info.dir().filePath(
+            QStringLiteral(".%1.%2.part").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
     }
     ~TReplacingFile() { QFile::remove(FTemp); }
     TReplacingFile(const TReplacingFile&) = delete;

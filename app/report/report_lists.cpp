@@ -16,9 +16,12 @@ namespace varnex {
 const std::array<QString, ReportColumnCount>& ReportColumnCaptions()
 {
     static const std::array<QString, ReportColumnCount> captions = {
-        QStringLiteral("№"),         QString(),
-        QStringLiteral("Сообщение"), QStringLiteral("Имя"),
-        QStringLiteral("Тип"),       QStringLiteral("Обозначение"),
+        QStringLiteral("№"),
+        QString(),
+        QStringLiteral("Сообщение"),
+        QStringLiteral("Имя"),
+        QStringLiteral("Тип"),
+        QStringLiteral("Обозначение"),
         QStringLiteral("Элемент"),
     };
     return captions;
@@ -35,21 +38,14 @@ QString ReportKindText(const QString& rowText)
     if (rowText.isEmpty())
         return {};
     switch (rowText.at(0).unicode()) {
-    case 'e':
-        return QStringLiteral("Ошибка");
-    case 'w':
-        return QStringLiteral("Предупреждение");
-    case 'f':
-        return QStringLiteral("Поиск");
-    default:
-        return {};
+    case 'e': return QStringLiteral("Ошибка");
+    case 'w': return QStringLiteral("Предупреждение");
+    case 'f': return QStringLiteral("Поиск");
+    default: return {};
     }
 }
 
-QString ReportMessageText(const QString& rowText)
-{
-    return rowText.mid(3);
-}
+QString ReportMessageText(const QString& rowText) { return rowText.mid(3); }
 
 // ---------------------------------------------------------------------------
 
@@ -60,15 +56,9 @@ void TReportList::Reset(QObject* owner, TFlexPanel* panel)
     FPanel = panel;
 }
 
-void TReportList::Add(const QString& text, const TFlexControl* control)
-{
-    Add(text, control ? control->GetID() : 0u);
-}
+void TReportList::Add(const QString& text, const TFlexControl* control) { Add(text, control ? control->GetID() : 0u); }
 
-void TReportList::Add(const QString& text, uint32_t elementId)
-{
-    FRows.push_back(TReportRow{text, elementId});
-}
+void TReportList::Add(const QString& text, uint32_t elementId) { FRows.push_back(TReportRow{text, elementId}); }
 
 void TReportList::Assign(QObject* owner, TFlexPanel* panel, const TVirtMessageList& messages)
 {
@@ -80,10 +70,7 @@ void TReportList::Assign(QObject* owner, TFlexPanel* panel, const TVirtMessageLi
     }
 }
 
-void TReportList::Clear()
-{
-    FRows.clear();
-}
+void TReportList::Clear() { FRows.clear(); }
 
 void TReportList::Delete(int index)
 {
@@ -95,8 +82,8 @@ bool TReportList::Purge(uint32_t elementId)
 {
     if (elementId == 0)
         return false;
-    const auto from = std::remove_if(FRows.begin(), FRows.end(),
-                                     [elementId](const TReportRow& row) { return row.ElementID == elementId; });
+    const auto from = std::remove_if(
+        FRows.begin(), FRows.end(), [elementId](const TReportRow& row) { return row.ElementID == elementId; });
     const bool any = from != FRows.end();
     FRows.erase(from, FRows.end());
     return any;
@@ -286,8 +273,7 @@ TReportLine ReportLineOf(int rowNumber, const QString& rowText, TFlexControl* co
     return line;
 }
 
-TReportTable BuildReportTable(TReportList& list, const QString& caption, const QString& documentPath,
-                              bool withParams)
+TReportTable BuildReportTable(TReportList& list, const QString& caption, const QString& documentPath, bool withParams)
 {
     TReportTable table;
     table.Caption = caption;

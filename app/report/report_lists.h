@@ -142,7 +142,6 @@ struct TReportTable {
 
 // The table of a list. A row whose control is neither an element nor a
 // short-circuit point forgets it (its ID becomes 0), as the grid does.
-TReportTable BuildReportTable(TReportList& list, const QString& caption, const QString& documentPath,
-                              bool withParams);
+TReportTable BuildReportTable(TReportList& list, const QString& caption, const QString& documentPath, bool withParams);
 
 } // namespace varnex

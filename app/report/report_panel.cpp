@@ -103,15 +103,9 @@ public:
 
 } // namespace
 
-TReportDialogs& ReportDialogs()
-{
-    return Dialogs();
-}
+TReportDialogs& ReportDialogs() { return Dialogs(); }
 
-void ResetReportDialogs()
-{
-    Dialogs() = TReportDialogs{};
-}
+void ResetReportDialogs() { Dialogs() = TReportDialogs{}; }
 
 // ---------------------------------------------------------------------------
 // The run
@@ -185,8 +179,7 @@ protected:
         TScopeGuard drop([this] { FResolver.reset(); });
         TGridView::paintEvent(event);
     }
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y,
-                   bool doubleClick) override
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y, bool doubleClick) override
     {
         TGridView::MouseDown(button, shift, x, y, doubleClick);
         if (!doubleClick || button != Qt::LeftButton || !OnRowDoubleClick)
@@ -236,8 +229,8 @@ TReportPanel::TReportPanel(TReportLists& lists, QWidget* parent) : QWidget(paren
         TReportList& list = CurrentList();
         if (cell.Row < 0 || cell.Row >= list.Count())
             return;
-        const TReportLine line = ReportLineOf(cell.Row + 1, list.Row(cell.Row).Text,
-                                              ReportRowControl(list, cell.Row, grid->Resolver()), false);
+        const TReportLine line = ReportLineOf(
+            cell.Row + 1, list.Row(cell.Row).Text, ReportRowControl(list, cell.Row, grid->Resolver()), false);
         if (cell.Col >= 0 && cell.Col < ReportColumnCount)
             value = line.Cells[static_cast<size_t>(cell.Col)];
     };
@@ -277,10 +270,7 @@ void TReportPanel::SelectTab(int tab)
     Refresh();
 }
 
-TReportList& TReportPanel::CurrentList() const
-{
-    return FLists[CurrentTab()];
-}
+TReportList& TReportPanel::CurrentList() const { return FLists[CurrentTab()]; }
 
 void TReportPanel::Refresh()
 {
@@ -296,10 +286,7 @@ TFlexControl* TReportPanel::CurrentControl() const
     return ReportRowControl(CurrentList(), row);
 }
 
-QString TReportPanel::CellText(int column, int row) const
-{
-    return grdResult->GetCellText(TGridCell{column, row});
-}
+QString TReportPanel::CellText(int column, int row) const { return grdResult->GetCellText(TGridCell{column, row}); }
 
 void TReportPanel::ViewControl()
 {
@@ -351,7 +338,8 @@ void TReportPanel::Export(bool spreadsheet)
     if (CurrentList().Count() == 0)
         return;
     const QString extension = spreadsheet ? QStringLiteral("xlsx") : QStringLiteral("docx");
-    const QString filter = spreadsheet ? QStringLiteral("Книга Excel (*.xlsx)") : QStringLiteral("Документ Word (*.docx)");
+    const QString filter =
+        spreadsheet ? QStringLiteral("Книга Excel (*.xlsx)") : QStringLiteral("Документ Word (*.docx)");
     int filterIndex = 0;
     QString path = AskSaveFileName(window(), filter, SuggestedPath(extension), filterIndex);
     if (path.isEmpty())
@@ -376,15 +364,9 @@ void TReportPanel::Export(bool spreadsheet)
     Refresh();
 }
 
-void TReportPanel::ExportExcel()
-{
-    Export(true);
-}
+void TReportPanel::ExportExcel() { Export(true); }
 
-void TReportPanel::ExportWord()
-{
-    Export(false);
-}
+void TReportPanel::ExportWord() { Export(false); }
 
 void TReportPanel::Print()
 {

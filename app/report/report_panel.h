@@ -31,8 +31,7 @@ struct TReportDialogs {
     // Opens the file with the desktop's program for it; false when none did.
     std::function<bool(const QString& path)> OpenFile;
     // A message with a title and details.
-    std::function<void(QWidget* parent, const QString& text, const QString& title, const QString& details)>
-        ShowMessage;
+    std::function<void(QWidget* parent, const QString& text, const QString& title, const QString& details)> ShowMessage;
     // The print dialog over the printer; true on OK.
     std::function<bool(QPrinter& printer, QWidget* parent)> PrintDialog;
 };

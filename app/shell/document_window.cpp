@@ -61,14 +61,12 @@ bool TfmChild::CanClose()
     const QString text = QStringLiteral("Файл   [") + windowTitle() + QStringLiteral("]   был изменен.") +
                          QStringLiteral("\n\n") + QStringLiteral("Сохранить изменения ?");
     switch (ShellDialogs().AskSaveChanges(this, text)) {
-    case TSaveAnswer::Cancel:
-        return false;
+    case TSaveAnswer::Cancel: return false;
     case TSaveAnswer::Yes:
         // A document that was not saved (a failure, a cancelled Save As)
         // keeps its window: closing it would lose the edits.
         return FMain && FMain->SaveDocument(this, false);
-    case TSaveAnswer::No:
-        return true;
+    case TSaveAnswer::No: return true;
     }
     return false;
 }
@@ -137,8 +135,7 @@ bool TfmChild::eventFilter(QObject* watched, QEvent* event)
                     FPanel->SetToolMode(ftmSelect);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     });
     return handled || QWidget::eventFilter(watched, event);

@@ -94,15 +94,13 @@ bool Installed(size_t i)
     struct sigaction current = {};
     if (::sigaction(EndSignals[i], nullptr, &current) != 0)
         return false;
-    return IgnoredAtStart[i] ? (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN
-                             : IsOurs(current);
+    return IgnoredAtStart[i] ? (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN : IsOurs(current);
 }
 
 void Drain()
 {
     unsigned char buffer[64];
-    while (PipeRead >= 0 && ::read(PipeRead, buffer, sizeof buffer) > 0) {
-    }
+    while (PipeRead >= 0 && ::read(PipeRead, buffer, sizeof buffer) > 0) {}
 }
 
 } // namespace

@@ -237,7 +237,8 @@ bool TfrInspector::eventFilter(QObject* watched, QEvent* event)
 {
     // After the grid has taken its new size.
     if (watched == FGrid && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, [this] { FitNameColumn(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FitNameColumn(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

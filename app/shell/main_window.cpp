@@ -146,7 +146,18 @@ const char* const PaletteGroupHints[] = {
 
 // Short marks on the palette's group buttons.
 const char* const PaletteGroupMarks[] = {
-    "", "G", "L", "T", "Q", "U", "W", "M", "C", "X", "Z", "A",
+    "",
+    "G",
+    "L",
+    "T",
+    "Q",
+    "U",
+    "W",
+    "M",
+    "C",
+    "X",
+    "Z",
+    "A",
 };
 
 QIcon MarkIcon(const QString& mark, const QColor& colour)
@@ -229,7 +240,7 @@ QRect WindowPlacement(int32_t left, int32_t top, int32_t width, int32_t height)
 {
     constexpr int32_t Far = 1 << 15;
     QRect placement(std::clamp(left, -Far, Far), std::clamp(top, -Far, Far), std::clamp(width, 200, Far),
-                    std::clamp(height, 150, Far));
+        std::clamp(height, 150, Far));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect screens = screen->availableVirtualGeometry();
         if (!screens.isEmpty() && !screens.intersects(placement))
@@ -323,8 +334,8 @@ TfmMain20091225::~TfmMain20091225()
         delete sub;
 }
 
-QAction* TfmMain20091225::NewAction(const char* name, const QString& caption, const QString& category,
-                                    const QKeySequence& shortcut)
+QAction* TfmMain20091225::NewAction(
+    const char* name, const QString& caption, const QString& category, const QKeySequence& shortcut)
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(QString::fromLatin1(name));
@@ -689,8 +700,8 @@ void TfmMain20091225::CreateMenus()
     report->addActions({acReportPrint, acReportSave, acReportExportExcel, acReportExportWord});
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("Окно"));
-    window->addActions({acWindowCascade, acWindowTileHorizontal, acWindowTileVertical, acWindowMinimizeAll,
-                        acWindowArrange});
+    window->addActions(
+        {acWindowCascade, acWindowTileHorizontal, acWindowTileVertical, acWindowMinimizeAll, acWindowArrange});
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->addActions({acHelpContens, acHelpAbout});
@@ -731,8 +742,8 @@ void TfmMain20091225::CreateToolBars()
         cboZoom->addItem(QStringLiteral("%1 %").arg(step));
     connect(cboZoom, &QComboBox::activated, this, [this] { RunGuarded([this] { ZoomBoxAccept(); }); });
     connect(cboZoom->lineEdit(), &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { ZoomBoxAccept(); }); });
-    connect(cboZoom->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { RunGuarded([this] { ZoomBoxAccept(); }); });
+    connect(
+        cboZoom->lineEdit(), &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { ZoomBoxAccept(); }); });
     cboZoom->lineEdit()->installEventFilter(this);
     zoom->addWidget(cboZoom);
 
@@ -758,9 +769,7 @@ void TfmMain20091225::CreateToolBars()
             button->setToolTip(PaletteGroupHint(tag));
             button->setIcon(MarkIcon(QString::fromLatin1(PaletteGroupMarks[tag]), QColor(0, 0, 128)));
         }
-        connect(button, &QToolButton::clicked, this, [this, tag] {
-            RunGuarded([&] { PaletteGroupClick(tag); });
-        });
+        connect(button, &QToolButton::clicked, this, [this, tag] { RunGuarded([&] { PaletteGroupClick(tag); }); });
         palette->addWidget(button);
         FPaletteButtons[static_cast<size_t>(tag)] = button;
         if (tag == 0)
@@ -1255,9 +1264,10 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
         if (!target.isEmpty())
             for (TfmChild* other : Documents())
                 if (other != child && other->FileName() == target) {
-                    TUserFeedback::ShowError(QStringLiteral("Файл [%1] открыт в другом окне.\n"
-                                                            "Закройте то окно или сохраните документ под другим именем.")
-                                                 .arg(QFileInfo(target).fileName()));
+                    TUserFeedback::ShowError(
+                        QStringLiteral("Файл [%1] открыт в другом окне.\n"
+                                       "Закройте то окно или сохраните документ под другим именем.")
+                            .arg(QFileInfo(target).fileName()));
                     return false;
                 }
     }
@@ -1448,8 +1458,7 @@ void TfmMain20091225::PaletteGroupClick(int tag)
         QIcon icon = ElementClassIcon(QString::fromLatin1(cls->ClassName()));
         if (icon.isNull())
             icon = MarkIcon(caption.left(1).toUpper(), QColor(0, 0, 128));
-        cboClass->addItem(icon, caption,
-                          QVariant::fromValue(static_cast<const void*>(cls)));
+        cboClass->addItem(icon, caption, QVariant::fromValue(static_cast<const void*>(cls)));
     }
     int index = FPaletteIndex[static_cast<size_t>(tag)];
     if (index < 0 || index >= cboClass->count())

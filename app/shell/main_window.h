@@ -156,17 +156,14 @@ public:
 
     QAction *acFileNew, *acFileOpen, *acFileSave, *acFileSaveAs, *acFileClose, *acFileImport, *acFileExport,
         *acFileProperty, *acFilePrintProp, *acFilePreview, *acFilePrint, *acFileExit;
-    QAction *acEditUndo, *acEditRedo, *acEditCut, *acEditCopy, *acEditPaste, *acEditDubl, *acEditDelete,
-        *acEditFind;
+    QAction *acEditUndo, *acEditRedo, *acEditCut, *acEditCopy, *acEditPaste, *acEditDubl, *acEditDelete, *acEditFind;
     QAction *acViewEditData, *acViewEditRamki, *acViewEditBackground, *acViewGrid, *acViewSnap, *acViewReport,
         *acViewOption;
     QAction *acMashtZoomIN, *acMashtZoomOUT, *acMashtZoom;
-    QAction *acToolsRun, *acToolsPointKZ, *acToolsLines, *acToolsConnectorON, *acToolsConnectorOFF,
-        *acToolsSborka;
+    QAction *acToolsRun, *acToolsPointKZ, *acToolsLines, *acToolsConnectorON, *acToolsConnectorOFF, *acToolsSborka;
     QAction *acReportClear, *acReportViewControl, *acReportPrint, *acReportSave, *acReportExportExcel,
         *acReportExportWord;
-    QAction *acWindowCascade, *acWindowTileHorizontal, *acWindowTileVertical, *acWindowMinimizeAll,
-        *acWindowArrange;
+    QAction *acWindowCascade, *acWindowTileHorizontal, *acWindowTileVertical, *acWindowMinimizeAll, *acWindowArrange;
     QAction *acHelpContens, *acHelpAbout;
 
     // Called by a document window.
@@ -192,8 +189,8 @@ protected:
 private:
     struct TRule;
     struct TUiState;
-    QAction* NewAction(const char* name, const QString& caption, const QString& category,
-                       const QKeySequence& shortcut = {});
+    QAction* NewAction(
+        const char* name, const QString& caption, const QString& category, const QKeySequence& shortcut = {});
     void CreateActions();
     void CreateMenus();
     void CreateToolBars();

@@ -25,10 +25,7 @@ const QStringList& ExportFilters()
 
 QString DefaultExportFilter() { return ExportFilters()[2]; }
 
-QString NoSvgPictureText()
-{
-    return QStringLiteral("Рисунок в формате SVG не экспортируется: файл не записан.");
-}
+QString NoSvgPictureText() { return QStringLiteral("Рисунок в формате SVG не экспортируется: файл не записан."); }
 
 namespace {
 
@@ -76,9 +73,8 @@ QString ExportPicture(TFlexPanel& panel, const QString& fileName)
         const int64_t width = panel.DocWidth() / 1000;
         const int64_t height = panel.DocHeight() / 1000;
         if (width > MaxWmfPixels || height > MaxWmfPixels)
-            RaiseExportError(QStringLiteral("the page is too large for a Windows metafile (%1 x %2 pixels)")
-                                 .arg(width)
-                                 .arg(height));
+            RaiseExportError(
+                QStringLiteral("the page is too large for a Windows metafile (%1 x %2 pixels)").arg(width).arg(height));
     }
     // The whole picture is made first: a failure leaves any earlier file as it was.
     TMemoryStream picture;

@@ -55,7 +55,7 @@ public:
         if (path.isEmpty() || TFbDatabase::IsServerPath(path) || !QFileInfo(path).isFile())
             return;
         FThread = std::thread([this, file = QFile::encodeName(path).toStdString(), user = user.toStdString(),
-                               password = password.toStdString()] {
+                                  password = password.toStdString()] {
             TFbEngineAttachment engine;
             engine.Attach(file, user, password);
             // The client library took the end signals at the attachment:
@@ -162,8 +162,7 @@ std::unique_ptr<TEngineWarmUp> StartEngine()
 {
     TVxOption options = DefaultOptions();
     LoadOptions(options, ReadableProgramFile(IniFileName));
-    return std::make_unique<TEngineWarmUp>(TfmDB::DatabasePath(options.BasePath), options.BaseUser,
-                                           options.BasePass);
+    return std::make_unique<TEngineWarmUp>(TfmDB::DatabasePath(options.BasePath), options.BaseUser, options.BasePass);
 }
 
 // The running program did not answer a second start: told on the standard
@@ -171,9 +170,10 @@ std::unique_ptr<TEngineWarmUp> StartEngine()
 // message box.
 void TellNoAnswer()
 {
-    const QString text = QStringLiteral("Программа Varnex уже запущена, но не отвечает (она занята или "
-                                        "остановлена).\nДокумент ей не передан. Повторите попытку, когда "
-                                        "программа освободится, или закройте её.");
+    const QString text = QStringLiteral(
+        "Программа Varnex уже запущена, но не отвечает (она занята или "
+        "остановлена).\nДокумент ей не передан. Повторите попытку, когда "
+        "программа освободится, или закройте её.");
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -287,9 +287,8 @@ int ProgramMain(int argc, char** argv)
         // showing, has started beside it.
         std::function<void()> connect;
         window.WhenEngineStarted = [&connect](std::function<void()> call) { connect = std::move(call); };
-        instance.OnMessage = [&window](const QString& message) {
-            RunGuarded([&] { window.ReceiveHandOver(message); });
-        };
+        instance.OnMessage = [&window](
+                                 const QString& message) { RunGuarded([&] { window.ReceiveHandOver(message); }); };
         window.show();
         if (quitWhenShown)
             QTimer::singleShot(0, &window, [] {

@@ -92,10 +92,7 @@ void TOpenedLastFiles::Validate()
 
 int TOpenedLastFiles::Count() const { return std::min(static_cast<int>(FRecentList.size()), FLimit); }
 
-QString TOpenedLastFiles::Get(int i) const
-{
-    return i >= 0 && i < FRecentList.size() ? FRecentList[i] : QString();
-}
+QString TOpenedLastFiles::Get(int i) const { return i >= 0 && i < FRecentList.size() ? FRecentList[i] : QString(); }
 
 QString TOpenedLastFiles::ShortName(int i) const { return ShortenFileName(Get(i), 30); }
 

@@ -117,10 +117,8 @@ QByteArray Frame(const QByteArray& payload)
 
 } // namespace
 
-TSingleInstance::TSingleInstance(const QString& serverName, QObject* parent)
-    : QObject(parent), FServerName(serverName)
-{
-}
+TSingleInstance::TSingleInstance(const QString& serverName, QObject* parent) : QObject(parent), FServerName(serverName)
+{}
 
 TSingleInstance::~TSingleInstance()
 {

@@ -7,10 +7,7 @@
 
 namespace varnex {
 
-TCMatrix::TCMatrix(int32_t Rows, int32_t Cols)
-{
-    SetSize(Rows, Cols);
-}
+TCMatrix::TCMatrix(int32_t Rows, int32_t Cols) { SetSize(Rows, Cols); }
 
 void TCMatrix::SetSize(int32_t Rows, int32_t Cols)
 {
@@ -45,10 +42,7 @@ void TCMatrix::SetIdentity(TComplex value)
         FData[Offset(i, i)] = value;
 }
 
-void TCMatrix::Fill(TComplex value)
-{
-    std::fill(FData.begin(), FData.end(), value);
-}
+void TCMatrix::Fill(TComplex value) { std::fill(FData.begin(), FData.end(), value); }
 
 void TCMatrix::Multiply(const TCMatrix& B, TCMatrix& C) const
 {
@@ -82,19 +76,13 @@ void TCMatrix::InvertTo(TCMatrix& Dest) const
     Dest.FData = std::move(work);
 }
 
-void TCMatrix::Invert()
-{
-    InvertTo(*this);
-}
+void TCMatrix::Invert() { InvertTo(*this); }
 
 namespace {
 
 inline double Norm2(TComplex a) { return a.Re * a.Re + a.Im * a.Im; }
 
-[[noreturn]] void RaiseSingular()
-{
-    throw EMatrix(QString::fromUtf8(SMatrixSingular));
-}
+[[noreturn]] void RaiseSingular() { throw EMatrix(QString::fromUtf8(SMatrixSingular)); }
 
 } // namespace
 
@@ -118,7 +106,7 @@ void InvertInPlace(std::vector<TComplex>& Data, int32_t n)
         }
     const double tolerance = static_cast<double>(n) * DBL_EPSILON;
 
-    std::vector<size_t> origin(N);  // original row now at each position
+    std::vector<size_t> origin(N);   // original row now at each position
     std::vector<size_t> pivotRow(N); // row exchanged with position k at step k
     for (size_t r = 0; r < N; ++r)
         origin[r] = r;

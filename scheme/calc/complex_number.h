@@ -32,10 +32,7 @@ inline double CAbs(TComplex a) { return std::sqrt(a.Re * a.Re + a.Im * a.Im); }
 inline TComplex CAdd(TComplex a, TComplex b) { return TComplex{a.Re + b.Re, a.Im + b.Im}; }
 inline TComplex CSub(TComplex a, TComplex b) { return TComplex{a.Re - b.Re, a.Im - b.Im}; }
 
-inline TComplex CMul(TComplex a, TComplex b)
-{
-    return TComplex{a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re};
-}
+inline TComplex CMul(TComplex a, TComplex b) { return TComplex{a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
 
 inline TComplex CScale(TComplex a, double k) { return TComplex{k * a.Re, k * a.Im}; }
 

@@ -27,10 +27,7 @@ struct TSparseLU::TKlu {
 
 namespace {
 
-[[noreturn]] void RaiseSingular()
-{
-    throw EMatrix(QString::fromUtf8(SMatrixSingular));
-}
+[[noreturn]] void RaiseSingular() { throw EMatrix(QString::fromUtf8(SMatrixSingular)); }
 
 bool IsFinite(TComplex a) { return std::isfinite(a.Re) && std::isfinite(a.Im); }
 
@@ -101,8 +98,8 @@ void TSparseLU::Factorize(int32_t n, const std::vector<TSparseEntry>& Entries)
         RaiseSingular();
     if (klu->Common.structural_rank >= 0 && klu->Common.structural_rank < n)
         RaiseSingular();
-    klu->Numeric = klu_z_factor(ap.data(), ai.data(), reinterpret_cast<double*>(ax.data()), klu->Symbolic,
-                                &klu->Common);
+    klu->Numeric =
+        klu_z_factor(ap.data(), ai.data(), reinterpret_cast<double*>(ax.data()), klu->Symbolic, &klu->Common);
     if (!klu->Numeric || klu->Common.status != KLU_OK)
         RaiseSingular();
 

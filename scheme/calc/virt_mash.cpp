@@ -48,7 +48,7 @@ public:
     // Nodes 0 .. n-1; the branches between two of them as pairs of indexes;
     // per node whether it has an injection and whether it has a branch to ground.
     TPartFinder(int32_t n, const std::vector<std::pair<int32_t, int32_t>>& links, const std::vector<bool>& injected,
-                const std::vector<bool>& shunted)
+        const std::vector<bool>& shunted)
         : FEntry(N(n), -1), FExit(N(n), -1), FLow(N(n), 0), FCount(N(n)), FRest(N(n)), FRoot(N(n), -1),
           FChildStart(N(n) + 1, 0)
     {
@@ -125,8 +125,8 @@ public:
         if (FEntry[N(r)] > FEntry[N(i)] && FEntry[N(r)] <= FExit[N(i)]) {
             // Below i: in the subtree of one of its children.
             const auto first = FChildren.begin() + FChildStart[N(i)], last = FChildren.begin() + FChildStart[N(i) + 1];
-            const auto at = std::upper_bound(first, last, FEntry[N(r)],
-                                             [this](int32_t entry, int32_t c) { return entry < FEntry[N(c)]; });
+            const auto at = std::upper_bound(
+                first, last, FEntry[N(r)], [this](int32_t entry, int32_t c) { return entry < FEntry[N(c)]; });
             if (at == first)
                 return npFed;
             const int32_t c = *(at - 1);
@@ -258,9 +258,9 @@ bool TVirtMash::BuildNetwork()
         if (std::isfinite(b->Z.Re) && std::isfinite(b->Z.Im) && z <= VirtMaxBranchImpedance)
             continue;
         AddMessage(Params->Errors,
-                   QString::fromUtf8("e00Сопротивление элемента вне пределов расчета Z=") + FormatInvariantFloat(z) +
-                       QString::fromUtf8(" Ом"),
-                   b->Owner);
+            QString::fromUtf8("e00Сопротивление элемента вне пределов расчета Z=") + FormatInvariantFloat(z) +
+                QString::fromUtf8(" Ом"),
+            b->Owner);
     }
     if (Params->Errors.Count() > 0)
         return false;
@@ -287,8 +287,8 @@ TVirtNode* TVirtMash::OtherNode(TVirtNode* Node, TVirtBranch* Branch)
     return nullptr;
 }
 
-void TVirtMash::GetNeighbours(TVirtNode* Node, TVirtBranch* Except, TVirtBranchList* BranchList,
-                              TVirtNodeList* NodeList) const
+void TVirtMash::GetNeighbours(
+    TVirtNode* Node, TVirtBranch* Except, TVirtBranchList* BranchList, TVirtNodeList* NodeList) const
 {
     if (BranchList)
         BranchList->clear();
@@ -367,16 +367,17 @@ void TVirtMash::DropNode(TVirtNode* N)
 bool TVirtMash::CheckTopology()
 {
     // 1. Sources without a voltage take no part.
-    Sources.erase(std::remove_if(Sources.begin(), Sources.end(),
-                                 [](const TVirtSource& s) { return !s.Node || s.Node->U <= 0; }),
-                  Sources.end());
+    Sources.erase(
+        std::remove_if(Sources.begin(), Sources.end(), [](const TVirtSource& s) { return !s.Node || s.Node->U <= 0; }),
+        Sources.end());
     // 2. Energise from every source.
     for (const TVirtSource& s : Sources)
         PropagateVoltage(s.Node, s.Branch);
     // 3. Drop dead branches.
     Branches.MoveIf(
         [this](TVirtBranch* b) {
-            const bool dead = !b->Node1 || b->Node1->U <= 0 || (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->U <= 0);
+            const bool dead =
+                !b->Node1 || b->Node1->U <= 0 || (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->U <= 0);
             if (dead)
                 DropBranch(b);
             return dead;
@@ -419,18 +420,17 @@ bool TVirtMash::CheckTopology()
             const double d = std::fabs((n1->U - n2->U) / n1->U);
             if (d > 0.1)
                 AddMessage(Params->Errors,
-                           QString::fromUtf8("e00Неверно подключен кабель U = ") + FormatOneDecimal(n1->U) +
-                               QString::fromUtf8(" \\ ") + FormatOneDecimal(n2->U) + volt + name,
-                           b->Owner);
+                    QString::fromUtf8("e00Неверно подключен кабель U = ") + FormatOneDecimal(n1->U) +
+                        QString::fromUtf8(" \\ ") + FormatOneDecimal(n2->U) + volt + name,
+                    b->Owner);
             continue;
         }
         auto report = [&](const TVirtNode* n, const char* label) {
             AddMessage(Params->Errors,
-                       QString::fromUtf8("e00К элементу ") + name +
-                           QString::fromUtf8(" подведено недопустимое напряжение ") +
-                           QString::fromUtf8("Uном=") + FormatOneDecimal(n->UNom) + volt + QStringLiteral("  ") +
-                           QString::fromUtf8(label) + FormatOneDecimal(n->U) + volt + QStringLiteral("  "),
-                       b->Owner);
+                QString::fromUtf8("e00К элементу ") + name + QString::fromUtf8(" подведено недопустимое напряжение ") +
+                    QString::fromUtf8("Uном=") + FormatOneDecimal(n->UNom) + volt + QStringLiteral("  ") +
+                    QString::fromUtf8(label) + FormatOneDecimal(n->U) + volt + QStringLiteral("  "),
+                b->Owner);
         };
         if (n1->UNom > 0 && (n1->U - n1->UNom) / n1->UNom > 0.1)
             report(n1, "Uвх=");
@@ -662,17 +662,17 @@ void TVirtMash::CalcShortCircuits()
     // One faulted voltage set of a fault of the block: node i's and its
     // neighbours' (Near order), for the sources alone or with the motors.
     struct TFaultVoltages {
-        std::vector<TComplex> X;      // [0]: node i, [1 + m]: neighbour m
-        std::vector<bool> ByRatio;    // neighbour m taken as x[i] z[r] / z[i]
-        int32_t Slot = -1;            // its refining solve's column, or -1
+        std::vector<TComplex> X;   // [0]: node i, [1 + m]: neighbour m
+        std::vector<bool> ByRatio; // neighbour m taken as x[i] z[r] / z[i]
+        int32_t Slot = -1;         // its refining solve's column, or -1
     };
     struct TFault {
         TVirtNode* Node = nullptr;
-        int32_t I = 0;                // zero-based index
-        const TComplex* Z = nullptr;  // its column of the inverse
+        int32_t I = 0;               // zero-based index
+        const TComplex* Z = nullptr; // its column of the inverse
         TComplex Denom;
-        std::vector<int32_t> Near;    // zero-based indexes of the neighbours
-        std::vector<TNearPart> Part;  // the part behind the fault each lies in
+        std::vector<int32_t> Near;   // zero-based indexes of the neighbours
+        std::vector<TNearPart> Part; // the part behind the fault each lies in
         TFaultVoltages Sources, Motors;
     };
     TFault block[Batch];
@@ -797,8 +797,8 @@ void TVirtMash::CalcShortCircuits()
         }
         if (count == 0)
             break;
-        std::fill(columns.begin(), columns.begin() + static_cast<ptrdiff_t>(N * static_cast<size_t>(count)),
-                  ComplexZero);
+        std::fill(
+            columns.begin(), columns.begin() + static_cast<ptrdiff_t>(N * static_cast<size_t>(count)), ComplexZero);
         for (int32_t k = 0; k < count; ++k)
             columns[N * static_cast<size_t>(k) + static_cast<size_t>(block[k].I)] = CFromReal(1.0);
         FFactor.Solve(columns.data(), count);
@@ -862,8 +862,8 @@ void TVirtMash::CalcShortCircuits()
             Panel->SetPointKZResults(p.Point, p.I3, p.I2);
 }
 
-void TVirtMash::DistributeFaultCurrent(TVirtNode* N, TComplex Uf, const std::vector<TComplex>& Faulted,
-                                       TVirtBranchList& Touched)
+void TVirtMash::DistributeFaultCurrent(
+    TVirtNode* N, TComplex Uf, const std::vector<TComplex>& Faulted, TVirtBranchList& Touched)
 {
     Touched.clear();
     const int32_t n = static_cast<int32_t>(Nodes.size());
@@ -947,7 +947,7 @@ void TVirtMash::CalcProtectionZones()
     constexpr uint32_t unvisited = UINT32_MAX;
     constexpr double none = std::numeric_limits<double>::infinity();
     std::vector<uint32_t> order(arrivals, unvisited), low(arrivals, 0);
-    std::vector<uint8_t> open(arrivals, 0);   // on the stack of the group being formed
+    std::vector<uint8_t> open(arrivals, 0);    // on the stack of the group being formed
     std::vector<double> least(arrivals, none); // own current, then what is reached
     std::vector<size_t> groupStack, starts;
     std::vector<uint8_t> started(arrivals, 0);
@@ -1022,7 +1022,7 @@ void TVirtMash::CalcProtectionZones()
             frames.pop_back();
             if (low[a] == order[a]) {
                 double group = none;
-                for (auto it = groupStack.rbegin(); ; ++it) {
+                for (auto it = groupStack.rbegin();; ++it) {
                     group = std::min(group, least[*it]);
                     if (*it == a)
                         break;

@@ -56,12 +56,12 @@ struct TVirtMashParams {
     TVirtMessageList Errors;      // "e00"/"w00" texts, report tab "Ошибки"
     TVirtMessageList Protections; // protection checks, tab "Защиты"
     TVirtMessageList Losses;      // voltage checks, tab "Потери"
-    bool UseMotor = false;             // motors feed short circuits
-    double KCh = 0.0;                  // required protection sensitivity
-    int32_t UUp = 110;                 // upper voltage limit, per cent
-    int32_t UDown = 90;                // lower voltage limit, per cent
-    double UUpFactor = 1.1;            // UUp / 100, set by Run
-    double UDownFactor = 0.9;          // UDown / 100, set by Run
+    bool UseMotor = false;        // motors feed short circuits
+    double KCh = 0.0;             // required protection sensitivity
+    int32_t UUp = 110;            // upper voltage limit, per cent
+    int32_t UDown = 90;           // lower voltage limit, per cent
+    double UUpFactor = 1.1;       // UUp / 100, set by Run
+    double UDownFactor = 0.9;     // UDown / 100, set by Run
 };
 
 // What the machine needs from the scheme it calculates: the walk over the data
@@ -79,8 +79,8 @@ public:
     virtual void ForgetRecords() = 0;
     // Every element with an attached line, then every line: CheckParams and, when
     // it reports nothing, BuildCircuit into Branches and Nodes.
-    virtual void BuildElements(TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes,
-                               TVirtNode* GroundRef) = 0;
+    virtual void BuildElements(
+        TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) = 0;
     // UpdateBranchText of every element of the data layer.
     virtual void UpdateBranchTexts() = 0;
     // Sets the point's "I кз 3ф" and "I кз 2ф" from currents in amperes.
@@ -94,16 +94,16 @@ public:
 
 // A source of the network: a source branch, or with "UseMotor" a motor branch.
 struct TVirtSource {
-    TComplex J;                  // source current in base units
+    TComplex J; // source current in base units
     TVirtBranch* Branch = nullptr;
-    TVirtNode* Node = nullptr;   // Branch's Node1
+    TVirtNode* Node = nullptr; // Branch's Node1
     uint8_t IsMotor = 0;
 };
 using TVirtSourceList = std::vector<TVirtSource>;
 
 // Constants of the calculation.
 inline constexpr double VirtBaseVoltage = 6300.0;
-inline constexpr double VirtBaseEmf = 3637.3066958946424;        // 6300 / sqrt(3)
+inline constexpr double VirtBaseEmf = 3637.3066958946424; // 6300 / sqrt(3)
 inline constexpr double VirtZeroImpedanceAdmittance = 1000000.0;
 inline constexpr double VirtFaultAdmittance = 1e12;
 inline constexpr double VirtTwoPhaseRatio = 0.7835467939002064;
@@ -151,7 +151,8 @@ public:
     static TVirtNode* OtherNode(TVirtNode* Node, TVirtBranch* Branch);
     // Fills either list (each emptied first) with the branches of Node other than
     // Except and, at the same positions, their other ends.
-    void GetNeighbours(TVirtNode* Node, TVirtBranch* Except, TVirtBranchList* BranchList, TVirtNodeList* NodeList) const;
+    void GetNeighbours(
+        TVirtNode* Node, TVirtBranch* Except, TVirtBranchList* BranchList, TVirtNodeList* NodeList) const;
 
     // Adds the text to a list with the owner element's ID (0 without an owner).
     static void AddMessage(TVirtMessageList& List, const QString& Text, IVxElement* Owner);
@@ -187,8 +188,8 @@ private:
     void WriteResults();
     void CheckResults();
 
-    void DistributeFaultCurrent(TVirtNode* N, TComplex Uf, const std::vector<TComplex>& Faulted,
-                                TVirtBranchList& Touched);
+    void DistributeFaultCurrent(
+        TVirtNode* N, TComplex Uf, const std::vector<TComplex>& Faulted, TVirtBranchList& Touched);
     void DropBranch(TVirtBranch* B);
     void DropNode(TVirtNode* N);
     void FreeRecords();

@@ -17,13 +17,14 @@ class IVxPointKZ;
 struct TVirtBranch;
 
 // Node flag bits: set by the element models, tested by the calculation machine.
-inline constexpr uint32_t nfSource = 1;        // node of a source
-inline constexpr uint32_t nfLoad = 2;          // node of a load (consumer, capacitor bank)
-inline constexpr uint32_t nfSwitchOutput = 4;  // output node of a transforming or switching element
-inline constexpr uint32_t nfBus = 8;           // node of a bus or connection node element
-inline constexpr uint32_t nfOwnLevel = 16;     // energised at its own nominal voltage (transformer secondary)
-inline constexpr uint32_t nfInput = 32;        // input node of an element
-inline constexpr uint32_t nfOutput = 64;       // output node; a zone walk never passes back through a protective branch from it
+inline constexpr uint32_t nfSource = 1;       // node of a source
+inline constexpr uint32_t nfLoad = 2;         // node of a load (consumer, capacitor bank)
+inline constexpr uint32_t nfSwitchOutput = 4; // output node of a transforming or switching element
+inline constexpr uint32_t nfBus = 8;          // node of a bus or connection node element
+inline constexpr uint32_t nfOwnLevel = 16;    // energised at its own nominal voltage (transformer secondary)
+inline constexpr uint32_t nfInput = 32;       // input node of an element
+inline constexpr uint32_t nfOutput =
+    64; // output node; a zone walk never passes back through a protective branch from it
 inline constexpr uint32_t nfStarPoint = 128;   // fourth node of the double reactor (with nfNoFault)
 inline constexpr uint32_t nfNoFault = 256;     // excluded from the fault calculation
 inline constexpr uint32_t nfGround = 512;      // the ground node

@@ -181,7 +181,7 @@ TEST(BaseItemQueryText, SortFieldsAndIdentifiers)
 {
     EXPECT_EQ(TfmBaseItem::BuildQueryText("TBLCable", {}), "SELECT * FROM TBLCable WHERE CLASS1 = ?");
     EXPECT_EQ(TfmBaseItem::BuildQueryText("TBLCable", {"R0", "TYPE1"}),
-              "SELECT * FROM TBLCable WHERE CLASS1 = ? ORDER BY R0, TYPE1");
+        "SELECT * FROM TBLCable WHERE CLASS1 = ? ORDER BY R0, TYPE1");
     EXPECT_THROW(TfmBaseItem::BuildQueryText("TBL; DROP", {}), EDatabaseError);
     EXPECT_THROW(TfmBaseItem::BuildQueryText("TBLCable", {"TYPE1 DESC; --"}), EDatabaseError);
 
@@ -258,10 +258,11 @@ TEST_F(BaseItemFormTest, OpensOnTheRowOfTheCurrentTypeWithTheDictionaryColumns)
     const QString ro = "Ro, [" + PropUnitText("Ro") + "]";
     const QString id = "I д, [" + PropUnitText("I д") + "]";
     EXPECT_EQ(shown.join("; "), QStringList({"TYPE1=Тип@200", "MATERIAL=Материал@72",
-                                             "F=F, [" + PropUnitText("F") + "]@" + QString::number(7 * ("F, [" + PropUnitText("F") + "]").size()),
-                                             "R0=" + ro + "@" + QString::number(7 * ro.size()),
-                                             "X0=Xo, [" + PropUnitText("Xo") + "]@" + QString::number(7 * ro.size()),
-                                             "ID=" + id + "@" + QString::number(7 * id.size())})
+                                                "F=F, [" + PropUnitText("F") + "]@" +
+                                                    QString::number(7 * ("F, [" + PropUnitText("F") + "]").size()),
+                                                "R0=" + ro + "@" + QString::number(7 * ro.size()),
+                                                "X0=Xo, [" + PropUnitText("Xo") + "]@" + QString::number(7 * ro.size()),
+                                                "ID=" + id + "@" + QString::number(7 * id.size())})
                                     .join("; "));
     EXPECT_TRUE(form->btnOK()->isEnabled());
 
@@ -351,8 +352,8 @@ TEST_F(BaseItemFormTest, OkCopiesTheRowInOneUndoStep)
 
 TEST_F(BaseItemFormTest, AnEnumerationTextThatIsNoItemGivesTheFirstItem)
 {
-    Db.Database().ExecWrite("UPDATE TBLCable SET MATERIAL = ?, F = ? WHERE KEY1 = 2",
-                            {QStringLiteral("Латунь"), QStringLiteral("4,5")});
+    Db.Database().ExecWrite(
+        "UPDATE TBLCable SET MATERIAL = ?, F = ? WHERE KEY1 = 2", {QStringLiteral("Латунь"), QStringLiteral("4,5")});
     Cable->Material->SetEnumIndex(2);
     Cable->F->SetEnumIndex(5);
     auto form = OpenBrowser();
@@ -438,7 +439,7 @@ TEST_F(BaseItemFormTest, DeletingTheDefaultRowDropsTheClassDefault)
 TEST_F(BaseItemFormTest, DeletingTheLastRemainingRowLeavesNoRowSelected)
 {
     Db.Database().ExecWrite("INSERT INTO TBLCable (KEY1, CLASS1, TYPE1) VALUES (900, ?, ?)",
-                            {QStringLiteral("Кабель особый"), QStringLiteral("Один")});
+        {QStringLiteral("Кабель особый"), QStringLiteral("Один")});
     auto form = OpenBrowser("Кабель особый");
     ASSERT_EQ(form->Query()->RecordCount(), 1);
     form->DeleteClick();
@@ -543,11 +544,13 @@ TEST_F(BaseItemFormTest, HostileTypeNamesAreStoredAsTypedOrRefused)
         } else {
             ASSERT_EQ(Feedback.Errors.size(), 1);
             EXPECT_TRUE(Feedback.Errors[0].contains("100")) << Feedback.Errors[0].toStdString();
-            EXPECT_EQ(Count("SELECT COUNT(*) FROM TBLCable WHERE TYPE1 STARTING WITH ?", {QString(50, QChar(u'Ж'))}), 0);
+            EXPECT_EQ(
+                Count("SELECT COUNT(*) FROM TBLCable WHERE TYPE1 STARTING WITH ?", {QString(50, QChar(u'Ж'))}), 0);
         }
     }
     for (const QString& t : tables)
-        EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", {t.toUpper()}), 1) << t.toStdString();
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", {t.toUpper()}), 1)
+            << t.toStdString();
     EXPECT_GT(Count("SELECT COUNT(*) FROM TBLCable"), 4);
 }
 
@@ -759,8 +762,8 @@ TEST_F(BaseItemFormTest, NumbersTypedUnderADecimalCommaLocaleAreStoredExactly)
     form->btnAdd()->click();
     QLocale::setDefault(savedLocale);
     EXPECT_FALSE(EditorStayedOpen) << Feedback.Errors.join("\n").toStdString();
-    EXPECT_EQ(Row("SELECT R0, X0 FROM TBLCable WHERE TYPE1 = ?", {QStringLiteral("Запятая")}),
-              (QVariantList{0.0754, 12.5}));
+    EXPECT_EQ(
+        Row("SELECT R0, X0 FROM TBLCable WHERE TYPE1 = ?", {QStringLiteral("Запятая")}), (QVariantList{0.0754, 12.5}));
 }
 
 // Header clicks as the user makes them: the grid's column clicks are on.

@@ -206,8 +206,7 @@ TEST_F(DocumentProperties, SizeAndTemplateListsDrawTheirSheets)
     EXPECT_TRUE(f->cboSize->view()->window()->grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/sheet_size_list.png")));
     f->cboSize->hidePopup();
     f->cboRamka->showPopup();
-    EXPECT_TRUE(
-        f->cboRamka->view()->window()->grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/title_block_list.png")));
+    EXPECT_TRUE(f->cboRamka->view()->window()->grab().save(QStringLiteral(VARNEX_TEST_OUTPUT "/title_block_list.png")));
     f->cboRamka->hidePopup();
 }
 

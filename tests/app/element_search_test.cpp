@@ -33,8 +33,8 @@ class ElementSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterControlClass(ControlClassOf<TFindTestSwitch>()); }
 
-    TFindTestSwitch* Switch(const char* name, const char* type = "", const char* designation = "",
-                            TFlexLayer* layer = nullptr)
+    TFindTestSwitch* Switch(
+        const char* name, const char* type = "", const char* designation = "", TFlexLayer* layer = nullptr)
     {
         auto* e = S.Place<TFindTestSwitch>(QString::fromUtf8(name), 100000 * ++Placed, 100000, layer);
         e->TypeProp->SetValue(QString::fromUtf8(type));

@@ -136,8 +136,12 @@ TEST(ShellDialogSuffix, TheFilterSuffixAndThePathWithIt)
         const char* Path;
         const char* Expected;
     } cases[] = {
-        {"/d/plan", "/d/plan.vxm"},      {"/d/plan.vxm", "/d/plan.vxm"}, {"/d/plan.VXM", "/d/plan.VXM"},
-        {"/d/plan.v2", "/d/plan.v2.vxm"}, {"/d.x/plan", "/d.x/plan.vxm"}, {"", ""},
+        {"/d/plan", "/d/plan.vxm"},
+        {"/d/plan.vxm", "/d/plan.vxm"},
+        {"/d/plan.VXM", "/d/plan.VXM"},
+        {"/d/plan.v2", "/d/plan.v2.vxm"},
+        {"/d.x/plan", "/d.x/plan.vxm"},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithSuffix(QString::fromUtf8(c.Path), QStringLiteral("vxm")), QString::fromUtf8(c.Expected))

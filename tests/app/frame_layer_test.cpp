@@ -65,12 +65,11 @@ protected:
         for (TRLineTemp* line : OnLayer<TRLineTemp>(*Panel, Frame)) {
             const TRect r = line->GetDocRect();
             // A straight line's rect is one unit thick.
-            rects.push_back({r.Left, r.Top, r.Right - r.Left <= 1 ? r.Left : r.Right,
-                             r.Bottom - r.Top <= 1 ? r.Top : r.Bottom});
+            rects.push_back(
+                {r.Left, r.Top, r.Right - r.Left <= 1 ? r.Left : r.Right, r.Bottom - r.Top <= 1 ? r.Top : r.Bottom});
         }
         const std::vector<TRect> expected = {Mm(5, 5, 5, heightMm - 5), Mm(5, 5, widthMm - 5, 5),
-                                             Mm(widthMm - 5, 5, widthMm - 5, heightMm - 5),
-                                             Mm(5, heightMm - 5, widthMm - 5, heightMm - 5)};
+            Mm(widthMm - 5, 5, widthMm - 5, heightMm - 5), Mm(5, heightMm - 5, widthMm - 5, heightMm - 5)};
         EXPECT_EQ(rects, expected);
     }
     TRBox* TitleBox()

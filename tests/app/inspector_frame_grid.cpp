@@ -5,22 +5,15 @@
 
 namespace varnex::test {
 
-QString GridCellText(TfrInspector& frame, int col, int row)
-{
-    return frame.Grid()->GetCellText(GridCell(col, row));
-}
+QString GridCellText(TfrInspector& frame, int col, int row) { return frame.Grid()->GetCellText(GridCell(col, row)); }
 
 TRowEditStyle GridEditStyle(TfrInspector& frame, int row)
 {
     switch (frame.Grid()->GetEditStyle(GridCell(1, row))) {
-    case geSimple:
-        return TRowEditStyle::Simple;
-    case geEllipsis:
-        return TRowEditStyle::Ellipsis;
-    case gePickList:
-        return TRowEditStyle::PickList;
-    default:
-        return TRowEditStyle::Other;
+    case geSimple: return TRowEditStyle::Simple;
+    case geEllipsis: return TRowEditStyle::Ellipsis;
+    case gePickList: return TRowEditStyle::PickList;
+    default: return TRowEditStyle::Other;
     }
 }
 

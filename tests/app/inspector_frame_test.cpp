@@ -191,9 +191,18 @@ TEST_F(InspectorFrameTest, TypedCurrents)
         double value;
     };
     const Case cases[] = {
-        {"abc", false, 0},   {"1,5", true, 1.5},   {"1.5", true, 1.5}, {"2 А", true, 2},
-        {"5 кВ", false, 0},  {"5 В", false, 0},    {"", false, 0},     {"   ", false, 0},
-        {"1e400", false, 0}, {"1,5.0", false, 0},  {"nan", false, 0},  {"inf", false, 0},
+        {"abc", false, 0},
+        {"1,5", true, 1.5},
+        {"1.5", true, 1.5},
+        {"2 А", true, 2},
+        {"5 кВ", false, 0},
+        {"5 В", false, 0},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"1e400", false, 0},
+        {"1,5.0", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);

@@ -69,7 +69,8 @@ protected:
         for (TfmChild* child : Window->Documents()) {
             TFlexPanel* panel = child->Panel();
             if (!panel->Modified && !child->FileName().isEmpty()) {
-                ASSERT_EQ(DocumentBytes(panel, Dir.filePath("scratch.vxm")), WithoutViewSettings(ReadFileBytes(child->FileName())))
+                ASSERT_EQ(DocumentBytes(panel, Dir.filePath("scratch.vxm")),
+                    WithoutViewSettings(ReadFileBytes(child->FileName())))
                     << what << ": " << child->windowTitle().toStdString()
                     << " is not marked modified but differs from its file; windows of that file: "
                     << Windows(child->FileName()) << "; messages: " << Errors.join(" | ").toStdString();
@@ -96,9 +97,7 @@ TEST_P(MainWindowAttack, RandomActions)
         std::string name = "step " + std::to_string(step) + " action " + std::to_string(what);
         SCOPED_TRACE(name);
         switch (what) {
-        case 0:
-            Window->acFileNew->trigger();
-            break;
+        case 0: Window->acFileNew->trigger(); break;
         case 1:
             if (!files.isEmpty()) {
                 OpenPath = files[pick(files.size())];
@@ -116,9 +115,7 @@ TEST_P(MainWindowAttack, RandomActions)
             Window->acFileClose->trigger();
             break;
         }
-        case 4:
-            Window->acFileSave->trigger();
-            break;
+        case 4: Window->acFileSave->trigger(); break;
         case 5: {
             const int where = pick(4);
             SaveAsPath = where == 0   ? QString()
@@ -153,15 +150,9 @@ TEST_P(MainWindowAttack, RandomActions)
             if (panel && panel->GetSelectedCount() > 0)
                 panel->GetSelected(0)->SetLeft(pick(300000));
             break;
-        case 11:
-            Window->acEditDelete->trigger();
-            break;
-        case 12:
-            Window->acEditUndo->trigger();
-            break;
-        case 13:
-            Window->acEditRedo->trigger();
-            break;
+        case 11: Window->acEditDelete->trigger(); break;
+        case 12: Window->acEditUndo->trigger(); break;
+        case 13: Window->acEditRedo->trigger(); break;
         case 14: {
             const auto docs = Window->Documents();
             if (!docs.empty())
@@ -172,7 +163,7 @@ TEST_P(MainWindowAttack, RandomActions)
             TfrInspector& frame = *Window->Inspector();
             if (frame.RowCount() > 0) {
                 static const char* texts[] = {"abc", "1,5", "1.5", "", "1e400", "-5", "W9", "0", "nan", "inf",
-                                              "99999999999999999999", "\xd0\x92\xd0\xba\xd0\xbb", " 12 ", "1e-400"};
+                    "99999999999999999999", "\xd0\x92\xd0\xba\xd0\xbb", " 12 ", "1e-400"};
                 const int row = pick(frame.RowCount());
                 GridFocusRow(frame, row);
                 GridSetEditText(frame, row, QString::fromUtf8(texts[pick(14)]));
@@ -188,9 +179,7 @@ TEST_P(MainWindowAttack, RandomActions)
             }
             break;
         }
-        case 17:
-            Window->SetEditLayer(pick(3));
-            break;
+        case 17: Window->SetEditLayer(pick(3)); break;
         case 18:
             if (pick(2))
                 Window->acMashtZoomIN->trigger();
@@ -201,12 +190,8 @@ TEST_P(MainWindowAttack, RandomActions)
             Window->acEditCopy->trigger();
             Window->acEditPaste->trigger();
             break;
-        case 20:
-            Window->acEditDubl->trigger();
-            break;
-        case 21:
-            Window->acEditCut->trigger();
-            break;
+        case 20: Window->acEditDubl->trigger(); break;
+        case 21: Window->acEditCut->trigger(); break;
         }
         Settle();
         for (TfmChild* child : Window->Documents())

@@ -197,8 +197,7 @@ TEST_F(MainWindowInspectorTest, ScreenshotOfTheInspectorBesideASelectedTransform
     Window->resize(1280, 800);
     TfmChild* child = Window->OpenDocument(QString());
     TFlexPanel* panel = child->Panel();
-    auto* transformer =
-        inspector_test::TTestTransformator::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
+    auto* transformer = inspector_test::TTestTransformator::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
     ASSERT_NE(transformer, nullptr);
     transformer->SetName(QStringLiteral("T1"));
     transformer->SetDocRect({60000, 40000, 160000, 140000});

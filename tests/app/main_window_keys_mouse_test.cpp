@@ -277,7 +277,6 @@ TEST_F(MainWindowKeysMouseTest, TheLabelsEllipsisOpensTheLabelsForm)
     Settle();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(QStringLiteral("Метки"))) << opened[0].toStdString();
-
 }
 
 // A number typed with letters is told once, in Russian, naming the property,
@@ -322,15 +321,15 @@ TEST_F(MainWindowKeysMouseTest, TheInspectorFontChosenInTheOptionsShowsAtOnce)
     };
     bool boldWhileOpen = false;
     WithModalWindows([&] { Window->acViewOption->trigger(); },
-                     [&](QWidget* modal) {
-                         auto* options = dynamic_cast<TfmOption*>(modal);
-                         if (!options)
-                             return false;
-                         options->cmdInspFont->click();
-                         boldWhileOpen = GridValueFontBold(*Window->Inspector());
-                         options->reject();
-                         return true;
-                     });
+        [&](QWidget* modal) {
+            auto* options = dynamic_cast<TfmOption*>(modal);
+            if (!options)
+                return false;
+            options->cmdInspFont->click();
+            boldWhileOpen = GridValueFontBold(*Window->Inspector());
+            options->reject();
+            return true;
+        });
     OptionDialogs() = {};
     EXPECT_TRUE(boldWhileOpen);
     EXPECT_TRUE(GridValueFontBold(*Window->Inspector())) << "kept after Cancel";

@@ -300,7 +300,7 @@ TEST_F(MainWindowLabelsTest, ScreenshotsOfACalculatedSchemeWithItsLabels)
     set(q, "I уст", "1500");
     TFlexControl* m = place("TVxMotor", 158000, 230000);
     for (const auto& [prop, text] : {std::pair{"P ном", "250"}, {"U ном", "6000"}, {"cos ф", "0.85"}, {"кпд", "92"},
-                                     {"K спр", "1"}, {"I ном", "31"}, {"I пуск", "190"}})
+             {"K спр", "1"}, {"I ном", "31"}, {"I пуск", "190"}})
         set(m, prop, text);
     link(g, 1, q, 2, "500");
     link(q, 6, m, 1, "120");

@@ -293,13 +293,13 @@ TEST_F(MainWindowTest, APartlyReadDocumentIsToldOnceAndNotSavedOverWithoutAQuest
     ASSERT_NE(child, nullptr);
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0].toStdString(),
-              QStringLiteral("Документ «%1» прочитан не полностью. Пропущено или исправлено:\n"
-                             "- пропущены объекты неизвестного класса «TNoSuchClass»: 2 (первый — «X1» (строка %2))\n"
-                             "При сохранении поверх этого файла пропущенное будет потеряно: программа спросит "
-                             "подтверждение.")
-                  .arg(QFileInfo(file).canonicalFilePath())
-                  .arg(line)
-                  .toStdString());
+        QStringLiteral("Документ «%1» прочитан не полностью. Пропущено или исправлено:\n"
+                       "- пропущены объекты неизвестного класса «TNoSuchClass»: 2 (первый — «X1» (строка %2))\n"
+                       "При сохранении поверх этого файла пропущенное будет потеряно: программа спросит "
+                       "подтверждение.")
+            .arg(QFileInfo(file).canonicalFilePath())
+            .arg(line)
+            .toStdString());
     QStringList asked;
     bool answer = false;
     TUserFeedback::SetQuestionHandler([&](const QString& text, const QString&) {
@@ -309,8 +309,8 @@ TEST_F(MainWindowTest, APartlyReadDocumentIsToldOnceAndNotSavedOverWithoutAQuest
     const auto restore = qScopeGuard([] { TUserFeedback::SetQuestionHandler(nullptr); });
     EXPECT_FALSE(Window->SaveDocument(child, false));
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Документ «%1» был прочитан не полностью")
-                                        .arg(QFileInfo(file).canonicalFilePath())));
+    EXPECT_TRUE(asked[0].startsWith(
+        QStringLiteral("Документ «%1» был прочитан не полностью").arg(QFileInfo(file).canonicalFilePath())));
     EXPECT_EQ(ReadFileBytes(file), bytes);
     answer = true;
     EXPECT_TRUE(Window->SaveDocument(child, false));
@@ -541,12 +541,12 @@ TEST_F(MainWindowTest, SaveAsDoesNotWriteOverAFileOpenInAnotherWindow)
         QString Path;
         bool Saved;
     } cases[] = {
-        {shown, false},                                  // the other window's file
+        {shown, false},                                       // the other window's file
         {Dir.path() + QStringLiteral("/./shown.vxm"), false}, // the same file, spelled otherwise
-        {Path(QStringLiteral("link.vxm")), false},      // through a link
-        {Path(QStringLiteral("shown")), false},         // the suffix added
-        {closed, true},                                  // a file no window shows
-        {closed, true},                                  // its own file again
+        {Path(QStringLiteral("link.vxm")), false},            // through a link
+        {Path(QStringLiteral("shown")), false},               // the suffix added
+        {closed, true},                                       // a file no window shows
+        {closed, true},                                       // its own file again
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path.toStdString());
@@ -573,10 +573,10 @@ TEST_F(MainWindowTest, SaveAsDoesNotWriteOverAFileOpenInAnotherWindow)
 TEST_F(MainWindowTest, SaveAsAsksBeforeWritingOverAFileUnderEverySpelling)
 {
     const struct {
-        const char* Typed;    // what the dialog returned
-        bool Answer;          // to a question about writing over
-        const char* Asked;    // the file asked about (none: no question)
-        const char* Written;  // the file the document went into (none: not saved)
+        const char* Typed;   // what the dialog returned
+        bool Answer;         // to a question about writing over
+        const char* Asked;   // the file asked about (none: no question)
+        const char* Written; // the file the document went into (none: not saved)
     } cases[] = {
         {"plan", false, "plan.vxm", nullptr},
         {"plan", true, "plan.vxm", "plan.vxm"},
@@ -736,8 +736,8 @@ TEST_F(MainWindowTest, ThePaletteFillsTheClassBoxAndTheCanvasCreatesByAClick)
     QTest::mouseClick(Window->PaletteButton(11), Qt::LeftButton);
     Settle();
     ASSERT_GE(Window->ClassBox()->count(), 1);
-    EXPECT_EQ(Window->CreatingClass(), static_cast<TFlexControlClass>(
-                                           Window->ClassBox()->itemData(0).value<const void*>()));
+    EXPECT_EQ(
+        Window->CreatingClass(), static_cast<TFlexControlClass>(Window->ClassBox()->itemData(0).value<const void*>()));
     EXPECT_TRUE(Window->ClassBox()->isVisible());
     EXPECT_FALSE(Window->PaletteButton(0)->isChecked());
     EXPECT_EQ(Window->PaletteButton(11)->toolTip(), QStringLiteral("Примитивы"));
@@ -853,7 +853,7 @@ TEST_F(MainWindowTest, TheClassBoxShowsEachElementClassBySymbol)
                     continue;
                 ++symbols;
                 EXPECT_EQ(icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
-                          own.convertToFormat(QImage::Format_ARGB32))
+                    own.convertToFormat(QImage::Format_ARGB32))
                     << name.toStdString();
             }
         }
@@ -1237,7 +1237,7 @@ TEST_F(MainWindowTest, AnElementOfThePaletteIsCreatedAndTakesAShortCircuitPoint)
     EXPECT_EQ(element->GetLayerName(), QStringLiteral("LAYER_DATA"));
     ASSERT_EQ(child->Panel()->GetSelectedCount(), 1);
     EXPECT_EQ(Window->StatusText()->text(),
-              QStringLiteral("Выделено:   ") + PaletteCaption(source) + QStringLiteral("   ") + element->GetName());
+        QStringLiteral("Выделено:   ") + PaletteCaption(source) + QStringLiteral("   ") + element->GetName());
 
     // A short-circuit point: added, or refused with the message.
     const int before = scheme->GetChildCount();
@@ -1485,9 +1485,8 @@ TEST_F(MainWindowTest, NewDocumentsGetTheSheetAndTitleBlockOfTheOptions)
         const std::vector<TFlexControl*> pieces = FramePieces(panel);
         EXPECT_EQ(CountOf<TRLineTemp>(pieces), 4u);
         ASSERT_EQ(CountOf<TRBox>(pieces), 1u);
-        const TFlexControl* box = *std::find_if(pieces.begin(), pieces.end(), [](TFlexControl* c) {
-            return dynamic_cast<TRBox*>(c);
-        });
+        const TFlexControl* box =
+            *std::find_if(pieces.begin(), pieces.end(), [](TFlexControl* c) { return dynamic_cast<TRBox*>(c); });
         EXPECT_EQ(box->GetDocRect().Right, MmToDocUnits(415) + 100);
         EXPECT_EQ(box->GetDocRect().Bottom, MmToDocUnits(292) + 100);
         EXPECT_GT(CountOf<TRText>(pieces), 0u);

@@ -190,7 +190,7 @@ TEST_F(OptionsFile, MissingFileKeepsDefaultsAndSaveWritesEveryKeyInOrder)
 
     SaveOptions(o, Path("varnex.ini"));
     EXPECT_EQ(QString::fromUtf8(ReadAll(Path("varnex.ini"))).toStdString(),
-              QString::fromUtf8(Crlf(kDefaultFile)).toStdString());
+        QString::fromUtf8(Crlf(kDefaultFile)).toStdString());
     // It holds the password: readable by its owner only.
     EXPECT_EQ(QFile::permissions(Path("varnex.ini")) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -268,22 +268,22 @@ TEST_F(OptionsFile, FileOfTheWindowsProgramInWindows1251)
     TVxOption expected = DefaultOptions();
     expected.FormMaximized = false;
     expected.FormLeft = -4;
-    expected.FormTop = 12;                        // blanks around key and value
+    expected.FormTop = 12; // blanks around key and value
     expected.FormWidth = 1024;
-    expected.FormHeight = 700;                    // "FormHeighth"; "FormHeight" is not a key of ours
-    /* FormWidthInspector=abc */                  // not a number: default kept
+    expected.FormHeight = 700;   // "FormHeighth"; "FormHeight" is not a key of ours
+    /* FormWidthInspector=abc */ // not a number: default kept
     expected.PageIndex = 3;
     expected.GridShow = true;
-    expected.GridSnap = true;                     // 2 is true
-    expected.GridWidth = 10;                      // tabs around the value
+    expected.GridSnap = true; // 2 is true
+    expected.GridWidth = 10;  // tabs around the value
     expected.InspectorCol0Width = 120;
     expected.InspectorFontName = "Times New Roman, Cyr"; // a comma stays
-    /* FontSize=12.5, FontBold=True */            // not integers: defaults kept
+    /* FontSize=12.5, FontBold=True */                   // not integers: defaults kept
     expected.SheetWidth = 420;
     expected.SheetRamka = QStringLiteral("Штамп А3 (ГОСТ)");
     expected.CreateNewDoc = false;
     expected.LinePenWidth = 700;
-    /* ControlPenWidth= */                         // empty: default kept
+    /* ControlPenWidth= */ // empty: default kept
     expected.EmptyName = true;
     expected.AutoIndexName = false;
     expected.PrintColor = true;
@@ -325,14 +325,14 @@ TEST_F(OptionsFile, FileOfTheWindowsProgramInWindows1251)
     const QByteArray saved = ReadAll(path);
     EXPECT_TRUE(IsValidUtf8(saved));
     const QString text = QString::fromUtf8(saved);
-    EXPECT_TRUE(text.startsWith("; written by the Windows program, then edited by hand\r\n[Form]\r\nMaximaze=0\r\n"
-                                "FormLeft=-4\r\n FormTop = 12 \r\nFormWidth=1024\r\nFormHeighth=700\r\n"
-                                "FormHeight=1\r\nFormWidthInspector=240\r\nExtra=keep me\r\n"))
+    EXPECT_TRUE(
+        text.startsWith("; written by the Windows program, then edited by hand\r\n[Form]\r\nMaximaze=0\r\n"
+                        "FormLeft=-4\r\n FormTop = 12 \r\nFormWidth=1024\r\nFormHeighth=700\r\n"
+                        "FormHeight=1\r\nFormWidthInspector=240\r\nExtra=keep me\r\n"))
         << text.left(300).toStdString();
     for (const char* line : {"Ramka=Штамп А3 (ГОСТ)\r\n", "FontName=Times New Roman, Cyr\r\n", "FontSize=8\r\n",
-                             "Orientation=0\r\n", "MarginBottom=700\r\n", "ControlPenWidth=500\r\n",
-                             "File0=D:\\Проекты\\Шахта 1\\схема.vxm\r\n", "File3=\r\nFile4=\r\n",
-                             "[USER]\r\nCustom=значение\r\n"})
+             "Orientation=0\r\n", "MarginBottom=700\r\n", "ControlPenWidth=500\r\n",
+             "File0=D:\\Проекты\\Шахта 1\\схема.vxm\r\n", "File3=\r\nFile4=\r\n", "[USER]\r\nCustom=значение\r\n"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
     TVxOption again = DefaultOptions();
     LoadOptions(again, path);
@@ -351,11 +351,11 @@ TEST_F(OptionsFile, PartialFileGetsTheMissingKeysWithoutReordering)
     EXPECT_EQ(o.FormTop, 5);
     SaveOptions(o, path);
     const TIniFile ini(path);
-    EXPECT_EQ(ini.ReadSections(), QStringList({"BASE", "FORM", "PAGE", "GRID", "INSPECTOR", "SHEET", "ELEMENT",
-                                               "PRINT", "RESOLVE", "DEFAULT", "SBORKA", "FILES", "REPORT"}));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"BASE", "FORM", "PAGE", "GRID", "INSPECTOR", "SHEET", "ELEMENT", "PRINT",
+                                      "RESOLVE", "DEFAULT", "SBORKA", "FILES", "REPORT"}));
     EXPECT_EQ(ini.ReadSection("BASE"), QStringList({"user", "path", "host", "port", "pass"}));
     EXPECT_EQ(ini.ReadSection("FORM"),
-              QStringList({"FormTop", "Maximaze", "FormLeft", "FormWidth", "FormHeighth", "FormWidthInspector"}));
+        QStringList({"FormTop", "Maximaze", "FormLeft", "FormWidth", "FormHeighth", "FormWidthInspector"}));
 }
 
 TEST_F(OptionsFile, ReadingNeverThrowsAndKeepsDefaults)
@@ -365,9 +365,9 @@ TEST_F(OptionsFile, ReadingNeverThrowsAndKeepsDefaults)
         junk += static_cast<char>((i * 7919) & 0xFF);
     const QByteArray files[] = {
         junk,
-        QByteArray("[FORM]\0Maximaze=0\n", 18),         // a NUL in the header line
-        "[FORM\nFormLeft=\xFF\xFE\n[]\n=\n[FORM]]\n",    // broken headers and bytes
-        "FormLeft=1\nFormTop=2\n",                       // keys before any section
+        QByteArray("[FORM]\0Maximaze=0\n", 18),       // a NUL in the header line
+        "[FORM\nFormLeft=\xFF\xFE\n[]\n=\n[FORM]]\n", // broken headers and bytes
+        "FormLeft=1\nFormTop=2\n",                    // keys before any section
         QByteArray(100000, '['),
     };
     for (const QByteArray& bytes : files) {
@@ -398,34 +398,34 @@ TEST_F(OptionsFile, FailedSaveLeavesTheOldFileWhole)
         GTEST_SKIP() << "cannot make a folder read-only here";
     EXPECT_THROW(SaveOptions(EveryFieldChanged(), path), EWriteError);
     EXPECT_EQ(ReadAll(path), old);
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{"varnex.ini"});
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"varnex.ini"});
 }
 
 TEST(PrefixFile, CleanedAndSortedOnLoad)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Prefix.ini");
-    QByteArray bytes = Crlf("Трансформатор=T\n"
-                            "\n"
-                            "   \n"
-                            "=X\n"
-                            "  =Y\n"
-                            "no equals sign\n"
-                            "кабель=W\n"
-                            "Ёмкость=C\n"
-                            "Двигатель=M\n"
-                            "Автомат=QF\n"
-                            "ж=Z\n"
-                            "Empty value=\n");
+    QByteArray bytes = Crlf(
+        "Трансформатор=T\n"
+        "\n"
+        "   \n"
+        "=X\n"
+        "  =Y\n"
+        "no equals sign\n"
+        "кабель=W\n"
+        "Ёмкость=C\n"
+        "Двигатель=M\n"
+        "Автомат=QF\n"
+        "ж=Z\n"
+        "Empty value=\n");
     bytes += EncodeCp1251(QStringLiteral("Реактор=LR")) + "\r\n"; // a line from the Windows program
     WriteAll(path, bytes);
 
     TStringList list;
     LoadPrefixList(list, path);
-    EXPECT_EQ(list.ToStringList(),
-              QStringList({"Empty value=", "Автомат=QF", "Двигатель=M", "Ёмкость=C", "ж=Z", "кабель=W",
-                           "Реактор=LR", "Трансформатор=T"}));
+    EXPECT_EQ(list.ToStringList(), QStringList({"Empty value=", "Автомат=QF", "Двигатель=M", "Ёмкость=C", "ж=Z",
+                                       "кабель=W", "Реактор=LR", "Трансформатор=T"}));
     EXPECT_EQ(list.Values(QStringLiteral("КАБЕЛЬ")), "W");
 
     // Saved and loaded again: the same list, now in UTF-8.

@@ -77,8 +77,7 @@ protected:
     }
     void Figures(const TRect& rect, TFlexLayer* layer)
     {
-        TFlexControl* c =
-            S.Panel.CreateControl(ControlClassOf<TTestFigures>(), rect.Left, rect.Top, false, layer);
+        TFlexControl* c = S.Panel.CreateControl(ControlClassOf<TTestFigures>(), rect.Left, rect.Top, false, layer);
         ASSERT_NE(c, nullptr);
         c->SetDocRect(rect);
     }
@@ -142,8 +141,8 @@ TEST_F(PictureExport, MetafilesOpenInOutsideReadersAsPainted)
             GTEST_SKIP() << missing.toStdString();
     // A white sheet on the background layer: wmf2svg sizes its picture by
     // what is drawn, not by the file's frame.
-    auto* sheet = dynamic_cast<TTestPaintBox*>(S.Panel.CreateControl(
-        ControlClassOf<TTestPaintBox>(), 0, 0, false, S.Panel.Layers()->GetLayer(0)));
+    auto* sheet = dynamic_cast<TTestPaintBox*>(
+        S.Panel.CreateControl(ControlClassOf<TTestPaintBox>(), 0, 0, false, S.Panel.Layers()->GetLayer(0)));
     ASSERT_NE(sheet, nullptr);
     sheet->FillColor = clWhite;
     sheet->SetDocRect({0, 0, 200000, 120000});
@@ -167,8 +166,8 @@ TEST_F(PictureExport, MetafilesOpenInOutsideReadersAsPainted)
         QString error;
         const QImage theirs = OutsideMetafilePicture(bytes, c.Enhanced, Painted.size(), error);
         ASSERT_FALSE(theirs.isNull()) << c.Name << ": " << error.toStdString();
-        theirs.save(QStringLiteral(VARNEX_TEST_OUTPUT "/picture_export_") + QLatin1String(c.Name) +
-                    QStringLiteral(".png"));
+        theirs.save(
+            QStringLiteral(VARNEX_TEST_OUTPUT "/picture_export_") + QLatin1String(c.Name) + QStringLiteral(".png"));
         // The figures' insides agree for all but 2 % of their pixels (the
         // readers smooth edges their own way).
         EXPECT_LT(Mismatch(Painted, theirs), 0.02) << c.Name;
@@ -218,8 +217,12 @@ TEST_F(PictureExport, EachFormatTakesOnlyAPageItCanHold)
         int32_t Width, Height; // pixels
         bool Written;
     } cases[] = {
-        {"edge.wmf", 32767, 100, true},  {"wide.wmf", 32768, 100, false}, {"tall.WMF", 100, 40000, false},
-        {"wide.emf", 40000, 100, true},  {"wide.bmp", 32768, 10, false},  {"small.jpg", 300, 200, true},
+        {"edge.wmf", 32767, 100, true},
+        {"wide.wmf", 32768, 100, false},
+        {"tall.WMF", 100, 40000, false},
+        {"wide.emf", 40000, 100, true},
+        {"wide.bmp", 32768, 10, false},
+        {"small.jpg", 300, 200, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -43,7 +43,7 @@ protected:
         const QString prefix = Dir.filePath(QLatin1String(name));
         QProcess run;
         run.start(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-r"), QString::number(RasterDpi), QStringLiteral("-png"), PdfPath(), prefix});
+            {QStringLiteral("-r"), QString::number(RasterDpi), QStringLiteral("-png"), PdfPath(), prefix});
         EXPECT_TRUE(run.waitForFinished(60000));
         EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
         std::vector<QImage> pages;
@@ -66,8 +66,7 @@ protected:
         image.fill(Qt::white);
         TQtCanvas canvas(&image);
         TPaintContext context = TPaintContext::Page({0, 0, size.width(), size.height()}, Tiling.PrintZoom / 5,
-                                                    {Tiling.SheetLeft(sheet) / 5, Tiling.SheetTop(sheet) / 5},
-                                                    false, background);
+            {Tiling.SheetLeft(sheet) / 5, Tiling.SheetTop(sheet) / 5}, false, background);
         context.ClipToRect = true;
         Panel.PaintDocument(canvas, context);
         canvas.Finish();
@@ -99,7 +98,8 @@ protected:
     QPoint At(int sheet, double xMm, double yMm) const
     {
         const double perMm = Paper.PxPerMm / 5;
-        return QPoint(int(xMm * perMm - Tiling.SheetLeft(sheet) / 5.0), int(yMm * perMm - Tiling.SheetTop(sheet) / 5.0));
+        return QPoint(
+            int(xMm * perMm - Tiling.SheetLeft(sheet) / 5.0), int(yMm * perMm - Tiling.SheetTop(sheet) / 5.0));
     }
 
     TPaperMetrics Paper;
@@ -130,7 +130,7 @@ TEST_F(PrintToPdf, EachSheetIsOnePageShowingTheDocumentAtTheSheetsOrigin)
     EXPECT_EQ(pages[2].pixelColor(At(2, 75, 370)), QColor(Qt::blue));
     for (int sheet = 0; sheet < 4; ++sheet) // the area across all four
         EXPECT_EQ(pages[size_t(sheet)].pixelColor(At(sheet, sheet % 2 ? 215 : 205, sheet / 2 ? 300 : 290)),
-                  QColor(Qt::yellow))
+            QColor(Qt::yellow))
             << sheet;
 }
 

@@ -84,12 +84,12 @@ TEST_F(PreviewControl, ClickingASheetTogglesItsCrossAndTellsWhichSheet)
     const QImage image = Preview.Render();
     SaveShot(image, "preview_control_grid.png");
     const QColor blue(Qt::blue), red(Qt::red);
-    EXPECT_EQ(image.pixelColor(320, 95), blue);   // the cross's centre on sheet 1
-    EXPECT_EQ(image.pixelColor(270, 57), blue);   // on its diagonal
+    EXPECT_EQ(image.pixelColor(320, 95), blue); // the cross's centre on sheet 1
+    EXPECT_EQ(image.pixelColor(270, 57), blue); // on its diagonal
     EXPECT_TRUE(image.pixelColor(370, 57) == blue || image.pixelColor(370, 58) == blue); // the diamond
-    EXPECT_NE(image.pixelColor(120, 95), blue);   // sheet 0 is on: no cross
-    EXPECT_EQ(image.pixelColor(220, 120), blue);  // between the sheets
-    EXPECT_EQ(image.pixelColor(45, 45), red);     // the red area of the document
+    EXPECT_NE(image.pixelColor(120, 95), blue);                                          // sheet 0 is on: no cross
+    EXPECT_EQ(image.pixelColor(220, 120), blue);                                         // between the sheets
+    EXPECT_EQ(image.pixelColor(45, 45), red);                                            // the red area of the document
     EXPECT_EQ(image.pixelColor(5, 5), ColorToQColor(clAppWorkSpace));
 }
 
@@ -260,7 +260,7 @@ TEST_F(PrintForms, ThePreviewShowsTheSheetsAndItsChoiceReachesThePrintDialog)
         SaveShot(preview.grab().toImage(), "preview_form_grid.png");
 
         TfmPrint dialog(Panel, QStringLiteral("Документ 1"), Scale, AppOptions, &preview, &control->Sheets(),
-                        control->ZoomedSheet());
+            control->ZoomedSheet());
         EXPECT_EQ(dialog.Range(), TfmPrint::prSelection);
         EXPECT_EQ(dialog.lblPages->text(), QStringLiteral("Страниц на печать: 3 из 4"));
         EXPECT_EQ(dialog.ChosenSheets(), (std::vector<int>{0, 2, 3}));

@@ -82,8 +82,8 @@ protected:
 
     QString PdfPath() const { return Dir.filePath(QStringLiteral("out.pdf")); }
 
-    TPrintTestFill* Fill(int32_t leftMm, int32_t topMm, int32_t rightMm, int32_t bottomMm, TColor color,
-                         bool background = false)
+    TPrintTestFill* Fill(
+        int32_t leftMm, int32_t topMm, int32_t rightMm, int32_t bottomMm, TColor color, bool background = false)
     {
         auto* c = TPrintTestFill::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
         c->SetDocRect({leftMm * UnitsPerMm, topMm * UnitsPerMm, rightMm * UnitsPerMm, bottomMm * UnitsPerMm});
@@ -97,10 +97,10 @@ protected:
     {
         Panel.SetDocWidth(315 * UnitsPerMm);
         Panel.SetDocHeight(445 * UnitsPerMm);
-        Fill(20, 20, 100, 100, clRed);     // sheet 0
-        Fill(230, 30, 300, 120, clLime);   // sheet 1
-        Fill(30, 320, 120, 420, clBlue);   // sheet 2
-        Fill(180, 260, 250, 340, clYellow); // all four
+        Fill(20, 20, 100, 100, clRed);             // sheet 0
+        Fill(230, 30, 300, 120, clLime);           // sheet 1
+        Fill(30, 320, 120, 420, clBlue);           // sheet 2
+        Fill(180, 260, 250, 340, clYellow);        // all four
         Fill(240, 330, 300, 400, clFuchsia, true); // a background on sheet 3
     }
 

@@ -65,13 +65,13 @@ TEST(SheetTiling, SheetsAcrossAndDownAreTheDocumentOverTheSheetRoundedUp)
         int32_t scale;
         int32_t across, down;
     } rows[] = {
-        {800, 300, 100, 2, 1},   // exactly twice as wide as a sheet
-        {804, 300, 100, 3, 1},   // 2.01 sheets
-        {400, 300, 100, 1, 1},   // exactly one sheet
-        {400, 300, 200, 2, 2},   // the same at twice the scale
-        {400, 301, 100, 1, 2},   // a millimetre more than a sheet high
-        {1000, 1000, 50, 2, 2},  // 500 x 500 mm printed
-        {1, 1, 100, 1, 1},       // a tiny document still has one sheet
+        {800, 300, 100, 2, 1},  // exactly twice as wide as a sheet
+        {804, 300, 100, 3, 1},  // 2.01 sheets
+        {400, 300, 100, 1, 1},  // exactly one sheet
+        {400, 300, 200, 2, 2},  // the same at twice the scale
+        {400, 301, 100, 1, 2},  // a millimetre more than a sheet high
+        {1000, 1000, 50, 2, 2}, // 500 x 500 mm printed
+        {1, 1, 100, 1, 1},      // a tiny document still has one sheet
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(testing::Message() << row.widthMm << " x " << row.heightMm << " mm at " << row.scale);

@@ -57,7 +57,7 @@ protected:
         // storage (it crashes at exit once the engine's modules are unloaded).
         QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
         env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("intercept_tls_get_addr=0"));
+            (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("intercept_tls_get_addr=0"));
         Program.setProcessEnvironment(env);
         Program.setWorkingDirectory(Dir.path());
         Program.setChildProcessModifier([ignored] {

@@ -235,7 +235,7 @@ protected:
                 const QString text = button->text().remove(QLatin1Char('&'));
                 if (button->isVisible() && button->isEnabled() &&
                     (text == QLatin1String("OK") || text == QStringLiteral("ОК") || text == QStringLiteral("Ок") ||
-                     text == QStringLiteral("Да") || text == QStringLiteral("Закрыть") || button->isDefault())) {
+                        text == QStringLiteral("Да") || text == QStringLiteral("Закрыть") || button->isDefault())) {
                     button->click();
                     return;
                 }
@@ -290,18 +290,12 @@ protected:
     QString SavePath()
     {
         switch (Pick(8)) {
-        case 0:
-            return {};
-        case 1:
-            return Dir.filePath(QStringLiteral("no-folder/x.vxm"));
-        case 2:
-            return Dir.filePath(QStringLiteral("full.vxm"));
-        case 3:
-            return Dir.filePath(QStringLiteral("folder.vxm"));
-        case 4:
-            return Dir.filePath(QStringLiteral("без расширения %1").arg(Pick(3)));
-        default:
-            return Dir.filePath(QStringLiteral("doc%1.vxm").arg(Pick(6)));
+        case 0: return {};
+        case 1: return Dir.filePath(QStringLiteral("no-folder/x.vxm"));
+        case 2: return Dir.filePath(QStringLiteral("full.vxm"));
+        case 3: return Dir.filePath(QStringLiteral("folder.vxm"));
+        case 4: return Dir.filePath(QStringLiteral("без расширения %1").arg(Pick(3)));
+        default: return Dir.filePath(QStringLiteral("doc%1.vxm").arg(Pick(6)));
         }
     }
 
@@ -381,7 +375,8 @@ protected:
         TFlexCustomScheme* scheme = panel->ActiveScheme();
         if (scheme && scheme->GetChildCount() > 0 && Pick(3) > 0) {
             const TRect r = scheme->GetChild(Pick(scheme->GetChildCount()))->GetDocRect();
-            int32_t x = r.Left + (r.Width() > 0 ? Pick(r.Width()) : 0), y = r.Top + (r.Height() > 0 ? Pick(r.Height()) : 0);
+            int32_t x = r.Left + (r.Width() > 0 ? Pick(r.Width()) : 0),
+                    y = r.Top + (r.Height() > 0 ? Pick(r.Height()) : 0);
             panel->DocToClientXY(x, y);
             if (viewport->rect().contains(x, y))
                 return {x, y};
@@ -421,8 +416,7 @@ protected:
         case 2:
         case 3:
         case 4:
-        case 5:
-            return TriggerSomeAction();
+        case 5: return TriggerSomeAction();
         case 6: {
             // A palette group, a class of it, and a click or a drag on the canvas.
             const int tag = Pick(12);
@@ -553,8 +547,8 @@ protected:
                 QPointer<QWidget> viewport = child->Canvas()->viewport();
                 QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
                 if (viewport) {
-                    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                                    Qt::LeftButton, {});
+                    QMouseEvent dbl(
+                        QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
                     QApplication::sendEvent(viewport, &dbl);
                 }
                 if (viewport)
@@ -577,9 +571,7 @@ protected:
             panel->UnselectAll();
             return QStringLiteral("unselect all");
         }
-        case 18:
-            Window->acFileNew->trigger();
-            return QStringLiteral("new document");
+        case 18: Window->acFileNew->trigger(); return QStringLiteral("new document");
         default: {
             // The program closed: it stays when a question is answered Cancel.
             const int asked = Messages;
@@ -680,7 +672,7 @@ protected:
         const bool gesture = panel && panel->InGesture();
         EXPECT_EQ(Window->acEditUndo->isEnabled(), history && history->ActionIndex() >= 0 && !gesture) << where;
         EXPECT_EQ(Window->acEditRedo->isEnabled(),
-                  history && history->ActionIndex() + 1 < history->GetActionCount() && !gesture)
+            history && history->ActionIndex() + 1 < history->GetActionCount() && !gesture)
             << where;
         for (QAction* a : {Window->acEditUndo, Window->acEditRedo}) {
             EXPECT_FALSE(a->toolTip().contains(QStringLiteral("\"\""))) << where << ": " << a->toolTip().toStdString();
@@ -699,16 +691,19 @@ protected:
         for (TfmChild* c : docs) {
             // (Files of the program's own writing: the hostile ones need not be in its form.)
             const QString fileName = QFileInfo(c->FileName()).fileName();
-            if (c->Panel()->Modified || !(fileName.startsWith(QLatin1String("doc")) ||
-                                          fileName.startsWith(QStringLiteral("без расширения"))))
+            if (c->Panel()->Modified ||
+                !(fileName.startsWith(QLatin1String("doc")) || fileName.startsWith(QStringLiteral("без расширения"))))
                 continue;
             const QFileInfo info(c->FileName());
-            const QString key = QStringLiteral("%1 %2 %3").arg(c->FileName()).arg(info.size()).arg(
-                info.lastModified().toMSecsSinceEpoch());
+            const QString key = QStringLiteral("%1 %2 %3")
+                                    .arg(c->FileName())
+                                    .arg(info.size())
+                                    .arg(info.lastModified().toMSecsSinceEpoch());
             const QByteArray text = DocumentText(c->Panel());
             const QByteArray file = WithoutViewSettings(ReadFileBytes(c->FileName()));
             EXPECT_TRUE(text == file) << where << ": " << c->windowTitle().toStdString()
-                                  << " is not marked modified but differs from its file: " << FirstDifference(text, file);
+                                      << " is not marked modified but differs from its file: "
+                                      << FirstDifference(text, file);
             if (Loaded.contains(key))
                 continue;
             Loaded.insert(key);
@@ -718,7 +713,7 @@ protected:
                 TfmMain20091225::CreateDocumentLayers(fresh.get(), false);
                 const QByteArray again = DocumentText(fresh.get());
                 EXPECT_TRUE(again == file) << where << ": " << c->FileName().toStdString()
-                                       << " does not load back to its text: " << FirstDifference(again, file);
+                                           << " does not load back to its text: " << FirstDifference(again, file);
             } catch (const Exception& e) {
                 ADD_FAILURE() << where << ": a saved file does not load: " << e.Message().toStdString();
             }
@@ -739,11 +734,16 @@ protected:
     // Actions that may rightly change nothing: arranging windows already so
     // arranged, a line already routed, a layer already the one edited.
     const QStringList IdleAllowed = {
-        QStringLiteral("acWindowCascade"),    QStringLiteral("acWindowTileHorizontal"),
-        QStringLiteral("acWindowTileVertical"), QStringLiteral("acWindowArrange"),
-        QStringLiteral("acWindowMinimizeAll"), QStringLiteral("acToolsLines"),
-        QStringLiteral("acViewEditData"),     QStringLiteral("acViewEditRamki"),
-        QStringLiteral("acViewEditBackground"), QStringLiteral("acReportViewControl"),
+        QStringLiteral("acWindowCascade"),
+        QStringLiteral("acWindowTileHorizontal"),
+        QStringLiteral("acWindowTileVertical"),
+        QStringLiteral("acWindowArrange"),
+        QStringLiteral("acWindowMinimizeAll"),
+        QStringLiteral("acToolsLines"),
+        QStringLiteral("acViewEditData"),
+        QStringLiteral("acViewEditRamki"),
+        QStringLiteral("acViewEditBackground"),
+        QStringLiteral("acReportViewControl"),
         // (Copying what the clipboard holds already: checked by the paste it enables.)
         QStringLiteral("acEditCopy"),
     };
@@ -762,7 +762,7 @@ TEST_P(ProgramFuzz, RandomSession)
         Settle();
         if (Trace)
             std::fprintf(stderr, "seed %d step %d: %s (tool mode %d)\n", GetParam(), step, qPrintable(name),
-                         Window->ActivePanel() ? Window->ActivePanel()->ToolMode() : -1);
+                Window->ActivePanel() ? Window->ActivePanel()->ToolMode() : -1);
         Check(QStringLiteral("seed %1 step %2 %3").arg(GetParam()).arg(step).arg(name), before);
         if (HasFailure()) {
             std::fprintf(stderr, "last messages:\n");
@@ -783,8 +783,7 @@ TEST_P(ProgramFuzz, RandomSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ProgramFuzz,
-                         ::testing::Range(EnvInt("VARNEX_PROGRAM_FUZZ_FIRST_SEED", 1),
-                                          EnvInt("VARNEX_PROGRAM_FUZZ_FIRST_SEED", 1) +
-                                              EnvInt("VARNEX_PROGRAM_FUZZ_SEEDS", 3)));
+    ::testing::Range(EnvInt("VARNEX_PROGRAM_FUZZ_FIRST_SEED", 1),
+        EnvInt("VARNEX_PROGRAM_FUZZ_FIRST_SEED", 1) + EnvInt("VARNEX_PROGRAM_FUZZ_SEEDS", 3)));
 
 } // namespace

@@ -60,7 +60,7 @@ protected:
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
         env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("intercept_tls_get_addr=0"));
+            (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("intercept_tls_get_addr=0"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(Dir.path());
         process.start(Exe, arguments);

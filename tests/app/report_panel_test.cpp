@@ -122,8 +122,8 @@ struct TSection {
     template <class T>
     T* Place(const QString& name, int32_t left, int32_t top)
     {
-        auto* control = dynamic_cast<T*>(Panel->CreateControl(ControlClassOf<T>(), left, top, false,
-                                                              Panel->Layers()->GetLayer(2)));
+        auto* control =
+            dynamic_cast<T*>(Panel->CreateControl(ControlClassOf<T>(), left, top, false, Panel->Layers()->GetLayer(2)));
         EXPECT_NE(control, nullptr);
         if (control)
             control->SetName(name);
@@ -179,7 +179,7 @@ protected:
         AppOptions.FormHeight = 760;
         ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Errors << text; };
         ReportDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested,
-                                                 int& filterIndex) {
+                                              int& filterIndex) {
             Filters << filter;
             Suggested << suggested;
             filterIndex = SaveFilterIndex;
@@ -190,9 +190,7 @@ protected:
             return CanOpen;
         };
         ReportDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString& title,
-                                             const QString& details) {
-            Messages << text << title << details;
-        };
+                                          const QString& details) { Messages << text << title << details; };
         ShowWindow();
     }
     // (The window goes before its scratch folder and the report's dialogs.)
@@ -258,9 +256,9 @@ TEST_F(ReportTest, RunWithErrorsOpensTheErrorTabWithoutUndoStepOrModification)
     EXPECT_EQ(View()->Tabs()->currentIndex(), TReportLists::rlErrors);
     EXPECT_EQ(RowTexts(TReportLists::rlErrors), QStringList{QStringLiteral("e00Не указано U ист")});
     EXPECT_EQ(Lists()[TReportLists::rlErrors].Row(0).ElementID, s.G->GetID());
-    EXPECT_EQ(GridRow(0), (QStringList{QStringLiteral("1"), QStringLiteral("Ошибка"),
-                                       QStringLiteral("Не указано U ист"), QStringLiteral("G"),
-                                       s.G->GetTypeText(), s.G->GetDesignation(), s.G->GetCaption()}));
+    EXPECT_EQ(
+        GridRow(0), (QStringList{QStringLiteral("1"), QStringLiteral("Ошибка"), QStringLiteral("Не указано U ист"),
+                        QStringLiteral("G"), s.G->GetTypeText(), s.G->GetDesignation(), s.G->GetCaption()}));
     EXPECT_FALSE(panel->Modified);
     EXPECT_EQ(panel->History()->GetActionCount(), 0);
     // Recording is on again: the next edit is a step.
@@ -295,7 +293,7 @@ void DrawSectionWithMotor(TSection& s, const QString& allowedCurrent)
     SetProp(s.G, "I кз", QStringLiteral("10"));
     auto* d = s.Place<report_test::TReportMotor>(QStringLiteral("D"), 300000, 0);
     for (const auto& [prop, value] : {std::pair{"P ном", "55"}, {"U ном", "660"}, {"cos ф", "0.85"}, {"кпд", "90"},
-                                      {"K спр", "1"}, {"I ном", "60"}, {"I пуск", "360"}})
+             {"K спр", "1"}, {"I ном", "60"}, {"I пуск", "360"}})
         SetProp(d, prop, QString::fromUtf8(value));
     s.W1 = s.Cable(QStringLiteral("W1"), s.G, 1, d, 1);
     SetProp(s.W1, "L", QStringLiteral("2000"));
@@ -323,8 +321,8 @@ TEST_F(ReportTest, ARunWithAProtectionProblemAndALossOpensProtections)
     EXPECT_EQ(Lists()[TReportLists::rlLosses].Row(0).ElementID, s.Motor->GetID());
     // The loss row shows the motor.
     View()->SelectTab(TReportLists::rlLosses);
-    EXPECT_EQ(GridRow(0).mid(3), (QStringList{QStringLiteral("D"), s.Motor->GetTypeText(),
-                                              s.Motor->GetDesignation(), QStringLiteral("Двигатель")}));
+    EXPECT_EQ(GridRow(0).mid(3), (QStringList{QStringLiteral("D"), s.Motor->GetTypeText(), s.Motor->GetDesignation(),
+                                     QStringLiteral("Двигатель")}));
 
     // Deleting the cable takes its rows from all four lists.
     Lists()[TReportLists::rlSearch].Reset(child, child->Panel());
@@ -423,8 +421,7 @@ TEST_F(ReportTest, ARowWhoseElementWentShowsNoElementAndCannotShowIt)
     Window->UpdateInterface();
     EXPECT_FALSE(Window->acReportViewControl->isEnabled());
     EXPECT_EQ(GridRow(0), (QStringList{QStringLiteral("1"), QStringLiteral("Ошибка"),
-                                       QStringLiteral("Не указано U ист"), QString(), QString(), QString(),
-                                       QString()}));
+                              QStringLiteral("Не указано U ист"), QString(), QString(), QString(), QString()}));
     View()->ViewControl(); // nothing to show, nothing touched
     // An export forgets the element of such a row.
     const TReportTable table = View()->CurrentTable(true);
@@ -443,16 +440,15 @@ TEST_F(ReportTest, ARowOfAGoneElementNeverNamesTheElementThatTakesItsID)
     };
     const TCase cases[] = {
         {"the panel's own deletion",
-         [](TFlexPanel* panel, TSection& s) {
-             panel->UnselectAll();
-             panel->Select(s.G);
-             panel->DeleteSelected();
-         }},
+            [](TFlexPanel* panel, TSection& s) {
+                panel->UnselectAll();
+                panel->Select(s.G);
+                panel->DeleteSelected();
+            }},
         {"undo of its making",
-         [](TFlexPanel* panel, TSection&) {
-             while (panel->History()->GetActionCount() > 0 && panel->History()->Undo()) {
-             }
-         }},
+            [](TFlexPanel* panel, TSection&) {
+                while (panel->History()->GetActionCount() > 0 && panel->History()->Undo()) {}
+            }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Road);
@@ -574,8 +570,8 @@ TEST_F(ReportTest, ShowOnDrawingBringsTheDocumentForwardSelectsAndScrolls)
     EXPECT_EQ(a->Panel()->GetSelected(0), s.G);
     EXPECT_EQ(a->Panel()->Scale(), 100);
     const TRect after = a->Panel()->VisibleDocRect();
-    EXPECT_TRUE(rect.Left >= after.Left && rect.Right <= after.Right && rect.Top >= after.Top &&
-                rect.Bottom <= after.Bottom);
+    EXPECT_TRUE(
+        rect.Left >= after.Left && rect.Right <= after.Right && rect.Top >= after.Top && rect.Bottom <= after.Bottom);
 }
 
 TEST_F(ReportTest, ClosingADocumentClearsItsListsEvenWhenTheFirstRowIsAboutTheScheme)
@@ -609,7 +605,7 @@ TEST_F(ReportTest, ClearEmptiesTheShownList)
     EXPECT_EQ(View()->Grid()->Rows().Count(), 0);
     Window->UpdateInterface();
     for (QAction* action : {Window->acReportClear, Window->acReportSave, Window->acReportExportExcel,
-                            Window->acReportExportWord, Window->acReportPrint})
+             Window->acReportExportWord, Window->acReportPrint})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
 }
 
@@ -625,15 +621,15 @@ TReportTable SampleTable()
     table.DocumentPath = QStringLiteral("/home/user/Участок 1.vxm");
     TReportLine a;
     a.Cells = {QStringLiteral("1"), QStringLiteral("Предупреждение"),
-               QStringLiteral("Расчетный ток больше допустимого 50 А > 40 А"), QStringLiteral("W1 \"<&>'"),
-               QStringLiteral("КГЭШ 3x50"), QStringLiteral("W1"), QStringLiteral("Кабель")};
+        QStringLiteral("Расчетный ток больше допустимого 50 А > 40 А"), QStringLiteral("W1 \"<&>'"),
+        QStringLiteral("КГЭШ 3x50"), QStringLiteral("W1"), QStringLiteral("Кабель")};
     a.Params = QStringList{QStringLiteral("L = 1000 м"), QStringLiteral("I р = 50 А")};
     TReportLine b;
     b.Cells = {QStringLiteral("2"), QStringLiteral("Ошибка"), QStringLiteral("tab\there\nand line"), QString(),
-               QString(), QString(), QString()};
+        QString(), QString(), QString()};
     TReportLine c;
     c.Cells = {QStringLiteral("3"), QStringLiteral("Поиск"), QStringLiteral("K1(Вход)"), QStringLiteral("K1"),
-               QString(), QString(), QStringLiteral("Вход")};
+        QString(), QString(), QStringLiteral("Вход")};
     c.Params = QStringList{QStringLiteral("1200 А"), QStringLiteral("1040 А")};
     table.Lines = {a, b, c};
     return table;
@@ -691,7 +687,8 @@ TEST(ReportText, LinesStartAndEndWithATabAfterTwoEmptyLines)
         "\n\n"
         "\t1\tПредупреждение\tРасчетный ток больше допустимого 50 А > 40 А\tW1 \"<&>'\tКГЭШ 3x50\tW1\t\n"
         "\t2\tОшибка\ttab here and line\t\t\t\t\n"
-        "\t3\tПоиск\tK1(Вход)\tK1\t\t\t\n").toUtf8();
+        "\t3\tПоиск\tK1(Вход)\tK1\t\t\t\n")
+                                    .toUtf8();
     EXPECT_EQ(buffer.data(), expected);
     const QStringList lines = ReportTextLines(table);
     ASSERT_EQ(lines.size(), 5);
@@ -808,14 +805,17 @@ TEST(ReportFiles, HostileCellTextsStayInTheirCells)
     const QString longText = QString(40000, QChar(u'Ж'));
     const TCase cases[] = {
         {"xml specials", QStringLiteral("<a & \"b\" 'c'>"), QStringLiteral("<a & \"b\" 'c'>"),
-         QStringLiteral("<a & \"b\" 'c'>")},
+            QStringLiteral("<a & \"b\" 'c'>")},
         {"a formula", QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("=cmd|' /C calc'!A0"),
-         QStringLiteral("=cmd|' /C calc'!A0")},
+            QStringLiteral("=cmd|' /C calc'!A0")},
         {"a sum", QStringLiteral("@SUM(1+1)"), QStringLiteral("@SUM(1+1)"), QStringLiteral("@SUM(1+1)")},
         {"a number", QStringLiteral("-12.5"), QStringLiteral("-12.5"), QStringLiteral("-12.5")},
         {"NUL inside", QStringLiteral("до") + nul + QStringLiteral("после"), QStringLiteral("допосле"),
-         QStringLiteral("допосле")},
-        {"control characters", QStringLiteral("a\x01\x1f" "b"), QStringLiteral("ab"), QStringLiteral("ab")},
+            QStringLiteral("допосле")},
+        {"control characters",
+            QStringLiteral("a\x01\x1f"
+                           "b"),
+            QStringLiteral("ab"), QStringLiteral("ab")},
         {"a lone surrogate at the end", QStringLiteral("x") + lone, QStringLiteral("x"), QStringLiteral("x")},
         {"after a lone surrogate", QStringLiteral("中文"), QStringLiteral("中文"), QStringLiteral("中文")},
         // A spreadsheet cell holds at most 32 767 characters: the rest is cut, not the whole cell lost.
@@ -826,7 +826,7 @@ TEST(ReportFiles, HostileCellTextsStayInTheirCells)
     for (const TCase& c : cases) {
         TReportLine line;
         line.Cells = {QString::number(table.Lines.size() + 1), QStringLiteral("Поиск"), c.Text, c.Text, QString(),
-                      QString(), QString()};
+            QString(), QString()};
         line.Params = QStringList{c.Text};
         table.Lines.push_back(line);
     }
@@ -850,7 +850,7 @@ TEST(ReportFiles, HostileCellTextsStayInTheirCells)
         const int row = static_cast<int>(i) + 3;
         for (const char* column : {"C", "D", "H"})
             EXPECT_EQ(cells[QStringLiteral("%1%2").arg(QLatin1String(column)).arg(row)].toObject()["value"].toString(),
-                      c.Xlsx)
+                c.Xlsx)
                 << column;
         const QJsonArray docxRow = rows[static_cast<int>(i) + 1].toArray();
         EXPECT_EQ(docxRow[2].toString(), c.Docx);
@@ -863,10 +863,10 @@ TEST(ReportFiles, HostileCellTextsStayInTheirCells)
     // The document part is well-formed XML by an outside checker too.
     QProcess unzip;
     unzip.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("
-                                "'word/document.xml'))"),
-                 docx});
+        {QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("
+                           "'word/document.xml'))"),
+            docx});
     ASSERT_TRUE(unzip.waitForFinished(60000));
     const QString xml = dir.filePath(QStringLiteral("document.xml"));
     QFile out(xml);
@@ -998,7 +998,8 @@ TEST(ReportFiles, AWriteOntoAnythingButARegularFileIsRefused)
                 write(target.Path);
                 ADD_FAILURE() << "written";
             } catch (const EWriteError& e) {
-                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Не удалось записать файл"))) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Не удалось записать файл")))
+                    << e.Message().toStdString();
                 EXPECT_TRUE(e.Message().contains(QStringLiteral("not a regular file"))) << e.Message().toStdString();
             }
             const QFileInfo info(target.Path);
@@ -1008,8 +1009,8 @@ TEST(ReportFiles, AWriteOntoAnythingButARegularFileIsRefused)
     }
     // Nothing was left beside them (the folder aside).
     const auto made = std::count_if(targets.begin(), targets.end(), [](const Target& t) { return t.Made; });
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
-        made - 1);
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), made - 1);
 }
 
 // The desktop's message after an export that no program opened: the
@@ -1112,11 +1113,11 @@ TEST_F(ReportTest, PrintWritesTheTextLinesOverPagesInTheReportFont)
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {printer->outputFileName()});
     ASSERT_TRUE(info.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(
-        QStringLiteral("Pages:\\s+%1\\b").arg(pages))));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                             QStringLiteral("1"), printer->outputFileName(), QStringLiteral("-")});
+                                                QStringLiteral("1"), printer->outputFileName(), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString first = QString::fromUtf8(text.readAllStandardOutput());
     for (const char* text : {"Расчетный ток больше допустимого 50 А > 40 А", "Ошибка", "K1(Вход)", "КГЭШ"})

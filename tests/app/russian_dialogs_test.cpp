@@ -91,8 +91,8 @@ TEST_F(RussianDialogsTest, Print)
 TEST_F(RussianDialogsTest, YesNoCancelQuestionAndDetails)
 {
     QMessageBox question(QMessageBox::Warning, QStringLiteral("Varnex"),
-                         QStringLiteral("Сохранить изменения в документе «Документ 1»?"),
-                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QStringLiteral("Сохранить изменения в документе «Документ 1»?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     Shoot(question, "dialog_yes_no_cancel.png");
     const QStringList texts = VisibleTexts(question);
     for (const char* expected : {"Да", "Нет", "Отмена"})
@@ -101,8 +101,7 @@ TEST_F(RussianDialogsTest, YesNoCancelQuestionAndDetails)
 
     // An error with the engine's words under its details button.
     QMessageBox error(QMessageBox::Critical, QStringLiteral("Varnex"),
-                      QStringLiteral("База данных «/opt/varnex/base/ELEMENTS.FDB» занята другой программой"),
-                      QMessageBox::Ok);
+        QStringLiteral("База данных «/opt/varnex/base/ELEMENTS.FDB» занята другой программой"), QMessageBox::Ok);
     error.setDetailedText(QStringLiteral("lock time-out on wait transaction"));
     Shoot(error, "dialog_error_details.png");
     const QStringList errorTexts = VisibleTexts(error);

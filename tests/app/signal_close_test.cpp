@@ -124,8 +124,8 @@ TEST(EndSignals, TheHandlersAreTakenBackFromTheDatabaseClient)
     {
         // Even an attachment that fails puts the client's handlers in place.
         TFbEngineAttachment engine;
-        EXPECT_FALSE(engine.Attach(QFile::encodeName(dir.filePath(QStringLiteral("none.fdb"))).toStdString(),
-                                   "SYSDBA", "masterkey"));
+        EXPECT_FALSE(engine.Attach(
+            QFile::encodeName(dir.filePath(QStringLiteral("none.fdb"))).toStdString(), "SYSDBA", "masterkey"));
     }
     TEndSignals::KeepHandlers();
     ASSERT_TRUE(TEndSignals::HandlersInstalled());
@@ -141,12 +141,12 @@ TEST(SignalClose, TheCopysNameTellsTheDocumentAndTheMoment)
 {
     const QDateTime moment(QDate(2026, 12, 14), QTime(5, 31, 7));
     EXPECT_EQ(TSignalClose::CopyName(QStringLiteral("Участок 3"), moment),
-              QStringLiteral("Участок 3 (не сохранено 2026-12-14 05-31-07).vxm"));
+        QStringLiteral("Участок 3 (не сохранено 2026-12-14 05-31-07).vxm"));
     EXPECT_EQ(TSignalClose::CopyName(QStringLiteral("a.b"), moment, 2),
-              QStringLiteral("a.b (не сохранено 2026-12-14 05-31-07) 2.vxm"));
+        QStringLiteral("a.b (не сохранено 2026-12-14 05-31-07) 2.vxm"));
     // A window's title is no path.
     EXPECT_EQ(TSignalClose::CopyName(QStringLiteral("../x/\ny"), moment),
-              QStringLiteral("_x__y (не сохранено 2026-12-14 05-31-07).vxm"));
+        QStringLiteral("_x__y (не сохранено 2026-12-14 05-31-07).vxm"));
 }
 
 class SignalCloseTest : public ::testing::Test, public TMainWindowFixture {
@@ -293,11 +293,12 @@ TEST_F(SignalCloseTest, AQuestionOnTheScreenDoesNotHoldTheEnd)
     ShellDialogs().AskSaveChanges = [&](QWidget* parent, const QString& text) {
         asked = true;
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Varnex"), text,
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
         QTimer::singleShot(50, [] { std::raise(SIGTERM); });
         const int answer = box.exec();
-        return answer == QMessageBox::Yes ? TSaveAnswer::Yes
-                                          : answer == QMessageBox::No ? TSaveAnswer::No : TSaveAnswer::Cancel;
+        return answer == QMessageBox::Yes  ? TSaveAnswer::Yes
+               : answer == QMessageBox::No ? TSaveAnswer::No
+                                           : TSaveAnswer::Cancel;
     };
     TEnd end(*Window);
     QTimer::singleShot(0, Window.get(), [this] { Window->close(); });

@@ -138,9 +138,9 @@ TEST(SingleInstance, ASocketLeftByAProgramThatEndedIsTakenOver)
     EXPECT_TRUE(first.Listening());
     EXPECT_TRUE(HandOverFromThread(name, QString()));
     // Only its user may reach the channel.
-    EXPECT_EQ(QFileInfo(name).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup |
-                                                 QFile::WriteGroup),
-              QFileDevice::Permissions());
+    EXPECT_EQ(
+        QFileInfo(name).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+        QFileDevice::Permissions());
 }
 
 // The check ahead (before the application object) tells whether a program
@@ -236,7 +236,7 @@ TEST(SingleInstance, TheMessageOfAnArgumentIsItsAbsolutePath)
 {
     EXPECT_EQ(TSingleInstance::MessageForArgument(QString()), QString());
     EXPECT_EQ(TSingleInstance::MessageForArgument(QStringLiteral("doc.vxm")),
-              QDir::current().absoluteFilePath(QStringLiteral("doc.vxm")));
+        QDir::current().absoluteFilePath(QStringLiteral("doc.vxm")));
     EXPECT_EQ(TSingleInstance::MessageForArgument(QStringLiteral("/a/doc.vxm")), QStringLiteral("/a/doc.vxm"));
 }
 

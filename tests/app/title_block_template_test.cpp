@@ -20,12 +20,11 @@ struct TExpected {
 };
 
 const TExpected kTemplates[] = {
-    {"Form1",
-     55,
-     {"Designation", "Title", "Material", "Firm", "Sheet", "Sheets", "Scale", "Mass", "NameDeveloper",
-      "DateDeveloper", "NameApprover", "DateApprover"},
-     {"Изм.", "Лист", "№ докум.", "Подп.", "Дата", "Разраб.", "Пров.", "Н.контр.", "Утв.", "Лит.", "Масса",
-      "Масштаб", "Листов"}},
+    {"Form1", 55,
+        {"Designation", "Title", "Material", "Firm", "Sheet", "Sheets", "Scale", "Mass", "NameDeveloper",
+            "DateDeveloper", "NameApprover", "DateApprover"},
+        {"Изм.", "Лист", "№ докум.", "Подп.", "Дата", "Разраб.", "Пров.", "Н.контр.", "Утв.", "Лит.", "Масса",
+            "Масштаб", "Листов"}},
     {"Form2a", 15, {"Designation", "Sheet"}, {"Изм.", "Лист", "№ докум.", "Подп.", "Дата"}},
 };
 
@@ -61,7 +60,8 @@ void CheckTemplate(const QString& fileName, const TExpected& expected)
             boxes.push_back(box);
         } else if (dynamic_cast<TRLine*>(part)) {
             ++lines;
-            EXPECT_TRUE(r.Right - r.Left <= 1 || r.Bottom - r.Top <= 1) << "a slanting line " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+            EXPECT_TRUE(r.Right - r.Left <= 1 || r.Bottom - r.Top <= 1)
+                << "a slanting line " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
             EXPECT_TRUE(Contains(block, r));
         } else if (auto* field = dynamic_cast<TRText*>(part)) {
             fields << field->GetName();

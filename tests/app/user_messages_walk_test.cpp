@@ -202,7 +202,12 @@ TEST_F(UserMessagesWalkTest, RefusedValuesInTheInspector)
         const char* Caption;
         const char* Text;
     } cases[] = {
-        {"L", "abc"}, {"L", "1e400"}, {"L", "5 кВ"}, {"I д", "garbage"}, {"I д", "nan"}, {"I д", "1,5.0"},
+        {"L", "abc"},
+        {"L", "1e400"},
+        {"L", "5 кВ"},
+        {"I д", "garbage"},
+        {"I д", "nan"},
+        {"I д", "1,5.0"},
     };
     for (const auto& c : cases) {
         const QString caption = QString::fromUtf8(c.Caption);
@@ -254,7 +259,8 @@ TEST_F(UserMessagesWalkTest, ReferenceDatabaseThatCannotBeOpened)
         Recorded.Shown << TUserMessage{db.ConnectError(), db.ConnectErrorDetails()};
         const TUserMessage m = Recorded.Shown.front();
         Recorded.ExpectOne(c.Path, c.What);
-        EXPECT_TRUE(m.Text.contains(QString::fromUtf8(c.Says))) << m.Text.toStdString() << "\n" << m.Details.toStdString();
+        EXPECT_TRUE(m.Text.contains(QString::fromUtf8(c.Says))) << m.Text.toStdString() << "\n"
+                                                                << m.Details.toStdString();
         if (QFileInfo::exists(c.Path) || c.Path.contains(u':')) {
             EXPECT_FALSE(m.Details.isEmpty()) << "the engine's words are kept";
         }

@@ -10,7 +10,10 @@ namespace {
 
 // Counts beeps for the life of the object.
 struct BeepCounter {
-    BeepCounter() { TUserFeedback::SetBeepHandler([this] { ++Count; }); }
+    BeepCounter()
+    {
+        TUserFeedback::SetBeepHandler([this] { ++Count; });
+    }
     ~BeepCounter() { TUserFeedback::SetBeepHandler({}); }
     int Count = 0;
 };
@@ -95,7 +98,7 @@ const KeyCase keyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CalculatorKeys, ::testing::ValuesIn(keyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
@@ -146,7 +149,7 @@ TEST(CalculatorEngine, EventsFireOnResultsAndChangesOnly)
     Feed(engine, "2+3");
     EXPECT_EQ(results, 0);
     EXPECT_EQ(displayChanges, 0); // typed digits are not shown numbers
-    EXPECT_EQ(textChanges, 3); // "2", then "0" and "3" for the new number
+    EXPECT_EQ(textChanges, 3);    // "2", then "0" and "3" for the new number
     Feed(engine, "=");
     EXPECT_EQ(results, 1);
     EXPECT_EQ(displayChanges, 1);
@@ -210,8 +213,14 @@ TEST(CalculatorEngine, PasteTakesNumbersAndRefusesOtherText)
         const char* clipboard;
         const char* display;
     } cases[] = {
-        {"1 234.5", "1234.5"}, {" 2,5 ", "2.5"}, {"-7\n", "-7"}, {"1e300", "1E300"},
-        {"abc", "Error"},      {"", "Error"},   {"1e999", "Error"}, {"1.2.3", "Error"},
+        {"1 234.5", "1234.5"},
+        {" 2,5 ", "2.5"},
+        {"-7\n", "-7"},
+        {"1e300", "1E300"},
+        {"abc", "Error"},
+        {"", "Error"},
+        {"1e999", "Error"},
+        {"1.2.3", "Error"},
     };
     BeepCounter beeps;
     for (const auto& c : cases) {

@@ -49,9 +49,14 @@ TEST_F(CalculatorPanelTest, LayoutsHoldTheirKeys)
         QPoint pos;
         QSize size;
     } spots[] = {
-        {cplPopup, 20, {52, 98}, {44, 21}}, {cplFull, 20, {199, 104}, {36, 22}}, {cplFull, 1, {47, 104}, {36, 22}},
-        {cplPopup, 10, {52, 6}, {21, 21}},  {cplFull, 21, {145, 6}, {44, 22}},   {cplPopup, 22, {6, 98}, {21, 21}},
-        {cplFull, 26, {5, 32}, {36, 22}},   {cplFull, 28, {85, 6}, {36, 22}},
+        {cplPopup, 20, {52, 98}, {44, 21}},
+        {cplFull, 20, {199, 104}, {36, 22}},
+        {cplFull, 1, {47, 104}, {36, 22}},
+        {cplPopup, 10, {52, 6}, {21, 21}},
+        {cplFull, 21, {145, 6}, {44, 22}},
+        {cplPopup, 22, {6, 98}, {21, 21}},
+        {cplFull, 26, {5, 32}, {36, 22}},
+        {cplFull, 28, {85, 6}, {36, 22}},
     };
     for (const auto& s : spots) {
         const TCalculatorPanel& panel = s.layout == cplFull ? full : popup;

@@ -187,11 +187,11 @@ TEST_F(ComboEditTest, ButtonOpensAndClosesAcceptingOnce)
     ClickThroughWindow(button, QPoint(5, 5));
     ASSERT_TRUE(edit->PopupVisible());
     edit->TextPopup()->Value = "78";
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)),
-                      Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+        Qt::LeftButton, {});
     QApplication::sendEvent(button, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)),
-                        Qt::LeftButton, Qt::NoButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+        Qt::NoButton, {});
     QApplication::sendEvent(button, &release);
     EXPECT_FALSE(edit->PopupVisible());
     EXPECT_EQ(edit->text(), "78");

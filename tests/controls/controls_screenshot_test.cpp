@@ -23,8 +23,8 @@ QImage Arrow()
     QPainter p(&image);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 128, 0));
-    p.drawPolygon(QPolygon({QPoint(2, 6), QPoint(8, 6), QPoint(8, 2), QPoint(14, 8), QPoint(8, 14), QPoint(8, 10),
-                            QPoint(2, 10)}));
+    p.drawPolygon(QPolygon(
+        {QPoint(2, 6), QPoint(8, 6), QPoint(8, 2), QPoint(14, 8), QPoint(8, 14), QPoint(8, 10), QPoint(2, 10)}));
     p.setBrush(Qt::black);
     p.drawRect(2, 2, 2, 2);
     return image;

@@ -78,7 +78,8 @@ TEST(DBGridStress, RandomOperationSequences)
     TUserFeedback::SetQuestionHandler([&](const QString&, const QString&) { return rng() % 2 == 0; });
     TScopeGuard reset([] { TUserFeedback::SetQuestionHandler({}); });
     const int seeds = qEnvironmentVariableIntValue("DBGRID_STRESS_SEEDS") > 0
-                          ? qEnvironmentVariableIntValue("DBGRID_STRESS_SEEDS") : 15;
+                          ? qEnvironmentVariableIntValue("DBGRID_STRESS_SEEDS")
+                          : 15;
     for (int seed = 0; seed < seeds; ++seed) {
         rng.seed(seed);
         auto data = std::unique_ptr<TStressDataSet>(MakeData(rng() % 4 == 0 ? rng() % 2 : rng() % 40));
@@ -101,15 +102,18 @@ TEST(DBGridStress, RandomOperationSequences)
                 case 0: data->MoveBy(int(rng() % 21) - 10); break;
                 case 1: rng() % 2 ? data->First() : data->Last(); break;
                 case 2: {
-                    static const int keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp,
-                                               Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right, Qt::Key_Tab};
-                    QTest::keyClick(grid.get(), Qt::Key(keys[rng() % 9]),
-                                    rng() % 3 == 0 ? Qt::ControlModifier : Qt::NoModifier);
+                    static const int keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home,
+                        Qt::Key_End, Qt::Key_Left, Qt::Key_Right, Qt::Key_Tab};
+                    QTest::keyClick(
+                        grid.get(), Qt::Key(keys[rng() % 9]), rng() % 3 == 0 ? Qt::ControlModifier : Qt::NoModifier);
                     break;
                 }
                 case 3: QTest::keyClick(grid.get(), Qt::Key_Delete); break;
                 case 4: QTest::keyClick(grid.get(), Qt::Key_Insert); break;
-                case 5: QTest::keyClick(grid->Edit() && grid->Editing() ? static_cast<QWidget*>(grid->Edit()) : grid.get(), Qt::Key_Escape); break;
+                case 5:
+                    QTest::keyClick(grid->Edit() && grid->Editing() ? static_cast<QWidget*>(grid->Edit()) : grid.get(),
+                        Qt::Key_Escape);
+                    break;
                 case 6: QTest::keyClick(grid.get(), Qt::Key_Return); break;
                 case 7:
                     if (grid->Editing())
@@ -127,14 +131,12 @@ TEST(DBGridStress, RandomOperationSequences)
                     break;
                 case 13: data->RefusePost = !data->RefusePost; break;
                 case 14: data->Active() ? data->Close() : data->Open(); break;
-                case 15:
-                    source->SetDataSet(source->DataSet() ? nullptr : data.get());
-                    break;
+                case 15: source->SetDataSet(source->DataSet() ? nullptr : data.get()); break;
                 case 16: source->SetEnabled(!source->Enabled()); break;
                 case 17: grid->SetDataSource(grid->DataSource() ? nullptr : source.get()); break;
                 case 18: {
-                    static const TScrollCode codes[] = {scLineUp, scLineDown, scPageUp, scPageDown, scPosition,
-                                                        scTrack, scTop, scBottom, scEndScroll};
+                    static const TScrollCode codes[] = {
+                        scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll};
                     static const int thumbs[] = {0, 10000, 5000, 1, 9999, -5, 20000};
                     grid->ScrollMessage(grid->VertScrollBar(), codes[rng() % 9], thumbs[rng() % 7]);
                     break;
@@ -147,14 +149,13 @@ TEST(DBGridStress, RandomOperationSequences)
                 }
                 case 20: {
                     const QPoint p(int(rng() % std::max(1, grid->viewport()->width())),
-                                   int(rng() % std::max(1, grid->viewport()->height())));
+                        int(rng() % std::max(1, grid->viewport()->height())));
                     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
                     break;
                 }
                 case 21: {
                     QWheelEvent wheel(QPointF(20, 20), grid->mapToGlobal(QPointF(20, 20)), QPoint(),
-                                      QPoint(0, rng() % 2 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
-                                      Qt::NoScrollPhase, false);
+                        QPoint(0, rng() % 2 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
                     grid->SetCursorKeys(grid->CursorKeys() | gkMouseWheel);
                     QCoreApplication::sendEvent(grid->viewport(), &wheel);
                     break;
@@ -197,8 +198,7 @@ TEST(DBGridStress, RandomOperationSequences)
                     grid->SetDataSource(source.get());
                     break;
                 }
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
             CheckGrid(*grid);
             if (HasFailure()) {
                 QString t;
@@ -272,11 +272,12 @@ TEST(InspectorStress, RandomOperationSequences)
                     break;
                 }
                 case 5: {
-                    static const int keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp,
-                                               Qt::Key_Home, Qt::Key_End, Qt::Key_Return, Qt::Key_Escape};
+                    static const int keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home,
+                        Qt::Key_End, Qt::Key_Return, Qt::Key_Escape};
                     QWidget* target = inspector.Editing() ? static_cast<QWidget*>(inspector.Edit())
                                                           : static_cast<QWidget*>(&inspector);
-                    QTest::keyClick(target, Qt::Key(keys[rng() % 8]), rng() % 3 == 0 ? Qt::ControlModifier : Qt::NoModifier);
+                    QTest::keyClick(
+                        target, Qt::Key(keys[rng() % 8]), rng() % 3 == 0 ? Qt::ControlModifier : Qt::NoModifier);
                     break;
                 }
                 case 6:
@@ -284,7 +285,8 @@ TEST(InspectorStress, RandomOperationSequences)
                         QTest::keyClicks(inspector.Edit(), "abc");
                     break;
                 case 7: {
-                    const QPoint p(int(rng() % std::max(1, viewport->width())), int(rng() % std::max(1, viewport->height())));
+                    const QPoint p(
+                        int(rng() % std::max(1, viewport->width())), int(rng() % std::max(1, viewport->height())));
                     QTest::mouseClick(viewport, Qt::LeftButton, {}, p);
                     break;
                 }
@@ -292,17 +294,17 @@ TEST(InspectorStress, RandomOperationSequences)
                 case 9: inspector.SetCursor({int(rng() % 2), int(rng() % 40)}, true, true); break;
                 case 10: inspector.Columns()[0].SetWidth(int(rng() % 400) - 50); break;
                 case 11: {
-                    static const TScrollCode codes[] = {scLineUp, scLineDown, scPageUp, scPageDown, scPosition,
-                                                        scTrack, scTop, scBottom};
+                    static const TScrollCode codes[] = {
+                        scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom};
                     inspector.ScrollMessage(inspector.VertScrollBar(), codes[rng() % 8], int(rng() % 50));
                     break;
                 }
                 case 12: inspector.SetEditing(!inspector.Editing()); break;
                 case 13: inspector.SetReadOnly(!inspector.ReadOnly()); break;
                 }
-            } catch (const Exception&) {
-            }
-            if (inspector.Columns().Count() == 2 && inspector.ClientRect().Width() >= 2 * TCustomInspector::MinColumnWidth) {
+            } catch (const Exception&) {}
+            if (inspector.Columns().Count() == 2 &&
+                inspector.ClientRect().Width() >= 2 * TCustomInspector::MinColumnWidth) {
                 EXPECT_GE(inspector.Columns()[0].Width(), TCustomInspector::MinColumnWidth);
                 EXPECT_GE(inspector.Columns()[1].Width(), TCustomInspector::MinColumnWidth);
             }
@@ -311,7 +313,7 @@ TEST(InspectorStress, RandomOperationSequences)
                 // (The program may put the cursor on a name: a read-only editor.)
                 if (inspector.EditCell().Col == 1) {
                     EXPECT_EQ(inspector.Edit()->font().toString().toStdString(),
-                              inspector.ValueFont().toString().toStdString());
+                        inspector.ValueFont().toString().toStdString());
                 }
                 EXPECT_EQ(inspector.EditCell(), inspector.CellFocused());
             }

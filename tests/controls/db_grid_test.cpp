@@ -174,7 +174,7 @@ TEST_F(DBGrid, TheRowCursorFollowsTheActiveRecord)
     EXPECT_EQ(grid.CellFocused(), GridCell(2, 2));
     // The wheel moves one record.
     QWheelEvent wheel(QPointF(50, 50), grid.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     grid.SetCursorKeys(grid.CursorKeys() | gkMouseWheel);
     QCoreApplication::sendEvent(grid.viewport(), &wheel);
     EXPECT_EQ(data.RecNo(), 4);
@@ -295,17 +295,16 @@ TEST_F(DBGrid, ScrollThumbHasFivePositionsWithoutSequenceNumbers)
     EXPECT_EQ(bar.DataPage(), 0);
     EXPECT_EQ(bar.DataPosition(), 0) << "at the first record";
     struct Step {
-        int thumb;     // scaled 0..10000
-        int recNo;     // where the data set stands then
-        int position;  // where the thumb shows it
+        int thumb;    // scaled 0..10000
+        int recNo;    // where the data set stands then
+        int position; // where the thumb shows it
     };
     const Step steps[] = {
-        {7500, 1 + page, 2},  // one page forward
-        {7500, 1 + 2 * page, 2},
-        {5000, 1 + 2 * page, 2}, // the middle: no move
-        {10000, 100, 4},      // the last record
-        {2500, 100 - page, 2}, // one page back
-        {0, 1, 0},            // the first record
+        {7500, 1 + page, 2},                              // one page forward
+        {7500, 1 + 2 * page, 2}, {5000, 1 + 2 * page, 2}, // the middle: no move
+        {10000, 100, 4},                                  // the last record
+        {2500, 100 - page, 2},                            // one page back
+        {0, 1, 0},                                        // the first record
     };
     for (const Step& s : steps) {
         grid.ScrollMessage(bar, scPosition, s.thumb);

@@ -42,12 +42,10 @@ TEST(GridGeometry, ColumnAndRowExtents)
         int column;
         int left, right;
     } columns[] = {
-        {0, 0, 40},        // fixed: never shifted
-        {1, 10, 60},       // 40 - 30
-        {2, 60, 120},
-        {4, 190, 270},
-        {-1, 0, 0},        // before the first column: its left
-        {5, 270, 270},     // beyond the last: its right
+        {0, 0, 40},                              // fixed: never shifted
+        {1, 10, 60},                             // 40 - 30
+        {2, 60, 120}, {4, 190, 270}, {-1, 0, 0}, // before the first column: its left
+        {5, 270, 270},                           // beyond the last: its right
     };
     for (const Case& c : columns) {
         const TRect r = grid.GetColumnLeftRight(c.column);
@@ -74,15 +72,15 @@ TEST(GridGeometry, HitTests)
         int x, y;
         TGridCell cell;
     } cases[] = {
-        {5, 5, {}},          // the header is no row, even with rows scrolled above
+        {5, 5, {}}, // the header is no row, even with rows scrolled above
         {5, 16, {}},
-        {5, 17, {0, 3}},     // first visible row
-        {20, 20, {0, 3}},    // the fixed column lies over the shifted column 1
+        {5, 17, {0, 3}},  // first visible row
+        {20, 20, {0, 3}}, // the fixed column lies over the shifted column 1
         {45, 20, {1, 3}},
         {59, 20, {1, 3}},
         {60, 20, {2, 3}},
         {269, 199, {4, 13}},
-        {270, 20, {}},       // right of the last column
+        {270, 20, {}}, // right of the last column
         {-1, 20, {}},
     };
     for (const Case& c : cases)

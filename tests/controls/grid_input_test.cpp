@@ -49,14 +49,20 @@ struct TInputGrid : TTestGrid {
 
 // Counts beeps while it lives.
 struct TBeepCounter {
-    TBeepCounter() { TUserFeedback::SetBeepHandler([this] { ++Count; }); }
+    TBeepCounter()
+    {
+        TUserFeedback::SetBeepHandler([this] { ++Count; });
+    }
     ~TBeepCounter() { TUserFeedback::SetBeepHandler(nullptr); }
     int Count = 0;
 };
 
 // A clock the test moves.
 struct TTestClock {
-    TTestClock() { SetTickCountSource([this] { return Now; }); }
+    TTestClock()
+    {
+        SetTickCountSource([this] { return Now; });
+    }
     ~TTestClock() { SetTickCountSource(nullptr); }
     int64_t Now = 100000;
 };
@@ -127,11 +133,11 @@ TEST(GridCursor, Keys)
         {"ctrl home", {}, {6, 20}, {{Qt::Key_Home, Qt::ControlModifier}}, {1, 0}},
         {"tab without gkTabs", {}, {1, 3}, {{Qt::Key_Tab, {}}}, {1, 3}},
         {"tab", [](TInputGrid& g) { g.SetCursorKeys(gkArrows | gkTabs | gkMouse); }, {6, 3}, {{Qt::Key_Tab, {}}},
-         {1, 4}},
-        {"tab on the last cell stays", [](TInputGrid& g) { g.SetCursorKeys(gkArrows | gkTabs | gkMouse); },
-         {6, 29}, {{Qt::Key_Tab, {}}}, {6, 29}},
+            {1, 4}},
+        {"tab on the last cell stays", [](TInputGrid& g) { g.SetCursorKeys(gkArrows | gkTabs | gkMouse); }, {6, 29},
+            {{Qt::Key_Tab, {}}}, {6, 29}},
         {"shift tab", [](TInputGrid& g) { g.SetCursorKeys(gkArrows | gkTabs | gkMouse); }, {1, 4},
-         {{Qt::Key_Backtab, Qt::ShiftModifier}}, {6, 3}},
+            {{Qt::Key_Backtab, Qt::ShiftModifier}}, {6, 3}},
         {"no arrows", [](TInputGrid& g) { g.SetCursorKeys(gkMouse); }, {1, 3}, {{Qt::Key_Down, {}}}, {1, 3}},
     };
     for (const Case& c : cases) {
@@ -345,7 +351,10 @@ TEST(GridEditing, PickList)
     // 30 items: 20 rows high.
     for (int i = 0; i < 30; ++i)
         items << QString("item %1").arg(i, 2, 10, QChar('0'));
-    items << "beta" << "abc" << "abd" << "cab";
+    items << "beta"
+          << "abc"
+          << "abd"
+          << "cab";
     edit.DropDown();
     ASSERT_TRUE(edit.ListVisible());
     const int rowHeight = list.sizeHintForRow(0);
@@ -659,7 +668,7 @@ TEST(GridMouse, WheelMovesTheCursorWithGkMouseWheel)
     TInputGrid grid;
     grid.SetCursor({1, 3}, true, true);
     QWheelEvent down(QPointF(100, 100), grid.viewport()->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, -120),
-                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(grid.viewport(), &down);
     EXPECT_EQ(grid.CellFocused(), (TGridCell{1, 3}));
     grid.SetCursorKeys(gkArrows | gkMouse | gkMouseWheel);
@@ -720,8 +729,8 @@ TEST(GridTips, ShownOnlyForCutTexts)
     EXPECT_EQ(tips.Text(), "[a text far too long for the column]");
     EXPECT_EQ(tips.TipsRect().Right, grid.GetEditRect({6, 2}).Right + 1) << "aligned to the cell's right edge";
     EXPECT_GT(tips.TipsRect().Width(), grid.GetCellRect({6, 2}).Width());
-    EXPECT_EQ(tips.geometry().topLeft(),
-              grid.viewport()->mapToGlobal(QPoint(tips.TipsRect().Left, tips.TipsRect().Top)));
+    EXPECT_EQ(
+        tips.geometry().topLeft(), grid.viewport()->mapToGlobal(QPoint(tips.TipsRect().Left, tips.TipsRect().Top)));
     // A black frame around the info colour, the text inside.
     const QImage shot = tips.grab().toImage();
     EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 0));
@@ -752,8 +761,8 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
     grid.SetCheckBoxes(true);
     grid.Columns()[1].SetCheckKind(gcCheckBox);
     // GRID_RANDOM_SEED runs another sequence.
-    std::mt19937 rng(qEnvironmentVariableIsSet("GRID_RANDOM_SEED") ? qEnvironmentVariableIntValue("GRID_RANDOM_SEED")
-                                                                     : 27);
+    std::mt19937 rng(
+        qEnvironmentVariableIsSet("GRID_RANDOM_SEED") ? qEnvironmentVariableIntValue("GRID_RANDOM_SEED") : 27);
     auto chance = [&](int percent) { return int(rng() % 100) < percent; };
     // The owner changes the row count from inside its events.
     grid.OnChange = [&](TCustomGridView* g, TGridCell, bool) {
@@ -777,8 +786,8 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
     int editing = 0, lists = 0, resizes = 0, emptied = 0;
     grid.OnColumnResize = [&](TCustomGridView*, int32_t, int32_t&) { ++resizes; };
     const int keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown,
-                        Qt::Key_Home, Qt::Key_End, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_A,
-                        Qt::Key_Delete, Qt::Key_Backspace};
+        Qt::Key_Home, Qt::Key_End, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_A, Qt::Key_Delete,
+        Qt::Key_Backspace};
     for (int i = 0; i < 10000; ++i) {
         QWidget* target = grid.Editing() && grid.Edit()->isVisible() ? static_cast<QWidget*>(grid.Edit()) : &grid;
         if (grid.Edit() && grid.Edit()->ListVisible())
@@ -787,7 +796,7 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
         const int what = int(rng() % 6);
         if (qEnvironmentVariableIsSet("GRID_RANDOM_TRACE"))
             fprintf(stderr, "%d: %d rows %d focus %d,%d\n", i, what, grid.Rows().Count(), grid.CellFocused().Col,
-                    grid.CellFocused().Row);
+                grid.CellFocused().Row);
         switch (what) {
         case 0:
         case 1:
@@ -800,9 +809,7 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
                 QTest::keyClick(target, Qt::Key(keys[rng() % std::size(keys)]), mods);
             break;
         }
-        case 3:
-            QTest::mouseClick(grid.viewport(), chance(80) ? Qt::LeftButton : Qt::RightButton, {}, p);
-            break;
+        case 3: QTest::mouseClick(grid.viewport(), chance(80) ? Qt::LeftButton : Qt::RightButton, {}, p); break;
         case 4:
             if (chance(50)) {
                 QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, p);
@@ -813,9 +820,8 @@ TEST(GridRandomInput, CursorStaysValidWhileTheOwnerChangesRows)
             }
             break;
         default: {
-            QWheelEvent wheel(QPointF(p), grid.viewport()->mapToGlobal(p), QPoint(),
-                              QPoint(0, chance(50) ? 120 : -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                              false);
+            QWheelEvent wheel(QPointF(p), grid.viewport()->mapToGlobal(p), QPoint(), QPoint(0, chance(50) ? 120 : -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(grid.viewport(), &wheel);
             QHelpEvent help(QEvent::ToolTip, p, grid.viewport()->mapToGlobal(p));
             QCoreApplication::sendEvent(grid.viewport(), &help);

@@ -262,7 +262,7 @@ TEST(GridPaint, Screenshot)
         int width;
         TAlignment alignment;
     } columns[] = {{"No", 34, taRightJustify}, {"Name", 120, taLeftJustify}, {"Type", 80, taLeftJustify},
-                   {"U, kV", 60, taRightJustify}, {"I, A", 60, taRightJustify}, {"On", 40, taCenter}};
+        {"U, kV", 60, taRightJustify}, {"I, A", 60, taRightJustify}, {"On", 40, taCenter}};
     for (const auto& c : columns) {
         TCustomGridColumn& column = grid.Columns().Add();
         column.SetCaption(c.caption);

@@ -40,10 +40,7 @@ inline QPoint CellCenter(const TCustomGridView& grid, TGridCell cell)
 
 class TTestGrid : public TGridView {
 public:
-    TTestGrid()
-    {
-        SetGridFont(GridTestFont());
-    }
+    TTestGrid() { SetGridFont(GridTestFont()); }
     using TCustomGridView::GetCellTextIndent;
     using TCustomGridView::HeaderClicking;
     using TCustomGridView::IsFocusAllowed;

@@ -78,61 +78,56 @@ TEST(GridView, PropertyInterplay)
         std::function<void(TGridView&)> act;
         std::function<void(TGridView&)> check;
     } cases[] = {
-        {"AlwaysEdit on sets AllowEdit",
-         [](TGridView& g) { g.SetAlwaysEdit(true); },
-         [](TGridView& g) { EXPECT_TRUE(g.AllowEdit()); }},
+        {"AlwaysEdit on sets AllowEdit", [](TGridView& g) { g.SetAlwaysEdit(true); },
+            [](TGridView& g) { EXPECT_TRUE(g.AllowEdit()); }},
         {"AllowEdit off clears AlwaysEdit",
-         [](TGridView& g) {
-             g.SetAlwaysEdit(true);
-             g.SetAllowEdit(false);
-         },
-         [](TGridView& g) { EXPECT_FALSE(g.AlwaysEdit()); }},
+            [](TGridView& g) {
+                g.SetAlwaysEdit(true);
+                g.SetAllowEdit(false);
+            },
+            [](TGridView& g) { EXPECT_FALSE(g.AlwaysEdit()); }},
         {"AllowEdit on clears RowSelect",
-         [](TGridView& g) {
-             g.SetRowSelect(true);
-             g.SetAllowEdit(true);
-         },
-         [](TGridView& g) { EXPECT_FALSE(g.RowSelect()); }},
+            [](TGridView& g) {
+                g.SetRowSelect(true);
+                g.SetAllowEdit(true);
+            },
+            [](TGridView& g) { EXPECT_FALSE(g.RowSelect()); }},
         {"RowSelect on clears AllowEdit",
-         [](TGridView& g) {
-             g.SetAllowEdit(true);
-             g.SetRowSelect(true);
-         },
-         [](TGridView& g) {
-             EXPECT_FALSE(g.AllowEdit());
-             EXPECT_TRUE(g.AllowSelect());
-         }},
-        {"AllowSelect off sets RowSelect",
-         [](TGridView& g) { g.SetAllowSelect(false); },
-         [](TGridView& g) { EXPECT_TRUE(g.RowSelect()); }},
+            [](TGridView& g) {
+                g.SetAllowEdit(true);
+                g.SetRowSelect(true);
+            },
+            [](TGridView& g) {
+                EXPECT_FALSE(g.AllowEdit());
+                EXPECT_TRUE(g.AllowSelect());
+            }},
+        {"AllowSelect off sets RowSelect", [](TGridView& g) { g.SetAllowSelect(false); },
+            [](TGridView& g) { EXPECT_TRUE(g.RowSelect()); }},
         {"RowSelect off gives AllowSelect back",
-         [](TGridView& g) {
-             g.SetAllowSelect(false);
-             g.SetRowSelect(false);
-         },
-         [](TGridView& g) { EXPECT_TRUE(g.AllowSelect()); }},
-        {"mouse move implies mouse",
-         [](TGridView& g) { g.SetCursorKeys(gkMouseMove); },
-         [](TGridView& g) { EXPECT_EQ(g.CursorKeys(), TGridCursorKeys(gkMouse | gkMouseMove)); }},
+            [](TGridView& g) {
+                g.SetAllowSelect(false);
+                g.SetRowSelect(false);
+            },
+            [](TGridView& g) { EXPECT_TRUE(g.AllowSelect()); }},
+        {"mouse move implies mouse", [](TGridView& g) { g.SetCursorKeys(gkMouseMove); },
+            [](TGridView& g) { EXPECT_EQ(g.CursorKeys(), TGridCursorKeys(gkMouse | gkMouseMove)); }},
         {"no mouse, no mouse move",
-         [](TGridView& g) {
-             g.SetCursorKeys(gkMouse | gkMouseMove | gkTabs);
-             g.SetCursorKeys(gkMouseMove | gkTabs);
-         },
-         [](TGridView& g) { EXPECT_EQ(g.CursorKeys(), TGridCursorKeys(gkTabs)); }},
-        {"cell tips show hints",
-         [](TGridView& g) { g.SetShowCellTips(true); },
-         [](TGridView& g) { EXPECT_TRUE(g.ShowHint()); }},
+            [](TGridView& g) {
+                g.SetCursorKeys(gkMouse | gkMouseMove | gkTabs);
+                g.SetCursorKeys(gkMouseMove | gkTabs);
+            },
+            [](TGridView& g) { EXPECT_EQ(g.CursorKeys(), TGridCursorKeys(gkTabs)); }},
+        {"cell tips show hints", [](TGridView& g) { g.SetShowCellTips(true); },
+            [](TGridView& g) { EXPECT_TRUE(g.ShowHint()); }},
         {"no hints, no cell tips",
-         [](TGridView& g) {
-             g.SetShowCellTips(true);
-             g.SetShowHint(false);
-             g.SetShowHint(true);
-         },
-         [](TGridView& g) { EXPECT_FALSE(g.ShowCellTips()); }},
-        {"AlwaysSelected selects",
-         [](TGridView& g) { g.SetAlwaysSelected(true); },
-         [](TGridView& g) { EXPECT_TRUE(g.CellSelected()); }},
+            [](TGridView& g) {
+                g.SetShowCellTips(true);
+                g.SetShowHint(false);
+                g.SetShowHint(true);
+            },
+            [](TGridView& g) { EXPECT_FALSE(g.ShowCellTips()); }},
+        {"AlwaysSelected selects", [](TGridView& g) { g.SetAlwaysSelected(true); },
+            [](TGridView& g) { EXPECT_TRUE(g.CellSelected()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,12 +216,12 @@ TEST(GridView, ReadOnlyAndCursorAcceptance)
         {"hidden column", [](TFilledGrid& g) { g.Columns()[2].SetVisible(false); }, {2, 2}, true, false},
         {"zero width", [](TFilledGrid& g) { g.Columns()[2].SetWidth(0); }, {2, 2}, true, false},
         {"events overrule",
-         [](TFilledGrid& g) {
-             g.Columns()[2].SetReadOnly(true);
-             g.OnGetCellReadOnly = [](TCustomGridView*, TGridCell, bool& ro) { ro = false; };
-             g.OnCellAcceptCursor = [](TCustomGridView*, TGridCell, bool& a) { a = false; };
-         },
-         {2, 2}, false, false},
+            [](TFilledGrid& g) {
+                g.Columns()[2].SetReadOnly(true);
+                g.OnGetCellReadOnly = [](TCustomGridView*, TGridCell, bool& ro) { ro = false; };
+                g.OnCellAcceptCursor = [](TCustomGridView*, TGridCell, bool& a) { a = false; };
+            },
+            {2, 2}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,24 +247,23 @@ TEST(GridView, CellColors)
         {"focused, active", [](TFilledGrid&) {}, {2, 3}, clHighlight, clHighlightText},
         {"other cell of the focused row", [](TFilledGrid&) {}, {3, 3}, clWindow, clWindowText},
         {"row select covers the row", [](TFilledGrid& g) { g.SetRowSelect(true); }, {3, 3}, clHighlight,
-         clHighlightText},
+            clHighlightText},
         {"not selected", [](TFilledGrid& g) { g.SetCellSelected(false); }, {2, 3}, clWindow, clWindowText},
         {"no select", [](TFilledGrid& g) { g.SetAllowSelect(false); }, {2, 3}, clWindow, clWindowText},
         {"inactive", [](TFilledGrid& g) { g.clearFocus(); }, {2, 3}, clBtnFace, clWindowText},
         {"inactive, hidden selection",
-         [](TFilledGrid& g) {
-             g.SetHideSelection(true);
-             g.clearFocus();
-         },
-         {2, 3}, clWindow, clWindowText},
-        {"disabled",
-         [](TFilledGrid& g) { g.setEnabled(false); },
-         {2, 5}, clWindow, clGrayText},
+            [](TFilledGrid& g) {
+                g.SetHideSelection(true);
+                g.clearFocus();
+            },
+            {2, 3}, clWindow, clWindowText},
+        {"disabled", [](TFilledGrid& g) { g.setEnabled(false); }, {2, 5}, clWindow, clGrayText},
         {"disabled focus", [](TFilledGrid& g) { g.setEnabled(false); }, {2, 3}, clWindow, clGrayText},
-        {"event", [](TFilledGrid& g) {
-             g.OnGetCellColors = [](TCustomGridView*, TGridCell, TGridCanvas& c) { c.BrushColor = clLime; };
-         },
-         {2, 3}, clLime, clHighlightText},
+        {"event",
+            [](TFilledGrid& g) {
+                g.OnGetCellColors = [](TCustomGridView*, TGridCell, TGridCanvas& c) { c.BrushColor = clLime; };
+            },
+            {2, 3}, clLime, clHighlightText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

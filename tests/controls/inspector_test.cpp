@@ -29,9 +29,8 @@ public:
                 return;
             value = cell.Col == 0 ? Names[cell.Row] : QStringLiteral("value %1").arg(cell.Row);
         };
-        OnGetCategoryRow = [this](TCustomGridView*, int32_t row, bool& category) {
-            category = Categories.contains(row);
-        };
+        OnGetCategoryRow = [this](
+                               TCustomGridView*, int32_t row, bool& category) { category = Categories.contains(row); };
     }
     using TCustomInspector::MouseDown;
 
@@ -44,8 +43,8 @@ public:
         Rows().SetCount(int32_t(Names.size()));
     }
 
-    QStringList Names{"Общие",       "Наименование", "Обозначение", "Длина, м",
-                      "Расчётные величины тока короткого замыкания", "Ток, А", "Напряжение, В", "Мощность, кВт"};
+    QStringList Names{"Общие", "Наименование", "Обозначение", "Длина, м", "Расчётные величины тока короткого замыкания",
+        "Ток, А", "Напряжение, В", "Мощность, кВт"};
     QList<int32_t> Categories{0, 4};
 };
 

@@ -46,13 +46,21 @@ TEST(NumEditRange, ClampRules)
     struct Case {
         double value, min, max, expected;
     } cases[] = {
-        {7, 1, 5, 5},     {0, 1, 5, 1},       {3, 1, 5, 3},      {-1, 0, 10, 0},
-        {1, 3, 0, 3},     {100, 3, 0, 100},   {7, 0, -5, -5},    {-9, 0, -5, -9},
-        {1e9, 2, 2, 1e9}, {-1e9, 0, 0, -1e9}, {1, 5, 2, 1},      {9, 5, 2, 9},
+        {7, 1, 5, 5},
+        {0, 1, 5, 1},
+        {3, 1, 5, 3},
+        {-1, 0, 10, 0},
+        {1, 3, 0, 3},
+        {100, 3, 0, 100},
+        {7, 0, -5, -5},
+        {-9, 0, -5, -9},
+        {1e9, 2, 2, 1e9},
+        {-1e9, 0, 0, -1e9},
+        {1, 5, 2, 1},
+        {9, 5, 2, 9},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ClampNumber(c.value, c.min, c.max), c.expected)
-            << c.value << " in " << c.min << ".." << c.max;
+        EXPECT_EQ(ClampNumber(c.value, c.min, c.max), c.expected) << c.value << " in " << c.min << ".." << c.max;
 }
 
 TEST_F(NumEditTest, ValueIsClampedAndRangeErrorIsWorded)
@@ -324,8 +332,8 @@ TEST_F(NumEditTest, ContextMenuPasteIsCheckedToo)
     ASSERT_NE(menu, nullptr);
     QAction* paste = nullptr;
     for (QAction* action : menu->actions())
-        if (action->objectName() == "edit-paste"
-            || action->text().endsWith("\t" + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+        if (action->objectName() == "edit-paste" ||
+            action->text().endsWith("\t" + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
             paste = action;
     ASSERT_NE(paste, nullptr);
     paste->trigger();

@@ -18,8 +18,15 @@ std::ostream& operator<<(std::ostream& os, const TextCase& c) { return os << '"'
 TEST(NumberText, NormalizeTakesTypedTextToNumberText)
 {
     const TextCase cases[] = {
-        {" 1 234,5 ", "1234.5"}, {"1.5", "1.5"}, {"", "0"}, {"   ", "0"}, {"-", "-0"},
-        {" -12 ", "-12"},        {"1,5", "1.5"}, {"abc", "abc"}, {"1e5", "1e5"},
+        {" 1 234,5 ", "1234.5"},
+        {"1.5", "1.5"},
+        {"", "0"},
+        {"   ", "0"},
+        {"-", "-0"},
+        {" -12 ", "-12"},
+        {"1,5", "1.5"},
+        {"abc", "abc"},
+        {"1e5", "1e5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeNumberText(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c;
@@ -45,10 +52,22 @@ TEST(NumberText, NumberTextIsOneFiniteNumber)
         bool valid;
         double value;
     } cases[] = {
-        {"1.5", true, 1.5},     {"-0", true, 0},         {"1e5", true, 1e5},     {"2.5E-3", true, 2.5e-3},
-        {"+.5", true, 0.5},     {"5.", true, 5},         {"1E", false, 0},       {"abc", false, 0},
-        {"1 5", false, 0},      {"1e999", false, 0},     {"", false, 0},         {"1.2.3", false, 0},
-        {"--1", false, 0},      {"1,5", false, 0},       {"INF", false, 0},      {"0x10", false, 0},
+        {"1.5", true, 1.5},
+        {"-0", true, 0},
+        {"1e5", true, 1e5},
+        {"2.5E-3", true, 2.5e-3},
+        {"+.5", true, 0.5},
+        {"5.", true, 5},
+        {"1E", false, 0},
+        {"abc", false, 0},
+        {"1 5", false, 0},
+        {"1e999", false, 0},
+        {"", false, 0},
+        {"1.2.3", false, 0},
+        {"--1", false, 0},
+        {"1,5", false, 0},
+        {"INF", false, 0},
+        {"0x10", false, 0},
     };
     for (const auto& c : cases) {
         const auto value = NumberTextToFloat(QString::fromUtf8(c.text));
@@ -104,7 +123,7 @@ TEST(NumberText, PatternFormatting)
         {"0.##", 0.125, "0.13"}, // half away from zero, not to even
         {"0.##", 2.675, "2.68"}, // the value as typed, not its binary neighbour
         {"0.##", -0.125, "-0.13"},
-        {"0.##", -0.001, "0"},   // no "-0"
+        {"0.##", -0.001, "0"}, // no "-0"
         {"0", 0.5, "1"},
         {"0", -0.5, "-1"},
         {"0", 0.4, "0"},
@@ -128,8 +147,13 @@ TEST(NumberText, PatternFormatting)
 TEST(NumberText, ThousandSeparatorsGoIntoTheIntegerPartOnly)
 {
     const TextCase cases[] = {
-        {"-1234567.5", "-1 234 567.5"}, {"123", "123"},   {"1234", "1 234"},
-        {"1234E5", "1 234E5"},          {"1234.5678", "1 234.5678"}, {"", ""}, {"-", "-"},
+        {"-1234567.5", "-1 234 567.5"},
+        {"123", "123"},
+        {"1234", "1 234"},
+        {"1234E5", "1 234E5"},
+        {"1234.5678", "1 234.5678"},
+        {"", ""},
+        {"-", "-"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InsertThousandSeparators(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c;

@@ -396,39 +396,40 @@ TEST(ButtonLayout, GlyphAndCaptionPlacement)
         QPoint glyphAt, textAt;
     } cases[] = {
         {"left, block centred", blGlyphLeft, -1, 1, {(100 - (16 + 1 + tw) + 1) / 2, 12},
-         {(100 - (16 + 1 + tw) + 1) / 2 + 17, (40 - th + 1) / 2}},
+            {(100 - (16 + 1 + tw) + 1) / 2 + 17, (40 - th + 1) / 2}},
         {"left, thirds", blGlyphLeft, -1, -1, {(100 - 16 - tw) / 3, 12},
-         {2 * ((100 - 16 - tw) / 3) + 16, (40 - th + 1) / 2}},
+            {2 * ((100 - 16 - tw) / 3) + 16, (40 - th + 1) / 2}},
         {"left, margin 4, spacing splits the rest", blGlyphLeft, 4, -1, {4, 12},
-         {4 + 16 + (100 - 20 - tw) / 2, (40 - th + 1) / 2}},
+            {4 + 16 + (100 - 20 - tw) / 2, (40 - th + 1) / 2}},
         {"right, margin 3", blGlyphRight, 3, 2, {100 - 3 - 16, 12}, {100 - 3 - 16 - 2 - tw, (40 - th + 1) / 2}},
         {"top, block centred", blGlyphTop, -1, 1, {42, (40 - (16 + 1 + th) + 1) / 2},
-         {(100 - tw + 1) / 2, (40 - (16 + 1 + th) + 1) / 2 + 17}},
+            {(100 - tw + 1) / 2, (40 - (16 + 1 + th) + 1) / 2 + 17}},
         {"bottom, margin 0", blGlyphBottom, 0, 0, {42, 40 - 16}, {(100 - tw + 1) / 2, 40 - 16 - th}},
     };
     for (const auto& c : cases) {
-        const TButtonLayoutResult r = CalcButtonLayout(area, glyph, caption, fm, c.layout, c.margin, c.spacing, false,
-                                                       Qt::AlignHCenter);
+        const TButtonLayoutResult r =
+            CalcButtonLayout(area, glyph, caption, fm, c.layout, c.margin, c.spacing, false, Qt::AlignHCenter);
         EXPECT_EQ(r.GlyphRect, QRect(c.glyphAt + area.topLeft(), glyph)) << c.name;
         EXPECT_EQ(r.TextRect.topLeft(), c.textAt + area.topLeft()) << c.name;
         EXPECT_EQ(r.Text, caption) << c.name;
     }
 
     // Without a caption the glyph alone is centred (spacing does not count).
-    const TButtonLayoutResult alone = CalcButtonLayout(area, glyph, QString(), fm, blGlyphLeft, -1, 5, false, Qt::AlignHCenter);
+    const TButtonLayoutResult alone =
+        CalcButtonLayout(area, glyph, QString(), fm, blGlyphLeft, -1, 5, false, Qt::AlignHCenter);
     EXPECT_EQ(alone.GlyphRect.topLeft(), QPoint(2 + 42, 2 + 12));
     EXPECT_TRUE(alone.Text.isEmpty());
 
     // A caption too long for the room beside the glyph is shortened to fit it.
-    const TButtonLayoutResult narrow =
-        CalcButtonLayout(QRect(0, 0, 60, 20), glyph, "A much longer caption", fm, blGlyphLeft, -1, 1, false, Qt::AlignLeft);
+    const TButtonLayoutResult narrow = CalcButtonLayout(
+        QRect(0, 0, 60, 20), glyph, "A much longer caption", fm, blGlyphLeft, -1, 1, false, Qt::AlignLeft);
     EXPECT_TRUE(narrow.Text.endsWith("...")) << narrow.Text.toStdString();
     EXPECT_LE(narrow.TextRect.width(), 60 - 16 - 1);
     EXPECT_LE(fm.horizontalAdvance(narrow.Text), 60 - 16 - 1);
 
     // Word wrap keeps the whole caption on several lines within the width.
-    const TButtonLayoutResult wrapped =
-        CalcButtonLayout(QRect(0, 0, 60, 60), QSize(), "A much longer caption", fm, blGlyphTop, -1, 1, true, Qt::AlignHCenter);
+    const TButtonLayoutResult wrapped = CalcButtonLayout(
+        QRect(0, 0, 60, 60), QSize(), "A much longer caption", fm, blGlyphTop, -1, 1, true, Qt::AlignHCenter);
     EXPECT_EQ(wrapped.Text, "A much longer caption");
     EXPECT_GT(wrapped.TextRect.height(), th);
     EXPECT_LE(wrapped.TextRect.width(), 60);

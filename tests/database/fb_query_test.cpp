@@ -185,7 +185,7 @@ TEST_F(FbQueryTest, RefreshSeesOtherCommitsAndKeepsTheCurrentKey)
     const int key = query.FieldByName("KEY1")->AsInteger();
     // Another attachment adds a row that sorts first and renames the current one.
     Watcher.ExecWrite("INSERT INTO TBLCable (KEY1, CLASS1, TYPE1) VALUES (?, ?, ?)",
-                      {100, QStringLiteral("Кабель"), QStringLiteral("0 первый")});
+        {100, QStringLiteral("Кабель"), QStringLiteral("0 первый")});
     Watcher.ExecWrite("UPDATE TBLCable SET TYPE1 = ? WHERE KEY1 = ?", {QStringLiteral("КГЭШ 3x50 (изм.)"), key});
     query.Refresh();
     EXPECT_EQ(query.RecordCount(), 18);

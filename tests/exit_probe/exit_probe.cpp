@@ -7,17 +7,8 @@
 #include <cstdlib>
 
 // A death test's child may end as its statement asks.
-TEST(ExitProbe, DeathTestChildEndsAsAsked)
-{
-    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
-}
+TEST(ExitProbe, DeathTestChildEndsAsAsked) { EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), ""); }
 
-TEST(ExitProbe, EndsTheProcess)
-{
-    std::exit(0);
-}
+TEST(ExitProbe, EndsTheProcess) { std::exit(0); }
 
-TEST(ExitProbe, WouldRunAfterwards)
-{
-    SUCCEED();
-}
+TEST(ExitProbe, WouldRunAfterwards) { SUCCEED(); }

@@ -36,7 +36,10 @@ QImage ImageFor(const TBmpCase& c)
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb p = image.pixel(x, y);
-                auto five = [](int v) { v = v >> 3; return (v << 3) | (v >> 2); };
+                auto five = [](int v) {
+                    v = v >> 3;
+                    return (v << 3) | (v >> 2);
+                };
                 image.setPixel(x, y, qRgb(five(qRed(p)), five(qGreen(p)), five(qBlue(p))));
             }
         return image;
@@ -83,14 +86,21 @@ TEST_P(BmpWriteRead, ReadsBackPixelIdenticalInOursAndInQt)
 }
 
 const TBmpCase BmpCases[] = {
-    {"Mono", 1, false, false, 0},         {"MonoTopDown", 1, false, true, 0}, {"Bits4", 4, false, false, 0},
-    {"Rle4", 4, true, false, 0},          {"Bits8", 8, false, false, 0},      {"Rle8", 8, true, false, 0},
-    {"Bits8TopDown", 8, false, true, 0},  {"Bits16", 16, false, false, 7},    {"Bits24", 24, false, false, 0},
-    {"Bits24TopDown", 24, false, true, 0}, {"Bits32", 32, false, false, 0},
+    {"Mono", 1, false, false, 0},
+    {"MonoTopDown", 1, false, true, 0},
+    {"Bits4", 4, false, false, 0},
+    {"Rle4", 4, true, false, 0},
+    {"Bits8", 8, false, false, 0},
+    {"Rle8", 8, true, false, 0},
+    {"Bits8TopDown", 8, false, true, 0},
+    {"Bits16", 16, false, false, 7},
+    {"Bits24", 24, false, false, 0},
+    {"Bits24TopDown", 24, false, true, 0},
+    {"Bits32", 32, false, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, BmpWriteRead, testing::ValuesIn(BmpCases),
-                         [](const testing::TestParamInfo<TBmpCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<TBmpCase>& info) { return std::string(info.param.Name); });
 
 TEST(BmpRead, FilesWrittenByQtReadWithQtsPixels)
 {
@@ -118,8 +128,8 @@ QByteArray FileOf(const QByteArray& dib, uint32_t bitsOffset)
     return file + dib;
 }
 
-QByteArray InfoHeader(int32_t width, int32_t height, int bits, uint32_t compression, uint32_t colours,
-                      uint32_t size = 40)
+QByteArray InfoHeader(
+    int32_t width, int32_t height, int bits, uint32_t compression, uint32_t colours, uint32_t size = 40)
 {
     QByteArray h;
     Put32(h, size);
@@ -145,8 +155,8 @@ TEST(BmpRead, CoreHeaderWithThreeByteColourTable)
     Put16(dib, 2);
     Put16(dib, 1);
     Put16(dib, 1);
-    dib.append("\x00\x00\xFF", 3); // red (B, G, R)
-    dib.append("\xFF\x00\x00", 3); // blue
+    dib.append("\x00\x00\xFF", 3);     // red (B, G, R)
+    dib.append("\xFF\x00\x00", 3);     // blue
     dib.append("\xA0\x00\x00\x00", 4); // bottom row: 1 0 1
     dib.append("\x40\x00\x00\x00", 4); // top row: 0 1 0
     const TBmpImage bmp = ReadBmp(FileOf(dib, 14 + 12 + 6));
@@ -260,11 +270,11 @@ std::vector<TBadBmp> BadBmps()
         {"BitsPerPixel7", patched16(28, 7)},
         {"UnknownCompression", patched32(30, 9)},
         {"RleWith24Bits",
-         [&] {
-             QByteArray f = patched16(28, 24);
-             Patch32(f, 30, BI_RLE8);
-             return f;
-         }()},
+            [&] {
+                QByteArray f = patched16(28, 24);
+                Patch32(f, 30, BI_RLE8);
+                return f;
+            }()},
         {"TooManyColours", patched32(46, 300)},
         {"ZeroWidth", patched32(18, 0)},
         {"NegativeWidth", patched32(18, uint32_t(-5))},
@@ -272,14 +282,14 @@ std::vector<TBadBmp> BadBmps()
         {"BeyondThePixelLimit", patched32(18, 0x7FFFFFFF)},
         {"RleBeyondThePixelLimit", FileOf(hugeRle, 14 + 44)},
         {"NonContiguousMask",
-         [] {
-             QByteArray d = InfoHeader(1, 1, 16, BI_BITFIELDS, 0);
-             Put32(d, 0xF00F);
-             Put32(d, 0x0F00);
-             Put32(d, 0x00F0);
-             Put32(d, 0);
-             return FileOf(d, 14 + 52);
-         }()},
+            [] {
+                QByteArray d = InfoHeader(1, 1, 16, BI_BITFIELDS, 0);
+                Put32(d, 0xF00F);
+                Put32(d, 0x0F00);
+                Put32(d, 0x00F0);
+                Put32(d, 0);
+                return FileOf(d, 14 + 52);
+            }()},
     };
 }
 
@@ -290,8 +300,7 @@ TEST(BmpRead, MalformedHeadersRaiseReadError)
             ReadBmp(bad.File);
             ADD_FAILURE() << bad.Name << ": read without an error";
         } catch (const EReadError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid bitmap"))) << bad.Name << ": "
-                                                                                  << e.what();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid bitmap"))) << bad.Name << ": " << e.what();
         }
     }
 }

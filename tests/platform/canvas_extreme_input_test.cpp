@@ -30,8 +30,14 @@ constexpr int32_t Max = INT32_MAX;
 TEST_F(CanvasReviewTest, FiguresAtTheEndsOfTheCoordinateRangeDoNotCrash)
 {
     const TRect rects[] = {
-        {Min, Min, Max, Max}, {Max, Max, Min, Min}, {Min, 0, Min, 10}, {Max - 1, Max - 1, Max, Max},
-        {Min, Min, Min + 1, Min + 1}, {-5, -5, 5, 5}, {10, 10, 10, 10}, {0, 0, Max, 20},
+        {Min, Min, Max, Max},
+        {Max, Max, Min, Min},
+        {Min, 0, Min, 10},
+        {Max - 1, Max - 1, Max, Max},
+        {Min, Min, Min + 1, Min + 1},
+        {-5, -5, 5, 5},
+        {10, 10, 10, 10},
+        {0, 0, Max, 20},
     };
     for (int width : {0, 1, 3, 1000}) {
         for (const TRect& r : rects) {
@@ -116,7 +122,7 @@ TEST_F(CanvasReviewTest, PathsWithHugeFiguresDoNotHang)
 TEST_F(CanvasReviewTest, NonsenseColoursAndStylesDoNotCrash)
 {
     const TColor colours[] = {clNone, clDefault, TColor(0xFFFFFFFF), TColor(0x80000000), TColor(0x800000FF),
-                              TColor(0x7FFFFFFF), TColor(0x02FFFFFF), TColor(0x01000010), TColor(0xFF000000)};
+        TColor(0x7FFFFFFF), TColor(0x02FFFFFF), TColor(0x01000010), TColor(0xFF000000)};
     for (TColor col : colours) {
         TCanvas& c = *Canvas;
         c.Pen().Color = col;
@@ -242,8 +248,8 @@ TEST_F(CanvasReviewTest, XorAndNotTwiceRestoreTheImageForEveryFigureAndPen)
         int32_t width;
         TPenStyle style;
         bool geometric;
-    } pens[] = {{1, psSolid, false}, {1, psDot, false}, {3, psSolid, false}, {4, psDash, true},
-                {5, psInsideFrame, false}};
+    } pens[] = {
+        {1, psSolid, false}, {1, psDot, false}, {3, psSolid, false}, {4, psDash, true}, {5, psInsideFrame, false}};
     int index = 0;
     for (Draw draw : figures) {
         for (const PenCase& pen : pens) {

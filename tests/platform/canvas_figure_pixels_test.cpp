@@ -52,10 +52,18 @@ struct TLook {
 };
 
 const TLook Looks[] = {
-    {1, psSolid, bsSolid},      {0, psSolid, bsClear},       {1, psClear, bsSolid},  {2, psSolid, bsSolid},
-    {3, psSolid, bsSolid},      {4, psSolid, bsClear},       {3, psInsideFrame, bsSolid},
-    {4, psInsideFrame, bsSolid}, {1, psDot, bsSolid},        {1, psSolid, bsDiagCross},
-    {1, psSolid, bsSolid, pmXor}, {2, psSolid, bsSolid, pmNot},
+    {1, psSolid, bsSolid},
+    {0, psSolid, bsClear},
+    {1, psClear, bsSolid},
+    {2, psSolid, bsSolid},
+    {3, psSolid, bsSolid},
+    {4, psSolid, bsClear},
+    {3, psInsideFrame, bsSolid},
+    {4, psInsideFrame, bsSolid},
+    {1, psDot, bsSolid},
+    {1, psSolid, bsDiagCross},
+    {1, psSolid, bsSolid, pmXor},
+    {2, psSolid, bsSolid, pmNot},
 };
 
 void Apply(TCanvas& c, const TLook& look)
@@ -265,9 +273,12 @@ struct TSheet {
 };
 
 const TSheet Sheets[] = {
-    {"EllipseSizes", 905, 905, EllipseSizes}, {"Ellipses", 1124, 844, Ellipses},
-    {"RoundRects", 1124, 844, RoundRects},    {"Rectangles", 1124, 844, Rectangles},
-    {"Polygons", 820, 820, Polygons},         {"Clipped", 720, 520, Clipped},
+    {"EllipseSizes", 905, 905, EllipseSizes},
+    {"Ellipses", 1124, 844, Ellipses},
+    {"RoundRects", 1124, 844, RoundRects},
+    {"Rectangles", 1124, 844, Rectangles},
+    {"Polygons", 820, 820, Polygons},
+    {"Clipped", 720, 520, Clipped},
     {"Lines", 724, 724, Lines},
 };
 
@@ -318,8 +329,8 @@ TEST_P(CanvasFigurePixels, SameOnEveryImageAndAsCommitted)
 
     QImage diff;
     const QImage alpha = DrawSheet(sheet, QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(Differences(own, alpha, diff), 0) << "RGB image against one with alpha (marked in " << name.toStdString()
-                                                << "_alpha_diff.png)";
+    EXPECT_EQ(Differences(own, alpha, diff), 0)
+        << "RGB image against one with alpha (marked in " << name.toStdString() << "_alpha_diff.png)";
     if (own != alpha)
         diff.save(QDir(outDir).filePath(name + "_alpha_diff.png"), "PNG");
 
@@ -327,7 +338,8 @@ TEST_P(CanvasFigurePixels, SameOnEveryImageAndAsCommitted)
     const QImage committed = QImage(committedPath).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(committed.isNull()) << committedPath.toStdString();
     ASSERT_EQ(committed.size(), own.size());
-    EXPECT_EQ(Differences(own, committed, diff), 0) << "pixels unlike the committed sheet " << committedPath.toStdString();
+    EXPECT_EQ(Differences(own, committed, diff), 0)
+        << "pixels unlike the committed sheet " << committedPath.toStdString();
     if (own != committed)
         diff.save(QDir(outDir).filePath(name + "_committed_diff.png"), "PNG");
 }
@@ -410,6 +422,6 @@ TEST(CanvasFigurePixelsRandom, RandomFiguresComeOutTheSameOnEveryImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, CanvasFigurePixels, ::testing::ValuesIn(Sheets),
-                         [](const ::testing::TestParamInfo<TSheet>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TSheet>& info) { return std::string(info.param.Name); });
 
 } // namespace

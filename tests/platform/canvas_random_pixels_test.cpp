@@ -1,9 +1,8 @@
 // Random figures, lines and states drawn through the canvas and through the
-// same canvas with its figures drawn through the painter onto two copies of the same image: the images must come out the same pixel
-// for pixel. Pens of width 0..5 in every style and
-// mode, solid, hatched, clear and pattern brushes, both fill modes, clips
-// (none, a rectangle, many rectangles), window origins, figures reaching off
-// the image or far beyond it, on images of several formats and sizes.
+// same canvas with its figures drawn through the painter onto two copies of the same image: the images must come out
+// the same pixel for pixel. Pens of width 0..5 in every style and mode, solid, hatched, clear and pattern brushes, both
+// fill modes, clips (none, a rectangle, many rectangles), window origins, figures reaching off the image or far beyond
+// it, on images of several formats and sizes.
 //
 // VARNEX_CANVAS_SEED=<n> starts from another seed, VARNEX_CANVAS_ROUNDS=<n>
 // draws more rounds. A failing round names its seed and the first operation
@@ -524,8 +523,8 @@ TEST(CanvasRandomPixels, SameAsACanvasMadeAgainForEveryOperation)
         while (first < ops.size() && DrawOps(r, {ops.begin(), ops.begin() + long(first)}, false) ==
                                          DrawOps(r, {ops.begin(), ops.begin() + long(first)}, true))
             ++first;
-        ADD_FAILURE() << "seed " << roundSeed << ": image " << r.Width << "x" << r.Height << " format "
-                      << int(r.Format) << ", op " << first << " of " << ops.size() << " differs: " << ops[first - 1].Text;
+        ADD_FAILURE() << "seed " << roundSeed << ": image " << r.Width << "x" << r.Height << " format " << int(r.Format)
+                      << ", op " << first << " of " << ops.size() << " differs: " << ops[first - 1].Text;
     }
 }
 

@@ -271,8 +271,9 @@ TEST_F(CanvasTest, HugeEllipseDrawsItsVisiblePart)
 
 TEST_F(CanvasTest, EllipseOutlineIsSymmetricAndHoldsItsFill)
 {
-    for (TRect r : {Rect(2, 2, 22, 16), Rect(5, 3, 36, 28), Rect(0, 0, 40, 30), Rect(10, 10, 17, 13), Rect(3, 1, 24, 22),
-                    Rect(10, 10, 11, 11), Rect(10, 10, 12, 12), Rect(10, 10, 13, 11), Rect(2, 2, 3, 9), Rect(4, 4, 8, 8)}) {
+    for (TRect r :
+        {Rect(2, 2, 22, 16), Rect(5, 3, 36, 28), Rect(0, 0, 40, 30), Rect(10, 10, 17, 13), Rect(3, 1, 24, 22),
+            Rect(10, 10, 11, 11), Rect(10, 10, 12, 12), Rect(10, 10, 13, 11), Rect(2, 2, 3, 9), Rect(4, 4, 8, 8)}) {
         Reset(40, 30);
         Canvas->Brush().Color = clRed;
         Canvas->Ellipse(r);
@@ -415,8 +416,12 @@ TEST_F(CanvasTest, HatchBrushesLeaveTheBackground)
         bool rowFull;    // some row entirely in the hatch colour
         bool columnFull; // some column entirely in the hatch colour
     } cases[] = {
-        {bsHorizontal, true, false}, {bsVertical, false, true}, {bsCross, true, true},
-        {bsFDiagonal, false, false}, {bsBDiagonal, false, false}, {bsDiagCross, false, false},
+        {bsHorizontal, true, false},
+        {bsVertical, false, true},
+        {bsCross, true, true},
+        {bsFDiagonal, false, false},
+        {bsBDiagonal, false, false},
+        {bsDiagCross, false, false},
     };
     for (const Case& c : cases) {
         Reset(16, 16, clYellow);
@@ -602,10 +607,22 @@ TEST_F(CanvasTest, PenModeTable)
         TPenMode mode;
         uint8_t red;
     } cases[] = {
-        {pmBlack, 0x00},        {pmWhite, 0xFF},        {pmNop, 0x0F},        {pmNot, 0xF0},
-        {pmCopy, 0xF0},         {pmNotCopy, 0x0F},      {pmMergePenNot, 0xF0}, {pmMaskPenNot, 0xF0},
-        {pmMergeNotPen, 0x0F},  {pmMaskNotPen, 0x0F},   {pmMerge, 0xFF},      {pmNotMerge, 0x00},
-        {pmMask, 0x00},         {pmNotMask, 0xFF},      {pmXor, 0xFF},        {pmNotXor, 0x00},
+        {pmBlack, 0x00},
+        {pmWhite, 0xFF},
+        {pmNop, 0x0F},
+        {pmNot, 0xF0},
+        {pmCopy, 0xF0},
+        {pmNotCopy, 0x0F},
+        {pmMergePenNot, 0xF0},
+        {pmMaskPenNot, 0xF0},
+        {pmMergeNotPen, 0x0F},
+        {pmMaskNotPen, 0x0F},
+        {pmMerge, 0xFF},
+        {pmNotMerge, 0x00},
+        {pmMask, 0x00},
+        {pmNotMask, 0xFF},
+        {pmXor, 0xFF},
+        {pmNotXor, 0x00},
     };
     for (const Case& c : cases) {
         Reset(4, 3, pixel);
@@ -747,8 +764,8 @@ TEST_F(CanvasTest, PathReadBackOfARectangleAndLines)
     Canvas->EndPath();
     TCanvasPath path = Canvas->GetPath();
     const std::vector<TPoint> points = {{11, 3}, {2, 3}, {2, 8}, {11, 8}, {20, 20}, {30, 20}, {30, 25}};
-    const std::vector<uint8_t> types = {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE,
-                                        PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+    const std::vector<uint8_t> types = {
+        PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
     EXPECT_EQ(path.Points, points);
     EXPECT_EQ(path.Types, types);
     Done();
@@ -909,9 +926,12 @@ TEST(FontsTest, SubstitutionTableMapsToInstalledFaces)
         const char* face;
         const char* installed;
     } cases[] = {
-        {"Arial", "Liberation Sans"},      {"Times New Roman", "Liberation Serif"},
-        {"Courier New", "Liberation Mono"}, {"MS Sans Serif", "Liberation Sans"},
-        {"Tahoma", "DejaVu Sans"},         {"ARIAL", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Tahoma", "DejaVu Sans"},
+        {"ARIAL", "Liberation Sans"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SubstituteFontFace(c.face), c.installed);

@@ -56,8 +56,9 @@ TEST(TextLineDecoding, LeadingFeffOfALineIsKept)
     EXPECT_EQ(DecodeTextLine("\xEF\xBB\xBF"), QString(bom));
     EXPECT_EQ(DecodeTextLine("\xEF\xBB\xBFx"), bom + QStringLiteral("x"));
     EXPECT_EQ(DecodeTextLine("\xEF\xBB\xBF\xEF\xBB\xBF\xD0\x96"), QString(2, bom) + QString(QChar(0x0416)));
-    EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF\xD0\x96"),
-              bom + QStringLiteral("a\r\n") + bom + QString(QChar(0x0416)));
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xEF\xBB\xBF"
+                         "a\r\n\xEF\xBB\xBF\xD0\x96"),
+        bom + QStringLiteral("a\r\n") + bom + QString(QChar(0x0416)));
 }
 
 TEST(Utf8Validation, RejectsMalformedSequences)
@@ -66,15 +67,14 @@ TEST(Utf8Validation, RejectsMalformedSequences)
         const char* bytes;
         bool valid;
     } cases[] = {
-        {"abc", true},
-        {"\xD0\x90", true},          // А
-        {"\xF0\x9F\x98\x80", true},  // 4-byte
-        {"\xC0\xAF", false},         // overlong '/'
-        {"\xE0\x80\xAF", false},     // overlong
-        {"\xED\xA0\x80", false},     // surrogate
-        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
-        {"\xD0", false},             // truncated
-        {"\x80", false},             // lone continuation
+        {"abc", true}, {"\xD0\x90", true}, // А
+        {"\xF0\x9F\x98\x80", true},        // 4-byte
+        {"\xC0\xAF", false},               // overlong '/'
+        {"\xE0\x80\xAF", false},           // overlong
+        {"\xED\xA0\x80", false},           // surrogate
+        {"\xF4\x90\x80\x80", false},       // above U+10FFFF
+        {"\xD0", false},                   // truncated
+        {"\x80", false},                   // lone continuation
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidUtf8(QByteArrayView(c.bytes)), c.valid) << c.bytes;

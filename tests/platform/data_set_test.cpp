@@ -80,10 +80,18 @@ TEST_F(DataSetTest, MovesSetTheRecordNumberAndTheEndFlags)
         int Moved;
     };
     const TStep steps[] = {
-        {"open", 0, 1, true, false, 0},   {"prior", -1, 1, true, false, 0}, {"next", 1, 2, false, false, 1},
-        {"by", 10, 5, false, true, 3},    {"next", 1, 5, false, true, 0},   {"by", -2, 3, false, false, -2},
-        {"by", -9, 1, true, false, -2},   {"last", 0, 5, false, true, 0},   {"prior", -1, 4, false, false, -1},
-        {"first", 0, 1, true, false, 0},  {"recno", 4, 4, false, false, 0}, {"recno", 99, 5, false, false, 0},
+        {"open", 0, 1, true, false, 0},
+        {"prior", -1, 1, true, false, 0},
+        {"next", 1, 2, false, false, 1},
+        {"by", 10, 5, false, true, 3},
+        {"next", 1, 5, false, true, 0},
+        {"by", -2, 3, false, false, -2},
+        {"by", -9, 1, true, false, -2},
+        {"last", 0, 5, false, true, 0},
+        {"prior", -1, 4, false, false, -1},
+        {"first", 0, 1, true, false, 0},
+        {"recno", 4, 4, false, false, 0},
+        {"recno", 99, 5, false, false, 0},
     };
     for (const TStep& s : steps) {
         const QString move = s.Move;
@@ -237,8 +245,14 @@ TEST_F(DataSetTest, FieldValuesAsTextAndNumbers)
         QString Shown; // empty: the text raises EConvertError and the value stays
     };
     const TCase cases[] = {
-        {value, "2,25", "2.25"}, {value, " 1e-7 ", "1E-7"}, {value, "abc", ""},  {value, "", ""},
-        {id, "42", "42"},        {id, "4.2", ""},           {id, "99999999999", ""}, {name, "Ш'1;\"", "Ш'1;\""},
+        {value, "2,25", "2.25"},
+        {value, " 1e-7 ", "1E-7"},
+        {value, "abc", ""},
+        {value, "", ""},
+        {id, "42", "42"},
+        {id, "4.2", ""},
+        {id, "99999999999", ""},
+        {name, "Ш'1;\"", "Ш'1;\""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
@@ -258,7 +272,10 @@ TEST_F(DataSetTest, FieldValuesAsTextAndNumbers)
 
     // OnSetText takes the editor text instead.
     QString seen;
-    name->OnSetText = [&](TField* f, const QString& text) { seen = text; f->SetAsString(text.toUpper()); };
+    name->OnSetText = [&](TField* f, const QString& text) {
+        seen = text;
+        f->SetAsString(text.toUpper());
+    };
     name->SetEditText("abc");
     EXPECT_EQ(seen, "abc");
     EXPECT_EQ(name->AsString(), "ABC");
@@ -290,8 +307,12 @@ TEST_F(DataSetTest, LinkKeepsAWindowAroundTheCurrentRecord)
         const char* Log;
     };
     const TStep steps[] = {
-        {1, 0, 1, "scrolled 0"}, {1, 0, 2, "scrolled 0"},   {1, 1, 2, "scrolled 1"},
-        {1, 2, 2, "scrolled 1"}, {-3, 1, 0, "scrolled -1"}, {-1, 0, 0, "scrolled -1"},
+        {1, 0, 1, "scrolled 0"},
+        {1, 0, 2, "scrolled 0"},
+        {1, 1, 2, "scrolled 1"},
+        {1, 2, 2, "scrolled 1"},
+        {-3, 1, 0, "scrolled -1"},
+        {-1, 0, 0, "scrolled -1"},
     };
     for (const TStep& s : steps) {
         link.Log.clear();
@@ -526,9 +547,7 @@ TEST(MemoryDataSet, RandomEditingAgreesWithAPlainList)
                     EXPECT_THROW(data.Delete(), EDatabaseError);
                 }
                 break;
-            case 9:
-                data.Refresh();
-                break;
+            case 9: data.Refresh(); break;
             }
             ASSERT_EQ(data.RecordCount(), static_cast<int>(keys.size()));
             if (keys.empty()) {

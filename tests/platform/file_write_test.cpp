@@ -23,8 +23,8 @@ namespace {
 
 QStringList Entries(const QTemporaryDir& dir)
 {
-    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::Name);
+    return QDir(dir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 TEST(FileWrite, AHardLinkKeepsItsOtherName)
@@ -84,12 +84,13 @@ TEST(FileWrite, AFailedWriteNamesItsCauseAndKeepsTheOldFile)
         }
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(message, QStringLiteral("Не удалось записать файл «%1»: файл больше, чем допускает система").arg(file));
+        EXPECT_EQ(
+            message, QStringLiteral("Не удалось записать файл «%1»: файл больше, чем допускает система").arg(file));
         EXPECT_EQ(ReadFileBytes(file), "old");
     }
     // Nothing was left beside them.
-    EXPECT_EQ(Entries(dir), (QStringList{QStringLiteral("linked.vxm"), QStringLiteral("linked.vxm.2"),
-                                         QStringLiteral("plain.vxm")}));
+    EXPECT_EQ(Entries(dir),
+        (QStringList{QStringLiteral("linked.vxm"), QStringLiteral("linked.vxm.2"), QStringLiteral("plain.vxm")}));
 }
 
 TEST(FileWrite, CausesInRussian)

@@ -91,9 +91,9 @@ TEST(IcoCodec, ShowsTheLargestDeepestImageWithItsMask)
     const QImage small = FixtureImage(16, 16, 16);
     const QImage big = FixtureImage(16, 32, 32);
     const QRgb hidden = FixturePalette(16)[0];
-    const QByteArray file = IconFile(
-        {IconDib(small, 4, hidden), IconDib(big, 4, hidden), IconDib(big, 8, hidden), IconDib(big, 4, hidden)},
-        {{16, 16}, {32, 32}, {32, 32}, {32, 32}});
+    const QByteArray file =
+        IconFile({IconDib(small, 4, hidden), IconDib(big, 4, hidden), IconDib(big, 8, hidden), IconDib(big, 4, hidden)},
+            {{16, 16}, {32, 32}, {32, 32}, {32, 32}});
     const std::vector<TIcoEntry> entries = ReadIcoDirectory(file);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(ChooseIcoImage(entries), 2u);
@@ -143,8 +143,8 @@ TEST(IcoCodec, PngImagesInsideAnIconRead)
 
 TEST(IcoCodec, BadFilesRaiseReadError)
 {
-    const QByteArray good = IconFile({IconDib(FixtureImage(16, 16, 16), 4, 0), IconDib(FixtureImage(200, 8, 8), 8, 0)},
-                                     {{16, 16}, {8, 8}});
+    const QByteArray good =
+        IconFile({IconDib(FixtureImage(16, 16, 16), 4, 0), IconDib(FixtureImage(200, 8, 8), 8, 0)}, {{16, 16}, {8, 8}});
     ASSERT_NO_THROW(ReadIco(good));
     for (qsizetype n = 0; n < good.size(); ++n)
         EXPECT_THROW(ReadIco(QByteArrayView(good).first(n)), EReadError) << "cut at " << n;
@@ -156,9 +156,9 @@ TEST(IcoCodec, BadFilesRaiseReadError)
         return f;
     };
     const QByteArray bad[] = {
-        patched(2, 2, 2),              // a cursor file
-        patched(4, 0, 2),              // no images
-        patched(4, 5000, 2),           // more entries than the file holds
+        patched(2, 2, 2),               // a cursor file
+        patched(4, 0, 2),               // no images
+        patched(4, 5000, 2),            // more entries than the file holds
         patched(6 + 12, 0x7FFFFFF0, 4), // first image far beyond the end
         patched(6 + 8, 0xFFFFFFFF, 4),  // first image size beyond the end
         patched(6 + 16 + 8, 0, 4),      // second image without bytes

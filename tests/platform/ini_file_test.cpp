@@ -69,17 +69,17 @@ TEST(IniFile, LookUpIsCaseInsensitiveAndValuesVerbatim)
         {"BASE", "path", "C:\\base\\a,b.fdb"}, // backslashes and commas verbatim
         {"base", "Quoted", "\"MS Sans Serif\""},
         {"BASE", "empty", ""},
-        {"BASE", "Eq", "a=b=c"},                     // split at the first "="
-        {"раздел", "КЛЮЧ", "Значение"},             // Cyrillic case
+        {"BASE", "Eq", "a=b=c"},        // split at the first "="
+        {"раздел", "КЛЮЧ", "Значение"}, // Cyrillic case
         {"РАЗДЕЛ", "ключ", "Значение"},
-        {"FORM", "FormWidth", "<default>"},         // in the second [form]: not seen
-        {"FORM", "stray", "<default>"},             // before any section: not seen
+        {"FORM", "FormWidth", "<default>"}, // in the second [form]: not seen
+        {"FORM", "stray", "<default>"},     // before any section: not seen
         {"FORM", "just a line", "<default>"},
         {"NONE", "FormLeft", "<default>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "<default>").toStdString(),
-                  c.expected)
+            c.expected)
             << c.section << "/" << c.key;
     EXPECT_TRUE(ini.ValueExists("base", "EMPTY"));
     EXPECT_FALSE(ini.ValueExists("FORM", "FormWidth"));
@@ -95,25 +95,11 @@ TEST(IniFile, IntegersAndBooleans)
         bool isNumber;
         int32_t value;
     } cases[] = {
-        {"0", true, 0},
-        {"42", true, 42},
-        {"+5", true, 5},
-        {"-12", true, -12},
-        {"007", true, 7},
-        {"2147483647", true, INT32_MAX},
-        {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0}, // beyond Integer
-        {"-2147483649", false, 0},
-        {"99999999999999999999", false, 0},
-        {"", false, 0},
-        {"-", false, 0},
-        {"12.5", false, 0},
-        {"1e3", false, 0},
-        {"0x10", false, 0},
-        {"True", false, 0},
-        {"yes", false, 0},
-        {"5 5", false, 0},
-        {"５", false, 0}, // a full-width digit is not a digit here
+        {"0", true, 0}, {"42", true, 42}, {"+5", true, 5}, {"-12", true, -12}, {"007", true, 7},
+        {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0}, // beyond Integer
+        {"-2147483649", false, 0}, {"99999999999999999999", false, 0}, {"", false, 0}, {"-", false, 0},
+        {"12.5", false, 0}, {"1e3", false, 0}, {"0x10", false, 0}, {"True", false, 0}, {"yes", false, 0},
+        {"5 5", false, 0}, {"５", false, 0}, // a full-width digit is not a digit here
     };
     for (const Case& c : cases) {
         const TIniFile ini = Parse(QByteArray("[S]\nK=") + c.text + "\n");
@@ -128,11 +114,11 @@ TEST(IniFile, IntegersAndBooleans)
 TEST(IniFile, WritingKeepsEverythingElseInPlace)
 {
     TIniFile ini = Parse(kHandWritten);
-    ini.WriteInteger("FORM", "FormLeft", 120); // same value: the odd line stays as it is
-    ini.WriteString("form", "formtop", "9");   // first key rewritten, its spelling kept
+    ini.WriteInteger("FORM", "FormLeft", 120);     // same value: the odd line stays as it is
+    ini.WriteString("form", "formtop", "9");       // first key rewritten, its spelling kept
     ini.WriteString("FORM", "FormHeighth", "600"); // new key after the last key of FORM
     ini.WriteString("base", "path", "D:\\x");
-    ini.WriteBool("NEW", "Flag", true);      // new section at the end
+    ini.WriteBool("NEW", "Flag", true); // new section at the end
     ini.WriteBool("NEW", "Other", false);
     ini.WriteString("Раздел", "Ещё", "тест");
     const QByteArray expected =
@@ -171,8 +157,8 @@ TEST(IniFile, WritingKeepsEverythingElseInPlace)
 TEST(IniFile, WrittenValuesReadBackAsWritten)
 {
     TIniFile ini;
-    const QString values[] = {"", "plain", "C:\\Program Files\\a,b;c", "\"quoted\"", "a=b", "Штамп А3",
-                              "  padded  ", "two\r\nlines", "tab\tinside", "[not a section]", ";not a comment"};
+    const QString values[] = {"", "plain", "C:\\Program Files\\a,b;c", "\"quoted\"", "a=b", "Штамп А3", "  padded  ",
+        "two\r\nlines", "tab\tinside", "[not a section]", ";not a comment"};
     int i = 0;
     for (const QString& v : values)
         ini.WriteString("S", QStringLiteral("K%1").arg(i++), v);
@@ -211,8 +197,8 @@ TEST(IniFile, ReadsUtf8WithWindows1251FallbackPerLineAndEveryLineEnd)
     EXPECT_EQ(ini.ReadString("sheet", "other", ""), QStringLiteral("Схема №1"));
     EXPECT_EQ(ini.ReadString("SHEET", "Last", ""), "x");
     // Written back as UTF-8 with CR LF, without the byte order mark.
-    const QByteArray expected = "[SHEET]\r\nRamka=" + QStringLiteral("Штамп А3").toUtf8() + "\r\nOther=" +
-                                QStringLiteral("Схема №1").toUtf8() + "\r\nLast=x\r\n";
+    const QByteArray expected = "[SHEET]\r\nRamka=" + QStringLiteral("Штамп А3").toUtf8() +
+                                "\r\nOther=" + QStringLiteral("Схема №1").toUtf8() + "\r\nLast=x\r\n";
     EXPECT_EQ(ini.SaveToBytes(), expected);
 
     // Two byte order marks: a save (which writes none) must read back the same.
@@ -263,8 +249,8 @@ TEST(IniFile, OwnerOnlyFileIsNotReadableByOthers)
     ini.UpdateFile();
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Also when an older file was readable by everyone.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ReadOther);
+    QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     ini.UpdateFile();
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -277,8 +263,8 @@ TEST(IniFile, SavingKeepsAHardLinksOtherName)
     const QString path = dir.filePath("varnex.ini");
     const QString other = dir.filePath("copy.ini");
     WriteAll(path, "[S]\r\nK=old\r\n");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ReadOther);
+    QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     TIniFile ini(path);
     ini.SetOwnerOnly(true);

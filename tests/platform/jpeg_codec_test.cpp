@@ -49,8 +49,8 @@ TEST(JpegCodec, OurFilesDecodeAlikeInOursAndInQtAndCloseToTheOriginal)
 
 TEST(JpegCodec, FilesWrittenByQtDecodeAsQtDecodesThem)
 {
-    const QImage pictures[] = {SmoothImage(), FullColourImage(),
-                               SmoothImage(33, 17).convertToFormat(QImage::Format_Grayscale8)};
+    const QImage pictures[] = {
+        SmoothImage(), FullColourImage(), SmoothImage(33, 17).convertToFormat(QImage::Format_Grayscale8)};
     for (const QImage& picture : pictures) {
         const QByteArray file = QtWrite(picture);
         EXPECT_EQ(ImageDifference(DecodeJpeg(file), QtRead(file)), "") << "format " << picture.format();
@@ -122,10 +122,7 @@ TEST(JpegCodec, MorePixelsThanTheDataCanHoldAreRefused)
     }
 }
 
-TEST(JpegCodec, EmptyPictureIsNotWritten)
-{
-    EXPECT_THROW(EncodeJpeg(QImage()), EWriteError);
-}
+TEST(JpegCodec, EmptyPictureIsNotWritten) { EXPECT_THROW(EncodeJpeg(QImage()), EWriteError); }
 
 } // namespace
 

@@ -27,20 +27,34 @@ TEST(MemoryDataSetRandom, SequencesKeepCountPositionAndValues)
             const bool browsing = d.State() == dsBrowse;
             try {
                 switch (op) {
-                case 0: d.Insert(); d.Fields(0)->SetAsInteger(next++); break;
-                case 1: d.Append(); d.Fields(0)->SetAsInteger(next++); break;
+                case 0:
+                    d.Insert();
+                    d.Fields(0)->SetAsInteger(next++);
+                    break;
+                case 1:
+                    d.Append();
+                    d.Fields(0)->SetAsInteger(next++);
+                    break;
                 case 2: d.Delete(); break;
                 case 3: d.Cancel(); break;
                 case 4: d.Post(); break;
-                case 5: d.First(); d.Prior(); break;
-                case 6: d.Last(); d.Next(); break;
+                case 5:
+                    d.First();
+                    d.Prior();
+                    break;
+                case 6:
+                    d.Last();
+                    d.Next();
+                    break;
                 case 7: d.MoveBy(static_cast<int>(rng() % 7) - 3); break;
-                case 8: d.Edit(); d.Fields(1)->SetAsString("x'); DROP TABLE T; --"); break;
+                case 8:
+                    d.Edit();
+                    d.Fields(1)->SetAsString("x'); DROP TABLE T; --");
+                    break;
                 case 9: d.SetRecNo(static_cast<int>(rng() % 6)); break;
                 case 10: d.Refresh(); break;
                 }
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
             (void)browsing;
             if (d.State() == dsBrowse) {
                 ASSERT_GE(d.RecordCount(), 0) << seed;

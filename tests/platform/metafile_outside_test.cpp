@@ -109,7 +109,7 @@ QImage TheirPicture(const QByteArray& bytes, bool enhanced, int w, int h)
     }
     WriteFileBytes(svg, text.toUtf8());
     if (!RunTool("rsvg-convert", {"-w", QString::number(w), "-h", QString::number(h), "-b", "white", "-o", png, svg},
-                 error)) {
+            error)) {
         ADD_FAILURE() << error.toStdString();
         return QImage();
     }
@@ -175,9 +175,8 @@ TEST_P(MetafileOutsideReader, GivesTheSameShapesAsOurPlayer)
     EXPECT_LT(mismatch, 0.005) << converter.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, MetafileOutsideReader,
-                         ::testing::Values(Reader{"emf", true}, Reader{"wmf", false}),
-                         [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Readers, MetafileOutsideReader, ::testing::Values(Reader{"emf", true}, Reader{"wmf", false}),
+    [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -295,7 +294,7 @@ QImage Rasterised(const QString& svgText, int w, int h)
     WriteFileBytes(svg, svgText.toUtf8());
     QString error;
     if (!RunTool("rsvg-convert", {"-w", QString::number(w), "-h", QString::number(h), "-b", "white", "-o", png, svg},
-                 error)) {
+            error)) {
         ADD_FAILURE() << error.toStdString();
         return QImage();
     }
@@ -321,15 +320,15 @@ TEST(MetafileOutsidePens, OwnDashesDrawAsAnOutsideRasteriserDrawsThem)
         {87, Line16(20, 100, 220, 100)},
     });
     const QImage ours = Ours(emf);
-    const QImage theirs = Rasterised(
-        QString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
-                "<path d=\"M 20 40 H 220\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"10\" "
-                "stroke-linecap=\"butt\" stroke-dasharray=\"30 10 5 10\"/>"
-                "<path d=\"M 20 100 H 220\" fill=\"none\" stroke=\"#0000ff\" stroke-width=\"8\" "
-                "stroke-linecap=\"butt\" stroke-dasharray=\"24 8 6\"/></svg>")
-            .arg(W)
-            .arg(H),
-        W, H);
+    const QImage theirs =
+        Rasterised(QString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
+                           "<path d=\"M 20 40 H 220\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"10\" "
+                           "stroke-linecap=\"butt\" stroke-dasharray=\"30 10 5 10\"/>"
+                           "<path d=\"M 20 100 H 220\" fill=\"none\" stroke=\"#0000ff\" stroke-width=\"8\" "
+                           "stroke-linecap=\"butt\" stroke-dasharray=\"24 8 6\"/></svg>")
+                       .arg(W)
+                       .arg(H),
+            W, H);
     ASSERT_EQ(theirs.size(), QSize(W, H));
     ours.save(QDir::current().filePath("metafile_outside_dashes_ours.png"));
     theirs.save(QDir::current().filePath("metafile_outside_dashes_theirs.png"));
@@ -354,20 +353,24 @@ TEST(MetafileOutsidePens, WideOldStylePensKeepTheirCapsAndDashes)
     const std::pair<uint16_t, std::vector<uint32_t>> select1{0x012D, {1}}, delete1{0x01F0, {1}};
     const QByteArray wmf = WmfOf(
         {
-            {0x020B, {0, 0}},                                   // window origin
-            {0x020C, {uint32_t(H), uint32_t(W)}},               // window extent
-            {0x02FC, {0, white & 0xFFFF, white >> 16, 0}},      // a white brush in slot 0
+            {0x020B, {0, 0}},                              // window origin
+            {0x020C, {uint32_t(H), uint32_t(W)}},          // window extent
+            {0x02FC, {0, white & 0xFFFF, white >> 16, 0}}, // a white brush in slot 0
             {0x012D, {0}},
-            pen(5, 0, 0), select1,                              // no pen
-            {0x041B, {uint32_t(H), uint32_t(W), 0, 0}},         // the whole picture
+            pen(5, 0, 0),
+            select1,                                    // no pen
+            {0x041B, {uint32_t(H), uint32_t(W), 0, 0}}, // the whole picture
             delete1,
-            pen(PS_ENDCAP_FLAT, 12, red), select1,
+            pen(PS_ENDCAP_FLAT, 12, red),
+            select1,
             {0x0325, {2, 40, 40, 200, 40}},
             delete1,
-            pen(PS_ENDCAP_SQUARE, 12, blue), select1,
+            pen(PS_ENDCAP_SQUARE, 12, blue),
+            select1,
             {0x0325, {2, 40, 80, 200, 80}},
             delete1,
-            pen(1, 8, green), select1,                          // dashed
+            pen(1, 8, green),
+            select1, // dashed
             {0x0325, {2, 20, 130, 220, 130}},
             delete1,
         },

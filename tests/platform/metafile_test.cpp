@@ -323,10 +323,10 @@ QByteArray PlainWmf()
         b.append(char(uint8_t(h)));
         b.append(char(uint8_t(uint16_t(h) >> 8)));
     }
-    WmfRecord(b, 0x020B, {50, 100});        // SETWINDOWORG y, x
-    WmfRecord(b, 0x020C, {100, 200});       // SETWINDOWEXT y, x
-    WmfRecord(b, 0x02FC, {0, 0x00FF, 0, 0}); // CREATEBRUSHINDIRECT solid, 0x000000FF (red), hatch
-    WmfRecord(b, 0x012D, {0});              // SELECTOBJECT 0
+    WmfRecord(b, 0x020B, {50, 100});           // SETWINDOWORG y, x
+    WmfRecord(b, 0x020C, {100, 200});          // SETWINDOWEXT y, x
+    WmfRecord(b, 0x02FC, {0, 0x00FF, 0, 0});   // CREATEBRUSHINDIRECT solid, 0x000000FF (red), hatch
+    WmfRecord(b, 0x012D, {0});                 // SELECTOBJECT 0
     WmfRecord(b, 0x041B, {150, 301, 50, 200}); // RECTANGLE bottom, right, top, left
     WmfRecord(b, 0, {});
     return b;
@@ -471,11 +471,12 @@ TEST(Metafile, DamagedFilesRaiseReadErrors)
         {"EMF without its end record", emf.left(emf.size() - 20)},
         {"WMF cut in a record", wmf.left(wmf.size() - 20)},
         {"WMF without its end record", wmf.left(wmf.size() - 6)},
-        {"plain WMF without a window", [] {
-             QByteArray b = PlainWmf();
-             b.remove(18, 20); // the window origin and extent
-             return b;
-         }()},
+        {"plain WMF without a window",
+            [] {
+                QByteArray b = PlainWmf();
+                b.remove(18, 20); // the window origin and extent
+                return b;
+            }()},
     };
     auto patched = [&cases](const char* name, QByteArray b, auto patch) {
         patch(b);
@@ -560,8 +561,8 @@ TEST(Metafile, WindowOriginOfTheRecordingCanvasIsKept)
         picture.Record(60, 40, paint);
         picture.SetEnhanced(enhanced);
         EXPECT_EQ(Differences(direct, Played(picture.SaveToBytes(), 60, 40),
-                              enhanced ? "metafile_origin_emf" : "metafile_origin_wmf"),
-                  0)
+                      enhanced ? "metafile_origin_emf" : "metafile_origin_wmf"),
+            0)
             << (enhanced ? "EMF" : "WMF");
     }
 }
@@ -641,10 +642,7 @@ QByteArray TextRecord(const QByteArray& chars, int count)
     return b;
 }
 
-QImage PlayedSmall(const QByteArray& emf)
-{
-    return Played(emf, 40, 30);
-}
+QImage PlayedSmall(const QByteArray& emf) { return Played(emf, 40, 30); }
 
 } // namespace
 
@@ -660,7 +658,10 @@ TEST(Metafile, RecordsOfOtherWritersPlay)
     // Eight-bit text in the code page of the default character set draws as
     // the same text in UTF-16.
     const QByteArray wide = EmfWith({{84, TextRecord(QByteArray("\x16\x04\x41\x00", 4), 2)}});
-    const QByteArray narrow = EmfWith({{83, TextRecord(QByteArray("\xC6" "A", 2), 2)}});
+    const QByteArray narrow = EmfWith({{83, TextRecord(QByteArray("\xC6"
+                                                                  "A",
+                                                           2),
+                                                2)}});
     const QImage w = PlayedSmall(wide), n = PlayedSmall(narrow);
     EXPECT_EQ(Differences(w, n, "metafile_text_a"), 0);
     int dark = 0;
@@ -684,10 +685,9 @@ TEST(Metafile, RecordsOfOtherWritersPlay)
     // Values at the ends of the 32-bit range (found by the fuzzer: the brush
     // origin overflowed when the picture's offset was added).
     const QImage extremes = PlayedSmall(EmfWith({{13, Ints({INT32_MIN, INT32_MIN})},
-                                                 {81, Ints({0, 0, 0, 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX,
-                                                            80, 40, 120, 4, 0, 0xCC0020, 10, 10}) +
-                                                          Ints({40, 1, 1, (24 << 16) | 1, 0, 4, 0, 0, 0, 0, 0xFF})},
-                                                 {43, Ints({2, 2, 20, 20})}}));
+        {81, Ints({0, 0, 0, 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, 80, 40, 120, 4, 0, 0xCC0020, 10, 10}) +
+                 Ints({40, 1, 1, (24 << 16) | 1, 0, 4, 0, 0, 0, 0, 0xFF})},
+        {43, Ints({2, 2, 20, 20})}}));
     EXPECT_EQ(QColorToColor(extremes.pixelColor(2, 10)), clBlack) << "the rectangle after them";
 }
 
@@ -700,7 +700,8 @@ TEST(Metafile, OldStyleBitmapReachingFarOffThePictureKeepsItsVisiblePart)
     half.setPixel(0, 0, qRgba(255, 0, 0, 255));
     half.setPixel(0, 1, qRgba(255, 0, 0, 255));
     TMetafile picture;
-    picture.Record(40, 30, [&half](TCanvas& c) { c.AlphaBlend(Rect(0, 0, 40, 50000000), half, Rect(0, 0, 2, 2), 100); });
+    picture.Record(
+        40, 30, [&half](TCanvas& c) { c.AlphaBlend(Rect(0, 0, 40, 50000000), half, Rect(0, 0, 2, 2), 100); });
     const QImage played = Played(picture.WmfBytes(), 40, 30);
     EXPECT_EQ(QColorToColor(played.pixelColor(5, 5)), clRed);
     EXPECT_EQ(QColorToColor(played.pixelColor(30, 25)), clWhite);
@@ -717,9 +718,12 @@ TEST(Metafile, BitmapRecordsOfEveryPixelFormatPlay)
     const QList<QRgb> two = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
     const QList<QRgb> three = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 132, 0)}; // exact in 5-5-5
     const TCase cases[] = {
-        {"1 bit", {1, two, false, false}},          {"4 bits", {4, three, false, false}},
-        {"RLE4", {4, three, true, false}},          {"RLE8", {8, three, true, false}},
-        {"8 bits top-down", {8, three, false, true}}, {"16 bits", {16, {}, false, false}},
+        {"1 bit", {1, two, false, false}},
+        {"4 bits", {4, three, false, false}},
+        {"RLE4", {4, three, true, false}},
+        {"RLE8", {8, three, true, false}},
+        {"8 bits top-down", {8, three, false, true}},
+        {"16 bits", {16, {}, false, false}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -730,9 +734,9 @@ TEST(Metafile, BitmapRecordsOfEveryPixelFormatPlay)
                 image.setPixel(x, y, y == 4 && !twoColours ? three[2] : x < 3 + y % 2 ? two[0] : two[1]);
         const QByteArray dib = WritePackedDib(image, c.Options);
         const int32_t info = int32_t(ReadDibHeader(dib).InfoSize);
-        QByteArray record = Ints({0, 0, 0, 0, 2, 2, 0, 0, 8, 6, 80, info, 80 + info, int32_t(dib.size()) - info, 0,
-                                  0xCC0020, 16, 12}) +
-                            dib;
+        QByteArray record =
+            Ints({0, 0, 0, 0, 2, 2, 0, 0, 8, 6, 80, info, 80 + info, int32_t(dib.size()) - info, 0, 0xCC0020, 16, 12}) +
+            dib;
         while (record.size() % 4)
             record += '\0';
         const QImage played = PlayedSmall(EmfWith({{81, record}}));

@@ -76,7 +76,7 @@ inline std::string ImageDifference(const QImage& a, const QImage& b, int toleran
             if (alpha && qAlpha(p) == 0 && qAlpha(q) == 0)
                 continue;
             const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
             if (d > tolerance) {
                 char text[120];
                 std::snprintf(text, sizeof text, "pixel (%d, %d): %08x and %08x", x, y, p, q);

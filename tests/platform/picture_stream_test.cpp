@@ -135,12 +135,23 @@ TEST(PictureStreamImage, UnknownClassAndDamagedDataRaiseReadError)
                 << graphic->ClassName() << " cut at " << n;
     }
     // A size beyond the data is refused before anything is allocated for it.
-    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x07TBitmap\xFF\xFF\xFF\xFF" "BM", 14)), EReadError);
-    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x0ATJPEGImage\x10\x00\x00\x00" "0123456789ABCDEF", 31)),
-                 EReadError);
+    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x07TBitmap\xFF\xFF\xFF\xFF"
+                                                   "BM",
+                     14)),
+        EReadError);
+    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x0ATJPEGImage\x10\x00\x00\x00"
+                                                   "0123456789ABCDEF",
+                     31)),
+        EReadError);
     // Metafile data that is whole but no metafile; a size below its own four bytes.
-    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x09TMetafile\x08\x00\x00\x00" "abcd", 18)), EReadError);
-    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x09TMetafile\x02\x00\x00\x00" "abcd", 18)), EReadError);
+    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x09TMetafile\x08\x00\x00\x00"
+                                                   "abcd",
+                     18)),
+        EReadError);
+    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x09TMetafile\x02\x00\x00\x00"
+                                                   "abcd",
+                     18)),
+        EReadError);
 }
 
 // A class that joins later (as the metafile does): its stored name finds it
@@ -167,7 +178,7 @@ TEST(PictureStreamImage, ClassesRegisteredLaterReadByName)
     RegisterGraphicClass<TTestPicture>();
     EXPECT_TRUE(GraphicClassNames().contains(QStringLiteral("TTestPicture")));
     EXPECT_EQ(GraphicClassNames().mid(0, 4), QStringList({QStringLiteral("TBitmap"), QStringLiteral("TJPEGImage"),
-                                                          QStringLiteral("TIcon"), QStringLiteral("TMetafile")}));
+                                                 QStringLiteral("TIcon"), QStringLiteral("TMetafile")}));
     TTestPicture picture;
     picture.FValue = 0x01020304;
     const QByteArray image = GraphicStreamImage(picture);
@@ -200,7 +211,9 @@ TEST(PictureStreamImage, DataSizeThatCountsItself)
     TSizedPicture picture;
     picture.FBytes = "abc";
     const QByteArray image = GraphicStreamImage(picture);
-    EXPECT_EQ(image, QByteArray("\x0DTSizedPicture\x07\x00\x00\x00" "abc", 21));
+    EXPECT_EQ(image, QByteArray("\x0DTSizedPicture\x07\x00\x00\x00"
+                                "abc",
+                         21));
     const auto back = GraphicFromStreamImage(image + "more");
     ASSERT_TRUE(dynamic_cast<TSizedPicture*>(back.get()));
     EXPECT_EQ(static_cast<TSizedPicture&>(*back).FBytes, QByteArray("abc"));
@@ -208,7 +221,10 @@ TEST(PictureStreamImage, DataSizeThatCountsItself)
     EXPECT_EQ(GraphicStreamImage(TSizedPicture()), QByteArray("\x0DTSizedPicture\x04\x00\x00\x00", 18));
     EXPECT_TRUE(GraphicFromStreamImage(QByteArray("\x0DTSizedPicture\x04\x00\x00\x00", 18))->Empty());
     EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x0DTSizedPicture\x03\x00\x00\x00", 18)), EReadError);
-    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x0DTSizedPicture\x08\x00\x00\x00" "abc", 21)), EReadError);
+    EXPECT_THROW(GraphicFromStreamImage(QByteArray("\x0DTSizedPicture\x08\x00\x00\x00"
+                                                   "abc",
+                     21)),
+        EReadError);
 }
 
 } // namespace

@@ -112,7 +112,8 @@ TEST(FileWrite, ASaveOntoAnythingButARegularFileIsRefused)
     targets.push_back({"link to a pipe", link, QFile::link(fifo, link)});
     // A device node like /dev/full, made where nothing else uses it (needs root).
     const QString device = dir.filePath("full");
-    targets.push_back({"device", device, mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0});
+    targets.push_back(
+        {"device", device, mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0});
 
     TIniFile ini;
     ini.WriteString("S", "K", "v");

@@ -62,7 +62,7 @@ TEST(UserMessages, KnownTextsOfTheLowerLayersAreRussian)
         {"'garbage' is not a valid integer value", "«garbage» не является целым числом"},
         {"'x' is not a valid boolean value", "«x» не является логическим значением (Да или Нет)"},
         {"'0' is not a valid ID: an ID is a whole number from 1 to 2147483647",
-         "«0» не является номером объекта: нужно целое число от 1 до 2147483647"},
+            "«0» не является номером объекта: нужно целое число от 1 до 2147483647"},
         {"Property Left already exist", "Свойство Left уже есть"},
         {"Value must be between 0.00 and 10.00", "Значение должно быть от 0.00 до 10.00"},
         {"'%2 and %1' is not a valid integer value", "«%2 and %1» не является целым числом"},
@@ -71,7 +71,7 @@ TEST(UserMessages, KnownTextsOfTheLowerLayersAreRussian)
         {"Invalid JPEG data: Premature end of JPEG file", "Повреждён рисунок JPEG"},
         {"Size matrix - Матрица вырожденная", "Матрица вырожденная"},
         {"Can't create control on invisible or disabled layer",
-         "На скрытом или закрытом для правки слое нельзя создать объект"},
+            "На скрытом или закрытом для правки слое нельзя создать объект"},
         {"The database is not connected", "База данных не подключена"},
         {"Cannot commit: lock time-out on wait transaction", "База данных занята другой программой"},
         // The program's own Russian texts stay as they are.
@@ -91,9 +91,9 @@ TEST(UserMessages, KnownTextsOfTheLowerLayersAreRussian)
         QString Russian;
     } endings[] = {
         {"Не удалось записать файл \"/d/a.txt\": No space left on device",
-         "Не удалось записать файл \"/d/a.txt\": на диске нет места"},
+            "Не удалось записать файл \"/d/a.txt\": на диске нет места"},
         {"Основная надпись \"A4\" не загружена. Cannot open file \"/r/A4.fxl\". Permission denied",
-         "Основная надпись \"A4\" не загружена. Не удалось открыть файл «/r/A4.fxl»: нет доступа"},
+            "Основная надпись \"A4\" не загружена. Не удалось открыть файл «/r/A4.fxl»: нет доступа"},
         {"Не удалось записать файл \"/d/a.txt\": Frobnication failed", "Не удалось записать файл \"/d/a.txt\""},
     };
     for (const auto& c : endings) {
@@ -128,24 +128,25 @@ TEST(UserMessages, FileErrorsNameTheFileAndSayWhatIsWrong)
         QString Shown;
     } cases[] = {
         {"short file", damaged, TFileAction::Read, "Stream read error",
-         "Файл «" + damaged + "» повреждён: данные обрываются раньше времени"},
+            "Файл «" + damaged + "» повреждён: данные обрываются раньше времени"},
         {"bad content", damaged, TFileAction::Read, "Data format error",
-         "Файл «" + damaged + "» повреждён: неверный формат данных"},
-        {"unknown content error", damaged, TFileAction::Read, "Weird", "Файл «" + damaged + "» повреждён: неверный формат данных"},
+            "Файл «" + damaged + "» повреждён: неверный формат данных"},
+        {"unknown content error", damaged, TFileAction::Read, "Weird",
+            "Файл «" + damaged + "» повреждён: неверный формат данных"},
         {"missing file", missing, TFileAction::Read, missingOpen,
-         "Не удалось открыть файл «" + missing + "»: файл или папка не найдены"},
+            "Не удалось открыть файл «" + missing + "»: файл или папка не найдены"},
         {"missing folder", missing, TFileAction::Write, missingCreate,
-         "Не удалось создать файл «" + missing + "»: файл или папка не найдены"},
+            "Не удалось создать файл «" + missing + "»: файл или папка не найдены"},
         {"read-only file system", "/ro/a.vxm", TFileAction::Write,
-         "Cannot create file \"/ro/a.vxm.tmp\". Read-only file system",
-         "Не удалось создать файл «/ro/a.vxm»: только для чтения"},
+            "Cannot create file \"/ro/a.vxm.tmp\". Read-only file system",
+            "Не удалось создать файл «/ro/a.vxm»: только для чтения"},
         {"disk full", "/d/a.vxm", TFileAction::Write, "Cannot write file \"/d/a.vxm\". No space left on device",
-         "Не удалось записать файл «/d/a.vxm»: на диске нет места"},
+            "Не удалось записать файл «/d/a.vxm»: на диске нет места"},
         {"short write", "/d/a.vxm", TFileAction::Write, "Stream write error",
-         "Не удалось записать файл «/d/a.vxm»: данные записаны не полностью"},
+            "Не удалось записать файл «/d/a.vxm»: данные записаны не полностью"},
         // A Russian message of the program's own that names the file stays.
         {"own message", "/d/a.ini", TFileAction::Write, "Не удалось записать файл \"/d/a.ini\"",
-         "Не удалось записать файл \"/d/a.ini\""},
+            "Не удалось записать файл \"/d/a.ini\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -170,8 +171,7 @@ TEST(UserMessages, WriteRefusedInALockedFolderSaysReadOnly)
     const TUserMessage m = FileErrorMessage(target, TFileAction::Write, EWriteError(raised));
     EXPECT_TRUE(m.Text.startsWith("Не удалось ")) << m.Text.toStdString();
     EXPECT_TRUE(m.Text.contains("«" + target + "»")) << m.Text.toStdString();
-    EXPECT_TRUE(m.Text.contains("только для чтения") || m.Text.contains("нет прав на запись"))
-        << m.Text.toStdString();
+    EXPECT_TRUE(m.Text.contains("только для чтения") || m.Text.contains("нет прав на запись")) << m.Text.toStdString();
     EXPECT_TRUE(LatinWords(m.Text).isEmpty()) << m.Text.toStdString();
     // A raised text that is already the user's message needs no details.
     EXPECT_TRUE(m.Details.isEmpty() || m.Details == raised) << m.Details.toStdString();
@@ -187,7 +187,7 @@ TEST(UserMessages, ValueErrorsNameTheValueAndTheProperty)
         {"'abc' is not a valid floating point value", QString(), "Значение «abc» свойства «Длина» не является числом"},
         {"'1.5' is not a valid integer value", QString(), "Значение «1.5» свойства «Длина» не является целым числом"},
         {"'0' is not a valid ID: an ID is a whole number from 1 to 9", QString(),
-         "Значение «0» свойства «Длина» не является номером объекта: нужно целое число от 1 до 9"},
+            "Значение «0» свойства «Длина» не является номером объекта: нужно целое число от 1 до 9"},
         // The value the user typed, when the error quotes a converted form of it.
         {"'12a' is not a valid floating point value", "12 a", "Значение «12 a» свойства «Длина» не является числом"},
         {"Значение вне диапазона", "5", "Значение «5» свойства «Длина» недопустимо: значение вне диапазона"},
@@ -208,40 +208,41 @@ TEST(UserMessages, DatabaseErrorsSayInPlainWordsWhatHappened)
         QString Shown;
     } cases[] = {
         {"in use", "lock time-out on wait transaction\nobject /opt/varnex/base/ELEMENTS.FDB is in use",
-         "занята другой программой"},
+            "занята другой программой"},
         {"held by another engine",
-         "I/O error during \"lock\" operation for file \"/opt/varnex/base/ELEMENTS.FDB\"\nDatabase already opened "
-         "with engine instance, incompatible with current",
-         "занята другой программой"},
+            "I/O error during \"lock\" operation for file \"/opt/varnex/base/ELEMENTS.FDB\"\nDatabase already opened "
+            "with engine instance, incompatible with current",
+            "занята другой программой"},
         {"missing",
-         "I/O error during \"open\" operation for file \"/opt/varnex/base/ELEMENTS.FDB\"\nError while trying to "
-         "open file\nNo such file or directory",
-         "не найдена"},
+            "I/O error during \"open\" operation for file \"/opt/varnex/base/ELEMENTS.FDB\"\nError while trying to "
+            "open file\nNo such file or directory",
+            "не найдена"},
         {"not a database", "file /opt/varnex/base/ELEMENTS.FDB is not a valid database",
-         "повреждена или не является базой данных"},
+            "повреждена или не является базой данных"},
         {"no access",
-         "I/O error during \"open\" operation for file \"x\"\nError while trying to open file\nPermission denied",
-         "недоступна: нет доступа к файлу базы данных"},
+            "I/O error during \"open\" operation for file \"x\"\nError while trying to open file\nPermission denied",
+            "недоступна: нет доступа к файлу базы данных"},
         {"server", "Unable to complete network request to host \"db\".\nFailed to establish a connection.",
-         "недоступна: сервер базы данных не отвечает"},
+            "недоступна: сервер базы данных не отвечает"},
         {"password",
-         "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
-         "не подключена: неверное имя пользователя или пароль"},
+            "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
+            "не подключена: неверное имя пользователя или пароль"},
         {"anything else", "arithmetic exception, numeric overflow, or string truncation", "ответила ошибкой"},
         {"text too long",
-         "arithmetic exception, numeric overflow, or string truncation\nstring right truncation\nexpected length 100, "
-         "actual 300",
-         "отказала: текст длиннее 100 знаков"},
+            "arithmetic exception, numeric overflow, or string truncation\nstring right truncation\nexpected length "
+            "100, "
+            "actual 300",
+            "отказала: текст длиннее 100 знаков"},
         {"duplicate in a unique index",
-         "attempt to store duplicate value (visible to active transactions) in unique index \"TEST_CABLE_TYPE\"\n"
-         "Problematic key value is (\"TYPE1\" = 'x')",
-         "отказала: такая запись уже есть (ограничение «TEST_CABLE_TYPE»)"},
+            "attempt to store duplicate value (visible to active transactions) in unique index \"TEST_CABLE_TYPE\"\n"
+            "Problematic key value is (\"TYPE1\" = 'x')",
+            "отказала: такая запись уже есть (ограничение «TEST_CABLE_TYPE»)"},
         {"key", "violation of PRIMARY or UNIQUE KEY constraint \"PK_CABLE\" on table \"TBLCABLE\"",
-         "отказала: такая запись уже есть (ограничение «PK_CABLE»)"},
+            "отказала: такая запись уже есть (ограничение «PK_CABLE»)"},
         {"reference", "violation of FOREIGN KEY constraint \"FK_X\" on table \"TBLCABLE\"",
-         "отказала: запись связана с другими данными (ограничение «FK_X»)"},
+            "отказала: запись связана с другими данными (ограничение «FK_X»)"},
         {"check", "Operation violates CHECK constraint CHK_L on view or table TBLCABLE",
-         "отказала: значение не прошло проверку (ограничение «CHK_L»)"},
+            "отказала: значение не прошло проверку (ограничение «CHK_L»)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -298,6 +299,6 @@ TEST(UserFeedback, EnterAnswersWithTheDefaultButton)
         });
         press.start();
         EXPECT_EQ(TUserFeedback::AskYesNo(QStringLiteral("Сохранить поверх исходного файла?"), QString(), yesByDefault),
-                  yesByDefault);
+            yesByDefault);
     }
 }

@@ -20,9 +20,8 @@ private:
 
 void RegisterProbeClasses()
 {
-    ClassRegistry()
-        .Register<TUnreferencedProbe>()
-        .SetFactory<TProbeBase, int>([](int answer) { return std::make_unique<TUnreferencedProbe>(answer); });
+    ClassRegistry().Register<TUnreferencedProbe>().SetFactory<TProbeBase, int>(
+        [](int answer) { return std::make_unique<TUnreferencedProbe>(answer); });
 }
 
 } // namespace varnex::test

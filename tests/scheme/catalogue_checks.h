@@ -29,20 +29,18 @@ inline const QHash<QString, QStringList>& TableClasses()
         {"TBLTRANSFORMATOR", {"Передвижная подстанция", "Трансформатор"}},
         {"TBLTRANS_2", {"Трансформатор с расщепленной обмоткой"}},
         {"TBLCOMMUTATOR",
-         {"Распределительное устройство", "Авт. фидерн. выключатель", "Пускатель ручной", "Магнитный пускатель"}},
+            {"Распределительное устройство", "Авт. фидерн. выключатель", "Пускатель ручной", "Магнитный пускатель"}},
         {"TBLTRANSCOM", {"Аппарат пусковой"}},
         {"TBLINVERTOR", {"Част. преобразователь"}},
         {"TBLCable", {"Кабель"}},
-        {"tblDest",
-         {"Лебедка", "Скребковая лебедка", "Кабельная лебедка", "Конвейер", "Самоходный вагон", "Вентилятор",
-          "Бункер-перегружатель", "Электросверло", "Буровая машина", "Насос", "Светильник", "Линия освещения",
-          "Сирена", "Нагребная машина", "Эл.приемник", "Участок"}},
+        {"tblDest", {"Лебедка", "Скребковая лебедка", "Кабельная лебедка", "Конвейер", "Самоходный вагон", "Вентилятор",
+                        "Бункер-перегружатель", "Электросверло", "Буровая машина", "Насос", "Светильник",
+                        "Линия освещения", "Сирена", "Нагребная машина", "Эл.приемник", "Участок"}},
         {"TBLMOTOR", {"Двигатель"}},
         {"TBLCONDENSATOR", {"Батарея статических конденсаторов"}},
         {"tblDestTwo", {"Комбайн"}},
-        {"tblNode",
-         {"Кабельная муфта", "Тройниковая муфта", "Муфта", "Кабельный ящик", "Кабельная коробка", "Выкатная ячейка",
-          "Шина"}},
+        {"tblNode", {"Кабельная муфта", "Тройниковая муфта", "Муфта", "Кабельный ящик", "Кабельная коробка",
+                        "Выкатная ячейка", "Шина"}},
     };
     return classes;
 }
@@ -82,7 +80,8 @@ inline void ConsumerCurrents(const TRow& row, const QString& n, QStringList& fau
 }
 
 // Rated currents of a transformer winding follow from its power: S / (√3 U).
-inline void WindingCurrent(const TRow& row, const char* s, const char* u, const char* i, double share, QStringList& faults)
+inline void WindingCurrent(
+    const TRow& row, const char* s, const char* u, const char* i, double share, QStringList& faults)
 {
     const double expected = row[s] * 1000 * share / (std::sqrt(3.0) * row[u]);
     if (std::fabs(row[i] - expected) > 0.02 * expected)
@@ -128,8 +127,8 @@ inline QStringList CheckRow(const QString& table, const TRow& row)
         Required(row, {"QNOM", "UNOM"}, faults);
     } else if (table == "tblDestTwo") {
         Required(row, {"PNOM1", "UNOM1", "COSF1", "KPD1", "KSPR1"}, faults);
-        const bool second = row["PNOM2"] != 0 || row["UNOM2"] != 0 || row["COSF2"] != 0 || row["KPD2"] != 0 ||
-                            row["KSPR2"] != 0;
+        const bool second =
+            row["PNOM2"] != 0 || row["UNOM2"] != 0 || row["COSF2"] != 0 || row["KPD2"] != 0 || row["KSPR2"] != 0;
         if (second)
             Required(row, {"PNOM2", "UNOM2", "COSF2", "KPD2", "KSPR2"}, faults);
         if (faults.isEmpty())
@@ -166,8 +165,8 @@ inline void CheckCatalogueRows(TFbDatabase& db)
             EXPECT_EQ(type, type.trimmed());
             classesSeen.insert(cls);
             const QStringList faults = CheckRow(table, TRow(query));
-            EXPECT_TRUE(faults.isEmpty()) << table.toStdString() << " \"" << type.toStdString()
-                                          << "\": " << faults.join("; ").toStdString();
+            EXPECT_TRUE(faults.isEmpty())
+                << table.toStdString() << " \"" << type.toStdString() << "\": " << faults.join("; ").toStdString();
         }
         // The generator gives keys after the catalogue's own.
         QSqlQuery q(db.Connection());

@@ -46,8 +46,8 @@ inline QByteArray WithoutSizes(const QByteArray& text)
 
 } // namespace varnex::test
 
-#define EXPECT_SAME_TEXT(a, b, trail)                                                                              \
-    do {                                                                                                           \
-        const QByteArray x_ = (a), y_ = (b);                                                                       \
-        EXPECT_TRUE(x_ == y_) << trail << "\n" << ::varnex::test::FirstDifference(x_, y_);                          \
+#define EXPECT_SAME_TEXT(a, b, trail)                                                                                  \
+    do {                                                                                                               \
+        const QByteArray x_ = (a), y_ = (b);                                                                           \
+        EXPECT_TRUE(x_ == y_) << trail << "\n" << ::varnex::test::FirstDifference(x_, y_);                             \
     } while (0)

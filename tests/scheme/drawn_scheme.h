@@ -114,7 +114,7 @@ public:
         return g;
     }
     TVxCable* Cable(const QString& name, TFlexControl* a, int pa, TFlexControl* b, int pb, const QString& l,
-                    const QString& ro, const QString& xo, const QString& n = QStringLiteral("1"))
+        const QString& ro, const QString& xo, const QString& n = QStringLiteral("1"))
     {
         auto* w = Link(name, a, pa, b, pb);
         Set(w, "L", l);
@@ -213,20 +213,20 @@ inline int InkIn(const QImage& image, const QRect& r)
 // name, by which a loaded document finds it once registered.
 inline constexpr int32_t TestBoxMm = 4000;
 
-#define VARNEX_TEST_BOX(Name, Family, Caption, WidthMm, HeightMm)                                              \
-    class Name : public Family {                                                                               \
-        VARNEX_VX_ELEMENT(Name, Family)                                                                        \
-    public:                                                                                                    \
-        static QString ClassCaption() { return QStringLiteral(Caption); }                                     \
-                                                                                                               \
-    protected:                                                                                                 \
-        using Family::Family;                                                                                  \
-        void InitControl() override                                                                            \
-        {                                                                                                      \
-            WidthProp->SetValue((WidthMm) * ::varnex::test::TestBoxMm);                                        \
-            HeightProp->SetValue((HeightMm) * ::varnex::test::TestBoxMm);                                      \
-            Family::InitControl();                                                                             \
-        }                                                                                                      \
+#define VARNEX_TEST_BOX(Name, Family, Caption, WidthMm, HeightMm)                                                      \
+    class Name : public Family {                                                                                       \
+        VARNEX_VX_ELEMENT(Name, Family)                                                                                \
+    public:                                                                                                            \
+        static QString ClassCaption() { return QStringLiteral(Caption); }                                              \
+                                                                                                                       \
+    protected:                                                                                                         \
+        using Family::Family;                                                                                          \
+        void InitControl() override                                                                                    \
+        {                                                                                                              \
+            WidthProp->SetValue((WidthMm) * ::varnex::test::TestBoxMm);                                                \
+            HeightProp->SetValue((HeightMm) * ::varnex::test::TestBoxMm);                                              \
+            Family::InitControl();                                                                                     \
+        }                                                                                                              \
     }
 
 inline bool NearRel(double a, double b, double tol)

@@ -46,11 +46,10 @@ TEST(PropDictionary, TableIsTheCopiedOne)
     // edited text changes it.
     QByteArray all;
     for (const TPropDictionaryRow& row : PropDictionaryRows)
-        all += (Text(row.Caption) + QChar(0x1F) + Text(row.Description) + QChar(0x1F) + Text(row.Field) +
-                QChar(0x1E))
+        all += (Text(row.Caption) + QChar(0x1F) + Text(row.Description) + QChar(0x1F) + Text(row.Field) + QChar(0x1E))
                    .toUtf8();
     EXPECT_EQ(QCryptographicHash::hash(all, QCryptographicHash::Sha1).toHex(),
-              QByteArray("5082f67d26965be2f82bffed0b0b26052d02bdb8"));
+        QByteArray("5082f67d26965be2f82bffed0b0b26052d02bdb8"));
 
     // The dictionary starts with the table, in its order.
     ASSERT_GE(PropDictionaryCount(), PropDictionaryRowCount);
@@ -69,12 +68,30 @@ TEST(PropDictionary, LatinAndCyrillicLettersByCodePoint)
         int order;
         const char* caption;
     } cases[] = {
-        {0, "CCC"},           {1, "LLLL"},           {8, "L.CCC"},           {10, "L.CC"},
-        {15, "LL"},           {16, "LL"},            {17, "L.C"},            {25, "LLL.C"},
-        {32, "LLL.C...."},    {42, "L.CCC..CC."},    {49, "L.CCC..CC.."},    {50, "L..CCC"},
-        {53, "LCC."},         {58, "L."},            {60, "LCC"},            {63, "L.CCC.LLL"},
-        {64, "L.CCC.LLL"},    {75, "LC"},            {77, "LCC"},            {86, "LL"},
-        {88, "L.CC..C"},      {101, "L.CC..C..CC.."}, {104, "L.C"},          {108, "LL"},
+        {0, "CCC"},
+        {1, "LLLL"},
+        {8, "L.CCC"},
+        {10, "L.CC"},
+        {15, "LL"},
+        {16, "LL"},
+        {17, "L.C"},
+        {25, "LLL.C"},
+        {32, "LLL.C...."},
+        {42, "L.CCC..CC."},
+        {49, "L.CCC..CC.."},
+        {50, "L..CCC"},
+        {53, "LCC."},
+        {58, "L."},
+        {60, "LCC"},
+        {63, "L.CCC.LLL"},
+        {64, "L.CCC.LLL"},
+        {75, "LC"},
+        {77, "LCC"},
+        {86, "LL"},
+        {88, "L.CC..C"},
+        {101, "L.CC..C..CC.."},
+        {104, "L.C"},
+        {108, "LL"},
         {109, "CCCCC"},
     };
     for (const Case& c : cases)
@@ -83,8 +100,8 @@ TEST(PropDictionary, LatinAndCyrillicLettersByCodePoint)
     // Every caption: Latin letters only in the leading symbol of its first word
     // ("I", "U", "cos", "Kсв" ...) and in the words "min" and "max"; every other
     // letter Cyrillic.
-    const QSet<QString> symbols = {"Name", "U", "S", "I", "L", "F", "N", "Ro", "Xo", "P",
-                                   "Q", "cos", "K", "X", "C", "dU", "ID"};
+    const QSet<QString> symbols = {
+        "Name", "U", "S", "I", "L", "F", "N", "Ro", "Xo", "P", "Q", "cos", "K", "X", "C", "dU", "ID"};
     int latin = 0;
     for (int i = 0; i < PropDictionaryRowCount; ++i) {
         const QString caption = Text(PropDictionaryRows[i].Caption);
@@ -125,14 +142,53 @@ TEST(PropDictionary, FieldsAndTheirCaptions)
         const char* field;
         int order;
     } cases[] = {
-        {"UIST", 8},     {"SIST", 9},     {"IKZ", 10},     {"MATERIAL", 11}, {"F", 13},       {"R0", 15},
-        {"X0", 16},      {"ID", 17},      {"CONNMOT", 18}, {"SNOM", 19},     {"PNOM", 20},    {"QNOM", 21},
-        {"UNOM", 22},    {"INOM", 23},    {"IPUSK", 24},   {"COSF", 25},     {"KPD", 26},     {"KSPR", 27},
-        {"PNOM1", 28},   {"UNOM1", 29},   {"INOM1", 30},   {"IPUSK1", 31},   {"COSF1", 32},   {"KPD1", 33},
-        {"KSPR1", 34},   {"PNOM2", 35},   {"UNOM2", 36},   {"INOM2", 37},    {"IPUSK2", 38},  {"COSF2", 39},
-        {"KPD2", 40},    {"KSPR2", 41},   {"UNOMVN", 42},  {"INOMVN", 43},   {"UNOMNN", 44},  {"INOMNN", 45},
-        {"UNOMNN1", 46}, {"INOMNN1", 47}, {"UNOMNN2", 48}, {"INOMNN2", 49},  {"PKZ", 52},     {"UKZ", 53},
-        {"UNN", 54},     {"IUST", 55},    {"IPRED", 57},   {"X", 59},        {"KSV", 60},
+        {"UIST", 8},
+        {"SIST", 9},
+        {"IKZ", 10},
+        {"MATERIAL", 11},
+        {"F", 13},
+        {"R0", 15},
+        {"X0", 16},
+        {"ID", 17},
+        {"CONNMOT", 18},
+        {"SNOM", 19},
+        {"PNOM", 20},
+        {"QNOM", 21},
+        {"UNOM", 22},
+        {"INOM", 23},
+        {"IPUSK", 24},
+        {"COSF", 25},
+        {"KPD", 26},
+        {"KSPR", 27},
+        {"PNOM1", 28},
+        {"UNOM1", 29},
+        {"INOM1", 30},
+        {"IPUSK1", 31},
+        {"COSF1", 32},
+        {"KPD1", 33},
+        {"KSPR1", 34},
+        {"PNOM2", 35},
+        {"UNOM2", 36},
+        {"INOM2", 37},
+        {"IPUSK2", 38},
+        {"COSF2", 39},
+        {"KPD2", 40},
+        {"KSPR2", 41},
+        {"UNOMVN", 42},
+        {"INOMVN", 43},
+        {"UNOMNN", 44},
+        {"INOMNN", 45},
+        {"UNOMNN1", 46},
+        {"INOMNN1", 47},
+        {"UNOMNN2", 48},
+        {"INOMNN2", 49},
+        {"PKZ", 52},
+        {"UKZ", 53},
+        {"UNN", 54},
+        {"IUST", 55},
+        {"IPRED", 57},
+        {"X", 59},
+        {"KSV", 60},
     };
     int withField = 0;
     for (const TPropDictionaryRow& row : PropDictionaryRows)
@@ -167,8 +223,16 @@ TEST(PropDictionary, LookupsByCaption)
         const char* caption;
         const char* unit;
     } cases[] = {
-        {"U ист", "кВ "},  {"S ист", "МВА "},  {"Ro", "Ом / км "}, {"F", "мм2 "},   {"I кз 3ф", "А "},
-        {"C", "мкФ "},     {"Материал", ""},   {"cos ф", ""},      {"Uкз%", ""},    {"K ч", ""},
+        {"U ист", "кВ "},
+        {"S ист", "МВА "},
+        {"Ro", "Ом / км "},
+        {"F", "мм2 "},
+        {"I кз 3ф", "А "},
+        {"C", "мкФ "},
+        {"Материал", ""},
+        {"cos ф", ""},
+        {"Uкз%", ""},
+        {"K ч", ""},
         {"нет такого", ""},
     };
     for (const Case& c : cases)
@@ -210,9 +274,9 @@ TEST(PropDictionary, SortCaptionsIsStableAndMovesObjects)
     list.AddObject(QString::fromUtf8("Имя"), &e);
     list.AddObject(QString::fromUtf8("i кз 2ф"), &f); // the same place as "I кз 2ф"
     SortCaptionsByOrder(list);
-    EXPECT_EQ(Strings(list), QStringList({QString::fromUtf8("Имя"), QString::fromUtf8("U ном"),
-                                          QString::fromUtf8("I кз 2ф"), QString::fromUtf8("i кз 2ф"), "unknown 1",
-                                          "unknown 2"}));
+    EXPECT_EQ(
+        Strings(list), QStringList({QString::fromUtf8("Имя"), QString::fromUtf8("U ном"), QString::fromUtf8("I кз 2ф"),
+                           QString::fromUtf8("i кз 2ф"), "unknown 1", "unknown 2"}));
     const TObject* objects[] = {&e, &c, &b, &f, &a, &d};
     for (int i = 0; i < list.Count(); ++i)
         EXPECT_EQ(list.Objects(i), objects[i]) << i;

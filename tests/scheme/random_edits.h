@@ -106,7 +106,7 @@ public:
     // without sizes). check runs after the step, the undo and the redo, told
     // "", "undone" and "redone".
     void StepUndoneAndRedone(const std::function<void()>& step, const std::function<void(const char* where)>& check,
-                             QByteArray (*compared)(const QByteArray&) = nullptr)
+        QByteArray (*compared)(const QByteArray&) = nullptr)
     {
         TFlexPanel& p = S.Panel;
         const auto text = [&] {

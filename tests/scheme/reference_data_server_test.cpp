@@ -77,11 +77,12 @@ public:
         const QString security = Dir.filePath("data/security3.fdb");
         QFile conf(root + "/firebird.conf");
         conf.open(QIODevice::WriteOnly);
-        conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n"
-                                  "AuthServer = Srp\nUserManager = Srp\nServerMode = Super\n")
-                       .arg(Port)
-                       .arg(security)
-                       .toUtf8());
+        conf.write(
+            QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n"
+                           "AuthServer = Srp\nUserManager = Srp\nServerMode = Super\n")
+                .arg(Port)
+                .arg(security)
+                .toUtf8());
         conf.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("FIREBIRD", root);
@@ -93,10 +94,11 @@ public:
         setup.setProcessEnvironment(env);
         setup.setProcessChannelMode(QProcess::MergedChannels);
         setup.start(isql, {"-q", "-b"});
-        setup.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n"
-                                   "CREATE USER SYSDBA PASSWORD '%2' USING PLUGIN Srp;\nCOMMIT;\n")
-                        .arg(security, Password)
-                        .toUtf8());
+        setup.write(
+            QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n"
+                           "CREATE USER SYSDBA PASSWORD '%2' USING PLUGIN Srp;\nCOMMIT;\n")
+                .arg(security, Password)
+                .toUtf8());
         setup.closeWriteChannel();
         if (!setup.waitForFinished(60000) || setup.exitCode() != 0)
             return "creating the user database failed: " + QString::fromUtf8(setup.readAll());
@@ -201,8 +203,9 @@ TEST_F(ReferenceDataServerTest, CatalogueChecksThroughTheServer)
     db.SetPassword(Server->Password);
     db.Open();
     QSqlQuery q(db.Connection());
-    ASSERT_TRUE(q.exec("SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION") &&
-                q.next());
+    ASSERT_TRUE(
+        q.exec("SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION") &&
+        q.next());
     EXPECT_EQ(q.value(0).toString().trimmed(), "TCPv4");
     q = QSqlQuery();
     CheckCatalogueRows(db);
@@ -220,7 +223,7 @@ TEST_F(ReferenceDataServerTest, ModuleLoadsRowsAndTextsUnchanged)
         db.Open();
         db.ExecWrite("DELETE FROM TBLMOTOR WHERE KEY1 = 60", {});
         db.ExecWrite("INSERT INTO TBLMOTOR (KEY1, CLASS1, TYPE1, PNOM, UNOM, CONNMOT) VALUES (60, ?, ?, 37, NULL, ?)",
-                     {caption, "  " + type + "  ", QStringLiteral("Латунь")});
+            {caption, "  " + type + "  ", QStringLiteral("Латунь")});
     }
     TfmDB module;
     ASSERT_TRUE(module.Connect()) << module.ConnectError().toStdString();

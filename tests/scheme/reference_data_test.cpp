@@ -104,16 +104,16 @@ protected:
 TEST_F(ReferenceDataTest, DefaultIniLinesKeptAndDropped)
 {
     WriteFile(ExeDir + "Default.ini",
-              "=5\r\nA=0\r\nB=\r\nC= 7 \r\nD=x\r\n\r\nE=-3\r\nКабель=3\r\nF=2.5\r\n  =4\r\n Ящик ЯК =8\r\n");
+        "=5\r\nA=0\r\nB=\r\nC= 7 \r\nD=x\r\n\r\nE=-3\r\nКабель=3\r\nF=2.5\r\n  =4\r\n Ящик ЯК =8\r\n");
     TfmDB db;
     EXPECT_EQ(db.Defaults().ToStringList(), (QStringList{"C=7", "Кабель=3", "Ящик ЯК=8"}));
     EXPECT_EQ(db.DefaultKey("c"), 7);
     EXPECT_EQ(db.DefaultKey("Ящик ЯК"), 8); // spaces around a hand-edited caption
     EXPECT_EQ(db.DefaultKey("D"), 0);
 
-    db.SetDefaultKey("Кабель", 4); // replaces
+    db.SetDefaultKey("Кабель", 4);          // replaces
     db.SetDefaultKey("Ящик 'Я'; \"я\"", 9); // appends
-    db.SetDefaultKey("C", 0);      // dropped when saved
+    db.SetDefaultKey("C", 0);               // dropped when saved
     db.SaveDefaults();
     EXPECT_EQ(ReadFile(ExeDir + "Default.ini"), "Кабель=4\r\nЯщик 'Я'; \"я\"=9\r\nЯщик ЯК=8\r\n");
     TfmDB again;
@@ -231,8 +231,7 @@ TEST_F(ReferenceDataTest, ACatalogueAnotherProgramHoldsIsRefusedWithTheReason)
 
     TfmDB db;
     EXPECT_FALSE(db.Connect());
-    EXPECT_TRUE(db.ConnectError().contains("занята другой программой"))
-        << db.ConnectError().toStdString();
+    EXPECT_TRUE(db.ConnectError().contains("занята другой программой")) << db.ConnectError().toStdString();
     EXPECT_TRUE(db.ConnectError().contains(Copy.Path)) << db.ConnectError().toStdString();
 
     other.write("QUIT;\n");
@@ -243,9 +242,10 @@ TEST_F(ReferenceDataTest, ACatalogueAnotherProgramHoldsIsRefusedWithTheReason)
 
 TEST_F(ReferenceDataTest, RowIsCopiedIntoTheProperties)
 {
-    Exec("INSERT INTO TBLMOTOR (KEY1, CLASS1, TYPE1, PNOM, UNOM, INOM, IPUSK, COSF, KPD, CONNMOT) "
-         "VALUES (50, ?, ?, 55, 660, 61.5, 399.6, NULL, 92, ?)",
-         {QStringLiteral("Двигатель"), QStringLiteral("  ЭДКОФ-тест  "), QStringLiteral("Треугольник")});
+    Exec(
+        "INSERT INTO TBLMOTOR (KEY1, CLASS1, TYPE1, PNOM, UNOM, INOM, IPUSK, COSF, KPD, CONNMOT) "
+        "VALUES (50, ?, ?, 55, 660, 61.5, 399.6, NULL, 92, ?)",
+        {QStringLiteral("Двигатель"), QStringLiteral("  ЭДКОФ-тест  "), QStringLiteral("Треугольник")});
     Exec("ALTER TABLE TBLMOTOR ADD EXTRA1 DOUBLE PRECISION", {});
     TfmDB db;
     ASSERT_TRUE(db.Connect()) << db.ConnectError().toStdString();

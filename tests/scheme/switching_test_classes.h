@@ -40,8 +40,8 @@ inline bool RegisterSwitchingTestClasses()
 inline const bool SwitchingTestClassesRegistered = RegisterSwitchingTestClasses();
 
 // Typed parameters of the test elements (texts as the inspector takes them).
-inline void SetTransformer(TFlexControl* t, const QString& s, const QString& u1, const QString& u2, const QString& pk,
-                           const QString& uk)
+inline void SetTransformer(
+    TFlexControl* t, const QString& s, const QString& u1, const QString& u2, const QString& pk, const QString& uk)
 {
     TDrawnScheme::Set(t, "S ном", s);
     TDrawnScheme::Set(t, "U ном (ВН)", u1);
@@ -51,7 +51,7 @@ inline void SetTransformer(TFlexControl* t, const QString& s, const QString& u1,
 }
 
 inline void SetMotor(TFlexControl* m, const QString& p, const QString& u, const QString& cos, const QString& eta,
-                     const QString& inom, const QString& ipusk)
+    const QString& inom, const QString& ipusk)
 {
     TDrawnScheme::Set(m, "P ном", p);
     TDrawnScheme::Set(m, "U ном", u);

@@ -80,8 +80,8 @@ TEST_F(BusBar, LengthAndLinkPointsFollowTheCountAndTheWidthIsNotStored)
     EXPECT_EQ(bar->GetWidth(), 44 * Mm);
     EXPECT_EQ(bar->GetWidth(), 176000);
     ASSERT_EQ(bar->GetLinkPointCount(), 8);
-    const TPoint expected[] = {{22000, 0},    {66000, 0},    {110000, 0},    {154000, 0},
-                               {22000, 8000}, {66000, 8000}, {110000, 8000}, {154000, 8000}};
+    const TPoint expected[] = {
+        {22000, 0}, {66000, 0}, {110000, 0}, {154000, 0}, {22000, 8000}, {66000, 8000}, {110000, 8000}, {154000, 8000}};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(bar->GetLinkPoint(i), expected[i]) << i;
     EXPECT_TRUE(bar->WidthProp->HasStyle(psReadOnly));
@@ -313,7 +313,7 @@ TEST_F(BusBar, ASourceFeedingThreeMotorsThroughOneBarCalculatesAsTheRecords)
     const double lengths[] = {120, 300, 80};
     for (int i = 0; i < 3; ++i)
         S.Cable(QStringLiteral("W%1").arg(i + 1), bar, 3 + i, motors[i], 0, QString::number(lengths[i]),
-                QStringLiteral("0.32"), QStringLiteral("0.08"));
+            QStringLiteral("0.32"), QStringLiteral("0.08"));
     ASSERT_TRUE(S.Run()) << S.Errors().join('|').toStdString();
     // No cable was given its "I д": each carries a real current above that 0.
     const QStringList protections = S.Params.Protections.ToStringList();

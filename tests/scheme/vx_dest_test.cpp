@@ -106,8 +106,8 @@ void FeedRecords(TTestNet::TBuild& b, TTestOwner* o, const TFeed& f, double uStd
     }
     const double p = f.P * 1000 * f.Kspr / f.Kpd * 100;
     const double z = uStd * uStd * f.Cos / p;
-    TTestNet::MakeBranch(b, o, n, b.Ground, bfLoad | bfMotor | bfNoFault,
-                         CMake(z * f.Cos, z * std::sqrt(1 - f.Cos * f.Cos)));
+    TTestNet::MakeBranch(
+        b, o, n, b.Ground, bfLoad | bfMotor | bfNoFault, CMake(z * f.Cos, z * std::sqrt(1 - f.Cos * f.Cos)));
 }
 
 // ---------------------------------------------------------------------------
@@ -123,14 +123,14 @@ TEST(Dests, FamilyData)
     QStringList names = PropNames(d);
     EXPECT_EQ(names.mid(names.indexOf("P ном")), one);
     const QStringList two{"P ном (1)", "U ном (1)", "I ном (1)", "I пуск (1)", "cos ф (1)", "кпд (1)", "K спр (1)",
-                          "P ном (2)", "U ном (2)", "I ном (2)", "I пуск (2)", "cos ф (2)", "кпд (2)", "K спр (2)",
-                          "U вх (1)", "I р (1)", "U вх (2)", "I р (2)"};
+        "P ном (2)", "U ном (2)", "I ном (2)", "I пуск (2)", "cos ф (2)", "кпд (2)", "K спр (2)", "U вх (1)", "I р (1)",
+        "U вх (2)", "I р (2)"};
     names = PropNames(t);
     EXPECT_EQ(names.mid(names.indexOf("P ном (1)")), two);
     for (TVxDestInput in : {d->Input, t->Inputs[0], t->Inputs[1]}) {
         for (TPhysProp* p : {static_cast<TPhysProp*>(in.PNom), static_cast<TPhysProp*>(in.UNom),
-                             static_cast<TPhysProp*>(in.INom), static_cast<TPhysProp*>(in.IPusk),
-                             static_cast<TPhysProp*>(in.Cos), static_cast<TPhysProp*>(in.Kpd), in.Kspr})
+                 static_cast<TPhysProp*>(in.INom), static_cast<TPhysProp*>(in.IPusk), static_cast<TPhysProp*>(in.Cos),
+                 static_cast<TPhysProp*>(in.Kpd), in.Kspr})
             EXPECT_FALSE(p->IsResult()) << p->Name().toStdString();
         EXPECT_TRUE(in.UIn->IsResult());
         EXPECT_TRUE(in.I->IsResult());
@@ -315,35 +315,19 @@ TEST(Dests, TwoInputConsumerChecks)
     const TCase cases[] = {
         {"both given", good1, good2, {}},
         {"second empty", good1, none, {}},
-        {"first misses its voltage",
-         {250, 0, 0.86, 93, 1, 160, 900},
-         good2,
-         {"e00Не указано U ном (1)"}},
-        {"second half given",
-         good1,
-         {110, 0, 0.85, 0, 1, 70, 0},
-         {"e00Не указано U ном (2)", "e00Не указано кпд (2)"}},
-        {"both miss inputs",
-         {0, 1140, 0.86, 93, 1, 160, 0},
-         {0, 0, 0, 0, 0.5, 0, 0},
-         {"e00Не указано P ном (1)", "e00Не указано P ном (2)", "e00Не указано U ном (2)",
-          "e00Не указано cos ф (2)", "e00Не указано кпд (2)"}},
-        {"first rated current",
-         {250, 1140, 0.86, 93, 1, 40, 900},
-         good2,
-         {"e00Не верно указан номинальный ток первого ввода Iном=40 А     I==158.3 A"}},
-        {"first starting current",
-         {250, 1140, 0.86, 93, 1, 160, 100},
-         {110, 1140, 0.85, 92, 1, 10, 0},
-         {"e00Не верно указан пусковой ток превого ввода Iпуск < Iном   100 А <  160 А"}},
-        {"second rated current",
-         good1,
-         {110, 1140, 0.85, 92, 1, 10, 0},
-         {"e00Не верно указан номинальный ток второго ввода Iном=10 А     I==71.24 A"}},
-        {"second starting current",
-         good1,
-         {110, 1140, 0.85, 92, 1, 70, 20},
-         {"e00Не верно указан пусковой ток второго ввода Iпуск < Iном   20 А <  70 А"}},
+        {"first misses its voltage", {250, 0, 0.86, 93, 1, 160, 900}, good2, {"e00Не указано U ном (1)"}},
+        {"second half given", good1, {110, 0, 0.85, 0, 1, 70, 0}, {"e00Не указано U ном (2)", "e00Не указано кпд (2)"}},
+        {"both miss inputs", {0, 1140, 0.86, 93, 1, 160, 0}, {0, 0, 0, 0, 0.5, 0, 0},
+            {"e00Не указано P ном (1)", "e00Не указано P ном (2)", "e00Не указано U ном (2)", "e00Не указано cos ф (2)",
+                "e00Не указано кпд (2)"}},
+        {"first rated current", {250, 1140, 0.86, 93, 1, 40, 900}, good2,
+            {"e00Не верно указан номинальный ток первого ввода Iном=40 А     I==158.3 A"}},
+        {"first starting current", {250, 1140, 0.86, 93, 1, 160, 100}, {110, 1140, 0.85, 92, 1, 10, 0},
+            {"e00Не верно указан пусковой ток превого ввода Iпуск < Iном   100 А <  160 А"}},
+        {"second rated current", good1, {110, 1140, 0.85, 92, 1, 10, 0},
+            {"e00Не верно указан номинальный ток второго ввода Iном=10 А     I==71.24 A"}},
+        {"second starting current", good1, {110, 1140, 0.85, 92, 1, 70, 20},
+            {"e00Не верно указан пусковой ток второго ввода Iпуск < Iном   20 А <  70 А"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -368,7 +352,8 @@ TEST(Dests, SecondFeedEmptiedLaterBuildsNothing)
     auto* t = s.Place<TDestShearer>("K", 200000, 0);
     SetFeed(t, {250, 1140, 0.86, 93, 1, 160, 900}, " (1)");
     SetFeed(t, {110, 1140, 0.85, 92, 1, 70, 0}, " (2)");
-    for (TVxCable* w : {s.Cable("W1", g, 1, t, 0, "200", "0.32", "0.08"), s.Cable("W2", g, 1, t, 2, "250", "0.32", "0.08")})
+    for (TVxCable* w :
+        {s.Cable("W1", g, 1, t, 0, "200", "0.32", "0.08"), s.Cable("W2", g, 1, t, 2, "250", "0.32", "0.08")})
         TDrawnScheme::Set(w, "I д", "1000");
     ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
     ASSERT_NE(t->CalcBranches[1], nullptr);
@@ -415,70 +400,70 @@ TEST(Dests, MessageTexts)
     };
     const TRow rows[] = {
         {"missing inputs", [](TVxDest0*, TVxDestTwo0*) {}, false, Errors,
-         {"e00Не указано P ном", "e00Не указано U ном", "e00Не указано cos ф", "e00Не указано кпд",
-          "e00Не указано K спр", "e00Не указано P ном (1)", "e00Не указано U ном (1)", "e00Не указано cos ф (1)",
-          "e00Не указано кпд (1)", "e00Не указано K спр (1)"}},
+            {"e00Не указано P ном", "e00Не указано U ном", "e00Не указано cos ф", "e00Не указано кпд",
+                "e00Не указано K спр", "e00Не указано P ном (1)", "e00Не указано U ном (1)", "e00Не указано cos ф (1)",
+                "e00Не указано кпд (1)", "e00Не указано K спр (1)"}},
         {"rated current",
-         [](TVxDest0* d, TVxDestTwo0* t) {
-             SetFeed(d, {55, 660, 0.85, 92, 1, 15, 0});
-             SetFeed(t, {55, 660, 0.85, 92, 1, 15, 0}, " (1)");
-         },
-         false, Errors,
-         {"e00Не верно указан номинальный ток Iном=15 А     I==61.52 A",
-          "e00Не верно указан номинальный ток первого ввода Iном=15 А     I==61.52 A"}},
+            [](TVxDest0* d, TVxDestTwo0* t) {
+                SetFeed(d, {55, 660, 0.85, 92, 1, 15, 0});
+                SetFeed(t, {55, 660, 0.85, 92, 1, 15, 0}, " (1)");
+            },
+            false, Errors,
+            {"e00Не верно указан номинальный ток Iном=15 А     I==61.52 A",
+                "e00Не верно указан номинальный ток первого ввода Iном=15 А     I==61.52 A"}},
         {"rated current of feed 2",
-         [](TVxDest0* d, TVxDestTwo0* t) {
-             SetFeed(d, {55, 660, 0.85, 92, 1, 61, 0});
-             SetFeed(t, {55, 660, 0.85, 92, 1, 61, 0}, " (1)");
-             SetFeed(t, {55, 660, 0.85, 92, 1, 150, 0}, " (2)");
-         },
-         false, Errors, {"e00Не верно указан номинальный ток второго ввода Iном=150 А     I==61.52 A"}},
+            [](TVxDest0* d, TVxDestTwo0* t) {
+                SetFeed(d, {55, 660, 0.85, 92, 1, 61, 0});
+                SetFeed(t, {55, 660, 0.85, 92, 1, 61, 0}, " (1)");
+                SetFeed(t, {55, 660, 0.85, 92, 1, 150, 0}, " (2)");
+            },
+            false, Errors, {"e00Не верно указан номинальный ток второго ввода Iном=150 А     I==61.52 A"}},
         {"starting current",
-         [](TVxDest0* d, TVxDestTwo0* t) {
-             SetFeed(d, {55, 660, 0.85, 92, 1, 61, 50.5});
-             SetFeed(t, {55, 660, 0.85, 92, 1, 61, 50.5}, " (1)");
-         },
-         false, Errors,
-         {"e00Не верно указан пусковой ток Iпуск < Iном   50.5 А <  61 А",
-          "e00Не верно указан пусковой ток превого ввода Iпуск < Iном   50.5 А <  61 А"}},
+            [](TVxDest0* d, TVxDestTwo0* t) {
+                SetFeed(d, {55, 660, 0.85, 92, 1, 61, 50.5});
+                SetFeed(t, {55, 660, 0.85, 92, 1, 61, 50.5}, " (1)");
+            },
+            false, Errors,
+            {"e00Не верно указан пусковой ток Iпуск < Iном   50.5 А <  61 А",
+                "e00Не верно указан пусковой ток превого ввода Iпуск < Iном   50.5 А <  61 А"}},
         {"starting current of feed 2",
-         [](TVxDest0* d, TVxDestTwo0* t) {
-             SetFeed(d, {55, 660, 0.85, 92, 1, 61, 0});
-             SetFeed(t, {55, 660, 0.85, 92, 1, 61, 0}, " (1)");
-             SetFeed(t, {55, 660, 0.85, 92, 1, 61, 7}, " (2)");
-         },
-         false, Errors, {"e00Не верно указан пусковой ток второго ввода Iпуск < Iном   7 А <  61 А"}},
+            [](TVxDest0* d, TVxDestTwo0* t) {
+                SetFeed(d, {55, 660, 0.85, 92, 1, 61, 0});
+                SetFeed(t, {55, 660, 0.85, 92, 1, 61, 0}, " (1)");
+                SetFeed(t, {55, 660, 0.85, 92, 1, 61, 7}, " (2)");
+            },
+            false, Errors, {"e00Не верно указан пусковой ток второго ввода Iпуск < Iном   7 А <  61 А"}},
         {"current above rating",
-         [motorOnEveryFeed](TVxDest0* d, TVxDestTwo0* t) {
-             motorOnEveryFeed(d, t);
-             d->Input.I->SetValue(61.004);
-             t->Inputs[0].I->SetValue(70);
-             t->Inputs[1].I->SetValue(61.5);
-         },
-         true, Protections,
-         {"w00Расчетный ток больше номинального 61 А > 61 А",
-          "w00Расчетный ток первого ввода больше номинального 70 А > 61 А",
-          "w00Расчетный ток второго ввода больше номинального 61.5 А > 61 А"}},
+            [motorOnEveryFeed](TVxDest0* d, TVxDestTwo0* t) {
+                motorOnEveryFeed(d, t);
+                d->Input.I->SetValue(61.004);
+                t->Inputs[0].I->SetValue(70);
+                t->Inputs[1].I->SetValue(61.5);
+            },
+            true, Protections,
+            {"w00Расчетный ток больше номинального 61 А > 61 А",
+                "w00Расчетный ток первого ввода больше номинального 70 А > 61 А",
+                "w00Расчетный ток второго ввода больше номинального 61.5 А > 61 А"}},
         {"supply voltage",
-         [motorOnEveryFeed](TVxDest0* d, TVxDestTwo0* t) {
-             motorOnEveryFeed(d, t);
-             d->Input.UIn->SetValue(581.765);
-             t->Inputs[0].UIn->SetValue(730);
-             t->Inputs[1].UIn->SetValue(593.99);
-         },
-         true, Losses,
-         {"w00Подводимое напряжение ниже нормы 581.77 В < 660 В",
-          "w00Подводимое напряжение выше нормы 730 В > 660 В",
-          "w00Подводимое напряжение ниже нормы 593.99 В < 660 В"}},
+            [motorOnEveryFeed](TVxDest0* d, TVxDestTwo0* t) {
+                motorOnEveryFeed(d, t);
+                d->Input.UIn->SetValue(581.765);
+                t->Inputs[0].UIn->SetValue(730);
+                t->Inputs[1].UIn->SetValue(593.99);
+            },
+            true, Losses,
+            {"w00Подводимое напряжение ниже нормы 581.77 В < 660 В",
+                "w00Подводимое напряжение выше нормы 730 В > 660 В",
+                "w00Подводимое напряжение ниже нормы 593.99 В < 660 В"}},
         {"within the limits",
-         [motorOnEveryFeed](TVxDest0* d, TVxDestTwo0* t) {
-             motorOnEveryFeed(d, t);
-             d->Input.UIn->SetValue(594.5);
-             d->Input.I->SetValue(61);
-             t->Inputs[0].UIn->SetValue(725.5);
-             t->Inputs[1].UIn->SetValue(660);
-         },
-         true, Losses, {}},
+            [motorOnEveryFeed](TVxDest0* d, TVxDestTwo0* t) {
+                motorOnEveryFeed(d, t);
+                d->Input.UIn->SetValue(594.5);
+                d->Input.I->SetValue(61);
+                t->Inputs[0].UIn->SetValue(725.5);
+                t->Inputs[1].UIn->SetValue(660);
+            },
+            true, Losses, {}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -501,7 +486,7 @@ TEST(Dests, MessageTexts)
         const TVirtMessageList* lists[] = {&p.Errors, &p.Protections, &p.Losses};
         for (int l = 0; l < 3; ++l)
             EXPECT_EQ(lists[l]->ToStringList().join('|').toStdString(),
-                      (l == row.List ? row.Texts : QStringList()).join('|').toStdString())
+                (l == row.List ? row.Texts : QStringList()).join('|').toStdString())
                 << l;
     }
 
@@ -510,7 +495,7 @@ TEST(Dests, MessageTexts)
     EXPECT_EQ(rated.at(35), QChar(u'I'));      // Latin I of "Iном"
     EXPECT_EQ(rated.at(36), QChar(u'\u043D')); // Cyrillic н
     EXPECT_EQ(rated.at(43), QChar(u'\u0410')); // the unit: Cyrillic А
-    EXPECT_EQ(rated.back(), QChar(u'A'));             // the calculated current's Latin A
+    EXPECT_EQ(rated.back(), QChar(u'A'));      // the calculated current's Latin A
     EXPECT_EQ(QString::fromUtf8("K спр").at(0), QChar(u'K'));
     EXPECT_EQ(QString::fromUtf8("cos ф").left(3), QStringLiteral("cos"));
 }
@@ -590,9 +575,8 @@ TEST(Dests, ShearerFromTwoFeedersCalculatesAsRecords)
                     int PA, PB;
                     const char *L, *Ro, *Xo;
                 } cables[] = {{"W1", g, m1, 1, 0, "300", "0.206", "0.0596"},
-                              {"W2", g, m2, 1, 0, "250", "0.206", "0.0596"},
-                              {"W3", m1, k, 1, 0, "200", "0.32", "0.0612"},
-                              {"W4", m2, k, 1, 2, "220", "0.74", "0.0662"}};
+                    {"W2", g, m2, 1, 0, "250", "0.206", "0.0596"}, {"W3", m1, k, 1, 0, "200", "0.32", "0.0612"},
+                    {"W4", m2, k, 1, 2, "220", "0.74", "0.0662"}};
                 for (const auto& c : cables) {
                     auto* w = drawn.Cable(c.Name, c.A, c.PA, c.B, c.PB, c.L, c.Ro, c.Xo);
                     TDrawnScheme::Set(w, "I д", "1000");
@@ -633,9 +617,11 @@ TEST(Dests, ShearerFromTwoFeedersCalculatesAsRecords)
             // Each feed warns once, in order, however many branches the element has.
             const QStringList warnings = s.Params.Protections.ToStringList();
             ASSERT_EQ(warnings.size(), 2) << warnings.join('|').toStdString();
-            EXPECT_TRUE(warnings[0].startsWith(QString::fromUtf8("w00Расчетный ток первого ввода больше номинального ")));
+            EXPECT_TRUE(
+                warnings[0].startsWith(QString::fromUtf8("w00Расчетный ток первого ввода больше номинального ")));
             EXPECT_TRUE(warnings[0].endsWith(QString::fromUtf8(" > 110 А")));
-            EXPECT_TRUE(warnings[1].startsWith(QString::fromUtf8("w00Расчетный ток второго ввода больше номинального ")));
+            EXPECT_TRUE(
+                warnings[1].startsWith(QString::fromUtf8("w00Расчетный ток второго ввода больше номинального ")));
             EXPECT_TRUE(warnings[1].endsWith(QString::fromUtf8(" > 60 А")));
             EXPECT_EQ(s.Params.Protections.ElementIDs(0), shearer->GetID());
         }
@@ -680,19 +666,19 @@ TEST(Dests, RadialSectionOfTwentyConsumersCalculatesAsRecords)
                 auto* g = drawn.Source("G", "0.69", "20", 0, 0);
                 std::vector<TVxCabelMufta*> trunk;
                 for (int i = 0; i < 10; ++i)
-                    trunk.push_back(drawn.Place<TVxCabelMufta>(QStringLiteral("M%1").arg(i + 1), 100000 * (i + 1),
-                                                               100000));
+                    trunk.push_back(
+                        drawn.Place<TVxCabelMufta>(QStringLiteral("M%1").arg(i + 1), 100000 * (i + 1), 100000));
                 std::vector<TDestMotor*> loads;
                 for (int i = 0; i < 20; ++i) {
-                    auto* d = drawn.Place<TDestMotor>(QStringLiteral("D%1").arg(i + 1), 100000 * (i / 2 + 1),
-                                                      200000 + 50000 * (i % 2));
+                    auto* d = drawn.Place<TDestMotor>(
+                        QStringLiteral("D%1").arg(i + 1), 100000 * (i / 2 + 1), 200000 + 50000 * (i % 2));
                     SetFeed(d, consumers[static_cast<size_t>(i)].Feed);
                     loads.push_back(d);
                 }
                 auto cable = [&](const QString& name, TFlexControl* a, int pa, TFlexControl* b, int pb, double l,
                                  double ro, double xo) {
-                    auto* w = drawn.Cable(name, a, pa, b, pb, QString::number(l), QString::number(ro),
-                                          QString::number(xo));
+                    auto* w =
+                        drawn.Cable(name, a, pa, b, pb, QString::number(l), QString::number(ro), QString::number(xo));
                     TDrawnScheme::Set(w, "I д", "2000");
                 };
                 cable("W0", g, 1, trunk[0], 0, 150, 0.0754, 0.0573);
@@ -717,8 +703,8 @@ TEST(Dests, RadialSectionOfTwentyConsumersCalculatesAsRecords)
                 trunk.push_back(net.Coupling(QStringLiteral("M%1").arg(i + 1)));
             for (int i = 0; i < 20; ++i) {
                 const TFeed& f = consumers[static_cast<size_t>(i)].Feed;
-                loads.push_back(net.Motor(QStringLiteral("D%1").arg(i + 1), f.P, 690, f.Cos, f.Kpd, f.INom, f.IPusk,
-                                          f.Kspr));
+                loads.push_back(
+                    net.Motor(QStringLiteral("D%1").arg(i + 1), f.P, 690, f.Cos, f.Kpd, f.INom, f.IPusk, f.Kspr));
             }
             net.Cable("W0", g, 0, trunk[0], 0, 150, 0.0754, 0.0573);
             for (int i = 1; i < 10; ++i)

@@ -41,11 +41,11 @@ protected:
 TEST_F(ElementBase, NewElementShowsOnlyItsDescriptiveAndParameterProperties)
 {
     auto* m = S.Place<TVxCabelMufta>("M", 0, 0);
-    EXPECT_EQ(VisibleProps(m), (QStringList{"ID", "Name", "Группа", "Элемент", "Тип", "Обозначение", "Метки",
-                                            "U вх", "Положение"}));
+    EXPECT_EQ(VisibleProps(m),
+        (QStringList{"ID", "Name", "Группа", "Элемент", "Тип", "Обозначение", "Метки", "U вх", "Положение"}));
     auto* w = S.Link("W", nullptr, 0, nullptr, 0);
-    EXPECT_EQ(VisibleProps(w).mid(0, 9), (QStringList{"ID", "Name", "Группа", "Элемент", "Тип", "Обозначение",
-                                                      "Метки", "Начало", "Конец"}));
+    EXPECT_EQ(VisibleProps(w).mid(0, 9),
+        (QStringList{"ID", "Name", "Группа", "Элемент", "Тип", "Обозначение", "Метки", "Начало", "Конец"}));
     EXPECT_EQ(m->GroupProp->GetValue(), QStringLiteral("Узловые элементы"));
     EXPECT_EQ(m->ClassProp->GetValue(), QStringLiteral("Кабельная муфта"));
     EXPECT_EQ(w->GroupProp->GetValue(), QStringLiteral("Соединители"));

@@ -28,12 +28,11 @@ const bool HostileClassesRegistered = [] {
     return true;
 }();
 
-void SetAll(TFlexControl* e, std::initializer_list<std::pair<const char*, const char*>> values,
-            const char* suffix = "")
+void SetAll(TFlexControl* e, std::initializer_list<std::pair<const char*, const char*>> values, const char* suffix = "")
 {
     for (const auto& [prop, text] : values)
-        TDrawnScheme::Set(e, (QString::fromUtf8(prop) + QString::fromUtf8(suffix)).toUtf8().constData(),
-                          QString::fromUtf8(text));
+        TDrawnScheme::Set(
+            e, (QString::fromUtf8(prop) + QString::fromUtf8(suffix)).toUtf8().constData(), QString::fromUtf8(text));
 }
 
 // Source - cable - the element with sound inputs - cable(s) - coupling(s);
@@ -70,9 +69,9 @@ TFlexControl* DrawFamily(TDrawnScheme& s, const QString& family)
         e = s.Place<THostileShearer>("S", 100000, 0);
         for (const char* set : {" (1)", " (2)"})
             SetAll(e,
-                   {{"P ном", "55"}, {"U ном", "660"}, {"cos ф", "0.85"}, {"кпд", "92"}, {"K спр", "1"},
-                    {"I ном", "61"}, {"I пуск", "400"}},
-                   set);
+                {{"P ном", "55"}, {"U ном", "660"}, {"cos ф", "0.85"}, {"кпд", "92"}, {"K спр", "1"}, {"I ном", "61"},
+                    {"I пуск", "400"}},
+                set);
     }
     if (family == "motor") {
         s.Cable("W1", g, 1, e, 1, "100", "0.3", "0.08");
@@ -125,7 +124,7 @@ TEST(FamilyHostileInputs, RunRefusesOrCalculatesAPassiveNetwork)
 {
     ASSERT_TRUE(RegisterSwitchingTestClasses());
     for (const char* family : {"reactor", "double reactor", "transformer", "transformer with switching", "switch",
-                               "converter", "motor", "shearer"}) {
+             "converter", "motor", "shearer"}) {
         QStringList inputs;
         {
             TDrawnScheme sound;
@@ -134,12 +133,13 @@ TEST(FamilyHostileInputs, RunRefusesOrCalculatesAPassiveNetwork)
             EXPECT_EQ(Unphysical(sound.Panel.Schemes()->GetScheme(0)->FindChildByName(QStringLiteral("K")))
                           .join(" | ")
                           .toStdString(),
-                      "");
+                "");
         }
         for (const QString& input : inputs)
             for (const char* text : {"-5", "1e-9", "1e9"}) {
-                SCOPED_TRACE(QStringLiteral("%1, %2 = %3").arg(QString::fromUtf8(family), input,
-                                                              QString::fromUtf8(text)).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1, %2 = %3")
+                                 .arg(QString::fromUtf8(family), input, QString::fromUtf8(text))
+                                 .toStdString());
                 TDrawnScheme s;
                 TFlexControl* e = DrawFamily(s, QString::fromUtf8(family));
                 e->Props().GetPropByName(input)->SetDisplayValue(QString::fromUtf8(text));
@@ -173,7 +173,7 @@ TEST(FamilyHostileInputs, NegativeLossesAreRefused)
         {"transformer", "-4.9", {QStringLiteral("e00Не верно указана мощность активных потерь Pкз=-4.9 кВт")}},
         {"transformer", "0", {}},
         {"transformer with switching", "-1",
-         {QStringLiteral("e00Не верно указана мощность активных потерь Pкз=-1 кВт")}},
+            {QStringLiteral("e00Не верно указана мощность активных потерь Pкз=-1 кВт")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Family) + " " + c.Losses);
@@ -270,7 +270,7 @@ public:
     TVxCable* Feed(TFlexControl* from, int fromPoint, TFlexControl* to, int toPoint)
     {
         auto* w = S.Cable(QStringLiteral("W%1").arg(++Serial), from, fromPoint, to, toPoint,
-                          QString::number(5 + Rand(300)), Rand(2) ? "0.3" : "1.37", "0.08");
+            QString::number(5 + Rand(300)), Rand(2) ? "0.3" : "1.37", "0.08");
         TDrawnScheme::Set(w, "I д", "300");
         return w;
     }
@@ -318,14 +318,14 @@ public:
             if (from.Level == 1200) {
                 e = S.Place<THostileShearer>(name, left, top);
                 SetAll(e,
-                       {{"P ном", "200"}, {"U ном", "1140"}, {"cos ф", "0.85"}, {"кпд", "93"}, {"K спр", "1"},
+                    {{"P ном", "200"}, {"U ном", "1140"}, {"cos ф", "0.85"}, {"кпд", "93"}, {"K спр", "1"},
                         {"I ном", "128"}, {"I пуск", "700"}},
-                       " (1)");
+                    " (1)");
                 if (Rand(2)) {
                     SetAll(e,
-                           {{"P ном", "110"}, {"U ном", "1140"}, {"cos ф", "0.8"}, {"кпд", "90"},
-                            {"K спр", "0.7"}, {"I ном", "77"}, {"I пуск", "0"}},
-                           " (2)");
+                        {{"P ном", "110"}, {"U ном", "1140"}, {"cos ф", "0.8"}, {"кпд", "90"}, {"K спр", "0.7"},
+                            {"I ном", "77"}, {"I пуск", "0"}},
+                        " (2)");
                     // Feed 2 from the same terminal or, later, from another.
                     outputs.push_back({name, 2, -1});
                     Feed(Element(from.Element), from.Point, e, 2);
@@ -340,7 +340,10 @@ public:
             }
             break;
         case 3:
-        case 4: e = S.Place<TVxCabelMufta>(name, left, top); outputs.push_back({name, 0, from.Level}); break;
+        case 4:
+            e = S.Place<TVxCabelMufta>(name, left, top);
+            outputs.push_back({name, 0, from.Level});
+            break;
         case 5:
         case 6: {
             if (Rand(2))
@@ -370,7 +373,8 @@ public:
         for (const TPort& port : outputs)
             if (port.Level > 0)
                 Ports.push_back(port);
-        Log << QStringLiteral("place %1 %2 on %3.%4").arg(name, QString::fromUtf8(e->ClassName()), from.Element)
+        Log << QStringLiteral("place %1 %2 on %3.%4")
+                   .arg(name, QString::fromUtf8(e->ClassName()), from.Element)
                    .arg(from.Point);
     }
 
@@ -432,10 +436,9 @@ public:
             static const char* hostile[] = {"0", "-5", "1e-9", "1e9"};
             static const char* factors[] = {"0.5", "0.8", "1.25", "2"};
             TPhysProp* prop = inputs[size_t(Rand(int(inputs.size())))];
-            const QString text = Rand(10) == 0 ? QString::fromUtf8(hostile[Rand(4)])
-                                              : QString::number(prop->GetValue() * QString::fromUtf8(
-                                                                                      factors[Rand(4)])
-                                                                                      .toDouble());
+            const QString text =
+                Rand(10) == 0 ? QString::fromUtf8(hostile[Rand(4)])
+                              : QString::number(prop->GetValue() * QString::fromUtf8(factors[Rand(4)]).toDouble());
             Log << QStringLiteral("set %1.%2 = %3").arg(e->GetName(), prop->Name(), text);
             prop->SetDisplayValue(text);
             break;
@@ -487,8 +490,8 @@ public:
             for (const TVirtBranch* b : VirtMash().Branches)
                 EXPECT_TRUE(std::isfinite(b->Z.Re) && std::isfinite(b->Z.Im) && b->Z.Re >= 0) << Trail();
             for (const auto& [name, value] : outcome.Results)
-                EXPECT_TRUE(std::isfinite(value) && value >= 0) << Trail() << ": " << name.toStdString() << " = "
-                                                                << value;
+                EXPECT_TRUE(std::isfinite(value) && value >= 0)
+                    << Trail() << ": " << name.toStdString() << " = " << value;
         } else {
             EXPECT_FALSE(outcome.Messages.isEmpty()) << Trail();
         }
@@ -569,8 +572,8 @@ public:
     void Feed(const TEnd& from, TFlexControl* to, int point, TTestOwner* owner, int node)
     {
         const double l = Typed(5, 500), ro = Typed(1, 20, 100) / 10, xo = 0.08;
-        auto* w = Drawn.Cable(QStringLiteral("W%1").arg(++Serial), from.Element, from.Point, to, point, Text(l),
-                              Text(ro), Text(xo));
+        auto* w = Drawn.Cable(
+            QStringLiteral("W%1").arg(++Serial), from.Element, from.Point, to, point, Text(l), Text(ro), Text(xo));
         TDrawnScheme::Set(w, "I д", "300");
         // Ohms per metre as the cable's own properties convert them (the cable
         // is not what is tested here).
@@ -610,11 +613,11 @@ public:
             SetAll(q, {{"U ном", hv ? "6000" : "660"}, {"I ном", "630"}, {"I уст", "1000"}});
             q->SetSwitchState(on);
             const double u = from.Level;
-            TTestOwner* o = on ? Records.Switch(name, u)
-                               : Records.Custom(name, [u](TTestNet::TBuild& b, TTestOwner* r) {
-                                     TTestNet::MakeNode(b, r, nfInput, u);
-                                     TTestNet::MakeNode(b, r, nfOutput | nfSwitchOutput, u);
-                                 });
+            TTestOwner* o =
+                on ? Records.Switch(name, u) : Records.Custom(name, [u](TTestNet::TBuild& b, TTestOwner* r) {
+                    TTestNet::MakeNode(b, r, nfInput, u);
+                    TTestNet::MakeNode(b, r, nfOutput | nfSwitchOutput, u);
+                });
             Feed(from, q, 1, o, 0);
             Ends.push_back({q, 4, o, 1, from.Level});
             break;
@@ -692,10 +695,9 @@ public:
                 f.IPusk = Rand(2) ? 6 * f.INom : 0;
                 const char* suffix = k == 0 ? " (1)" : " (2)";
                 for (const auto& [prop, v] : {std::pair{"P ном", f.P}, {"U ном", 660.0}, {"cos ф", f.Cos},
-                                              {"кпд", f.Eta}, {"K спр", f.Kspr}, {"I ном", f.INom},
-                                              {"I пуск", f.IPusk}})
-                    TDrawnScheme::Set(m, (QString::fromUtf8(prop) + QString::fromUtf8(suffix)).toUtf8().constData(),
-                                      Text(v));
+                         {"кпд", f.Eta}, {"K спр", f.Kspr}, {"I ном", f.INom}, {"I пуск", f.IPusk}})
+                    TDrawnScheme::Set(
+                        m, (QString::fromUtf8(prop) + QString::fromUtf8(suffix)).toUtf8().constData(), Text(v));
             }
             TTestOwner* o = Records.Custom(name, [=](TTestNet::TBuild& b, TTestOwner* r) {
                 for (int k = 0; k < (second ? 2 : 1); ++k) {
@@ -708,7 +710,7 @@ public:
                     const double p = f.P * 1000 * f.Kspr / f.Eta * 100;
                     const double z = 690.0 * 690.0 * f.Cos / p;
                     TTestNet::MakeBranch(b, r, n, b.Ground, bfLoad | bfMotor | bfNoFault,
-                                         CMake(z * f.Cos, z * std::sqrt(1 - f.Cos * f.Cos)));
+                        CMake(z * f.Cos, z * std::sqrt(1 - f.Cos * f.Cos)));
                 }
             });
             Feed(from, m, 0, o, 0);

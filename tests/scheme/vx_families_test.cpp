@@ -37,35 +37,59 @@ TEST_F(FamilyChecks, WarningTexts)
         const char* Text; // none: no warning
     };
     const TCase cases[] = {
-        {[](FamilyChecks& f) { f.I->SetValue(61.52); f.INom->SetValue(15); },
-         [](FamilyChecks& f) { CheckRatedCurrent(f.List, 7, f.I, f.INom); },
-         "w00Расчетный ток больше номинального 61.52 А > 15 А"},
-        {[](FamilyChecks& f) { f.I->SetValue(15); f.INom->SetValue(15); },
-         [](FamilyChecks& f) { CheckRatedCurrent(f.List, 7, f.I, f.INom); }, nullptr},
-        {[](FamilyChecks& f) { f.I->SetValue(0); f.INom->SetValue(-1); },
-         [](FamilyChecks& f) { CheckRatedCurrent(f.List, 7, f.I, f.INom); }, nullptr},
-        {[](FamilyChecks& f) { f.I->SetValue(61.5); f.IUst->SetValue(50); },
-         [](FamilyChecks& f) { CheckSettingCurrent(f.List, 7, f.IUst, f.I); },
-         "w00Не верно выбран ток уставки Iуст=50 А <  Iрасч=61.5 А"},
+        {[](FamilyChecks& f) {
+             f.I->SetValue(61.52);
+             f.INom->SetValue(15);
+         },
+            [](FamilyChecks& f) { CheckRatedCurrent(f.List, 7, f.I, f.INom); },
+            "w00Расчетный ток больше номинального 61.52 А > 15 А"},
+        {[](FamilyChecks& f) {
+             f.I->SetValue(15);
+             f.INom->SetValue(15);
+         },
+            [](FamilyChecks& f) { CheckRatedCurrent(f.List, 7, f.I, f.INom); }, nullptr},
+        {[](FamilyChecks& f) {
+             f.I->SetValue(0);
+             f.INom->SetValue(-1);
+         },
+            [](FamilyChecks& f) { CheckRatedCurrent(f.List, 7, f.I, f.INom); }, nullptr},
+        {[](FamilyChecks& f) {
+             f.I->SetValue(61.5);
+             f.IUst->SetValue(50);
+         },
+            [](FamilyChecks& f) { CheckSettingCurrent(f.List, 7, f.IUst, f.I); },
+            "w00Не верно выбран ток уставки Iуст=50 А <  Iрасч=61.5 А"},
         // A setting not chosen: every current is above it.
-        {[](FamilyChecks& f) { f.I->SetValue(2); f.IUst->SetValue(0); },
-         [](FamilyChecks& f) { CheckSettingCurrent(f.List, 7, f.IUst, f.I); },
-         "w00Не верно выбран ток уставки Iуст=0 А <  Iрасч=2 А"},
+        {[](FamilyChecks& f) {
+             f.I->SetValue(2);
+             f.IUst->SetValue(0);
+         },
+            [](FamilyChecks& f) { CheckSettingCurrent(f.List, 7, f.IUst, f.I); },
+            "w00Не верно выбран ток уставки Iуст=0 А <  Iрасч=2 А"},
         {[](FamilyChecks& f) { f.Kch->SetValue(1.127); },
-         [](FamilyChecks& f) { CheckSensitivity(f.List, 7, f.Kch, 1.2); },
-         "w00Не верно выбран ток уставки Кч=1.13  < 1.2"},
+            [](FamilyChecks& f) { CheckSensitivity(f.List, 7, f.Kch, 1.2); },
+            "w00Не верно выбран ток уставки Кч=1.13  < 1.2"},
         {[](FamilyChecks& f) { f.Kch->SetValue(2.8); },
-         [](FamilyChecks& f) { CheckSensitivity(f.List, 7, f.Kch, 1.2); }, nullptr},
-        {[](FamilyChecks& f) { f.Kch->SetValue(0); },
-         [](FamilyChecks& f) { CheckSensitivity(f.List, 7, f.Kch, 1.2); }, nullptr},
-        {[](FamilyChecks& f) { f.UIn->SetValue(581.765); f.UNom->SetValue(660); },
-         [](FamilyChecks& f) { CheckSupplyVoltage(f.List, 7, f.UIn, f.UNom, 1.1, 0.9); },
-         "w00Подводимое напряжение ниже нормы 581.77 В < 660 В"},
-        {[](FamilyChecks& f) { f.UIn->SetValue(730); f.UNom->SetValue(660); },
-         [](FamilyChecks& f) { CheckSupplyVoltage(f.List, 7, f.UIn, f.UNom, 1.1, 0.9); },
-         "w00Подводимое напряжение выше нормы 730 В > 660 В"},
-        {[](FamilyChecks& f) { f.UIn->SetValue(0); f.UNom->SetValue(660); },
-         [](FamilyChecks& f) { CheckSupplyVoltage(f.List, 7, f.UIn, f.UNom, 1.1, 0.9); }, nullptr},
+            [](FamilyChecks& f) { CheckSensitivity(f.List, 7, f.Kch, 1.2); }, nullptr},
+        {[](FamilyChecks& f) { f.Kch->SetValue(0); }, [](FamilyChecks& f) { CheckSensitivity(f.List, 7, f.Kch, 1.2); },
+            nullptr},
+        {[](FamilyChecks& f) {
+             f.UIn->SetValue(581.765);
+             f.UNom->SetValue(660);
+         },
+            [](FamilyChecks& f) { CheckSupplyVoltage(f.List, 7, f.UIn, f.UNom, 1.1, 0.9); },
+            "w00Подводимое напряжение ниже нормы 581.77 В < 660 В"},
+        {[](FamilyChecks& f) {
+             f.UIn->SetValue(730);
+             f.UNom->SetValue(660);
+         },
+            [](FamilyChecks& f) { CheckSupplyVoltage(f.List, 7, f.UIn, f.UNom, 1.1, 0.9); },
+            "w00Подводимое напряжение выше нормы 730 В > 660 В"},
+        {[](FamilyChecks& f) {
+             f.UIn->SetValue(0);
+             f.UNom->SetValue(660);
+         },
+            [](FamilyChecks& f) { CheckSupplyVoltage(f.List, 7, f.UIn, f.UNom, 1.1, 0.9); }, nullptr},
     };
     int n = 0;
     for (const TCase& c : cases) {
@@ -92,8 +116,7 @@ TEST_F(FamilyChecks, RequiredInputsInListOrder)
     TStrProp* text = Props.Add<TStrProp>(QStringLiteral("Тип"));
     UNom->SetValue(660);
     EXPECT_TRUE(CheckRequiredProps({I, UNom, count, text, INom}, List, 5));
-    EXPECT_EQ(List.ToStringList(),
-              (QStringList{"e00Не указано I р", "e00Не указано N", "e00Не указано I ном"}));
+    EXPECT_EQ(List.ToStringList(), (QStringList{"e00Не указано I р", "e00Не указано N", "e00Не указано I ном"}));
     for (int i = 0; i < List.Count(); ++i)
         EXPECT_EQ(List.ElementIDs(i), 5);
     List.Clear();
@@ -270,7 +293,7 @@ TEST_F(Families, CableBranches)
         TFlexControl* B;
     };
     for (const TCase& c : {TCase{"no linked end", nullptr, nullptr}, TCase{"an end on a box", g, box},
-                           TCase{"both ends on one coupling", m, m}}) {
+             TCase{"both ends on one coupling", m, m}}) {
         SCOPED_TRACE(c.What);
         TVirtBranchStore b;
         TVirtNodeStore n;

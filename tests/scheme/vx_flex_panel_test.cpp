@@ -68,7 +68,8 @@ protected:
         c.Element = NewElement(name, left, top);
         c.Element->CurrentProp->SetValue(125);
         c.Name = CreateLabelText(c.Element, c.Element->NameProp, 2000, nullptr, false, false, false, true);
-        c.Current = CreateLabelText(c.Element, c.Element->CurrentProp, 2000, nullptr, true, true, false, true, -1, 12000);
+        c.Current =
+            CreateLabelText(c.Element, c.Element->CurrentProp, 2000, nullptr, true, true, false, true, -1, 12000);
         c.Point = NewPoint(c.Element, 44000, -40000);
         Panel.UnselectAll();
         return c;

@@ -82,10 +82,9 @@ const TMadeSchemeCase MadeSchemeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scheme, SchemeFreedWhileMadeTest,
-                         ::testing::Combine(::testing::ValuesIn(MadeSchemeCases), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<TMadeSchemeCase, bool>>& info) {
-                             return std::string(std::get<0>(info.param).Name) +
-                                    (std::get<1>(info.param) ? "_ItsParent" : "_Itself");
-                         });
+    ::testing::Combine(::testing::ValuesIn(MadeSchemeCases), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<TMadeSchemeCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) ? "_ItsParent" : "_Itself");
+    });
 
 } // namespace

@@ -110,25 +110,25 @@ TEST(HostileDocument, UnreadableValuesKeepTheirPropertyAndAreNamed)
         const char* Error; // of the run ("" when it calculates)
     } cases[] = {
         {"L = 0,5",
-         "не принято значение «0,5» свойства «L» объекта «W1» (строка %1): не является числом; "
-         "оставлено «100 м»",
-         "e00Не прочитано из файла значение L"},
+            "не принято значение «0,5» свойства «L» объекта «W1» (строка %1): не является числом; "
+            "оставлено «100 м»",
+            "e00Не прочитано из файла значение L"},
         {"L = NaN",
-         "не принято значение «NaN» свойства «L» объекта «W1» (строка %1): не является числом; "
-         "оставлено «100 м»",
-         "e00Не прочитано из файла значение L"},
+            "не принято значение «NaN» свойства «L» объекта «W1» (строка %1): не является числом; "
+            "оставлено «100 м»",
+            "e00Не прочитано из файла значение L"},
         {"L = ",
-         "не принято значение «» свойства «L» объекта «W1» (строка %1): не является числом; "
-         "оставлено «100 м»",
-         "e00Не прочитано из файла значение L"},
+            "не принято значение «» свойства «L» объекта «W1» (строка %1): не является числом; "
+            "оставлено «100 м»",
+            "e00Не прочитано из файла значение L"},
         {"L = 100\nN = 99999999999",
-         "не принято значение «99999999999» свойства «N» объекта «W1» (строка %1): не является целым "
-         "числом; оставлено «1»",
-         "e00Не прочитано из файла значение N"},
+            "не принято значение «99999999999» свойства «N» объекта «W1» (строка %1): не является целым "
+            "числом; оставлено «1»",
+            "e00Не прочитано из файла значение N"},
         {"L = 100\nWidth = 10000000000",
-         "не принято значение «10000000000» свойства «Width» объекта «W1» (строка %1): не является целым "
-         "числом; оставлено «%2»",
-         ""}, // where it stands is no input of the run
+            "не принято значение «10000000000» свойства «Width» объекта «W1» (строка %1): не является целым "
+            "числом; оставлено «%2»",
+            ""}, // where it stands is no input of the run
         {"L = 100\nFoo = 1", "пропущено неизвестное свойство «Foo» объекта «W1» (строка %1)", ""},
     };
     for (const auto& c : cases) {
@@ -177,11 +177,11 @@ TEST(HostileDocument, DuplicateIdsAreRenumberedAndTheirLinksNamed)
     fprintf(stderr, "%s\n", lines.join('\n').toUtf8().constData());
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0].toStdString(),
-              QStringLiteral("ID %1 объекта «K» (строка %2) уже занят другим объектом: объекту присвоен ID %3")
-                  .arg(g->GetID())
-                  .arg(LineOf(bytes, "K", gId))
-                  .arg(Find<TFlexControl>(s, QStringLiteral("K"))->GetID())
-                  .toStdString());
+        QStringLiteral("ID %1 объекта «K» (строка %2) уже занят другим объектом: объекту присвоен ID %3")
+            .arg(g->GetID())
+            .arg(LineOf(bytes, "K", gId))
+            .arg(Find<TFlexControl>(s, QStringLiteral("K"))->GetID())
+            .toStdString());
 }
 
 // Objects of a class this program does not know are counted by class; a
@@ -192,9 +192,10 @@ TEST(HostileDocument, UnknownAndMisplacedObjectsAreCounted)
     QByteArray bytes = sound;
     const qsizetype at = bytes.indexOf("  object W1:");
     ASSERT_GT(at, 0);
-    bytes.insert(at, "  object X1: TNoSuchClass\r\n    Left = 1\r\n  end\r\n"
-                     "  object X2: TNoSuchClass\r\n  end\r\n"
-                     "  object L9: TFlexLayer\r\n  end\r\n");
+    bytes.insert(at,
+        "  object X1: TNoSuchClass\r\n    Left = 1\r\n  end\r\n"
+        "  object X2: TNoSuchClass\r\n  end\r\n"
+        "  object L9: TFlexLayer\r\n  end\r\n");
     TDrawnScheme s;
     LoadBytes(s.Panel, bytes);
     const QStringList lines = s.Panel.LoadReport().Lines();

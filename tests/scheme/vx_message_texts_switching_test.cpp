@@ -73,8 +73,8 @@ std::function<TVxElementBase*(TDrawnScheme&)> OverLossTransformer(bool switching
 
 // A transformer of the rated current carrying I р (НН), with the zone
 // minimum given (setting 2500 A).
-std::function<TVxElementBase*(TDrawnScheme&)> LoadedTransformer(bool switching, double rated, double current,
-                                                                double zone)
+std::function<TVxElementBase*(TDrawnScheme&)> LoadedTransformer(
+    bool switching, double rated, double current, double zone)
 {
     return [=](TDrawnScheme& s) {
         TVxElementBase* t = Transformer(s, switching, QString::number(rated));
@@ -105,43 +105,43 @@ const TMessageCase MessageCases[] = {
     {"transformer, no LV voltage", TransformerWithout("U ном (НН)"), TList::Errors, "e00Не указано U ном (НН)", "eU"},
     {"transformer, no uk", TransformerWithout("Uкз%"), TList::Errors, "e00Не указано Uкз%", "eU"},
     {"transformer, losses too high", OverLossTransformer(false), TList::Errors,
-     "e00Не верно указана мощность активных потерь Pкз=10 кВт", "eP"},
+        "e00Не верно указана мощность активных потерь Pкз=10 кВт", "eP"},
     {"transformer with switching, losses too high", OverLossTransformer(true), TList::Errors,
-     "e00Не верно указана мощность активных потерь Pкз=10 кВт", "eP"},
+        "e00Не верно указана мощность активных потерь Pкз=10 кВт", "eP"},
     {"switch, no voltage", [](TDrawnScheme& s) { return s.Place<TTestCommutator>("QF", 0, 0); }, TList::Errors,
-     "e00Не указано U ном", "eU"},
+        "e00Не указано U ном", "eU"},
     {"converter, no voltage", [](TDrawnScheme& s) { return s.Place<TTestInvertor>("UZ", 0, 0); }, TList::Errors,
-     "e00Не указано U ном", "eU"},
+        "e00Не указано U ном", "eU"},
     {"split-winding transformer", [](TDrawnScheme& s) { return s.Place<TTestTransformatorDouble>("T2", 0, 0); },
-     TList::Errors, "e00Расчет элемента не поддерживается T2", "eT"},
+        TList::Errors, "e00Расчет элемента не поддерживается T2", "eT"},
     // Results.
     {"transformer above rating", LoadedTransformer(false, 527, 600, 4000), TList::Protections,
-     "w00Расчетный ток больше номинального 600 А > 527 А", "w"},
+        "w00Расчетный ток больше номинального 600 А > 527 А", "w"},
     {"transformer above setting", LoadedTransformer(false, 3000, 2600.5, 4000), TList::Protections,
-     "w00Не верно выбран ток уставки Iуст=2500 А <  Iрасч=2600.5 А", "wII"},
+        "w00Не верно выбран ток уставки Iуст=2500 А <  Iрасч=2600.5 А", "wII"},
     {"transformer not sensitive", LoadedTransformer(false, 527, 100, 2817.55), TList::Protections,
-     "w00Не верно выбран ток уставки Кч=1.13  < 1.2", "w"},
+        "w00Не верно выбран ток уставки Кч=1.13  < 1.2", "w"},
     {"transformer with switching above rating", LoadedTransformer(true, 527, 600, 4000), TList::Protections,
-     "w00Расчетный ток больше номинального 600 А > 527 А", "w"},
+        "w00Расчетный ток больше номинального 600 А > 527 А", "w"},
     {"transformer with switching above setting", LoadedTransformer(true, 3000, 2600.5, 4000), TList::Protections,
-     "w00Не верно выбран ток уставки Iуст=2500 А <  Iрасч=2600.5 А", "wII"},
+        "w00Не верно выбран ток уставки Iуст=2500 А <  Iрасч=2600.5 А", "wII"},
     {"transformer with switching not sensitive", LoadedTransformer(true, 527, 100, 2817.55), TList::Protections,
-     "w00Не верно выбран ток уставки Кч=1.13  < 1.2", "w"},
+        "w00Не верно выбран ток уставки Кч=1.13  < 1.2", "w"},
     {"switch not sensitive", LoadedSwitch(630, 100, 1.1), TList::Protections,
-     "w00Не верно выбран ток уставки Кч=1.1  < 1.2", "w"},
+        "w00Не верно выбран ток уставки Кч=1.1  < 1.2", "w"},
     {"switch above setting", LoadedSwitch(1600, 1000.01, 2), TList::Protections,
-     "w00Не верно выбран ток уставки Iуст=1000 А <  Iрасч=1000.01 А", "wII"},
+        "w00Не верно выбран ток уставки Iуст=1000 А <  Iрасч=1000.01 А", "wII"},
     {"switch above rating", LoadedSwitch(630, 631, 2), TList::Protections,
-     "w00Расчетный ток больше номинального 631 А > 630 А", "w"},
+        "w00Расчетный ток больше номинального 631 А > 630 А", "w"},
     {"converter above rating",
-     [](TDrawnScheme& s) {
-         auto* u = s.Place<TTestInvertor>("UZ", 0, 0);
-         TDrawnScheme::Set(u, "U ном", "660");
-         TDrawnScheme::Set(u, "I ном", "280");
-         TDrawnScheme::Set(u, "I р", "281.257");
-         return u;
-     },
-     TList::Protections, "w00Расчетный ток больше номинального 281.26 А > 280 А", "w"},
+        [](TDrawnScheme& s) {
+            auto* u = s.Place<TTestInvertor>("UZ", 0, 0);
+            TDrawnScheme::Set(u, "U ном", "660");
+            TDrawnScheme::Set(u, "I ном", "280");
+            TDrawnScheme::Set(u, "I р", "281.257");
+            return u;
+        },
+        TList::Protections, "w00Расчетный ток больше номинального 281.26 А > 280 А", "w"},
 };
 
 TEST(MessageTexts, TransformersSwitchesAndConverters)

@@ -56,37 +56,37 @@ const std::vector<TExpectedClass>& Expected()
 {
     using T = TTerminalRule;
     const std::vector<TPoint> box6a{{6000, 0}, {12000, 0}, {18000, 0}, {6000, 24000}, {12000, 24000}, {18000, 24000}};
-    const std::vector<TPoint> fider{{0, 20000}, {6080, 6080}, {20000, 0}, {33920, 6080},
-                                    {40000, 20000}, {33920, 33920}, {20000, 40000}, {6080, 33920}};
-    const std::vector<TPoint> leb{{0, 8000}, {0, 4000}, {0, 0}, {4000, 2666}, {8000, 2666},
-                                  {12000, 2666}, {16000, 0}, {16000, 4000}, {16000, 8000}};
+    const std::vector<TPoint> fider{{0, 20000}, {6080, 6080}, {20000, 0}, {33920, 6080}, {40000, 20000}, {33920, 33920},
+        {20000, 40000}, {6080, 33920}};
+    const std::vector<TPoint> leb{{0, 8000}, {0, 4000}, {0, 0}, {4000, 2666}, {8000, 2666}, {12000, 2666}, {16000, 0},
+        {16000, 4000}, {16000, 8000}};
     const std::vector<TPoint> upper6{{6000, 1605}, {12000, 0}, {18000, 1605}};
     static const std::vector<TExpectedClass> rows = {
         {"TVxPodst", "Источники", "Питающая подстанция", "TBLSOURCE", 11, 11,
-         {{11000, 44000}, {22000, 44000}, {33000, 44000}}, T::Zero, false, true},
+            {{11000, 44000}, {22000, 44000}, {33000, 44000}}, T::Zero, false, true},
         {"TVxSource", "Источники", "Источник", "TBLSOURCE", 10, 10, {{10000, 37324}, {20000, 40000}, {30000, 37324}},
-         T::Zero, false, true},
+            T::Zero, false, true},
         {"TVxReaktor", "Реакторы", "Реактор одинарный", "TBLREAKTOR", 6, 6, box6a, T::Base, true, true},
         {"TVxReaktorDouble", "Реакторы", "Реактор сдвоенный", "TBLREAKTORDOUBLE", 8, 6,
-         {{0, 24000}, {32000, 24000}, {16000, 0}}, T::ReaktorDouble, false, true},
+            {{0, 24000}, {32000, 24000}, {16000, 0}}, T::ReaktorDouble, false, true},
         {"TVxPeredPodst", "Преобразователи", "Передвижная подстанция", "TBLTRANSFORMATOR", 11, 13,
-         {{11000, 0}, {22000, 0}, {33000, 0}, {0, 52000}, {7333, 52000}, {14666, 52000}, {22000, 52000},
-          {29333, 52000}, {36666, 52000}, {44000, 52000}},
-         T::Base, true, true},
+            {{11000, 0}, {22000, 0}, {33000, 0}, {0, 52000}, {7333, 52000}, {14666, 52000}, {22000, 52000},
+                {29333, 52000}, {36666, 52000}, {44000, 52000}},
+            T::Base, true, true},
         {"TVxTransformator", "Преобразователи", "Трансформатор", "TBLTRANSFORMATOR", 6, 9,
-         {{6000, 0}, {12000, 0}, {18000, 0}, {6000, 36000}, {12000, 36000}, {18000, 36000}}, T::Base, true, true},
+            {{6000, 0}, {12000, 0}, {18000, 0}, {6000, 36000}, {12000, 36000}, {18000, 36000}}, T::Base, true, true},
         {"TVxTransformatorDouble", "Преобразователи", "Трансформатор с расщепленной обмоткой", "TBLTRANS_2", 9, 9,
-         {{18000, 0}, {11880, 36000}, {24120, 36000}}, T::ReaktorDouble, true, true},
+            {{18000, 0}, {11880, 36000}, {24120, 36000}}, T::ReaktorDouble, true, true},
         {"TVxRaspredUstr", "Коммутаторы", "Распределительное устройство", "TBLCOMMUTATOR", 11, 11,
-         {{11000, 0}, {22000, 0}, {33000, 0}, {11000, 44000}, {22000, 44000}, {33000, 44000}}, T::Base, true, true},
+            {{11000, 0}, {22000, 0}, {33000, 0}, {11000, 44000}, {22000, 44000}, {33000, 44000}}, T::Base, true, true},
         {"TVxFider", "Коммутаторы", "Авт. фидерн. выключатель", "TBLCOMMUTATOR", 10, 10, fider, T::Base, true, true},
         {"TVxPuskApparat", "Коммутаторы", "Аппарат пусковой", "TBLTRANSCOM", 12, 7,
-         {{12000, 0}, {24000, 0}, {36000, 0}, {12000, 28000}, {24000, 28000}, {36000, 28000}}, T::Base, true, true},
+            {{12000, 0}, {24000, 0}, {36000, 0}, {12000, 28000}, {24000, 28000}, {36000, 28000}}, T::Base, true, true},
         {"TVxPuskRuchn", "Коммутаторы", "Пускатель ручной", "TBLCOMMUTATOR", 11, 7,
-         {{11000, 0}, {22000, 0}, {33000, 0}, {11000, 28000}, {22000, 28000}, {33000, 28000}}, T::Base, true, true},
+            {{11000, 0}, {22000, 0}, {33000, 0}, {11000, 28000}, {22000, 28000}, {33000, 28000}}, T::Base, true, true},
         {"TVxMagnPusk", "Коммутаторы", "Магнитный пускатель", "TBLCOMMUTATOR", 10, 10, fider, T::Base, true, true},
         {"TVxInvertor", "Полупроводн. преобразователи", "Част. преобразователь", "TBLINVERTOR", 10, 10,
-         {{10000, 0}, {20000, 0}, {30000, 0}, {10000, 40000}, {20000, 40000}, {30000, 40000}}, T::Base, true, true},
+            {{10000, 0}, {20000, 0}, {30000, 0}, {10000, 40000}, {20000, 40000}, {30000, 40000}}, T::Base, true, true},
         {"TVxCable", "Соединители", "Кабель", "TBLCable", 0, 0, {}, T::Line, false, false},
         {"TVxPeremych", "Соединители", "Перемычка", "TBLCable", 0, 0, {}, T::Line, false, false},
         {"TVxLebManevr", "Приемники", "Лебедка", "tblDest", 4, 4, leb, T::Zero, true, true},
@@ -94,49 +94,50 @@ const std::vector<TExpectedClass>& Expected()
         {"TVxLebKab", "Приемники", "Кабельная лебедка", "tblDest", 4, 4, leb, T::Zero, true, true},
         {"TVxKonveer", "Приемники", "Конвейер", "tblDest", 20, 3, {{70000, 0}}, T::Zero, true, true},
         {"TVxKobain", "Приемники", "Комбайн", "tblDestTwo", 13, 8, {{0, 8000}, {0, 24000}, {8666, 0}, {34666, 0}},
-         T::Kobain, false, false},
+            T::Kobain, false, false},
         {"TVxSamohVagon", "Приемники", "Самоходный вагон", "tblDest", 10, 6,
-         {{0, 12000}, {0, 6000}, {10000, 0}, {20000, 0}, {30000, 0}, {40000, 6000}, {40000, 12000}}, T::Zero, true,
-         true},
+            {{0, 12000}, {0, 6000}, {10000, 0}, {20000, 0}, {30000, 0}, {40000, 6000}, {40000, 12000}}, T::Zero, true,
+            true},
         {"TVxVent", "Приемники", "Вентилятор", "tblDest", 11, 8,
-         {{0, 16000}, {3960, 5333}, {15840, 0}, {44000, 5333}, {44000, 16000}, {44000, 26666}, {15840, 32000},
-          {3960, 26666}},
-         T::Zero, true, true},
+            {{0, 16000}, {3960, 5333}, {15840, 0}, {44000, 5333}, {44000, 16000}, {44000, 26666}, {15840, 32000},
+                {3960, 26666}},
+            T::Zero, true, true},
         {"TVxBunkPeregr", "Приемники", "Бункер-перегружатель", "tblDest", 10, 5,
-         {{10000, 0}, {20000, 0}, {30000, 0}, {10000, 20000}, {20000, 20000}, {30000, 20000}}, T::Zero, true, true},
+            {{10000, 0}, {20000, 0}, {30000, 0}, {10000, 20000}, {20000, 20000}, {30000, 20000}}, T::Zero, true, true},
         {"TVxElektroSverlo", "Приемники", "Электросверло", "tblDest", 13, 5,
-         {{0, 10000}, {2600, 3333}, {9880, 0}, {9880, 20000}, {2600, 16666}}, T::Zero, true, true},
+            {{0, 10000}, {2600, 3333}, {9880, 0}, {9880, 20000}, {2600, 16666}}, T::Zero, true, true},
         {"TVxBur", "Приемники", "Буровая машина", "tblDest", 13, 5,
-         {{0, 6666}, {0, 13333}, {6500, 0}, {13000, 0}, {19500, 0}, {6500, 20000}, {13000, 20000}, {19500, 20000}},
-         T::Zero, true, true},
+            {{0, 6666}, {0, 13333}, {6500, 0}, {13000, 0}, {19500, 0}, {6500, 20000}, {13000, 20000}, {19500, 20000}},
+            T::Zero, true, true},
         {"TVxMotor", "Приемники", "Двигатель", "TBLMOTOR", 6, 6, upper6, T::Zero, true, true},
         {"TVxPump", "Приемники", "Насос", "tblDest", 6, 10,
-         {{0, 28000}, {2400, 20800}, {7440, 16800}, {19200, 0}, {24000, 28000}}, T::Zero, true, true},
-        {"TVxLamp", "Приемники", "Светильник", "tblDest", 4, 4, {{4000, 1070}, {8000, 0}, {12000, 1070}}, T::Zero,
-         true, true},
+            {{0, 28000}, {2400, 20800}, {7440, 16800}, {19200, 0}, {24000, 28000}}, T::Zero, true, true},
+        {"TVxLamp", "Приемники", "Светильник", "tblDest", 4, 4, {{4000, 1070}, {8000, 0}, {12000, 1070}}, T::Zero, true,
+            true},
         {"TVxLineOsv", "Приемники", "Линия освещения", "tblDest", 13, 2, {{0, 4000}, {52000, 4000}}, T::Zero, false,
-         false},
+            false},
         {"TVxSpeaker", "Приемники", "Сирена", "tblDest", 6, 6, {{6000, 0}, {0, 12000}, {6000, 24000}}, T::Zero, true,
-         true},
+            true},
         {"TVxPogrNagrMsh", "Приемники", "Нагребная машина", "tblDest", 13, 8,
-         {{0, 10666}, {0, 21333}, {10400, 0}, {20800, 0}, {31200, 0}, {41600, 0}}, T::Zero, false, false},
+            {{0, 10666}, {0, 21333}, {10400, 0}, {20800, 0}, {31200, 0}, {41600, 0}}, T::Zero, false, false},
         {"TVxElPriemnik1", "Приемники", "Эл.приемник", "tblDest", 6, 6, upper6, T::Zero, true, true},
         {"TVxUchastok", "Приемники", "Участок", "tblDest", 6, 6, box6a, T::Zero, true, true},
         {"TVxKondens", "Приемники", "Батарея статических конденсаторов", "TBLCONDENSATOR", 10, 10, {{20000, 0}},
-         T::Zero, true, true},
-        {"TVxCabelMufta", "Узловые элементы", "Кабельная муфта", "tblNode", 6, 3, {{0, 6000}, {24000, 6000}},
-         T::Zero, false, false},
+            T::Zero, true, true},
+        {"TVxCabelMufta", "Узловые элементы", "Кабельная муфта", "tblNode", 6, 3, {{0, 6000}, {24000, 6000}}, T::Zero,
+            false, false},
         {"TVxTrMufta", "Узловые элементы", "Тройниковая муфта", "tblNode", 5, 3,
-         {{0, 3000}, {20000, 3000}, {10000, 12000}}, T::Zero, false, false},
-        {"TVx4Mufta", "Узловые элементы", "Муфта", "tblNode", 5, 5, {{0, 10000}, {10000, 0}, {20000, 10000}, {10000, 20000}},
-         T::Zero, false, false},
+            {{0, 3000}, {20000, 3000}, {10000, 12000}}, T::Zero, false, false},
+        {"TVx4Mufta", "Узловые элементы", "Муфта", "tblNode", 5, 5,
+            {{0, 10000}, {10000, 0}, {20000, 10000}, {10000, 20000}}, T::Zero, false, false},
         {"TVxKabYaschik", "Узловые элементы", "Кабельный ящик", "tblNode", 6, 3,
-         {{0, 6000}, {6000, 0}, {12000, 0}, {18000, 0}, {24000, 6000}, {6000, 12000}, {12000, 12000}, {18000, 12000}},
-         T::Zero, false, false},
+            {{0, 6000}, {6000, 0}, {12000, 0}, {18000, 0}, {24000, 6000}, {6000, 12000}, {12000, 12000},
+                {18000, 12000}},
+            T::Zero, false, false},
         {"TVxKabKorobka99", "Узловые элементы", "Кабельная коробка", "tblNode", 6, 6,
-         {{0, 12000}, {12000, 0}, {24000, 12000}, {12000, 24000}}, T::Zero, false, false},
+            {{0, 12000}, {12000, 0}, {24000, 12000}, {12000, 24000}}, T::Zero, false, false},
         {"TVxSalazk", "Узловые элементы", "Выкатная ячейка", "tblNode", 4, 5, {{8000, 0}, {8000, 20000}}, T::Zero,
-         false, false},
+            false, false},
     };
     return rows;
 }
@@ -145,14 +146,11 @@ int ExpectedTerminal(TTerminalRule rule, const TRect& r, TPoint p)
 {
     const int32_t w = r.Width(), h = r.Height();
     switch (rule) {
-    case TTerminalRule::Base:
-        return p.Y > r.Top + 6 * h / 10 ? 1 : 0;
-    case TTerminalRule::ReaktorDouble:
-        return p.Y < r.Top + h / 2 ? 0 : (p.X < r.Left + w / 2 ? 1 : 2);
+    case TTerminalRule::Base: return p.Y > r.Top + 6 * h / 10 ? 1 : 0;
+    case TTerminalRule::ReaktorDouble: return p.Y < r.Top + h / 2 ? 0 : (p.X < r.Left + w / 2 ? 1 : 2);
     case TTerminalRule::Kobain:
         return (p.X == r.Left && p.Y >= r.Top + h * 4 / 8) || (p.X >= r.Left + w * 4 / 8 && p.Y == r.Top) ? 1 : 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -453,7 +451,8 @@ TEST(PaletteClasses, CapacitorBankOfHundredKvarAtFourHundredVolts)
     TDrawnScheme::Set(c2, "U ном", QStringLiteral("400"));
     t.Cable("W1", g2, 1, c2, 0, "10", "0.2", "0.08");
     t.Run();
-    EXPECT_TRUE(t.Errors().join(u'\n').contains(QStringLiteral("e00Не указано Q ном"))) << t.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(t.Errors().join(u'\n').contains(QStringLiteral("e00Не указано Q ном")))
+        << t.Errors().join(u'\n').toStdString();
 }
 
 TEST(PaletteClasses, MotorHasItsConnectionAndItsOwnTable)
@@ -494,7 +493,7 @@ TEST(PaletteClasses, TerminalsAtTheEndsOfTheCoordinateRange)
             continue;
         SCOPED_TRACE(d.ClassName);
         for (const TPoint at : {TPoint{INT32_MAX, INT32_MAX}, TPoint{INT32_MAX - 1000, INT32_MAX - 1000},
-                                TPoint{INT32_MIN, INT32_MIN}, TPoint{INT32_MAX, INT32_MIN}}) {
+                 TPoint{INT32_MIN, INT32_MIN}, TPoint{INT32_MAX, INT32_MIN}}) {
             TDrawnScheme s;
             TFlexControl* c = s.Panel.CreateControl(cls, 0, 0, false, s.DataLayer());
             ASSERT_NE(c, nullptr);
@@ -506,7 +505,7 @@ TEST(PaletteClasses, TerminalsAtTheEndsOfTheCoordinateRange)
             auto docPoint = [&](int i) {
                 const TPoint p = c->GetLinkPoint(i);
                 return TPoint{int32_t(std::clamp<int64_t>(int64_t(r.Left) + p.X, INT32_MIN, INT32_MAX)),
-                              int32_t(std::clamp<int64_t>(int64_t(r.Top) + p.Y, INT32_MIN, INT32_MAX))};
+                    int32_t(std::clamp<int64_t>(int64_t(r.Top) + p.Y, INT32_MIN, INT32_MAX))};
             };
             for (int i = 0; i < c->GetLinkPointCount(); ++i) {
                 const TPoint p = docPoint(i);
@@ -537,8 +536,8 @@ TEST(PaletteClasses, JumperIsAMicroOhmBranchWithoutCableParameters)
         EXPECT_FALSE(j->Props().GetPropByName(QString::fromUtf8(name))->HasStyle(psVisible)) << name;
     EXPECT_EQ(j->LabelsProp->GetDisplayValue(), QStringLiteral("----->"));
     EXPECT_EQ(j->GetParamCount(), 2);
-    EXPECT_EQ(j->GetParamsText(), j->BeginProp->GetDisplayValue() + QStringLiteral("        ") +
-                                      j->EndProp->GetDisplayValue());
+    EXPECT_EQ(j->GetParamsText(),
+        j->BeginProp->GetDisplayValue() + QStringLiteral("        ") + j->EndProp->GetDisplayValue());
     ASSERT_TRUE(s.Run()) << s.Errors().join(u'\n').toStdString();
     ASSERT_NE(j->CalcBranch, nullptr);
     EXPECT_EQ(j->CalcBranch->Z.Re, 1e-6);
@@ -564,8 +563,8 @@ struct TSymbolSheet {
             const TFlexControlClass cls = FindControlClass(QString::fromLatin1(d.ClassName));
             if (!cls || d.IsLine)
                 continue;
-            TFlexControl* c = S.Panel.CreateControl(cls, 20000 + col * 75000, 20000 + row * 75000, false,
-                                                    S.DataLayer());
+            TFlexControl* c =
+                S.Panel.CreateControl(cls, 20000 + col * 75000, 20000 + row * 75000, false, S.DataLayer());
             c->SetName(QString::fromLatin1(d.ClassName).mid(3));
             Elements.push_back(c);
             if (++col == 7) {
@@ -608,8 +607,8 @@ void ExpectLikeCommittedSheet(const QImage& sheet, const QString& name)
     if (!renew.isEmpty()) {
         QDir().mkpath(renew);
         const QString path = renew + u'/' + name;
-        EXPECT_TRUE(sheet.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
-                        .save(path, "PNG"))
+        EXPECT_TRUE(
+            sheet.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither).save(path, "PNG"))
             << path.toStdString();
         return;
     }
@@ -641,9 +640,8 @@ TEST(PaletteClasses, SymbolSheetAtOneAndThreeTimes)
             podst->TypeProp->SetValue(QStringLiteral("ГПП"));
             // Usual values wherever a symbol shows one, so that the sheet
             // holds every kind of value text.
-            const std::pair<const char*, const char*> values[] = {
-                {"P ном", "110"},       {"I ном", "250"},       {"U ном", "660"},
-                {"S ном", "630"},       {"U ном (ВН)", "6000"}, {"U ном (НН)", "1140"}};
+            const std::pair<const char*, const char*> values[] = {{"P ном", "110"}, {"I ном", "250"}, {"U ном", "660"},
+                {"S ном", "630"}, {"U ном (ВН)", "6000"}, {"U ном (НН)", "1140"}};
             for (TFlexControl* c : sheet.Elements) {
                 if (c == podst)
                     continue;
@@ -666,7 +664,8 @@ TEST(PaletteClasses, SymbolSheetAtOneAndThreeTimes)
             for (TFlexControl* c : sheet.Elements) {
                 SCOPED_TRACE(c->GetName().toStdString());
                 const QRect r = sheet.Pixels(c);
-                ASSERT_TRUE(image.rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in " << image.width() << "x" << image.height();
+                ASSERT_TRUE(image.rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                                                      << " in " << image.width() << "x" << image.height();
                 EXPECT_GT(InkIn(image, r), r.width() / 2);
                 if (selected) {
                     // The highlight is blue.
@@ -898,8 +897,8 @@ void EveryClass(TDrawnScheme& s)
         const TFlexControlClass cls = FindControlClass(QString::fromLatin1(d.ClassName));
         if (!cls || d.IsLine)
             continue;
-        TFlexControl* c = s.Panel.CreateControl(cls, 20000 + (i % 6) * 90000, 60000 + (i / 6) * 90000, false,
-                                                s.DataLayer());
+        TFlexControl* c =
+            s.Panel.CreateControl(cls, 20000 + (i % 6) * 90000, 60000 + (i / 6) * 90000, false, s.DataLayer());
         ++i;
         c->SetName(QString::fromLatin1(d.ClassName).mid(3) + QStringLiteral("1"));
         auto* element = dynamic_cast<TVxElementBase*>(c);
@@ -913,10 +912,10 @@ void EveryClass(TDrawnScheme& s)
     if (auto* q = dynamic_cast<TVxSalazk*>(s.Panel.Schemes()->GetScheme(0)->FindChildByName("Salazk1")))
         q->OrientationProp->SetEnumIndex(3);
     for (size_t k = 0; k + 1 < elements.size(); k += 2) {
-        TVxLineBase* line = k % 4 == 0 ? static_cast<TVxLineBase*>(s.Link<TVxCable>(
-                                             QStringLiteral("W%1").arg(k), elements[k], 0, elements[k + 1], 0))
-                                       : s.Link<TVxPeremych>(QStringLiteral("J%1").arg(k), elements[k], 0,
-                                                             elements[k + 1], 0);
+        TVxLineBase* line =
+            k % 4 == 0 ? static_cast<TVxLineBase*>(
+                             s.Link<TVxCable>(QStringLiteral("W%1").arg(k), elements[k], 0, elements[k + 1], 0))
+                       : s.Link<TVxPeremych>(QStringLiteral("J%1").arg(k), elements[k], 0, elements[k + 1], 0);
         line->CreateDefaultLabel();
     }
 }
@@ -1001,9 +1000,8 @@ TEST(PaletteClasses, SvgExportOfEveryClassIsValidAndLooksLikeOurPainting)
     QString output;
     ASSERT_TRUE(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, output)) << output.toStdString();
     const QString png = QStringLiteral(VARNEX_TEST_OUTPUT "/scheme/every_class_rsvg.png");
-    ASSERT_TRUE(RunTool(QStringLiteral("rsvg-convert"), {QStringLiteral("-b"), QStringLiteral("white"),
-                                                         QStringLiteral("-o"), png, file},
-                        output))
+    ASSERT_TRUE(RunTool(QStringLiteral("rsvg-convert"),
+        {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"), png, file}, output))
         << output.toStdString();
     const QImage theirs = QImage(png).convertToFormat(QImage::Format_RGB32);
     const QImage ours = PaintDocumentImage(s.Panel).convertToFormat(QImage::Format_RGB32);

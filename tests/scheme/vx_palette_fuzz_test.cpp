@@ -62,8 +62,8 @@ public:
     QString Hostile()
     {
         static const char* texts[] = {"0", "-5", "1", "3", "0.001", "6", "100", "1000", "0.4", "nan", "inf", "1e400",
-                                      "1e-300", "abc", "", "2147483648", "-2147483649", "7", "Вертикально",
-                                      "Горизонтально", "Треугольник", "Справо", "КТПВ-630/6"};
+            "1e-300", "abc", "", "2147483648", "-2147483649", "7", "Вертикально", "Горизонтально", "Треугольник",
+            "Справо", "КТПВ-630/6"};
         return QString::fromUtf8(texts[Rand(int(std::size(texts)))]);
     }
 
@@ -103,7 +103,7 @@ public:
                 S.Link<TVxPeremych>(QStringLiteral("J"), a, pa, b, pb);
             else
                 S.Cable(QStringLiteral("W"), a, pa, b, pb, QStringLiteral("100"), QStringLiteral("0.2"),
-                        QStringLiteral("0.08"));
+                    QStringLiteral("0.08"));
             break;
         }
         case 4: {
@@ -313,8 +313,8 @@ void EveryClassDocument(TPaletteFuzz& f)
     std::vector<TFlexControl*> objects;
     int i = 0;
     for (TFlexControlClass cls : f.Classes) {
-        TFlexControl* c = s.Panel.CreateControl(cls, 20000 + (i % 7) * 80000, 60000 + (i / 7) * 80000, false,
-                                                s.DataLayer());
+        TFlexControl* c =
+            s.Panel.CreateControl(cls, 20000 + (i % 7) * 80000, 60000 + (i / 7) * 80000, false, s.DataLayer());
         ++i;
         ASSERT_NE(c, nullptr);
         c->SetName(QString::fromLatin1(cls->ClassName()).mid(3) + QStringLiteral("1"));
@@ -333,7 +333,7 @@ void EveryClassDocument(TPaletteFuzz& f)
         const int pa = a->GetLinkPointCount() - 1, pb = b->GetLinkPointCount() - 1;
         if (k % 4 == 0)
             s.Cable(QStringLiteral("W%1").arg(k), a, pa, b, pb, QStringLiteral("100"), QStringLiteral("0.2"),
-                    QStringLiteral("0.08"))
+                 QStringLiteral("0.08"))
                 ->CreateDefaultLabel();
         else
             s.Link<TVxPeremych>(QStringLiteral("J%1").arg(k), a, pa, b, pb);
@@ -380,8 +380,8 @@ TEST(PaletteFuzz, DamagedDocumentsOfEveryClassLoadWholeOrAreRefused)
             else
                 for (int n = 0; n < 4; ++n)
                     bytes[qsizetype(rng() % uint32_t(bytes.size()))] = char(rng() % 256);
-            LoadDamaged(bytes, std::string(binary ? "binary" : "text") + (k % 2 ? " damaged near " : " cut at ") +
-                                   std::to_string(at));
+            LoadDamaged(bytes,
+                std::string(binary ? "binary" : "text") + (k % 2 ? " damaged near " : " cut at ") + std::to_string(at));
         }
     }
 }
@@ -462,15 +462,15 @@ std::vector<TPaintCase> PaintCases()
                                          if (TCustomProp* p = c->Props().GetPropByName(QString::fromUtf8(name)))
                                              p->SetDisplayValue(QStringLiteral("12345.6"));
                                  }});
-    cases.push_back({"bar of 1", ControlClassOf<TVxShina>(),
-                     [](TFlexControl* c) { dynamic_cast<TVxShina*>(c)->SetCount(1); }});
-    cases.push_back({"bar of 4", ControlClassOf<TVxShina>(),
-                     [](TFlexControl* c) { dynamic_cast<TVxShina*>(c)->SetCount(4); }});
+    cases.push_back(
+        {"bar of 1", ControlClassOf<TVxShina>(), [](TFlexControl* c) { dynamic_cast<TVxShina*>(c)->SetCount(1); }});
+    cases.push_back(
+        {"bar of 4", ControlClassOf<TVxShina>(), [](TFlexControl* c) { dynamic_cast<TVxShina*>(c)->SetCount(4); }});
     for (int direction = 0; direction < 3; ++direction) {
         cases.push_back({"earthing switch " + std::to_string(direction), ControlClassOf<TVxArmaturaZeml>(),
-                         [direction](TFlexControl* c) { dynamic_cast<TVxArmaturaZeml*>(c)->SetDirection(direction); }});
+            [direction](TFlexControl* c) { dynamic_cast<TVxArmaturaZeml*>(c)->SetDirection(direction); }});
         cases.push_back({"arrester " + std::to_string(direction), ControlClassOf<TVxArmaturaRazr>(),
-                         [direction](TFlexControl* c) { dynamic_cast<TVxArmaturaRazr*>(c)->SetDirection(direction); }});
+            [direction](TFlexControl* c) { dynamic_cast<TVxArmaturaRazr*>(c)->SetDirection(direction); }});
     }
     cases.push_back({"box", ControlClassOf<TFlexBoxNoLink>(), rect(60000, 40000)});
     cases.push_back({"flat box", ControlClassOf<TFlexBoxNoLink>(), rect(60000, 0)});
@@ -478,12 +478,15 @@ std::vector<TPaintCase> PaintCases()
     cases.push_back({"ellipse", ControlClassOf<TFlexEllipseNoLink>(), rect(60000, 40000)});
     cases.push_back({"thin ellipse", ControlClassOf<TFlexEllipseNoLink2>(), rect(1, 40000)});
     cases.push_back({"triangle", ControlClassOf<TFlexTriangleNoLink>(), rect(60000, 40000)});
-    cases.push_back({"curve", ControlClassOf<TFlexCurveNoLink>(),
-                     [](TFlexControl* c) { c->SetPoints({{40000, 40000}, {100000, 80000}, {70000, 40000}}); }});
-    cases.push_back({"frame line", ControlClassOf<TRLine>(),
-                     [](TFlexControl* c) { c->SetPoints({{40000, 40000}, {100000, 40000}}); }});
-    cases.push_back({"border line", ControlClassOf<TRLineTemp>(),
-                     [](TFlexControl* c) { c->SetPoints({{40000, 40000}, {40000, 100000}}); }});
+    cases.push_back({"curve", ControlClassOf<TFlexCurveNoLink>(), [](TFlexControl* c) {
+                         c->SetPoints({{40000, 40000}, {100000, 80000}, {70000, 40000}});
+                     }});
+    cases.push_back({"frame line", ControlClassOf<TRLine>(), [](TFlexControl* c) {
+                         c->SetPoints({{40000, 40000}, {100000, 40000}});
+                     }});
+    cases.push_back({"border line", ControlClassOf<TRLineTemp>(), [](TFlexControl* c) {
+                         c->SetPoints({{40000, 40000}, {40000, 100000}});
+                     }});
     cases.push_back({"frame box", ControlClassOf<TRBox>(), rect(60000, 30000)});
     cases.push_back({"text", ControlClassOf<TFlexTextNoLink>(), text("Текст", 9000, true)});
     cases.push_back({"empty text", ControlClassOf<TFlexTextNoLink>(), text("", 9000, true)});
@@ -515,10 +518,10 @@ TEST(PaletteFuzz, PaintingStaysInsideTheRefreshRectangle)
                     s.Panel.UnselectAll();
                     const TPaintedInk ink = PaintedInk(s, o, 260 * scale / 100);
                     const QRect &allowed = ink.Allowed, &where = ink.Where;
-                    EXPECT_EQ(ink.Outside, 0) << "refresh " << allowed.x() << "," << allowed.y() << " "
-                                              << allowed.width() << "x" << allowed.height() << "; ink outside "
-                                              << where.x() << "," << where.y() << " " << where.width() << "x"
-                                              << where.height();
+                    EXPECT_EQ(ink.Outside, 0)
+                        << "refresh " << allowed.x() << "," << allowed.y() << " " << allowed.width() << "x"
+                        << allowed.height() << "; ink outside " << where.x() << "," << where.y() << " " << where.width()
+                        << "x" << where.height();
                 }
 }
 

@@ -155,7 +155,8 @@ public:
                 bytes.truncate(at);
             else
                 bytes[at] = char(Rand(256));
-            f.Log << QStringLiteral("[%1] damaged paste at %2 of %3").arg(Current).arg(at).arg(f.S.Host.Clipboard.size());
+            f.Log
+                << QStringLiteral("[%1] damaged paste at %2 of %3").arg(Current).arg(at).arg(f.S.Host.Clipboard.size());
             const QByteArray kept = f.S.Host.Clipboard;
             f.S.Host.Clipboard = bytes;
             const QByteArray before = SaveDocumentBytes(p, false);
@@ -178,8 +179,8 @@ public:
             const QByteArray text = SaveDocumentBytes(p, false);
             TDrawnScheme loaded;
             LoadDocumentBytes(loaded.Panel, text);
-            EXPECT_SAME_TEXT(WithoutSizes(SaveDocumentBytes(loaded.Panel, false)), WithoutSizes(text),
-                             f.Trail() + " (loaded)");
+            EXPECT_SAME_TEXT(
+                WithoutSizes(SaveDocumentBytes(loaded.Panel, false)), WithoutSizes(text), f.Trail() + " (loaded)");
             CheckLinks(loaded.Panel, "loaded");
             break;
         }
@@ -214,8 +215,7 @@ public:
                 for (int i = 0; i < target->GetLinkPointCount() && !onPoint; ++i)
                     onPoint = TDrawnScheme::LinkPointOf(target, i) == link->LinkPoint();
                 EXPECT_TRUE(onPoint) << f.Trail() << " " << where << " line " << line->GetID() << " end at "
-                                     << link->LinkPoint().X << "," << link->LinkPoint().Y << " on "
-                                     << target->GetID();
+                                     << link->LinkPoint().X << "," << link->LinkPoint().Y << " on " << target->GetID();
                 EXPECT_GE(target->IndexOfLink(link->LinkPointRef()), 0) << f.Trail() << " " << where;
             }
         }
@@ -228,11 +228,11 @@ public:
                 Current = 1 - Current;
             TRandomEdits& f = F();
             f.StepUndoneAndRedone([&] { Step(); },
-                                  [&](const char* where) {
-                                      CheckLinks(P(), where);
-                                      EXPECT_TRUE(P().StateBlue.IsEmpty()) << f.Trail();
-                                  },
-                                  WithoutSizes);
+                [&](const char* where) {
+                    CheckLinks(P(), where);
+                    EXPECT_TRUE(P().StateBlue.IsEmpty()) << f.Trail();
+                },
+                WithoutSizes);
         }
     }
 };

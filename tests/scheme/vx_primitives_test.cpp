@@ -45,8 +45,8 @@ TEST(SchemePrimitives, RegisteredInTheirOrder)
 {
     RegisterSchemeElementClasses();
     const QStringList expected = {"TFlexTextNoLink", "TFlexBoxNoLink", "TFlexEllipseNoLink", "TFlexTriangleNoLink",
-                                  "TFlexCurveNoLink", "TFlexPictureNoLink", "TFlexBackgroundNoLink",
-                                  "TFlexEllipseNoLink2", "TRLine", "TRCaption", "TRText", "TRBox", "TRLineTemp"};
+        "TFlexCurveNoLink", "TFlexPictureNoLink", "TFlexBackgroundNoLink", "TFlexEllipseNoLink2", "TRLine", "TRCaption",
+        "TRText", "TRBox", "TRLineTemp"};
     QStringList registered;
     for (TFlexControlClass cls : FlexControlClasses())
         if (expected.contains(QString::fromLatin1(cls->ClassName())))
@@ -167,9 +167,8 @@ TEST_F(PrimitiveProps, TheInspectorSeesTheReducedSetsAndTheRestIsStillStored)
     };
     const TCase cases[] = {
         {ControlClassOf<TFlexBoxNoLink>(), outline},
-        {ControlClassOf<TFlexTextNoLink>(),
-         {"Name", "Text", "AutoSize", "Font", "WordWrap", "Angle", "Alignment", "AutoScaleFontSize", "Layout", "Группа",
-          "Элемент"}},
+        {ControlClassOf<TFlexTextNoLink>(), {"Name", "Text", "AutoSize", "Font", "WordWrap", "Angle", "Alignment",
+                                                "AutoScaleFontSize", "Layout", "Группа", "Элемент"}},
         {ControlClassOf<TFlexEllipseNoLink>(), outline + QStringList{"BeginAngle", "EndAngle"}},
         {ControlClassOf<TFlexEllipseNoLink2>(), outline + QStringList{"BeginAngle", "EndAngle"}},
         {ControlClassOf<TFlexTriangleNoLink>(), outline + QStringList{"Direction"}},
@@ -208,8 +207,8 @@ TEST_F(PrimitiveProps, ANewPrimitiveHasItsInitialState)
     auto* text = Make<TFlexTextNoLink>();
     EXPECT_EQ(text->GetText(), QStringLiteral("Текст"));
     for (TFlexControl* c : {static_cast<TFlexControl*>(box), static_cast<TFlexControl*>(Make<TFlexCurveNoLink>()),
-                            static_cast<TFlexControl*>(Make<TFlexEllipseNoLink2>()),
-                            static_cast<TFlexControl*>(Make<TFlexPictureNoLink>())})
+             static_cast<TFlexControl*>(Make<TFlexEllipseNoLink2>()),
+             static_cast<TFlexControl*>(Make<TFlexPictureNoLink>())})
         EXPECT_FALSE(dynamic_cast<IFlexControl*>(c)->GetHighlight());
     EXPECT_EQ(box->PenProp->Color(), VxNormalColor);
     EXPECT_EQ(box->ThicknessProp->GetDisplayValue(), QStringLiteral("1"));
@@ -219,7 +218,7 @@ TEST_F(PrimitiveProps, ANewPrimitiveHasItsInitialState)
 TEST_F(PrimitiveProps, ThicknessAndStyleFollowThePenBothWaysInOneStep)
 {
     for (TFlexControlClass cls : {ControlClassOf<TFlexBoxNoLink>(), ControlClassOf<TFlexEllipseNoLink>(),
-                                  ControlClassOf<TFlexTriangleNoLink>(), ControlClassOf<TFlexCurveNoLink>()}) {
+             ControlClassOf<TFlexTriangleNoLink>(), ControlClassOf<TFlexCurveNoLink>()}) {
         SCOPED_TRACE(cls->ClassName());
         TFlexControl* c = S.Panel.CreateControl(cls, 40000, 40000, false);
         ASSERT_NE(c, nullptr);
@@ -390,7 +389,7 @@ TEST_F(FrameShapes, InitialStateAndWhatIsNotStored)
     auto* caption = S.Place<TRCaption>(QStringLiteral("C"), 0, 0, frame);
     auto* field = S.Place<TRText>(QStringLiteral("F"), 0, 0, frame);
     for (TFlexControl* c : {static_cast<TFlexControl*>(line), static_cast<TFlexControl*>(temp),
-                            static_cast<TFlexControl*>(box), static_cast<TFlexControl*>(caption)})
+             static_cast<TFlexControl*>(box), static_cast<TFlexControl*>(caption)})
         EXPECT_FALSE(c->GetSelectable()) << c->ClassType()->ClassName;
     EXPECT_TRUE(field->GetSelectable());
     EXPECT_EQ(line->PenProp->EndCap(), pecSquare);
@@ -462,13 +461,13 @@ TEST_F(FrameShapes, AThickOrDashedFrameLineOrBoxKeepsItsPen)
         {"thick line", ControlClassOf<TRLine>(), thickness("3"), 3000, psSolid},
         {"thick box", ControlClassOf<TRBox>(), thickness("5"), 5000, psSolid},
         {"dashed line", ControlClassOf<TRLine>(), [](TPenProp* p, TFlexControl*) { p->SetPenStyle(psDash); }, 1000,
-         psDash},
+            psDash},
         {"dotted box", ControlClassOf<TRBox>(),
-         [](TPenProp* p, TFlexControl*) {
-             p->SetPenStyle(psDot);
-             p->SetWidth(2000);
-         },
-         2000, psDot},
+            [](TPenProp* p, TFlexControl*) {
+                p->SetPenStyle(psDot);
+                p->SetWidth(2000);
+            },
+            2000, psDot},
         {"border line", ControlClassOf<TRLineTemp>(), [](TPenProp* p, TFlexControl*) { p->SetWidth(1); }, 1, psSolid},
         {"as made", ControlClassOf<TRLine>(), [](TPenProp*, TFlexControl*) {}, 1000, psSolid},
     };
@@ -501,7 +500,7 @@ TEST_F(FrameShapes, AThickOrDashedFrameLineOrBoxKeepsItsPen)
             EXPECT_EQ(backPen->EndCap(), pecSquare);
             EXPECT_EQ(backPen->Color(), VxNormalColor);
             EXPECT_EQ(back->Props().GetPropByName(QStringLiteral("Толщина"))->GetDisplayValue(),
-                      piece->Props().GetPropByName(QStringLiteral("Толщина"))->GetDisplayValue());
+                piece->Props().GetPropByName(QStringLiteral("Толщина"))->GetDisplayValue());
             EXPECT_FALSE(back->GetSelectable());
             EXPECT_EQ(SaveDocumentBytes(loaded.Panel, binary), SaveDocumentBytes(s.Panel, binary));
         }

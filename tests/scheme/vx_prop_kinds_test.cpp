@@ -44,14 +44,15 @@ TEST(SchemeEnumProps, ExactItemTexts)
         QStringList items;
     } cases[] = {
         {"area", list.Add<TAreaSectionProp>("F"),
-         Utf8List({"1,5", "2,5", "4", "6", "10", "16", "25", "35", "50", "70", "95", "120", "150", "185", "240", "480"})},
+            Utf8List(
+                {"1,5", "2,5", "4", "6", "10", "16", "25", "35", "50", "70", "95", "120", "150", "185", "240", "480"})},
         {"material", list.Add<TMaterialProp>("M"), Utf8List({"Медь", "Алюминий", "Сталеалюминий"})},
         {"orientation", list.Add<TOrientationProp>("O"), Utf8List({"Горизонтально", "Вертикально"})},
         {"orientation4", list.Add<TOrientation4Prop>("O4"), Utf8List({"Вверх", "Вниз", "Вправо", "Влево"})},
         {"state", list.Add<TStateCommutatorProp>("S"), Utf8List({"Отключено", "Включено"})},
         {"connect", list.Add<TConnectMotorProp>("C"), Utf8List({"Звезда", "Треугольник", "-"})},
         {"pen width", list.Add<TPenWidthProp>("W"),
-         Utf8List({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"})},
+            Utf8List({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -109,8 +110,13 @@ TEST(PlacePointKZProp, DisplayTexts)
         int32_t code;
         const char* text;
     } cases[] = {
-        {0, "- x -"},       {1, "Вход"},          {2, "Вход 2"},          {3, "Вход 3"},
-        {0x10000, "Выход"}, {0x20000, "Выход 2"}, {0x30000, "Выход 3"},
+        {0, "- x -"},
+        {1, "Вход"},
+        {2, "Вход 2"},
+        {3, "Вход 3"},
+        {0x10000, "Выход"},
+        {0x20000, "Выход 2"},
+        {0x30000, "Выход 3"},
     };
     TPropList list;
     auto* place = list.Add<TPlacePointKZProp>("Место КЗ");
@@ -258,8 +264,16 @@ TEST(NearestStdVoltage, WholeTableWithTies)
     struct Case {
         double u, nearest;
     } cases[] = {
-        {0, 6},     {-500, 6},     {9, 12},       {380, 400},         {660, 690},
-        {1140, 1200}, {6000, 6300}, {10000, 10500}, {20000, 10500}, {1e12, 10500},
+        {0, 6},
+        {-500, 6},
+        {9, 12},
+        {380, 400},
+        {660, 690},
+        {1140, 1200},
+        {6000, 6300},
+        {10000, 10500},
+        {20000, 10500},
+        {1e12, 10500},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NearestStdVoltage(c.u), c.nearest) << c.u;

@@ -62,9 +62,8 @@ TEST(Reaktors, FamilyData)
     names.clear();
     for (int i = 0; i < d->Props().Count(); ++i)
         names << d->Props().GetProp(i)->Name();
-    const QStringList twin{"U ном", "I ном", "P кз", "I пред", "X", "Kсв", "U вх", "U вых (1)", "U вых (2)",
-                           "I р (1)", "I р (2)", "I р (3)", "I кз 3ф (1)", "I кз 2ф (1)", "I кз 2ф (2)",
-                           "I кз 3ф (2)", "I кз 2ф (3)", "I кз 3ф (3)"};
+    const QStringList twin{"U ном", "I ном", "P кз", "I пред", "X", "Kсв", "U вх", "U вых (1)", "U вых (2)", "I р (1)",
+        "I р (2)", "I р (3)", "I кз 3ф (1)", "I кз 2ф (1)", "I кз 2ф (2)", "I кз 3ф (2)", "I кз 2ф (3)", "I кз 3ф (3)"};
     EXPECT_EQ(names.mid(names.indexOf("U ном"), twin.size()), twin);
     EXPECT_TRUE(d->UOut2Prop->IsResult());
     EXPECT_FALSE(d->KsvProp->IsResult());
@@ -160,8 +159,8 @@ TEST(Reaktors, Messages)
     EXPECT_TRUE(d->CheckParams(p));
     // A double reactor without "U ном" would be built at a level of 6 V.
     EXPECT_EQ(p.Errors.ToStringList(),
-              (QStringList{"e00Не указано I ном", "e00Не указано U ном", "e00Не указано X", "e00Не указано P кз",
-                           "e00Не указано Kсв", "e00Не указано X", "e00Не указано I ном", "e00Не указано U ном"}));
+        (QStringList{"e00Не указано I ном", "e00Не указано U ном", "e00Не указано X", "e00Не указано P кз",
+            "e00Не указано Kсв", "e00Не указано X", "e00Не указано I ном", "e00Не указано U ном"}));
     EXPECT_EQ(p.Errors.ElementIDs(0), l->GetID());
     EXPECT_EQ(p.Errors.ElementIDs(7), d->GetID());
 
@@ -177,10 +176,10 @@ TEST(Reaktors, Messages)
     d->IProps[1]->SetValue(0);
     d->IProps[2]->SetValue(1000.5);
     d->CheckResults(p2);
-    EXPECT_EQ(p2.Protections.ToStringList(),
-              (QStringList{"w00Расчетный ток больше номинального 700.46 А > 630 А",
-                           "w00Расчетный ток первого вых больше номинального 1200 А > 1000 А",
-                           "w00Расчетный ток второго вых больше номинального 1000.5 А > 1000 А"}));
+    EXPECT_EQ(
+        p2.Protections.ToStringList(), (QStringList{"w00Расчетный ток больше номинального 700.46 А > 630 А",
+                                           "w00Расчетный ток первого вых больше номинального 1200 А > 1000 А",
+                                           "w00Расчетный ток второго вых больше номинального 1000.5 А > 1000 А"}));
     EXPECT_EQ(p2.Protections.ElementIDs(2), d->GetID());
     EXPECT_EQ(p2.Errors.Count(), 0);
 }
@@ -279,8 +278,8 @@ TEST(Reaktors, DrawnSchemesCalculateAsRecords)
                 // The star point takes no fault.
                 EXPECT_EQ(d->CalcNodes[3]->I3, 0);
                 // The shorter line's coupling sees the higher fault current.
-                EXPECT_GT(Find<TVxCabelMufta>(s, "M1")->CalcNodes[0]->I3,
-                          Find<TVxCabelMufta>(s, "M2")->CalcNodes[0]->I3);
+                EXPECT_GT(
+                    Find<TVxCabelMufta>(s, "M1")->CalcNodes[0]->I3, Find<TVxCabelMufta>(s, "M2")->CalcNodes[0]->I3);
             }
         }
     }

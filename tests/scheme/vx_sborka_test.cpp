@@ -32,10 +32,7 @@ protected:
     }
 };
 
-std::vector<TFlexControl*> ChildrenOf(TDrawnScheme& s)
-{
-    return s.Panel.Schemes()->GetScheme(0)->Children();
-}
+std::vector<TFlexControl*> ChildrenOf(TDrawnScheme& s) { return s.Panel.Schemes()->GetScheme(0)->Children(); }
 
 TEST(Sborka, RowOfCopiesJoinedByLinesInOneStep)
 {

@@ -316,7 +316,8 @@ TEST(SchemeCalc, RandomRadialNetworksCalculateAsTheirRecords)
         }
         // And the results reach the drawn elements.
         for (int k = 1; k <= couplings; ++k)
-            EXPECT_TRUE(NearRel(TDrawnScheme::Value(drawn[size_t(k)], "U вх"), CAbs(records[size_t(k)]->Node()->ULine), 1e-12))
+            EXPECT_TRUE(
+                NearRel(TDrawnScheme::Value(drawn[size_t(k)], "U вх"), CAbs(records[size_t(k)]->Node()->ULine), 1e-12))
                 << k;
     }
 }

@@ -23,8 +23,8 @@ public:
 
     QString HostileNumber()
     {
-        static const char* texts[] = {"0", "-5", "1", "0.001", "6", "100", "1000", "0.2", "0.08", "nan", "inf",
-            "-inf", "1e400", "1e-300", "1e300", "abc", "", "2147483648", "-0", "1e-320"};
+        static const char* texts[] = {"0", "-5", "1", "0.001", "6", "100", "1000", "0.2", "0.08", "nan", "inf", "-inf",
+            "1e400", "1e-300", "1e300", "abc", "", "2147483648", "-0", "1e-320"};
         return QString::fromLatin1(texts[Rand(int(std::size(texts)))]);
     }
 
@@ -36,8 +36,8 @@ public:
         switch (kind) {
         case 0: {
             Log << "source";
-            S.Source(QStringLiteral("G"), QStringLiteral("6"), QStringLiteral("100"), Rand(400) * 1000,
-                Rand(300) * 1000);
+            S.Source(
+                QStringLiteral("G"), QStringLiteral("6"), QStringLiteral("100"), Rand(400) * 1000, Rand(300) * 1000);
             break;
         }
         case 1:
@@ -63,8 +63,8 @@ public:
             if (auto* e = Any<TVxElementBase>()) {
                 Log << QStringLiteral("label on %1").arg(e->GetID());
                 TCustomProp* prop = e->Props().GetProp(Rand(e->Props().Count()));
-                CreateLabelText(e, prop, Rand(20000) - 10000, nullptr, Rand(2), Rand(2), Rand(2), Rand(2),
-                    Rand(3) - 1, Rand(20000) - 10000);
+                CreateLabelText(e, prop, Rand(20000) - 10000, nullptr, Rand(2), Rand(2), Rand(2), Rand(2), Rand(3) - 1,
+                    Rand(20000) - 10000);
             } else if (auto* w = Any<TVxLineBase>()) {
                 Log << QStringLiteral("line label on %1").arg(w->GetID());
                 w->CreateDefaultLabel();
@@ -220,7 +220,6 @@ TEST(SchemeFuzz, RandomEditsKeepTheDocumentWhole)
 
 } // namespace
 
-
 namespace {
 
 // A document cut short or with bytes damaged anywhere (both stream forms)
@@ -247,8 +246,8 @@ TEST(SchemeFuzz, DamagedDocumentsLoadWholeOrAreRefused)
                 bytes.truncate(at);
             else
                 bytes[at] = char(rng() % 256);
-            SCOPED_TRACE(std::string(binary ? "binary" : "text") + (k % 2 ? " damaged at " : " cut at ") +
-                         std::to_string(at));
+            SCOPED_TRACE(
+                std::string(binary ? "binary" : "text") + (k % 2 ? " damaged at " : " cut at ") + std::to_string(at));
             TSchemeFuzz f(1);
             try {
                 LoadDocumentBytes(f.S.Panel, bytes);
@@ -258,8 +257,7 @@ TEST(SchemeFuzz, DamagedDocumentsLoadWholeOrAreRefused)
             f.CheckLinks(f.S.Panel);
             try {
                 f.S.Run();
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
     }
 }

@@ -58,8 +58,8 @@ public:
     int Batches = 0;
     int BatchDepth = 0;
 
-    std::vector<TFlexControl*> DuplicateControls(const std::vector<TFlexControl*>& controls, int32_t dx,
-                                                 int32_t dy) override
+    std::vector<TFlexControl*> DuplicateControls(
+        const std::vector<TFlexControl*>& controls, int32_t dx, int32_t dy) override
     {
         std::vector<TFlexControl*> copies;
         TFlexControl* element = nullptr;

@@ -38,10 +38,10 @@ TEST(Switching, FamilyData)
     auto* u = s.Place<TTestInvertor>("UZ", 100000, 0);
     auto* k = s.Place<TTestTransCom>("KM", 200000, 0);
 
-    EXPECT_EQ(PropNames(q, "U ном", 100),
-              (QStringList{"U ном", "I ном", "I уст", "Состояние", "I пред", "U вх", "U вых", "I р", "I кз 3ф",
-                           "I кз 2ф", "I авар", "K ч"}));
-    EXPECT_EQ(PropNames(u, "P ном", 100), (QStringList{"P ном", "U ном", "I ном", "Состояние", "U вх", "U вых", "I р"}));
+    EXPECT_EQ(PropNames(q, "U ном", 100), (QStringList{"U ном", "I ном", "I уст", "Состояние", "I пред", "U вх",
+                                              "U вых", "I р", "I кз 3ф", "I кз 2ф", "I авар", "K ч"}));
+    EXPECT_EQ(
+        PropNames(u, "P ном", 100), (QStringList{"P ном", "U ном", "I ном", "Состояние", "U вх", "U вых", "I р"}));
     EXPECT_EQ(PropNames(k, "K ч", 100), (QStringList{"K ч", "Состояние", "I пред"}));
     EXPECT_EQ(PropNames(k, "S ном", 1), QStringList{"S ном"});
     for (const char* r : {"U вх", "U вых", "I р", "I кз 3ф", "I кз 2ф", "I авар", "K ч"})
@@ -94,9 +94,8 @@ TEST(Switching, FamilyData)
 TEST(Switching, StateIsStoredOnlyWhenOff)
 {
     TDrawnScheme s;
-    std::vector<TVxElementBase*> devices{s.Place<TTestCommutator>("QF", 0, 0),
-                                         s.Place<TTestInvertor>("UZ", 100000, 0),
-                                         s.Place<TTestTransCom>("KM", 200000, 0)};
+    std::vector<TVxElementBase*> devices{s.Place<TTestCommutator>("QF", 0, 0), s.Place<TTestInvertor>("UZ", 100000, 0),
+        s.Place<TTestTransCom>("KM", 200000, 0)};
     for (TVxElementBase* d : devices) {
         auto* c = dynamic_cast<IVxCommutator*>(d);
         ASSERT_NE(c, nullptr);
@@ -139,8 +138,8 @@ TEST(Switching, RecordsOnAndOff)
     SetTransformer(k, "100", "1140", "133", "1", "3.5");
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);
-        for (IVxCommutator* c : {static_cast<IVxCommutator*>(q), static_cast<IVxCommutator*>(u),
-                                 static_cast<IVxCommutator*>(k)})
+        for (IVxCommutator* c :
+            {static_cast<IVxCommutator*>(q), static_cast<IVxCommutator*>(u), static_cast<IVxCommutator*>(k)})
             c->SetSwitchState(on);
         TVirtBranchStore b;
         TVirtNodeStore n;
@@ -148,8 +147,8 @@ TEST(Switching, RecordsOnAndOff)
         u->BuildCircuit(b, n, nullptr);
         k->BuildCircuit(b, n, nullptr);
         ASSERT_EQ(n.size(), 6u);
-        const uint32_t flags[] = {nfInput, nfOutput | nfSwitchOutput, nfInput, nfOutput | nfSwitchOutput,
-                                  nfInput, nfOutput | nfOwnLevel | nfSwitchOutput};
+        const uint32_t flags[] = {nfInput, nfOutput | nfSwitchOutput, nfInput, nfOutput | nfSwitchOutput, nfInput,
+            nfOutput | nfOwnLevel | nfSwitchOutput};
         const double levels[] = {6300, 6300, 690, 690, 1200, 133};
         for (size_t i = 0; i < 6; ++i) {
             EXPECT_EQ(n[i]->Flags, flags[i]) << i;
@@ -174,8 +173,8 @@ TEST(Switching, RecordsOnAndOff)
             EXPECT_EQ(q->CalcBranches[0], nullptr);
             EXPECT_EQ(k->CalcBranches[0], nullptr);
         }
-        for (TVxElementBase* e : {static_cast<TVxElementBase*>(q), static_cast<TVxElementBase*>(u),
-                                  static_cast<TVxElementBase*>(k)})
+        for (TVxElementBase* e :
+            {static_cast<TVxElementBase*>(q), static_cast<TVxElementBase*>(u), static_cast<TVxElementBase*>(k)})
             e->ClearCalcLinks();
     }
 }
@@ -243,11 +242,10 @@ TEST(Switching, ResultsAndChecks)
     p.KCh = 1.2;
     q->CheckResults(p);
     u->CheckResults(p);
-    EXPECT_EQ(p.Protections.ToStringList(),
-              (QStringList{"w00Не верно выбран ток уставки Кч=1.11  < 1.2",
-                           "w00Не верно выбран ток уставки Iуст=50 А <  Iрасч=61.5 А",
-                           "w00Расчетный ток больше номинального 61.5 А > 40 А",
-                           "w00Расчетный ток больше номинального 120 А > 100 А"}));
+    EXPECT_EQ(p.Protections.ToStringList(), (QStringList{"w00Не верно выбран ток уставки Кч=1.11  < 1.2",
+                                                "w00Не верно выбран ток уставки Iуст=50 А <  Iрасч=61.5 А",
+                                                "w00Расчетный ток больше номинального 61.5 А > 40 А",
+                                                "w00Расчетный ток больше номинального 120 А > 100 А"}));
     EXPECT_EQ(p.Protections.ElementIDs(2), q->GetID());
     EXPECT_EQ(p.Protections.ElementIDs(3), u->GetID());
 
@@ -261,9 +259,8 @@ TEST(Switching, ResultsAndChecks)
     TVirtMashParams p2;
     p2.KCh = 1.2;
     q->CheckResults(p2);
-    EXPECT_EQ(p2.Protections.ToStringList(),
-              (QStringList{"w00Не верно выбран ток уставки Iуст=0 А <  Iрасч=61.5 А",
-                           "w00Расчетный ток больше номинального 61.5 А > 40 А"}));
+    EXPECT_EQ(p2.Protections.ToStringList(), (QStringList{"w00Не верно выбран ток уставки Iуст=0 А <  Iрасч=61.5 А",
+                                                 "w00Расчетный ток больше номинального 61.5 А > 40 А"}));
 
     // Not energised: nothing.
     q->ClearResults();
@@ -295,8 +292,8 @@ void DrawFeeder(TDrawnScheme& s)
     TDrawnScheme::Set(t, "I уст", "1000");
     auto* m = s.Place<TTestMotor>("M", 300000, 0);
     SetMotor(m, "55", "660", "0.85", "92", "61", "400");
-    for (TVxCable* w : {s.Cable("W1", g, 1, q, 1, "10", "0.5", "0.08"), s.Cable("W2", q, 4, t, 1, "500", "0.32", "0.08"),
-                        s.Cable("W3", t, 4, m, 1, "200", "0.265", "0.078")})
+    for (TVxCable* w : {s.Cable("W1", g, 1, q, 1, "10", "0.5", "0.08"),
+             s.Cable("W2", q, 4, t, 1, "500", "0.32", "0.08"), s.Cable("W3", t, 4, m, 1, "200", "0.265", "0.078")})
         TDrawnScheme::Set(w, "I д", "700");
 }
 
@@ -434,8 +431,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     EXPECT_EQ(VirtMash().Branches.size(), 2u);
     EXPECT_GT(q->UInProp->GetValue(), 6000);
     for (TPhysProp* r : std::initializer_list<TPhysProp*>{q->UOutProp, q->IProp, q->I3Prop, q->IZoneProp, q->KchProp,
-                                                          t->UInProp, t->I1Prop, t->I3HighProp, t->KtrProp,
-                                                          m->Input.UIn, m->Input.I, w3->IProp})
+             t->UInProp, t->I1Prop, t->I3HighProp, t->KtrProp, m->Input.UIn, m->Input.I, w3->IProp})
         EXPECT_EQ(r->GetValue(), 0) << r->Name().toStdString();
     EXPECT_EQ(m->CalcNodes[0], nullptr);
     // Nothing behind it is checked: no warning of the motor's rating or voltage.

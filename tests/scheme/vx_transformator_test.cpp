@@ -41,12 +41,24 @@ void ExpectProps(TFlexControl* c, const std::vector<TPropRow>& rows)
 }
 
 const std::vector<TPropRow> TransformerProps = {
-    {"S ном", "кВА", false},    {"U ном (ВН)", "В", false},  {"I ном (ВН)", "А", false},
-    {"U ном (НН)", "В", false}, {"I ном (НН)", "А", false},  {"P кз", "кВт", false},
-    {"Uкз%", "%", false},       {"I уст", "А", false},       {"K тр", "", true},
-    {"U вх", "В", true},        {"U вых", "В", true},        {"I р (ВН)", "А", true},
-    {"I р (НН)", "А", true},    {"I кз 3ф (ВН)", "А", true}, {"I кз 2ф (ВН)", "А", true},
-    {"I кз 3ф (НН)", "А", true}, {"I кз 2ф (НН)", "А", true}, {"I авар", "А", true},
+    {"S ном", "кВА", false},
+    {"U ном (ВН)", "В", false},
+    {"I ном (ВН)", "А", false},
+    {"U ном (НН)", "В", false},
+    {"I ном (НН)", "А", false},
+    {"P кз", "кВт", false},
+    {"Uкз%", "%", false},
+    {"I уст", "А", false},
+    {"K тр", "", true},
+    {"U вх", "В", true},
+    {"U вых", "В", true},
+    {"I р (ВН)", "А", true},
+    {"I р (НН)", "А", true},
+    {"I кз 3ф (ВН)", "А", true},
+    {"I кз 2ф (ВН)", "А", true},
+    {"I кз 3ф (НН)", "А", true},
+    {"I кз 2ф (НН)", "А", true},
+    {"I авар", "А", true},
     {"K ч", "", true},
 };
 
@@ -58,15 +70,14 @@ TEST(Transformers, FamilyData)
     auto* d = s.Place<TTestTransformatorDouble>("T2", 100000, 0);
     ExpectProps(t, TransformerProps);
     EXPECT_EQ(PropNames(t, "S ном").size(), static_cast<qsizetype>(TransformerProps.size()));
-    ExpectProps(d, {{"S ном", "кВА", false},        {"U ном (ВН)", "В", false},     {"I ном (ВН)", "А", false},
-                    {"U ном (НН1)", "В", false},    {"I ном (НН1)", "А", false},    {"U ном (НН2)", "В", false},
-                    {"I ном (НН2)", "А", false},    {"P кз", "кВт", false},         {"Uкз%", "%", false},
-                    {"Uнн%", "%", false},           {"I уст", "А", false},          {"U вх", "В", true},
-                    {"U вых (НН1)", "В", true},     {"U вых (НН2)", "В", true},     {"I р (ВН)", "А", true},
-                    {"I р (НН1)", "А", true},       {"I р (НН2)", "А", true},       {"I кз 3ф (ВН)", "А", true},
-                    {"I кз 2ф (ВН)", "А", true},    {"I кз 2ф (НН1)", "А", true},   {"I кз 3ф (НН1)", "А", true},
-                    {"I кз 2ф (НН2)", "А", true},   {"I кз 3ф (НН2)", "А", true},   {"I авар", "А", true},
-                    {"K ч", "", true}});
+    ExpectProps(
+        d, {{"S ном", "кВА", false}, {"U ном (ВН)", "В", false}, {"I ном (ВН)", "А", false},
+               {"U ном (НН1)", "В", false}, {"I ном (НН1)", "А", false}, {"U ном (НН2)", "В", false},
+               {"I ном (НН2)", "А", false}, {"P кз", "кВт", false}, {"Uкз%", "%", false}, {"Uнн%", "%", false},
+               {"I уст", "А", false}, {"U вх", "В", true}, {"U вых (НН1)", "В", true}, {"U вых (НН2)", "В", true},
+               {"I р (ВН)", "А", true}, {"I р (НН1)", "А", true}, {"I р (НН2)", "А", true}, {"I кз 3ф (ВН)", "А", true},
+               {"I кз 2ф (ВН)", "А", true}, {"I кз 2ф (НН1)", "А", true}, {"I кз 3ф (НН1)", "А", true},
+               {"I кз 2ф (НН2)", "А", true}, {"I кз 3ф (НН2)", "А", true}, {"I авар", "А", true}, {"K ч", "", true}});
 
     EXPECT_EQ(t->Ports, 0x10001u);
     EXPECT_EQ(d->Ports, 0x20001u);
@@ -152,7 +163,7 @@ TEST(Transformers, InputChecks)
     TVirtMashParams p;
     EXPECT_TRUE(t->CheckParams(p));
     EXPECT_EQ(p.Errors.ToStringList(), (QStringList{"e00Не указано S ном", "e00Не указано U ном (ВН)",
-                                                    "e00Не указано U ном (НН)", "e00Не указано Uкз%"}));
+                                           "e00Не указано U ном (НН)", "e00Не указано Uкз%"}));
     EXPECT_EQ(p.Errors.ElementIDs(3), t->GetID());
 
     // 1000 kVA with 10 kW of losses and uk 0.5 %: 0.005^2 is below 0.01^2.
@@ -163,9 +174,9 @@ TEST(Transformers, InputChecks)
         const char* Error; // none: passes
     } cases[] = {
         {"1000", "10", "0.5", "e00Не верно указана мощность активных потерь Pкз=10 кВт"},
-        {"1000", "10", "1", nullptr},   // exactly the whole impedance resistive
+        {"1000", "10", "1", nullptr}, // exactly the whole impedance resistive
         {"1000", "10.01", "1", "e00Не верно указана мощность активных потерь Pкз=10.01 кВт"},
-        {"630", "0", "3.5", nullptr},   // no losses: purely reactive
+        {"630", "0", "3.5", nullptr}, // no losses: purely reactive
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Pk);
@@ -218,10 +229,9 @@ TEST(Transformers, ResultsAndChecks)
     TVirtMashParams p2;
     p2.KCh = 1.2;
     t->CheckResults(p2);
-    EXPECT_EQ(p2.Protections.ToStringList(),
-              (QStringList{"w00Расчетный ток больше номинального 2600 А > 527 А",
-                           "w00Не верно выбран ток уставки Iуст=2500 А <  Iрасч=2600 А",
-                           "w00Не верно выбран ток уставки Кч=1.13  < 1.2"}));
+    EXPECT_EQ(p2.Protections.ToStringList(), (QStringList{"w00Расчетный ток больше номинального 2600 А > 527 А",
+                                                 "w00Не верно выбран ток уставки Iуст=2500 А <  Iрасч=2600 А",
+                                                 "w00Не верно выбран ток уставки Кч=1.13  < 1.2"}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(p2.Protections.ElementIDs(i), t->GetID());
     EXPECT_EQ(p2.Errors.Count() + p2.Losses.Count(), 0);

@@ -37,16 +37,9 @@ TEST(SchemeUnits, LeadingInt)
         const char* Text;
         int32_t Expected;
     } cases[] = {
-        {"75%", 75},
-        {"%", -1},
-        {"250", 250},
-        {"", -1},
-        {" 5", -1},
-        {"007x", 7},
-        {"2147483647%", 2147483647},
-        {"2147483648%", -1}, // does not fit
-        {"99999999999999999999", -1},
-        {"٣", -1}, // a digit of another script is no leading digit
+        {"75%", 75}, {"%", -1}, {"250", 250}, {"", -1}, {" 5", -1}, {"007x", 7}, {"2147483647%", 2147483647},
+        {"2147483648%", -1},                     // does not fit
+        {"99999999999999999999", -1}, {"٣", -1}, // a digit of another script is no leading digit
     };
     for (const auto& c : cases)
         EXPECT_EQ(LeadingInt(U(c.Text), -1), c.Expected) << c.Text;
@@ -66,8 +59,8 @@ TEST(SchemeUnits, DesignationPrefix)
         {"T/1", "T"},
         {"КТПВ-630/6", "КТПВ"},
         {"  QF.7  ", "QF"},
-        {"QF-x", "QF-x"},  // no digit after the separator
-        {"QF12", "QF12"},  // a digit without a separator before it
+        {"QF-x", "QF-x"},   // no digit after the separator
+        {"QF12", "QF12"},   // a digit without a separator before it
         {"QF - 3", "QF -"}, // the text before the separator that stands before the digit
         {"", ""},
     };

@@ -72,9 +72,9 @@ TEST(LinkSides, InsideOnTheBorderAndOutside)
         {{100, 25}, Sides({lsRight})},
         {{50, 50}, Sides({lsBottom})},
         {{0, 25}, Sides({lsLeft})},
-        {{0, 0}, Sides({lsTop, lsLeft})},                // a corner: two nearest edges
-        {{50, 25}, Sides({lsTop, lsBottom})},            // the middle of a wide box
-        {{90, 25}, Sides({lsRight})},                    // inside, nearest the right edge
+        {{0, 0}, Sides({lsTop, lsLeft})},     // a corner: two nearest edges
+        {{50, 25}, Sides({lsTop, lsBottom})}, // the middle of a wide box
+        {{90, 25}, Sides({lsRight})},         // inside, nearest the right edge
         {{-5, 25}, Sides({lsLeft})},
         {{105, 25}, Sides({lsRight})},
         {{50, -5}, Sides({lsTop})},
@@ -120,55 +120,45 @@ TEST(ConnectorRoute, Catalogue)
         TConnectorRouteParams params;
         TPointArray expected;
     } cases[] = {
-        {"facing edges on one line: straight",
-         Params(boxA, {100, 50}, {200, 0, 300, 100}, {200, 50}, 10),
-         {{100, 50}, {200, 50}}},
+        {"facing edges on one line: straight", Params(boxA, {100, 50}, {200, 0, 300, 100}, {200, 50}, 10),
+            {{100, 50}, {200, 50}}},
         {"right edge to the top of a box lower right: one bend at (B.x, A.y)",
-         Params(boxA, {100, 50}, {200, 200, 300, 300}, {250, 200}, 10),
-         {{100, 50}, {250, 50}, {250, 200}}},
+            Params(boxA, {100, 50}, {200, 200, 300, 300}, {250, 200}, 10), {{100, 50}, {250, 50}, {250, 200}}},
         {"free ends on one line", Params(At({0, 0}), {0, 0}, At({100, 0}), {100, 0}, 0), {{0, 0}, {100, 0}}},
         {"free ends, B lower right: the top of A does not fit, its right does",
-         Params(At({0, 0}), {0, 0}, At({100, 50}), {100, 50}, 0),
-         {{0, 0}, {100, 0}, {100, 50}}},
+            Params(At({0, 0}), {0, 0}, At({100, 50}), {100, 50}, 0), {{0, 0}, {100, 0}, {100, 50}}},
         {"free ends, B upper right: the top of A is tried first",
-         Params(At({0, 50}), {0, 50}, At({100, 0}), {100, 0}, 0),
-         {{0, 50}, {0, 0}, {100, 0}}},
+            Params(At({0, 50}), {0, 50}, At({100, 0}), {100, 0}, 0), {{0, 50}, {0, 0}, {100, 0}}},
         {"right edges of two boxes: around the farther one",
-         Params(boxA, {100, 50}, {0, 200, 150, 300}, {150, 250}, 10),
-         {{100, 50}, {160, 50}, {160, 250}, {150, 250}}},
+            Params(boxA, {100, 50}, {0, 200, 150, 300}, {150, 250}, 10),
+            {{100, 50}, {160, 50}, {160, 250}, {150, 250}}},
         {"right edge to a facing left edge lower: through the middle of the gap",
-         Params(boxA, {100, 20}, {300, 50, 400, 150}, {300, 100}, 10),
-         {{100, 20}, {200, 20}, {200, 100}, {300, 100}}},
+            Params(boxA, {100, 20}, {300, 50, 400, 150}, {300, 100}, 10),
+            {{100, 20}, {200, 20}, {200, 100}, {300, 100}}},
         {"right edge to the top of a box lower left: down between the boxes",
-         Params(boxA, {100, 50}, {-100, 200, 0, 300}, {-50, 200}, 10),
-         {{100, 50}, {110, 50}, {110, 150}, {-50, 150}, {-50, 200}}},
-        {"one box, left and right edges: under it on a tie",
-         Params(boxA, {0, 50}, boxA, {100, 50}, 10, true),
-         {{0, 50}, {-10, 50}, {-10, 110}, {110, 110}, {110, 50}, {100, 50}}},
-        {"one box, left and right edges high up: over it",
-         Params(boxA, {0, 40}, boxA, {100, 40}, 10, true),
-         {{0, 40}, {-10, 40}, {-10, -10}, {110, -10}, {110, 40}, {100, 40}}},
-        {"one box, right edge to the bottom: around the corner",
-         Params(boxA, {100, 30}, boxA, {40, 100}, 10, true),
-         {{100, 30}, {110, 30}, {110, 110}, {40, 110}, {40, 100}}},
-        {"one box, top to bottom (vertical exits)",
-         Params(boxA, {20, 0}, boxA, {30, 100}, 10, true),
-         {{20, 0}, {20, -10}, {-10, -10}, {-10, 110}, {30, 110}, {30, 100}}},
-        {"right edges, A's box before B's: past B and back",
-         Params(boxA, {100, 50}, {200, 0, 300, 100}, {300, 50}, 10),
-         {{100, 50}, {150, 50}, {150, 110}, {310, 110}, {310, 50}, {300, 50}}},
+            Params(boxA, {100, 50}, {-100, 200, 0, 300}, {-50, 200}, 10),
+            {{100, 50}, {110, 50}, {110, 150}, {-50, 150}, {-50, 200}}},
+        {"one box, left and right edges: under it on a tie", Params(boxA, {0, 50}, boxA, {100, 50}, 10, true),
+            {{0, 50}, {-10, 50}, {-10, 110}, {110, 110}, {110, 50}, {100, 50}}},
+        {"one box, left and right edges high up: over it", Params(boxA, {0, 40}, boxA, {100, 40}, 10, true),
+            {{0, 40}, {-10, 40}, {-10, -10}, {110, -10}, {110, 40}, {100, 40}}},
+        {"one box, right edge to the bottom: around the corner", Params(boxA, {100, 30}, boxA, {40, 100}, 10, true),
+            {{100, 30}, {110, 30}, {110, 110}, {40, 110}, {40, 100}}},
+        {"one box, top to bottom (vertical exits)", Params(boxA, {20, 0}, boxA, {30, 100}, 10, true),
+            {{20, 0}, {20, -10}, {-10, -10}, {-10, 110}, {30, 110}, {30, 100}}},
+        {"right edges, A's box before B's: past B and back", Params(boxA, {100, 50}, {200, 0, 300, 100}, {300, 50}, 10),
+            {{100, 50}, {150, 50}, {150, 110}, {310, 110}, {310, 50}, {300, 50}}},
         {"right edge to the left edge of a box lower left: along the gap between them",
-         Params(boxA, {100, 50}, {-300, 300, -200, 400}, {-300, 350}, 10),
-         {{100, 50}, {110, 50}, {110, 200}, {-310, 200}, {-310, 350}, {-300, 350}}},
+            Params(boxA, {100, 50}, {-300, 300, -200, 400}, {-300, 350}, 10),
+            {{100, 50}, {110, 50}, {110, 200}, {-310, 200}, {-310, 350}, {-300, 350}}},
         {"right edge to the left edge of a box beside it: around both, under them on a tie",
-         Params(boxA, {100, 50}, {-300, 50, -200, 150}, {-300, 100}, 10),
-         {{100, 50}, {110, 50}, {110, 160}, {-310, 160}, {-310, 100}, {-300, 100}}},
+            Params(boxA, {100, 50}, {-300, 50, -200, 150}, {-300, 100}, 10),
+            {{100, 50}, {110, 50}, {110, 160}, {-310, 160}, {-310, 100}, {-300, 100}}},
         {"right edge to the left edge of a wide box below: the shorter way round",
-         Params(boxA, {100, 50}, {-300, 100, 300, 200}, {-300, 160}, 10),
-         {{100, 50}, {110, 50}, {110, -10}, {-310, -10}, {-310, 160}, {-300, 160}}},
+            Params(boxA, {100, 50}, {-300, 100, 300, 200}, {-300, 160}, 10),
+            {{100, 50}, {110, 50}, {110, -10}, {-310, -10}, {-310, 160}, {-300, 160}}},
         {"bottom edge to a facing top edge: vertical route through the gap",
-         Params(boxA, {20, 100}, {50, 300, 150, 400}, {80, 300}, 10),
-         {{20, 100}, {20, 200}, {80, 200}, {80, 300}}},
+            Params(boxA, {20, 100}, {50, 300, 150, 400}, {80, 300}, 10), {{20, 100}, {20, 200}, {80, 200}, {80, 300}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Route(c.params), c.expected) << c.what;
@@ -237,11 +227,11 @@ TEST(ConnectorRoute, KeptEndSegmentsKeepTheirDirection)
         TPointArray before, after;
         const char* what;
     } cases[] = {
-        {{{0, 0}, {50, 0}, {50, 100}, {100, 100}}, {{10, 5}, {50, 5}, {50, 110}, {95, 110}}, "horizontal first and last"},
+        {{{0, 0}, {50, 0}, {50, 100}, {100, 100}}, {{10, 5}, {50, 5}, {50, 110}, {95, 110}},
+            "horizontal first and last"},
         {{{0, 0}, {0, 50}, {100, 50}, {100, 100}}, {{10, 5}, {10, 50}, {95, 50}, {95, 110}}, "vertical first and last"},
-        {{{0, 0}, {0, 0}, {0, 50}, {100, 50}, {100, 100}},
-         {{10, 5}, {0, 5}, {0, 50}, {95, 50}, {95, 110}},
-         "a zero-length first segment: the second is vertical, so the first counts as horizontal"},
+        {{{0, 0}, {0, 0}, {0, 50}, {100, 50}, {100, 100}}, {{10, 5}, {0, 5}, {0, 50}, {95, 50}, {95, 110}},
+            "a zero-length first segment: the second is vertical, so the first counts as horizontal"},
         {{{0, 0}, {0, 0}, {0, 0}}, {{10, 5}, {0, 110}, {95, 110}}, "all points equal: horizontal"},
         {{{0, 0}, {100, 100}}, {{10, 5}, {95, 110}}, "two points become the link points"},
         {{{10, 5}, {50, 5}, {50, 110}, {95, 110}}, {{10, 5}, {50, 5}, {50, 110}, {95, 110}}, "ends in place"},
@@ -340,9 +330,9 @@ TEST(ConnectorRoute, RandomBoxPairs)
         const TPoint a = onEdge(boxA, side(rng)), b = onEdge(boxB, side(rng));
         const TPointArray route = Route(Params(boxA, a, boxB, b, gap));
         ++routes;
-        const std::string what = "A " + std::to_string(a.X) + "," + std::to_string(a.Y) + " B " +
-                                 std::to_string(b.X) + "," + std::to_string(b.Y) + " gap " + std::to_string(gap) +
-                                 " points " + std::to_string(route.size());
+        const std::string what = "A " + std::to_string(a.X) + "," + std::to_string(a.Y) + " B " + std::to_string(b.X) +
+                                 "," + std::to_string(b.Y) + " gap " + std::to_string(gap) + " points " +
+                                 std::to_string(route.size());
         ASSERT_GE(route.size(), 2u) << what;
         ASSERT_LE(route.size(), 6u) << what;
         EXPECT_EQ(route.front(), a) << what;

@@ -22,30 +22,13 @@ std::vector<TPoint> LinkPoints(TFlexControl* c)
 TEST_F(FlexBoxTest, LinkPointsWithoutAndWithRoundCorners)
 {
     auto* box = New<TFlexBox>({10000, 20000, 10000 + 101000, 20000 + 51000});
-    EXPECT_EQ(LinkPoints(box), (std::vector<TPoint>{{0, 0},
-                                                     {50500, 0},
-                                                     {101000, 0},
-                                                     {101000, 25500},
-                                                     {101000, 51000},
-                                                     {50500, 51000},
-                                                     {0, 51000},
-                                                     {0, 25500},
-                                                     {50500, 25500}}));
+    EXPECT_EQ(LinkPoints(box), (std::vector<TPoint>{{0, 0}, {50500, 0}, {101000, 0}, {101000, 25500}, {101000, 51000},
+                                   {50500, 51000}, {0, 51000}, {0, 25500}, {50500, 25500}}));
     box->SetRoundness(20001);
     const int32_t r = 10000; // the radius, truncated
-    EXPECT_EQ(LinkPoints(box), (std::vector<TPoint>{{r, 0},
-                                                     {50500, 0},
-                                                     {101000 - r, 0},
-                                                     {101000, r},
-                                                     {101000, 25500},
-                                                     {101000, 51000 - r},
-                                                     {101000 - r, 51000},
-                                                     {50500, 51000},
-                                                     {r, 51000},
-                                                     {0, 51000 - r},
-                                                     {0, 25500},
-                                                     {0, r},
-                                                     {50500, 25500}}));
+    EXPECT_EQ(LinkPoints(box),
+        (std::vector<TPoint>{{r, 0}, {50500, 0}, {101000 - r, 0}, {101000, r}, {101000, 25500}, {101000, 51000 - r},
+            {101000 - r, 51000}, {50500, 51000}, {r, 51000}, {0, 51000 - r}, {0, 25500}, {0, r}, {50500, 25500}}));
 }
 
 TEST_F(FlexBoxTest, CornersRounderThanASideMeetInItsMiddle)

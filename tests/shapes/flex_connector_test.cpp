@@ -106,7 +106,7 @@ TEST_F(FlexConnectorTest, ReroutesWhenEitherBoxMovesAndUndoesInOneStep)
         const int steps = history->GetActionCount();
         MoveBox(box, 5000, 25000);
         ExpectRoute(c, box == A ? TPoint{35000, 45000} : RightOf(A), box == B ? TPoint{85000, 85000} : LeftOf(B),
-                    box->GetName().toLatin1().constData());
+            box->GetName().toLatin1().constData());
         const TPointArray after = DocPoints(c);
         // The box's move and the connector's new route are one step.
         EXPECT_EQ(history->GetActionCount(), steps + 1);
@@ -156,9 +156,9 @@ TEST_F(FlexConnectorTest, APropertySetAloneOnALinkedBoxOrAConnectorIsOneStepWith
         const char* Prop;
         TVariant Value;
     };
-    const TCase cases[] = {{A, "Left", 15000},         {A, "Top", 45000},        {A, "Width", 5000},
-                           {A, "Height", 1},           {c, "Ortogonal", false},  {c, "RerouteMode", "Never"},
-                           {c, "Ortogonal", true},     {c, "RerouteMode", "Always"}, {c, "MinimalGap", 3000}};
+    const TCase cases[] = {{A, "Left", 15000}, {A, "Top", 45000}, {A, "Width", 5000}, {A, "Height", 1},
+        {c, "Ortogonal", false}, {c, "RerouteMode", "Never"}, {c, "Ortogonal", true}, {c, "RerouteMode", "Always"},
+        {c, "MinimalGap", 3000}};
     // The property set alone is one step; its undo gives back the document
     // before, its redo the one after.
     auto expectOneStep = [&](const TCase& k) {
@@ -220,9 +220,7 @@ TEST_F(FlexConnectorTest, WhateverAHandlerFreesWhileALinkedBoxChangesNothingLate
     // was and with its ID, and it and its change are steps of their own.
     enum TVictim { vBox, vGroup, vConnector };
     const std::pair<TVictim, const char*> victims[] = {{vBox, "box"}, {vGroup, "group"}, {vConnector, "connector"}};
-    TScopeGuard forget([this] {
-        ClearNoticeHandlers(Panel);
-    });
+    TScopeGuard forget([this] { ClearNoticeHandlers(Panel); });
     THistory* history = Panel.History();
     for (const auto& [kind, name] : victims)
         for (int handler = 0; handler < NoticeHandlerKinds; ++handler)
@@ -261,10 +259,8 @@ TEST_F(FlexConnectorTest, WhateverAHandlerFreesWhileALinkedBoxChangesNothingLate
                 EXPECT_TRUE(SaveDocumentBytes(Panel, false) == before);
                 ASSERT_TRUE(history->Redo());
                 EXPECT_TRUE(SaveDocumentBytes(Panel, false) == after);
-                while (history->Undo()) {
-                }
-                while (history->Redo()) {
-                }
+                while (history->Undo()) {}
+                while (history->Redo()) {}
             }
 }
 
@@ -277,9 +273,7 @@ TEST_F(FlexConnectorTest, AHandlerRaisingWhileALinkedBoxChangesLeavesLaterStepsA
     ConnectAB();
     TFlexControl* other = NewBox("Other", {40000, 80000, 50000, 90000});
     auto raise = [] { throw EInvalidOperation(QStringLiteral("refused")); };
-    TScopeGuard forget([this] {
-        ClearNoticeHandlers(Panel);
-    });
+    TScopeGuard forget([this] { ClearNoticeHandlers(Panel); });
     for (int handler = 0; handler < 3; ++handler) {
         SCOPED_TRACE(handler);
         Panel.History()->Clear();
@@ -324,27 +318,27 @@ TEST_F(FlexConnectorTest, ALinkedBoxChangeAfterTheLastBegunStepWasFreedIsOneStep
     const std::pair<const char*, std::function<void()>> frees[] = {
         {"cleared", [&] { history->Clear(); }},
         {"trimmed",
-         [&] {
-             history->SetCapacity(1);
-             other->SetTop(other->GetTop() + 1000);
-             history->SetCapacity(100);
-         }},
+            [&] {
+                history->SetCapacity(1);
+                other->SetTop(other->GetTop() + 1000);
+                history->SetCapacity(100);
+            }},
         {"empty group dropped",
-         [&] {
-             history->BeginPanelGroup(ActionClassOf<TPanelAlignHistoryGroup>());
-             history->EndPanelGroup(ActionClassOf<TPanelAlignHistoryGroup>());
-         }},
+            [&] {
+                history->BeginPanelGroup(ActionClassOf<TPanelAlignHistoryGroup>());
+                history->EndPanelGroup(ActionClassOf<TPanelAlignHistoryGroup>());
+            }},
         {"cancelled",
-         [&] {
-             history->BeginAction(ActionClassOf<TPanelAlignHistoryGroup>(), &Panel);
-             history->CancelAction();
-         }},
+            [&] {
+                history->BeginAction(ActionClassOf<TPanelAlignHistoryGroup>(), &Panel);
+                history->CancelAction();
+            }},
         {"redo tail replaced",
-         [&] {
-             other->SetTop(other->GetTop() + 1000);
-             ASSERT_TRUE(history->Undo());
-             other->SetLeft(other->GetLeft() + 1000);
-         }},
+            [&] {
+                other->SetTop(other->GetTop() + 1000);
+                ASSERT_TRUE(history->Undo());
+                other->SetLeft(other->GetLeft() + 1000);
+            }},
     };
     for (const auto& [name, free] : frees) {
         SCOPED_TRACE(name);
@@ -388,8 +382,7 @@ TEST_F(FlexConnectorTest, NeverKeepsTheRouteAndAlwaysReroutesAgain)
         ASSERT_TRUE(history->Undo());
     EXPECT_EQ(c->GetRerouteMode(), rmNever);
     EXPECT_EQ(DocPoints(c), kept);
-    while (history->Redo()) {
-    }
+    while (history->Redo()) {}
     EXPECT_EQ(c->GetRerouteMode(), rmAlways);
     EXPECT_EQ(DocPoints(c), rerouted);
 }
@@ -585,7 +578,7 @@ TEST_F(FlexConnectorTest, PastedEndsLinkToPastedCopiesOrTheOriginals)
         }
         // The copies keep their places relative to each other: A's is the upper one.
         std::sort(boxes.begin(), boxes.end(),
-                  [](TFlexControl* x, TFlexControl* y) { return x->GetDocRect().Top < y->GetDocRect().Top; });
+            [](TFlexControl* x, TFlexControl* y) { return x->GetDocRect().Top < y->GetDocRect().Top; });
         ASSERT_EQ(boxes.size(), k.WithB ? 2u : 1u) << k.Name;
         TFlexControl* pastedA = boxes[0];
         TFlexControl* pastedB = k.WithB ? boxes[1] : nullptr;
@@ -667,20 +660,20 @@ TEST_F(FlexConnectorTest, AnOldCopyPastedAfterTheDocumentChangedRefersOnlyToWhat
         {"A renamed", [this] { A->SetName(QStringLiteral("Renamed")); }, false, true},
         {"B freed", [this] { B->Free(); }, true, false},
         {"B freed, its ID taken by another",
-         [this] {
-             const uint32_t id = B->GetID();
-             B->Free();
-             EXPECT_EQ(NewBox("Another", {0, 80000, 5000, 85000})->GetID(), id);
-         },
-         true, false},
+            [this] {
+                const uint32_t id = B->GetID();
+                B->Free();
+                EXPECT_EQ(NewBox("Another", {0, 80000, 5000, 85000})->GetID(), id);
+            },
+            true, false},
         {"everything freed, the IDs taken again",
-         [this] {
-             while (Panel.ActiveScheme()->GetChildCount() > 0)
-                 Panel.ActiveScheme()->GetChild(0)->Free();
-             for (int i = 0; i < 4; ++i)
-                 NewBox("New", {i * 10000, 0, i * 10000 + 5000, 5000});
-         },
-         false, false},
+            [this] {
+                while (Panel.ActiveScheme()->GetChildCount() > 0)
+                    Panel.ActiveScheme()->GetChild(0)->Free();
+                for (int i = 0; i < 4; ++i)
+                    NewBox("New", {i * 10000, 0, i * 10000 + 5000, 5000});
+            },
+            false, false},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -815,10 +808,8 @@ TEST_F(FlexConnectorTest, AConnectorOnAReadOnlyLayerIsFreedWithItsLinksSafely)
             }
             if (way < 2) {
                 EXPECT_EQ(A->GetLinkCount(), 0);
-                while (Panel.History()->Undo()) {
-                }
-                while (Panel.History()->Redo()) {
-                }
+                while (Panel.History()->Undo()) {}
+                while (Panel.History()->Redo()) {}
             }
         }
 }
@@ -1068,8 +1059,8 @@ TEST_F(FlexConnectorTest, UndoAndRedoOfATurnedArcGiveBackTheRouteOfAConnectorLin
     // step holds, and the connector's ends stay on it.
     struct TCase {
         const char* Name;
-        int LinkPoint;  // the arc's link point where the connector begins
-        bool WithB;     // B turns along
+        int LinkPoint; // the arc's link point where the connector begins
+        bool WithB;    // B turns along
         bool Mirror;
     };
     const TCase cases[] = {
@@ -1128,8 +1119,8 @@ TEST_F(FlexConnectorTest, AnArcPutBackWhereItLiesKeepsTheRouteOfAConnectorLinked
     const TRect r = e->GetDocRect();
     TFlexConnector* c = Connect(A, RightOf(A), e, {r.Left + p.X, r.Top + p.Y});
     const TPointArray route = DocPoints(c);
-    TPointArray hand{route.front(), {route.front().X, route.back().Y - 5000}, {route.back().X + 5000,
-                     route.back().Y - 5000}, {route.back().X + 5000, route.back().Y}, route.back()};
+    TPointArray hand{route.front(), {route.front().X, route.back().Y - 5000},
+        {route.back().X + 5000, route.back().Y - 5000}, {route.back().X + 5000, route.back().Y}, route.back()};
     const TPoint origin = c->GetDocRect().TopLeft();
     for (TPoint& q : hand)
         q = {q.X - origin.X, q.Y - origin.Y};
@@ -1199,7 +1190,7 @@ TEST_F(FlexConnectorTest, EndsAtTheEndsOfTheCoordinateRange)
         {"almost the whole range", {lo + 1000, 0, lo + 1000, 0}, {-1000, 0, -1000, 0}, true},
         {"boxes at both ends", {lo, lo, lo + 10000, lo + 10000}, {hi - 10000, hi - 10000, hi, hi}, false},
         {"boxes near the lowest corner", {lo + 10000, lo + 10000, lo + 30000, lo + 30000},
-         {lo + 80000, lo + 50000, lo + 100000, lo + 70000}, true},
+            {lo + 80000, lo + 50000, lo + 100000, lo + 70000}, true},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -1264,8 +1255,7 @@ protected:
         c->SetRerouteMode(rmAlways);
         return c;
     }
-    const TPointArray Stairs{{0, 0},         {20000, 0},     {20000, 20000},
-                             {40000, 20000}, {40000, 40000}, {60000, 40000}};
+    const TPointArray Stairs{{0, 0}, {20000, 0}, {20000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}};
 };
 
 TEST_F(FlexConnectorEditTest, PointsMovedPastTheEndsOfTheRangeStopThere)
@@ -1296,15 +1286,15 @@ TEST_F(FlexConnectorEditTest, MovedPointsKeepEverySegmentHorizontalOrVertical)
     };
     const TCase cases[] = {
         {"inner point", 2, {5000, 9000},
-         {{0, 0}, {25000, 0}, {25000, 29000}, {40000, 29000}, {40000, 40000}, {60000, 40000}}, true},
+            {{0, 0}, {25000, 0}, {25000, 29000}, {40000, 29000}, {40000, 40000}, {60000, 40000}}, true},
         {"second point slides along the first segment", 1, {6000, 7000},
-         {{0, 0}, {26000, 0}, {26000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}}, true},
+            {{0, 0}, {26000, 0}, {26000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}}, true},
         {"within 4 pixels of its old line it stays there", 2, {5000, 3000},
-         {{0, 0}, {25000, 0}, {25000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}}, true},
+            {{0, 0}, {25000, 0}, {25000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}}, true},
         {"snaps onto the neighbour's line", 2, {0, -18500},
-         {{0, 0}, {20000, 0}, {20000, 0}, {40000, 0}, {40000, 40000}, {60000, 40000}}, true},
+            {{0, 0}, {20000, 0}, {20000, 0}, {40000, 0}, {40000, 40000}, {60000, 40000}}, true},
         {"end point takes its neighbour along", 0, {0, 5000},
-         {{0, 5000}, {20000, 5000}, {20000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}}, false},
+            {{0, 5000}, {20000, 5000}, {20000, 20000}, {40000, 20000}, {40000, 40000}, {60000, 40000}}, false},
     };
     for (const TCase& k : cases) {
         TFlexConnector* c = FreePath(Stairs);
@@ -1357,14 +1347,8 @@ TEST_F(FlexConnectorEditTest, TheEndOfASingleEditRemovesCoincidentPairsBesideThe
 {
     Panel.SingleEditPoint = true;
     // Two straight runs broken by a coincident pair each, around a vertical segment.
-    TFlexConnector* c = FreePath({{0, 0},
-                                  {10000, 0},
-                                  {10000, 0},
-                                  {20000, 0},
-                                  {20000, 20000},
-                                  {30000, 20000},
-                                  {30000, 20000},
-                                  {40000, 20000}});
+    TFlexConnector* c = FreePath(
+        {{0, 0}, {10000, 0}, {10000, 0}, {20000, 0}, {20000, 20000}, {30000, 20000}, {30000, 20000}, {40000, 20000}});
     c->BeginPointsEdit();
     ASSERT_TRUE(c->MoveSegmentPoint(3, 4, 0.5, {2000, 9000}));
     EXPECT_EQ(c->GetRerouteMode(), rmNever);

@@ -41,7 +41,7 @@ protected:
 TEST_F(FlexCurveTest, PathPointsRoundTripAndHostileValuesLeaveTheCurve)
 {
     TFlexCurve* c = NewCurve({1000, 2000}, {{0, 0}, {100, 0}, {120, 30}, {200, 50}, {0, 50}},
-                             {ptNode, ptControl, ptControl, ptNode, ptEndNodeClose});
+        {ptNode, ptControl, ptControl, ptNode, ptEndNodeClose});
     const TVariant stored = c->PathPointsProp->GetPropValue(QString());
     ASSERT_EQ(stored.VarType(), varByteArray);
     const QByteArray bytes = stored.AsByteArray();
@@ -181,73 +181,73 @@ const TPointArray OffsetTriangle{{1000, 2000}, {41000, 2000}, {1000, 32000}};
 
 const TBracketCase BracketCases[] = {
     {"PointsThenPosition",
-     [](TFlexCurve* c) {
-         c->SetPointsEx(TrianglePoints, ClosedTypes);
-         c->SetLeft(5000);
-         c->SetTop(7000);
-     },
-     {5000, 7000, 45000, 37000}},
+        [](TFlexCurve* c) {
+            c->SetPointsEx(TrianglePoints, ClosedTypes);
+            c->SetLeft(5000);
+            c->SetTop(7000);
+        },
+        {5000, 7000, 45000, 37000}},
     {"PositionThenPoints",
-     [](TFlexCurve* c) {
-         c->SetLeft(5000);
-         c->SetTop(7000);
-         c->SetPointsEx(TrianglePoints, ClosedTypes);
-     },
-     {5000, 7000, 45000, 37000}},
+        [](TFlexCurve* c) {
+            c->SetLeft(5000);
+            c->SetTop(7000);
+            c->SetPointsEx(TrianglePoints, ClosedTypes);
+        },
+        {5000, 7000, 45000, 37000}},
     {"OffsetPointsThenPosition",
-     [](TFlexCurve* c) {
-         c->SetPointsEx(OffsetTriangle, ClosedTypes);
-         c->SetLeft(5000);
-         c->SetTop(7000);
-     },
-     {6000, 9000, 46000, 39000}},
+        [](TFlexCurve* c) {
+            c->SetPointsEx(OffsetTriangle, ClosedTypes);
+            c->SetLeft(5000);
+            c->SetTop(7000);
+        },
+        {6000, 9000, 46000, 39000}},
     {"PositionThenOffsetPoints",
-     [](TFlexCurve* c) {
-         c->SetTop(7000);
-         c->SetPointsEx(OffsetTriangle, ClosedTypes);
-         c->SetLeft(5000);
-     },
-     {6000, 9000, 46000, 39000}},
+        [](TFlexCurve* c) {
+            c->SetTop(7000);
+            c->SetPointsEx(OffsetTriangle, ClosedTypes);
+            c->SetLeft(5000);
+        },
+        {6000, 9000, 46000, 39000}},
     {"SizeThenPoints",
-     [](TFlexCurve* c) {
-         c->SetWidth(500);
-         c->SetHeight(800);
-         c->SetLeft(5000);
-         c->SetTop(7000);
-         c->SetPointsEx(TrianglePoints, ClosedTypes);
-     },
-     {5000, 7000, 45000, 37000}},
+        [](TFlexCurve* c) {
+            c->SetWidth(500);
+            c->SetHeight(800);
+            c->SetLeft(5000);
+            c->SetTop(7000);
+            c->SetPointsEx(TrianglePoints, ClosedTypes);
+        },
+        {5000, 7000, 45000, 37000}},
     {"PointsThenSize",
-     [](TFlexCurve* c) {
-         c->SetPointsEx(TrianglePoints, ClosedTypes);
-         c->SetWidth(500);
-         c->SetHeight(800);
-         c->SetLeft(5000);
-         c->SetTop(7000);
-     },
-     {5000, 7000, 45000, 37000}},
+        [](TFlexCurve* c) {
+            c->SetPointsEx(TrianglePoints, ClosedTypes);
+            c->SetWidth(500);
+            c->SetHeight(800);
+            c->SetLeft(5000);
+            c->SetTop(7000);
+        },
+        {5000, 7000, 45000, 37000}},
     {"DocRectAroundPoints",
-     [](TFlexCurve* c) {
-         c->SetDocRect({0, 0, 300, 300});
-         c->SetPointsEx(TrianglePoints, ClosedTypes);
-         c->SetDocRect({5000, 7000, 5500, 7800});
-     },
-     {5000, 7000, 45000, 37000}},
+        [](TFlexCurve* c) {
+            c->SetDocRect({0, 0, 300, 300});
+            c->SetPointsEx(TrianglePoints, ClosedTypes);
+            c->SetDocRect({5000, 7000, 5500, 7800});
+        },
+        {5000, 7000, 45000, 37000}},
     {"PointsTwiceWithNestedBracket",
-     [](TFlexCurve* c) {
-         c->SetPointsEx({{0, 0}, {10, 10}}, {ptNode, ptEndNode});
-         c->SetLeft(5000);
-         c->BeginUpdate();
-         TScopeGuard end([c] { c->EndUpdate(); });
-         c->SetTop(7000);
-         c->SetPointsEx(TrianglePoints, ClosedTypes);
-     },
-     {5000, 7000, 45000, 37000}},
+        [](TFlexCurve* c) {
+            c->SetPointsEx({{0, 0}, {10, 10}}, {ptNode, ptEndNode});
+            c->SetLeft(5000);
+            c->BeginUpdate();
+            TScopeGuard end([c] { c->EndUpdate(); });
+            c->SetTop(7000);
+            c->SetPointsEx(TrianglePoints, ClosedTypes);
+        },
+        {5000, 7000, 45000, 37000}},
 };
 
-class FlexCurveBracketTest
-    : public FlexCurveTest,
-      public ::testing::WithParamInterface<std::tuple<const TBracketCase*, TBracketMode, bool>> {};
+class FlexCurveBracketTest : public FlexCurveTest,
+                             public ::testing::WithParamInterface<std::tuple<const TBracketCase*, TBracketMode, bool>> {
+};
 
 TEST_P(FlexCurveBracketTest, PointsSurviveTheBracketInAnyOrder)
 {
@@ -322,10 +322,9 @@ std::string BracketCaseName(const ::testing::TestParamInfo<FlexCurveBracketTest:
 }
 
 INSTANTIATE_TEST_SUITE_P(, FlexCurveBracketTest,
-                         ::testing::Combine(::testing::ValuesIn(AllBracketCases()),
-                                            ::testing::Values(bmNoPanel, bmPanel, bmPanelUndoRedo),
-                                            ::testing::Bool()),
-                         BracketCaseName);
+    ::testing::Combine(::testing::ValuesIn(AllBracketCases()), ::testing::Values(bmNoPanel, bmPanel, bmPanelUndoRedo),
+        ::testing::Bool()),
+    BracketCaseName);
 
 // ---------------------------------------------------------------- point editing
 
@@ -377,17 +376,30 @@ TEST_F(FlexCurveTest, PointEditsUndoAndRedoOneStepEach)
         std::function<void()> Edit;
     };
     const std::vector<TStep> steps = {
-        {"SetPoint", [&] { c->SetPoint(1, {50000, -5000}); }},
-        {"InsertPoint", [&] { c->InsertPoint(1, {20000, -20000}); }},
+        {"SetPoint",
+            [&] {
+                c->SetPoint(1, {50000, -5000});
+            }},
+        {"InsertPoint",
+            [&] {
+                c->InsertPoint(1, {20000, -20000});
+            }},
         {"DeletePoint", [&] { c->DeletePoint(0); }},
-        {"MoveEditPoint", [&] { c->MoveEditPoint(0, {-7000, 3000}, false, false, {}); }},
-        {"InsertNearestPoint", [&] { c->InsertNearestPoint({20000, 0}); }},
-        {"EditPoints", [&] {
-             std::vector<bool> sel(static_cast<size_t>(c->GetPointCount()), false);
-             sel[0] = true;
-             sel[1] = true;
-             c->EditPoints(ecLineToCurve, sel, nullptr);
-         }},
+        {"MoveEditPoint",
+            [&] {
+                c->MoveEditPoint(0, {-7000, 3000}, false, false, {});
+            }},
+        {"InsertNearestPoint",
+            [&] {
+                c->InsertNearestPoint({20000, 0});
+            }},
+        {"EditPoints",
+            [&] {
+                std::vector<bool> sel(static_cast<size_t>(c->GetPointCount()), false);
+                sel[0] = true;
+                sel[1] = true;
+                c->EditPoints(ecLineToCurve, sel, nullptr);
+            }},
         {"FlattenPoints", [&] { c->FlattenPoints(1); }},
         {"IsSolid", [&] { c->SetIsSolid(false); }},
     };
@@ -449,12 +461,13 @@ TEST_F(FlexCurveTest, TransformsThenSaveAndLoadKeepTheGeometry)
     const TTransformInfo mirror{{30000, 0}, 0, true};
     const std::vector<TCase> cases = {
         {"move", [](TFlexCurve* c) { c->SetDocRect(OffsetRect(c->GetDocRect(), 5000, -2000)); },
-         offset(start, 5000, -2000)},
-        {"resize", [](TFlexCurve* c) {
-             const TRect r = c->GetDocRect();
-             c->SetDocRect({r.Left, r.Top, r.Left + 20000, r.Top + 40000});
-         },
-         {{10000, 10000}, {30000, 10000}, {27500, 20000}, {27500, 40000}, {25000, 50000}, {10000, 30000}}},
+            offset(start, 5000, -2000)},
+        {"resize",
+            [](TFlexCurve* c) {
+                const TRect r = c->GetDocRect();
+                c->SetDocRect({r.Left, r.Top, r.Left + 20000, r.Top + 40000});
+            },
+            {{10000, 10000}, {30000, 10000}, {27500, 20000}, {27500, 40000}, {25000, 50000}, {10000, 30000}}},
         {"rotate 90", [&](TFlexCurve* c) { c->Transform(rotate); }, turned(start, rotate)},
         {"mirror", [&](TFlexCurve* c) { c->Transform(mirror); }, turned(start, mirror)},
     };
@@ -538,9 +551,8 @@ TEST_P(FlexCurveHitTest, MatchesTheOutlineAndFillOverAGrid)
             const double px = x - 20.0, py = y - 20.0; // the curve's frame, in pixels
             double dist = 1e9;
             for (size_t i = 0; i + 1 < poly.size() + (k.Closed ? 1 : 0); ++i)
-                dist = std::min(dist, SegmentDistance(px * 1000, py * 1000, poly[i], poly[(i + 1) % poly.size()],
-                                                      d * 1000) /
-                                          1000.0);
+                dist = std::min(dist,
+                    SegmentDistance(px * 1000, py * 1000, poly[i], poly[(i + 1) % poly.size()], d * 1000) / 1000.0);
             const bool inside = k.Closed && InsidePolygon(px * 1000, py * 1000, poly);
             // Points within a pixel of a border of the predicate may go either way.
             if ((stroke && std::abs(dist - d) < 1.0) || (fill && k.Closed && dist < 1.0) ||
@@ -555,13 +567,12 @@ TEST_P(FlexCurveHitTest, MatchesTheOutlineAndFillOverAGrid)
 }
 
 INSTANTIATE_TEST_SUITE_P(, FlexCurveHitTest,
-                         ::testing::Values(THitCase{"ClosedFilled", true, true, 1000, false},
-                                           THitCase{"ClosedUnfilled", true, false, 1000, false},
-                                           THitCase{"ClosedUnfilledPanelFills", true, false, 1000, true},
-                                           THitCase{"OpenWidePen", false, false, 6000, false},
-                                           THitCase{"ClosedFilledNoPenWidth", true, true, 0, false},
-                                           THitCase{"OpenFilledNoPenWidth", false, true, 0, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Values(THitCase{"ClosedFilled", true, true, 1000, false},
+        THitCase{"ClosedUnfilled", true, false, 1000, false},
+        THitCase{"ClosedUnfilledPanelFills", true, false, 1000, true},
+        THitCase{"OpenWidePen", false, false, 6000, false}, THitCase{"ClosedFilledNoPenWidth", true, true, 0, false},
+        THitCase{"OpenFilledNoPenWidth", false, true, 0, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------- painting
 
@@ -572,9 +583,9 @@ TEST_P(FlexCurvePaintTest, FillsClosedFiguresStrokesAllAndDrawsCaps)
     const int32_t scale = GetParam();
     auto px = [scale](int32_t doc) { return static_cast<int>(static_cast<int64_t>(doc) * scale / 100000); };
     // An open polyline with an arrow at its end and a closed square beside it.
-    TFlexCurve* c = NewCurve({20000, 20000},
-                             {{0, 0}, {60000, 0}, {80000, 0}, {120000, 0}, {120000, 40000}, {80000, 40000}},
-                             {ptNode, ptEndNode, ptNode, ptNode, ptNode, ptEndNodeClose});
+    TFlexCurve* c =
+        NewCurve({20000, 20000}, {{0, 0}, {60000, 0}, {80000, 0}, {120000, 0}, {120000, 40000}, {80000, 40000}},
+            {ptNode, ptEndNode, ptNode, ptNode, ptNode, ptEndNodeClose});
     c->BrushProp->SetColor(clLime);
     c->BrushProp->SetBrushStyle(bsSolid);
     c->PenProp->SetColor(clBlue);
@@ -604,8 +615,7 @@ TEST_P(FlexCurvePaintTest, FillsClosedFiguresStrokesAllAndDrawsCaps)
     const TRect r{px(refresh.Left), px(refresh.Top), px(refresh.Right), px(refresh.Bottom)};
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (PanelPixel(image, x, y) != clWhite)
-            {
+            if (PanelPixel(image, x, y) != clWhite) {
                 ASSERT_TRUE(x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) << x << "," << y;
             }
 }
@@ -613,7 +623,7 @@ TEST_P(FlexCurvePaintTest, FillsClosedFiguresStrokesAllAndDrawsCaps)
 TEST_F(FlexCurveTest, AGradientFillsOnlyTheClosedFigures)
 {
     TFlexCurve* c = NewCurve({10000, 10000}, {{0, 0}, {60000, 0}, {0, 60000}, {70000, 10000}, {70000, 60000}},
-                             {ptNode, ptNode, ptEndNodeClose, ptNode, ptEndNode});
+        {ptNode, ptNode, ptEndNodeClose, ptNode, ptEndNode});
     c->BrushProp->SetMethod(bmGradient);
     c->BrushProp->SetGradBeginColor(clRed);
     c->BrushProp->SetGradEndColor(clRed);
@@ -627,6 +637,6 @@ TEST_F(FlexCurveTest, AGradientFillsOnlyTheClosedFigures)
 }
 
 INSTANTIATE_TEST_SUITE_P(, FlexCurvePaintTest, ::testing::Values(100, 250),
-                         [](const auto& info) { return "Scale" + std::to_string(info.param); });
+    [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
 } // namespace

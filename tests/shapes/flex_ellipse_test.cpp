@@ -109,15 +109,14 @@ TEST_P(FlexEllipseFitTest, RectangleFitsTheArc)
     EXPECT_EQ(e->GetDocAxes(), (TRect{0, 0, 200, 100})) << "the axes stay where they are";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Quadrants, FlexEllipseFitTest,
+INSTANTIATE_TEST_SUITE_P(Quadrants, FlexEllipseFitTest,
     ::testing::Values(TFitCase{"FirstQuadrantArc", 0, 90000, false, {100, 0, 200, 50}},
-                      TFitCase{"FirstQuadrantPie", 10000, 80000, true, {100, 1, 198, 50}},
-                      TFitCase{"TopHalf", 0, 180000, false, {0, 0, 200, 50}},
-                      TFitCase{"AcrossTheRight", 270000, 90000, false, {100, 0, 200, 100}},
-                      TFitCase{"ThreeQuarters", 90000, 0, false, {0, 0, 200, 100}},
-                      TFitCase{"SameQuadrantBackwards", 80000, 10000, false, {0, 0, 200, 100}},
-                      TFitCase{"LowerLeft", 180000, 270000, true, {0, 50, 100, 100}}),
+        TFitCase{"FirstQuadrantPie", 10000, 80000, true, {100, 1, 198, 50}},
+        TFitCase{"TopHalf", 0, 180000, false, {0, 0, 200, 50}},
+        TFitCase{"AcrossTheRight", 270000, 90000, false, {100, 0, 200, 100}},
+        TFitCase{"ThreeQuarters", 90000, 0, false, {0, 0, 200, 100}},
+        TFitCase{"SameQuadrantBackwards", 80000, 10000, false, {0, 0, 200, 100}},
+        TFitCase{"LowerLeft", 180000, 270000, true, {0, 50, 100, 100}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FlexEllipseTest, EqualAnglesGiveBackTheWholeEllipse)
@@ -176,11 +175,11 @@ TEST_P(FlexEllipseTurnTest, ArcEndsGoWhereTheTransformTakesThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, FlexEllipseTurnTest,
-                         ::testing::Values(TAngleTurn{"Quarter", 10000, 100000, 90, false, 100000, 190000},
-                                           TAngleTurn{"ThreeQuarters", 10000, 100000, 270, false, 280000, 10000},
-                                           TAngleTurn{"Mirror", 10000, 100000, 0, true, 80000, 170000},
-                                           TAngleTurn{"MirrorAndTurn", 200000, 300000, 90, true, 330000, 70000}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Values(TAngleTurn{"Quarter", 10000, 100000, 90, false, 100000, 190000},
+        TAngleTurn{"ThreeQuarters", 10000, 100000, 270, false, 280000, 10000},
+        TAngleTurn{"Mirror", 10000, 100000, 0, true, 80000, 170000},
+        TAngleTurn{"MirrorAndTurn", 200000, 300000, 90, true, 330000, 70000}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FlexEllipseTest, MovingAnEditPointMakesAnArc)
 {
@@ -328,15 +327,13 @@ TEST_P(FlexEllipseTurnUndoTest, UndoAndRedoGiveBackTheSavedDocument)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FlexEllipseTurnUndoTest,
+INSTANTIATE_TEST_SUITE_P(Cases, FlexEllipseTurnUndoTest,
     ::testing::Values(TTurnUndoCase{"ArcQuarter", {311371, 176183, 318164, 187104}, 68142, 269301, 90, false},
-                      TTurnUndoCase{"ArcHalfMirrored", {133204, 11540, 144125, 18333}, 180699, 21858, 180, true},
-                      TTurnUndoCase{"ArcThreeQuarters", {1001, 2003, 40007, 9011}, 353165, 52431, 270, false},
-                      TTurnUndoCase{"ArcMirroredOnly", {1001, 2003, 40007, 9011}, 45000, 200001, 0, true},
-                      TTurnUndoCase{"WholeEllipseWithAngle", {1001, 2003, 40007, 9011}, 30000, 30000, 90, false},
-                      TTurnUndoCase{"ArcOddAxesMirroredThreeQuarters", {128003, 209237, 157084, 245624}, 202207,
-                                    270000, 270, true}),
+        TTurnUndoCase{"ArcHalfMirrored", {133204, 11540, 144125, 18333}, 180699, 21858, 180, true},
+        TTurnUndoCase{"ArcThreeQuarters", {1001, 2003, 40007, 9011}, 353165, 52431, 270, false},
+        TTurnUndoCase{"ArcMirroredOnly", {1001, 2003, 40007, 9011}, 45000, 200001, 0, true},
+        TTurnUndoCase{"WholeEllipseWithAngle", {1001, 2003, 40007, 9011}, 30000, 30000, 90, false},
+        TTurnUndoCase{"ArcOddAxesMirroredThreeQuarters", {128003, 209237, 157084, 245624}, 202207, 270000, 270, true}),
     [](const ::testing::TestParamInfo<TTurnUndoCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(FlexEllipseTest, ArcIsRegisteredUnderItsSecondName)

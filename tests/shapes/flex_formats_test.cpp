@@ -218,9 +218,8 @@ double OutsideEmfMismatch(const QImage& ours, const QByteArray& emfBytes, const 
     QString output;
     if (!RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), emf, QStringLiteral("-o"), svg}, output) ||
         !RunTool(QStringLiteral("rsvg-convert"),
-            {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"),
-                QString::number(ours.width()), QStringLiteral("-h"), QString::number(ours.height()),
-                QStringLiteral("-o"), png, svg},
+            {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"), QString::number(ours.width()),
+                QStringLiteral("-h"), QString::number(ours.height()), QStringLiteral("-o"), png, svg},
             output)) {
         ADD_FAILURE() << output.toStdString();
         return 1.0;

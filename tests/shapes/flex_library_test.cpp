@@ -266,8 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptLibrary,
 
 // The text form (false) or the binary form (true): a test each, so that the
 // shards share them.
-class FlexLibraryFormTest : public FlexLibraryTest, public ::testing::WithParamInterface<bool> {
-};
+class FlexLibraryFormTest : public FlexLibraryTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(FlexLibraryFormTest, FileCutOrDamagedAtAnyPlaceRaisesOrLoadsAndNeverHalfLoads)
 {
@@ -333,9 +332,7 @@ TEST_P(FlexLibraryFormTest, FileCutOrDamagedAtAnyPlaceRaisesOrLoadsAndNeverHalfL
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FlexLibraryFormTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Binary" : "Text");
-                         });
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Binary" : "Text"); });
 
 TEST_F(FlexLibraryTest, NewWithAnUnreadableFileKeepsNoLibrary)
 {
@@ -503,7 +500,8 @@ TEST_F(FlexLibraryTest, AHandlerFreeingWhatIsTakenInLeavesTheRestUntouched)
     enum TVictim { vItem, vFirstPart, vSecondPart, vLibrary };
     for (int victim : {vItem, vFirstPart, vSecondPart, vLibrary})
         for (bool onReference : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "victim " << victim << (onReference ? " at a reference" : " at the move"));
+            SCOPED_TRACE(
+                testing::Message() << "victim " << victim << (onReference ? " at a reference" : " at the move"));
             TFlexLibrary* target = Libraries.New();
             TFlexLibrary* source = Libraries.New();
             TFlexLibItem* item = AddItem(source, {{0, 0, 1000, 1000}, {2000, 0, 3000, 1000}});

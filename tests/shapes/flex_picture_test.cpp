@@ -50,12 +50,10 @@ TEST_F(FlexPictureTest, UndoOfAutoSizeGivesBackTheSize)
     history->Clear();
     p->SetAutoSize(true);
     ASSERT_EQ(p->GetWidth(), 40000);
-    while (history->Undo()) {
-    }
+    while (history->Undo()) {}
     EXPECT_FALSE(p->GetAutoSize());
     EXPECT_EQ(p->GetDocRect(), (TRect{5000, 5000, 15000, 15000}));
-    while (history->Redo()) {
-    }
+    while (history->Redo()) {}
     EXPECT_TRUE(p->GetAutoSize());
     EXPECT_EQ(p->GetDocRect(), (TRect{5000, 5000, 45000, 25000}));
 }
@@ -109,7 +107,7 @@ TEST_F(FlexPictureTest, PaintsOneFrameOrThePlaceholder)
         {
             TQtCanvas canvas(&paper);
             Panel.PaintDocument(canvas, TPaintContext::Page({0, 0, paper.width(), paper.height()}, Panel.Scale(),
-                                                            Panel.Origin(), preview, true));
+                                            Panel.Origin(), preview, true));
         }
         EXPECT_NE(Pixel(paper, {r.Left, (r.Top + r.Bottom) / 2}), clBlack) << "no placeholder on paper " << preview;
     }

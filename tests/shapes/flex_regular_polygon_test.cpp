@@ -89,18 +89,15 @@ TEST_P(FlexRegularPolygonTurnTest, AngleFollowsTheTransform)
     for (TPoint& v : before)
         v = RotatePoint(v, info);
     for (const TPoint& v : before) {
-        const bool found = std::any_of(after.begin(), after.end(), [&](const TPoint& a) {
-            return std::abs(a.X - v.X) <= 2 && std::abs(a.Y - v.Y) <= 2;
-        });
+        const bool found = std::any_of(after.begin(), after.end(),
+            [&](const TPoint& a) { return std::abs(a.X - v.X) <= 2 && std::abs(a.Y - v.Y) <= 2; });
         EXPECT_TRUE(found) << v.X << "," << v.Y;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, FlexRegularPolygonTurnTest,
-                         ::testing::Values(TPolygonTurn{"Quarter", 0, 90, false, 90},
-                                           TPolygonTurn{"ThreeQuarters", 20, 270, false, 290},
-                                           TPolygonTurn{"Mirror", 20, 0, true, 340},
-                                           TPolygonTurn{"MirrorAndTurn", 20, 90, true, 70}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Values(TPolygonTurn{"Quarter", 0, 90, false, 90}, TPolygonTurn{"ThreeQuarters", 20, 270, false, 290},
+        TPolygonTurn{"Mirror", 20, 0, true, 340}, TPolygonTurn{"MirrorAndTurn", 20, 90, true, 70}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

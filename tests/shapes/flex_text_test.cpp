@@ -244,9 +244,9 @@ TEST_F(FlexTextTest, AnEditOfAnAutoSizedTextIsOneUndoStep)
     };
     const TEdit edits[] = {
         {"Text", false, true,
-         [](TFlexText* t) { t->SetText(QStringLiteral("a much longer line than before\r\nand a second")); }},
+            [](TFlexText* t) { t->SetText(QStringLiteral("a much longer line than before\r\nand a second")); }},
         {"WrappedText", true, true,
-         [](TFlexText* t) { t->SetText(QStringLiteral("a much longer line than before, wrapped")); }},
+            [](TFlexText* t) { t->SetText(QStringLiteral("a much longer line than before, wrapped")); }},
         {"FontSize", false, true, [](TFlexText* t) { t->FontProp->SetHeight(-30000); }},
         {"WordWrapOff", true, true, [](TFlexText* t) { t->SetWordWrap(false); }},
         {"AutoSizeOn", false, false, [](TFlexText* t) { t->SetAutoSize(true); }},
@@ -400,8 +400,7 @@ TEST_F(FlexTextTest, PreciseTextWithoutUsableFontPaintsPlain)
 }
 
 // One font height per test, so that the shards share the slow ones.
-class FlexTextExtremeTest : public FlexTextTest, public ::testing::WithParamInterface<int32_t> {
-};
+class FlexTextExtremeTest : public FlexTextTest, public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(FlexTextExtremeTest, ExtremeSettingsPaintAndMeasureWithoutFault)
 {
@@ -430,11 +429,11 @@ TEST_P(FlexTextExtremeTest, ExtremeSettingsPaintAndMeasureWithoutFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, FlexTextExtremeTest, ::testing::Values(INT32_MIN, -1, 1, INT32_MAX),
-                         [](const ::testing::TestParamInfo<int32_t>& info) {
-                             return info.param == INT32_MIN   ? std::string("Min")
-                                    : info.param == INT32_MAX ? std::string("Max")
-                                                              : "Height" + std::to_string(info.index);
-                         });
+    [](const ::testing::TestParamInfo<int32_t>& info) {
+        return info.param == INT32_MIN   ? std::string("Min")
+               : info.param == INT32_MAX ? std::string("Max")
+                                         : "Height" + std::to_string(info.index);
+    });
 
 TEST_F(FlexTextTest, RandomHostileTextsAndSettingsPaintAndFit)
 {

@@ -84,15 +84,12 @@ TEST_P(FlexTriangleTurnTest, DirectionFollowsTheTransform)
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, FlexTriangleTurnTest,
-                         ::testing::Values(TTurnCase{"Up90", 0, 90, false, 3}, TTurnCase{"Up270", 0, 270, false, 1},
-                                           TTurnCase{"Up180", 0, 180, false, 2},
-                                           TTurnCase{"RightMirror", 1, 0, true, 3},
-                                           TTurnCase{"LeftMirror", 3, 0, true, 1},
-                                           TTurnCase{"UpMirror", 0, 0, true, 0},
-                                           TTurnCase{"DownMirror", 2, 0, true, 2},
-                                           TTurnCase{"RightMirror90", 1, 90, true, 2},
-                                           TTurnCase{"Left90", 3, 90, false, 2}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Values(TTurnCase{"Up90", 0, 90, false, 3}, TTurnCase{"Up270", 0, 270, false, 1},
+        TTurnCase{"Up180", 0, 180, false, 2}, TTurnCase{"RightMirror", 1, 0, true, 3},
+        TTurnCase{"LeftMirror", 3, 0, true, 1}, TTurnCase{"UpMirror", 0, 0, true, 0},
+        TTurnCase{"DownMirror", 2, 0, true, 2}, TTurnCase{"RightMirror90", 1, 90, true, 2},
+        TTurnCase{"Left90", 3, 90, false, 2}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FlexTriangleTest, LinkPointsAreTheCornersAndTheAnchorIsTheApex)
 {

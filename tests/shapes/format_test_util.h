@@ -106,9 +106,10 @@ inline QImage OutsideMetafilePicture(const QByteArray& bytes, bool enhanced, QSi
             return {};
         }
     }
-    const bool converted = enhanced
-        ? RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), file, QStringLiteral("-o"), svg}, error)
-        : RunTool(QStringLiteral("wmf2svg"), {QStringLiteral("--inline"), QStringLiteral("-o"), svg, file}, error);
+    const bool converted =
+        enhanced
+            ? RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), file, QStringLiteral("-o"), svg}, error)
+            : RunTool(QStringLiteral("wmf2svg"), {QStringLiteral("--inline"), QStringLiteral("-o"), svg, file}, error);
     if (!converted)
         return {};
     if (!enhanced) {

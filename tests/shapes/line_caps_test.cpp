@@ -41,13 +41,24 @@ TEST(LineCapData, BoundsByStyle)
         int32_t style;
         TRect bounds;
     } cases[] = {
-        {-18, {-S, -h, 0, h}}, {-17, {-h, -h, h, h}}, {-16, {-q, -q, q, q}}, {-15, {-h, -h, h, h}},
-        {-14, {-h, -h, h, h}}, {-13, {-S, -h, 0, h}}, {-12, {-S, -h, 0, h}}, {-11, {-S, -h, 0, h}},
-        {-10, {-S, -h, 0, h}}, {-9, {-S, -h, 0, h}},
-        {-8, {-5600, -h, S, h}},  // the second head's tip lies 0.7 S back
+        {-18, {-S, -h, 0, h}},
+        {-17, {-h, -h, h, h}},
+        {-16, {-q, -q, q, q}},
+        {-15, {-h, -h, h, h}},
+        {-14, {-h, -h, h, h}},
+        {-13, {-S, -h, 0, h}},
+        {-12, {-S, -h, 0, h}},
+        {-11, {-S, -h, 0, h}},
+        {-10, {-S, -h, 0, h}},
+        {-9, {-S, -h, 0, h}},
+        {-8, {-5600, -h, S, h}}, // the second head's tip lies 0.7 S back
         {-7, {0, -h, S, h}},
         {-6, {-13600, -h, 0, h}}, // the second head's base lies 1.7 S back
-        {-5, {-S, -h, 0, h}}, {-4, {-h, -h, h, h}}, {-3, {0, -h, h, h}}, {-2, {-S, -h, 0, h}}, {-1, {-h, -h, 0, h}},
+        {-5, {-S, -h, 0, h}},
+        {-4, {-h, -h, h, h}},
+        {-3, {0, -h, h, h}},
+        {-2, {-S, -h, 0, h}},
+        {-1, {-h, -h, 0, h}},
     };
     for (const Case& c : cases) {
         TLineCapData data;
@@ -75,7 +86,7 @@ TEST(LineCapData, OutlineLiesInsideItsBounds)
             for (int angle = 0; angle < 360; angle += 15) {
                 const double a = angle * M_PI / 180;
                 const TPoint from{end.X - int32_t(std::lround(std::cos(a) * 20000)),
-                                  end.Y - int32_t(std::lround(std::sin(a) * 20000))};
+                    end.Y - int32_t(std::lround(std::sin(a) * 20000))};
                 TLineCapData data;
                 ASSERT_TRUE(DrawLineCap(style, from, end, size, data)) << style;
                 ASSERT_FALSE(data.Points.empty()) << style;
@@ -109,8 +120,10 @@ TEST(LineCapData, OutlinesOfAHorizontalEnd)
         {-14, {{-3900, -4000}, {4100, -4000}, {4100, 4000}, {-3900, 4000}}, "NNNZ"},
         {-17, {{-3900, 0}, {100, -4000}, {4100, 0}, {100, 4000}}, "NNNZ"},
         {-18, {{-2567, -4000}, {100, -4000}, {100, 4000}, {-2567, 4000}}, "NNNE"},
-        {-9, {{100, 0}, {-3900, 0}, {-7315, -3707}, {-7900, -4000}, {-6985, 0}, {-7900, 4000}, {-7315, 3707}, {-3900, 0}},
-         "NCCNNZCC"},
+        {-9,
+            {{100, 0}, {-3900, 0}, {-7315, -3707}, {-7900, -4000}, {-6985, 0}, {-7900, 4000}, {-7315, 3707},
+                {-3900, 0}},
+            "NCCNNZCC"},
     };
     for (const Case& c : cases) {
         TLineCapData data;
@@ -178,9 +191,13 @@ TPointTypeArray Types(const std::string& s)
 TEST(CurveCaps, OnlyOpenFiguresOfTwoNodesOrMore)
 {
     // An open polyline, a closed triangle, a lone end node, an open curve.
-    const TPointArray points{{0, 0}, {50, 0}, {100, 0},  {0, 100}, {50, 150}, {100, 100},
-                             {300, 300}, {0, 200}, {30, 200}, {60, 250}, {100, 250}};
-    const TPointTypeArray types = Types("NNE" "NNZ" "E" "NCCE");
+    const TPointArray points{{0, 0}, {50, 0}, {100, 0}, {0, 100}, {50, 150}, {100, 100}, {300, 300}, {0, 200},
+        {30, 200}, {60, 250}, {100, 250}};
+    const TPointTypeArray types = Types(
+        "NNE"
+        "NNZ"
+        "E"
+        "NCCE");
     TCapRecordingCanvas dc;
     const TPen pen = dc.Pen();
     const TBrush brush = dc.Brush();
@@ -188,9 +205,17 @@ TEST(CurveCaps, OnlyOpenFiguresOfTwoNodesOrMore)
     // Two open figures, two caps each: four stroked and filled paths.
     EXPECT_EQ(dc.Count(StrokeAndFill), 4) << dc.Calls.join('\n').toStdString();
     const QString begin = QStringLiteral("pen=%1/3/%2/mode%3 brush=%4/%5")
-                              .arg(clRed).arg(int(psInsideFrame)).arg(int(pmCopy)).arg(clBlue).arg(int(bsSolid));
+                              .arg(clRed)
+                              .arg(int(psInsideFrame))
+                              .arg(int(pmCopy))
+                              .arg(clBlue)
+                              .arg(int(bsSolid));
     const QString end = QStringLiteral("pen=%1/3/%2/mode%3 brush=%4/%5")
-                            .arg(clGreen).arg(int(psInsideFrame)).arg(int(pmCopy)).arg(clWhite).arg(int(bsClear));
+                            .arg(clGreen)
+                            .arg(int(psInsideFrame))
+                            .arg(int(pmCopy))
+                            .arg(clWhite)
+                            .arg(int(bsClear));
     int begins = 0, ends = 0;
     for (const QString& call : dc.Calls) {
         begins += call.startsWith(StrokeAndFill) && call.endsWith(begin);
@@ -277,8 +302,8 @@ TEST(CurveCaps, PaintedArrowheads)
             dc.SetPen(pen);
             dc.MoveTo(points[0].X, points[0].Y);
             dc.LineTo(points[1].X, points[1].Y);
-            DrawCurveCaps(dc, 1, Cap(0, clBlack, clBlack, 0), nullptr, Types("NE"), points,
-                          Cap(-18 + k, clNavy, clYellow, 24));
+            DrawCurveCaps(
+                dc, 1, Cap(0, clBlack, clBlack, 0), nullptr, Types("NE"), points, Cap(-18 + k, clNavy, clYellow, 24));
         }
     }
     EXPECT_TRUE(sheet.save(QDir::current().filePath(QStringLiteral("line_caps.png")), "PNG"));

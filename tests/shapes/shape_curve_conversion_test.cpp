@@ -120,8 +120,8 @@ TEST_F(ShapeCurveConversionTest, CornersRounderThanASideMeetInItsMiddle)
     auto* box = New<TFlexBox>({10000, 20000, 70000, 50000});
     struct TCase {
         int32_t Roundness;
-        TPoint TopEnd;    // the end of the top side
-        TPoint RightTop;  // the start of the right side
+        TPoint TopEnd;   // the end of the top side
+        TPoint RightTop; // the start of the right side
     };
     for (const TCase& k : {TCase{40000, {40000, 0}, {60000, 15000}}, TCase{INT32_MAX, {30000, 0}, {60000, 15000}}}) {
         SCOPED_TRACE(k.Roundness);

@@ -16,10 +16,7 @@ namespace {
 
 class ShapeDocumentTest : public ShapeTest {
 protected:
-    TFlexControl* Shape(const QString& name)
-    {
-        return Panel.ActiveScheme()->FindChildByName(name);
-    }
+    TFlexControl* Shape(const QString& name) { return Panel.ActiveScheme()->FindChildByName(name); }
 };
 
 const char* const Document = R"(document Document

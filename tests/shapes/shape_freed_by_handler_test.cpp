@@ -100,17 +100,15 @@ TEST_P(ShapeFreedByHandlerTest, TheChangeEndsWithoutTouchingTheFreedShape)
     EXPECT_EQ(FirstShape(Panel), other);
     // The panel paints, undoes and redoes as before.
     (void)PaintClient();
-    while (Panel.History()->Undo()) {
-    }
-    while (Panel.History()->Redo()) {
-    }
+    while (Panel.History()->Undo()) {}
+    while (Panel.History()->Redo()) {}
     (void)PaintClient();
 }
 
 const TFreedCase FreedCases[] = {
     {"BoxMoved", Make<TFlexBox>, MoveRight, fnRect},
     {"BoxCornersRounded", Make<TFlexBox>, [](TFlexControl* c) { static_cast<TFlexBox*>(c)->SetRoundness(3000); },
-     std::nullopt},
+        std::nullopt},
     {"TextMoved", Make<TFlexText>, MoveRight, fnRect},
     {"TextWidened", Make<TFlexText>, Widen, fnRect},
     {"CurveMoved", MakeCurve, MoveRight, fnRect},
@@ -118,29 +116,29 @@ const TFreedCase FreedCases[] = {
     {"EllipseMoved", Make<TFlexEllipse>, MoveRight, fnRect},
     {"PolygonMoved", Make<TFlexRegularPolygon>, MoveRight, fnRect},
     {"PolygonSidesChanged", Make<TFlexRegularPolygon>,
-     [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(6); }, std::nullopt},
-    {"TriangleTurned", Make<TFlexTriangle>,
-     [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(2); }, std::nullopt},
+        [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(6); }, std::nullopt},
+    {"TriangleTurned", Make<TFlexTriangle>, [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(2); },
+        std::nullopt},
     {"CurveClosed", MakeCurve, [](TFlexControl* c) { static_cast<TFlexCurve*>(c)->IsSolidProp->SetValue(true); },
-     std::nullopt},
+        std::nullopt},
     {"ConnectorOrthogonal", MakeConnector,
-     [](TFlexControl* c) {
-         auto* connector = static_cast<TFlexConnector*>(c);
-         connector->SetOrtogonal(!connector->GetOrtogonal());
-     }, std::nullopt},
+        [](TFlexControl* c) {
+            auto* connector = static_cast<TFlexConnector*>(c);
+            connector->SetOrtogonal(!connector->GetOrtogonal());
+        },
+        std::nullopt},
     {"TriangleMoved", Make<TFlexTriangle>, MoveRight, fnRect},
     // The new angle fits the rectangle to the arc: the handler frees the
     // ellipse while its new place is told, inside the angle's change.
     {"EllipseCutToAnArc", Make<TFlexEllipse>,
-     [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(90000); }, std::nullopt},
-    {"PictureSizedToItsPicture", MakePicture,
-     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetAutoSize(true); }, std::nullopt},
-    {"ArcMadeWhole", MakeArc, [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(0); },
-     std::nullopt},
+        [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(90000); }, std::nullopt},
+    {"PictureSizedToItsPicture", MakePicture, [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetAutoSize(true); },
+        std::nullopt},
+    {"ArcMadeWhole", MakeArc, [](TFlexControl* c) { static_cast<TFlexEllipse*>(c)->SetEndAngle(0); }, std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedByHandlerTest, ::testing::ValuesIn(FreedCases),
-                         [](const ::testing::TestParamInfo<TFreedCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<TFreedCase>& info) { return info.param.Name; });
 
 // The shape is freed at each of the notices a change makes in turn, by a
 // handler of property changes, of notifications or of coming property
@@ -230,10 +228,10 @@ const TEveryNoticeCase EveryNoticeCases[] = {
     {"ArcNewRect", MakeArc, NewRect},
     {"ArcMadeWhole", MakeArc, SetTo<TFlexEllipse, int32_t, &TFlexEllipse::SetEndAngle, 0>},
     {"ArcAxes", MakeArc,
-     [](TFlexControl* c) {
-         static_cast<TFlexEllipse*>(c)->ArcAxesProp->SetPropValue(QString(),
-                                                                  TVariant("0;0;50000;50000;10000;200000"));
-     }},
+        [](TFlexControl* c) {
+            static_cast<TFlexEllipse*>(c)->ArcAxesProp->SetPropValue(
+                QString(), TVariant("0;0;50000;50000;10000;200000"));
+        }},
     {"TextTurned", MakeText, SetTo<TFlexText, int32_t, &TFlexText::SetAngle, 450>},
     {"TextWidened", MakeText, Widen},
     {"TextNewRect", MakeText, NewRect},
@@ -251,24 +249,28 @@ const TEveryNoticeCase EveryNoticeCases[] = {
     {"GroupNewRect", MakeGroup, NewRect},
     {"BoxCornersRounded", Make<TFlexBox>, SetTo<TFlexBox, int32_t, &TFlexBox::SetRoundness, 4000>},
     {"BoxBrushColor", Make<TFlexBox>,
-     [](TFlexControl* c) { static_cast<TFlexBox*>(c)->BrushProp->SetPropValue("Color", TVariant(int32_t(0x123456))); }},
+        [](TFlexControl* c) {
+            static_cast<TFlexBox*>(c)->BrushProp->SetPropValue("Color", TVariant(int32_t(0x123456)));
+        }},
     {"BoxPenWidth", Make<TFlexBox>,
-     [](TFlexControl* c) { static_cast<TFlexBox*>(c)->PenProp->SetPropValue("Width", TVariant(int32_t(2500))); }},
+        [](TFlexControl* c) { static_cast<TFlexBox*>(c)->PenProp->SetPropValue("Width", TVariant(int32_t(2500))); }},
     {"TextFontSize", MakeText,
-     [](TFlexControl* c) { static_cast<TFlexText*>(c)->FontProp->SetPropValue("Size", TVariant(int32_t(30))); }},
+        [](TFlexControl* c) { static_cast<TFlexText*>(c)->FontProp->SetPropValue("Size", TVariant(int32_t(30))); }},
     {"CurveClosed", MakeCurve, [](TFlexControl* c) { static_cast<TFlexCurve*>(c)->SetIsSolid(true); }},
     {"PictureSizedToItsPicture", MakePicture,
-     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetAutoSize(true); }},
+        [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetAutoSize(true); }},
     {"BoxBrushBitmapMasked", Make<TFlexBox>,
-     [](TFlexControl* c) { static_cast<TFlexBox*>(c)->BrushProp->SetBitmapMasked(true); }},
+        [](TFlexControl* c) { static_cast<TFlexBox*>(c)->BrushProp->SetBitmapMasked(true); }},
     {"PictureMaskColor", MakePicture,
-     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->PictureProp->SetMaskColor(clRed); }},
+        [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->PictureProp->SetMaskColor(clRed); }},
     {"PictureTakenAway", MakePicture,
-     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->PictureProp->SetPropValue("Graphic", TVariant(QByteArray())); }},
+        [](TFlexControl* c) {
+            static_cast<TFlexPicture*>(c)->PictureProp->SetPropValue("Graphic", TVariant(QByteArray()));
+        }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedAtEveryNoticeTest, ::testing::ValuesIn(EveryNoticeCases),
-                         [](const ::testing::TestParamInfo<TEveryNoticeCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<TEveryNoticeCase>& info) { return info.param.Name; });
 
 // A handler frees a shape while it is being made (at any notice of its first
 // values or of its being made), or the object it is being made in: the
@@ -349,11 +351,10 @@ const TMadeShapeCase MadeShapeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeFreedWhileMadeTest,
-                         ::testing::Combine(::testing::ValuesIn(MadeShapeCases), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<TMadeShapeCase, bool>>& info) {
-                             return std::string(std::get<0>(info.param).Name) +
-                                    (std::get<1>(info.param) ? "_ItsParent" : "_Itself");
-                         });
+    ::testing::Combine(::testing::ValuesIn(MadeShapeCases), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<TMadeShapeCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) ? "_ItsParent" : "_Itself");
+    });
 
 // Undo and redo of a step put back a shape's rectangle and points, or its
 // parent and layer: a handler told of any notice of it may free the shape;
@@ -365,11 +366,11 @@ TEST_F(ShapeFreedWhilePutBackTest, UndoAndRedoTouchNothingOfAShapeFreedMeanwhile
     const std::pair<const char*, std::function<void(TFlexControl*)>> steps[] = {
         {"moved", MoveRight},
         {"into a group",
-         [this](TFlexControl* c) {
-             auto* g = TFlexGroup::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
-             TFlexBox::Create(&Panel, g, Panel.ActiveLayer())->SetDocRect({0, 0, 5000, 5000});
-             c->SetParent(g);
-         }},
+            [this](TFlexControl* c) {
+                auto* g = TFlexGroup::Create(&Panel, Panel.ActiveScheme(), Panel.ActiveLayer());
+                TFlexBox::Create(&Panel, g, Panel.ActiveLayer())->SetDocRect({0, 0, 5000, 5000});
+                c->SetParent(g);
+            }},
     };
     for (const auto& [name, step] : steps)
         for (const bool redo : {false, true})
@@ -401,10 +402,8 @@ TEST_F(ShapeFreedWhilePutBackTest, UndoAndRedoTouchNothingOfAShapeFreedMeanwhile
                     if (!freed)
                         break; // putting it back sent fewer notices
                     EXPECT_EQ(Panel.History()->State(), hsIdle);
-                    while (Panel.History()->Undo()) {
-                    }
-                    while (Panel.History()->Redo()) {
-                    }
+                    while (Panel.History()->Undo()) {}
+                    while (Panel.History()->Redo()) {}
                 }
 }
 

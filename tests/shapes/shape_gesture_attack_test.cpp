@@ -203,9 +203,9 @@ protected:
                     Panel.Ungroup();
             } else if (what < 915) {
                 log += "S";
-                Panel.SetActiveScheme(
-                    Panel.ActiveScheme() == Second ? static_cast<TFlexCustomScheme*>(Panel.Schemes()->GetChild(0))
-                                                   : Second);
+                Panel.SetActiveScheme(Panel.ActiveScheme() == Second
+                                          ? static_cast<TFlexCustomScheme*>(Panel.Schemes()->GetChild(0))
+                                          : Second);
             } else if (what < 925) {
                 const int which = Pick(5);
                 log += "L";

@@ -121,10 +121,8 @@ protected:
         for (TFlexControl* c : Panel.ActiveScheme()->Children())
             if (auto* conn = dynamic_cast<TFlexConnector*>(c))
                 conn->Reroute();
-        while (Panel.History()->Undo()) {
-        }
-        while (Panel.History()->Redo()) {
-        }
+        while (Panel.History()->Undo()) {}
+        while (Panel.History()->Redo()) {}
         (void)PaintClient();
         for (const bool binary : {false, true}) {
             const QByteArray first = SaveDocumentBytes(Panel, binary);

@@ -61,8 +61,7 @@ protected:
 };
 
 // One zoom per test (the same drawing in each), so that the shards share them.
-class ShapePaintIndexZoomTest : public ShapePaintIndexTest, public ::testing::WithParamInterface<int32_t> {
-};
+class ShapePaintIndexZoomTest : public ShapePaintIndexTest, public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(ShapePaintIndexZoomTest, RandomShapesPaintAndHitAsThePlainWalk)
 {
@@ -98,8 +97,6 @@ TEST_P(ShapePaintIndexZoomTest, RandomShapesPaintAndHitAsThePlainWalk)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, ShapePaintIndexZoomTest, ::testing::Values(50, 100, 250),
-                         [](const ::testing::TestParamInfo<int32_t>& info) {
-                             return "Percent" + std::to_string(info.param);
-                         });
+    [](const ::testing::TestParamInfo<int32_t>& info) { return "Percent" + std::to_string(info.param); });
 
 } // namespace

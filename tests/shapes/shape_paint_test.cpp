@@ -44,69 +44,49 @@ T* Make(TFlexPanel& panel)
 }
 
 const TPaintCase Cases[] = {
-    {"Box",
-     [](TFlexPanel& p) -> TFlexControl* { return Make<TFlexBox>(p); },
-     {{0.5, 0.5, 0, 0, Fill},
-      {0, 0.5, 0, 0, Outline},
-      {1, 0.5, -1, 0, Outline},
-      {0.5, 1, 0, -1, Outline},
-      {0, 0.5, -2, 0, Background},
-      {1, 1, 1, 1, Background}}},
+    {"Box", [](TFlexPanel& p) -> TFlexControl* { return Make<TFlexBox>(p); },
+        {{0.5, 0.5, 0, 0, Fill}, {0, 0.5, 0, 0, Outline}, {1, 0.5, -1, 0, Outline}, {0.5, 1, 0, -1, Outline},
+            {0, 0.5, -2, 0, Background}, {1, 1, 1, 1, Background}}},
     {"RoundBox",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* box = Make<TFlexBox>(p);
-         box->SetRoundness(40000);
-         return box;
-     },
-     {{0.5, 0.5, 0, 0, Fill},
-      {0.5, 0, 0, 0, Outline},
-      {0, 0, 2, 2, Background},
-      {1, 1, -3, -3, Background},
-      {0, 0.5, 0, 0, Outline}}},
-    {"Ellipse",
-     [](TFlexPanel& p) -> TFlexControl* { return Make<TFlexEllipse>(p); },
-     {{0.5, 0.5, 0, 0, Fill},
-      {0, 0.5, 0, 0, Outline},
-      {0.5, 0, 0, 0, Outline},
-      {0, 0, 3, 3, Background},
-      {1, 1, -3, -3, Background}}},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* box = Make<TFlexBox>(p);
+            box->SetRoundness(40000);
+            return box;
+        },
+        {{0.5, 0.5, 0, 0, Fill}, {0.5, 0, 0, 0, Outline}, {0, 0, 2, 2, Background}, {1, 1, -3, -3, Background},
+            {0, 0.5, 0, 0, Outline}}},
+    {"Ellipse", [](TFlexPanel& p) -> TFlexControl* { return Make<TFlexEllipse>(p); },
+        {{0.5, 0.5, 0, 0, Fill}, {0, 0.5, 0, 0, Outline}, {0.5, 0, 0, 0, Outline}, {0, 0, 3, 3, Background},
+            {1, 1, -3, -3, Background}}},
     {"Pie",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* e = Make<TFlexEllipse>(p);
-         e->SetEndAngle(90000); // the control keeps the upper right quarter
-         return e;
-     },
-     {{0.3, 0.6, 0, 0, Fill}, {0.02, 0.99, 0, 0, Outline}, {0.9, 0.1, 0, 0, Background}, {0, 0, 1, 0, Outline}}},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* e = Make<TFlexEllipse>(p);
+            e->SetEndAngle(90000); // the control keeps the upper right quarter
+            return e;
+        },
+        {{0.3, 0.6, 0, 0, Fill}, {0.02, 0.99, 0, 0, Outline}, {0.9, 0.1, 0, 0, Background}, {0, 0, 1, 0, Outline}}},
     {"Arc",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* e = Make<TFlexEllipse>(p);
-         e->BrushProp->SetBrushStyle(bsClear);
-         e->SetEndAngle(90000);
-         return e;
-     },
-     {{0.3, 0.6, 0, 0, Background}, {0.02, 0.99, 0, 0, Background}, {0.9, 0.1, 0, 0, Background}}},
-    {"Triangle",
-     [](TFlexPanel& p) -> TFlexControl* { return Make<TFlexTriangle>(p); },
-     {{0.5, 0.6, 0, 0, Fill},
-      {0.5, 0, 0, 0, Outline},
-      {0.5, 1, 0, 0, Outline}, // the corners lie on the box's right and bottom edges
-      {0.5, 1, 0, -1, Fill},
-      {0, 0, 3, 3, Background},
-      {1, 0, -3, 3, Background}}},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* e = Make<TFlexEllipse>(p);
+            e->BrushProp->SetBrushStyle(bsClear);
+            e->SetEndAngle(90000);
+            return e;
+        },
+        {{0.3, 0.6, 0, 0, Background}, {0.02, 0.99, 0, 0, Background}, {0.9, 0.1, 0, 0, Background}}},
+    {"Triangle", [](TFlexPanel& p) -> TFlexControl* { return Make<TFlexTriangle>(p); },
+        {{0.5, 0.6, 0, 0, Fill}, {0.5, 0, 0, 0, Outline},
+            {0.5, 1, 0, 0, Outline}, // the corners lie on the box's right and bottom edges
+            {0.5, 1, 0, -1, Fill}, {0, 0, 3, 3, Background}, {1, 0, -3, 3, Background}}},
     {"TriangleRight",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* t = Make<TFlexTriangle>(p);
-         t->SetDirection(1);
-         return t;
-     },
-     {{0.4, 0.5, 0, 0, Fill}, {1, 0.5, -1, 0, Outline}, {0, 0.5, 0, 0, Outline}, {1, 0, -3, 3, Background}}},
-    {"Diamond",
-     [](TFlexPanel& p) -> TFlexControl* { return Make<TFlexRegularPolygon>(p); },
-     {{0.5, 0.5, 0, 0, Fill},
-      {0.5, 0, 0, 0, Outline},
-      {0, 0.5, 0, 0, Outline},
-      {0, 0, 4, 4, Background},
-      {1, 1, -4, -4, Background}}},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* t = Make<TFlexTriangle>(p);
+            t->SetDirection(1);
+            return t;
+        },
+        {{0.4, 0.5, 0, 0, Fill}, {1, 0.5, -1, 0, Outline}, {0, 0.5, 0, 0, Outline}, {1, 0, -3, 3, Background}}},
+    {"Diamond", [](TFlexPanel& p) -> TFlexControl* { return Make<TFlexRegularPolygon>(p); },
+        {{0.5, 0.5, 0, 0, Fill}, {0.5, 0, 0, 0, Outline}, {0, 0.5, 0, 0, Outline}, {0, 0, 4, 4, Background},
+            {1, 1, -4, -4, Background}}},
 };
 
 struct TPaintParam {
@@ -126,7 +106,7 @@ TEST_P(ShapePaintTest, SampledPixelsShowFillOutlineAndBackground)
     const TRect r = shape->GetPaintRect();
     for (const TSample& s : param.Case->Samples) {
         const TPoint p{int32_t(r.Left + s.Fx * r.Width()) + s.Dx * param.Scale / 100,
-                       int32_t(r.Top + s.Fy * r.Height()) + s.Dy * param.Scale / 100};
+            int32_t(r.Top + s.Fy * r.Height()) + s.Dy * param.Scale / 100};
         const TColor c = Pixel(image, p);
         switch (s.Kind) {
         case Fill: EXPECT_EQ(c, clRed) << "fill at " << p.X << "," << p.Y; break;
@@ -148,9 +128,8 @@ std::vector<TPaintParam> AllPaintParams()
     return params;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ShapePaintTest, ::testing::ValuesIn(AllPaintParams()), [](const auto& info) {
-    return std::string(info.param.Case->Name) + "At" + std::to_string(info.param.Scale);
-});
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapePaintTest, ::testing::ValuesIn(AllPaintParams()),
+    [](const auto& info) { return std::string(info.param.Case->Name) + "At" + std::to_string(info.param.Scale); });
 
 class ShapeFillTest : public ShapeTest {};
 

@@ -86,7 +86,10 @@ protected:
     void Step(int op, std::string& log)
     {
         switch (op) {
-        case 0: log += "box "; New<TFlexBox>(SomeRect())->SetRoundness(Pick(3) == 0 ? INT32_MAX : Pick(20000)); break;
+        case 0:
+            log += "box ";
+            New<TFlexBox>(SomeRect())->SetRoundness(Pick(3) == 0 ? INT32_MAX : Pick(20000));
+            break;
         case 1: {
             log += "ellipse ";
             auto* e = New<TFlexEllipse>(SomeRect());
@@ -108,8 +111,15 @@ protected:
             c->SetPointsEx(p, t);
             break;
         }
-        case 3: log += "connector "; Connect(); break;
-        case 4: log += "move "; SelectSome(); Panel.MoveSelected(Pick(20000) - 10000, Pick(20000) - 10000); break;
+        case 3:
+            log += "connector ";
+            Connect();
+            break;
+        case 4:
+            log += "move ";
+            SelectSome();
+            Panel.MoveSelected(Pick(20000) - 10000, Pick(20000) - 10000);
+            break;
         case 5: {
             log += "turn ";
             SelectSome();
@@ -120,15 +130,29 @@ protected:
             Panel.TransformSelected(info);
             break;
         }
-        case 6: log += "delete "; SelectSome(); Panel.DeleteSelected(); break;
-        case 7: log += "duplicate "; SelectSome(); if (Panel.GetSelectedCount() > 0) Panel.Duplicate(5000, 5000); break;
+        case 6:
+            log += "delete ";
+            SelectSome();
+            Panel.DeleteSelected();
+            break;
+        case 7:
+            log += "duplicate ";
+            SelectSome();
+            if (Panel.GetSelectedCount() > 0)
+                Panel.Duplicate(5000, 5000);
+            break;
         case 8:
             log += "paste ";
             SelectSome();
             if (Panel.GetSelectedCount() > 0 && Panel.CopyToClipboard())
                 Panel.PasteFromClipboard();
             break;
-        case 9: log += "group "; SelectSome(); if (Panel.GetSelectedCount() > 1) Panel.Group(); break;
+        case 9:
+            log += "group ";
+            SelectSome();
+            if (Panel.GetSelectedCount() > 1)
+                Panel.Group();
+            break;
         case 10:
             log += "ungroup ";
             Panel.UnselectAll();
@@ -155,8 +179,8 @@ protected:
             log += "rect ";
             TFlexControl* c = Any();
             if (c && (Arcs() || !dynamic_cast<TFlexEllipse*>(c)))
-                c->SetDocRect(Pick(3) == 0 ? TRect{c->GetLeft(), c->GetTop(), c->GetLeft(), c->GetTop() + 1000}
-                                           : SomeRect());
+                c->SetDocRect(
+                    Pick(3) == 0 ? TRect{c->GetLeft(), c->GetTop(), c->GetLeft(), c->GetTop() + 1000} : SomeRect());
             break;
         }
         case 13: {
@@ -221,11 +245,9 @@ TEST_P(ShapeRandomOpsTest, UndoRedoAndSaveLoadGiveTheSameDocument)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ShapeRandomOpsTest,
-                         ::testing::Range(EnvNumber("RANDOM_OPS_FIRST", 1u),
-                                          EnvNumber("RANDOM_OPS_FIRST", 1u) + EnvNumber("RANDOM_OPS_SEEDS", 12u)),
-                         [](const ::testing::TestParamInfo<unsigned>& info) {
-                             return "Seed" + std::to_string(info.param);
-                         });
+    ::testing::Range(
+        EnvNumber("RANDOM_OPS_FIRST", 1u), EnvNumber("RANDOM_OPS_FIRST", 1u) + EnvNumber("RANDOM_OPS_SEEDS", 12u)),
+    [](const ::testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
 
 // Edits that change the object tree from elsewhere, for the paint test below.
 class ShapeRandomPaintTest : public ShapeRandomOpsTest {
@@ -266,8 +288,15 @@ protected:
         case 1: {
             TFlexLayers* layers = Panel.Layers();
             switch (Pick(5)) {
-            case 0: log += "new-layer "; layers->NewLayer(); break;
-            case 1: log += "set-layer "; if (c) c->SetLayer(AnyLayer()); break;
+            case 0:
+                log += "new-layer ";
+                layers->NewLayer();
+                break;
+            case 1:
+                log += "set-layer ";
+                if (c)
+                    c->SetLayer(AnyLayer());
+                break;
             case 2: {
                 log += "layer-visibility ";
                 TFlexLayer* l = AnyLayer();
@@ -356,9 +385,7 @@ protected:
                 if (!all.empty())
                     all[size_t(Pick(int(all.size())))]->Free();
             };
-            TScopeGuard forget([this] {
-                ClearNoticeHandlers(Panel);
-            });
+            TScopeGuard forget([this] { ClearNoticeHandlers(Panel); });
             SetNoticeHandler(Panel, handler, [&](TFlexControl*) { told(); });
             Step(edit, log);
             break;
@@ -430,10 +457,8 @@ TEST_P(ShapeRandomPaintTest, PaintAndHitFollowEveryStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ShapeRandomPaintTest,
-                         ::testing::Range(EnvNumber("RANDOM_OPS_FIRST", 1u),
-                                          EnvNumber("RANDOM_OPS_FIRST", 1u) + EnvNumber("RANDOM_OPS_SEEDS", 12u)),
-                         [](const ::testing::TestParamInfo<unsigned>& info) {
-                             return "Seed" + std::to_string(info.param);
-                         });
+    ::testing::Range(
+        EnvNumber("RANDOM_OPS_FIRST", 1u), EnvNumber("RANDOM_OPS_FIRST", 1u) + EnvNumber("RANDOM_OPS_SEEDS", 12u)),
+    [](const ::testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
 
 } // namespace

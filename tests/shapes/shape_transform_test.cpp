@@ -39,57 +39,57 @@ T* Place(TFlexPanel& panel)
 
 const TShapeMaker Makers[] = {
     {"RoundBox",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* b = Place<TFlexBox>(p);
-         b->SetRoundness(16000);
-         b->BrushProp->SetColor(clRed);
-         return b;
-     },
-     true},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* b = Place<TFlexBox>(p);
+            b->SetRoundness(16000);
+            b->BrushProp->SetColor(clRed);
+            return b;
+        },
+        true},
     {"Ellipse", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexEllipse>(p); }, true},
     {"Pie",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* e = Place<TFlexEllipse>(p);
-         e->BrushProp->SetColor(clRed);
-         e->SetEndAngle(120000);
-         e->SetBeginAngle(30000);
-         return e;
-     },
-     true},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* e = Place<TFlexEllipse>(p);
+            e->BrushProp->SetColor(clRed);
+            e->SetEndAngle(120000);
+            e->SetBeginAngle(30000);
+            return e;
+        },
+        true},
     {"StoredAsArc",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* e = Place<TFlexArc>(p);
-         e->SetEndAngle(300000);
-         e->SetBeginAngle(200000);
-         return e;
-     },
-     true},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* e = Place<TFlexArc>(p);
+            e->SetEndAngle(300000);
+            e->SetBeginAngle(200000);
+            return e;
+        },
+        true},
     {"Picture",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* pic = Place<TFlexPicture>(p);
-         QImage image(8, 4, QImage::Format_RGB32);
-         image.fill(Qt::green);
-         const TBitmap bitmap(image);
-         pic->PictureProp->SetGraphic(&bitmap);
-         pic->SetFrameIndex(1);
-         return pic;
-     },
-     false},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* pic = Place<TFlexPicture>(p);
+            QImage image(8, 4, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            const TBitmap bitmap(image);
+            pic->PictureProp->SetGraphic(&bitmap);
+            pic->SetFrameIndex(1);
+            return pic;
+        },
+        false},
     {"Pentagon",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* g = Place<TFlexRegularPolygon>(p);
-         g->SetSides(5);
-         g->SetAngle(10);
-         return g;
-     },
-     true},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* g = Place<TFlexRegularPolygon>(p);
+            g->SetSides(5);
+            g->SetAngle(10);
+            return g;
+        },
+        true},
     {"Triangle",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* t = Place<TFlexTriangle>(p);
-         t->SetDirection(1);
-         return t;
-     },
-     true},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* t = Place<TFlexTriangle>(p);
+            t->SetDirection(1);
+            return t;
+        },
+        true},
 };
 
 struct TTransformCase {
@@ -105,17 +105,19 @@ const TTransformInfo MirrorTurn{{60000, 40000}, 270, true};
 
 const TTransformCase Transforms[] = {
     {"Move", [](TFlexControl* c) { c->SetDocRect(OffsetRect(c->GetDocRect(), 7000, -3000)); },
-     [](TPoint p) { return TPoint{p.X + 7000, p.Y - 3000}; }},
+        [](TPoint p) {
+            return TPoint{p.X + 7000, p.Y - 3000};
+        }},
     {"Resize",
-     [](TFlexControl* c) {
-         const TRect r = c->GetDocRect();
-         c->SetDocRect({r.Left, r.Top, r.Left + r.Width() * 2, r.Top + r.Height() * 3 / 2});
-     },
-     nullptr},
+        [](TFlexControl* c) {
+            const TRect r = c->GetDocRect();
+            c->SetDocRect({r.Left, r.Top, r.Left + r.Width() * 2, r.Top + r.Height() * 3 / 2});
+        },
+        nullptr},
     {"Turn", [](TFlexControl* c) { c->Transform(Turn); }, [](TPoint p) { return RotatePoint(p, Turn); }},
     {"Mirror", [](TFlexControl* c) { c->Transform(Mirror); }, [](TPoint p) { return RotatePoint(p, Mirror); }},
     {"MirrorAndTurn", [](TFlexControl* c) { c->Transform(MirrorTurn); },
-     [](TPoint p) { return RotatePoint(p, MirrorTurn); }},
+        [](TPoint p) { return RotatePoint(p, MirrorTurn); }},
 };
 
 std::vector<TPoint> DocLinkPoints(TFlexControl* c)
@@ -177,9 +179,8 @@ TEST_P(ShapeTransformTest, SaveAndLoadKeepTheTransformedGeometry)
         ASSERT_EQ(after.size(), before.size());
         for (const TPoint& b : before) {
             const TPoint m = param.Transform->Map(b);
-            const bool found = std::any_of(after.begin(), after.end(), [&](const TPoint& a) {
-                return std::abs(a.X - m.X) <= 2 && std::abs(a.Y - m.Y) <= 2;
-            });
+            const bool found = std::any_of(after.begin(), after.end(),
+                [&](const TPoint& a) { return std::abs(a.X - m.X) <= 2 && std::abs(a.Y - m.Y) <= 2; });
             EXPECT_TRUE(found) << "link point " << b.X << "," << b.Y << " should go to " << m.X << "," << m.Y;
         }
     }
@@ -207,9 +208,7 @@ std::vector<TTransformParam> AllTransformParams()
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTransformTest, ::testing::ValuesIn(AllTransformParams()),
-                         [](const auto& info) {
-                             return std::string(info.param.Maker->Name) + info.param.Transform->Name;
-                         });
+    [](const auto& info) { return std::string(info.param.Maker->Name) + info.param.Transform->Name; });
 
 // A turn or a mirror of the selection leaves an object whose layer locks
 // what the transform would change (read-only: anything; not moveable: its

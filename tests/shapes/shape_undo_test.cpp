@@ -40,45 +40,47 @@ QString RectText(TFlexControl* c)
 
 const TUndoCase Cases[] = {
     {"BoxRoundness", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexBox>(p); },
-     [](TFlexControl* c) { static_cast<TFlexBox*>(c)->SetRoundness(12000); },
-     [](TFlexControl* c) { return QString::number(static_cast<TFlexBox*>(c)->GetRoundness()); }},
+        [](TFlexControl* c) { static_cast<TFlexBox*>(c)->SetRoundness(12000); },
+        [](TFlexControl* c) { return QString::number(static_cast<TFlexBox*>(c)->GetRoundness()); }},
     {"BoxResize", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexBox>(p); },
-     [](TFlexControl* c) { c->SetWidth(90000); }, RectText},
+        [](TFlexControl* c) { c->SetWidth(90000); }, RectText},
     {"TriangleDirection", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexTriangle>(p); },
-     [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(2); },
-     [](TFlexControl* c) { return QString::number(static_cast<TFlexTriangle*>(c)->GetDirection()); }},
+        [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(2); },
+        [](TFlexControl* c) { return QString::number(static_cast<TFlexTriangle*>(c)->GetDirection()); }},
     {"TriangleDirectionOutOfRange", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexTriangle>(p); },
-     [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(7); },
-     [](TFlexControl* c) { return QString::number(static_cast<TFlexTriangle*>(c)->GetDirection()); }},
+        [](TFlexControl* c) { static_cast<TFlexTriangle*>(c)->SetDirection(7); },
+        [](TFlexControl* c) { return QString::number(static_cast<TFlexTriangle*>(c)->GetDirection()); }},
     {"PolygonSidesBelowThree", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexRegularPolygon>(p); },
-     [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(1); },
-     [](TFlexControl* c) { return QString::number(static_cast<TFlexRegularPolygon*>(c)->GetSides()); }},
+        [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(1); },
+        [](TFlexControl* c) { return QString::number(static_cast<TFlexRegularPolygon*>(c)->GetSides()); }},
     {"PolygonSides", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexRegularPolygon>(p); },
-     [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(7); },
-     [](TFlexControl* c) {
-         auto* g = static_cast<TFlexRegularPolygon*>(c);
-         return QStringLiteral("%1 %2").arg(g->GetSides()).arg(g->GetLinkPointCount());
-     }},
+        [](TFlexControl* c) { static_cast<TFlexRegularPolygon*>(c)->SetSides(7); },
+        [](TFlexControl* c) {
+            auto* g = static_cast<TFlexRegularPolygon*>(c);
+            return QStringLiteral("%1 %2").arg(g->GetSides()).arg(g->GetLinkPointCount());
+        }},
     {"PictureFrame", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexPicture>(p); },
-     [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetFrameIndex(3); },
-     [](TFlexControl* c) { return QString::number(static_cast<TFlexPicture*>(c)->GetFrameIndex()); }},
+        [](TFlexControl* c) { static_cast<TFlexPicture*>(c)->SetFrameIndex(3); },
+        [](TFlexControl* c) { return QString::number(static_cast<TFlexPicture*>(c)->GetFrameIndex()); }},
     {"EllipseEditPoint", [](TFlexPanel& p) -> TFlexControl* { return Place<TFlexEllipse>(p); },
-     [](TFlexControl* c) { c->SetPoint(0, {0, 0}); },
-     [](TFlexControl* c) { return static_cast<TFlexEllipse*>(c)->GetArcAxes() + QLatin1Char(' ') + RectText(c); }},
+        [](TFlexControl* c) {
+            c->SetPoint(0, {0, 0});
+        },
+        [](TFlexControl* c) { return static_cast<TFlexEllipse*>(c)->GetArcAxes() + QLatin1Char(' ') + RectText(c); }},
     {"ArcResize",
-     [](TFlexPanel& p) -> TFlexControl* {
-         auto* e = Place<TFlexEllipse>(p);
-         e->SetEndAngle(180000);
-         return e;
-     },
-     [](TFlexControl* c) {
-         // As the panel sizes objects: one step for all it records.
-         TFlexPanelHistory* history = c->Owner()->History();
-         history->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
-         c->SetDocRect({20000, 20000, 140000, 60000});
-         history->EndPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
-     },
-     [](TFlexControl* c) { return static_cast<TFlexEllipse*>(c)->GetArcAxes() + QLatin1Char(' ') + RectText(c); }},
+        [](TFlexPanel& p) -> TFlexControl* {
+            auto* e = Place<TFlexEllipse>(p);
+            e->SetEndAngle(180000);
+            return e;
+        },
+        [](TFlexControl* c) {
+            // As the panel sizes objects: one step for all it records.
+            TFlexPanelHistory* history = c->Owner()->History();
+            history->BeginPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
+            c->SetDocRect({20000, 20000, 140000, 60000});
+            history->EndPanelGroup(ActionClassOf<TPanelSizeMoveHistoryGroup>());
+        },
+        [](TFlexControl* c) { return static_cast<TFlexEllipse*>(c)->GetArcAxes() + QLatin1Char(' ') + RectText(c); }},
 };
 
 std::vector<const TUndoCase*> AllCases()
@@ -107,17 +109,16 @@ TEST_P(ShapeUndoTest, UndoRestoresAndRedoRepeats)
     EXPECT_EQ(c.State(shape), after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ShapeUndoTest,
-                         ::testing::ValuesIn(AllCases()),
-                         [](const auto& info) { return std::string(info.param->Name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeUndoTest, ::testing::ValuesIn(AllCases()),
+    [](const auto& info) { return std::string(info.param->Name); });
 
 // A group of one-unit objects at the origin, turned far away and back by undo.
 TEST_F(ShapeTest, AGroupOfOneUnitObjectsAtTheOriginComesBackWhenATurnIsUndone)
 {
     for (const bool ellipse : {false, true}) {
         SCOPED_TRACE(ellipse ? "ellipse and box" : "two boxes");
-        TFlexControl* a = ellipse ? static_cast<TFlexControl*>(New<TFlexEllipse>({0, 0, 1, 1}))
-                                  : New<TFlexBox>({0, 0, 1, 1});
+        TFlexControl* a =
+            ellipse ? static_cast<TFlexControl*>(New<TFlexEllipse>({0, 0, 1, 1})) : New<TFlexBox>({0, 0, 1, 1});
         TFlexControl* b = New<TFlexBox>({0, 0, 1, 1});
         Panel.UnselectAll();
         Panel.Select(a);

@@ -158,8 +158,8 @@ enum TWatch { wNotify, wPropChanged, wPropBefore, wNotifyLink, wAll, wWalk };
 
 const char* WatchName(int watch)
 {
-    static const char* const names[] = {"OnNotify",   "OnPropChanged", "OnPropBeforeChanged",
-                                        "NotifyLink", "All",           "Walker"};
+    static const char* const names[] = {
+        "OnNotify", "OnPropChanged", "OnPropBeforeChanged", "NotifyLink", "All", "Walker"};
     return names[watch];
 }
 
@@ -191,9 +191,7 @@ protected:
         if (watch == wPropBefore || watch == wAll)
             Watched.OnPropBeforeChanged = [this](TFlexPanel*, TFlexControl*, TCustomProp*) { ++Notices; };
         if (watch == wNotifyLink || watch == wAll)
-            Watched.NotifyLink()->OnNotify = [this](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo&) {
-                ++Notices;
-            };
+            Watched.NotifyLink()->OnNotify = [this](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo&) { ++Notices; };
         if (watch == wWalk) {
             Watched.OnNotify = [this](TFlexPanel*, TFlexControl*, TFlexNotify) { WalkDocument(); };
             Watched.OnPropChanged = [this](TFlexPanel*, TFlexControl*, TCustomProp*) { WalkDocument(); };
@@ -207,8 +205,8 @@ protected:
     // layers and what connectors and clones refer to.
     void WalkDocument()
     {
-        for (TFlexControl* root : {static_cast<TFlexControl*>(Watched.Schemes()),
-                                   static_cast<TFlexControl*>(Watched.Layers())}) {
+        for (TFlexControl* root :
+            {static_cast<TFlexControl*>(Watched.Schemes()), static_cast<TFlexControl*>(Watched.Layers())}) {
             if (!root)
                 continue;
             TPassControlRec rec;
@@ -280,10 +278,10 @@ TEST_P(ShapeWatchedLoadTest, WatchedPanelLoadsAndPastesTheSameDocument)
             for (int i = 0; i < panel->GetSelectedCount(); ++i) {
                 TFlexControl* c = panel->GetSelected(i);
                 const TRect r = panel->DocToClientRect(c->GetDocRect());
-                EXPECT_TRUE(std::any_of(invalidated.begin(), invalidated.end(),
-                                        [&](const TRect& x) { return IntersectRect(x, r) == r; }))
-                    << (panel == &Quiet ? "quiet " : "watched ") << c->GetName().toStdString() << " at "
-                    << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+                EXPECT_TRUE(std::any_of(
+                    invalidated.begin(), invalidated.end(), [&](const TRect& x) { return IntersectRect(x, r) == r; }))
+                    << (panel == &Quiet ? "quiet " : "watched ") << c->GetName().toStdString() << " at " << r.Left
+                    << "," << r.Top << "," << r.Right << "," << r.Bottom;
             }
         }
         const QByteArray pasted = SaveDocumentBytes(Quiet, binary);
@@ -300,11 +298,10 @@ TEST_P(ShapeWatchedLoadTest, WatchedPanelLoadsAndPastesTheSameDocument)
 }
 
 INSTANTIATE_TEST_SUITE_P(Watchers, ShapeWatchedLoadTest,
-                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(1u, 2u, 3u)),
-                         [](const ::testing::TestParamInfo<std::tuple<int, unsigned>>& info) {
-                             return std::string(WatchName(std::get<0>(info.param))) + "Seed" +
-                                    std::to_string(std::get<1>(info.param));
-                         });
+    ::testing::Combine(::testing::Range(0, 6), ::testing::Values(1u, 2u, 3u)),
+    [](const ::testing::TestParamInfo<std::tuple<int, unsigned>>& info) {
+        return std::string(WatchName(std::get<0>(info.param))) + "Seed" + std::to_string(std::get<1>(info.param));
+    });
 
 } // namespace
 
@@ -366,9 +363,7 @@ TEST_P(ShapeLoadNoticesTest, OnNotifyHearsTheSameWithOrWithoutPropertyHandlers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ShapeLoadNoticesTest, ::testing::Values(1u, 2u, 3u),
-                         [](const ::testing::TestParamInfo<unsigned>& info) {
-                             return "Seed" + std::to_string(info.param);
-                         });
+    [](const ::testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
 
 // A document of every container kind, cut short (text at every line end,
 // binary every few bytes) or with one bit flipped every few bytes, loads whole
@@ -438,10 +433,8 @@ TEST_P(ShapeDamagedDocumentTest, LoadsWholeOrRaisesAndLeavesAUsablePanel)
             target.Select(c);
         target.MoveSelected(1000, 2000);
         target.UnselectAll();
-        while (target.History()->Undo()) {
-        }
-        while (target.History()->Redo()) {
-        }
+        while (target.History()->Undo()) {}
+        while (target.History()->Redo()) {}
         EXPECT_EQ(target.History()->State(), hsIdle);
         EXPECT_EQ(target.ActiveScheme()->GetChildCount(), objects);
     }
@@ -449,8 +442,8 @@ TEST_P(ShapeDamagedDocumentTest, LoadsWholeOrRaisesAndLeavesAUsablePanel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ShapeDamagedDocumentTest,
-                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, DamagedSlices)),
-                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
-                             return std::string(std::get<0>(info.param) ? "Binary" : "Text") + "Slice" +
-                                    std::to_string(std::get<1>(info.param));
-                         });
+    ::testing::Combine(::testing::Bool(), ::testing::Range(0, DamagedSlices)),
+    [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+        return std::string(std::get<0>(info.param) ? "Binary" : "Text") + "Slice" +
+               std::to_string(std::get<1>(info.param));
+    });

@@ -60,9 +60,18 @@ public:
             return "text";
         }
         case 3: Connect(); return "connector";
-        case 4: SelectSome(); Panel.MoveSelected(Pick(20000) - 10000, Pick(20000) - 10000); return "move";
-        case 5: SelectSome(); Panel.DeleteSelected(); return "delete";
-        case 6: SelectSome(); Panel.Duplicate(3000, 3000); return "duplicate";
+        case 4:
+            SelectSome();
+            Panel.MoveSelected(Pick(20000) - 10000, Pick(20000) - 10000);
+            return "move";
+        case 5:
+            SelectSome();
+            Panel.DeleteSelected();
+            return "delete";
+        case 6:
+            SelectSome();
+            Panel.Duplicate(3000, 3000);
+            return "duplicate";
         case 7:
             SelectSome();
             Panel.SaveAsBinary = Pick(2) == 0;
@@ -72,8 +81,14 @@ public:
                 Panel.PasteFromClipboard();
             }
             return "paste";
-        case 8: SelectSome(); Panel.Group(); return "group";
-        case 9: SelectSome(); Panel.Ungroup(); return "ungroup";
+        case 8:
+            SelectSome();
+            Panel.Group();
+            return "group";
+        case 9:
+            SelectSome();
+            Panel.Ungroup();
+            return "ungroup";
         case 10:
             for (int k = Pick(4); k >= 0; --k)
                 Panel.History()->Undo();
@@ -266,9 +281,8 @@ protected:
             panel.OnNotify = [&notices](TFlexPanel*, TFlexControl*, TFlexNotify) { ++notices; };
             panel.OnPropBeforeChanged = [&notices](TFlexPanel*, TFlexControl*, TCustomProp*) { ++notices; };
             panel.OnPropChanged = [&notices](TFlexPanel*, TFlexControl*, TCustomProp*) { ++notices; };
-            panel.NotifyLink()->OnNotify = [&notices](TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo&) {
-                ++notices;
-            };
+            panel.NotifyLink()->OnNotify = [&notices](
+                                               TNotifyLink*, TNotifyLink*, const TNotifyLinkInfo&) { ++notices; };
         }
         TRandomEditor editor(panel, host, GetParam());
         std::vector<TStepResult> results;
@@ -316,11 +330,8 @@ TEST_P(ShapeWatchedRandomTest, WatchedAndUnwatchedPanelsMakeTheSameDocuments)
 
 // WATCHED_RANDOM_SEEDS=N runs N seeds (12 by default) from WATCHED_RANDOM_FIRST=K (1).
 INSTANTIATE_TEST_SUITE_P(Seeds, ShapeWatchedRandomTest,
-                         ::testing::Range(EnvNumber("WATCHED_RANDOM_FIRST", 1u),
-                                          EnvNumber("WATCHED_RANDOM_FIRST", 1u) +
-                                              EnvNumber("WATCHED_RANDOM_SEEDS", 12u)),
-                         [](const ::testing::TestParamInfo<unsigned>& info) {
-                             return "Seed" + std::to_string(info.param);
-                         });
+    ::testing::Range(EnvNumber("WATCHED_RANDOM_FIRST", 1u),
+        EnvNumber("WATCHED_RANDOM_FIRST", 1u) + EnvNumber("WATCHED_RANDOM_SEEDS", 12u)),
+    [](const ::testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
 
 } // namespace

@@ -93,12 +93,11 @@ TEST_P(ShapeWidgetTest, DrawnWithTheMouseResizedUndoneAndRedone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeWidgetTest,
-                         ::testing::Values(TWidgetCase{"Box", ControlClassOf<TFlexBox>()},
-                                           TWidgetCase{"Ellipse", ControlClassOf<TFlexEllipse>()},
-                                           TWidgetCase{"Picture", ControlClassOf<TFlexPicture>()},
-                                           TWidgetCase{"RegularPolygon", ControlClassOf<TFlexRegularPolygon>()},
-                                           TWidgetCase{"Triangle", ControlClassOf<TFlexTriangle>()}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Values(TWidgetCase{"Box", ControlClassOf<TFlexBox>()},
+        TWidgetCase{"Ellipse", ControlClassOf<TFlexEllipse>()}, TWidgetCase{"Picture", ControlClassOf<TFlexPicture>()},
+        TWidgetCase{"RegularPolygon", ControlClassOf<TFlexRegularPolygon>()},
+        TWidgetCase{"Triangle", ControlClassOf<TFlexTriangle>()}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 

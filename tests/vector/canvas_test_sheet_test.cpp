@@ -197,9 +197,9 @@ void DrawSheet(TCanvas& c)
     y += 66;
     Heading(c, y, "Pen modes: a 6 px line in clNavy over stripes, then XOR twice (restored)");
     y += 26;
-    const char* modeNames[] = {"pmBlack", "pmWhite",     "pmNop",     "pmNot",        "pmCopy",  "pmNotCopy",
-                               "pmMergePenNot", "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge",
-                               "pmNotMerge", "pmMask", "pmNotMask", "pmXor", "pmNotXor"};
+    const char* modeNames[] = {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
+        "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask", "pmXor",
+        "pmNotXor"};
     for (int m = pmBlack; m <= pmNotXor; ++m) {
         int col = m % 8, row = m / 8;
         int x = 10 + col * 122, yy = y + row * 46;
@@ -229,8 +229,8 @@ void DrawSheet(TCanvas& c)
     y += 34;
     Heading(c, y, "Brushes over a light background (hatches keep the background), bitmap pattern");
     y += 26;
-    const char* brushNames[] = {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
-                                "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"};
+    const char* brushNames[] = {
+        "bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"};
     static const TBitmap pattern = PatternBitmap();
     for (int b = 0; b <= 8; ++b) {
         int x = 10 + b * 108;
@@ -253,8 +253,8 @@ void DrawSheet(TCanvas& c)
     y += 72;
     Heading(c, y, "Gradients (FillGradient) from clYellow to clMaroon; last: equal colours");
     y += 26;
-    const char* gradNames[] = {"gsHorizontal", "gsVertical",  "gsSquare",     "gsElliptic",
-                               "gsTopLeft",    "gsTopRight",  "gsBottomLeft", "gsBottomRight"};
+    const char* gradNames[] = {"gsHorizontal", "gsVertical", "gsSquare", "gsElliptic", "gsTopLeft", "gsTopRight",
+        "gsBottomLeft", "gsBottomRight"};
     for (int g = 0; g <= 8; ++g) {
         int x = 10 + g * 108;
         TRect r = Rect(x, y + 14, x + 100, y + 74);
@@ -414,7 +414,7 @@ void DrawSheet(TCanvas& c)
         c.Brush().Color = clRed;
         c.Brush().Style = bsSolid;
         c.FillRect(Rect(cx + 86 + 2 * table[i].HotX, cy + 16 + 2 * table[i].HotY, cx + 88 + 2 * table[i].HotX,
-                        cy + 18 + 2 * table[i].HotY));
+            cy + 18 + 2 * table[i].HotY));
         Label(c, cx, cy, QStringLiteral("%1 %2").arg(table[i].Number).arg(QString::fromLatin1(table[i].ResourceName)));
     }
 }

@@ -69,9 +69,8 @@ int ReadOneValue(const QByteArray& bytes, TVariant& value)
 // the reader cannot agree on a wrong layout.
 TEST(FlexBinaryData, WritesTheRecordsByteExactly)
 {
-    const QStringList lines = {"document Doc",          "  Width = 100", "  Name = Width", "  Empty = ",
-                               QStringLiteral("  Visible = Да"), "  object L1: TFlexLayer",  "  end",
-                               "end"};
+    const QStringList lines = {"document Doc", "  Width = 100", "  Name = Width",
+        "  Empty = ", QStringLiteral("  Visible = Да"), "  object L1: TFlexLayer", "  end", "end"};
     QByteArray expected = kPreamble;
     // document Doc: command 1, one key, size 13; key: text, 1-byte length 3.
     expected += Hex("0100 0100 0D000000  01 03 446F63");
@@ -100,26 +99,24 @@ TEST(FlexBinaryData, WritesTheRecordsByteExactly)
 TEST(FlexBinaryData, ReadsHandWrittenRecords)
 {
     QByteArray bytes = kPreamble;
-    bytes += Hex("0300 0100 0E000000  02 0300 4C6962");             // library Lib: 2-byte length
-    bytes += Hex("0600 0100 0D000000  07 01000000");                // property + entry 1, 4-byte number
+    bytes += Hex("0300 0100 0E000000  02 0300 4C6962");              // library Lib: 2-byte length
+    bytes += Hex("0600 0100 0D000000  07 01000000");                 // property + entry 1, 4-byte number
     bytes += Hex("0010 0100 0D000000  05 01  78797A");               // command 4096: an empty line, data skipped
     bytes += Hex("0500 0100 13000000  01 03 C8ECFF  02000000 FBFF"); // Windows-1251 name, smallint -5
-    bytes += Hex("0800 0000 0C000000  02000000");                   // purge: entries 1 and 2 go
+    bytes += Hex("0800 0000 0C000000  02000000");                    // purge: entries 1 and 2 go
     bytes += Hex("0500 0100 17000000  01 01 58  14000000 FFFFFFFFFFFFFFFF"); // X: new entry 1; int64 -1
-    bytes += Hex("0500 0100 12000000  05 01  13000000 FFFFFFFF");   // entry 1 again; uint32
-    bytes += Hex("0200 0000 08000000");                             // clipboard
+    bytes += Hex("0500 0100 12000000  05 01  13000000 FFFFFFFF");            // entry 1 again; uint32
+    bytes += Hex("0200 0000 08000000");                                      // clipboard
     bytes += Hex("0900 0000 08000000");
     bytes += "after\r\n";
     EXPECT_EQ(ReadLines(bytes), QStringList({"flexbinary", "library Lib", "property Lib", "",
-                                             QStringLiteral("Имя = -5"), "X = -1", "X = 4294967295",
-                                             "clipboard"}));
+                                    QStringLiteral("Имя = -5"), "X = -1", "X = 4294967295", "clipboard"}));
     // The end record hands the stream back to text.
     TMemoryStream in;
     in.LoadFromBytes(bytes);
     TFlexFiler filer(in);
     QString line;
-    while (filer.ReadLine(line)) {
-    }
+    while (filer.ReadLine(line)) {}
     EXPECT_FALSE(filer.Binary());
     EXPECT_TRUE(filer.BinaryData()->Finished());
     EXPECT_TRUE(filer.ReadLine(line));
@@ -241,16 +238,19 @@ TEST(FlexBinaryData, ValueLinesAreClassified)
         EXPECT_EQ(v, c.value);
     }
     // Multi-line arrays become one record each.
-    const QByteArray bytes =
-        WriteBinary({"L = (", "  'a'", "  ''", "  'b )' )", "D = {", "  0A0B", "  FF }", "end"});
-    EXPECT_EQ(ReadLines(bytes), QStringList({"flexbinary", "L = (", "'a'", "''", "'b )' )", "D = {", "0A0BFF }",
-                                             "end"}));
+    const QByteArray bytes = WriteBinary({"L = (", "  'a'", "  ''", "  'b )' )", "D = {", "  0A0B", "  FF }", "end"});
+    EXPECT_EQ(
+        ReadLines(bytes), QStringList({"flexbinary", "L = (", "'a'", "''", "'b )' )", "D = {", "0A0BFF }", "end"}));
 }
 
 TEST(FlexBinaryData, MalformedLinesRaiseWriteError)
 {
     const QStringList bad[] = {
-        {"N = 'x"}, {"N = '"}, {"object NoColon"}, {"no value here"}, {"D = {", "0G }"},
+        {"N = 'x"},
+        {"N = '"},
+        {"object NoColon"},
+        {"no value here"},
+        {"D = {", "0G }"},
     };
     for (const QStringList& lines : bad) {
         try {
@@ -309,10 +309,10 @@ TEST(FlexBinaryData, PurgeKeepsBothTablesInStep)
     // Entry 0 plus 65534 names: the table holds 65535 entries.
     for (int i = 1; i < TFlexBinaryData::KeyTableLimit - 1; ++i)
         lines << QString("A%1 = 1%2").arg(i).arg(i);
-    lines << "NewName = NewValue";   // two new keys: over the limit, purge first
-    lines << "A100 = 1100";           // an old, kept entry: by number
-    lines << "A65000 = 165000";       // a dropped entry: as text again
-    lines << "NewName = NewValue";    // the two keys written after the purge: by number
+    lines << "NewName = NewValue"; // two new keys: over the limit, purge first
+    lines << "A100 = 1100";        // an old, kept entry: by number
+    lines << "A65000 = 165000";    // a dropped entry: as text again
+    lines << "NewName = NewValue"; // the two keys written after the purge: by number
     lines << "object Obj: TFlexBox";
 
     TMemoryStream out;
@@ -440,34 +440,35 @@ TEST(FlexBinaryData, LeavingAndResetting)
     filer.SetBinaryMode(true);  // a fresh coder: A is new text again
     filer.WriteLine("A = 12");
     filer.SetBinaryMode(false);
-    const QByteArray part = kPreamble + Hex("0500 0100 13000000  01 01 41  03000000 0C000000") +
-                            Hex("0900 0000 08000000");
+    const QByteArray part =
+        kPreamble + Hex("0500 0100 13000000  01 01 41  03000000 0C000000") + Hex("0900 0000 08000000");
     EXPECT_EQ(out.ToByteArray().toHex(' '), (part + part).toHex(' '));
     EXPECT_EQ(ReadLines(out.ToByteArray()), QStringList({"flexbinary", "A = 12"}));
 }
 
 TEST(FlexBinaryData, TextToBinaryToTextKeepsTheLines)
 {
-    const QByteArray text = "document Main\r\n"
-                            "  Version = 3\r\n"
-                            "  Title = 'Шахта №2, участок 5'\r\n"
-                            "  object Layer1: TFlexLayer\r\n"
-                            "    Name = Layer1\r\n"
-                            "    property Brush\r\n"
-                            "      Color = 536870911\r\n"
-                            "      Method = bmHatch\r\n"
-                            "    end\r\n"
-                            "  end\r\n"
-                            "  object Box: TFlexBox\r\n"
-                            "    Left = -4000\r\n"
-                            "    Visible = Нет\r\n"
-                            "    Hint = (\r\n"
-                            "      'first line'\r\n"
-                            "      'second' )\r\n"
-                            "    Picture = {\r\n"
-                            "      00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF\r\n"
-                            "      0102 }\r\n"
-                            "    Note = 'multi\r\n"; // continues below
+    const QByteArray text =
+        "document Main\r\n"
+        "  Version = 3\r\n"
+        "  Title = 'Шахта №2, участок 5'\r\n"
+        "  object Layer1: TFlexLayer\r\n"
+        "    Name = Layer1\r\n"
+        "    property Brush\r\n"
+        "      Color = 536870911\r\n"
+        "      Method = bmHatch\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "  object Box: TFlexBox\r\n"
+        "    Left = -4000\r\n"
+        "    Visible = Нет\r\n"
+        "    Hint = (\r\n"
+        "      'first line'\r\n"
+        "      'second' )\r\n"
+        "    Picture = {\r\n"
+        "      00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF\r\n"
+        "      0102 }\r\n"
+        "    Note = 'multi\r\n"; // continues below
     QByteArray full = text;
     full.chop(2);
     full += "'#13#10'line'\r\n  end\r\nend\r\n";

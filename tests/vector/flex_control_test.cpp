@@ -227,8 +227,8 @@ TEST_F(FlexControlTest, AddChildTakesTheParentsLayerAndNotifies)
     ASSERT_GE(Notes.size(), 2u);
     EXPECT_EQ(Notes[Notes.size() - 2], (TNote{"c", fnParent}));
     EXPECT_EQ(Notes.back(), (TNote{"p", fnOrder}));
-    EXPECT_TRUE(std::find(Panel.RootControls().begin(), Panel.RootControls().end(), child) ==
-                Panel.RootControls().end());
+    EXPECT_TRUE(
+        std::find(Panel.RootControls().begin(), Panel.RootControls().end(), child) == Panel.RootControls().end());
 
     // A parent without a layer: the child keeps its own.
     TFlexControlPtr<TTestBox> bare(TTestBox::Create(&Panel, nullptr, nullptr));
@@ -341,12 +341,10 @@ TEST_P(IsValidNameCases, Table)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IsValidNameCases,
-                         ::testing::Values(TNameCase{"EmptyChecked", "", "x", true, false},
-                                           TNameCase{"EmptyUnchecked", "", "x", false, true},
-                                           TNameCase{"Unique", "box1", "box2", true, true},
-                                           TNameCase{"OtherCase", "box1", "Box1", true, false},
-                                           TNameCase{"Cyrillic", "щит", "ЩИТ", true, false}),
-                         [](const ::testing::TestParamInfo<TNameCase>& info) { return std::string(info.param.Name); });
+    ::testing::Values(TNameCase{"EmptyChecked", "", "x", true, false},
+        TNameCase{"EmptyUnchecked", "", "x", false, true}, TNameCase{"Unique", "box1", "box2", true, true},
+        TNameCase{"OtherCase", "box1", "Box1", true, false}, TNameCase{"Cyrillic", "щит", "ЩИТ", true, false}),
+    [](const ::testing::TestParamInfo<TNameCase>& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------- layers
 
@@ -378,14 +376,12 @@ TEST_P(LayerReadOnlyCases, PositionPropertiesFollowTheLayer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LayerReadOnlyCases,
-                         ::testing::Values(TReadOnlyCase{"Free", false, true, true, false, false},
-                                           TReadOnlyCase{"MoveOnly", false, true, false, false, true},
-                                           TReadOnlyCase{"ResizeOnly", false, false, true, true, false},
-                                           TReadOnlyCase{"Fixed", false, false, false, true, false},
-                                           TReadOnlyCase{"ReadOnly", true, true, true, true, true}),
-                         [](const ::testing::TestParamInfo<TReadOnlyCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+    ::testing::Values(TReadOnlyCase{"Free", false, true, true, false, false},
+        TReadOnlyCase{"MoveOnly", false, true, false, false, true},
+        TReadOnlyCase{"ResizeOnly", false, false, true, true, false},
+        TReadOnlyCase{"Fixed", false, false, false, true, false},
+        TReadOnlyCase{"ReadOnly", true, true, true, true, true}),
+    [](const ::testing::TestParamInfo<TReadOnlyCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(FlexControlTest, SelectableOffUnselects)
 {
@@ -478,11 +474,9 @@ TEST_F(FlexControlTest, CreateIsUndoneAndRedone)
     box->SetName("made");
     const uint32_t id = box->GetID();
     // Undo the rect, then the creation.
-    while (Panel.FindControlByID(id) && Panel.History()->Undo()) {
-    }
+    while (Panel.FindControlByID(id) && Panel.History()->Undo()) {}
     EXPECT_EQ(Panel.FindControlByID(id), nullptr);
-    while (!Panel.FindControlByID(id) && Panel.History()->Redo()) {
-    }
+    while (!Panel.FindControlByID(id) && Panel.History()->Redo()) {}
     ASSERT_NE(Panel.FindControlByID(id), nullptr);
     EXPECT_EQ(Panel.FindControlByID(id)->Parent(), Scheme());
 }
@@ -547,7 +541,7 @@ TEST_F(FlexControlTest, NotificationOrderOfChangeMoveReparentAndDestroy)
     order.clear();
     box->SetLeft(500);
     EXPECT_EQ(order, (std::vector<QString>{"before b.Left", "link 2", QString("notify b %1").arg(fnRect), "link 4",
-                                           "after b.Left", "link 3"}));
+                         "after b.Left", "link 3"}));
 
     order.clear();
     parent->AddChild(box);
@@ -577,13 +571,13 @@ TEST_F(FlexControlTest, MoveBetweenPanelsIsADestroyHereAndACreateThere)
     other.ActiveScheme()->AddChild(box);
     EXPECT_EQ(box->Owner(), &other);
     EXPECT_EQ(Panel.History()->GetActionCount(), here + 1);
-    EXPECT_NE(dynamic_cast<TControlDestroyHistoryGroup*>(
-                  Panel.History()->GetAction(Panel.History()->GetActionCount() - 1)),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<TControlDestroyHistoryGroup*>(Panel.History()->GetAction(Panel.History()->GetActionCount() - 1)),
+        nullptr);
     EXPECT_EQ(other.History()->GetActionCount(), there + 1);
-    EXPECT_NE(dynamic_cast<TControlCreateHistoryGroup*>(
-                  other.History()->GetAction(other.History()->GetActionCount() - 1)),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<TControlCreateHistoryGroup*>(other.History()->GetAction(other.History()->GetActionCount() - 1)),
+        nullptr);
     EXPECT_FALSE(Panel.IdPool().IdInUse(static_cast<int32_t>(id)));
     EXPECT_EQ(other.FindControlByID(box->GetID()), box);
     EXPECT_EQ(Panel.FindControlByID(id), nullptr);

@@ -51,7 +51,7 @@ protected:
         std::vector<TFlexControl*> all;
         TPassControlRec rec;
         for (TFlexControl* root :
-             {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())})
+            {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())})
             for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
                 if (c != root)
                     all.push_back(c);
@@ -100,8 +100,7 @@ TEST_F(FlexDocumentClearTest, EveryObjectIsToldOfItsEndOnceAndGoingParentsHearNo
     EXPECT_EQ(innerFreed, 1);
     // Only the containers that stay are told of their children leaving.
     for (const auto& [name, notify] : others) {
-        EXPECT_TRUE(name == "Document" || name == "Layers" || name == "-")
-            << name.toStdString() << " " << notify;
+        EXPECT_TRUE(name == "Document" || name == "Layers" || name == "-") << name.toStdString() << " " << notify;
     }
     // Repainted as a whole, not object by object.
     EXPECT_GE(Host.InvalidatedAll, 1);
@@ -138,7 +137,6 @@ TEST_F(FlexDocumentClearTest, AHandlerThatFreesObjectsWhileTheDocumentGoesLeaves
     }
 }
 
-
 // A parent freed with its children while no one listens and nothing is
 // recorded: the children leave it untold, yet their places are repainted
 // (one may lie outside the parent) and their IDs are free again.
@@ -159,7 +157,7 @@ TEST_F(FlexDocumentClearTest, ChildrenOfAFreedParentAreRepaintedAndTheirIdsFreed
     bool repainted = false;
     for (const TRect& r : Host.Invalidated)
         repainted = repainted || (r.Left <= outsideClient.Left && r.Right >= outsideClient.Right &&
-                                  r.Top <= outsideClient.Top && r.Bottom >= outsideClient.Bottom);
+                                     r.Top <= outsideClient.Top && r.Bottom >= outsideClient.Bottom);
     EXPECT_TRUE(repainted);
     // A new object may take any of the freed IDs again.
     auto* again = NewObject();

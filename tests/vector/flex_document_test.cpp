@@ -212,12 +212,8 @@ TEST_F(FlexDocumentTest, RandomOperationsLeaveNoDanglingPointer)
             if (a)
                 a->SetDocRect({static_cast<int32_t>(rng() % 1000), 0, 2000, static_cast<int32_t>(rng() % 3000)});
             break;
-        case 9:
-            Panel.History()->Undo();
-            break;
-        case 10:
-            Panel.History()->Redo();
-            break;
+        case 9: Panel.History()->Undo(); break;
+        case 10: Panel.History()->Redo(); break;
         case 11:
             if (a && a->Parent())
                 a->Parent()->ExtractChild(a);

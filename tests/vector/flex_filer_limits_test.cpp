@@ -54,7 +54,7 @@ TEST(FlexFilerLimits, TextLinesAreNumberedFromOne)
         const char* Line;
         const char* Position;
     } expected[] = {{"document x", "строка 1"}, {"a = 1", "строка 2"}, {"", "строка 3"}, {"b = 2", "строка 4"},
-                    {"end", "строка 5"}};
+        {"end", "строка 5"}};
     QString line;
     for (const auto& e : expected) {
         ASSERT_TRUE(filer.ReadLine(line));

@@ -34,10 +34,7 @@ TLines ReadAll(const QByteArray& bytes, int limit = 100)
     return out;
 }
 
-QByteArray Bytes(const TMemoryStream& s)
-{
-    return s.ToByteArray();
-}
+QByteArray Bytes(const TMemoryStream& s) { return s.ToByteArray(); }
 
 // A stream that refuses to write.
 class TFullStream : public TMemoryStream {
@@ -159,14 +156,16 @@ TEST(FlexFiler, TextIsUtf8WithWindows1251Fallback)
 TEST(FlexFiler, FeffKeptAtTheStartOfEveryLineButTheStreamsFirst)
 {
     const QChar bom(0xFEFF);
-    EXPECT_EQ(ReadAll("\xEF\xBB\xBF" "document X\r\n\xEF\xBB\xBF" "a = 1\r\n\xEF\xBB\xBF\xD0\x96"),
-              (TLines{{"document X", true}, {bom + QStringLiteral("a = 1"), true}, {bom + QString(QChar(0x0416)), false}}));
+    EXPECT_EQ(ReadAll("\xEF\xBB\xBF"
+                      "document X\r\n\xEF\xBB\xBF"
+                      "a = 1\r\n\xEF\xBB\xBF\xD0\x96"),
+        (TLines{{"document X", true}, {bom + QStringLiteral("a = 1"), true}, {bom + QString(QChar(0x0416)), false}}));
     EXPECT_EQ(ReadAll("\xEF\xBB\xBF\xEF\xBB\xBF\r\n"), (TLines{{QString(bom), true}, {"", false}}));
 
     for (const bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "text");
         const QStringList lines{"document X", bom + QStringLiteral("x = 1"), QString(2, bom) + QStringLiteral(" = 2"),
-                                QStringLiteral("end")};
+            QStringLiteral("end")};
         TMemoryStream stream;
         {
             TFlexFiler filer(stream);
@@ -268,25 +267,25 @@ TEST(FlexFiler, BinaryPartInsideText)
         const bool more = filer.ReadLine(line);
         got << QString("%1:%2:%3").arg(line).arg(more).arg(filer.Binary());
     }
-    EXPECT_EQ(got, QStringList({"before:1:0", "flexbinary:1:1", "document D:1:1", "end:1:1", ":0:0",
-                                "after:1:0"}));
+    EXPECT_EQ(got, QStringList({"before:1:0", "flexbinary:1:1", "document D:1:1", "end:1:1", ":0:0", "after:1:0"}));
 }
 
 namespace {
 
-const char* const kNested = "object A: TFlexGroup\r\n"
-                            "  endpoint = 1\r\n"
-                            "  objectCount = 2\r\n"
-                            "\r\n"
-                            "  property Brush\r\n"
-                            "    Color = 5\r\n"
-                            "  end\r\n"
-                            "  object B: TFlexBox\r\n"
-                            "    Lines = (\r\n"
-                            "      'end' )\r\n"
-                            "  end\r\n"
-                            "end\r\n"
-                            "Next = 1\r\n";
+const char* const kNested =
+    "object A: TFlexGroup\r\n"
+    "  endpoint = 1\r\n"
+    "  objectCount = 2\r\n"
+    "\r\n"
+    "  property Brush\r\n"
+    "    Color = 5\r\n"
+    "  end\r\n"
+    "  object B: TFlexBox\r\n"
+    "    Lines = (\r\n"
+    "      'end' )\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "Next = 1\r\n";
 
 // The lines of kNested written through a filer in binary form.
 QByteArray NestedAsBinary()
@@ -348,12 +347,11 @@ TEST(FlexFiler, SkipKeywordBlockOnlyForBlockOpeners)
 
 TEST(FlexFiler, SkipBlockStopsAtTheEndOfTheData)
 {
-    for (const QByteArray& data :
-         {QByteArray("object A: T\r\n  x = 1\r\n  object B: T\r\n"),
-          QByteArray("flexbinary\r\n\x04\x00\x00\x00\x08\x00\x00\x00", 20), // "object" with no end
-          QByteArray("flexbinary\r\n\x07\x00\x00\x00\x08\x00\x00\x00\x09\x00\x00\x00\x08\x00\x00\x00"
-                     "tail\r\n",
-                     34)}) {
+    for (const QByteArray& data : {QByteArray("object A: T\r\n  x = 1\r\n  object B: T\r\n"),
+             QByteArray("flexbinary\r\n\x04\x00\x00\x00\x08\x00\x00\x00", 20), // "object" with no end
+             QByteArray("flexbinary\r\n\x07\x00\x00\x00\x08\x00\x00\x00\x09\x00\x00\x00\x08\x00\x00\x00"
+                        "tail\r\n",
+                 34)}) {
         TMemoryStream stream;
         stream.LoadFromBytes(data);
         TFlexFiler filer(stream);
@@ -364,9 +362,10 @@ TEST(FlexFiler, SkipBlockStopsAtTheEndOfTheData)
     }
     // After the end record inside a skip, the text after it still reads.
     TMemoryStream stream;
-    stream.LoadFromBytes(QByteArray("flexbinary\r\n\x04\x00\x00\x00\x08\x00\x00\x00\x09\x00\x00\x00\x08\x00\x00\x00"
-                                    "tail\r\n",
-                                    34));
+    stream.LoadFromBytes(
+        QByteArray("flexbinary\r\n\x04\x00\x00\x00\x08\x00\x00\x00\x09\x00\x00\x00\x08\x00\x00\x00"
+                   "tail\r\n",
+            34));
     TFlexFiler filer(stream);
     QString line;
     filer.ReadLine(line);
@@ -392,8 +391,7 @@ TEST(FlexFiler, ProgressOncePerPercentage)
         reports.push_back(progress);
     };
     QString line;
-    while (filer.ReadLine(line)) {
-    }
+    while (filer.ReadLine(line)) {}
     // 1000 lines, percentages 0 to 100: each reported exactly once, in order.
     ASSERT_EQ(reports.size(), 101u);
     for (size_t i = 0; i < reports.size(); ++i)
@@ -545,8 +543,13 @@ TEST(FlexFiler, LineBreaksInsideALineSurvive)
     EXPECT_FALSE(filer.ReadLine(line));
     // A text that literally holds escape runs comes back as it was.
     const QString literal[] = {
-        "Text = 'a''#13#10''b'", "Caption = x'#13'y", "Text = '#39'", "Text = ''#13#10''\r\n'#10'",
-        "Text = '''#13'''", "Name = '#'", "A = '#13'#10'",
+        "Text = 'a''#13#10''b'",
+        "Caption = x'#13'y",
+        "Text = '#39'",
+        "Text = ''#13#10''\r\n'#10'",
+        "Text = '''#13'''",
+        "Name = '#'",
+        "A = '#13'#10'",
     };
     for (const QString& text : literal) {
         TMemoryStream s;
@@ -568,8 +571,8 @@ TEST(FlexFiler, LineBreaksInsideALineSurvive)
 // again is written by its table number in both.
 TEST(FlexFiler, ObjectAndEndLinesMatchTheLinesWrittenWhole)
 {
-    const QString names[] = {"Box1", "", "  lead", "trail  ", "a: b", "Фидер 1", "two\r\nlines", "it'#13'", "Box1",
-                             "TFlexBox"};
+    const QString names[] = {
+        "Box1", "", "  lead", "trail  ", "a: b", "Фидер 1", "two\r\nlines", "it'#13'", "Box1", "TFlexBox"};
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "text");
         TMemoryStream whole, direct;

@@ -255,7 +255,10 @@ TEST_F(FlexGroupTest, OneChangeOfAGroupIsOneStepOfTheHistory)
         {"layer by name", [&](TFlexControl* g) { g->LayerProp->SetDisplayValue(upper->GetName()); }},
         {"width", [](TFlexControl* g) { g->SetWidth(g->GetWidth() * 2); }},
         {"height", [](TFlexControl* g) { g->SetHeight(g->GetHeight() * 3); }},
-        {"document rect", [](TFlexControl* g) { g->SetDocRect({0, 0, 90000, 50000}); }},
+        {"document rect",
+            [](TFlexControl* g) {
+                g->SetDocRect({0, 0, 90000, 50000});
+            }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.What);
@@ -342,7 +345,7 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheGroupWhileTheGroupRefits)
                     NewObject(outer, {50000, 50000, 60000, 60000});
                     TPoint end{15000, 10000};
                     moved->AddLink(&end);
-                    TFlexControl* const victim = victimKind == 0 ? moved
+                    TFlexControl* const victim = victimKind == 0   ? moved
                                                  : victimKind == 1 ? other
                                                  : victimKind == 2 ? static_cast<TFlexControl*>(group)
                                                                    : outer;
@@ -368,10 +371,8 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheGroupWhileTheGroupRefits)
                     if (!freed)
                         break; // the move sent fewer notices
                     EXPECT_EQ(Panel.History()->State(), hsIdle);
-                    while (Panel.History()->Undo()) {
-                    }
-                    while (Panel.History()->Redo()) {
-                    }
+                    while (Panel.History()->Undo()) {}
+                    while (Panel.History()->Redo()) {}
                 }
 }
 
@@ -384,12 +385,11 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheNewGroupWhileTheSelectionIsGrou
     for (int victimKind = 0; victimKind < 3; ++victimKind)
         for (int handler = 0; handler < NoticeHandlerKinds; ++handler)
             for (int notice = 1;; ++notice) {
-                SCOPED_TRACE(testing::Message() << victims[victimKind] << " handler " << handler << " notice "
-                                                << notice);
+                SCOPED_TRACE(
+                    testing::Message() << victims[victimKind] << " handler " << handler << " notice " << notice);
                 Panel.NewDocument();
                 TFlexControl* const members[] = {NewObject(nullptr, {10000, 10000, 20000, 20000}),
-                                                 NewObject(nullptr, {30000, 5000, 40000, 15000}),
-                                                 NewObject(nullptr, {50000, 20000, 60000, 30000})};
+                    NewObject(nullptr, {30000, 5000, 40000, 15000}), NewObject(nullptr, {50000, 20000, 60000, 30000})};
                 Panel.UnselectAll();
                 for (TFlexControl* m : members)
                     Panel.Select(m);
@@ -415,10 +415,8 @@ TEST_F(FlexGroupTest, AHandlerMayFreeAMemberOrTheNewGroupWhileTheSelectionIsGrou
                     break; // the grouping sent fewer notices
                 EXPECT_EQ(Panel.History()->State(), hsIdle);
                 EXPECT_FALSE(Panel.IsSelectionUpdating());
-                while (Panel.History()->Undo()) {
-                }
-                while (Panel.History()->Redo()) {
-                }
+                while (Panel.History()->Undo()) {}
+                while (Panel.History()->Redo()) {}
             }
 }
 

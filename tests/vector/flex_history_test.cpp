@@ -247,7 +247,7 @@ TEST_F(FlexHistoryTest, UndoAndRedoPlayInsideOneSelectionUpdate)
         TRect From, To;
     };
     for (const Play& play : {Play{"undo", [&] { return History()->Undo(); }, after, before},
-                             Play{"redo", [&] { return History()->Redo(); }, before, after}}) {
+             Play{"redo", [&] { return History()->Redo(); }, before, after}}) {
         SCOPED_TRACE(play.What);
         begun = ended = 0;
         seen.clear();
@@ -317,26 +317,26 @@ TEST_F(FlexHistoryTest, EveryEditUndoesAndRedoesToTheSavedBytes)
     };
     const TCase cases[] = {
         {"rectangle",
-         [](TFlexPanel& p) {
-             TFlexControl* box = p.ActiveScheme()->GetChild(0);
-             box->BeginUpdate();
-             box->SetDocRect({5000, 6000, 9000, 7000});
-             box->EndUpdate();
-         }},
+            [](TFlexPanel& p) {
+                TFlexControl* box = p.ActiveScheme()->GetChild(0);
+                box->BeginUpdate();
+                box->SetDocRect({5000, 6000, 9000, 7000});
+                box->EndUpdate();
+            }},
         {"points",
-         [](TFlexPanel& p) {
-             auto* path = dynamic_cast<TTestPath*>(p.ActiveScheme()->FindChildByName("path"));
-             p.History()->BeginAction(ActionClassOf<TPointsHistoryAction>(), path);
-             path->SetPointsEx({{0, 0}, {3000, 0}, {3000, 3000}}, {ptNode, ptNode, ptEndNodeClose});
-             p.History()->EndAction();
-         }},
+            [](TFlexPanel& p) {
+                auto* path = dynamic_cast<TTestPath*>(p.ActiveScheme()->FindChildByName("path"));
+                p.History()->BeginAction(ActionClassOf<TPointsHistoryAction>(), path);
+                path->SetPointsEx({{0, 0}, {3000, 0}, {3000, 3000}}, {ptNode, ptNode, ptEndNodeClose});
+                p.History()->EndAction();
+            }},
         {"order", [](TFlexPanel& p) { p.ActiveScheme()->ChangeChildOrder(0, 2); }},
         {"parent", [](TFlexPanel& p) { p.ActiveScheme()->GetChild(2)->AddChild(p.ActiveScheme()->GetChild(0)); }},
         {"create",
-         [](TFlexPanel& p) {
-             auto* box = TTestBox::Create(&p, p.ActiveScheme(), p.ActiveLayer());
-             box->SetDocRect({100, 200, 3000, 4000});
-         }},
+            [](TFlexPanel& p) {
+                auto* box = TTestBox::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+                box->SetDocRect({100, 200, 3000, 4000});
+            }},
         {"destroy", [](TFlexPanel& p) { p.ActiveScheme()->GetChild(0)->Free(); }},
         {"destroy a child", [](TFlexPanel& p) { p.ActiveScheme()->GetChild(2)->GetChild(0)->Free(); }},
     };

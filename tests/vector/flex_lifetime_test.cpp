@@ -180,30 +180,32 @@ TEST_P(FreeInHandlerCases, PropBeforeChangedHandler)
     EXPECT_EQ(Scheme()->GetChildCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FreeInHandlerCases,
+INSTANTIATE_TEST_SUITE_P(Table, FreeInHandlerCases,
     ::testing::Values(
         TFreeCase{"Move", fnRect, [](TFlexControl* box, FlexPanelTest&) { box->SetLeft(box->GetLeft() + 5); }},
-        TFreeCase{"DocRect", fnRect, [](TFlexControl* box, FlexPanelTest&) { box->SetDocRect({1, 2, 30, 40}); }},
+        TFreeCase{"DocRect", fnRect,
+            [](TFlexControl* box, FlexPanelTest&) {
+                box->SetDocRect({1, 2, 30, 40});
+            }},
         TFreeCase{"Rename", fnName, [](TFlexControl* box, FlexPanelTest&) { box->SetName("other"); }},
         TFreeCase{"NewId", fnID, [](TFlexControl* box, FlexPanelTest&) { box->SetID(777); }},
         TFreeCase{"Reparent", fnParent,
-                  [](TFlexControl* box, FlexPanelTest&) {
-                      TTestBox::Create(box->Owner(), box->Parent(), nullptr)->AddChild(box);
-                  }},
+            [](TFlexControl* box, FlexPanelTest&) {
+                TTestBox::Create(box->Owner(), box->Parent(), nullptr)->AddChild(box);
+            }},
         TFreeCase{"Select", fnSelect, [](TFlexControl* box, FlexPanelTest&) { box->SetSelected(true); }},
         TFreeCase{"Loaded", fnLoaded,
-                  [](TFlexControl* box, FlexPanelTest&) {
-                      TMemoryStream stream;
-                      {
-                          TFlexFiler filer(stream);
-                          filer.WriteLine("Tag = 5");
-                          filer.WriteLine("end");
-                      }
-                      stream.SetPosition(0);
-                      TFlexFiler reader(stream);
-                      box->LoadFromFiler(reader);
-                  }}),
+            [](TFlexControl* box, FlexPanelTest&) {
+                TMemoryStream stream;
+                {
+                    TFlexFiler filer(stream);
+                    filer.WriteLine("Tag = 5");
+                    filer.WriteLine("end");
+                }
+                stream.SetPosition(0);
+                TFlexFiler reader(stream);
+                box->LoadFromFiler(reader);
+            }}),
     [](const ::testing::TestParamInfo<TFreeCase>& info) { return std::string(info.param.Name); });
 
 // The same for the document's service objects (a second document root, a
@@ -233,40 +235,30 @@ TEST_P(ServiceFreeInHandlerCases, PropChangedHandler)
     EXPECT_EQ(Panel.Schemes()->GetChildCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ServiceFreeInHandlerCases,
+INSTANTIATE_TEST_SUITE_P(Table, ServiceFreeInHandlerCases,
     ::testing::Values(
         TServiceFreeCase{"RootWidth",
-                         [](TFlexPanel& panel) -> TFlexControl* {
-                             return TFlexSchemes::Create(&panel, nullptr, nullptr);
-                         },
-                         [](TFlexControl* c) { c->SetWidth(c->GetWidth() + 1000); }},
+            [](TFlexPanel& panel) -> TFlexControl* { return TFlexSchemes::Create(&panel, nullptr, nullptr); },
+            [](TFlexControl* c) { c->SetWidth(c->GetWidth() + 1000); }},
         TServiceFreeCase{"RootMinGap",
-                         [](TFlexPanel& panel) -> TFlexControl* {
-                             return TFlexSchemes::Create(&panel, nullptr, nullptr);
-                         },
-                         [](TFlexControl* c) { static_cast<TFlexSchemes*>(c)->ConnectorsMinGapProp->SetValue(5); }},
-        TServiceFreeCase{"LayerName",
-                         [](TFlexPanel& panel) -> TFlexControl* { return panel.Layers()->NewLayer(); },
-                         [](TFlexControl* c) { c->SetName("Renamed"); }},
+            [](TFlexPanel& panel) -> TFlexControl* { return TFlexSchemes::Create(&panel, nullptr, nullptr); },
+            [](TFlexControl* c) { static_cast<TFlexSchemes*>(c)->ConnectorsMinGapProp->SetValue(5); }},
+        TServiceFreeCase{"LayerName", [](TFlexPanel& panel) -> TFlexControl* { return panel.Layers()->NewLayer(); },
+            [](TFlexControl* c) { c->SetName("Renamed"); }},
         TServiceFreeCase{"SchemeDefault",
-                         [](TFlexPanel& panel) -> TFlexControl* {
-                             return TFlexScheme::Create(&panel, nullptr, nullptr);
-                         },
-                         [](TFlexControl* c) { static_cast<TFlexScheme*>(c)->SetDefault(true); }},
+            [](TFlexPanel& panel) -> TFlexControl* { return TFlexScheme::Create(&panel, nullptr, nullptr); },
+            [](TFlexControl* c) { static_cast<TFlexScheme*>(c)->SetDefault(true); }},
         // A name another one has is put back: the handler frees the layer
         // while it is told of the name put back, inside the first change.
         TServiceFreeCase{"LayerNamedAsAnother",
-                         [](TFlexPanel& panel) -> TFlexControl* {
-                             panel.Layers()->NewLayer()->SetName("Taken");
-                             return panel.Layers()->NewLayer();
-                         },
-                         [](TFlexControl* c) { c->SetName("Taken"); }},
+            [](TFlexPanel& panel) -> TFlexControl* {
+                panel.Layers()->NewLayer()->SetName("Taken");
+                return panel.Layers()->NewLayer();
+            },
+            [](TFlexControl* c) { c->SetName("Taken"); }},
         TServiceFreeCase{"SchemeNamedAsAnother",
-                         [](TFlexPanel& panel) -> TFlexControl* {
-                             return TFlexScheme::Create(&panel, panel.Schemes(), nullptr);
-                         },
-                         [](TFlexControl* c) { c->SetName(c->Owner()->Schemes()->GetChild(0)->GetName()); }}),
+            [](TFlexPanel& panel) -> TFlexControl* { return TFlexScheme::Create(&panel, panel.Schemes(), nullptr); },
+            [](TFlexControl* c) { c->SetName(c->Owner()->Schemes()->GetChild(0)->GetName()); }}),
     [](const ::testing::TestParamInfo<TServiceFreeCase>& info) { return std::string(info.param.Name); });
 
 // A scheme made the default one makes the others not so; a handler told of
@@ -368,8 +360,8 @@ void CheckPanel(TFlexPanel& panel, TFlexPanel& other, int step)
                std::find(others.begin(), others.end(), c) != others.end();
     };
     auto live = [&](const TFlexControl* c) { return std::find(all.begin(), all.end(), c) != all.end(); };
-    const TFlexControl* held[] = {panel.MouseControl(),       panel.HintControl(), panel.EditPointControl(),
-                                  panel.LinkTargetControl(), panel.ActiveLayer(), panel.ActiveScheme()};
+    const TFlexControl* held[] = {panel.MouseControl(), panel.HintControl(), panel.EditPointControl(),
+        panel.LinkTargetControl(), panel.ActiveLayer(), panel.ActiveScheme()};
     for (const TFlexControl* p : held)
         ASSERT_TRUE(!p || live(p)) << step;
     for (int i = 0; i < panel.GetSelectedCount(); ++i)
@@ -377,8 +369,8 @@ void CheckPanel(TFlexPanel& panel, TFlexPanel& other, int step)
     for (TFlexControl* c : all) {
         ASSERT_EQ(c->Owner(), &panel) << step;
         ASSERT_TRUE(!c->Layer() || live(c->Layer()))
-            << step << " " << c->GetName().toStdString() << " layer of the other panel: "
-            << (std::find(others.begin(), others.end(), c->Layer()) != others.end());
+            << step << " " << c->GetName().toStdString()
+            << " layer of the other panel: " << (std::find(others.begin(), others.end(), c->Layer()) != others.end());
         if (auto* l = dynamic_cast<TLifeLinker*>(c)) {
             ASSERT_TRUE(linkable(l->Target->LinkedControl())) << step;
             ASSERT_TRUE(linkable(l->End->LinkedControl())) << step;
@@ -459,12 +451,8 @@ TEST_F(FlexLifetimeTest, RandomOperationsOnTwoPanelsLeaveNoDanglingPointer)
             if (a)
                 a->SetDocRect({static_cast<int32_t>(rng() % 9000), 0, 20000, static_cast<int32_t>(rng() % 9000)});
             break;
-        case 10:
-            p.History()->Undo();
-            break;
-        case 11:
-            p.History()->Redo();
-            break;
+        case 10: p.History()->Undo(); break;
+        case 11: p.History()->Redo(); break;
         case 12:
             if (a) {
                 if (rng() % 2)
@@ -517,21 +505,21 @@ TEST_F(FlexLifetimeTest, AConnectorEndInsideTheObjectItIsLinkedToGoesWithIt)
 TEST_F(FlexLifetimeTest, AnObjectThatFailsToLoadLeavesNoQueuedReference)
 {
     RegisterControlClass(ControlClassOf<TLifeLinker>());
-    const QByteArray text = "document D\r\n"
-                            "  object Scheme1: TFlexScheme\r\n"
-                            "    object b: TLifeLinker\r\n"
-                            "      ID = 6\r\n"
-                            "    end\r\n"
-                            "    object a: TLifeLinker\r\n"
-                            "      Target = \\6:b\r\n"
-                            "      Transparency = 99999999999\r\n"
-                            "    end\r\n"
-                            "  end\r\n"
-                            "end\r\n";
+    const QByteArray text =
+        "document D\r\n"
+        "  object Scheme1: TFlexScheme\r\n"
+        "    object b: TLifeLinker\r\n"
+        "      ID = 6\r\n"
+        "    end\r\n"
+        "    object a: TLifeLinker\r\n"
+        "      Target = \\6:b\r\n"
+        "      Transparency = 99999999999\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "end\r\n";
     try {
         Load(Panel, text, 0);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     EXPECT_FALSE(Panel.IsLoading());
     EXPECT_EQ(Panel.RefList()->Count(), 0);
 }
@@ -539,15 +527,15 @@ TEST_F(FlexLifetimeTest, AnObjectThatFailsToLoadLeavesNoQueuedReference)
 TEST_F(FlexLifetimeTest, RenamingOneOfTwoLayersOfOneNameEnds)
 {
     Load(Panel,
-         "document D\r\n"
-         "  object L: TFlexLayer\r\n"
-         "  end\r\n"
-         "  object L: TFlexLayer\r\n"
-         "  end\r\n"
-         "  object Scheme1: TFlexScheme\r\n"
-         "  end\r\n"
-         "end\r\n",
-         0);
+        "document D\r\n"
+        "  object L: TFlexLayer\r\n"
+        "  end\r\n"
+        "  object L: TFlexLayer\r\n"
+        "  end\r\n"
+        "  object Scheme1: TFlexScheme\r\n"
+        "  end\r\n"
+        "end\r\n",
+        0);
     ASSERT_EQ(Panel.Layers()->GetChildCount(), 2);
     TFlexLayer* first = Panel.Layers()->GetLayer(0);
     first->SetName(""); // refused: the previous name comes back, invalid as it is
@@ -603,8 +591,7 @@ TEST_F(FlexLifetimeTest, AParentMovedAcrossTheWholeRangeIsRecordedAndUndone)
         parent->SetLeft(to);
         parent->SetTop(to);
         EXPECT_EQ(parent->GetLeft(), to);
-        while (Panel.History()->Undo()) {
-        }
+        while (Panel.History()->Undo()) {}
         EXPECT_EQ(parent->GetLeft(), 0);
         EXPECT_EQ(parent->GetTop(), 0);
         parent->SetLeft(-10);
@@ -624,26 +611,27 @@ TEST_P(FreeWhileLoadingCases, TheRestOfTheDocumentLoads)
 {
     RegisterControlClass(ControlClassOf<TLifeLinker>());
     const int notify = GetParam(); // -1: the handler of property changes frees it
-    const QByteArray text = "document D\r\n"
-                            "  object Scheme1: TFlexScheme\r\n"
-                            "    object b: TLifeLinker\r\n"
-                            "      ID = 6\r\n"
-                            "      Left = 1000\r\n"
-                            "      Width = 5000\r\n"
-                            "      Height = 5000\r\n"
-                            "      Tag = 3\r\n"
-                            "      object inner: TLifeLinker\r\n"
-                            "        ID = 8\r\n"
-                            "        Target = \\9:a\r\n"
-                            "      end\r\n"
-                            "    end\r\n"
-                            "    object a: TLifeLinker\r\n"
-                            "      ID = 9\r\n"
-                            "      Target = \\6:b\r\n"
-                            "      End = \\6:b\r\n"
-                            "    end\r\n"
-                            "  end\r\n"
-                            "end\r\n";
+    const QByteArray text =
+        "document D\r\n"
+        "  object Scheme1: TFlexScheme\r\n"
+        "    object b: TLifeLinker\r\n"
+        "      ID = 6\r\n"
+        "      Left = 1000\r\n"
+        "      Width = 5000\r\n"
+        "      Height = 5000\r\n"
+        "      Tag = 3\r\n"
+        "      object inner: TLifeLinker\r\n"
+        "        ID = 8\r\n"
+        "        Target = \\9:a\r\n"
+        "      end\r\n"
+        "    end\r\n"
+        "    object a: TLifeLinker\r\n"
+        "      ID = 9\r\n"
+        "      Target = \\6:b\r\n"
+        "      End = \\6:b\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "end\r\n";
     int freedAny = 0;
     for (const char* victimName : {"b", "inner", "a"}) {
         SCOPED_TRACE(victimName);
@@ -665,8 +653,7 @@ TEST_P(FreeWhileLoadingCases, TheRestOfTheDocumentLoads)
         };
         try {
             Load(Panel, text, 0);
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
         Panel.OnNotify = nullptr;
         Panel.OnPropChanged = nullptr;
         freedAny += freed;
@@ -688,11 +675,10 @@ TEST_P(FreeWhileLoadingCases, TheRestOfTheDocumentLoads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notify, FreeWhileLoadingCases,
-                         ::testing::Values(-1, int(fnName), int(fnID), int(fnRect), int(fnLoaded)),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param < 0 ? std::string("PropChanged")
-                                                   : "Notify" + std::to_string(info.param);
-                         });
+    ::testing::Values(-1, int(fnName), int(fnID), int(fnRect), int(fnLoaded)),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return info.param < 0 ? std::string("PropChanged") : "Notify" + std::to_string(info.param);
+    });
 
 // ---------------------------------------------------------------- every notice
 
@@ -771,40 +757,40 @@ TFlexControl* DefaultSecondScheme(TFlexPanel& p)
 
 class EveryNoticeCases : public FlexPanelTest, public ::testing::WithParamInterface<TEveryNoticeCase> {};
 
-TEST_P(EveryNoticeCases, EachNoticeMayBeTheLast)
-{
-    FreeAtEveryNotice(Panel, GetParam().Make, GetParam().Change);
-}
+TEST_P(EveryNoticeCases, EachNoticeMayBeTheLast) { FreeAtEveryNotice(Panel, GetParam().Make, GetParam().Change); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EveryNoticeCases,
-    ::testing::Values(
-        TEveryNoticeCase{"NewRect", TwoBoxes, [](TFlexControl* c) { c->SetDocRect({0, 0, 100, -5}); }},
+INSTANTIATE_TEST_SUITE_P(Table, EveryNoticeCases,
+    ::testing::Values(TEveryNoticeCase{"NewRect", TwoBoxes,
+                          [](TFlexControl* c) {
+                              c->SetDocRect({0, 0, 100, -5});
+                          }},
         TEveryNoticeCase{"NameTaken", TwoBoxes, [](TFlexControl* c) { c->SetName("other"); }},
         TEveryNoticeCase{"NameEmptied", TwoBoxes, [](TFlexControl* c) { c->SetName(""); }},
-        TEveryNoticeCase{"IdTaken", TwoBoxes,
-                         [](TFlexControl* c) { c->SetID(c->Parent()->GetChild(1)->GetID()); }},
+        TEveryNoticeCase{"IdTaken", TwoBoxes, [](TFlexControl* c) { c->SetID(c->Parent()->GetChild(1)->GetID()); }},
         TEveryNoticeCase{"NewLayer", TwoBoxes, [](TFlexControl* c) { c->SetLayer(c->Owner()->Layers()->NewLayer()); }},
         TEveryNoticeCase{"SelectedMadeUnselectable", SelectedBox, [](TFlexControl* c) { c->SetSelectable(false); }},
         TEveryNoticeCase{"NewParent", TwoBoxes, [](TFlexControl* c) { c->Parent()->GetChild(1)->AddChild(c); }},
         TEveryNoticeCase{"GroupWidened", GroupOfTwo, [](TFlexControl* c) { c->SetWidth(c->GetWidth() * 2); }},
         TEveryNoticeCase{"GroupMoved", GroupOfTwo, [](TFlexControl* c) { c->SetLeft(c->GetLeft() + 500); }},
-        TEveryNoticeCase{"GroupNewRect", GroupOfTwo, [](TFlexControl* c) { c->SetDocRect({0, 0, 100000, 200}); }},
+        TEveryNoticeCase{"GroupNewRect", GroupOfTwo,
+            [](TFlexControl* c) {
+                c->SetDocRect({0, 0, 100000, 200});
+            }},
         TEveryNoticeCase{"CloneGivenASource", CloneOfABox,
-                         [](TFlexControl* c) { static_cast<TFlexClone*>(c)->SetSource(c->Parent()->GetChild(0)); }},
+            [](TFlexControl* c) { static_cast<TFlexClone*>(c)->SetSource(c->Parent()->GetChild(0)); }},
         TEveryNoticeCase{"CloneSizedToItsSource", CloneSizedByHand,
-                         [](TFlexControl* c) { static_cast<TFlexClone*>(c)->SetAutoSize(true); }},
+            [](TFlexControl* c) { static_cast<TFlexClone*>(c)->SetAutoSize(true); }},
         TEveryNoticeCase{"LayerNameTaken", LayerBesideTaken, [](TFlexControl* c) { c->SetName("Taken"); }},
         TEveryNoticeCase{"LayerMadeUnselectable", LayerBesideTaken,
-                         [](TFlexControl* c) { static_cast<TFlexLayer*>(c)->SetSelectable(false); }},
+            [](TFlexControl* c) { static_cast<TFlexLayer*>(c)->SetSelectable(false); }},
         TEveryNoticeCase{"SchemeMadeDefault", SecondScheme,
-                         [](TFlexControl* c) { static_cast<TFlexCustomScheme*>(c)->SetDefault(true); }},
+            [](TFlexControl* c) { static_cast<TFlexCustomScheme*>(c)->SetDefault(true); }},
         TEveryNoticeCase{"SchemeNoLongerDefault", DefaultSecondScheme,
-                         [](TFlexControl* c) { static_cast<TFlexCustomScheme*>(c)->SetDefault(false); }},
-        TEveryNoticeCase{"SchemeNameTaken", SecondScheme,
-                         [](TFlexControl* c) { c->SetName(c->Parent()->GetChild(0)->GetName()); }},
+            [](TFlexControl* c) { static_cast<TFlexCustomScheme*>(c)->SetDefault(false); }},
+        TEveryNoticeCase{
+            "SchemeNameTaken", SecondScheme, [](TFlexControl* c) { c->SetName(c->Parent()->GetChild(0)->GetName()); }},
         TEveryNoticeCase{"SchemeMadeActive", SecondScheme,
-                         [](TFlexControl* c) { c->Owner()->SetActiveScheme(static_cast<TFlexCustomScheme*>(c)); }}),
+            [](TFlexControl* c) { c->Owner()->SetActiveScheme(static_cast<TFlexCustomScheme*>(c)); }}),
     [](const ::testing::TestParamInfo<TEveryNoticeCase>& info) { return std::string(info.param.Name); });
 
 // A handler told that an object has a new parent frees that parent (and the
@@ -878,8 +864,7 @@ struct TMadeCase {
     TFlexControl* (*Make)(TFlexPanel& panel);
 };
 
-class FreeWhileMadeCases : public FlexPanelTest,
-                           public ::testing::WithParamInterface<std::tuple<TMadeCase, bool>> {};
+class FreeWhileMadeCases : public FlexPanelTest, public ::testing::WithParamInterface<std::tuple<TMadeCase, bool>> {};
 
 TEST_P(FreeWhileMadeCases, TheCreatorGetsNothingAndThePanelGoesOn)
 {
@@ -887,44 +872,38 @@ TEST_P(FreeWhileMadeCases, TheCreatorGetsNothingAndThePanelGoesOn)
     Panel.AutoNames = false;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FreeWhileMadeCases,
+INSTANTIATE_TEST_SUITE_P(Table, FreeWhileMadeCases,
     ::testing::Combine(
         ::testing::Values(
             TMadeCase{"Box",
-                      [](TFlexPanel& p) -> TFlexControl* {
-                          return TTestBox::Create(&p, p.ActiveScheme(), p.ActiveLayer());
-                      }},
+                [](TFlexPanel& p) -> TFlexControl* { return TTestBox::Create(&p, p.ActiveScheme(), p.ActiveLayer()); }},
             TMadeCase{"AutoNamedPath",
-                      [](TFlexPanel& p) -> TFlexControl* {
-                          p.AutoNames = true;
-                          return TTestPath::Create(&p, p.ActiveScheme(), p.ActiveLayer());
-                      }},
+                [](TFlexPanel& p) -> TFlexControl* {
+                    p.AutoNames = true;
+                    return TTestPath::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+                }},
             TMadeCase{"BoxInANewGroup",
-                      [](TFlexPanel& p) -> TFlexControl* {
-                          TFlexGroup* group = TFlexGroup::Create(&p, p.ActiveScheme(), p.ActiveLayer());
-                          return group ? TTestBox::Create(&p, group, p.ActiveLayer()) : nullptr;
-                      }},
+                [](TFlexPanel& p) -> TFlexControl* {
+                    TFlexGroup* group = TFlexGroup::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+                    return group ? TTestBox::Create(&p, group, p.ActiveLayer()) : nullptr;
+                }},
             TMadeCase{"Connector",
-                      [](TFlexPanel& p) -> TFlexControl* {
-                          RegisterToolTestClasses();
-                          return TTestConnector::Create(&p, p.ActiveScheme(), p.ActiveLayer());
-                      }},
+                [](TFlexPanel& p) -> TFlexControl* {
+                    RegisterToolTestClasses();
+                    return TTestConnector::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+                }},
             TMadeCase{"Clone",
-                      [](TFlexPanel& p) -> TFlexControl* {
-                          return TFlexClone::Create(&p, p.ActiveScheme(), p.ActiveLayer());
-                      }},
-            TMadeCase{"Parentless",
-                      [](TFlexPanel& p) -> TFlexControl* { return TTestBox::Create(&p, nullptr, nullptr); }},
+                [](TFlexPanel& p) -> TFlexControl* {
+                    return TFlexClone::Create(&p, p.ActiveScheme(), p.ActiveLayer());
+                }},
+            TMadeCase{
+                "Parentless", [](TFlexPanel& p) -> TFlexControl* { return TTestBox::Create(&p, nullptr, nullptr); }},
             TMadeCase{"Layer", [](TFlexPanel& p) -> TFlexControl* { return p.Layers()->NewLayer(); }},
-            TMadeCase{"Scheme",
-                      [](TFlexPanel& p) -> TFlexControl* {
-                          return TFlexScheme::Create(&p, p.Schemes(), nullptr);
-                      }},
+            TMadeCase{
+                "Scheme", [](TFlexPanel& p) -> TFlexControl* { return TFlexScheme::Create(&p, p.Schemes(), nullptr); }},
             TMadeCase{"ByThePanel",
-                      [](TFlexPanel& p) -> TFlexControl* {
-                          return p.CreateControl(ControlClassOf<TTestBox>(), 1000, 2000);
-                      }}),
+                [](TFlexPanel& p)
+                    -> TFlexControl* { return p.CreateControl(ControlClassOf<TTestBox>(), 1000, 2000); }}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<TMadeCase, bool>>& info) {
         return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) ? "_ItsParent" : "_Itself");
@@ -962,17 +941,14 @@ TEST_F(FlexLifetimeTest, AHandlerMayFreeAnObjectBeingMadeByALoadOrAPaste)
                     SetNoticeHandler(target, handler, told);
                     try {
                         Load(target, document, paste ? 1 : 0);
-                    } catch (const Exception&) {
-                    }
+                    } catch (const Exception&) {}
                     ClearNoticeHandlers(target);
                     EXPECT_FALSE(target.IsLoading());
                     EXPECT_EQ(target.RefList()->Count(), 0);
                     if (!freed)
                         break; // the load made fewer notices
-                    while (target.History()->Undo()) {
-                    }
-                    while (target.History()->Redo()) {
-                    }
+                    while (target.History()->Undo()) {}
+                    while (target.History()->Redo()) {}
                     (void)target.PaintWindow(host.Client);
                     const QByteArray again = Save(target, binary, false);
                     Load(target, again, 0);

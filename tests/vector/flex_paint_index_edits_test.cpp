@@ -88,36 +88,44 @@ TEST_F(FlexPaintIndexEditsTest, EditsFromElsewherePaintAndHitAsThePlainWalk)
 
     const std::pair<const char*, std::function<void()>> edits[] = {
         {"to another scheme", [&] { traveller->SetParent(other); }},
-        {"back to the scheme", [&] {
-             traveller->SetParent(main);
-             traveller->SetDocRect({130000, 90000, 190000, 140000});
-         }},
+        {"back to the scheme",
+            [&] {
+                traveller->SetParent(main);
+                traveller->SetDocRect({130000, 90000, 190000, 140000});
+            }},
         {"group's child moved", [&] { inner->SetLeft(inner->GetLeft() + 30000); }},
         {"group's child grown", [&] { inner->SetHeight(inner->GetHeight() + 20000); }},
-        {"group resized by a marker", [&] {
-             Panel.UnselectAll();
-             Panel.Select(group);
-             Panel.ResizeSelection(40000, 30000, 8, false, false);
-             Panel.ResizeSelection(-90000, -70000, 1, false, false);
-         }},
-        {"source in another scheme resized", [&] { far->SetDocRect({0, 0, 90000, 20000}); }},
-        {"layer hidden and its objects moved", [&] {
-             upper->SetVisible(false);
-             for (TFlexControl* c : std::vector<TFlexControl*>(main->Children()))
-                 if (c->Layer() == upper)
-                     c->SetTop(c->GetTop() + 15000);
-         }},
+        {"group resized by a marker",
+            [&] {
+                Panel.UnselectAll();
+                Panel.Select(group);
+                Panel.ResizeSelection(40000, 30000, 8, false, false);
+                Panel.ResizeSelection(-90000, -70000, 1, false, false);
+            }},
+        {"source in another scheme resized",
+            [&] {
+                far->SetDocRect({0, 0, 90000, 20000});
+            }},
+        {"layer hidden and its objects moved",
+            [&] {
+                upper->SetVisible(false);
+                for (TFlexControl* c : std::vector<TFlexControl*>(main->Children()))
+                    if (c->Layer() == upper)
+                        c->SetTop(c->GetTop() + 15000);
+            }},
         {"layer shown", [&] { upper->SetVisible(true); }},
-        {"object to the hidden layer and back", [&] {
-             upper->SetVisible(false);
-             traveller->SetLayer(upper);
-             traveller->SetLeft(10000);
-             upper->SetVisible(true);
-         }},
-        {"zoomed and scrolled", [&] {
-             Panel.ZoomToPoint(250);
-             Panel.ScrollBy(60, 40);
-         }},
+        {"object to the hidden layer and back",
+            [&] {
+                upper->SetVisible(false);
+                traveller->SetLayer(upper);
+                traveller->SetLeft(10000);
+                upper->SetVisible(true);
+            }},
+        {"zoomed and scrolled",
+            [&] {
+                Panel.ZoomToPoint(250);
+                Panel.ScrollBy(60, 40);
+            }},
         {"clone's source freed", [&] { far->Free(); }},
         {"clone's group freed", [&] { group->Free(); }},
         {"other scheme shown", [&] { Panel.SetActiveScheme(other); }},

@@ -176,7 +176,7 @@ TEST_F(FlexPanelCreateTest, CreateControlIsOneStepThatKeepsItsRect)
     moved->SetDocRect({0, 0, 1000, 1000});
     const int index = Panel.History()->ActionIndex();
     Panel.History()->OnIsRecordable = [](THistory*, THistoryActionClass& cls, bool& recordable, THistoryGroup*,
-                                         TObject*&) {
+                                          TObject*&) {
         if (cls == ActionClassOf<TControlCreateHistoryGroup>())
             recordable = false;
     };

@@ -499,8 +499,7 @@ TEST_F(FlexPanelDocumentTest, AMovedObjectWithPointsGoesBackOnUndo)
     EXPECT_EQ(path->GetDocRect(), (TRect{1500, 2700, 11500, 12700}));
     // Moved by its property, outside any bracket.
     path->SetLeft(9000);
-    while (Panel.History()->Undo() && path->GetLeft() == 9000) {
-    }
+    while (Panel.History()->Undo() && path->GetLeft() == 9000) {}
     EXPECT_EQ(path->GetDocRect(), (TRect{1500, 2700, 11500, 12700}));
 }
 
@@ -516,11 +515,9 @@ TEST_F(FlexPanelDocumentTest, AnUndoneResizeOfAGroupPutsItsMembersBack)
     group->SetDocRect({30000, 40000, 51000, 47000});
     const QByteArray after = SaveBytes(Panel);
     ASSERT_NE(after, before);
-    while (Panel.History()->Undo()) {
-    }
+    while (Panel.History()->Undo()) {}
     EXPECT_EQ(SaveBytes(Panel).toStdString(), before.toStdString());
-    while (Panel.History()->Redo()) {
-    }
+    while (Panel.History()->Redo()) {}
     EXPECT_EQ(SaveBytes(Panel).toStdString(), after.toStdString());
 }
 
@@ -855,23 +852,23 @@ TEST_F(FlexPanelDocumentTest, PastedObjectsWithoutIDsTakeFreshOnesAndGoWhenThePa
     auto* a = Named("a");
     Panel.Select(a);
     const QByteArray before = SaveBytes(Panel);
-    const QByteArray objects = "  object b: TTestBox\r\n"
-                               "    Left = 5\r\n"
-                               "  end\r\n"
-                               "  object g: TFlexGroup\r\n"
-                               "    object c: TTestBox\r\n"
-                               "      Left = 7\r\n"
-                               "    end\r\n"
-                               "  end\r\n";
+    const QByteArray objects =
+        "  object b: TTestBox\r\n"
+        "    Left = 5\r\n"
+        "  end\r\n"
+        "  object g: TFlexGroup\r\n"
+        "    object c: TTestBox\r\n"
+        "      Left = 7\r\n"
+        "    end\r\n"
+        "  end\r\n";
     struct TCase {
         const char* Name;
         QByteArray Tail;
         bool Fails;
     };
     for (const TCase& k : {TCase{"whole", "end\r\n", false},
-                           TCase{"a bad value",
-                                 "  object d: TTestBox\r\n    Left = 99999999999\r\n  end\r\nend\r\n", true},
-                           TCase{"cut short", "  object d: TTestBox\r\n", true}}) {
+             TCase{"a bad value", "  object d: TTestBox\r\n    Left = 99999999999\r\n  end\r\nend\r\n", true},
+             TCase{"cut short", "  object d: TTestBox\r\n", true}}) {
         SCOPED_TRACE(k.Name);
         Host.Clipboard = "clipboard\r\n" + objects + k.Tail;
         if (k.Fails) {
@@ -902,24 +899,25 @@ TEST_F(FlexPanelDocumentTest, PastedObjectsWithoutIDsTakeFreshOnesAndGoWhenThePa
 // so that edits of them are undone and redone (undo finds objects by ID).
 TEST_F(FlexPanelDocumentTest, LoadedObjectsWithoutIDsTakeFreshOnesThatEditsAreUndoneBy)
 {
-    const QByteArray document = "document Doc\r\n"
-                                "  object Layer1: TFlexLayer\r\n"
-                                "  end\r\n"
-                                "  object Scheme1: TFlexScheme\r\n"
-                                "    object a: TTestBox\r\n"
-                                "      ID = 2\r\n"
-                                "      Left = 1000\r\n"
-                                "    end\r\n"
-                                "    object g: TFlexGroup\r\n"
-                                "      object b: TTestBox\r\n"
-                                "        Left = 5000\r\n"
-                                "      end\r\n"
-                                "    end\r\n"
-                                "    object c: TTestBox\r\n"
-                                "      Left = 9000\r\n"
-                                "    end\r\n"
-                                "  end\r\n"
-                                "end\r\n";
+    const QByteArray document =
+        "document Doc\r\n"
+        "  object Layer1: TFlexLayer\r\n"
+        "  end\r\n"
+        "  object Scheme1: TFlexScheme\r\n"
+        "    object a: TTestBox\r\n"
+        "      ID = 2\r\n"
+        "      Left = 1000\r\n"
+        "    end\r\n"
+        "    object g: TFlexGroup\r\n"
+        "      object b: TTestBox\r\n"
+        "        Left = 5000\r\n"
+        "      end\r\n"
+        "    end\r\n"
+        "    object c: TTestBox\r\n"
+        "      Left = 9000\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "end\r\n";
     TMemoryStream stream;
     stream.LoadFromBytes(document);
     TFlexFiler filer(stream);
@@ -927,7 +925,7 @@ TEST_F(FlexPanelDocumentTest, LoadedObjectsWithoutIDsTakeFreshOnesThatEditsAreUn
     std::set<uint32_t> ids;
     int objects = 0;
     for (TFlexControl* root :
-         {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())}) {
+        {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())}) {
         TPassControlRec rec;
         for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec)) {
             if (c == Panel.Schemes() || c == Panel.Layers())
@@ -977,33 +975,34 @@ TEST_F(FlexPanelDocumentTest, TheIdsALoadGivesObjectsWithoutOneArePinned)
     };
     const TCase cases[] = {
         {"every object has its ID",
-         {"  object L1: TFlexLayer", "    ID = 7", "  end", "  object S1: TFlexScheme", "    ID = 8",
-          "    object a: TTestBox", "      ID = 3", "    end", "    object g: TFlexGroup", "      ID = 4",
-          "      object b: TTestBox", "        ID = 5", "      end", "    end", "  end"},
-         "S1=8 a=3 g=4 b=5 L1=7"},
+            {"  object L1: TFlexLayer", "    ID = 7", "  end", "  object S1: TFlexScheme", "    ID = 8",
+                "    object a: TTestBox", "      ID = 3", "    end", "    object g: TFlexGroup", "      ID = 4",
+                "      object b: TTestBox", "        ID = 5", "      end", "    end", "  end"},
+            "S1=8 a=3 g=4 b=5 L1=7"},
         {"no object has one",
-         {"  object L1: TFlexLayer", "  end", "  object L2: TFlexLayer", "  end", "  object S1: TFlexScheme",
-          "    object a: TTestBox", "    end", "    object g: TFlexGroup", "      object b: TTestBox", "      end",
-          "      object c: TTestBox", "      end", "    end", "    object d: TTestBox", "    end", "  end"},
-         "S1=3 a=4 g=5 b=6 c=7 d=8 L1=9 L2=10"},
+            {"  object L1: TFlexLayer", "  end", "  object L2: TFlexLayer", "  end", "  object S1: TFlexScheme",
+                "    object a: TTestBox", "    end", "    object g: TFlexGroup", "      object b: TTestBox",
+                "      end", "      object c: TTestBox", "      end", "    end", "    object d: TTestBox", "    end",
+                "  end"},
+            "S1=3 a=4 g=5 b=6 c=7 d=8 L1=9 L2=10"},
         {"some have one: the others fill the gaps, schemes first",
-         {"  object L1: TFlexLayer", "  end", "  object L2: TFlexLayer", "    ID = 1", "  end",
-          "  object S1: TFlexScheme", "    object a: TTestBox", "      ID = 3", "    end", "    object g: TFlexGroup",
-          "      object b: TTestBox", "      end", "      object c: TTestBox", "        ID = 6", "      end", "    end",
-          "    object d: TTestBox", "    end", "  end", "  object S2: TFlexScheme", "    ID = 4",
-          "    object e: TTestBox", "    end", "  end"},
-         "S1=7 a=4 g=8 b=9 c=6 d=10 S2=5 e=11 L1=12 L2=3"},
+            {"  object L1: TFlexLayer", "  end", "  object L2: TFlexLayer", "    ID = 1", "  end",
+                "  object S1: TFlexScheme", "    object a: TTestBox", "      ID = 3", "    end",
+                "    object g: TFlexGroup", "      object b: TTestBox", "      end", "      object c: TTestBox",
+                "        ID = 6", "      end", "    end", "    object d: TTestBox", "    end", "  end",
+                "  object S2: TFlexScheme", "    ID = 4", "    object e: TTestBox", "    end", "  end"},
+            "S1=7 a=4 g=8 b=9 c=6 d=10 S2=5 e=11 L1=12 L2=3"},
         {"a taken ID is replaced at once, a zero one counts as none",
-         {"  object L1: TFlexLayer", "    ID = 2", "  end", "  object S1: TFlexScheme", "    ID = 5",
-          "    object a: TTestBox", "      ID = 2", "    end", "    object b: TTestBox", "      ID = 0", "    end",
-          "    object c: TTestBox", "      ID = 5", "    end", "    object d: TTestBox", "      ID = 3", "    end",
-          "  end"},
-         "S1=5 a=4 b=8 c=6 d=7 L1=3"},
+            {"  object L1: TFlexLayer", "    ID = 2", "  end", "  object S1: TFlexScheme", "    ID = 5",
+                "    object a: TTestBox", "      ID = 2", "    end", "    object b: TTestBox", "      ID = 0",
+                "    end", "    object c: TTestBox", "      ID = 5", "    end", "    object d: TTestBox",
+                "      ID = 3", "    end", "  end"},
+            "S1=5 a=4 b=8 c=6 d=7 L1=3"},
         {"an ID read and then cleared counts as none",
-         {"  object L1: TFlexLayer", "    ID = 9", "  end", "  object S1: TFlexScheme", "    ID = 8",
-          "    object a: TTestBox", "      ID = 5", "      ID = 0", "    end", "    object b: TTestBox", "      ID = 4",
-          "    end", "  end"},
-         "S1=8 a=3 b=4 L1=9"},
+            {"  object L1: TFlexLayer", "    ID = 9", "  end", "  object S1: TFlexScheme", "    ID = 8",
+                "    object a: TTestBox", "      ID = 5", "      ID = 0", "    end", "    object b: TTestBox",
+                "      ID = 4", "    end", "  end"},
+            "S1=8 a=3 b=4 L1=9"},
     };
     for (const TCase& c : cases) {
         for (bool binary : {false, true}) {
@@ -1024,7 +1023,7 @@ TEST_F(FlexPanelDocumentTest, TheIdsALoadGivesObjectsWithoutOneArePinned)
             Panel.LoadFromFiler(filer, 0);
             QStringList ids;
             for (TFlexControl* root :
-                 {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())}) {
+                {static_cast<TFlexControl*>(Panel.Schemes()), static_cast<TFlexControl*>(Panel.Layers())}) {
                 TPassControlRec rec;
                 for (TFlexControl* o = BeginControlWalk(root, rec); o; o = NextControlInWalk(rec))
                     if (o != root)
@@ -1043,9 +1042,10 @@ TEST_F(FlexPanelDocumentTest, TheIdsALoadGivesObjectsWithoutOneArePinned)
                     o->SetID(0);
     };
     TMemoryStream stream;
-    stream.LoadFromBytes("document Doc\r\n  object S1: TFlexScheme\r\n    ID = 8\r\n"
-                         "    object a: TTestBox\r\n      ID = 5\r\n    end\r\n"
-                         "    object b: TTestBox\r\n      ID = 4\r\n    end\r\n  end\r\nend\r\n");
+    stream.LoadFromBytes(
+        "document Doc\r\n  object S1: TFlexScheme\r\n    ID = 8\r\n"
+        "    object a: TTestBox\r\n      ID = 5\r\n    end\r\n"
+        "    object b: TTestBox\r\n      ID = 4\r\n    end\r\n  end\r\nend\r\n");
     TFlexFiler filer(stream);
     Panel.LoadFromFiler(filer, 0);
     Panel.OnNotify = nullptr;
@@ -1087,7 +1087,6 @@ TEST_F(FlexPanelDocumentTest, TheSystemClipboardCarriesTheStreamAPictureAndAMeta
     EXPECT_FALSE(Panel.CopyToClipboard());
     EXPECT_TRUE(Panel.PaintSelectionMetafile().isEmpty());
 }
-
 
 // A document stores its page's size, a new one too, and a load gives the
 // panel that size whatever it had before (the root held no size until one

@@ -52,8 +52,8 @@ protected:
         Box({INT32_MAX - 5000, INT32_MAX - 5000, INT32_MAX, INT32_MAX});
         Box({INT32_MIN, INT32_MIN, INT32_MIN + 5000, INT32_MIN + 5000});
         Box({INT32_MIN / 2, -1000, INT32_MAX / 2, 1000}); // as wide as the range allows
-        Box({10000, 10000, 10000, 10000});                          // no size
-        Box({50000, 20000, 50000, 90000});                          // no width
+        Box({10000, 10000, 10000, 10000});                // no size
+        Box({50000, 20000, 50000, 90000});                // no width
         // Nested groups, each holding one box and the next group.
         TFlexControl* parent = Scheme();
         for (int depth = 0; depth < 12; ++depth) {
@@ -131,8 +131,7 @@ TEST_P(FlexPanelExtremeDocumentTest, CommandsPaintAndMouseStayInRange)
         std::unique_ptr<TFlexFiler> filer = other.CreateFiler(stream, ppLoad, false);
         other.LoadFromFiler(*filer, 0);
     }
-    while (Panel.History()->Undo()) {
-    }
+    while (Panel.History()->Undo()) {}
     EXPECT_TRUE(Saved() == first);
 }
 
@@ -168,8 +167,6 @@ TEST_P(FlexPanelExtremeDocumentTest, PageOfAnySizeZoomsScrollsAndPaints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FlexPanelExtremeDocumentTest, ::testing::Values(1, 100, 50000),
-                         [](const ::testing::TestParamInfo<int32_t>& info) {
-                             return "Scale" + std::to_string(info.param);
-                         });
+    [](const ::testing::TestParamInfo<int32_t>& info) { return "Scale" + std::to_string(info.param); });
 
 } // namespace

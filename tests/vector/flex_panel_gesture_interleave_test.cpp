@@ -67,8 +67,8 @@ protected:
     void MakeDocument()
     {
         for (int i = 0; i < 8; ++i) {
-            auto* box = NewObject<TTestPaintBox>(nullptr, {20000 + i * 35000, 30000 + (i % 3) * 60000,
-                                                           60000 + i * 35000, 70000 + (i % 3) * 60000});
+            auto* box = NewObject<TTestPaintBox>(
+                nullptr, {20000 + i * 35000, 30000 + (i % 3) * 60000, 60000 + i * 35000, 70000 + (i % 3) * 60000});
             box->FillColor = RGB(uint8_t(30 * i), 100, uint8_t(200 - 20 * i));
         }
         NewObject<TTestLinkBox>(nullptr, {150000, 20000, 190000, 50000});
@@ -152,12 +152,8 @@ TEST_P(FlexPanelGestureInterruptTest, SelectionGoneMidGestureEndsItAsOneStep)
     ASSERT_TRUE(Panel.InGesture());
     ASSERT_NE(Panel.History()->OpenGroup(), nullptr);
     switch (param.Interrupt) {
-    case TInterruptCase::Delete:
-        Panel.DeleteSelected();
-        break;
-    case TInterruptCase::Free:
-        Panel.GetSelected(0)->Free();
-        break;
+    case TInterruptCase::Delete: Panel.DeleteSelected(); break;
+    case TInterruptCase::Free: Panel.GetSelected(0)->Free(); break;
     case TInterruptCase::Group:
         Panel.Select(Panel.GetSelected(0) == box ? static_cast<TFlexControl*>(path) : box);
         ASSERT_NE(Panel.Group(), nullptr);
@@ -183,16 +179,16 @@ TEST_P(FlexPanelGestureInterruptTest, SelectionGoneMidGestureEndsItAsOneStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, FlexPanelGestureInterruptTest,
-                         ::testing::Values(TInterruptCase{"Move", ftmSelect, false, TInterruptCase::Delete},
-                                           TInterruptCase{"MoveFreed", ftmSelect, false, TInterruptCase::Free},
-                                           TInterruptCase{"MoveGrouped", ftmSelect, false, TInterruptCase::Group},
-                                           TInterruptCase{"Resize", ftmResize, false, TInterruptCase::Delete},
-                                           TInterruptCase{"ResizeGrouped", ftmResize, false, TInterruptCase::Group},
-                                           TInterruptCase{"Create", ftmSelect, true, TInterruptCase::Delete},
-                                           TInterruptCase{"CreateFreed", ftmSelect, true, TInterruptCase::Free},
-                                           TInterruptCase{"CreateGrouped", ftmSelect, true, TInterruptCase::Group},
-                                           TInterruptCase{"PointEdit", ftmPointEdit, false, TInterruptCase::Delete}),
-                         [](const ::testing::TestParamInfo<TInterruptCase>& info) { return info.param.Name; });
+    ::testing::Values(TInterruptCase{"Move", ftmSelect, false, TInterruptCase::Delete},
+        TInterruptCase{"MoveFreed", ftmSelect, false, TInterruptCase::Free},
+        TInterruptCase{"MoveGrouped", ftmSelect, false, TInterruptCase::Group},
+        TInterruptCase{"Resize", ftmResize, false, TInterruptCase::Delete},
+        TInterruptCase{"ResizeGrouped", ftmResize, false, TInterruptCase::Group},
+        TInterruptCase{"Create", ftmSelect, true, TInterruptCase::Delete},
+        TInterruptCase{"CreateFreed", ftmSelect, true, TInterruptCase::Free},
+        TInterruptCase{"CreateGrouped", ftmSelect, true, TInterruptCase::Group},
+        TInterruptCase{"PointEdit", ftmPointEdit, false, TInterruptCase::Delete}),
+    [](const ::testing::TestParamInfo<TInterruptCase>& info) { return info.param.Name; });
 
 TEST_F(FlexPanelGestureInterleaveTest, HandlerThatFreesWhatIsSelectedStopsCreationGroupingAndPaste)
 {
@@ -226,8 +222,7 @@ TEST_F(FlexPanelGestureInterleaveTest, HandlerThatFreesWhatIsSelectedStopsCreati
     EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
     EXPECT_EQ(Scheme()->GetChildCount(), 2);
     Panel.OnNotify = nullptr;
-    while (Panel.History()->Undo()) {
-    }
+    while (Panel.History()->Undo()) {}
     EXPECT_TRUE(Saved(Panel) == before);
 
     // Each object put out of a group is selected (and freed, unrecorded):
@@ -246,8 +241,7 @@ TEST_F(FlexPanelGestureInterleaveTest, HandlerThatFreesWhatIsSelectedStopsCreati
 // Run plain, and with handlers of the panel's events that free objects: the
 // one the mouse came over, a selected one when the tool mode changes, one
 // that was just selected.
-class FlexPanelGestureRandomTest : public FlexPanelGestureInterleaveTest,
-                                   public ::testing::WithParamInterface<bool> {};
+class FlexPanelGestureRandomTest : public FlexPanelGestureInterleaveTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(FlexPanelGestureRandomTest, CommandsDuringGesturesKeepTheDocumentSound)
 {
@@ -278,7 +272,7 @@ TEST_P(FlexPanelGestureRandomTest, CommandsDuringGesturesKeepTheDocumentSound)
     std::vector<QByteArray> snapshots{start};
 
     const TFlexControlClass classes[] = {nullptr, nullptr, nullptr, ControlClassOf<TTestPaintBox>(),
-                                         ControlClassOf<TTestEditPath>(), ControlClassOf<TTestConnector>()};
+        ControlClassOf<TTestEditPath>(), ControlClassOf<TTestConnector>()};
     const int idleModes[] = {ftmSelect, ftmSelect, ftmMove, ftmResize, ftmZoom, ftmPointEdit, ftmPointEdit, ftmPan};
     const int32_t scales[] = {1, 25, 100, 100, 100, 400, 50000};
     bool pressed = false;
@@ -392,17 +386,16 @@ TEST_P(FlexPanelGestureRandomTest, CommandsDuringGesturesKeepTheDocumentSound)
     EXPECT_EQ(Saved(other), last);
     // Undone to where the history began: the bytes of then (a handler that
     // frees objects while a command holds the recording takes that back).
-    while (Panel.History()->Undo()) {
-    }
+    while (Panel.History()->Undo()) {}
     const QByteArray undone = Saved(Panel);
     if (!GetParam()) {
         EXPECT_TRUE(undone == start) << undone.toStdString() << "\n----- start -----\n" << start.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FlexPanelGestureRandomTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("FreeingHandlers") : std::string("Plain");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FlexPanelGestureRandomTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+        return info.param ? std::string("FreeingHandlers") : std::string("Plain");
+    });
 
 } // namespace

@@ -120,7 +120,7 @@ const TOriginCase OriginCases[] = {
     {"HorzBarOnly", 200, 500, 600, 0, {0, -60}, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, FlexPanelOriginTest, ::testing::ValuesIn(OriginCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FlexPanelPaintTest, MappingFollowsScaleAndOrigin)
 {
@@ -288,7 +288,7 @@ const TPaintCase PaintCases[] = {
     {"Scale1000", 1000, {100, 100, 500, 300}, false},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, FlexPanelPaintScaleTest, ::testing::ValuesIn(PaintCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FlexPanelPaintTest, NoShadowInTheNoneColourAndNoFrameWhenHidden)
 {
@@ -502,8 +502,8 @@ TEST_P(FlexPanelWindowFillTest, PaintsAsAFillOfTheWholeWindow)
     NewBox({-20000, 10000, 20000, 20000});
     NewBox({300000, 230000, 340000, 260000}, clBlue); // over the page's bottom-right corner
     GetParam().Setup(Panel, *static_cast<TFlexScheme*>(Panel.ActiveScheme()));
-    const TRect pieces[] = {Host.Client, {150, 110, 170, 130}, {0, 0, 640, 10}, {470, 350, 500, 370},
-                            {200, 200, 220, 230}};
+    const TRect pieces[] = {
+        Host.Client, {150, 110, 170, 130}, {0, 0, 640, 10}, {470, 350, 500, 370}, {200, 200, 220, 230}};
     for (const TRect& piece : pieces) {
         SCOPED_TRACE(testing::Message() << "piece " << piece.Left << "," << piece.Top);
         Panel.OnPaintScheme = nullptr;
@@ -529,21 +529,23 @@ const TPageLookCase PageLookCases[] = {
     {"SchemeHidden", [](TFlexPanel&, TFlexScheme& s) { s.SetVisible(false); }},
     {"NoOwnPaint", [](TFlexPanel&, TFlexScheme& s) { s.NoOwnPaint = true; }},
     {"Stretched", [](TFlexPanel& p, TFlexScheme&) { p.SetSchemeBkStretch(true); }},
-    {"StretchedClipped", [](TFlexPanel& p, TFlexScheme&) {
-         p.SetSchemeBkStretch(true);
-         p.SetDocClipping(true);
-     }},
+    {"StretchedClipped",
+        [](TFlexPanel& p, TFlexScheme&) {
+            p.SetSchemeBkStretch(true);
+            p.SetDocClipping(true);
+        }},
     {"Clipped", [](TFlexPanel& p, TFlexScheme&) { p.SetDocClipping(true); }},
     {"Zoomed", [](TFlexPanel& p, TFlexScheme&) { p.SetScale(250); }},
     {"ZoomedOut", [](TFlexPanel& p, TFlexScheme&) { p.SetScale(20); }},
-    {"WidePageScrolled", [](TFlexPanel& p, TFlexScheme&) {
-         p.SetDocWidth(2000000);
-         p.SetHorzExtraSpace(40);
-         p.SetScrollPos(0, 17);
-     }},
+    {"WidePageScrolled",
+        [](TFlexPanel& p, TFlexScheme&) {
+            p.SetDocWidth(2000000);
+            p.SetHorzExtraSpace(40);
+            p.SetScrollPos(0, 17);
+        }},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, FlexPanelWindowFillTest, ::testing::ValuesIn(PageLookCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // On a screen of two device pixels per client pixel the back buffer holds
 // device pixels: the box's edges fall on even device pixels, the one-pixel
@@ -647,7 +649,7 @@ TEST_F(FlexPanelPaintTest, NestedPaintRestoresTheOuterState)
 TEST_F(FlexPanelPaintTest, FrozenPanShowsThePictureMovedByTheScroll)
 {
     Resize(200, 200);
-    Panel.SetScale(200); // page 640 x 480, bars
+    Panel.SetScale(200);                              // page 640 x 480, bars
     auto* box = NewBox({10000, 10000, 30000, 30000}); // client (20,20)-(60,60)
     Panel.SetFrostPan(true);
     Panel.BeginFrozenPan();

@@ -127,7 +127,7 @@ TEST_P(FlexPanelToolReentryTest, HandlersThatFreeUndoOrSelectFromInsideKeepThePa
     Panel.OnUpdateCursor = [this](TFlexPanel*, int&) { Meddle(40); };
 
     const TFlexControlClass classes[] = {nullptr, nullptr, ControlClassOf<TTestBox>(), ControlClassOf<TTestEditPath>(),
-                                         ControlClassOf<TTestConnector>()};
+        ControlClassOf<TTestConnector>()};
     bool pressed = false;
     for (int step = 0; step < 3000; ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step << " mode " << Panel.ToolMode());
@@ -193,8 +193,7 @@ TEST_P(FlexPanelToolReentryTest, HandlersThatFreeUndoOrSelectFromInsideKeepThePa
     TFlexPanel other(&otherHost);
     LoadBytes(other, last);
     EXPECT_EQ(SavedBytes(other), last);
-    while (Panel.History()->Undo()) {
-    }
+    while (Panel.History()->Undo()) {}
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FlexPanelToolReentryTest, ::testing::Range(1, 9));
@@ -281,7 +280,7 @@ TEST(FlexPanelToolLifetimeTest, APanelGoesWithAGestureCurrent)
 {
     RegisterToolTestClasses();
     const int gestures[] = {ftmSelecting, ftmZooming, ftmMoving, ftmResizing, ftmCreating, ftmPointSelecting,
-                            ftmPointEditing, ftmCurveMoving, ftmPanning};
+        ftmPointEditing, ftmCurveMoving, ftmPanning};
     for (int mode : gestures) {
         SCOPED_TRACE(mode);
         TRecordingHost host;

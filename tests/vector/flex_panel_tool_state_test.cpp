@@ -157,8 +157,7 @@ TEST_F(FlexPanelToolStateTest, ADerivedToolDrawsALinePointByPointAsOneStep)
     EXPECT_EQ(DocPoints(line).size(), 4u);
     EXPECT_EQ(Panel.History()->OpenGroup(), nullptr);
     ASSERT_EQ(Steps(), steps + 1);
-    EXPECT_EQ(Panel.History()->GetAction(Panel.History()->ActionIndex())->Caption,
-        QStringLiteral("Create control(s)"));
+    EXPECT_EQ(Panel.History()->GetAction(Panel.History()->ActionIndex())->Caption, QStringLiteral("Create control(s)"));
     const uint32_t id = line->GetID();
     Panel.History()->Undo();
     EXPECT_EQ(Panel.FindControlByID(id), nullptr);

@@ -732,8 +732,8 @@ TEST_F(FlexToolsTest, OutsideDesignModeAClickOnAReferenceOpensItsScheme)
         int X;
         TFlexCustomScheme* Then;
     };
-    for (const TCase& k : {TCase{true, 20, first}, TCase{false, 60, first}, TCase{false, 100, first},
-                           TCase{false, 20, target}}) {
+    for (const TCase& k :
+        {TCase{true, 20, first}, TCase{false, 60, first}, TCase{false, 100, first}, TCase{false, 20, target}}) {
         SCOPED_TRACE(testing::Message() << k.Design << " " << k.X);
         Panel.SetActiveScheme(first);
         Panel.DesignMode = k.Design;

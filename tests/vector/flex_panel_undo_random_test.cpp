@@ -112,7 +112,7 @@ public:
             const char* op = Edit();
             if (Trace)
                 std::fprintf(stderr, "step %d %s -> index %d\n%s\n", step, op, Panel.History()->ActionIndex(),
-                             SaveText(Panel).constData());
+                    SaveText(Panel).constData());
             TState state{step, op, Panel.History()->ActionIndex(), SaveText(Panel)};
             const TState& before = States.back();
             if (state.ActionIndex == before.ActionIndex && state.Bytes != before.Bytes)
@@ -144,8 +144,8 @@ public:
             const QByteArray now = SaveText(Panel);
             if (now != it->second->Bytes)
                 return Failure(States[static_cast<size_t>(MadeBy[index + 1])],
-                               "undone, does not give the document before it: " +
-                                   FirstDifference(it->second->Bytes, now).toStdString());
+                    "undone, does not give the document before it: " +
+                        FirstDifference(it->second->Bytes, now).toStdString());
         }
         if (SaveText(Panel) != States.front().Bytes)
             return "seed " + std::to_string(Seed) + ": undone to the start, the document differs from the first: " +
@@ -160,8 +160,8 @@ public:
             const QByteArray now = SaveText(Panel);
             if (now != it->second->Bytes)
                 return Failure(States[static_cast<size_t>(MadeBy[index])],
-                               "redone, does not give the document after it: " +
-                                   FirstDifference(it->second->Bytes, now).toStdString());
+                    "redone, does not give the document after it: " +
+                        FirstDifference(it->second->Bytes, now).toStdString());
         }
         if (SaveText(Panel) != States.back().Bytes)
             return "seed " + std::to_string(Seed) + ": redone to the end, the document differs from the last: " +
@@ -360,21 +360,11 @@ private:
             if (!c)
                 return "property";
             switch (Int(0, 5)) {
-            case 0:
-                c->SetTag(Int(-100, 100));
-                break;
-            case 1:
-                c->SetName(QStringLiteral("n%1").arg(Int(1, 9)));
-                break;
-            case 2:
-                c->SetHint(Chance(50) ? QString() : QStringLiteral("hint %1\nsecond").arg(Int(0, 9)));
-                break;
-            case 3:
-                c->SetTransparency(Int(0, 100));
-                break;
-            case 4:
-                c->SetShowHint(!c->GetShowHint());
-                break;
+            case 0: c->SetTag(Int(-100, 100)); break;
+            case 1: c->SetName(QStringLiteral("n%1").arg(Int(1, 9))); break;
+            case 2: c->SetHint(Chance(50) ? QString() : QStringLiteral("hint %1\nsecond").arg(Int(0, 9))); break;
+            case 3: c->SetTransparency(Int(0, 100)); break;
+            case 4: c->SetShowHint(!c->GetShowHint()); break;
             default:
                 // Of an object of the top level: a child shares its parent's layer
                 // (a load gives it that layer again).
@@ -440,8 +430,6 @@ TEST_P(FlexPanelUndoRandomTest, UndoneToTheStartGivesTheFirstBytesAndRedoneTheLa
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FlexPanelUndoRandomTest, ::testing::Range(0, Shards),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Shard" + std::to_string(info.param);
-                         });
+    [](const ::testing::TestParamInfo<int>& info) { return "Shard" + std::to_string(info.param); });
 
 } // namespace

@@ -73,8 +73,8 @@ TEST_F(FlexPanelViewTest, BarsFollowZoomAndMoveTheOrigin)
     Panel.ZoomToPoint(800, &middle);
     QApplication::processEvents();
     EXPECT_EQ(View.horizontalScrollBar()->value(), Panel.ScrollPos(0));
-    EXPECT_EQ(Panel.DocToClient({200000, 150000}),
-              (TPoint{View.ClientRect().Width() / 2, View.ClientRect().Height() / 2}));
+    EXPECT_EQ(
+        Panel.DocToClient({200000, 150000}), (TPoint{View.ClientRect().Width() / 2, View.ClientRect().Height() / 2}));
 }
 
 TEST_F(FlexPanelViewTest, WindowShowsTheBufferAndRepaintsOnlyInvalidatedAreas)

@@ -45,8 +45,7 @@ public:
 };
 
 // A panel on a recording host, with one scheme and one layer.
-class FlexPanelTest : public ::testing::Test, public TTestDocument {
-};
+class FlexPanelTest : public ::testing::Test, public TTestDocument {};
 
 // The panel handlers that tell of an object: OnPropChanged, OnNotify and
 // OnPropBeforeChanged. SetNoticeHandler puts the one of that index, passing
@@ -75,7 +74,7 @@ inline void ClearNoticeHandlers(TFlexPanel& panel)
 // follows a freeing notice must touch nothing of the object (the sanitizer
 // tells). Notices about an object still being made are not counted.
 inline void FreeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexControl*(TFlexPanel&)>& make,
-                              const std::function<void(TFlexControl*)>& change)
+    const std::function<void(TFlexControl*)>& change)
 {
     for (int handler = 0; handler < NoticeHandlerKinds; ++handler) {
         SCOPED_TRACE(handler);
@@ -96,10 +95,8 @@ inline void FreeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexContro
             ClearNoticeHandlers(panel);
             if (!freed)
                 break; // the change made fewer notices
-            while (panel.History()->Undo()) {
-            }
-            while (panel.History()->Redo()) {
-            }
+            while (panel.History()->Undo()) {}
+            while (panel.History()->Redo()) {}
         }
     }
 }
@@ -108,7 +105,8 @@ inline void FreeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexContro
 inline size_t CountDocumentObjects(TFlexPanel& panel)
 {
     size_t count = 0;
-    for (TFlexControl* root : {static_cast<TFlexControl*>(panel.Schemes()), static_cast<TFlexControl*>(panel.Layers())}) {
+    for (TFlexControl* root :
+        {static_cast<TFlexControl*>(panel.Schemes()), static_cast<TFlexControl*>(panel.Layers())}) {
         TPassControlRec rec;
         for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
             ++count;
@@ -124,8 +122,8 @@ inline size_t CountDocumentObjects(TFlexPanel& panel)
 // fewer. The creator gives back nullptr when its object went, touches nothing
 // of it (the sanitizer tells), and the panel goes on working: the history
 // undoes and redoes, and the document saves and loads again.
-inline void FreeWhileMadeAtEveryNotice(TFlexPanel& panel, const std::function<TFlexControl*(TFlexPanel&)>& make,
-                                       bool freeParent)
+inline void FreeWhileMadeAtEveryNotice(
+    TFlexPanel& panel, const std::function<TFlexControl*(TFlexPanel&)>& make, bool freeParent)
 {
     for (int handler = 0; handler < NoticeHandlerKinds; ++handler) {
         SCOPED_TRACE(handler);
@@ -134,8 +132,8 @@ inline void FreeWhileMadeAtEveryNotice(TFlexPanel& panel, const std::function<TF
             panel.NewDocument();
             panel.History()->Clear();
             std::set<const TFlexControl*> before;
-            for (TFlexControl* root : {static_cast<TFlexControl*>(panel.Schemes()),
-                                       static_cast<TFlexControl*>(panel.Layers())}) {
+            for (TFlexControl* root :
+                {static_cast<TFlexControl*>(panel.Schemes()), static_cast<TFlexControl*>(panel.Layers())}) {
                 TPassControlRec rec;
                 for (TFlexControl* c = BeginControlWalk(root, rec); c; c = NextControlInWalk(rec))
                     before.insert(c);
@@ -163,8 +161,7 @@ inline void FreeWhileMadeAtEveryNotice(TFlexPanel& panel, const std::function<TF
             }
             EXPECT_EQ(made, nullptr);
             EXPECT_EQ(panel.History()->State(), hsIdle);
-            while (panel.History()->Undo()) {
-            }
+            while (panel.History()->Undo()) {}
             // The object freed while it was made was never there for the
             // user: no step brings it back, parentless or in the document
             // (a parent freed meanwhile comes back as it went).
@@ -172,8 +169,7 @@ inline void FreeWhileMadeAtEveryNotice(TFlexPanel& panel, const std::function<TF
             if (!freeParent) {
                 EXPECT_EQ(CountDocumentObjects(panel), before.size());
             }
-            while (panel.History()->Redo()) {
-            }
+            while (panel.History()->Redo()) {}
             TMemoryStream stream;
             {
                 TFlexFiler filer(stream);

@@ -115,16 +115,15 @@ TEST_P(RotateRectCases, TurnsTheTwoCornersAndNormalises)
     EXPECT_EQ(RotateRect(c.Rect, c.Info), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RotateRectCases,
+INSTANTIATE_TEST_SUITE_P(Table, RotateRectCases,
     ::testing::Values(TRotateCase{"Zero", {10, 20, 30, 60}, {{0, 0}, 0, false}, {10, 20, 30, 60}},
-                      // -90 degrees on screen axes (y down): (x, y) -> (y, -x)
-                      TRotateCase{"Quarter", {10, 20, 30, 60}, {{0, 0}, 90, false}, {20, -30, 60, -10}},
-                      TRotateCase{"Half", {10, 20, 30, 60}, {{0, 0}, 180, false}, {-30, -60, -10, -20}},
-                      TRotateCase{"ThreeQuarters", {10, 20, 30, 60}, {{0, 0}, 270, false}, {-60, 10, -20, 30}},
-                      TRotateCase{"AboutCentre", {0, 0, 40, 20}, {{20, 10}, 90, false}, {10, -10, 30, 30}},
-                      TRotateCase{"Mirror", {10, 20, 30, 60}, {{0, 0}, 0, true}, {-30, 20, -10, 60}},
-                      TRotateCase{"MirrorAndTurn", {10, 20, 30, 60}, {{0, 0}, 90, true}, {20, 10, 60, 30}}),
+        // -90 degrees on screen axes (y down): (x, y) -> (y, -x)
+        TRotateCase{"Quarter", {10, 20, 30, 60}, {{0, 0}, 90, false}, {20, -30, 60, -10}},
+        TRotateCase{"Half", {10, 20, 30, 60}, {{0, 0}, 180, false}, {-30, -60, -10, -20}},
+        TRotateCase{"ThreeQuarters", {10, 20, 30, 60}, {{0, 0}, 270, false}, {-60, 10, -20, 30}},
+        TRotateCase{"AboutCentre", {0, 0, 40, 20}, {{20, 10}, 90, false}, {10, -10, 30, 30}},
+        TRotateCase{"Mirror", {10, 20, 30, 60}, {{0, 0}, 0, true}, {-30, 20, -10, 60}},
+        TRotateCase{"MirrorAndTurn", {10, 20, 30, 60}, {{0, 0}, 90, true}, {20, 10, 60, 30}}),
     [](const ::testing::TestParamInfo<TRotateCase>& info) { return std::string(info.param.Name); });
 
 TEST(RotatePoint, RoundsHalvesToEvenAndKeepsQuarterTurnsExact)
@@ -223,19 +222,16 @@ TEST_P(ResolveRefPathCases, Table)
     EXPECT_EQ(prop ? prop->Name() : QString(), QString(k.Prop));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ResolveRefPathCases,
+INSTANTIATE_TEST_SUITE_P(Table, ResolveRefPathCases,
     ::testing::Values(TResolveCase{"Empty", "", true, false, ""},
-                      TResolveCase{"IdAndName", "\\12:Line3", true, true, ""},
-                      TResolveCase{"NameIsNotUsed", "\\12:Whatever", true, true, ""},
-                      TResolveCase{"BareId", "\\12", true, true, ""},
-                      TResolveCase{"Property", "\\12:Line3\\Width", true, true, "Width"},
-                      TResolveCase{"PropertyWithoutName", "\\12\\Height", true, true, "Height"},
-                      TResolveCase{"UnknownProperty", "\\12:Line3\\Nope", false, true, ""},
-                      TResolveCase{"UnknownId", "\\99:Line3", false, false, ""},
-                      TResolveCase{"NotANumber", "\\x:Line3", false, false, ""},
-                      TResolveCase{"NoSlash", "12", false, false, ""},
-                      TResolveCase{"UnclosedQuote", "\"doc\\12", false, false, ""}),
+        TResolveCase{"IdAndName", "\\12:Line3", true, true, ""},
+        TResolveCase{"NameIsNotUsed", "\\12:Whatever", true, true, ""}, TResolveCase{"BareId", "\\12", true, true, ""},
+        TResolveCase{"Property", "\\12:Line3\\Width", true, true, "Width"},
+        TResolveCase{"PropertyWithoutName", "\\12\\Height", true, true, "Height"},
+        TResolveCase{"UnknownProperty", "\\12:Line3\\Nope", false, true, ""},
+        TResolveCase{"UnknownId", "\\99:Line3", false, false, ""},
+        TResolveCase{"NotANumber", "\\x:Line3", false, false, ""}, TResolveCase{"NoSlash", "12", false, false, ""},
+        TResolveCase{"UnclosedQuote", "\"doc\\12", false, false, ""}),
     [](const ::testing::TestParamInfo<TResolveCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -314,7 +314,8 @@ TEST(GraphicPropsPaint, PictureDraw)
     picture->Draw(*std::make_unique<TSheet>(1, 1)->Canvas, true, {0, 0, 16, 16}, &target, true, 1);
     const QRgb p = target.Image().pixel(15, 0);
     EXPECT_EQ(qAlpha(p), 255);
-    EXPECT_EQ(RGB(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))), bmp.GetPixel(3, 0)); // frame 1: columns 2-3, rows 0-1
+    EXPECT_EQ(RGB(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))),
+        bmp.GetPixel(3, 0)); // frame 1: columns 2-3, rows 0-1
 }
 
 // The default background covers the target with the picture; without the
@@ -437,8 +438,8 @@ TEST(GraphicPropsPaint, Screenshot)
         TPenEndCap Cap;
         TColor Color;
     } pens[] = {{psSolid, 1000, pecRound, clBlack}, {psDash, 1000, pecRound, clBlack}, {psDot, 1000, pecRound, clBlack},
-                {psDashDot, 3000, pecFlat, clBlue},  {psSolid, 6000, pecFlat, clRed},     {psSolid, 6000, pecSquare, clRed},
-                {psSolid, 6000, pecRound, clRed},    {psDash, 4000, pecRound, clGreen}};
+        {psDashDot, 3000, pecFlat, clBlue}, {psSolid, 6000, pecFlat, clRed}, {psSolid, 6000, pecSquare, clRed},
+        {psSolid, 6000, pecRound, clRed}, {psDash, 4000, pecRound, clGreen}};
     int y = 205;
     for (const auto& p : pens) {
         pen->SetPenStyle(p.Style);
@@ -469,10 +470,9 @@ TEST(GraphicPropsPaint, Screenshot)
     // Rows 5-8: fonts, at 100 % and at 200 %.
     y = 315;
     font->SetColor(clNavy);
-    for (const auto& [name, size, style] : {std::tuple{"Arial", 10000, TFontStyles(0)},
-                                            {"Times New Roman", 14000, TFontStyles(fsBold)},
-                                            {"Courier New", 12000, TFontStyles(fsItalic | fsUnderline)},
-                                            {"Arial", 18000, TFontStyles(fsStrikeOut)}}) {
+    for (const auto& [name, size, style] :
+        {std::tuple{"Arial", 10000, TFontStyles(0)}, {"Times New Roman", 14000, TFontStyles(fsBold)},
+            {"Courier New", 12000, TFontStyles(fsItalic | fsUnderline)}, {"Arial", 18000, TFontStyles(fsStrikeOut)}}) {
         font->SetFontName(name);
         font->SetSize(size);
         font->SetFontStyle(style);

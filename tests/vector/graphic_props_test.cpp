@@ -65,10 +65,10 @@ TEST(GraphicProps, FreshPropertiesWriteOnlyWhatHasNoDefault)
 TEST(GraphicProps, PublishedTablesInOrder)
 {
     const std::pair<const char*, QStringList> tables[] = {
-        {"Brush",
-         {"Method", "Color", "Style", "Bitmap", "BitmapLinkName", "BitmapMasked", "BitmapMaskColor", "BitmapCache",
-          "BitmapDisplay", "GradStyle", "GradBeginColor", "GradEndColor"}},
-        {"LineCap", {"CapStyle", "FixedSize", "Size", "FixedOutlineColor", "OutlineColor", "FixedFillColor", "FillColor"}},
+        {"Brush", {"Method", "Color", "Style", "Bitmap", "BitmapLinkName", "BitmapMasked", "BitmapMaskColor",
+                      "BitmapCache", "BitmapDisplay", "GradStyle", "GradBeginColor", "GradEndColor"}},
+        {"LineCap",
+            {"CapStyle", "FixedSize", "Size", "FixedOutlineColor", "OutlineColor", "FixedFillColor", "FillColor"}},
         {"Pen", {"Style", "Color", "Mode", "Width", "EndCap", "Join", "SolidAsInside"}},
         {"Font", {"PixelsPerInch", "Charset", "Color", "Height", "Name", "Pitch", "Size", "Style"}},
         {"Picture", {"Graphic", "Columns", "Rows", "Masked", "MaskColor", "LinkName", "FastBuffer"}},
@@ -92,8 +92,12 @@ TEST(GraphicProps, PublishedTablesInOrder)
 TEST(GraphicProps, DisplayTexts)
 {
     const std::pair<const char*, const char*> texts[] = {
-        {"Brush", "(Brush)"},   {"LineCap", "(LineCap)"}, {"Pen", "(Pen)"},
-        {"Font", "----->"},     {"Picture", "----->"},    {"BackgroundOptions", "(BackgroundOptions)"},
+        {"Brush", "(Brush)"},
+        {"LineCap", "(LineCap)"},
+        {"Pen", "(Pen)"},
+        {"Font", "----->"},
+        {"Picture", "----->"},
+        {"BackgroundOptions", "(BackgroundOptions)"},
     };
     for (const auto& [label, text] : texts) {
         TPropList list;
@@ -172,8 +176,8 @@ const TSubCase SubCases[] = {
     {"BackgroundOptions", "PictureOptions", "[]"},
     {"BackgroundOptions", "PictureOptions", "[bpOffsetLeft,bpNewHeight,bpCenterVert,bpAlignRight]"},
     {"BackgroundOptions", "PictureOptions",
-     "[bpOffsetLeft,bpOffsetTop,bpNewWidth,bpNewHeight,bpStretchHoriz,bpStretchVert,bpScaledSize,bpCenterHoriz,"
-     "bpCenterVert,bpAlignRight,bpAlignBottom]"},
+        "[bpOffsetLeft,bpOffsetTop,bpNewWidth,bpNewHeight,bpStretchHoriz,bpStretchVert,bpScaledSize,bpCenterHoriz,"
+        "bpCenterVert,bpAlignRight,bpAlignBottom]"},
     {"BackgroundOptions", "Top", "-4000"},
     {"BackgroundOptions", "Left", "2147483647"},
     {"BackgroundOptions", "Width", "100000"},
@@ -219,12 +223,11 @@ TEST_P(GraphicSubProperty, WritesItsLineAndRoundTrips)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, GraphicSubProperty, ::testing::ValuesIn(SubCases),
-                         [](const ::testing::TestParamInfo<TSubCase>& info) {
-                             std::string name = std::string(info.param.Kind) + "_" + info.param.Name + "_" +
-                                                std::to_string(info.index);
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    All, GraphicSubProperty, ::testing::ValuesIn(SubCases), [](const ::testing::TestParamInfo<TSubCase>& info) {
+        std::string name = std::string(info.param.Kind) + "_" + info.param.Name + "_" + std::to_string(info.index);
+        return name;
+    });
 
 // Every sub-property of a kind changed at once survives both forms, and saving
 // everything (the undo record) brings a changed property back to the defaults.
@@ -300,7 +303,8 @@ TEST(BrushProp, SetupAndIsClear)
         {bmBitmap, clRed, bsSolid, true, bsClear, false},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << int(c.Method) << " " << c.Color << " " << int(c.Style) << " " << c.WithBitmap);
+        SCOPED_TRACE(
+            ::testing::Message() << int(c.Method) << " " << c.Color << " " << int(c.Style) << " " << c.WithBitmap);
         TPropList list;
         auto* b = list.Add<TBrushProp>("Brush");
         b->SetMethod(c.Method);
@@ -361,7 +365,8 @@ TEST(BrushProp, TransformGradientOverRotationAndMirror)
         {gsTopRight, 450, true, gsBottomLeft, false},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << int(c.Style) << " rotated " << c.Rotation << (c.Mirror ? " mirrored" : ""));
+        SCOPED_TRACE(
+            ::testing::Message() << int(c.Style) << " rotated " << c.Rotation << (c.Mirror ? " mirrored" : ""));
         TPropList list;
         auto* b = list.Add<TBrushProp>("Brush");
         b->SetMethod(bmGradient);
@@ -406,7 +411,8 @@ TEST(BrushProp, BitmapValueAndMask)
     const QByteArray data = b->GetPropValue("Bitmap").AsByteArray();
     ASSERT_GT(data.size(), 4);
     EXPECT_EQ(data.mid(4, 2), QByteArray("BM"));
-    const uint32_t size = uint8_t(data[0]) | uint8_t(data[1]) << 8 | uint8_t(data[2]) << 16 | uint32_t(uint8_t(data[3])) << 24;
+    const uint32_t size =
+        uint8_t(data[0]) | uint8_t(data[1]) << 8 | uint8_t(data[2]) << 16 | uint32_t(uint8_t(data[3])) << 24;
     EXPECT_EQ(qsizetype(size), data.size() - 4);
 
     auto* other = list.Add<TBrushProp>("Other");
@@ -433,9 +439,15 @@ TEST(LineCapProp, ActualSize)
         bool Fixed;
         int32_t Size, PenWidth, Scale, Expected;
     } cases[] = {
-        {true, 8000, 1000, 1000, 8000},    {true, 12000, 5000, 1000, 12000}, {true, 12000, 1000, 500, 6000},
-        {true, 10000, 1000, 4000, 40000}, {false, 20000, 1000, 1000, 8000}, {false, 8000, 3000, 1000, 12000},
-        {false, 8000, 4000, 4000, 32000}, {false, 8000, 12000, 4000, 48000}, {false, 8000, 1000, 4000, 26000},
+        {true, 8000, 1000, 1000, 8000},
+        {true, 12000, 5000, 1000, 12000},
+        {true, 12000, 1000, 500, 6000},
+        {true, 10000, 1000, 4000, 40000},
+        {false, 20000, 1000, 1000, 8000},
+        {false, 8000, 3000, 1000, 12000},
+        {false, 8000, 4000, 4000, 32000},
+        {false, 8000, 12000, 4000, 48000},
+        {false, 8000, 1000, 4000, 26000},
     };
     for (const TCase& c : cases) {
         TPropList list;
@@ -528,8 +540,12 @@ TEST(FontProp, HeightAndSizeAt96PixelsPerInch)
     struct TCase {
         int32_t Size, Height, FontHeight, SizeBack;
     } sizes[] = {
-        {10000, -13333, -13, 10000}, {8000, -10667, -10, 8000}, {12000, -16000, -16, 12000},
-        {7500, -10000, -10, 7500},   {72000, -96000, -96, 72000}, {-10000, 13333, 13, -10000},
+        {10000, -13333, -13, 10000},
+        {8000, -10667, -10, 8000},
+        {12000, -16000, -16, 12000},
+        {7500, -10000, -10, 7500},
+        {72000, -96000, -96, 72000},
+        {-10000, 13333, 13, -10000},
     };
     for (const TCase& c : sizes) {
         f->SetSize(c.Size);
@@ -574,8 +590,9 @@ TEST(FontProp, NonPositivePixelsPerInchInFileIsIgnored)
     for (const char* ppi : {"0", "-96"}) {
         TPropList list;
         auto* f = list.Add<TFontProp>("Font");
-        const QByteArray file = QStringLiteral("property Font\r\n  PixelsPerInch = %1\r\n  Height = -20000\r\n"
-                                               "  Name = Arial\r\n  Size = 12000\r\nend\r\n")
+        const QByteArray file = QStringLiteral(
+            "property Font\r\n  PixelsPerInch = %1\r\n  Height = -20000\r\n"
+            "  Name = Arial\r\n  Size = 12000\r\nend\r\n")
                                     .arg(QLatin1String(ppi))
                                     .toUtf8();
         LoadStream(list, file);
@@ -597,12 +614,20 @@ TEST(FontProp, NonPositivePixelsPerInchInFileIsIgnored)
 TEST(FontProp, HeightComesBackExactlyAfterSaveAndLoad)
 {
     const std::pair<int32_t, int32_t> fonts[] = {
-        {96, -70298}, {96, -13000}, {96, -13333}, {96, -1}, {96, 70298},
-        {120, -20001}, {72, -12345}, {300, -99999}, {96, -2147483},
+        {96, -70298},
+        {96, -13000},
+        {96, -13333},
+        {96, -1},
+        {96, 70298},
+        {120, -20001},
+        {72, -12345},
+        {300, -99999},
+        {96, -2147483},
     };
     for (bool binary : {false, true})
         for (const auto& [ppi, height] : fonts) {
-            SCOPED_TRACE(QStringLiteral("%1 at %2 ppi, %3").arg(height).arg(ppi).arg(binary ? "binary" : "text").toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 at %2 ppi, %3").arg(height).arg(ppi).arg(binary ? "binary" : "text").toStdString());
             TPropList source;
             auto* saved = source.Add<TFontProp>("Font");
             saved->SetPixelsPerInch(ppi);

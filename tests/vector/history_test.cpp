@@ -113,7 +113,7 @@ protected:
             enabled = source != nullptr;
         };
         history.OnIsSameAction = [](THistory*, THistoryAction* action, bool& same, TObject* source,
-                                    THistoryActionClass actionClass) {
+                                     THistoryActionClass actionClass) {
             auto* propAction = dynamic_cast<TPropHistoryAction*>(action);
             auto* prop = dynamic_cast<TCustomProp*>(source);
             if (!same && propAction && prop && actionClass == action->ActionClass())
@@ -240,8 +240,7 @@ TEST_F(HistoryTest, CapacityLimit)
     EXPECT_EQ(history.ActionIndex(), 99);
     EXPECT_NE(history.GetAction(0), first);
     // Undo all that is left: the oldest change (0 -> 1) fell out.
-    while (history.Undo()) {
-    }
+    while (history.Undo()) {}
     EXPECT_EQ(o.Width->GetValue(), 1);
 
     changes = 0;
@@ -544,16 +543,14 @@ TEST_F(HistoryTest, RestoresReadOnlyAndEmptyValues)
     o.Brush->SetPropValue("Data", TVariant(QByteArray("xyz")));
     o.Brush->SetPropValue("Options", TVariant("[fsItalic]"));
     ASSERT_EQ(history.GetActionCount(), 6);
-    while (history.Undo()) {
-    }
+    while (history.Undo()) {}
     EXPECT_FALSE(o.Locked->GetValue());
     EXPECT_EQ(o.Lines->GetCount(), 0);
     EXPECT_TRUE(o.BlobBytes.isEmpty());
     EXPECT_EQ(o.Brush->Caption, "");
     EXPECT_TRUE(o.Brush->Data.isEmpty());
     EXPECT_EQ(o.Brush->Options, 0);
-    while (history.Redo()) {
-    }
+    while (history.Redo()) {}
     EXPECT_TRUE(o.Locked->GetValue());
     EXPECT_EQ(o.Lines->GetText(), "one\r\ntwo");
     EXPECT_EQ(o.BlobBytes, QByteArray("\x01\x02"));

@@ -40,8 +40,8 @@ TEST(IdPool, AllocTakesTheLowestFreeIdAndMerges)
 
 TEST(IdPool, ClaimMergesExtendsOrInserts)
 {
-    EXPECT_EQ(PoolOf({1, 3, 2}), (std::vector<int32_t>{1, 3}));    // closes a gap
-    EXPECT_EQ(PoolOf({5, 6, 4}), (std::vector<int32_t>{4, 6}));    // extends down
+    EXPECT_EQ(PoolOf({1, 3, 2}), (std::vector<int32_t>{1, 3})); // closes a gap
+    EXPECT_EQ(PoolOf({5, 6, 4}), (std::vector<int32_t>{4, 6})); // extends down
     EXPECT_EQ(PoolOf({5, 9, 7}), (std::vector<int32_t>{5, 5, 7, 7, 9, 9}));
     TIdPool pool;
     EXPECT_TRUE(pool.ClaimId(7));

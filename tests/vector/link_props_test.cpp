@@ -77,9 +77,8 @@ TEST_F(LinkPropsTest, EveryTypedFormOfAReferenceLinks)
         bool ToWidth;
     };
     for (const Typed& typed : {Typed{"12", false}, Typed{"12:Line3", false}, Typed{"\\12", false},
-                               Typed{"\\12:Line3", false}, Typed{"\\12:Line3\\Width", true},
-                               Typed{"12:Line3\\Width", true}, Typed{"\"My doc\"\\12:Line3", false},
-                               Typed{"\"My doc\"\\12", false}}) {
+             Typed{"\\12:Line3", false}, Typed{"\\12:Line3\\Width", true}, Typed{"12:Line3\\Width", true},
+             Typed{"\"My doc\"\\12:Line3", false}, Typed{"\"My doc\"\\12", false}}) {
         SCOPED_TRACE(typed.Text);
         auto* linker = NewLinker();
         linker->Target->SetDisplayValue(QString::fromUtf8(typed.Text));

@@ -33,9 +33,7 @@ public:
     void Step()
     {
         switch (Pick(6)) {
-        case 0:
-            Make();
-            break;
+        case 0: Make(); break;
         case 1:
         case 2:
             if (TLinked* a = Any())
@@ -157,8 +155,7 @@ private:
                 self->Link.Notify(info);
             }
             break;
-        default:
-            break;
+        default: break;
         }
         --FDepth;
     }

@@ -45,7 +45,7 @@ TEST(NotifyLink, CountsFromBothSides)
     EXPECT_EQ(a.LinkTo(&b), 2);
     ASSERT_EQ(b.GetLinkCount(), 1);
     EXPECT_EQ(b.GetLinkRefCount(0), 0); // b only knows a links to it
-    EXPECT_EQ(b.LinkTo(&a), 1);          // b now links back
+    EXPECT_EQ(b.LinkTo(&a), 1);         // b now links back
     EXPECT_EQ(a.UnlinkFrom(&b), 1);
     EXPECT_EQ(a.UnlinkFrom(&b), 0);
     // b still links to a: both pairs stay.
@@ -159,9 +159,9 @@ protected:
 
     std::map<std::string, std::unique_ptr<TLinkedObject>> Objects;
     std::map<std::string, std::function<void()>> Actions;
-    std::string Told;  // the names told, in order
+    std::string Told;     // the names told, in order
     std::string Returned; // the names whose handler returned, in order
-    std::string Freed; // the names told that a linked object went
+    std::string Freed;    // the names told that a linked object went
 };
 
 } // namespace

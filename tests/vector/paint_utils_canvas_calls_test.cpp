@@ -17,11 +17,11 @@ TEST(PaintCalls, GradientDrawsOneShapePerColourStep)
         TColor to;
         int shapes;
     } cases[] = {
-        {gsHorizontal, clRed, clRed, 1},          // equal colours: one solid fill
+        {gsHorizontal, clRed, clRed, 1}, // equal colours: one solid fill
         {gsSquare, clTeal, clTeal, 1},
         {gsElliptic, clBlack, clBlack, 1},
         {gsTopLeft, clBlue, clBlue, 1},
-        {gsHorizontal, RGB(0, 0, 0), RGB(10, 0, 0), 10},  // ten steps of red
+        {gsHorizontal, RGB(0, 0, 0), RGB(10, 0, 0), 10},   // ten steps of red
         {gsHorizontal, RGB(0, 0, 0), RGB(255, 0, 0), 100}, // limited by the width
         {gsVertical, RGB(0, 0, 0), RGB(255, 0, 0), 50},    // limited by the height
         {gsSquare, RGB(0, 0, 0), RGB(255, 0, 0), 50},      // limited by half the larger side
@@ -59,7 +59,7 @@ TEST(PaintCalls, BitmapFillAsksForOneBlockTransfer)
     PaintBitmapFill(canvas, Rect(5, 5, 30, 25), Rect(9, 8, 40, 40), true, 100, nullptr, bdTile, bmp);
     ASSERT_EQ(canvas.Count("StretchBitmap"), 1);
     EXPECT_EQ(canvas.Calls.filter("StretchBitmap").first(),
-              QStringLiteral("StretchBitmap 9 8 30 25 from 1 1 22 18 mask %1").arg(clWhite));
+        QStringLiteral("StretchBitmap 9 8 30 25 from 1 1 22 18 mask %1").arg(clWhite));
 }
 
 TEST(PaintCalls, SelectClipPathRegionUsesThePathAsClip)

@@ -41,8 +41,8 @@ protected:
     }
 };
 
-const TGradientStyle AllStyles[] = {gsHorizontal, gsVertical, gsSquare, gsElliptic,
-                                    gsTopLeft, gsTopRight, gsBottomLeft, gsBottomRight};
+const TGradientStyle AllStyles[] = {
+    gsHorizontal, gsVertical, gsSquare, gsElliptic, gsTopLeft, gsTopRight, gsBottomLeft, gsBottomRight};
 
 } // namespace
 
@@ -68,7 +68,7 @@ TEST_F(PaintReviewTest, GradientsStayInsideTheirRectangleAndCoverIt)
 TEST_F(PaintReviewTest, GradientsWithHostileRectanglesDoNotCrash)
 {
     const TRect rects[] = {{Min, Min, Max, Max}, {Max, Max, Min, Min}, {Min, 0, Min + 1, 10},
-                           {Max - 1, Max - 1, Max, Max}, {0, 0, Max, 30}, {-100000000, -5, 100000000, 35}};
+        {Max - 1, Max - 1, Max, Max}, {0, 0, Max, 30}, {-100000000, -5, 100000000, 35}};
     for (const TRect& r : rects) {
         Reset(40, 30);
         for (TGradientStyle style : AllStyles) {
@@ -87,7 +87,7 @@ TEST_F(PaintReviewTest, BitmapFillsWithHostileRectanglesDoNotCrash)
     bitmap.Fill(clRed);
     bitmap.SetPixel(0, 0, clBlue);
     const TRect rects[] = {{Min, Min, Max, Max}, {Max, Max, Min, Min}, {Min, 0, Min + 1, 10},
-                           {Max - 1, Max - 1, Max, Max}, {-100000000, -5, 100000000, 35}, {5, 5, 15, 15}};
+        {Max - 1, Max - 1, Max, Max}, {-100000000, -5, 100000000, 35}, {5, 5, 15, 15}};
     const TRect device{0, 0, 40, 30};
     for (const TRect& fill : rects) {
         Reset(40, 30);
@@ -126,7 +126,7 @@ TEST(PaintReviewRegionTest, OpaqueRegionWithHostileDestinations)
     bitmap.Fill(clWhite);
     bitmap.SetPixel(1, 1, clBlack);
     const TRect dests[] = {{Min, Min, Max, Max}, {Max, Max, Min, Min}, {0, 0, 0, 0}, {Max - 4, Max - 3, Max, Max},
-                           {Min, Min, Min + 4, Min + 3}, {0, 0, 4, 3}, {0, 0, 40000, 30000}};
+        {Min, Min, Min + 4, Min + 3}, {0, 0, 4, 3}, {0, 0, 40000, 30000}};
     for (const TRect& d : dests) {
         (void)BitmapOpaqueRegion(bitmap, 4, 3, clWhite, d);
         (void)BitmapOpaqueRegion(bitmap, Max, Max, clWhite, d);

@@ -177,10 +177,14 @@ TEST_F(PaintTest, GradientRunsFromTheBeginToTheEndColour)
         TPoint beginAt;
         TPoint endAt;
     } cases[] = {
-        {gsHorizontal, {0, 15}, {39, 15}},  {gsVertical, {20, 0}, {20, 29}},
-        {gsSquare, {0, 0}, {20, 15}},       {gsElliptic, {0, 0}, {20, 15}},
-        {gsTopLeft, {0, 0}, {39, 29}},      {gsTopRight, {39, 0}, {0, 29}},
-        {gsBottomLeft, {0, 29}, {39, 0}},   {gsBottomRight, {39, 29}, {0, 0}},
+        {gsHorizontal, {0, 15}, {39, 15}},
+        {gsVertical, {20, 0}, {20, 29}},
+        {gsSquare, {0, 0}, {20, 15}},
+        {gsElliptic, {0, 0}, {20, 15}},
+        {gsTopLeft, {0, 0}, {39, 29}},
+        {gsTopRight, {39, 0}, {0, 29}},
+        {gsBottomLeft, {0, 29}, {39, 0}},
+        {gsBottomRight, {39, 29}, {0, 0}},
     };
     for (const Case& c : cases) {
         Reset(40, 30);

@@ -54,22 +54,15 @@ TEST(EditPathCaps, BySelection)
         std::set<int> sel;
         const char* caps;
     } cases[] = {
-        {{}, ""},
-        {{7}, "move"},                                  // a control point allows moving only
-        {{0, 8}, "move"},
-        {{1}, "move break l2c"},
-        {{6}, "move break c2l"},
-        {{2}, "move l2c"},
-        {{10}, "move l2c"},
-        {{0, 2}, "move merge break connect l2c"},       // both ends of one open figure
-        {{2, 5}, "move merge connect l2c"},             // two end nodes
-        {{0, 3}, "move merge break connect l2c"},       // two first nodes
-        {{2, 3}, "move merge break connect l2c"},
-        {{2, 4}, "move break l2c"},                     // a middle node is no figure end
-        {{1, 3}, "move break l2c"},
-        {{2, 6}, "move break c2l l2c"},                 // the first node of a closed figure
-        {{5, 10}, "move l2c"},                          // the end of a closed figure
-        {{0, 1, 2}, "move break l2c"},                  // three points
+        {{}, ""}, {{7}, "move"}, // a control point allows moving only
+        {{0, 8}, "move"}, {{1}, "move break l2c"}, {{6}, "move break c2l"}, {{2}, "move l2c"}, {{10}, "move l2c"},
+        {{0, 2}, "move merge break connect l2c"},                             // both ends of one open figure
+        {{2, 5}, "move merge connect l2c"},                                   // two end nodes
+        {{0, 3}, "move merge break connect l2c"},                             // two first nodes
+        {{2, 3}, "move merge break connect l2c"}, {{2, 4}, "move break l2c"}, // a middle node is no figure end
+        {{1, 3}, "move break l2c"}, {{2, 6}, "move break c2l l2c"},           // the first node of a closed figure
+        {{5, 10}, "move l2c"},                                                // the end of a closed figure
+        {{0, 1, 2}, "move break l2c"},                                        // three points
     };
     for (const Case& c : cases)
         EXPECT_EQ(CapsText(GetEditPathCaps(p, t, Select(t.size(), c.sel))), c.caps) << testing::PrintToString(c.sel);
@@ -98,14 +91,14 @@ TEST(InsertPoint, NearestSegmentOnPolylines)
         {"before the start", open, "NNE", {-50, 0}, 5, 0, Pts({{-50, 0}, {0, 0}, {100, 0}, {100, 100}}), "NNNE"},
         {"exactly at the start", open, "NNE", {0, 0}, 5, 0, Pts({{0, 0}, {0, 0}, {100, 0}, {100, 100}}), "NNNE"},
         {"on a segment", open, "NNE", {50, 3}, 1, 1, Pts({{0, 0}, {50, 0}, {100, 0}, {100, 100}}), "NNNE"},
-        {"near a segment: tolerance x 1000", open, "NNE", {50, 40}, 2, 1,
-         Pts({{0, 0}, {50, 0}, {100, 0}, {100, 100}}), "NNNE"},
+        {"near a segment: tolerance x 1000", open, "NNE", {50, 40}, 2, 1, Pts({{0, 0}, {50, 0}, {100, 0}, {100, 100}}),
+            "NNNE"},
         {"beyond tolerance x 1000: the click", open, "NNE", {50, 40}, 1, 1,
-         Pts({{0, 0}, {50, 40}, {100, 0}, {100, 100}}), "NNNE"},
+            Pts({{0, 0}, {50, 40}, {100, 0}, {100, 100}}), "NNNE"},
         {"on the closing segment", triangle, "NNZ", {50, 50}, 5, 3, Pts({{0, 0}, {100, 0}, {100, 100}, {50, 50}}),
-         "NNNZ"},
-        {"closed: near the first node", triangle, "NNZ", {-10, -1}, 5, 1,
-         Pts({{0, 0}, {0, 0}, {100, 0}, {100, 100}}), "NNNZ"},
+            "NNNZ"},
+        {"closed: near the first node", triangle, "NNZ", {-10, -1}, 5, 1, Pts({{0, 0}, {0, 0}, {100, 0}, {100, 100}}),
+            "NNNZ"},
     };
     for (const Case& c : cases) {
         TPointArray p = c.p;
@@ -126,13 +119,10 @@ TEST(InsertPoint, FindNearestSegment)
         bool result;
         int32_t i1, i2;
     } cases[] = {
-        {{50, 1}, false, true, 0, 1},
-        {{100, 120}, true, true, 2, 3},    // past the open end
-        {{100, 120}, false, false, 2, 3},
-        {{-5, 0}, true, true, 0, -1},      // before the start
-        {{-5, 0}, false, false, 0, -1},
-        {{290, 50}, false, true, 3, 6},    // the curve
-        {{200, 50}, false, true, 6, 3},    // the closing segment
+        {{50, 1}, false, true, 0, 1}, {{100, 120}, true, true, 2, 3},   // past the open end
+        {{100, 120}, false, false, 2, 3}, {{-5, 0}, true, true, 0, -1}, // before the start
+        {{-5, 0}, false, false, 0, -1}, {{290, 50}, false, true, 3, 6}, // the curve
+        {{200, 50}, false, true, 6, 3},                                 // the closing segment
     };
     for (const Case& c : cases) {
         int32_t i1 = 7, i2 = 7;
@@ -160,11 +150,11 @@ TEST(InsertPoint, BezierSplit)
         const char* typesAfter;
     } cases[] = {
         {"on the curve", arch, "NCCE", 0, 3, {50, 76}, 3,
-         Pts({{0, 0}, {0, 50}, {25, 75}, {50, 75}, {75, 75}, {100, 50}, {100, 0}}), "NCCNCCE"},
+            Pts({{0, 0}, {0, 50}, {25, 75}, {50, 75}, {75, 75}, {100, 50}, {100, 0}}), "NCCNCCE"},
         {"far click bends the curve", arch, "NCCE", 0, 3, {50, 100}, 3,
-         Pts({{0, 0}, {0, 66}, {25, 100}, {50, 100}, {75, 100}, {100, 66}, {100, 0}}), "NCCNCCE"},
+            Pts({{0, 0}, {0, 66}, {25, 100}, {50, 100}, {75, 100}, {100, 66}, {100, 0}}), "NCCNCCE"},
         {"closing curve", Pts({{0, 0}, {100, 0}, {100, 100}, {0, 100}}), "NZCC", 1, 0, {50, 75}, 4,
-         Pts({{0, 0}, {100, 0}, {100, 50}, {75, 75}, {50, 75}, {25, 75}, {0, 50}}), "NNCCZCC"},
+            Pts({{0, 0}, {100, 0}, {100, 50}, {75, 75}, {50, 75}, {25, 75}, {0, 50}}), "NNCCZCC"},
     };
     for (const Case& c : cases) {
         TPointArray p = c.p;
@@ -301,60 +291,60 @@ TEST(EditPath, Golden)
         const char* typesAfter;
     } cases[] = {
         // merge and connect within one figure
-        {"merge the ends of one open figure", Pts({{0, 0}, {100, 0}, {100, 100}, {0, 90}}), "NNNE", {0, 3},
-         ecMergeEnds, Pts({{0, 45}, {100, 0}, {100, 100}}), "NNZ"},
+        {"merge the ends of one open figure", Pts({{0, 0}, {100, 0}, {100, 100}, {0, 90}}), "NNNE", {0, 3}, ecMergeEnds,
+            Pts({{0, 45}, {100, 0}, {100, 100}}), "NNZ"},
         {"connect the ends of one open figure", rect, "NNNE", {0, 3}, ecConnectEnds, rect, "NNNZ"},
         {"merge ends joined by a curve", Pts({{0, 0}, {100, 0}, {100, 50}, {50, 100}, {0, 100}}), "NNCCE", {0, 4},
-         ecMergeEnds, Pts({{0, 50}, {100, 0}, {100, 50}, {50, 100}}), "NZCC"},
+            ecMergeEnds, Pts({{0, 50}, {100, 0}, {100, 50}, {50, 100}}), "NZCC"},
         {"merge ends with control points after the end", Pts({{0, 0}, {100, 0}, {0, 90}, {7, 7}, {8, 8}}), "NNECC",
-         {0, 2}, ecMergeEnds, Pts({{0, 45}, {100, 0}}), "NZ"},
+            {0, 2}, ecMergeEnds, Pts({{0, 45}, {100, 0}}), "NZ"},
         // two figures
         {"connect end to end: the second is reversed", Pts({{0, 0}, {10, 0}, {50, 0}, {20, 0}}), "NE NE", {1, 3},
-         ecConnectEnds, Pts({{0, 0}, {10, 0}, {20, 0}, {50, 0}}), "NNNE"},
+            ecConnectEnds, Pts({{0, 0}, {10, 0}, {20, 0}, {50, 0}}), "NNNE"},
         {"merge end to end", Pts({{0, 0}, {10, 0}, {50, 0}, {20, 0}}), "NE NE", {1, 3}, ecMergeEnds,
-         Pts({{0, 0}, {15, 0}, {50, 0}}), "NNE"},
+            Pts({{0, 0}, {15, 0}, {50, 0}}), "NNE"},
         {"connect start to start: the first is reversed", Pts({{10, 0}, {0, 0}, {20, 0}, {30, 0}}), "NE NE", {0, 2},
-         ecConnectEnds, Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}}), "NNNE"},
+            ecConnectEnds, Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}}), "NNNE"},
         {"connect start to end: both reversed", Pts({{10, 0}, {0, 0}, {30, 0}, {20, 0}}), "NE NE", {0, 3},
-         ecConnectEnds, Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}}), "NNNE"},
+            ecConnectEnds, Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}}), "NNNE"},
         {"connect across a figure between",
-         Pts({{10, 0}, {0, 0}, {100, 100}, {110, 100}, {100, 110}, {20, 0}, {30, 0}}), "NE NNZ NE", {0, 5},
-         ecConnectEnds, Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {100, 100}, {110, 100}, {100, 110}}), "NNNENNZ"},
+            Pts({{10, 0}, {0, 0}, {100, 100}, {110, 100}, {100, 110}, {20, 0}, {30, 0}}), "NE NNZ NE", {0, 5},
+            ecConnectEnds, Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {100, 100}, {110, 100}, {100, 110}}), "NNNENNZ"},
         {"reversing keeps curves", Pts({{0, 0}, {0, 50}, {50, 50}, {50, 0}, {60, 0}, {70, 0}}), "NCCE NE", {0, 4},
-         ecConnectEnds, Pts({{50, 0}, {50, 50}, {0, 50}, {0, 0}, {60, 0}, {70, 0}}), "NCCNNE"},
+            ecConnectEnds, Pts({{50, 0}, {50, 50}, {0, 50}, {0, 0}, {60, 0}, {70, 0}}), "NCCNNE"},
         {"merge a single-node figure", Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}), "NE E NE", {1, 2},
-         ecMergeEnds, Pts({{0, 0}, {15, 0}, {30, 0}, {40, 0}}), "NENE"},
+            ecMergeEnds, Pts({{0, 0}, {15, 0}, {30, 0}, {40, 0}}), "NENE"},
         // break
         {"break a closed rectangle at a corner", rect, "NNNZ", {1}, ecBreakAtNodes,
-         Pts({{100, 0}, {100, 100}, {0, 100}, {0, 0}, {100, 0}}), "NNNNE"},
+            Pts({{100, 0}, {100, 100}, {0, 100}, {0, 0}, {100, 0}}), "NNNNE"},
         {"break a closed rectangle at its first node", rect, "NNNZ", {0}, ecBreakAtNodes,
-         Pts({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}), "NNNNE"},
+            Pts({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}), "NNNNE"},
         {"break a closed rectangle at a corner and its end node", rect, "NNNZ", {1, 3}, ecBreakAtNodes,
-         Pts({{0, 100}, {0, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}}), "NNENNE"},
+            Pts({{0, 100}, {0, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}}), "NNENNE"},
         {"break a closed rectangle at two corners", rect, "NNNZ", {0, 2}, ecBreakAtNodes,
-         Pts({{100, 100}, {0, 100}, {0, 0}, {0, 0}, {100, 0}, {100, 100}}), "NNENNE"},
-        {"break keeps the closing curve", Pts({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {-50, 100}, {-50, 0}}),
-         "NNNZCC", {1}, ecBreakAtNodes,
-         Pts({{100, 0}, {100, 100}, {0, 100}, {-50, 100}, {-50, 0}, {0, 0}, {100, 0}}), "NNNCCNE"},
+            Pts({{100, 100}, {0, 100}, {0, 0}, {0, 0}, {100, 0}, {100, 100}}), "NNENNE"},
+        {"break keeps the closing curve", Pts({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {-50, 100}, {-50, 0}}), "NNNZCC",
+            {1}, ecBreakAtNodes, Pts({{100, 0}, {100, 100}, {0, 100}, {-50, 100}, {-50, 0}, {0, 0}, {100, 0}}),
+            "NNNCCNE"},
         {"break an open polyline", Pts({{0, 0}, {10, 0}, {20, 0}}), "NNE", {1}, ecBreakAtNodes,
-         Pts({{0, 0}, {10, 0}, {10, 0}, {20, 0}}), "NENE"},
-        {"break only the selected figure", Pts({{0, 0}, {10, 0}, {20, 0}, {0, 50}, {10, 50}, {20, 50}}), "NNE NNZ",
-         {1}, ecBreakAtNodes, Pts({{0, 0}, {10, 0}, {10, 0}, {20, 0}, {0, 50}, {10, 50}, {20, 50}}), "NENENNZ"},
+            Pts({{0, 0}, {10, 0}, {10, 0}, {20, 0}}), "NENE"},
+        {"break only the selected figure", Pts({{0, 0}, {10, 0}, {20, 0}, {0, 50}, {10, 50}, {20, 50}}), "NNE NNZ", {1},
+            ecBreakAtNodes, Pts({{0, 0}, {10, 0}, {10, 0}, {20, 0}, {0, 50}, {10, 50}, {20, 50}}), "NENENNZ"},
         // line <-> curve
         {"line to curve", Pts({{0, 0}, {300, 0}}), "NE", {0}, ecLineToCurve,
-         Pts({{0, 0}, {100, 0}, {200, 0}, {300, 0}}), "NCCE"},
+            Pts({{0, 0}, {100, 0}, {200, 0}, {300, 0}}), "NCCE"},
         {"line to curve truncates toward zero", Pts({{0, 0}, {-301, 0}}), "NE", {0}, ecLineToCurve,
-         Pts({{0, 0}, {-100, 0}, {-201, 0}, {-301, 0}}), "NCCE"},
+            Pts({{0, 0}, {-100, 0}, {-201, 0}, {-301, 0}}), "NCCE"},
         {"line to curve on the closing segment", Pts({{0, 0}, {300, 0}, {300, 300}}), "NNZ", {2}, ecLineToCurve,
-         Pts({{0, 0}, {300, 0}, {300, 300}, {200, 200}, {100, 100}}), "NNZCC"},
+            Pts({{0, 0}, {300, 0}, {300, 300}, {200, 200}, {100, 100}}), "NNZCC"},
         {"indexes stay as before the call", Pts({{0, 0}, {30, 0}, {60, 0}, {90, 0}}), "NNNE", {0, 2}, ecLineToCurve,
-         Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {60, 0}, {70, 0}, {80, 0}, {90, 0}}), "NCCNNCCE"},
-        {"curve to line", Pts({{0, 0}, {0, 50}, {50, 50}, {50, 0}}), "NCCE", {0}, ecCurveToLine,
-         Pts({{0, 0}, {50, 0}}), "NE"},
+            Pts({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {60, 0}, {70, 0}, {80, 0}, {90, 0}}), "NCCNNCCE"},
+        {"curve to line", Pts({{0, 0}, {0, 50}, {50, 50}, {50, 0}}), "NCCE", {0}, ecCurveToLine, Pts({{0, 0}, {50, 0}}),
+            "NE"},
         {"closing curve to line", Pts({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 5}}), "NNZCC", {2}, ecCurveToLine,
-         Pts({{0, 0}, {10, 0}, {10, 10}}), "NNZ"},
-        {"curve to line, two curves", Pts({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}), "NCCNCCE",
-         {0, 3}, ecCurveToLine, Pts({{0, 0}, {3, 3}, {6, 6}}), "NNE"},
+            Pts({{0, 0}, {10, 0}, {10, 10}}), "NNZ"},
+        {"curve to line, two curves", Pts({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}), "NCCNCCE", {0, 3},
+            ecCurveToLine, Pts({{0, 0}, {3, 3}, {6, 6}}), "NNE"},
     };
     for (const Case& c : cases) {
         TPointArray p = c.p;

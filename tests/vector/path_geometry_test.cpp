@@ -232,7 +232,7 @@ TEST_P(MalformedPath, GeometryRoutinesReturnFalse)
         ExpectUnchanged();
 
         for (const TPathProcessMode mode : {TPathProcessMode::pmFlatten, TPathProcessMode::pmHitTest,
-                                            TPathProcessMode::pmBounds, TPathProcessMode::pmGdiPath}) {
+                 TPathProcessMode::pmBounds, TPathProcessMode::pmGdiPath}) {
             TPointList list;
             TRecordingSink walkSink;
             TRect bounds;
@@ -283,12 +283,12 @@ TEST_P(MalformedPath, EditRoutinesDoNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(PathChecks, MalformedPath, ::testing::ValuesIn(MalformedCases()),
-                         [](const ::testing::TestParamInfo<TMalformedCase>& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.Why))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+    [](const ::testing::TestParamInfo<TMalformedCase>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.Why))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 // What the walk emitted before it met a control point where a segment starts stays.
 TEST(PathChecks, RefusedWalkKeepsWhatItEmitted)
@@ -320,10 +320,10 @@ TEST(PathChecks, FiguresWithoutEndNodeHaveNoSegments)
         TRect bounds;
         bool hitAtFirstPoint;
     } cases[] = {
-        {"NEC", false, "NEE", {0, 0, 20, 7}, true},       // a control point after the last end node
-        {"NZC", false, "NZE", {0, 0, 20, 7}, true},       // the same after a closing end: a straight closing segment
-        {"NCC", false, "E", {0, 0, 0, 0}, false},         // a curve that never reaches an end node
-        {"NNE NCC", false, "NNEE", {0, 0, 30, 8}, true},  // the same after a good figure
+        {"NEC", false, "NEE", {0, 0, 20, 7}, true},      // a control point after the last end node
+        {"NZC", false, "NZE", {0, 0, 20, 7}, true},      // the same after a closing end: a straight closing segment
+        {"NCC", false, "E", {0, 0, 0, 0}, false},        // a curve that never reaches an end node
+        {"NNE NCC", false, "NNEE", {0, 0, 30, 8}, true}, // the same after a good figure
         {"NNE NN", true, "NNEE", {0, 0, 30, 8}, true},
     };
     for (const Case& c : cases) {
@@ -348,8 +348,8 @@ TEST(PathChecks, FiguresWithoutEndNodeHaveNoSegments)
 
 TEST(PathChecks, WellMadePathsPass)
 {
-    for (const char* s : {"", "E", "Z", "NE", "NZ", "NCCE", "NCCZ", "NZCC", "NECC", "NCCNCCZCC", "NNE NN", "NNE NCCN",
-                          "NECC NZ"}) {
+    for (const char* s :
+        {"", "E", "Z", "NE", "NZ", "NCCE", "NCCZ", "NZCC", "NECC", "NCCNCCZCC", "NNE NN", "NNE NCCN", "NECC NZ"}) {
         const TPointTypeArray t = Types(s);
         EXPECT_TRUE(IsPathWellMade(AnyPoints(t.size()), t)) << s;
     }
@@ -364,7 +364,7 @@ TEST(PathChecks, WalkWithoutItsTarget)
     const TPointTypeArray t = Types("NE");
     TRect r;
     for (const TPathProcessMode mode :
-         {TPathProcessMode::pmFlatten, TPathProcessMode::pmBounds, TPathProcessMode::pmGdiPath}) {
+        {TPathProcessMode::pmFlatten, TPathProcessMode::pmBounds, TPathProcessMode::pmGdiPath}) {
         TPathProcessParams params;
         params.Mode = mode;
         EXPECT_FALSE(ProcessPath(p, t, params)) << int(mode);
@@ -394,8 +394,8 @@ TEST(PathChecks, ForeignPathInfo)
     TPathInfo bad;
     bad.PointCount = 4;
     for (const TPathFigureInfo& figure : {TPathFigureInfo{0, 3, 9, true, false}, TPathFigureInfo{-1, 3, 3, true, false},
-                                          TPathFigureInfo{2, 1, 3, true, false}, TPathFigureInfo{0, -1, 3, false, false},
-                                          TPathFigureInfo{4, -1, -1, false, false}}) {
+             TPathFigureInfo{2, 1, 3, true, false}, TPathFigureInfo{0, -1, 3, false, false},
+             TPathFigureInfo{4, -1, -1, false, false}}) {
         bad.Figures = {figure};
         EXPECT_FALSE(GetPathBounds(p, t, r, &bad)) << figure.FirstNode << " " << figure.LastNode;
         EXPECT_FALSE(PointOnPath(p, t, {5, 5}, &bad, &nearest, 1, true, true));
@@ -451,10 +451,8 @@ TEST(FlattenPath, CurvesStayWithinTheToleranceOfTheTrueCurve)
             TPointTypeArray t;
             if (c.closing) {
                 // (x3,y3) Z then the controls back to (x0,y0).
-                p = Pts({{int32_t(c.c.x[3]), int32_t(c.c.y[3])},
-                         {int32_t(c.c.x[0]), int32_t(c.c.y[0])},
-                         {int32_t(c.c.x[1]), int32_t(c.c.y[1])},
-                         {int32_t(c.c.x[2]), int32_t(c.c.y[2])}});
+                p = Pts({{int32_t(c.c.x[3]), int32_t(c.c.y[3])}, {int32_t(c.c.x[0]), int32_t(c.c.y[0])},
+                    {int32_t(c.c.x[1]), int32_t(c.c.y[1])}, {int32_t(c.c.x[2]), int32_t(c.c.y[2])}});
                 t = Types("NZCC");
             } else {
                 for (int k = 0; k < 4; ++k)
@@ -581,16 +579,16 @@ TEST(PointOnLine, StrokeHits)
         int32_t delta;
         bool hit;
     } cases[] = {
-        {{50, 10}, {0, 0}, {100, 0}, 10, true},    // distance exactly delta
+        {{50, 10}, {0, 0}, {100, 0}, 10, true}, // distance exactly delta
         {{50, 10}, {0, 0}, {100, 0}, 9, false},
         {{50, -10}, {0, 0}, {100, 0}, 10, true},
-        {{110, 0}, {0, 0}, {100, 0}, 10, true},    // beyond the end, inside the grown box
+        {{110, 0}, {0, 0}, {100, 0}, 10, true}, // beyond the end, inside the grown box
         {{111, 0}, {0, 0}, {100, 0}, 10, false},
-        {{50, 0}, {0, 0}, {100, 0}, 0, false},     // zero tolerance never hits
-        {{8, 9}, {5, 5}, {5, 5}, 4, true},         // degenerate segment: box rule (distance 5)
+        {{50, 0}, {0, 0}, {100, 0}, 0, false}, // zero tolerance never hits
+        {{8, 9}, {5, 5}, {5, 5}, 4, true},     // degenerate segment: box rule (distance 5)
         {{10, 5}, {5, 5}, {5, 5}, 4, false},
-        {{57, 50}, {0, 0}, {100, 100}, 5, true},   // diagonal: distance 4.95
-        {{58, 50}, {0, 0}, {100, 100}, 5, false},  // 5.66
+        {{57, 50}, {0, 0}, {100, 100}, 5, true},  // diagonal: distance 4.95
+        {{58, 50}, {0, 0}, {100, 100}, 5, false}, // 5.66
         {{0, 0}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, 1, true},
     };
     for (const Case& c : cases)
@@ -607,10 +605,10 @@ TEST(PointOnLine, NearestRecord)
         float sqrDist;
     } cases[] = {
         {{50, 10}, {0, 0}, {100, 0}, {50, 0}, 3, 100},
-        {{-10, 5}, {0, 0}, {100, 0}, {0, 0}, 3, 125},      // before A: A with Index0
-        {{120, 5}, {0, 0}, {100, 0}, {100, 0}, 4, 425},    // past B: B with Index1
-        {{50, 50}, {0, 0}, {0, 0}, {0, 0}, 3, 5000},       // degenerate
-        {{10, 3}, {0, 0}, {20, 10}, {9, 5}, 3, 3.2f},      // foot rounded: (9.2, 4.6)
+        {{-10, 5}, {0, 0}, {100, 0}, {0, 0}, 3, 125},   // before A: A with Index0
+        {{120, 5}, {0, 0}, {100, 0}, {100, 0}, 4, 425}, // past B: B with Index1
+        {{50, 50}, {0, 0}, {0, 0}, {0, 0}, 3, 5000},    // degenerate
+        {{10, 3}, {0, 0}, {20, 10}, {9, 5}, 3, 3.2f},   // foot rounded: (9.2, 4.6)
     };
     for (const Case& c : cases) {
         TNearestPointInfo n;
@@ -654,9 +652,9 @@ TEST(PointOnLine, Crossings)
         std::vector<int32_t> before, after;
     } cases[] = {
         {{0, 5}, {10, 0}, {10, 10}, {5, 20}, {5, 10, 20}},
-        {{0, 5}, {10, 10}, {10, 0}, {5, 20}, {5, 10, 20}},   // either direction
-        {{0, 0}, {10, 0}, {10, 10}, {}, {10}},               // lower end included
-        {{0, 10}, {10, 0}, {10, 10}, {}, {}},                // upper end excluded
+        {{0, 5}, {10, 10}, {10, 0}, {5, 20}, {5, 10, 20}}, // either direction
+        {{0, 0}, {10, 0}, {10, 10}, {}, {10}},             // lower end included
+        {{0, 10}, {10, 0}, {10, 10}, {}, {}},              // upper end excluded
         {{0, 0}, {10, 10}, {10, 0}, {}, {10}},
         {{0, 5}, {0, 5}, {100, 5}, {}, {}},                  // horizontal adds none
         {{0, 5}, {10, 0}, {10, 10}, {10, 10}, {10, 10, 10}}, // equal values
@@ -680,22 +678,22 @@ TEST(PointOnPath, SquareWithHoleEvenOdd)
     const TPointTypeArray t = Types("NNNZ NNNZ");
     struct Case {
         TPoint p;
-        bool fill;        // fill only
-        bool fillStroke;  // fill and a stroke of 2
-        bool stroke;      // stroke of 2 only
+        bool fill;       // fill only
+        bool fillStroke; // fill and a stroke of 2
+        bool stroke;     // stroke of 2 only
     } cases[] = {
         {{10, 50}, true, true, false},
-        {{50, 50}, false, false, false},    // in the hole
+        {{50, 50}, false, false, false}, // in the hole
         {{50, 10}, true, true, false},
         {{150, 50}, false, false, false},
         {{-1, 50}, false, true, true},
-        {{0, 50}, true, true, true},        // left edge: inside
-        {{100, 50}, true, true, true},      // right edge: inside by the crossing rule
-        {{25, 50}, true, true, true},       // the hole's left edge
-        {{75, 50}, true, true, true},       // the hole's right edge
+        {{0, 50}, true, true, true},   // left edge: inside
+        {{100, 50}, true, true, true}, // right edge: inside by the crossing rule
+        {{25, 50}, true, true, true},  // the hole's left edge
+        {{75, 50}, true, true, true},  // the hole's right edge
         {{74, 50}, false, true, true},
-        {{50, 0}, true, true, true},        // top edge: crossings at y = 0 count
-        {{50, 100}, false, true, true},     // bottom edge: upper ends excluded
+        {{50, 0}, true, true, true},    // top edge: crossings at y = 0 count
+        {{50, 100}, false, true, true}, // bottom edge: upper ends excluded
         {{101, 50}, false, true, true},
         {{103, 50}, false, false, false},
     };
@@ -859,17 +857,13 @@ TEST(ChangePathCount, InsertAndDelete)
         TPointArray points;
         const char* types;
     } cases[] = {
-        {3, 1, true, Pts({{0, 0}, {1, 1}, {2, 2}, {0, 0}}), "NNEN"},   // append
-        {1, 1, true, Pts({{0, 0}, {1, 1}, {1, 1}, {2, 2}}), "NNNE"},   // opened slot keeps its old value
-        {1, 3, true, Pts({{0, 0}, {1, 1}, {2, 2}, {0, 0}, {1, 1}, {2, 2}}), "NNENNE"},
-        {0, 0, true, p0, "NNE"},
-        {1, -1, true, Pts({{0, 0}, {2, 2}}), "NE"},
-        {0, -3, true, {}, ""},
-        {2, -2, false, p0, "NNE"},                                    // reaches past the end
-        {0, INT32_MIN, false, p0, "NNE"},
-        {4, 1, false, p0, "NNE"},                                     // beyond the count
-        {-1, 1, false, p0, "NNE"},
-        {0, INT32_MAX, false, p0, "NNE"},                             // would not fit 32-bit indexes
+        {3, 1, true, Pts({{0, 0}, {1, 1}, {2, 2}, {0, 0}}), "NNEN"}, // append
+        {1, 1, true, Pts({{0, 0}, {1, 1}, {1, 1}, {2, 2}}), "NNNE"}, // opened slot keeps its old value
+        {1, 3, true, Pts({{0, 0}, {1, 1}, {2, 2}, {0, 0}, {1, 1}, {2, 2}}), "NNENNE"}, {0, 0, true, p0, "NNE"},
+        {1, -1, true, Pts({{0, 0}, {2, 2}}), "NE"}, {0, -3, true, {}, ""},
+        {2, -2, false, p0, "NNE"},                                   // reaches past the end
+        {0, INT32_MIN, false, p0, "NNE"}, {4, 1, false, p0, "NNE"},  // beyond the count
+        {-1, 1, false, p0, "NNE"}, {0, INT32_MAX, false, p0, "NNE"}, // would not fit 32-bit indexes
     };
     for (const Case& c : cases) {
         TPointArray p = p0;
@@ -949,7 +943,7 @@ TEST(CreatePath, IntoTheCanvasPath)
     TQtCanvas canvas(&image);
     // An open curve and a closed square with a square hole.
     const TPointArray p = Pts({{0, 30}, {10, 0}, {20, 0}, {30, 30}, {30, 0}, {58, 0}, {58, 38}, {30, 38}, {38, 10},
-                               {50, 10}, {50, 28}, {38, 28}});
+        {50, 10}, {50, 28}, {38, 28}});
     const TPointTypeArray t = Types("NCCE NNNZ NNNZ");
     bool complete = false;
     ASSERT_TRUE(CreatePath(canvas, p, t, nullptr, true, complete));
@@ -958,10 +952,10 @@ TEST(CreatePath, IntoTheCanvasPath)
     const TCanvasPath path = canvas.GetPath();
     // The closing segment is drawn back to the first node, then the figure is closed.
     EXPECT_EQ(path.Points, Pts({{0, 30}, {10, 0}, {20, 0}, {30, 30}, {30, 0}, {58, 0}, {58, 38}, {30, 38}, {30, 0},
-                                {38, 10}, {50, 10}, {50, 28}, {38, 28}, {38, 10}}));
-    const std::vector<uint8_t> kinds = {PT_MOVETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_MOVETO,
-                                        PT_LINETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO,
-                                        PT_LINETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+                               {38, 10}, {50, 10}, {50, 28}, {38, 28}, {38, 10}}));
+    const std::vector<uint8_t> kinds = {PT_MOVETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_MOVETO, PT_LINETO,
+        PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO,
+        PT_LINETO | PT_CLOSEFIGURE};
     EXPECT_EQ(path.Types, kinds);
 
     // Only the closed figures, filled: the hole stays empty (alternate fill).

@@ -55,8 +55,8 @@ void ExpectWellMade(const TPointArray& p, const TPointTypeArray& t, const std::s
     EXPECT_TRUE(IsPathWellMade(p, t)) << what << ": " << TypeText(t);
 }
 
-const TPathEditCode AllCodes[] = {ecMovePoints, ecMergeEnds, ecBreakAtNodes, ecConnectEnds, ecCurveToLine,
-                                  ecLineToCurve};
+const TPathEditCode AllCodes[] = {
+    ecMovePoints, ecMergeEnds, ecBreakAtNodes, ecConnectEnds, ecCurveToLine, ecLineToCurve};
 
 } // namespace
 
@@ -152,8 +152,8 @@ TEST(PathReviewTest, PathsAtTheEndsOfTheCoordinateRange)
     TPointTypeArray t = types;
     ASSERT_TRUE(FlattenPath(p, t, nullptr, 1));
     ExpectWellMade(p, t, "flatten at extremes");
-    for (float flatness : {0.0f, -1.0f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::infinity()}) {
+    for (float flatness :
+        {0.0f, -1.0f, 1e30f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         TPointArray fp = points;
         TPointTypeArray ft = types;
         ASSERT_TRUE(FlattenPath(fp, ft, nullptr, flatness)) << flatness;

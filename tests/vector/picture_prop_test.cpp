@@ -105,8 +105,12 @@ TEST(PictureProp, FramesOfABitmap)
     EXPECT_TRUE(p->SupportsFrames());
     EXPECT_EQ(p->FrameSize(), (TSize{10, 10}));
     const std::pair<int32_t, TRect> frames[] = {
-        {0, {0, 0, 10, 10}},   {3, {30, 0, 40, 10}},  {5, {10, 10, 20, 20}},
-        {11, {30, 20, 40, 30}}, {12, {0, 0, 40, 30}}, {-1, {0, 0, 40, 30}},
+        {0, {0, 0, 10, 10}},
+        {3, {30, 0, 40, 10}},
+        {5, {10, 10, 20, 20}},
+        {11, {30, 20, 40, 30}},
+        {12, {0, 0, 40, 30}},
+        {-1, {0, 0, 40, 30}},
     };
     for (const auto& [index, rect] : frames) {
         EXPECT_EQ(p->FrameRect(index), rect) << index;
@@ -397,7 +401,7 @@ TEST(LinkedFiles, MissingFileKeepsTheLink)
     EXPECT_EQ(b->Bitmap()->GetPixel(4, 3), RGB(4, 3, 7));
     const QStringList lines = SaveTextLines(list);
     EXPECT_EQ(lines, (QStringList{"property Picture", "  Masked = Да", "  MaskColor = 255", "  LinkName = " + link,
-                                  "end", "property Brush", "  BitmapLinkName = " + link, "end"}));
+                         "end", "property Brush", "  BitmapLinkName = " + link, "end"}));
 
     QFile::rename(f.Path + "/sub/Pics/A.BMP", f.Path + "/sub/Pics/gone.bmp");
     TPropList reloaded;

@@ -67,7 +67,7 @@ TEST(PropBinder, MembersRoundTripInTheFormOfTheirKind)
     EXPECT_EQ(fill->Options, 5);
     EXPECT_EQ(fill->ScaleSets, 1);
     EXPECT_EQ(SaveTextLines(list), (QStringList{"property Fill", "  Color = -2147483393", "  Style = fsCross",
-                                                "  Options = [foA,foC]", "  Scale = 0.3", "  Visible = Нет", "end"}));
+                                       "  Options = [foA,foC]", "  Scale = 0.3", "  Visible = Нет", "end"}));
 
     for (const bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "text");

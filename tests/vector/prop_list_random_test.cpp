@@ -73,8 +73,8 @@ public:
 
     QString Text()
     {
-        static const char16_t alphabet[] = {u'a', u'Z', u'0', u' ', u'\'', u'#', u'=', u'(', u')', u'{', u'}',
-                                            u'\r', u'\n', u'\t', 0xFEFF, u'Ж', u'ё', 0xA0, 0x2028, 1, 0};
+        static const char16_t alphabet[] = {u'a', u'Z', u'0', u' ', u'\'', u'#', u'=', u'(', u')', u'{', u'}', u'\r',
+            u'\n', u'\t', 0xFEFF, u'Ж', u'ё', 0xA0, 0x2028, 1, 0};
         const int kind = Pick(40);
         int n = kind == 0 ? 70000 + Pick(1000) : Pick(12);
         QString s;
@@ -90,19 +90,11 @@ public:
 
     double Double()
     {
-        static const double special[] = {0.0,
-                                         -0.0,
-                                         0.1 + 0.2,
-                                         std::numeric_limits<double>::denorm_min(),
-                                         -std::numeric_limits<double>::denorm_min(),
-                                         std::numeric_limits<double>::min() / 3,
-                                         std::numeric_limits<double>::max(),
-                                         -std::numeric_limits<double>::max(),
-                                         std::numeric_limits<double>::infinity(),
-                                         -std::numeric_limits<double>::infinity(),
-                                         std::numeric_limits<double>::quiet_NaN(),
-                                         1e15,
-                                         123456789012345678.0};
+        static const double special[] = {0.0, -0.0, 0.1 + 0.2, std::numeric_limits<double>::denorm_min(),
+            -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min() / 3,
+            std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+            std::numeric_limits<double>::quiet_NaN(), 1e15, 123456789012345678.0};
         if (Pick(2))
             return special[Pick(static_cast<int>(std::size(special)))];
         return std::ldexp(static_cast<double>(FRng()) - 2147483648.0, Pick(200) - 100) / 3.0;
@@ -110,8 +102,8 @@ public:
 
     int32_t Int()
     {
-        static const int32_t special[] = {0, -1, 1, std::numeric_limits<int32_t>::min(),
-                                          std::numeric_limits<int32_t>::max(), 1000, 8000};
+        static const int32_t special[] = {
+            0, -1, 1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 1000, 8000};
         return Pick(2) ? special[Pick(static_cast<int>(std::size(special)))] : static_cast<int32_t>(FRng());
     }
 
@@ -132,9 +124,7 @@ private:
 void Change(TBag& b, TValueSource& v)
 {
     switch (v.Pick(15)) {
-    case 0:
-        b.Str->SetValue(v.Text());
-        break;
+    case 0: b.Str->SetValue(v.Text()); break;
     case 1: {
         QStringList lines;
         for (int n = v.Pick(4); n > 0; --n)
@@ -142,42 +132,18 @@ void Change(TBag& b, TValueSource& v)
         b.Lines->SetPropValue(QString(), lines.isEmpty() && v.Pick(2) ? TVariant() : TVariant(lines));
         break;
     }
-    case 2:
-        b.Int->SetValue(v.Int());
-        break;
-    case 3:
-        b.Word->SetValue(static_cast<uint32_t>(v.Int()));
-        break;
-    case 4:
-        b.Dbl->SetValue(v.Double());
-        break;
-    case 5:
-        b.Bool->SetValue(v.Pick(2));
-        break;
-    case 6:
-        b.Method->SetEnumIndex(v.Pick(3));
-        break;
-    case 7:
-        b.Blob->SetPropValue(QString(), v.Pick(4) == 0 ? TVariant() : TVariant(v.Bytes()));
-        break;
-    case 8:
-        b.Outer->SetPropValue("Width", TVariant(v.Int()));
-        break;
-    case 9:
-        b.Outer->SetPropValue("Visible", TVariant(static_cast<bool>(v.Pick(2))));
-        break;
-    case 10:
-        b.Outer->SetPropValue("Method", TVariant(v.Pick(3)));
-        break;
-    case 11:
-        b.Outer->SetPropValue("Options", TVariant::Int64(v.Pick(8)));
-        break;
-    case 12:
-        b.Outer->SetPropValue("Mask", TVariant::LongWord(static_cast<uint32_t>(v.Int())));
-        break;
-    case 13:
-        b.Outer->SetPropValue("Ratio", TVariant(v.Double()));
-        break;
+    case 2: b.Int->SetValue(v.Int()); break;
+    case 3: b.Word->SetValue(static_cast<uint32_t>(v.Int())); break;
+    case 4: b.Dbl->SetValue(v.Double()); break;
+    case 5: b.Bool->SetValue(v.Pick(2)); break;
+    case 6: b.Method->SetEnumIndex(v.Pick(3)); break;
+    case 7: b.Blob->SetPropValue(QString(), v.Pick(4) == 0 ? TVariant() : TVariant(v.Bytes())); break;
+    case 8: b.Outer->SetPropValue("Width", TVariant(v.Int())); break;
+    case 9: b.Outer->SetPropValue("Visible", TVariant(static_cast<bool>(v.Pick(2)))); break;
+    case 10: b.Outer->SetPropValue("Method", TVariant(v.Pick(3))); break;
+    case 11: b.Outer->SetPropValue("Options", TVariant::Int64(v.Pick(8))); break;
+    case 12: b.Outer->SetPropValue("Mask", TVariant::LongWord(static_cast<uint32_t>(v.Int()))); break;
+    case 13: b.Outer->SetPropValue("Ratio", TVariant(v.Double())); break;
     case 14:
         if (v.Pick(2))
             b.Outer->SetPropValue("Caption", TVariant(v.Text()));

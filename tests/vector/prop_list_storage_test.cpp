@@ -59,7 +59,7 @@ TEST(PropListStorage, APropertyDeletedFromTheMiddleLeavesAUsableList)
         again->SetValue(7);
         EXPECT_EQ(NamesOf(list), QStringList({"P0", "P1", "P3", "P4", "Text", "P2"}));
         EXPECT_EQ(SaveTextLines(list),
-                  QStringList({"P0 = 100", "P1 = 101", "P3 = 103", "P4 = 104", "Text = kept", "P2 = 7"}));
+            QStringList({"P0 = 100", "P1 = 101", "P3 = 103", "P4 = 104", "Text = kept", "P2 = 7"}));
 
         // Loaded back into the list: every value lands on its own property.
         for (int i = 0; i < list.Count(); ++i)
@@ -69,7 +69,7 @@ TEST(PropListStorage, APropertyDeletedFromTheMiddleLeavesAUsableList)
         LoadStream(list, SaveStream(list, false, true));
         LoadStream(list, QByteArray("P0 = 100\r\nP1 = 101\r\nP3 = 103\r\nP4 = 104\r\nText = kept\r\nP2 = 7\r\n"));
         EXPECT_EQ(SaveTextLines(list),
-                  QStringList({"P0 = 100", "P1 = 101", "P3 = 103", "P4 = 104", "Text = kept", "P2 = 7"}));
+            QStringList({"P0 = 100", "P1 = 101", "P3 = 103", "P4 = 104", "Text = kept", "P2 = 7"}));
 
         list.Delete(0);
         list.Delete(list.Count() - 1);
@@ -122,19 +122,13 @@ TEST(PropListStorage, ManyPropertiesOfEverySize)
             EXPECT_EQ(list.GetPropName(i), QStringLiteral("P%1").arg(i));
             EXPECT_EQ(list.IndexOf(p), i);
             switch (i % 4) {
-            case 0:
-                EXPECT_EQ(static_cast<TNotedProp*>(p)->GetValue(), i);
-                break;
-            case 1:
-                EXPECT_EQ(static_cast<TStrProp*>(p)->GetValue(), list.GetPropName(i));
-                break;
+            case 0: EXPECT_EQ(static_cast<TNotedProp*>(p)->GetValue(), i); break;
+            case 1: EXPECT_EQ(static_cast<TStrProp*>(p)->GetValue(), list.GetPropName(i)); break;
             case 2:
                 EXPECT_EQ(static_cast<TOuterTestProp*>(p)->Width, i);
                 EXPECT_EQ(static_cast<TOuterTestProp*>(p)->Inner.Size, i + 1);
                 break;
-            default:
-                EXPECT_TRUE(static_cast<TBoolProp*>(p)->GetValue());
-                break;
+            default: EXPECT_TRUE(static_cast<TBoolProp*>(p)->GetValue()); break;
             }
         }
         // Both forms carry every value through a list of the same properties.
@@ -205,8 +199,18 @@ TEST(PropListStorage, NamesAreFoundIgnoringLetterCase)
         QString Name;
         int Index;
     } cases[] = {
-        {"Left", 0},  {"LEFT", 0}, {"left", 0},  {QStringLiteral("шИРИНА"), 1}, {"tAG2", 2}, {"Lefz", -1},
-        {"Lef", -1},  {"Left ", -1}, {"Tag3", -1}, {QStringLiteral("Ширин"), -1}, {"", -1},   {"[eft", -1},
+        {"Left", 0},
+        {"LEFT", 0},
+        {"left", 0},
+        {QStringLiteral("шИРИНА"), 1},
+        {"tAG2", 2},
+        {"Lefz", -1},
+        {"Lef", -1},
+        {"Left ", -1},
+        {"Tag3", -1},
+        {QStringLiteral("Ширин"), -1},
+        {"", -1},
+        {"[eft", -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(list.IndexOfName(c.Name), c.Index) << c.Name.toStdString();

@@ -98,7 +98,9 @@ TEST(PropList, ChangeProtocolOrder)
             id->SourceId = 1;
         log << QStringLiteral("record %1").arg(p->GetValue());
     };
-    list.OnPropBeforeChanged = [&](TPropList*, TCustomProp*) { log << QStringLiteral("event before %1").arg(p->GetValue()); };
+    list.OnPropBeforeChanged = [&](TPropList*, TCustomProp*) {
+        log << QStringLiteral("event before %1").arg(p->GetValue());
+    };
     list.OnPropChanged = [&](TPropList*, TCustomProp*) { log << QStringLiteral("event after %1").arg(p->GetValue()); };
     TNotifyLink listListener(&owner), propListener(&owner);
     list.NotifyLink()->LinkTo(&listListener);
@@ -112,8 +114,8 @@ TEST(PropList, ChangeProtocolOrder)
     propListener.OnNotify = listen("prop");
 
     p->SetValue(7);
-    EXPECT_EQ(log, (QStringList{"record 0", "event before 0", "list 2 0", "prop 2 0", "event after 7", "list 3 7",
-                                "prop 3 7"}));
+    EXPECT_EQ(log,
+        (QStringList{"record 0", "event before 0", "list 2 0", "prop 2 0", "event after 7", "list 3 7", "prop 3 7"}));
     EXPECT_EQ(history.GetActionCount(), 1);
 
     log.clear();
@@ -222,7 +224,8 @@ TEST(PropList, ComplexBlockWithNestedBlock)
     TPropList other;
     auto* o = other.Add<TOuterTestProp>("Brush");
     o->Inner.SetPropValue("Title", TVariant("T"));
-    EXPECT_EQ(SaveTextLines(other), (QStringList{"property Brush", "  property Inner", "    Title = T", "  end", "end"}));
+    EXPECT_EQ(
+        SaveTextLines(other), (QStringList{"property Brush", "  property Inner", "    Title = T", "  end", "end"}));
 
     for (const bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "text");
@@ -241,8 +244,8 @@ TEST(PropList, SaveAllWritesEveryPublishedSubProperty)
     list.Add<TOuterTestProp>("Brush");
     const QStringList lines = SaveTextLines(list, true);
     EXPECT_EQ(lines, (QStringList{"property Brush", "  Width = 1000", "  Visible = Да", "  Method = bmHatch",
-                                  "  Options = []", "  Mask = 0", "  Ratio = 0", "  Caption = ", "  Data = { }",
-                                  "  property Inner", "    Size = 8000", "    Title = ", "  end", "end"}));
+                         "  Options = []", "  Mask = 0", "  Ratio = 0", "  Caption = ", "  Data = { }",
+                         "  property Inner", "    Size = 8000", "    Title = ", "  end", "end"}));
     // Loading those lines over a filled property gives the defaults back.
     for (const bool binary : {false, true}) {
         TPropList target;
@@ -311,9 +314,8 @@ TEST(PropList, LoadingTolerantText)
 // and for texts that are no plain decimal.
 TEST(PropList, IntegerValueLinesLoadAsTheirTextIsTaken)
 {
-    const char* const texts[] = {"0", "-0", "7", "007", "-12", "2147483647", "2147483648", "-2147483648",
-                                 "-2147483649", "4294967295", "4294967296", "12345678901", "-", "1.5", "+5",
-                                 "1e3", "12a", "١٢"};
+    const char* const texts[] = {"0", "-0", "7", "007", "-12", "2147483647", "2147483648", "-2147483648", "-2147483649",
+        "4294967295", "4294967296", "12345678901", "-", "1.5", "+5", "1e3", "12a", "١٢"};
     // What the property makes of the text: its value, or the error's message.
     auto outcome = [](TCustomProp* prop, auto get, auto&& set) {
         try {
@@ -334,9 +336,9 @@ TEST(PropList, IntegerValueLinesLoadAsTheirTextIsTaken)
         auto intOf = [](TCustomProp* p) { return static_cast<TIntProp*>(p)->GetValue(); };
         auto wordOf = [](TCustomProp* p) { return static_cast<TLongWordProp*>(p)->GetValue(); };
         EXPECT_EQ(outcome(li, intOf, [&] { LoadStream(loaded, Text({"Int = " + text})); }),
-                  outcome(di, intOf, [&] { di->SetPropValue(QString(), TVariant(text)); }));
+            outcome(di, intOf, [&] { di->SetPropValue(QString(), TVariant(text)); }));
         EXPECT_EQ(outcome(lw, wordOf, [&] { LoadStream(loaded, Text({"Word = " + text})); }),
-                  outcome(dw, wordOf, [&] { dw->SetPropValue(QString(), TVariant(text)); }));
+            outcome(dw, wordOf, [&] { dw->SetPropValue(QString(), TVariant(text)); }));
     }
 }
 
@@ -550,20 +552,20 @@ TEST(PropList, HandlerMayFreeThePropertysObjectDuringAChange)
         {"enumeration", [](TFreeableObject& o) { return o.Bool; }, [](TFreeableObject& o) { o.Bool->SetValue(true); }},
         {"list text", [](TFreeableObject& o) { return o.Lines; }, [](TFreeableObject& o) { o.Lines->SetText("a"); }},
         {"list value", [](TFreeableObject& o) { return o.Lines; },
-         [](TFreeableObject& o) { o.Lines->SetPropValue(QString(), TVariant(QStringList{"a"})); }},
+            [](TFreeableObject& o) { o.Lines->SetPropValue(QString(), TVariant(QStringList{"a"})); }},
         {"list cleared", [](TFreeableObject& o) { return o.Lines; },
-         [](TFreeableObject& o) { o.Lines->SetPropValue(QString(), TVariant()); }},
+            [](TFreeableObject& o) { o.Lines->SetPropValue(QString(), TVariant()); }},
         {"sub-property", [](TFreeableObject& o) { return o.Brush; },
-         [](TFreeableObject& o) { o.Brush->SetPropValue("Width", TVariant(7)); }},
+            [](TFreeableObject& o) { o.Brush->SetPropValue("Width", TVariant(7)); }},
     };
     enum TWhere { wListEvent, wListLink, wPropLink };
     for (const TChangeCase& c : changes) {
         for (const TWhere where : {wListEvent, wListLink, wPropLink}) {
             for (const bool before : {true, false}) {
                 SCOPED_TRACE(::testing::Message() << c.Name << (before ? ", before" : ", after") << ", in "
-                                                  << (where == wListEvent  ? "the list's event"
-                                                      : where == wListLink ? "the list's link"
-                                                                           : "the property's link"));
+                                                  << (where == wListEvent     ? "the list's event"
+                                                         : where == wListLink ? "the list's link"
+                                                                              : "the property's link"));
                 auto* object = new TFreeableObject;
                 int told = 0;
                 auto freeObject = [&] {
@@ -574,8 +576,8 @@ TEST(PropList, HandlerMayFreeThePropertysObjectDuringAChange)
                 TObject watcherOwner;
                 TNotifyLink watcher(&watcherOwner);
                 if (where == wListEvent) {
-                    (before ? object->List.OnPropBeforeChanged : object->List.OnPropChanged) =
-                        [&](TPropList*, TCustomProp*) { freeObject(); };
+                    (before ? object->List.OnPropBeforeChanged
+                            : object->List.OnPropChanged) = [&](TPropList*, TCustomProp*) { freeObject(); };
                 } else {
                     TNotifyLink* link = where == wListLink ? object->List.NotifyLink() : c.Prop(*object)->NotifyLink();
                     link->LinkTo(&watcher);
@@ -628,8 +630,7 @@ TEST(PropList, HandlerMayFreeThePropertysObjectWhileAValueIsLoadedOrRestored)
         stream.LoadFromBytes(BrushThenInt(binary));
         TFlexFiler filer(stream);
         QString line;
-        while (filer.ReadLine(line) && !line.startsWith("property")) {
-        }
+        while (filer.ReadLine(line) && !line.startsWith("property")) {}
         object->List.LoadProperty(filer, line);
         EXPECT_EQ(object, nullptr);
         ASSERT_TRUE(filer.ReadLine(line));

@@ -41,14 +41,14 @@ public:
     TOuterTestProp();
     const TPublishedProps* Published() const override;
 
-    int32_t Width = 1000;       // default 1000
-    bool Visible = true;        // default true
-    int32_t Method = 0;         // enum, default 0
-    int64_t Options = 0;        // set, default []
-    uint32_t Mask = 0;          // long word, default 0
-    double Ratio = 0;           // float, always stored
-    QString Caption;            // string, stored when not empty
-    QByteArray Data;            // data, stored when not empty
+    int32_t Width = 1000; // default 1000
+    bool Visible = true;  // default true
+    int32_t Method = 0;   // enum, default 0
+    int64_t Options = 0;  // set, default []
+    uint32_t Mask = 0;    // long word, default 0
+    double Ratio = 0;     // float, always stored
+    QString Caption;      // string, stored when not empty
+    QByteArray Data;      // data, stored when not empty
     TInnerTestProp Inner;
 };
 

@@ -76,21 +76,99 @@ const char* FormName(bool binary) { return binary ? "binary" : "text"; }
 QStringList AdversarialStrings()
 {
     QStringList s;
-    s << "" << " " << "  " << "'" << "''" << "'''" << "'a" << "a'" << "'a'" << "a'b" << "it's"
-      << " lead" << "trail " << "  both  " << "\tTab" << "tab\t" << "a\tb"
-      << "(" << "(a" << "(a)" << "( )" << ")" << "{" << "{ }" << "{AB}" << "[a,b]" << "AB" << "ABCD"
-      << "=" << "a = b" << " = " << "==" << "x=" << "=x"
-      << "end" << "end " << "endpoint = 1" << "object X" << "object X: TFlexBox" << "property"
-      << "property P" << "flexbinary" << "flexbinary " << "document" << "library L" << "clipboard"
-      << "Да" << "Нет" << "True" << "False" << "5" << "15" << "015" << "-7" << "-0" << "2147483648"
-      << "-2147483649" << "1.5" << "1,5" << "1E300" << "NAN" << "INF"
-      << QString::fromUtf8("Проводник ШБВ 3×95 — «отходящая»") << QString::fromUtf8("ёЁ") << QString(QChar(0xA0))
-      << QString::fromUtf8("a\u00A0") << QString::fromUtf8("\u00A0a") << QString::fromUtf8("\u2028x")
-      << QString::fromUtf8("😀 astral")
-      << "a\r\nb" << "a\rb" << "a\nb" << "a\n\rb" << "a\r\r\nb" << "\r\n" << "\r" << "\n" << "\r\n\r\n"
-      << "x\r\n" << "\r\nx" << "a\r\nend\r\nobject Y: TFoo" << "'\r\n'" << "a'\r\n'b"
-      << "#13" << "'#13'" << "'#10'" << "'#39'" << "'#13#10'" << "x'#13'y" << "''#13''" << "'#" << "#'"
-      << "'#13" << "#13'" << "'#1" << "'#" << "'##'" << "'#13#10#13'" << "a'#39'#13'b"
+    s << ""
+      << " "
+      << "  "
+      << "'"
+      << "''"
+      << "'''"
+      << "'a"
+      << "a'"
+      << "'a'"
+      << "a'b"
+      << "it's"
+      << " lead"
+      << "trail "
+      << "  both  "
+      << "\tTab"
+      << "tab\t"
+      << "a\tb"
+      << "("
+      << "(a"
+      << "(a)"
+      << "( )"
+      << ")"
+      << "{"
+      << "{ }"
+      << "{AB}"
+      << "[a,b]"
+      << "AB"
+      << "ABCD"
+      << "="
+      << "a = b"
+      << " = "
+      << "=="
+      << "x="
+      << "=x"
+      << "end"
+      << "end "
+      << "endpoint = 1"
+      << "object X"
+      << "object X: TFlexBox"
+      << "property"
+      << "property P"
+      << "flexbinary"
+      << "flexbinary "
+      << "document"
+      << "library L"
+      << "clipboard"
+      << "Да"
+      << "Нет"
+      << "True"
+      << "False"
+      << "5"
+      << "15"
+      << "015"
+      << "-7"
+      << "-0"
+      << "2147483648"
+      << "-2147483649"
+      << "1.5"
+      << "1,5"
+      << "1E300"
+      << "NAN"
+      << "INF" << QString::fromUtf8("Проводник ШБВ 3×95 — «отходящая»") << QString::fromUtf8("ёЁ")
+      << QString(QChar(0xA0)) << QString::fromUtf8("a\u00A0") << QString::fromUtf8("\u00A0a")
+      << QString::fromUtf8("\u2028x") << QString::fromUtf8("😀 astral") << "a\r\nb"
+      << "a\rb"
+      << "a\nb"
+      << "a\n\rb"
+      << "a\r\r\nb"
+      << "\r\n"
+      << "\r"
+      << "\n"
+      << "\r\n\r\n"
+      << "x\r\n"
+      << "\r\nx"
+      << "a\r\nend\r\nobject Y: TFoo"
+      << "'\r\n'"
+      << "a'\r\n'b"
+      << "#13"
+      << "'#13'"
+      << "'#10'"
+      << "'#39'"
+      << "'#13#10'"
+      << "x'#13'y"
+      << "''#13''"
+      << "'#"
+      << "#'"
+      << "'#13"
+      << "#13'"
+      << "'#1"
+      << "'#"
+      << "'##'"
+      << "'#13#10#13'"
+      << "a'#39'#13'b"
       << "'#13'\r\n'#10'";
     // U+FEFF (a byte order mark at the start of UTF-8 text) is data inside a value
     const QChar bom(0xFEFF);
@@ -190,27 +268,11 @@ TEST(StreamRoundTripReview, LongStringsAcrossTheBuffer)
 TEST(StreamRoundTripReview, NumberEdges)
 {
     const int32_t ints[] = {0, 1, -1, 9, 10, -10, 255, 256, 65535, 65536, std::numeric_limits<int32_t>::max(),
-                            std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 1};
+        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 1};
     const uint32_t words[] = {0u, 1u, 9u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFEu, 0xFFFFFFFFu};
-    const double doubles[] = {0.0,
-                              1.0,
-                              -1.0,
-                              0.5,
-                              0.1,
-                              2.5,
-                              -2.5,
-                              1e-300,
-                              -1e-300,
-                              1e300,
-                              -1e300,
-                              2147483648.0,
-                              4294967296.0,
-                              1e15,
-                              123456789012345.0,
-                              1e-5,
-                              1.5e-7,
-                              std::numeric_limits<double>::infinity(),
-                              -std::numeric_limits<double>::infinity()};
+    const double doubles[] = {0.0, 1.0, -1.0, 0.5, 0.1, 2.5, -2.5, 1e-300, -1e-300, 1e300, -1e300, 2147483648.0,
+        4294967296.0, 1e15, 123456789012345.0, 1e-5, 1.5e-7, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()};
     for (bool binary : {false, true}) {
         for (size_t i = 0; i < std::size(ints); ++i) {
             TKinds src;
@@ -257,8 +319,8 @@ TEST(StreamRoundTripReview, NumberEdges)
 TEST(StreamRoundTripReview, ExtremeDoublesStayFiniteInText)
 {
     const double values[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
-                             -std::numeric_limits<double>::min()};
+        std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+        -std::numeric_limits<double>::min()};
     for (bool binary : {false, true}) {
         for (double d : values) {
             TKinds src;
@@ -310,7 +372,7 @@ TEST(StreamRoundTripReview, DataBlobs)
     for (int i = 0; i < 200000; ++i)
         big.append(static_cast<char>(rng()));
     const QByteArray blobs[] = {QByteArray(1, '\0'), QByteArray(1, '\r'), QByteArray("\r\n"), QByteArray(31, 'x'),
-                                QByteArray(32, '\xFF'), QByteArray(33, '\x0A'), all, big};
+        QByteArray(32, '\xFF'), QByteArray(33, '\x0A'), all, big};
     for (bool binary : {false, true}) {
         for (const QByteArray& blob : blobs) {
             SCOPED_TRACE(::testing::Message() << FormName(binary) << " size " << blob.size());
@@ -619,8 +681,8 @@ TEST(StreamRoundTripReview, UndoAndRedoRestoreValuesExactly)
 // so that undo then redo leaves the document's saved bytes as they were.
 TEST(StreamRoundTripReview, UndoAndRedoKeepDoublesToTheLastBit)
 {
-    const double values[] = {0.1 + 0.2, 1.0 / 3.0, 5e-324, std::nextafter(1.0, 2.0), 123456.78901234567,
-                             -2.2250738585072014e-308, 0.0};
+    const double values[] = {
+        0.1 + 0.2, 1.0 / 3.0, 5e-324, std::nextafter(1.0, 2.0), 123456.78901234567, -2.2250738585072014e-308, 0.0};
     auto bits = [](double d) {
         uint64_t b;
         std::memcpy(&b, &d, sizeof b);

@@ -17,8 +17,8 @@ TEST(TextHelpers, StartsWithQuotesAndFields)
     struct Q {
         const char* text;
         bool quote;
-    } quotes[] = {{"(a", true}, {"{a", true}, {"a b", true}, {"a\tb", true}, {"it's", true},
-                  {"abc", false}, {"Кабель", false}, {"a(b", false}, {"", false}};
+    } quotes[] = {{"(a", true}, {"{a", true}, {"a b", true}, {"a\tb", true}, {"it's", true}, {"abc", false},
+        {"Кабель", false}, {"a(b", false}, {"", false}};
     for (const auto& q : quotes)
         EXPECT_EQ(ValueNeedsQuotes(QString::fromUtf8(q.text)), q.quote) << q.text;
 

@@ -44,37 +44,37 @@ std::vector<TKindCase> KindCases()
 {
     return {
         {"int", [](TPropList& l, TDataHolder&) { return l.Add<TIntProp>("P"); },
-         {TVariant(-7), TVariant(1), TVariant(INT32_MAX), TVariant(INT32_MIN), TVariant(123456)}},
+            {TVariant(-7), TVariant(1), TVariant(INT32_MAX), TVariant(INT32_MIN), TVariant(123456)}},
         {"longword", [](TPropList& l, TDataHolder&) { return l.Add<TLongWordProp>("P"); },
-         {TVariant::LongWord(4294967295u), TVariant::LongWord(2147483648u), TVariant::LongWord(5)}},
+            {TVariant::LongWord(4294967295u), TVariant::LongWord(2147483648u), TVariant::LongWord(5)}},
         {"double", [](TPropList& l, TDataHolder&) { return l.Add<TDoubleProp>("P"); },
-         {TVariant(2.5), TVariant(-0.1), TVariant(1e-7), TVariant(1e20), TVariant(123456.789)}},
+            {TVariant(2.5), TVariant(-0.1), TVariant(1e-7), TVariant(1e20), TVariant(123456.789)}},
         {"bool", [](TPropList& l, TDataHolder&) { return l.Add<TBoolProp>("P"); }, {TVariant(true)}},
         {"enum",
-         [](TPropList& l, TDataHolder&) {
-             auto* p = l.Add<TEnumProp>("P");
-             p->AddItem("Медь");
-             p->AddItem("Алюминий");
-             p->AddItem("(special) item");
-             return p;
-         },
-         {TVariant("Алюминий"), TVariant("(special) item")}},
+            [](TPropList& l, TDataHolder&) {
+                auto* p = l.Add<TEnumProp>("P");
+                p->AddItem("Медь");
+                p->AddItem("Алюминий");
+                p->AddItem("(special) item");
+                return p;
+            },
+            {TVariant("Алюминий"), TVariant("(special) item")}},
         {"string", [](TPropList& l, TDataHolder&) { return l.Add<TStrProp>("P"); },
-         {TVariant("plain"), TVariant("(x"), TVariant("{x"), TVariant("a b"), TVariant("a'b"), TVariant("'"),
-          TVariant("Кириллица и пробел"), TVariant(" lead"), TVariant("tail "), TVariant("tab\there"),
-          TVariant("line1\r\nline2"), TVariant("a\nb\rc"), TVariant("x = y"), TVariant("end"),
-          TVariant("property X"), TVariant("15"), TVariant("Да")}},
+            {TVariant("plain"), TVariant("(x"), TVariant("{x"), TVariant("a b"), TVariant("a'b"), TVariant("'"),
+                TVariant("Кириллица и пробел"), TVariant(" lead"), TVariant("tail "), TVariant("tab\there"),
+                TVariant("line1\r\nline2"), TVariant("a\nb\rc"), TVariant("x = y"), TVariant("end"),
+                TVariant("property X"), TVariant("15"), TVariant("Да")}},
         {"strlist", [](TPropList& l, TDataHolder&) { return l.Add<TStrListProp>("P"); },
-         {TVariant(QStringList{"a"}), TVariant(QStringList{"a b", "(c)", "'q'", " x )", "", "Юникод"}),
-          TVariant(QStringList{"a\nb", "c\r\nd )"})}},
+            {TVariant(QStringList{"a"}), TVariant(QStringList{"a b", "(c)", "'q'", " x )", "", "Юникод"}),
+                TVariant(QStringList{"a\nb", "c\r\nd )"})}},
         {"data",
-         [](TPropList& l, TDataHolder& h) {
-             auto* p = l.Add<TDataProp>("P");
-             h.Attach(p);
-             return p;
-         },
-         {TVariant(QByteArray("\x01", 1)), TVariant(QByteArray(32, '\xAB')), TVariant(QByteArray(33, '\x7F')),
-          TVariant(QByteArray(1000, '\0'))}},
+            [](TPropList& l, TDataHolder& h) {
+                auto* p = l.Add<TDataProp>("P");
+                h.Attach(p);
+                return p;
+            },
+            {TVariant(QByteArray("\x01", 1)), TVariant(QByteArray(32, '\xAB')), TVariant(QByteArray(33, '\x7F')),
+                TVariant(QByteArray(1000, '\0'))}},
     };
 }
 
@@ -87,7 +87,8 @@ TEST(ValueProps, StreamRoundTripOfEveryKindInBothForms)
         for (const TVariant& value : kind.Values) {
             for (const bool binary : {false, true}) {
                 SCOPED_TRACE(std::string(kind.Label) + (binary ? " binary " : " text ") +
-                             VarToStr(value.VarType() == varByteArray ? TVariant(static_cast<int32_t>(value.AsByteArray().size()))
+                             VarToStr(value.VarType() == varByteArray
+                                          ? TVariant(static_cast<int32_t>(value.AsByteArray().size()))
                                       : value.VarType() == varStringArray ? TVariant(value.AsStringArray().join('|'))
                                                                           : value)
                                  .toStdString());
@@ -365,24 +366,24 @@ TEST(ValueProps, DisplayAfterEntry)
         {"longword", [](TPropList& l) { return l.Add<TLongWordProp>("P"); }, "4294967295", "4294967295"},
         {"longword", [](TPropList& l) { return l.Add<TLongWordProp>("P"); }, "-1", "4294967295"},
         {"longword scaled",
-         [](TPropList& l) {
-             auto* p = l.Add<TLongWordProp>("P");
-             p->SetStyle(p->Style() | psScaled);
-             return p;
-         },
-         "4294967.295", "4294967.295"},
+            [](TPropList& l) {
+                auto* p = l.Add<TLongWordProp>("P");
+                p->SetStyle(p->Style() | psScaled);
+                return p;
+            },
+            "4294967.295", "4294967.295"},
         {"double", [](TPropList& l) { return l.Add<TDoubleProp>("P"); }, "1E-7", "1E-7"},
         {"double", [](TPropList& l) { return l.Add<TDoubleProp>("P"); }, " -0.5 ", "-0.5"},
         {"double", [](TPropList& l) { return l.Add<TDoubleProp>("P"); }, "100", "100"},
         {"bool", [](TPropList& l) { return l.Add<TBoolProp>("P"); }, "да", "Да"},
         {"enum",
-         [](TPropList& l) {
-             auto* p = l.Add<TEnumProp>("P");
-             p->AddItem("Медь");
-             p->AddItem("Алюминий");
-             return p;
-         },
-         "алюминий", "Алюминий"},
+            [](TPropList& l) {
+                auto* p = l.Add<TEnumProp>("P");
+                p->AddItem("Медь");
+                p->AddItem("Алюминий");
+                return p;
+            },
+            "алюминий", "Алюминий"},
         {"string", [](TPropList& l) { return l.Add<TStrProp>("P"); }, " x ", " x "},
     };
     for (const auto& c : cases) {

@@ -114,9 +114,8 @@ TEST(ComplexMatrixTest, ErrorTexts)
     EXPECT_EQ(MessageOf([&] { a.InvertTo(c); }), QString::fromUtf8("Size matrix - Матрица не квадратная"));
     EXPECT_EQ(MessageOf([&] { a.Invert(); }), QString::fromUtf8("Size matrix - Матрица не квадратная"));
     // All-zero column.
-    TCMatrix z = FromRows({{CMake(1, 0), CMake(0, 0), CMake(2, 0)},
-                           {CMake(3, 0), CMake(0, 0), CMake(1, 0)},
-                           {CMake(0, 1), CMake(0, 0), CMake(1, 1)}});
+    TCMatrix z = FromRows({{CMake(1, 0), CMake(0, 0), CMake(2, 0)}, {CMake(3, 0), CMake(0, 0), CMake(1, 0)},
+        {CMake(0, 1), CMake(0, 0), CMake(1, 1)}});
     EXPECT_EQ(MessageOf([&] { z.InvertTo(d); }), QString::fromUtf8("Size matrix - Матрица вырожденная"));
 }
 
@@ -126,8 +125,7 @@ TEST(ComplexMatrixTest, SingularAndNonFiniteRaiseInsteadOfNaN)
     // A floating network (no connection to ground): rows sum to zero, no zero entries.
     const TComplex y1 = CMake(2, -5), y2 = CMake(1, -3), y3 = CMake(0.5, -1);
     const TCMatrix laplacian = FromRows({{CAdd(y1, y3), CScale(y1, -1), CScale(y3, -1)},
-                                         {CScale(y1, -1), CAdd(y1, y2), CScale(y2, -1)},
-                                         {CScale(y3, -1), CScale(y2, -1), CAdd(y2, y3)}});
+        {CScale(y1, -1), CAdd(y1, y2), CScale(y2, -1)}, {CScale(y3, -1), CScale(y2, -1), CAdd(y2, y3)}});
     TCMatrix dest = FromRows({{CMake(7, 7)}});
     EXPECT_EQ(MessageOf([&] { laplacian.InvertTo(dest); }), singular);
     // The destination keeps what it held.
@@ -165,9 +163,8 @@ TEST(ComplexMatrixTest, ZeroPivotNeedsRowExchange)
     EXPECT_TRUE(CEqual(inv.Get(2, 2), ComplexZero));
 
     // A 3x3 permutation-like matrix with complex entries.
-    const TCMatrix b = FromRows({{CMake(0, 0), CMake(0, 2), CMake(0, 0)},
-                                 {CMake(0, 0), CMake(0, 0), CMake(4, 0)},
-                                 {CMake(1, 1), CMake(0, 0), CMake(0, 0)}});
+    const TCMatrix b = FromRows({{CMake(0, 0), CMake(0, 2), CMake(0, 0)}, {CMake(0, 0), CMake(0, 0), CMake(4, 0)},
+        {CMake(1, 1), CMake(0, 0), CMake(0, 0)}});
     b.InvertTo(inv);
     EXPECT_LT(IdentityError(b, inv), 1e-15);
 }

@@ -16,8 +16,8 @@ TEST(ComplexTest, ArithmeticAgainstHandValues)
     const TComplex a = CMake(3, 4), b = CMake(1, -2);
     ExpectNear(CAdd(a, b), 4, 2);
     ExpectNear(CSub(a, b), 2, 6);
-    ExpectNear(CMul(a, b), 11, -2);        // (3+4i)(1-2i) = 3 - 6i + 4i + 8
-    ExpectNear(CDiv(a, b), -1, 2);         // (3+4i)/(1-2i) = (-5+10i)/5
+    ExpectNear(CMul(a, b), 11, -2); // (3+4i)(1-2i) = 3 - 6i + 4i + 8
+    ExpectNear(CDiv(a, b), -1, 2);  // (3+4i)/(1-2i) = (-5+10i)/5
     ExpectNear(CScale(a, -0.5), -1.5, -2);
     ExpectNear(CRealDiv(10, CMake(3, 4)), 1.2, -1.6);
     ExpectNear(CDivReal(a, 4), 0.75, 1);

@@ -19,7 +19,7 @@ struct TGraphOptions {
     double TinyLo = -3, RangeLo = -3, RangeHi = 3;
     int Nodes = 20;
     int Sources = 1;
-    bool Extreme = false;   // impedances from 1e-9 to 1e6 ohm, zeros and tiny ones
+    bool Extreme = false; // impedances from 1e-9 to 1e6 ohm, zeros and tiny ones
     bool Consumers = true;
     bool Mesh = true;
     bool Degenerate = true; // self loops, parallel branches, isolated nodes, islands
@@ -62,7 +62,7 @@ void RandomGraph(TTestNet& net, unsigned seed, TGraphOptions opt)
         while (static_cast<int>(nodes.size()) < opt.Nodes) {
             const bool own = opt.Levels && pick(5) == 0;
             TVirtNode* n = TTestNet::MakeNode(b, o, own ? (nfOutput | nfOwnLevel) : nfBus, own ? levels[pick(6)] : -1,
-                                               pick(3) ? test::FakePoint(point++ % 250) : nullptr);
+                pick(3) ? test::FakePoint(point++ % 250) : nullptr);
             if (opt.Degenerate && pick(12) == 0) {
                 nodes.push_back(n); // isolated
                 continue;
@@ -131,7 +131,10 @@ struct TStats {
 };
 
 // Relative difference with a floor.
-double Diff(double a, double b, double floor) { return std::fabs(a - b) / std::max({std::fabs(a), std::fabs(b), floor}); }
+double Diff(double a, double b, double floor)
+{
+    return std::fabs(a - b) / std::max({std::fabs(a), std::fabs(b), floor});
+}
 
 void Attack(unsigned seed, const TGraphOptions& opt, bool motor, TStats& st, bool verbose)
 {
@@ -144,8 +147,7 @@ void Attack(unsigned seed, const TGraphOptions& opt, bool motor, TStats& st, boo
         first.UseMotor = !motor;
         try {
             m.Run(&net, first);
-        } catch (const EMatrix&) {
-        }
+        } catch (const EMatrix&) {}
     }
     TVirtMashParams p;
     p.UseMotor = motor;

@@ -278,8 +278,8 @@ TEST_F(N2, LowVoltageMotorOnTheWrongLevel)
     D = Net.Motor("M1", 55, 400, 0.85, 92, 100, 0);
     W4 = Net.Cable("W4", M, 0, D, 0, 50, 0.74, 0.09);
     EXPECT_FALSE(Run());
-    EXPECT_EQ(Errors(), QStringList{QString::fromUtf8(
-                            "e00К элементу M1 подведено недопустимое напряжение Uном=400 В  Uвх=690 В  ")});
+    EXPECT_EQ(Errors(),
+        QStringList{QString::fromUtf8("e00К элементу M1 подведено недопустимое напряжение Uном=400 В  Uвх=690 В  ")});
     EXPECT_EQ(Params.Errors.ElementIDs(0), D->ID);
     EXPECT_EQ(D->WriteCount, 0);
 }
@@ -426,11 +426,14 @@ TEST_F(MashFixture, BranchThatLostItsFirstEndIsDropped)
     TTestOwner* g = Net.Source("G", 6300, 100);
     TTestOwner* a = Net.Coupling("A");
     Net.Cable("W1", g, 0, a, 0, 100, 0.2, 0.08);
-    TTestOwner* x = Net.Custom("X", [a](TTestNet::TBuild& b, TTestOwner* o) {
-        std::unique_ptr<TVirtNode> gone = NewVirtNode(o, nullptr);
-        TTestNet::MakeBranch(b, o, gone.get(), a->Node(), bfPassThrough, CMake(0.1, 0.1));
-        FreeVirtNode(std::move(gone), true);
-    }, true);
+    TTestOwner* x = Net.Custom(
+        "X",
+        [a](TTestNet::TBuild& b, TTestOwner* o) {
+            std::unique_ptr<TVirtNode> gone = NewVirtNode(o, nullptr);
+            TTestNet::MakeBranch(b, o, gone.get(), a->Node(), bfPassThrough, CMake(0.1, 0.1));
+            FreeVirtNode(std::move(gone), true);
+        },
+        true);
     ASSERT_TRUE(Run());
     EXPECT_EQ(x->DetachBranchCount, 1);
     EXPECT_EQ(x->Branch(), nullptr);
@@ -439,10 +442,7 @@ TEST_F(MashFixture, BranchThatLostItsFirstEndIsDropped)
 }
 
 // A voltage as a part of a test name: 359.96 -> "359_96".
-std::string VoltsName(double volts)
-{
-    return QString::number(volts).replace(u'.', u'_').toStdString();
-}
+std::string VoltsName(double volts) { return QString::number(volts).replace(u'.', u'_').toStdString(); }
 
 // A source at any level and a consumer terminal of nominal voltage unom fed by it.
 struct VoltageCase {
@@ -486,14 +486,12 @@ TEST_P(OverVoltage, OneSidedTenPerCent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, OverVoltage,
-                         ::testing::Values(VoltageCase{420, 380, true}, VoltageCase{410, 380, false},
-                                           VoltageCase{300, 380, false}, VoltageCase{690, 400, true},
-                                           VoltageCase{418, 380, false}),
-                         [](const ::testing::TestParamInfo<VoltageCase>& info) {
-                             const VoltageCase& c = info.param;
-                             return "U" + VoltsName(c.u) + "_Unom" + VoltsName(c.unom) +
-                                    (c.reported ? "_Reported" : "_Accepted");
-                         });
+    ::testing::Values(VoltageCase{420, 380, true}, VoltageCase{410, 380, false}, VoltageCase{300, 380, false},
+        VoltageCase{690, 400, true}, VoltageCase{418, 380, false}),
+    [](const ::testing::TestParamInfo<VoltageCase>& info) {
+        const VoltageCase& c = info.param;
+        return "U" + VoltsName(c.u) + "_Unom" + VoltsName(c.unom) + (c.reported ? "_Reported" : "_Accepted");
+    });
 
 TEST_F(MashFixture, OverVoltageOnTheOutputSide)
 {
@@ -548,22 +546,21 @@ TEST_P(CableLevels, BothEndsAtOneLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, CableLevels,
-                         ::testing::Values(CableCase{6300, 400, "e00Неверно подключен кабель U = 6300 \\ 400 ВW1"},
-                                           CableCase{400, 360, ""},
-                                           CableCase{400, 359, "e00Неверно подключен кабель U = 400 \\ 359 ВW1"},
-                                           CableCase{400, 359.96, "e00Неверно подключен кабель U = 400 \\ 360 ВW1"},
-                                           CableCase{400, 358.95, "e00Неверно подключен кабель U = 400 \\ 359 ВW1"},
-                                           CableCase{400, 358.94, "e00Неверно подключен кабель U = 400 \\ 358.9 ВW1"}),
-                         [](const ::testing::TestParamInfo<CableCase>& info) {
-                             const CableCase& c = info.param;
-                             return "U" + VoltsName(c.u1) + "_U" + VoltsName(c.u2) + (*c.text ? "_Reported" : "_Accepted");
-                         });
+    ::testing::Values(CableCase{6300, 400, "e00Неверно подключен кабель U = 6300 \\ 400 ВW1"}, CableCase{400, 360, ""},
+        CableCase{400, 359, "e00Неверно подключен кабель U = 400 \\ 359 ВW1"},
+        CableCase{400, 359.96, "e00Неверно подключен кабель U = 400 \\ 360 ВW1"},
+        CableCase{400, 358.95, "e00Неверно подключен кабель U = 400 \\ 359 ВW1"},
+        CableCase{400, 358.94, "e00Неверно подключен кабель U = 400 \\ 358.9 ВW1"}),
+    [](const ::testing::TestParamInfo<CableCase>& info) {
+        const CableCase& c = info.param;
+        return "U" + VoltsName(c.u1) + "_U" + VoltsName(c.u2) + (*c.text ? "_Reported" : "_Accepted");
+    });
 
 TEST_F(MashFixture, EmptySchemeMessages)
 {
     EXPECT_FALSE(Run());
     EXPECT_EQ(Errors(), (QStringList{QString::fromUtf8("e00Схема не содержит источников "),
-                                     QString::fromUtf8("e00Схема не содержит элементов ")}));
+                            QString::fromUtf8("e00Схема не содержит элементов ")}));
     EXPECT_EQ(Params.Errors.ElementIDs(0), 0);
 }
 
@@ -592,7 +589,7 @@ TEST_F(MashFixture, SourceWithoutVoltageIsDropped)
     Net.Cable("W1", g, 0, a, 0, 10, 0.5, 0.08);
     EXPECT_FALSE(Run());
     EXPECT_EQ(Errors(), (QStringList{QString::fromUtf8("e00Схема не источников "),
-                                     QString::fromUtf8("e00Схема не содержит элементов ")}));
+                            QString::fromUtf8("e00Схема не содержит элементов ")}));
 }
 
 // ---------------------------------------------------------------- numerical edge cases
@@ -604,9 +601,12 @@ TEST_F(MashFixture, ZeroImpedanceJumper)
     TTestOwner* b = Net.Coupling("B");
     TTestOwner* d = Net.Motor("D", 500, 6300, 0.85, 92, 60, 0);
     Net.Cable("W1", g, 0, a, 0, 1000, 0.2, 0.08);
-    TTestOwner* j = Net.Custom("J", [a, b](TTestNet::TBuild& bb, TTestOwner* o) {
-        TTestNet::MakeBranch(bb, o, a->Node(), b->Node(), bfPassThrough, ComplexZero);
-    }, true);
+    TTestOwner* j = Net.Custom(
+        "J",
+        [a, b](TTestNet::TBuild& bb, TTestOwner* o) {
+            TTestNet::MakeBranch(bb, o, a->Node(), b->Node(), bfPassThrough, ComplexZero);
+        },
+        true);
     Net.Cable("W2", b, 0, d, 0, 100, 0.2, 0.08);
     ASSERT_TRUE(Run());
     EXPECT_TRUE(CEqual(j->Branch()->YBase, CMake(1e6, 0)));
@@ -625,9 +625,12 @@ TEST_F(MashFixture, SelfLoopBranchChangesNothing)
     ASSERT_TRUE(Run());
     const TComplex before = a->Node()->UBase;
     const double i3 = a->Node()->I3;
-    Net.Custom("L", [a](TTestNet::TBuild& bb, TTestOwner* o) {
-        TTestNet::MakeBranch(bb, o, a->Node(), a->Node(), bfCable | bfPassThrough, CMake(0.1, 0.1));
-    }, true);
+    Net.Custom(
+        "L",
+        [a](TTestNet::TBuild& bb, TTestOwner* o) {
+            TTestNet::MakeBranch(bb, o, a->Node(), a->Node(), bfCable | bfPassThrough, CMake(0.1, 0.1));
+        },
+        true);
     ASSERT_TRUE(Run());
     EXPECT_TRUE(CEqual(a->Node()->UBase, before));
     EXPECT_EQ(a->Node()->I3, i3);
@@ -913,10 +916,9 @@ TEST(VirtMashReferenceTest, RandomMeshedNetworksAgree)
     for (unsigned seed = 1; seed <= 40; ++seed) {
         const int size = 8 + static_cast<int>(seed * 7 % 53); // 8 .. 60 nodes
         for (bool motor : {false, true}) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + " size " + std::to_string(size) +
-                         (motor ? " UseMotor" : ""));
-            largest = std::max(largest, CompareWithReference(
-                                            [&](TTestNet& n) { test::RandomNetwork(n, seed, size); }, motor));
+            SCOPED_TRACE("seed " + std::to_string(seed) + " size " + std::to_string(size) + (motor ? " UseMotor" : ""));
+            largest = std::max(
+                largest, CompareWithReference([&](TTestNet& n) { test::RandomNetwork(n, seed, size); }, motor));
         }
     }
     EXPECT_GE(largest, 50u);
@@ -942,9 +944,12 @@ TEST(VirtMashLargeNetworks, AgreeWithTheDenseReference)
         bool consumers;
     };
     const Case cases[] = {
-        {400, test::TNetShape::Radial, true}, {300, test::TNetShape::Radial, false},
-        {300, test::TNetShape::Rings, true},  {400, test::TNetShape::Rings, false},
-        {400, test::TNetShape::Ties, true},   {300, test::TNetShape::Ties, false},
+        {400, test::TNetShape::Radial, true},
+        {300, test::TNetShape::Radial, false},
+        {300, test::TNetShape::Rings, true},
+        {400, test::TNetShape::Rings, false},
+        {400, test::TNetShape::Ties, true},
+        {300, test::TNetShape::Ties, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " shape " + std::to_string(static_cast<int>(c.shape)) +
@@ -1036,14 +1041,12 @@ TEST_P(SingularBlock, VerdictDoesNotDependOnTheRestOfTheNetwork)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Detunings, SingularBlock,
+INSTANTIATE_TEST_SUITE_P(Detunings, SingularBlock,
     ::testing::Values(SingularBlockCase{"Exact", 0.0, true},
-                      // Where the dense inverse's tolerance, which grows with the node
-                      // count, passes the block at 18 nodes and refuses it at 19.
-                      SingularBlockCase{"WhereTheDenseVerdictFlips", 8.3e-15, true},
-                      SingularBlockCase{"OneIn1e13", 1e-13, true},
-                      SingularBlockCase{"OneIn1e3", 1e-3, false}),
+        // Where the dense inverse's tolerance, which grows with the node
+        // count, passes the block at 18 nodes and refuses it at 19.
+        SingularBlockCase{"WhereTheDenseVerdictFlips", 8.3e-15, true}, SingularBlockCase{"OneIn1e13", 1e-13, true},
+        SingularBlockCase{"OneIn1e3", 1e-3, false}),
     [](const ::testing::TestParamInfo<SingularBlockCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -39,9 +39,12 @@ struct ShapeCase {
 };
 
 const ShapeCase Shapes[] = {
-    {TNetShape::Radial, true, "RadialConsumers"}, {TNetShape::Radial, false, "RadialNone"},
-    {TNetShape::Rings, true, "RingsConsumers"},   {TNetShape::Rings, false, "RingsNone"},
-    {TNetShape::Ties, true, "TiesConsumers"},     {TNetShape::Ties, false, "TiesNone"},
+    {TNetShape::Radial, true, "RadialConsumers"},
+    {TNetShape::Radial, false, "RadialNone"},
+    {TNetShape::Rings, true, "RingsConsumers"},
+    {TNetShape::Rings, false, "RingsNone"},
+    {TNetShape::Ties, true, "TiesConsumers"},
+    {TNetShape::Ties, false, "TiesNone"},
 };
 
 class ZoneWalk : public ::testing::TestWithParam<ShapeCase> {};
@@ -108,7 +111,7 @@ TEST_P(ZoneWalk, LargeNetworkRunsOnASmallStack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ZoneWalk, ::testing::ValuesIn(Shapes),
-                         [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace varnex

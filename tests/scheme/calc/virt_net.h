@@ -119,7 +119,8 @@ public:
         for (auto& o : Owners)
             o->ClearCalcLinks();
     }
-    void BuildElements(TVirtMashParams&, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override
+    void BuildElements(
+        TVirtMashParams&, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override
     {
         TBuild b{&Branches, &Nodes, GroundRef};
         for (auto& r : Elements)
@@ -175,7 +176,7 @@ public:
     // Cable between terminal ta of a and terminal tb of b (node indexes of the
     // owners); L in m, Ro/Xo in ohm/km.
     TTestOwner* Cable(const QString& name, TTestOwner* a, int ta, TTestOwner* bEnd, int tb, double l, double ro,
-                      double xo, int count = 1)
+        double xo, int count = 1)
     {
         TTestOwner* o = AddOwner(name);
         Lines.push_back([=](TBuild& b) {
@@ -219,7 +220,7 @@ public:
     // Two-winding transformer: S in kVA, rated u1/u2 in V, their standard levels,
     // Pk in kW, uk in per cent. X = sqrt((uk/100)^2 - (Pk/S)^2) * U1^2 / S.
     TTestOwner* Transformer(const QString& name, double sKva, double u1, double u2, double u1Std, double u2Std,
-                            double pkKw, double ukPercent, bool on = true)
+        double pkKw, double ukPercent, bool on = true)
     {
         TTestOwner* o = AddOwner(name);
         Elements.push_back([=](TBuild& b) {
@@ -253,8 +254,8 @@ public:
             }
             const double p = pKw * 1000 * kspr / eta * 100;
             const double zAbs = uStd * uStd * cosf / p;
-            MakeBranch(b, o, n, b.Ground, bfLoad | bfMotor | bfNoFault,
-                       CMake(zAbs * cosf, zAbs * std::sqrt(1 - cosf * cosf)));
+            MakeBranch(
+                b, o, n, b.Ground, bfLoad | bfMotor | bfNoFault, CMake(zAbs * cosf, zAbs * std::sqrt(1 - cosf * cosf)));
         });
         return o;
     }
@@ -407,16 +408,19 @@ inline void ShapedNetwork(TTestNet& net, unsigned seed, int maxNodes, TNetShape 
         }
         if (pick(10) == 0) { // a jumper of zero impedance to a new coupling
             TTestOwner* k = net.Coupling(nm("K"));
-            net.Custom(nm("J"), [c, k](TTestNet::TBuild& bb, TTestOwner* o) {
-                TTestNet::MakeBranch(bb, o, c->Node(), k->Node(), bfPassThrough, ComplexZero);
-            }, true);
+            net.Custom(
+                nm("J"),
+                [c, k](TTestNet::TBuild& bb, TTestOwner* o) {
+                    TTestNet::MakeBranch(bb, o, c->Node(), k->Node(), bfPassThrough, ComplexZero);
+                },
+                true);
             hv.push_back(k);
             parent.push_back(static_cast<int>(hv.size()) - 2);
             nodes += 1;
         }
         if (consumers && pick(4) == 0) {
-            TTestOwner* d = net.Motor(nm("D"), uni(50, 800), 6300, uni(0.75, 0.92), uni(88, 96), 60, pick(2) ? 400 : 0,
-                                      uni(0.5, 1));
+            TTestOwner* d = net.Motor(
+                nm("D"), uni(50, 800), 6300, uni(0.75, 0.92), uni(88, 96), 60, pick(2) ? 400 : 0, uni(0.5, 1));
             net.Cable(nm("W"), c, 0, d, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
             nodes += 1;
         }
@@ -429,8 +433,8 @@ inline void ShapedNetwork(TTestNet& net, unsigned seed, int maxNodes, TNetShape 
     }
     while (nodes < maxNodes - 4) {
         TTestOwner* from = hv[pick(static_cast<int>(hv.size()))];
-        TTestOwner* t = net.Transformer(nm("T"), 400 + pick(3) * 230, 6000, 690, 6300, 690, uni(3, 6), uni(3.5, 5.5),
-                                        pick(8) != 0);
+        TTestOwner* t =
+            net.Transformer(nm("T"), 400 + pick(3) * 230, 6000, 690, 6300, 690, uni(3, 6), uni(3.5, 5.5), pick(8) != 0);
         net.Cable(nm("W"), from, 0, t, 0, uni(5, 300), uni(0.1, 0.6), uni(0.06, 0.1));
         TTestOwner* prev = t;
         int prevTerm = 1;
@@ -445,8 +449,8 @@ inline void ShapedNetwork(TTestNet& net, unsigned seed, int maxNodes, TNetShape 
             prevTerm = 0;
             ++nodes;
             if (consumers && pick(2) == 0 && nodes < maxNodes) {
-                TTestOwner* d = net.Motor(nm("D"), uni(5, 110), 690, uni(0.75, 0.9), uni(85, 95), 60,
-                                          pick(2) ? 350 : 0);
+                TTestOwner* d =
+                    net.Motor(nm("D"), uni(5, 110), 690, uni(0.75, 0.9), uni(85, 95), 60, pick(2) ? 350 : 0);
                 net.Cable(nm("W"), c, 0, d, 0, uni(5, 200), uni(0.3, 2.0), uni(0.07, 0.1));
                 ++nodes;
             }

@@ -141,8 +141,8 @@ public:
     // protection starting its zone; every (node, branch, zone) state once per source
     // walk. Levels by node position, two-phase currents by branch position; returns
     // the zone minima by branch position (-1 where no walk came).
-    static std::vector<double> WalkZones(const TVirtMash& m, const std::vector<double>& level,
-                                         const std::vector<double>& ikz2)
+    static std::vector<double> WalkZones(
+        const TVirtMash& m, const std::vector<double>& level, const std::vector<double>& ikz2)
     {
         std::vector<double> zone(m.Branches.size(), -1.0);
         std::map<const TVirtBranch*, size_t> pos;
@@ -471,7 +471,7 @@ private:
                 for (size_t k : carrying) {
                     const TVirtNode* o = Far(node, M.Branches[k]);
                     const TCx uo = (M.Branches[k]->Flags & bfSource) ? TCx(Emf(), 0)
-                                                                      : (IndexOf(o) >= 0 ? xm[IndexOf(o)] : TCx(0, 0));
+                                                                     : (IndexOf(o) >= 0 ? xm[IndexOf(o)] : TCx(0, 0));
                     R.IKZ3[k] = std::abs((uo - ufm) * Yb[k]);
                     R.IKZ2[k] = C2 * R.IKZ3[k];
                 }

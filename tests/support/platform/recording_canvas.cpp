@@ -49,10 +49,7 @@ void TRecordingCanvas::Add(const QString& s) { Calls.append(PathOpen() ? QString
 
 void TRecordingCanvas::DoMoveTo(TPoint p) { Add(QStringLiteral("MoveTo %1 %2").arg(p.X).arg(p.Y)); }
 
-void TRecordingCanvas::DoLineTo(TPoint p)
-{
-    Add(QStringLiteral("LineTo %1 %2 %3").arg(p.X).arg(p.Y).arg(StateText()));
-}
+void TRecordingCanvas::DoLineTo(TPoint p) { Add(QStringLiteral("LineTo %1 %2 %3").arg(p.X).arg(p.Y).arg(StateText())); }
 
 void TRecordingCanvas::DoPolyline(const TPoint*, int count)
 {
@@ -99,14 +96,14 @@ void TRecordingCanvas::DoInvertRegion(const TRegion& region)
 
 void TRecordingCanvas::DoDrawFocusRect(const TRect& rect) { Add(QStringLiteral("FocusRect %1").arg(R(rect))); }
 
-void TRecordingCanvas::DoTextOut(int32_t x, int32_t y, const QString& text, const int32_t*, const TRect*,
-                                 uint32_t options)
+void TRecordingCanvas::DoTextOut(
+    int32_t x, int32_t y, const QString& text, const int32_t*, const TRect*, uint32_t options)
 {
     Add(QStringLiteral("TextOut %1 %2 \"%3\" %4").arg(x).arg(y).arg(text).arg(options));
 }
 
-void TRecordingCanvas::DoStretchBitmap(const TRect& dest, const TBitmap&, const TRect& source, TColor mask,
-                                       const TBitmap*)
+void TRecordingCanvas::DoStretchBitmap(
+    const TRect& dest, const TBitmap&, const TRect& source, TColor mask, const TBitmap*)
 {
     Add(QStringLiteral("StretchBitmap %1 from %2 mask %3").arg(R(dest), R(source)).arg(mask));
 }
