@@ -313,10 +313,8 @@ QString TfrInspector::ApplyText(int row, const QString& text)
         refused = QStringLiteral("Значение «%1» не подходит для свойства «%2».").arg(text.trimmed(), caption);
         if (dynamic_cast<TDoubleProp*>(prop) || dynamic_cast<TIntProp*>(prop) || dynamic_cast<TLongWordProp*>(prop))
             refused += QStringLiteral("\nВведите число, например 12,5.");
-    } catch (const Exception& e) {
-        refused = QStringLiteral("Свойство «%1»: %2").arg(caption, e.Message());
     } catch (const std::exception& e) {
-        refused = QStringLiteral("Свойство «%1»: %2").arg(caption, QString::fromLocal8Bit(e.what()));
+        refused = QStringLiteral("Свойство «%1»: %2").arg(caption, ErrorText(e));
     }
     if (opened)
         history->EndPanelGroup(group);
