@@ -13,6 +13,7 @@
 #include "app/printing/print_form.h"
 #include "app/common/printer_setup.h"
 #include "app/report/report_panel.h"
+#include "app/common/dialogs.h"
 #include "app/common/shell_dialogs.h"
 #include "platform/end_request.h"
 #include "platform/user_feedback.h"
@@ -558,7 +559,7 @@ void TfmMain20091225::CreateActions()
         if (!FActivePanel || FActivePanel->GetSelectedCount() != 1 || !IsSchemeElement(FActivePanel->GetSelected(0)))
             return;
         if (!AddShortCircuitPoint(FActivePanel->GetSelected(0)))
-            ShellDialogs().ShowMessage(this, QStringLiteral("Элемент уже содержит точку КЗ"), QStringLiteral("Ошибка"));
+            Dialogs().ShowMessage(this, QStringLiteral("Элемент уже содержит точку КЗ"), QStringLiteral("Ошибка"));
     });
     on(acToolsLines, [this] {
         if (!FActivePanel || FActivePanel->GetSelectedCount() != 1)
@@ -1248,14 +1249,14 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
         // A new document is proposed in the folder of the last document chosen.
         QString suggested =
             path.isEmpty() ? DialogPath(TFileKind::Documents, child->windowTitle() + QStringLiteral(".vxm")) : path;
-        const QString chosen = ShellDialogs().GetSaveFileName(this, QStringLiteral("*.vxm"), suggested);
+        const QString chosen = Dialogs().GetSaveFileName(this, QStringLiteral("*.vxm"), suggested);
         if (chosen.isEmpty())
             return false;
         RememberDialogFolder(TFileKind::Documents, chosen);
         // The dialog asked about the name it gave; a file under the name
         // with the suffix added is another one, asked about here.
         path = WithSuffix(chosen, QStringLiteral("vxm"));
-        if (path != chosen && QFileInfo::exists(path) && !ShellDialogs().AskOverwrite(this, path))
+        if (path != chosen && QFileInfo::exists(path) && !Dialogs().AskOverwrite(this, path))
             return false;
         // A file shown in another window is not written over from this one:
         // that window would stand for a file that no longer holds it, and a
@@ -1299,8 +1300,7 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
 
 void TfmMain20091225::FileOpen()
 {
-    const QString path =
-        ShellDialogs().GetOpenFileName(this, QStringLiteral("*.vxm"), DialogFolder(TFileKind::Documents));
+    const QString path = Dialogs().GetOpenFileName(this, QStringLiteral("*.vxm"), DialogFolder(TFileKind::Documents));
     if (path.isEmpty())
         return;
     RememberDialogFolder(TFileKind::Documents, path);
@@ -1808,7 +1808,7 @@ void TfmMain20091225::TellRescuedCopies()
     AppOptions.RescuedCopies.clear();
     if (lines.isEmpty())
         return;
-    ShellDialogs().ShowMessage(this,
+    Dialogs().ShowMessage(this,
         QStringLiteral("Прошлый сеанс работы программы был прерван извне (выход из системы, сигнал "
                        "завершения). Несохранённые изменения документов были записаны в отдельные файлы:\n\n"
                        "%1\n\nСами документы остались такими, какими были сохранены в последний раз. "

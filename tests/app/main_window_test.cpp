@@ -11,7 +11,7 @@
 #include "app/common/options_file.h"
 #include "app/forms/sheet_width_frame.h"
 #include "app/printing/title_block_template.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "platform/streams.h"
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
@@ -80,22 +80,22 @@ protected:
     {
         AppOptions.FormLeft = 0;
         AppOptions.FormTop = 0;
-        ShellDialogs().AskSaveChanges = [this](QWidget*, const QString& text) {
+        Answers->AskSaveChanges = [this](QWidget*, const QString& text) {
             Questions << text;
             return Answer;
         };
-        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested) {
+        Answers->GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested) {
             Filters << filter;
             Suggested << suggested;
             return SaveAsPath;
         };
-        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString& filter, const QString& folder) {
+        Answers->GetOpenFileName = [this](QWidget*, const QString& filter, const QString& folder) {
             Filters << filter;
             OpenFolders << folder;
             return OpenPath;
         };
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
-        ShellDialogs().AskOverwrite = [this](QWidget*, const QString& path) {
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
+        Answers->AskOverwrite = [this](QWidget*, const QString& path) {
             Overwrites << QFileInfo(path).fileName();
             return OverwriteAnswer;
         };
@@ -1082,7 +1082,7 @@ TEST_F(MainWindowTest, CopiesKeptAtTheLastEndAreToldAtTheNextStart)
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(AppOptions.RescuedCopies, QStringList{copy});
     // The desktop's box, as the user meets it over the window.
-    ShellDialogs().ShowMessage = nullptr;
+    Answers->ShowMessage = DesktopDialogs().ShowMessage;
     QString shown;
     WhenModal<QMessageBox>([&](QMessageBox& box) {
         shown = box.text();
