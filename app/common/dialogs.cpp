@@ -1,6 +1,7 @@
 #include "app/common/dialogs.h"
 
 #include "app/common/shell_dialogs.h"
+#include "platform/file_dialog_language.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -65,7 +66,7 @@ void ShowReportMessage(QWidget* parent, const QString& text, const QString& titl
 
 QString GetOpenFileName(QWidget* parent, const QString& filter, const QString& folder)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    return ChooseFileToOpen(parent, QString(), folder, filter);
 }
 
 QString GetSaveFileName(QWidget* parent, const QString& filter, const QString& suggested)
@@ -73,6 +74,7 @@ QString GetSaveFileName(QWidget* parent, const QString& filter, const QString& s
     // The dialog asks before it overwrites a file; knowing the suffix, it
     // asks about the file that is going to be written, not the bare name typed.
     QFileDialog dialog(parent, QString(), suggested, filter);
+    MakeFileDialogRussian(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(FilterSuffix(filter));
@@ -87,7 +89,7 @@ QString GetSaveFileName(QWidget* parent, const QString& filter, const QString& s
 QString GetReportFileName(QWidget* parent, const QString& filters, const QString& suggested, int& filterIndex)
 {
     QString selected;
-    const QString path = QFileDialog::getSaveFileName(parent, QString(), suggested, filters, &selected);
+    const QString path = ChooseFileToSave(parent, QString(), suggested, filters, &selected);
     filterIndex = static_cast<int>(filters.split(QStringLiteral(";;")).indexOf(selected));
     return path;
 }
@@ -96,6 +98,7 @@ bool GetExportFileName(QWidget* parent, const QStringList& filters, QString& fil
 {
     static const QRegularExpression firstPattern(QStringLiteral(R"(\*\.(\w+))"));
     QFileDialog dialog(parent);
+    MakeFileDialogRussian(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filter);
@@ -111,8 +114,7 @@ bool GetExportFileName(QWidget* parent, const QStringList& filters, QString& fil
 
 QString GetPdfFileName(QWidget* parent, const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Печать в файл PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
+    return ChooseFileToSave(parent, QStringLiteral("Печать в файл PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
 }
 
 bool OpenFile(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
