@@ -1,4 +1,5 @@
 #include "platform/user_feedback.h"
+#include "platform/message_box.h"
 #include "platform/user_messages.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ void ShowUserMessage(const TUserMessage& message)
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message.Text, QMessageBox::Ok,
         QApplication::activeWindow());
+    // A file name or a value in the text is shown as it is, not as markup.
+    box.setTextFormat(Qt::PlainText);
     if (!message.Details.isEmpty())
         box.setDetailedText(message.Details);
     box.exec();
@@ -63,7 +66,8 @@ bool TUserFeedback::AskYesNo(const QString& text, const QString& caption, bool y
     const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
     if (QuestionHandler())
         return QuestionHandler()(text, title);
-    return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
+    return ShowMessageBox(QApplication::activeWindow(), QMessageBox::Question, title, text,
+               QMessageBox::Yes | QMessageBox::No,
                yesByDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 

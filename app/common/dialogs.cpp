@@ -2,6 +2,7 @@
 
 #include "app/common/shell_dialogs.h"
 #include "platform/file_dialog_language.h"
+#include "platform/message_box.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -27,7 +28,7 @@ namespace {
 
 TSaveAnswer AskSaveChanges(QWidget* parent, const QString& text)
 {
-    const auto answer = QMessageBox::warning(parent, QStringLiteral("Varnex"), text,
+    const auto answer = ShowMessageBox(parent, QMessageBox::Warning, QStringLiteral("Varnex"), text,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         return TSaveAnswer::Yes;
@@ -38,25 +39,28 @@ TSaveAnswer AskSaveChanges(QWidget* parent, const QString& text)
 
 bool AskOverwrite(QWidget* parent, const QString& path)
 {
-    return QMessageBox::question(parent, QStringLiteral("Varnex"),
+    return ShowMessageBox(parent, QMessageBox::Question, QStringLiteral("Varnex"),
                QStringLiteral("Файл [%1] уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ShowMessageBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 void ShowMessage(QWidget* parent, const QString& text, const QString& title)
 {
-    QMessageBox::information(parent, title, text);
+    ShowMessageBox(parent, QMessageBox::Information, title, text);
 }
 
 void ShowReportMessage(QWidget* parent, const QString& text, const QString& title, const QString& details)
 {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ReportMessage"));
+    // A file name in the text is shown as it is, not as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         label->setWordWrap(false);

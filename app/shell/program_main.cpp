@@ -7,6 +7,7 @@
 #include "app/shell/program_classes.h"
 #include "app/shell/signal_close.h"
 #include "app/shell/single_instance.h"
+#include "platform/message_box.h"
 #include "platform/toolkit_language.h"
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
@@ -179,7 +180,7 @@ void TellNoAnswer()
     std::fputc('\n', stderr);
     std::fflush(stderr);
     if (!qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN"))
-        QMessageBox::warning(nullptr, QStringLiteral("Varnex"), text);
+        ShowMessageBox(nullptr, QMessageBox::Warning, QStringLiteral("Varnex"), text);
 }
 
 // A file name the running program does not take over its channel (one with a
@@ -196,7 +197,7 @@ void TellNameNotHandedOver(const QString& path)
     std::fputc('\n', stderr);
     std::fflush(stderr);
     if (!qEnvironmentVariableIsSet("VARNEX_QUIT_WHEN_SHOWN"))
-        QMessageBox::warning(nullptr, QStringLiteral("Varnex"), text);
+        ShowMessageBox(nullptr, QMessageBox::Warning, QStringLiteral("Varnex"), text);
 }
 
 } // namespace
