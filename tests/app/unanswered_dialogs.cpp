@@ -15,6 +15,8 @@ namespace {
 
 using namespace varnex;
 
+static_assert(sizeof(TDialogs) == 16 * sizeof(std::function<void()>), "a new kind of dialog gets its answer below");
+
 void Unanswered(const char* kind, const QString& text = QString())
 {
     ADD_FAILURE() << "a dialog no test answers was opened: " << kind
