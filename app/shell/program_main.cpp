@@ -300,6 +300,8 @@ int ProgramMain(int argc, char** argv)
                 return;
             if (alone)
                 warmUp = StartEngine();
+            // The connection's password, read while the engine starts.
+            LoadStoredBasePassword();
             if (warmUp)
                 warmUp->WhenStarted(std::move(connect));
             else
