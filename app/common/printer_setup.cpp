@@ -1,6 +1,7 @@
 #include "app/common/printer_setup.h"
 
-#include <QFileDialog>
+#include "platform/file_dialog_language.h"
+
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -153,8 +154,7 @@ QString AskPdfFileName(QWidget* parent, const QString& suggested)
 {
     if (PrinterDialogs().PdfFileName)
         return PrinterDialogs().PdfFileName(parent, suggested);
-    return QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Печать в файл PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
+    return ChooseFileToSave(parent, QStringLiteral("Печать в файл PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
 }
 
 } // namespace varnex

@@ -1,5 +1,6 @@
 #include "app/common/shell_dialogs.h"
 
+#include "platform/file_dialog_language.h"
 #include "scheme/vx_option.h"
 
 #include <QDir>
@@ -25,12 +26,13 @@ TShellDialogs DesktopDialogs()
         return TSaveAnswer::Cancel;
     };
     d.GetOpenFileName = [](QWidget* parent, const QString& filter, const QString& folder) {
-        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+        return ChooseFileToOpen(parent, QString(), folder, filter);
     };
     d.GetSaveFileName = [](QWidget* parent, const QString& filter, const QString& suggested) {
         // The dialog asks before it overwrites a file; knowing the suffix, it
         // asks about the file that is going to be written, not the bare name typed.
         QFileDialog dialog(parent, QString(), suggested, filter);
+        MakeFileDialogRussian(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(FilterSuffix(filter));

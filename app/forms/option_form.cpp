@@ -5,12 +5,12 @@
 #include "app/forms/sheet_width_frame.h"
 #include "app/common/options_file.h"
 #include "controls/num_edit.h"
+#include "platform/file_dialog_language.h"
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFormLayout>
@@ -432,9 +432,8 @@ void TfmOption::BasePathClicked()
     const QString folder =
         !txtBasePath->text().isEmpty() && current.isFile() ? current.absolutePath() : ExeDir + QStringLiteral("base/");
     const QString filter = QStringLiteral("База данных (*.gdb *.fdb);;Все Файлы (*)");
-    const QString file = OptionDialogs().GetOpenFileName
-                             ? OptionDialogs().GetOpenFileName(this, folder, filter)
-                             : QFileDialog::getOpenFileName(this, QString(), folder, filter);
+    const QString file = OptionDialogs().GetOpenFileName ? OptionDialogs().GetOpenFileName(this, folder, filter)
+                                                         : ChooseFileToOpen(this, QString(), folder, filter);
     if (!file.isEmpty())
         txtBasePath->setText(file);
 }

@@ -4,6 +4,7 @@
 #include "app/common/shell_dialogs.h"
 #include "app/report/report_export.h"
 #include "controls/grid_view.h"
+#include "platform/file_dialog_language.h"
 #include "platform/scope_guard.h"
 #include "platform/user_feedback.h"
 #include "scheme/calc/virt_mash.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -44,7 +44,7 @@ QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& s
     if (Dialogs().GetSaveFileName)
         return Dialogs().GetSaveFileName(parent, filter, suggested, filterIndex);
     QString selected;
-    const QString path = QFileDialog::getSaveFileName(parent, QString(), suggested, filter, &selected);
+    const QString path = ChooseFileToSave(parent, QString(), suggested, filter, &selected);
     filterIndex = static_cast<int>(filter.split(QStringLiteral(";;")).indexOf(selected));
     return path;
 }

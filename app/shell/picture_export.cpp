@@ -1,6 +1,7 @@
 #include "app/shell/picture_export.h"
 
 #include "app/common/shell_dialogs.h"
+#include "platform/file_dialog_language.h"
 #include "platform/streams.h"
 #include "shapes/flex_formats.h"
 #include "vector/flex_panel.h"
@@ -98,6 +99,7 @@ QString ExecuteExportPicture(QWidget* parent, TFlexPanel& panel, const QString& 
         chosen = ExportFileDialog()(parent, fileName, filter);
     } else {
         QFileDialog dialog(parent);
+        MakeFileDialogRussian(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(ExportFilters());
         dialog.selectNameFilter(filter);
