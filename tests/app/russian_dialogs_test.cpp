@@ -2,7 +2,7 @@
 // translations loaded: the program's Save As dialog, the print dialog and a question
 // with Yes, No and Cancel. Each is written as a PNG under the test output.
 
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "app/shell/document_type.h"
 #include "platform/file_dialog_language.h"
 #include "platform/streams.h"
@@ -118,7 +118,6 @@ TShownFileDialog ShootFileDialog(const char* picture, int files, F&& run)
 // machine's language.
 TEST_F(RussianDialogsTest, SaveAs)
 {
-    ResetShellDialogs();
     RegisterDocumentType();
     QTemporaryDir dir;
     QDir(dir.path()).mkdir(QStringLiteral("Проекты"));
@@ -137,7 +136,7 @@ TEST_F(RussianDialogsTest, SaveAs)
     };
     // A document's Save As shows its documents, the report's with all files.
     const TShownFileDialog document = ShootFileDialog("dialog_save_as.png", 2, [&] {
-        return ShellDialogs().GetSaveFileName(
+        return DesktopDialogs().GetSaveFileName(
             nullptr, QStringLiteral("*.vxm"), dir.filePath(QStringLiteral("Документ 1.vxm")));
     });
     QString allFiles = QStringLiteral("Все Файлы (*)");

@@ -91,8 +91,8 @@ class UserMessagesWalkTest : public ::testing::Test, protected TMainWindowFixtur
 protected:
     UserMessagesWalkTest()
     {
-        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAsPath; };
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) {
+        Answers->GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAsPath; };
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) {
             Recorded.Shown << TUserMessage{text, QString()};
         };
         ShowWindow();
