@@ -11,14 +11,15 @@
 // transformer) feeding 690 V chains of couplings with motors; every element
 // checks its inputs and writes and checks its results.
 #include "bench/ratio_reporter.h"
+#include "platform/class_cast.h"
 #include "scheme/calc/virt_mash.h"
 #include "scheme/vx_cable.h"
 #include "scheme/vx_calc_scheme.h"
+#include "scheme/vx_class_table.h"
 #include "scheme/vx_dest.h"
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_flex_panel.h"
 #include "scheme/vx_node.h"
-#include "scheme/vx_palette_classes.h"
 #include "scheme/vx_source.h"
 #include "scheme/vx_switching.h"
 #include "scheme/vx_transformator.h"
@@ -43,6 +44,28 @@ namespace {
 using namespace varnex;
 
 constexpr int SectionElements = 250;
+
+// The program's element class of a caption, from the class table (the one
+// place that names the class).
+TFlexControlClass ClassOfCaption(const char* caption)
+{
+    for (const TVxClassDescription& row : VxClassDescriptions())
+        if (row.Caption == QString::fromUtf8(caption))
+            return row.Class;
+    throw std::runtime_error(std::string("no element class ") + caption);
+}
+
+// A source of the class table's "Источник", and a coupling of its "Кабельная муфта".
+TVxSource0* NewSource(TVxFlexPanel& panel, TFlexLayer* data)
+{
+    static const TFlexControlClass cls = ClassOfCaption("Источник");
+    return ClassCast<TVxSource0>(CreateControl(cls, &panel, panel.ActiveScheme(), data));
+}
+TVxElementBase* NewCoupling(TVxFlexPanel& panel, TFlexLayer* data)
+{
+    static const TFlexControlClass cls = ClassOfCaption("Кабельная муфта");
+    return ClassCast<TVxElementBase>(CreateControl(cls, &panel, panel.ActiveScheme(), data));
+}
 
 // One section: the source, then couplings each fed by a cable from the source
 // or from an earlier coupling of the section.
@@ -90,14 +113,14 @@ struct TDrawn {
         Panel.History()->DisableRecording();
         int y = 0;
         for (const TSectionPlan& p : Plan(elements)) {
-            auto* g = TVxSource::Create(&Panel, Panel.ActiveScheme(), data);
+            TVxSource0* g = NewSource(Panel, data);
             g->UProp->SetValue(6);
             g->SProp->SetValue(p.SMva);
             g->IkzProp->SetValue(10);
             g->SetTop(y);
-            std::vector<TVxCabelMufta*> couplings;
+            std::vector<TVxElementBase*> couplings;
             for (size_t k = 0; k < p.Cables.size(); ++k) {
-                auto* m = TVxCabelMufta::Create(&Panel, Panel.ActiveScheme(), data);
+                TVxElementBase* m = NewCoupling(Panel, data);
                 m->SetLeft(static_cast<int32_t>(k + 1) * 40000);
                 m->SetTop(y);
                 couplings.push_back(m);
@@ -308,7 +331,7 @@ struct TDrawnMixed {
             TVxElementBase* e = nullptr;
             switch (it.Kind) {
             case TMixedPlan::Source: {
-                auto* g = TVxSource::Create(&Panel, Panel.ActiveScheme(), data);
+                TVxSource0* g = NewSource(Panel, data);
                 g->UProp->SetValue(6);
                 g->SProp->SetValue(it.A);
                 g->IkzProp->SetValue(10);
@@ -335,7 +358,7 @@ struct TDrawnMixed {
                 e = t;
                 break;
             }
-            case TMixedPlan::Coupling: e = TVxCabelMufta::Create(&Panel, Panel.ActiveScheme(), data); break;
+            case TMixedPlan::Coupling: e = NewCoupling(Panel, data); break;
             case TMixedPlan::Motor: {
                 auto* m = TBenchMotor::Create(&Panel, Panel.ActiveScheme(), data);
                 m->Input.PNom->SetValue(it.A);

@@ -65,6 +65,12 @@ QSqlDatabase TFbDatabase::Connection() const
 
 bool TFbDatabase::Connected() const { return Connection().isOpen(); }
 
+void TFbDatabase::LoadDriver()
+{
+    if (!QSqlDatabase::contains(FConnectionName) && QSqlDatabase::isDriverAvailable(QLatin1String(DriverName)))
+        QSqlDatabase::addDatabase(QLatin1String(DriverName), FConnectionName);
+}
+
 void TFbDatabase::Open()
 {
     Close();

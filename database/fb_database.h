@@ -35,6 +35,10 @@ public:
     void SetUserName(const QString& name) { FUserName = name; }
     void SetPassword(const QString& password) { FPassword = password; }
 
+    // Loads Qt SQL's Firebird driver (and the client library with it) for
+    // this connection without opening it: Open then finds it loaded. Does
+    // nothing when the driver is missing (Open tells so).
+    void LoadDriver();
     // Opens the connection; raises EDatabaseError with the server's reason.
     void Open();
     void Close();

@@ -13,6 +13,13 @@ std::map<int, QCursor>& Table()
     return table;
 }
 
+// The cursors not made yet, by number.
+std::map<int, std::function<QCursor()>>& ToMake()
+{
+    static std::map<int, std::function<QCursor()>> toMake;
+    return toMake;
+}
+
 bool StandardShape(int id, Qt::CursorShape& shape)
 {
     switch (id) {
@@ -48,6 +55,12 @@ QCursor TScreenCursors::Get(int id)
     auto it = Table().find(id);
     if (it != Table().end())
         return it->second;
+    if (const auto made = ToMake().find(id); made != ToMake().end()) {
+        const std::function<QCursor()> make = std::move(made->second);
+        ToMake().erase(made);
+        Set(id, make());
+        return Table()[id];
+    }
     Qt::CursorShape shape = Qt::ArrowCursor;
     StandardShape(id, shape);
     return QCursor(shape);
@@ -61,15 +74,26 @@ void TScreenCursors::Set(int id, const QCursor& cursor)
         return true;
     }();
     (void)hooked;
+    ToMake().erase(id);
     Table()[id] = cursor;
+}
+
+void TScreenCursors::SetMade(int id, std::function<QCursor()> make)
+{
+    Table().erase(id);
+    ToMake()[id] = std::move(make);
 }
 
 bool TScreenCursors::Has(int id)
 {
     Qt::CursorShape shape;
-    return Table().count(id) != 0 || StandardShape(id, shape);
+    return Table().count(id) != 0 || ToMake().count(id) != 0 || StandardShape(id, shape);
 }
 
-void TScreenCursors::Clear() { Table().clear(); }
+void TScreenCursors::Clear()
+{
+    Table().clear();
+    ToMake().clear();
+}
 
 } // namespace varnex

@@ -2,6 +2,8 @@
 
 #include <QCursor>
 
+#include <functional>
+
 namespace varnex {
 
 // Numbers of the standard screen cursors (0 and below); the program's own
@@ -36,6 +38,9 @@ class TScreenCursors {
 public:
     static QCursor Get(int id);
     static void Set(int id, const QCursor& cursor);
+    // Sets a cursor that is made when it is first asked for (by Get): one
+    // drawn or read from a picture costs nothing until it is used.
+    static void SetMade(int id, std::function<QCursor()> make);
     // True when the number was set (standard numbers always count as set).
     static bool Has(int id);
     // Removes the program's own cursors (for tests).

@@ -466,7 +466,7 @@ QString ValueRefusalReason(const QString& errorText)
     return reason;
 }
 
-TUserMessage ValueErrorMessage(const QString& property, const QString& value, const std::exception& e)
+TUserMessage ValueErrorMessage(const QString& property, const QString& value, const std::exception& e, bool typed)
 {
     const QString text = ErrorText(e).trimmed();
     const QRegularExpressionMatch m = ConversionError().match(text);
@@ -478,10 +478,11 @@ TUserMessage ValueErrorMessage(const QString& property, const QString& value, co
     QString shown = shownValue.isNull()
                         ? QStringLiteral("Значение свойства %1 %2").arg(Quoted(property), what)
                         : QStringLiteral("Значение %1 свойства %2 %3").arg(Quoted(shownValue), Quoted(property), what);
-    // What to type instead: a Russian habit writes a decimal comma.
-    if (m.hasMatch() && m.captured(2) == QLatin1String("floating point"))
+    // What to type instead (a Russian habit writes a decimal comma).
+    const QString kind = m.hasMatch() ? m.captured(2) : QString();
+    if (typed && kind == QLatin1String("floating point"))
         shown += QStringLiteral(".\nВведите число, например 12.5");
-    else if (m.hasMatch() && m.captured(2) == QLatin1String("integer"))
+    else if (typed && kind == QLatin1String("integer"))
         shown += QStringLiteral(".\nВведите целое число, например 12");
     // The error's own words only where the reason did not say it all.
     const QString details = !IsRussian(text) && reason.isEmpty() ? text : QString();

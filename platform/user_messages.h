@@ -46,9 +46,10 @@ TUserMessage FileErrorMessage(const QString& fileName, TFileAction action, const
 
 // A value that a property refused, as every place that refuses one tells it
 // (the inspector, a paste): "Значение «abc» свойства «Длина» не является
-// числом", with what to type instead for a number. The value is taken from the
-// error text when it quotes one and the caller gives none.
-TUserMessage ValueErrorMessage(const QString& property, const QString& value, const std::exception& e);
+// числом"; for a number the user typed, what to type instead. The value is
+// taken from the error text when it quotes one and the caller gives none.
+TUserMessage ValueErrorMessage(
+    const QString& property, const QString& value, const std::exception& e, bool typed = false);
 
 // Why a value was refused, in the user's words and without the value itself:
 // "не является числом", "не является номером объекта: нужно целое число от 1

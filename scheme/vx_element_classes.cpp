@@ -95,20 +95,21 @@ void RegisterElementCursor(const char* className)
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     // A class of the class table draws its cursor from its symbol; another
-    // (the bus bar, the fittings) has its image among the resources.
-    QImage image = DrawnElementCursor(name);
-    if (image.isNull()) {
+    // (the bus bar, the fittings) has its image among the resources. Either
+    // is made when the class is first chosen for creating.
+    QString path;
+    if (!FindVxClassDescription(name)) {
         EditorCursorImage("CREATE_CTRL_CUR");
-        const QString path = QStringLiteral(":/cursors/%1.png").arg(name);
+        path = QStringLiteral(":/cursors/%1.png").arg(name);
         if (!QFile::exists(path))
             return;
-        image = QImage(path);
     }
-    if (image.isNull())
-        return;
     // The creation point is where the editor's own create cursor has it, in
     // the middle of the cross.
-    TScreenCursors::Set(static_cast<int>(names.size()) + FirstElementCursor, QCursor(QPixmap::fromImage(image), 8, 8));
+    TScreenCursors::SetMade(static_cast<int>(names.size()) + FirstElementCursor, [name, path] {
+        const QImage image = path.isEmpty() ? DrawnElementCursor(name) : QImage(path);
+        return image.isNull() ? TScreenCursors::Get(crCreateControlCursor) : QCursor(QPixmap::fromImage(image), 8, 8);
+    });
     names.push_back(name);
 }
 

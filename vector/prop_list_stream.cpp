@@ -11,6 +11,7 @@
 #include "vector/flex_filer.h"
 #include "vector/flex_load_report.h"
 #include "vector/prop_value.h"
+#include "vector/refused_value.h"
 #include "vector/text_utils.h"
 #include "vector/value_props.h"
 
@@ -533,25 +534,28 @@ bool TPropList::LoadValueLine(TFlexFiler& filer, const QString& line, TCustomPro
 
 bool TPropList::SetLoadedValue(TFlexFiler& filer, TCustomProp* prop, const QString& name, const TVariant& value)
 {
-    if (!filer.Report)
-        return SetValue(prop, name, value);
-    // A value the property cannot take leaves it as it was: the load goes on
-    // and its report names the value.
+    // A value the property cannot take leaves it as it was: a document's load
+    // goes on and its report names the value; any other load (a paste) ends
+    // with the property and the value named.
     TLiveGuard listAlive(FLive);
     TLiveGuard propAlive(prop->FLive);
     try {
         return SetValue(prop, name, value);
+    } catch (const ERefusedValue&) {
+        throw;
     } catch (const EConvertError& e) {
         if (!listAlive || !propAlive)
             throw;
         QString propName = name.isEmpty() ? GetPropName(IndexOf(prop)) : name;
-        QString kept;
-        try {
-            kept = name.isEmpty() ? prop->GetDisplayValue() : VarToStr(prop->GetPropValue(name));
-        } catch (const Exception&) {}
         QString valueText;
         try {
             valueText = VarToStr(value);
+        } catch (const Exception&) {}
+        if (!filer.Report)
+            throw ERefusedValue(e.Message(), propName, valueText);
+        QString kept;
+        try {
+            kept = name.isEmpty() ? prop->GetDisplayValue() : VarToStr(prop->GetPropValue(name));
         } catch (const Exception&) {}
         filer.Report->RefusedValue(propName, valueText, e.Message(), kept);
         if (auto* control = dynamic_cast<TFlexControl*>(Owner()); control && name.isEmpty())

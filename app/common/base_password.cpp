@@ -13,7 +13,8 @@ const QString BasePassKey = QStringLiteral("BASE/pass");
 bool InMemoryOnly = false;
 
 // Runs a keychain job to its end (a store that does not answer in 10 s counts
-// as none).
+// as none). The user's input waits meanwhile: a click or key handled inside
+// this loop would act on a password that is half read or half stored.
 void RunJob(QKeychain::Job& job)
 {
     job.setAutoDelete(false);
@@ -21,7 +22,7 @@ void RunJob(QKeychain::Job& job)
     QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     job.start();
-    loop.exec();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool KeychainWrite(const QString& key, const QString& value)

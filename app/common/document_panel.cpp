@@ -1,5 +1,6 @@
 #include "app/common/document_panel.h"
 
+#include "platform/user_messages.h"
 #include "scheme/vx_commutator.h"
 #include "scheme/vx_control_base.h"
 #include "scheme/vx_element_base.h"
@@ -7,6 +8,7 @@
 #include "scheme/vx_units.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_history.h"
+#include "vector/refused_value.h"
 
 #include <QScopeGuard>
 
@@ -62,10 +64,16 @@ void CutDocumentSelection(TFlexPanel* panel)
 
 void PasteDocumentSelection(TFlexPanel* panel)
 {
-    if (TVxFlexPanel* scheme = SchemePanel(panel))
-        scheme->PasteSelection();
-    else
-        panel->PasteFromClipboard();
+    // A value of the pasted objects that its property refuses ends the paste,
+    // which takes back what it made; the user reads which value and why.
+    try {
+        if (TVxFlexPanel* scheme = SchemePanel(panel))
+            scheme->PasteSelection();
+        else
+            panel->PasteFromClipboard();
+    } catch (const ERefusedValue& e) {
+        ShowUserMessage(ValueErrorMessage(e.Property(), e.Value(), e));
+    }
 }
 
 void DeleteDocumentSelection(TFlexPanel* panel)

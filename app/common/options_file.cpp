@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace varnex {
@@ -218,6 +220,7 @@ bool PrefixLess(const QString& a, const QString& b)
 
 bool PrefixLoadFailed = false;
 bool PasswordFromFile = false;
+bool PasswordInStore = false;
 
 void Warn(const QString& text) { qWarning("%s", qUtf8Printable(text)); }
 
@@ -314,12 +317,11 @@ void LoadProgramOptions()
     const QString optionsFile = ReadableProgramFile(IniFileName);
     LoadOptions(optionsFile);
     // The password of a file written before the secret store is taken as it
-    // stands and moves to the store at exit; otherwise the store's.
+    // stands and moves to the store at exit; otherwise the store's, once it
+    // is needed.
     PasswordFromFile =
         !TIniFile(optionsFile).ReadString(QStringLiteral("BASE"), QStringLiteral("pass"), QString()).isEmpty();
-    if (!PasswordFromFile)
-        if (const std::optional<QString> stored = LoadBasePassword())
-            AppOptions.BasePass = *stored;
+    PasswordInStore = !PasswordFromFile;
     PrefixLoadFailed = false;
     try {
         LoadPrefixList(DesignationPrefixes, ReadableProgramFile(PrefixIniFile));
@@ -328,6 +330,19 @@ void LoadProgramOptions()
         DesignationPrefixes.Clear();
         Warn(e.Message());
     }
+}
+
+void LoadStoredBasePassword()
+{
+    if (!PasswordInStore)
+        return;
+    const std::optional<QString> stored = LoadBasePassword();
+    // The read waits for the store in an event loop of its own, where a call
+    // that needed the password too may have read it already.
+    if (!std::exchange(PasswordInStore, false))
+        return;
+    if (stored)
+        AppOptions.BasePass = *stored;
 }
 
 QStringList SaveProgramOptions()

@@ -46,10 +46,18 @@ void LoadRamkaList(TStringList& list, const QString& folder);
 void LoadRamkaList(const QString& folder); // into RamkaList
 
 // Start-up: InitProgramPaths (when not done yet), SetDefaultOptions,
-// LoadRamkaList(FramesDir), LoadOptions(IniFileName), the database password from
-// the secret store (unless the file still holds one), LoadPrefixList(PrefixIniFile)
-// into DesignationPrefixes. Never throws; problems go to stderr.
+// LoadRamkaList(FramesDir), LoadOptions(IniFileName), LoadPrefixList(PrefixIniFile)
+// into DesignationPrefixes. Never throws; problems go to stderr. The database
+// password is not read from the secret store here (see LoadStoredBasePassword).
 void LoadProgramOptions();
+
+// The database password from the secret store into AppOptions, at the first
+// call after LoadProgramOptions, unless the options file still held one: the
+// store (a service of the desktop, reached over its bus) is asked when the
+// password is first needed, at the connection or in the options dialog, and
+// not while the program starts. A store that has no password or does not
+// answer leaves the password as the options gave it. Later calls do nothing.
+void LoadStoredBasePassword();
 
 // Exit: StorePrinterOptions (when the printer was used), SaveOptions(IniFileName),
 // SavePrefixList(PrefixIniFile). Never throws;

@@ -465,6 +465,8 @@ void TfmOption::accept()
 bool ExecuteOptionsDialog(
     QWidget* parent, std::function<void()> onPrefix, std::function<void(const QFont&)> onInspectorFont)
 {
+    // The dialog shows and compares the stored password.
+    LoadStoredBasePassword();
     TfmOption dialog(AppOptions, parent, std::move(onPrefix), std::move(onInspectorFont));
     return dialog.exec() == QDialog::Accepted;
 }

@@ -309,7 +309,7 @@ QString TfrInspector::ApplyText(int row, const QString& text)
         prop->SetDisplayValue(text);
         applied = true;
     } catch (const std::exception& e) {
-        refused = ValueErrorMessage(RowCaption(row), text.trimmed(), e);
+        refused = ValueErrorMessage(RowCaption(row), text.trimmed(), e, /*typed=*/true);
     }
     if (opened)
         history->EndPanelGroup(group);

@@ -1,6 +1,7 @@
 #include "app/shell/main_window.h"
 
 #include "app/common/document_panel.h"
+#include "app/common/options_file.h"
 #include "app/forms/document_property_form.h"
 #include "app/shell/document_window.h"
 #include "app/shell/find_commands.h"
@@ -2057,6 +2058,7 @@ void TfmMain20091225::ConnectDatabase(bool tellAtOnce)
         FDatabaseText->setText(connected ? QString() : QStringLiteral("Справочная база данных не подключена"));
         FDatabaseText->setVisible(!connected);
     };
+    LoadStoredBasePassword();
     if (BeforeConnect)
         BeforeConnect();
     const bool connected = fmDB->Connect();

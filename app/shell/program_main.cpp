@@ -42,14 +42,18 @@ namespace {
 // The first connection of a process starts the embedded database engine,
 // which takes longer than making the whole window. A thread of its own
 // starts it by an attachment through the client library alone, once the
-// window has been shown: started earlier, the engine's loading of its
-// libraries holds up the window's own (the loader serves one at a time) and
-// the window comes up no sooner than the engine. Once it has started, the
-// window is told (WhenStarted) and makes the program's own connection, which
-// then finds the engine started and the file open; the window does not wait
-// for it meanwhile. The attachment stays until that connection is made
-// (Release), and is closed by the same thread. Only for a file of this
-// machine: a server's connection starts no engine here.
+// window has been shown. Started earlier, it holds the window up: from the
+// process's start through the loader (one library at a time, and the engine
+// tries some two thousand library names); and even once every library the
+// window needs is loaded, when the window makes no call into the loader
+// meanwhile, the window came up about a third later while the database was
+// ready only about a sixth sooner (the engine's start maps and unmaps memory
+// about a thousand times, in the memory map both threads share). Once it has
+// started, the window is told (WhenStarted) and makes the program's own
+// connection, which then finds the engine started and the file open; the
+// window does not wait for it meanwhile. The attachment stays until that
+// connection is made (Release), and is closed by the same thread. Only for a
+// file of this machine: a server's connection starts no engine here.
 class TEngineWarmUp {
 public:
     TEngineWarmUp(const QString& path, const QString& user, const QString& password)
@@ -303,6 +307,9 @@ int ProgramMain(int argc, char** argv)
                 return;
             if (alone)
                 warmUp = StartEngine();
+            // The connection's driver and password, while the engine starts.
+            db.Database().LoadDriver();
+            LoadStoredBasePassword();
             if (warmUp)
                 warmUp->WhenStarted(std::move(connect));
             else

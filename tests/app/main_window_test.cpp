@@ -59,6 +59,7 @@
 #include <QMenuBar>
 #include <QMenu>
 #include <cstring>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace varnex;
@@ -1483,6 +1484,89 @@ TEST_F(MainWindowTest, TheWindowComesUpBeforeTheDatabaseAndACatalogueReadWaitsFo
     }
 }
 
+// The database password is read from the secret store when the connection
+// is made, not while the program starts; the connection gets the stored one
+// without asking anything, and a store without it (or without an answer)
+// leaves the password the options give. A password still in the options
+// file is used as it stands and the store is not asked. The options dialog
+// reads the store first, and shows what it holds.
+TEST_F(MainWindowTest, TheStoredPasswordIsReadForTheConnectionNotAtTheStart)
+{
+    const auto restore = qScopeGuard([] {
+        fmDB = nullptr;
+        SecretStore() = {};
+    });
+    const test::TReferenceDbCopy copy;
+    const struct {
+        const char* What;
+        const char* InFile;            // the options file's password, if any
+        std::optional<QString> Stored; // what the store gives
+        QString Used;
+        int Reads;
+    } cases[] = {
+        {"in the store", nullptr, QStringLiteral("Kl7#store"), QStringLiteral("Kl7#store"), 1},
+        {"a store without an answer", nullptr, std::nullopt, QString::fromLatin1(DefaultBasePass), 1},
+        {"still in the options file", "Kl7#file", QStringLiteral("Kl7#store"), QStringLiteral("Kl7#file"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString exeDir = Dir.filePath(QStringLiteral("program%1/").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(exeDir));
+        const test::TOptionsReset reset(exeDir + QStringLiteral("varnex"));
+        if (c.InFile) {
+            QFile ini(exeDir + QStringLiteral("varnex.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(QByteArray("[BASE]\r\npass=") + c.InFile + "\r\n");
+        }
+        int reads = 0;
+        SecretStore().Read = [&](const QString&) {
+            ++reads;
+            return c.Stored;
+        };
+        SecretStore().Write = [](const QString&, const QString&) { return true; };
+        LoadProgramOptions();
+        EXPECT_EQ(reads, 0) << "read at the start";
+        AppOptions.BasePath = copy.Path;
+        AppOptions.CreateNewDoc = false;
+        TfmDB db;
+        fmDB = &db;
+        Messages.clear();
+        Errors.clear();
+        Window = std::make_unique<TfmMain20091225>();
+        QString passwordAtConnect;
+        Window->BeforeConnect = [&] { passwordAtConnect = AppOptions.BasePass; };
+        Window->show();
+        Settle();
+        EXPECT_TRUE(db.Connected());
+        EXPECT_EQ(passwordAtConnect, c.Used);
+        EXPECT_EQ(reads, c.Reads);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+        Window.reset();
+        fmDB = nullptr;
+
+        // Read once per start: the options dialog of a start that has not
+        // connected yet reads it, and shows it.
+        LoadProgramOptions();
+        Window = std::make_unique<TfmMain20091225>();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* form = dynamic_cast<TfmOption*>(QApplication::activeModalWidget())) {
+                shown = form->txtBasePass->text();
+                form->reject();
+            }
+        });
+        Trigger(Window->acViewOption);
+        EXPECT_EQ(shown, c.Used);
+        EXPECT_EQ(reads, 2 * c.Reads);
+        LoadStoredBasePassword();
+        EXPECT_EQ(reads, 2 * c.Reads);
+        Window.reset();
+        // The end of the start (a password of the file moves to the store).
+        SaveProgramOptions();
+    }
+}
+
 // The catalogue deleted while the window is up: the lookup that finds it
 // gone tells it once and the status bar says so until a later lookup finds
 // the file back and connects again.
@@ -1640,6 +1724,8 @@ TEST_F(MainWindowTest, NewDocumentsGetTheSheetAndTitleBlockOfTheOptions)
     EXPECT_TRUE(written.contains("Ramka=Form1")) << written.toStdString();
     AppOptions = TVxOption();
     LoadProgramOptions();
+    // The password from the store, as the connection reads it.
+    LoadStoredBasePassword();
     EXPECT_TRUE(AppOptions == atExit);
     Window = std::make_unique<TfmMain20091225>();
     Window->show();

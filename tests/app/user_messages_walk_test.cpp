@@ -18,6 +18,7 @@
 #include "scheme/vx_cable.h"
 #include "scheme/vx_flex_panel.h"
 #include "shapes/flex_box.h"
+#include "vector/flex_clipboard.h"
 #include "vector/flex_containers.h"
 #include "vector/flex_panel.h"
 
@@ -208,6 +209,33 @@ TEST_F(UserMessagesWalkTest, RefusedValuesInTheInspector)
         EXPECT_FALSE(Recorded.Texts.back().contains(QStringLiteral("12,5"))) << Recorded.Texts.back().toStdString();
     }
     frame.RefreshInspector(nullptr);
+}
+
+// Pasted objects with a value their property refuses: the paste makes
+// nothing, and the message names the value and the property as the
+// inspector's does.
+TEST_F(UserMessagesWalkTest, RefusedValueOfAPaste)
+{
+    TfmChild* child = Window->OpenDocument(QString());
+    ASSERT_NE(child, nullptr);
+    Settle();
+    TFlexPanel* panel = child->Panel();
+    auto* box = TFlexBox::Create(panel, panel->ActiveScheme(), panel->ActiveLayer());
+    box->SetDocRect({10000, 0, 15000, 5000});
+    panel->UnselectAll();
+    panel->Select(box);
+    Settle();
+    Window->acEditCopy->trigger();
+    QByteArray copied = FlexClipboardOwnFormat();
+    ASSERT_TRUE(copied.contains("Left = 10000")) << copied.toStdString();
+    SetFlexClipboardData(copied.replace("Left = 10000", "Left = 1,5"), QImage());
+    const int count = panel->ActiveScheme()->GetChildCount();
+    Window->acEditPaste->trigger();
+    Settle();
+    EXPECT_EQ(panel->ActiveScheme()->GetChildCount(), count);
+    Recorded.ExpectOne(QStringLiteral("Значение «1,5» свойства «Left» не является целым числом"), "paste");
+    // Nobody typed it: nothing to type instead.
+    EXPECT_FALSE(Recorded.Texts.back().contains(QStringLiteral("Введите"))) << Recorded.Texts.back().toStdString();
 }
 
 // A reference database that is missing, damaged, no database, or out of

@@ -106,6 +106,31 @@ TEST(FbDatabase, FilesThatAreNoDatabaseRaiseWithTheReason)
     EXPECT_FALSE(QFile::exists(copy.Dir.filePath("missing.fdb"))); // nothing created
 }
 
+// The driver loaded ahead opens nothing; the connection then opens, closes
+// and opens again as one never loaded ahead, and a second load changes nothing.
+TEST(FbDatabase, ADriverLoadedAheadOpensNothing)
+{
+    TReferenceDbCopy copy;
+    TFbDatabase db;
+    db.SetDatabaseName(copy.Path);
+    db.LoadDriver();
+    EXPECT_TRUE(db.Connection().isValid());
+    EXPECT_FALSE(db.Connected());
+    db.LoadDriver();
+    db.Open();
+    EXPECT_TRUE(db.Connected());
+    QSqlQuery q(db.Connection());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM TBLCable") && q.next());
+    EXPECT_GT(q.value(0).toInt(), 0);
+    q = QSqlQuery();
+    db.LoadDriver();
+    EXPECT_TRUE(db.Connected());
+    db.Close();
+    EXPECT_FALSE(db.Connected());
+    db.Open();
+    EXPECT_TRUE(db.Connected());
+}
+
 TEST_F(FbQueryTest, OpensTypedFieldsAndEndsItsTransaction)
 {
     TFbQuery query(&Db);

@@ -167,48 +167,52 @@ TEST(UserMessages, WriteRefusedInALockedFolderSaysReadOnly)
     EXPECT_TRUE(m.Details.isEmpty() || m.Details == raised) << m.Details.toStdString();
 }
 
-// A refused value is told in one text wherever it is refused; a document's
-// load report gives the same reason for the values it passed over.
+// A refused value is told in one text wherever it is refused (a number the
+// user typed with what to type instead); a document's load report gives the
+// same reason for the values it passed over.
 TEST(UserMessages, ValueErrorsNameTheValueAndTheProperty)
 {
+    const QString number = QStringLiteral(".\nВведите число, например 12.5");
     const struct {
         QString Raised;
         QString Value;
         QString Shown;
+        QString Typed; // added for a typed value
         QString Reason;
     } cases[] = {
-        // A number: with what to type instead, "." before the decimals.
-        {"'abc' is not a valid floating point value", QString(),
-            "Значение «abc» свойства «Длина» не является числом.\nВведите число, например 12.5", "не является числом"},
-        {"'1.5' is not a valid integer value", QString(),
-            "Значение «1.5» свойства «Длина» не является целым числом.\nВведите целое число, например 12",
-            "не является целым числом"},
+        {"'abc' is not a valid floating point value", QString(), "Значение «abc» свойства «Длина» не является числом",
+            number, "не является числом"},
+        {"'1.5' is not a valid integer value", QString(), "Значение «1.5» свойства «Длина» не является целым числом",
+            ".\nВведите целое число, например 12", "не является целым числом"},
         {"'да' is not a valid boolean value", QString(),
-            "Значение «да» свойства «Длина» не является логическим значением (Да или Нет)",
+            "Значение «да» свойства «Длина» не является логическим значением (Да или Нет)", "",
             "не является логическим значением (Да или Нет)"},
         {"'0' is not a valid ID: an ID is a whole number from 1 to 9", QString(),
-            "Значение «0» свойства «Длина» не является номером объекта: нужно целое число от 1 до 9",
+            "Значение «0» свойства «Длина» не является номером объекта: нужно целое число от 1 до 9", "",
             "не является номером объекта: нужно целое число от 1 до 9"},
         // The value the user typed, when the error quotes a converted form of it.
-        {"'12a' is not a valid floating point value", "12 a",
-            "Значение «12 a» свойства «Длина» не является числом.\nВведите число, например 12.5", "не является числом"},
+        {"'12a' is not a valid floating point value", "12 a", "Значение «12 a» свойства «Длина» не является числом",
+            number, "не является числом"},
         // The program's own Russian refusals: the value is not named twice.
-        {"Значение вне диапазона", "5", "Значение «5» свойства «Длина» недопустимо: значение вне диапазона",
+        {"Значение вне диапазона", "5", "Значение «5» свойства «Длина» недопустимо: значение вне диапазона", "",
             "значение вне диапазона"},
         {"Недопустимое значение ID \"0\": ID - целое число от 1 до 9", "0",
-            "Значение «0» свойства «Длина» недопустимо: ID - целое число от 1 до 9", "ID - целое число от 1 до 9"},
-        {"Недопустимое значение ID \"-3\"", "-3", "Значение «-3» свойства «Длина» недопустимо", ""},
+            "Значение «0» свойства «Длина» недопустимо: ID - целое число от 1 до 9", "", "ID - целое число от 1 до 9"},
+        {"Недопустимое значение ID \"-3\"", "-3", "Значение «-3» свойства «Длина» недопустимо", "", ""},
         // A conversion of a kind without words of its own.
-        {"'x' is not a valid colour", "x", "Значение «x» свойства «Длина» недопустимо", ""},
+        {"'x' is not a valid colour", "x", "Значение «x» свойства «Длина» недопустимо", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Raised.toStdString());
-        const TUserMessage m = ValueErrorMessage(QStringLiteral("Длина"), c.Value, EConvertError(c.Raised));
-        EXPECT_EQ(m.Text, c.Shown);
+        const TUserMessage read = ValueErrorMessage(QStringLiteral("Длина"), c.Value, EConvertError(c.Raised));
+        EXPECT_EQ(read.Text, c.Shown);
+        const TUserMessage typed =
+            ValueErrorMessage(QStringLiteral("Длина"), c.Value, EConvertError(c.Raised), /*typed=*/true);
+        EXPECT_EQ(typed.Text, c.Shown + c.Typed);
         EXPECT_EQ(ValueRefusalReason(c.Raised), c.Reason);
         // The error's own words only where the reason is not known.
         const bool russian = c.Raised.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")));
-        EXPECT_EQ(m.Details, c.Reason.isEmpty() && !russian ? c.Raised : QString());
+        EXPECT_EQ(read.Details, c.Reason.isEmpty() && !russian ? c.Raised : QString());
     }
 }
 
