@@ -399,6 +399,8 @@ struct TfmMain20091225::TCommand {
     const char* Mark = nullptr;                          // a mark drawn as its icon
     bool Checkable = false;
     TToolBar ToolBar = tbNone;
+    // On the canvas's pop-up menu: as it is, or (a tool) shown only while it can act.
+    enum TPopup { puNone, puAction, puTool } Popup = puNone;
     // When it can act (always when null; never without its work) and when it
     // shows checked.
     bool (*Enabled)(const TUiState&) = nullptr;
@@ -558,12 +560,14 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Caption = "Вырезать",
             .Menu = C::mnEdit,
             .GroupStart = true,
+            .Popup = C::puAction,
             .Enabled = drawingSelection,
             .Run = [](W& w) { w.CutOrDelete(true); }},
         {.Field = &W::acEditCopy,
             .Name = "acEditCopy",
             .Caption = "Копировать",
             .Menu = C::mnEdit,
+            .Popup = C::puAction,
             .Enabled = drawingSelection,
             .Run =
                 [](W& w) {
@@ -574,6 +578,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acEditPaste",
             .Caption = "Вставить",
             .Menu = C::mnEdit,
+            .Popup = C::puAction,
             .Enabled = [](S s) { return s.Drawing && s.CanPaste; },
             .Run =
                 [](W& w) {
@@ -584,6 +589,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acEditDubl",
             .Caption = "Дублировать",
             .Menu = C::mnEdit,
+            .Popup = C::puAction,
             .Enabled = drawingSelection,
             .Run =
                 [](W& w) {
@@ -597,6 +603,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Menu = C::mnEdit,
             .Icon = QStyle::SP_TrashIcon,
             .ToolBar = C::tbStandard,
+            .Popup = C::puAction,
             .Enabled = drawingSelection,
             .Run = [](W& w) { w.CutOrDelete(false); }},
         {.Field = &W::acEditFind,
@@ -745,6 +752,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Caption = "Вставить точку КЗ",
             .Menu = C::mnTools,
             .GroupStart = true,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SingleElement; },
             .Run =
                 [](W& w) {
@@ -759,6 +767,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acToolsLines",
             .Caption = "Пересчитать линию",
             .Menu = C::mnTools,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SingleConnector; },
             .Run =
                 [](W& w) {
@@ -771,6 +780,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acToolsConnectorON",
             .Caption = "Включить",
             .Menu = C::mnTools,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SwitchState == 0; },
             .Run =
                 [](W& w) {
@@ -781,6 +791,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acToolsConnectorOFF",
             .Caption = "Отключить",
             .Menu = C::mnTools,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SwitchState == 1; },
             .Run =
                 [](W& w) {
@@ -791,6 +802,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acToolsSborka",
             .Caption = "Сборка",
             .Menu = C::mnTools,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SingleElement && s.SingleAssembly; }},
 
         {.Field = &W::acReportClear,
@@ -988,9 +1000,14 @@ void TfmMain20091225::CreateMenus()
     // The canvas's pop-up menu; its tool items show while their action can act.
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("PopupMenu"));
-    FPopup->addActions({acEditCut, acEditCopy, acEditPaste, acEditDubl, acEditDelete});
+    for (const TCommand& command : Commands())
+        if (command.Popup == TCommand::puAction)
+            FPopup->addAction(this->*command.Field);
     FPopup->addSeparator();
-    for (QAction* tool : {acToolsPointKZ, acToolsLines, acToolsConnectorON, acToolsConnectorOFF, acToolsSborka}) {
+    for (const TCommand& command : Commands()) {
+        if (command.Popup != TCommand::puTool)
+            continue;
+        QAction* tool = this->*command.Field;
         QAction* item = FPopup->addAction(tool->text());
         item->setObjectName(QStringLiteral("pm") + tool->objectName());
         item->setVisible(false);
