@@ -95,8 +95,9 @@ bool TVxCable0::CheckParams(TVirtMashParams& Params)
 
 bool TVxCable0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes)
 {
-    CalcNodes.fill(nullptr);
-    CalcBranch = nullptr;
+    CalcNodes.fill({});
+    CalcBranchRef = {};
+    std::array<TVirtNode*, 2> ends{};
     TFlexControl* linked[2] = {LinkAProp->LinkedControl(), LinkBProp->LinkedControl()};
     bool connected = linked[0] || linked[1];
     // Each linked end must be an element; it gives the node of its terminal
@@ -110,35 +111,35 @@ bool TVxCable0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes)
             break;
         }
         const TPoint p = EndPoint(end);
-        CalcNodes[static_cast<size_t>(end)] = element->TerminalNode(element->GetTerminalAt(p.X, p.Y));
+        ends[static_cast<size_t>(end)] = element->TerminalNode(element->GetTerminalAt(p.X, p.Y));
     }
-    if (connected && !CalcNodes[0] && !CalcNodes[1])
+    if (connected && !ends[0] && !ends[1])
         connected = false;
     // Both ends on one node: the line joins nothing (a branch from a node to
     // itself would stand for a shunt to ground).
-    if (connected && CalcNodes[0] == CalcNodes[1])
+    if (connected && ends[0] == ends[1])
         connected = false;
-    if (!connected) {
-        CalcNodes.fill(nullptr);
+    if (!connected)
         return false;
+    for (size_t end = 0; end < ends.size(); ++end) {
+        if (!ends[end])
+            ends[end] = Nodes.Add(NewVirtNode(this, nullptr));
+        CalcNodes[end] = Nodes.RefOf(ends[end]);
     }
-    for (TVirtNode*& node : CalcNodes)
-        if (!node)
-            node = Nodes.Add(NewVirtNode(this, nullptr));
-    TVirtBranch* branch = Branches.Add(NewVirtBranch(this, CalcNodes[0], CalcNodes[1]));
+    TVirtBranch* branch = Branches.Add(NewVirtBranch(this, ends[0], ends[1]));
     branch->Flags |= bfCable | bfPassThrough;
     const double n = NProp->GetValue();
     double r = RoProp->ToSI() * LProp->GetValue() / n;
     if (!(r > 0))
         r = 1e-6;
     branch->Z = CMake(r, XoProp->ToSI() * LProp->GetValue() / n);
-    CalcBranch = branch;
+    CalcBranchRef = Branches.RefOf(branch);
     return true;
 }
 
 void TVxCable0::WriteResults()
 {
-    TVirtBranch* branch = CalcBranch;
+    TVirtBranch* branch = CalcBranch();
     if (!branch)
         return;
     const int32_t n = NProp->GetValue();

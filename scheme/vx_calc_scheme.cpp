@@ -50,11 +50,7 @@ IVxSchemeElement* AsSchemeElement(TFlexControl* control)
 
 TVxCalcScheme::TVxCalcScheme(TFlexPanel* panel) : FPanel(panel) {}
 
-TVxCalcScheme::~TVxCalcScheme()
-{
-    ForgetRecords();
-    VirtMash().ReleaseScheme(this);
-}
+TVxCalcScheme::~TVxCalcScheme() { VirtMash().ReleaseScheme(this); }
 
 TFlexLayer* TVxCalcScheme::DataLayer() const
 {
@@ -101,25 +97,6 @@ void TVxCalcScheme::ClearElements()
         else
             ClearResultProps(control->Props()); // short-circuit points: their fault currents
     });
-    ForgetRecords();
-}
-
-void TVxCalcScheme::ForgetRecords()
-{
-    // Every element of the document, wherever it lies now: one that left the
-    // data layer (or the first scheme) since the last run must not keep
-    // records that a line of this run could reach through it.
-    TFlexSchemes* schemes = FPanel ? FPanel->Schemes() : nullptr;
-    if (!schemes)
-        return;
-    std::vector<TFlexControl*> stack(schemes->Children().rbegin(), schemes->Children().rend());
-    while (!stack.empty()) {
-        TFlexControl* control = stack.back();
-        stack.pop_back();
-        if (IVxElement* element = AsSchemeElement(control))
-            element->ClearCalcLinks();
-        stack.insert(stack.end(), control->Children().rbegin(), control->Children().rend());
-    }
 }
 
 namespace {

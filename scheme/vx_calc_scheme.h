@@ -20,8 +20,7 @@ class TFlexPanel;
 class TVxCalcScheme : public IVirtMashScheme {
 public:
     explicit TVxCalcScheme(TFlexPanel* panel);
-    // The machine's records of this scheme are freed first (the elements
-    // forget them), while the document is still there.
+    // The machine forgets the scheme and frees the records of its last run.
     ~TVxCalcScheme() override;
     TVxCalcScheme(const TVxCalcScheme&) = delete;
     TVxCalcScheme& operator=(const TVxCalcScheme&) = delete;
@@ -42,7 +41,6 @@ public:
 
     // IVirtMashScheme
     void ClearElements() override;
-    void ForgetRecords() override;
     void BuildElements(
         TVirtMashParams& Params, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override;
     void UpdateBranchTexts() override;

@@ -179,8 +179,8 @@ void TVxDest0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes, T
 
 void TVxDest0::WriteResults()
 {
-    if (CalcNodes[0] && CalcBranches[0])
-        WriteFeed(Input, CalcNodes[0], CalcBranches[0]);
+    if (CalcNode(0) && CalcBranch(0))
+        WriteFeed(Input, CalcNode(0), CalcBranch(0));
 }
 
 void TVxDest0::CheckResults(TVirtMashParams& Params)
@@ -287,10 +287,9 @@ void TVxDestTwo0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes
 
 void TVxDestTwo0::WriteResults()
 {
-    if (CalcNodes[0] && CalcBranches[0])
-        WriteFeed(Inputs[0], CalcNodes[0], CalcBranches[0]);
-    if (SecondInputUsed && CalcNodes[1] && CalcBranches[1])
-        WriteFeed(Inputs[1], CalcNodes[1], CalcBranches[1]);
+    for (int i = 0; i < (SecondInputUsed ? 2 : 1); ++i)
+        if (CalcNode(i) && CalcBranch(i))
+            WriteFeed(Inputs[static_cast<size_t>(i)], CalcNode(i), CalcBranch(i));
 }
 
 void TVxDestTwo0::CheckResults(TVirtMashParams& Params)

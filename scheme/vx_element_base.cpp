@@ -270,51 +270,29 @@ TVirtNode* TVxElementBase::TerminalNode(int Terminal) const
 {
     if (Terminal < 0 || Terminal > 2)
         return nullptr;
-    return CalcNodes[static_cast<size_t>(Terminal)];
+    return CalcNode(Terminal);
 }
 
 void TVxElementBase::ClearResults() { ClearResultProps(Props()); }
 
-void TVxElementBase::ClearCalcLinks()
-{
-    CalcNodes.fill(nullptr);
-    CalcBranches.fill(nullptr);
-}
-
-void TVxElementBase::DetachBranch(TVirtBranch* Branch)
-{
-    for (TVirtBranch*& b : CalcBranches)
-        if (b == Branch) {
-            b = nullptr;
-            return;
-        }
-}
-
-void TVxElementBase::DetachNode(TVirtNode* Node)
-{
-    for (TVirtNode*& n : CalcNodes)
-        if (n == Node) {
-            n = nullptr;
-            return;
-        }
-}
-
 void TVxElementBase::UpdateBranchText()
 {
     QString branches = QStringLiteral("Ветвь=");
-    for (size_t i = 0; i < CalcBranches.size(); ++i)
-        if (CalcBranches[i]) {
-            branches += IndexText(CalcBranches[i]->Index);
+    for (int i = 0; i < int(CalcBranches.size()); ++i)
+        if (const TVirtBranch* branch = CalcBranch(i)) {
+            branches += IndexText(branch->Index);
             if (i < 2)
                 branches += QStringLiteral(", ");
         }
+    std::array<const TVirtNode*, 4> nodeOf{};
+    for (int i = 0; i < int(nodeOf.size()); ++i)
+        nodeOf[static_cast<size_t>(i)] = CalcNode(i);
     QString nodes;
-    const bool anyNode = std::any_of(CalcNodes.begin(), CalcNodes.end(), [](TVirtNode* n) { return n != nullptr; });
-    if (anyNode) {
+    if (std::any_of(nodeOf.begin(), nodeOf.end(), [](const TVirtNode* n) { return n != nullptr; })) {
         nodes = QStringLiteral("Узел=");
-        for (size_t i = 0; i < CalcNodes.size(); ++i)
-            if (CalcNodes[i]) {
-                nodes += IndexText(CalcNodes[i]->Index);
+        for (size_t i = 0; i < nodeOf.size(); ++i)
+            if (nodeOf[i]) {
+                nodes += IndexText(nodeOf[i]->Index);
                 if (i < 3)
                     nodes += QStringLiteral(", ");
             }
@@ -332,7 +310,7 @@ TVirtNode* TVxElementBase::AddNode(TVirtNodeStore& Nodes, int Index, uint32_t Fl
 {
     TVirtNode* node = Nodes.Add(NewVirtNode(this, nullptr));
     node->Flags |= Flags;
-    CalcNodes.at(static_cast<size_t>(Index)) = node;
+    CalcNodes.at(static_cast<size_t>(Index)) = Nodes.RefOf(node);
     return node;
 }
 
@@ -342,7 +320,7 @@ TVirtBranch* TVxElementBase::AddBranch(
     TVirtBranch* branch = Branches.Add(NewVirtBranch(this, Node1, Node2));
     branch->Flags |= Flags;
     branch->Z = Z;
-    CalcBranches.at(static_cast<size_t>(Index)) = branch;
+    CalcBranches.at(static_cast<size_t>(Index)) = Branches.RefOf(branch);
     return branch;
 }
 
@@ -385,7 +363,7 @@ void TVxElementBase::BuildSwitchedCircuit(
 
 void TVxElementBase::WriteNodeResults(int Index, TPhysProp* U, TPhysProp* I3, TPhysProp* I2)
 {
-    const TVirtNode* node = CalcNodes.at(static_cast<size_t>(Index));
+    const TVirtNode* node = CalcNode(Index);
     if (!node)
         return;
     if (U)
@@ -398,7 +376,7 @@ void TVxElementBase::WriteNodeResults(int Index, TPhysProp* U, TPhysProp* I3, TP
 
 void TVxElementBase::WriteZoneResults(TPhysProp* IZone, TPhysProp* Kch, TPhysProp* ISetting)
 {
-    const TVirtBranch* branch = CalcBranches[0];
+    const TVirtBranch* branch = CalcBranch(0);
     if (!branch)
         return;
     // No zone minimum found is -1.
@@ -539,37 +517,21 @@ bool TVxLineBase::BuildCircuit(TVirtBranchStore&, TVirtNodeStore&) { return fals
 
 void TVxLineBase::ClearResults() { ClearResultProps(Props()); }
 
-void TVxLineBase::ClearCalcLinks()
+TVirtNode* TVxLineBase::CalcNode(int End) const
 {
-    CalcNodes.fill(nullptr);
-    CalcBranch = nullptr;
-}
-
-void TVxLineBase::DetachBranch(TVirtBranch* Branch)
-{
-    if (Branch && Branch == CalcBranch) {
-        CalcBranch = nullptr;
-        CalcNodes.fill(nullptr);
-    }
-}
-
-void TVxLineBase::DetachNode(TVirtNode* Node)
-{
-    for (TVirtNode*& n : CalcNodes)
-        if (n == Node) {
-            n = nullptr;
-            return;
-        }
+    return CalcBranch() ? CalcNodes.at(static_cast<size_t>(End)).Get() : nullptr;
 }
 
 void TVxLineBase::UpdateBranchText()
 {
     QString text;
-    if (CalcBranch)
-        text = QStringLiteral("Ветвь=") + IndexText(CalcBranch->Index) + u' ';
-    if (CalcNodes[0] || CalcNodes[1])
-        text += QStringLiteral("Узел=") + (CalcNodes[0] ? IndexText(CalcNodes[0]->Index) : QString()) +
-                QStringLiteral(", ") + (CalcNodes[1] ? IndexText(CalcNodes[1]->Index) : QString());
+    if (const TVirtBranch* branch = CalcBranch())
+        text = QStringLiteral("Ветвь=") + IndexText(branch->Index) + u' ';
+    const TVirtNode* begin = CalcNode(0);
+    const TVirtNode* end = CalcNode(1);
+    if (begin || end)
+        text += QStringLiteral("Узел=") + (begin ? IndexText(begin->Index) : QString()) + QStringLiteral(", ") +
+                (end ? IndexText(end->Index) : QString());
     BranchTextProp->SetValue(text.trimmed());
 }
 

@@ -64,9 +64,10 @@ public:
     static QString ClassCaption() { return {}; }
     static QString ClassTableName() { return {}; }
 
-    // The calculation's records of the last run (none outside a run).
-    std::array<TVirtNode*, 4> CalcNodes{};
-    std::array<TVirtBranch*, 3> CalcBranches{};
+    // The calculation's records of the last run that built the element, as the
+    // handles the run gave out (CalcNode, CalcBranch find the records).
+    std::array<TVirtNodeRef, 4> CalcNodes{};
+    std::array<TVirtBranchRef, 3> CalcBranches{};
     // Low 16 bits: number of inputs; high 16 bits: number of outputs.
     uint32_t Ports = 0;
 
@@ -106,12 +107,13 @@ public:
     virtual QString GetTerminalName(int Index);
     // The node of a terminal (0 to 2), or none.
     TVirtNode* TerminalNode(int Terminal) const;
+    // Node or branch Index of the run, while the run holds it; none when the run
+    // dropped it, when its records were freed, or outside any run.
+    TVirtNode* CalcNode(int Index) const { return CalcNodes.at(static_cast<size_t>(Index)).Get(); }
+    TVirtBranch* CalcBranch(int Index) const { return CalcBranches.at(static_cast<size_t>(Index)).Get(); }
 
     // IVxElement
     void ClearResults() override;
-    void ClearCalcLinks() override;
-    void DetachBranch(TVirtBranch* Branch) override;
-    void DetachNode(TVirtNode* Node) override;
     void UpdateBranchText() override;
     QString GetName() const override { return TFlexControl::GetName(); }
     int32_t GetID() const override { return static_cast<int32_t>(TFlexControl::GetID()); }
@@ -189,8 +191,10 @@ public:
     static QString ClassCaption() { return {}; }
     static QString ClassTableName() { return {}; }
 
-    std::array<TVirtNode*, 2> CalcNodes{};
-    TVirtBranch* CalcBranch = nullptr;
+    // The nodes at the line's ends and its branch, as the handles the last run
+    // that built the line gave out (CalcNode, CalcBranch find the records).
+    std::array<TVirtNodeRef, 2> CalcNodes{};
+    TVirtBranchRef CalcBranchRef;
 
     TGroupProp* GroupProp = nullptr;
     TClassProp* ClassProp = nullptr;
@@ -214,11 +218,15 @@ public:
     // The document point of the line's first (0) or last (1) point.
     TPoint EndPoint(int End);
 
+    // The line's branch of the run, while the run holds it; none when the run
+    // dropped it, when its records were freed, or outside any run.
+    TVirtBranch* CalcBranch() const { return CalcBranchRef.Get(); }
+    // The node at the begin (0) or end (1) while the line's branch is in the
+    // run; none otherwise.
+    TVirtNode* CalcNode(int End) const;
+
     // IVxElement
     void ClearResults() override;
-    void ClearCalcLinks() override;
-    void DetachBranch(TVirtBranch* Branch) override;
-    void DetachNode(TVirtNode* Node) override;
     void UpdateBranchText() override;
     QString GetName() const override { return TFlexControl::GetName(); }
     int32_t GetID() const override { return static_cast<int32_t>(TFlexControl::GetID()); }

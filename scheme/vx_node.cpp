@@ -30,7 +30,7 @@ void TVxNode0::BuildCircuit(TVirtBranchStore&, TVirtNodeStore& Nodes, TVirtNode*
 
 void TVxNode0::WriteResults()
 {
-    if (TVirtNode* node = CalcNodes[0])
+    if (TVirtNode* node = CalcNode(0))
         UInProp->SetValue(CAbs(node->ULine));
 }
 

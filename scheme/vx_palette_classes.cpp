@@ -40,8 +40,8 @@ bool TVxPeremych::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes
 {
     if (!TVxCable0::BuildCircuit(Branches, Nodes))
         return false;
-    if (CalcBranch)
-        CalcBranch->Z = CMake(1e-6, 0);
+    if (TVirtBranch* branch = CalcBranch())
+        branch->Z = CMake(1e-6, 0);
     return true;
 }
 

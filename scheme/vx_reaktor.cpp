@@ -61,7 +61,7 @@ void TVxReaktor0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes
 
 void TVxReaktor0::WriteResults()
 {
-    if (TVirtBranch* branch = CalcBranches[0])
+    if (TVirtBranch* branch = CalcBranch(0))
         IProp->SetValue(CAbs(branch->I));
     WriteNodeResults(0, UInProp);
     WriteNodeResults(1, UOutProp, I3Prop, I2Prop);
@@ -140,8 +140,8 @@ void TVxReaktorDouble0::WriteResults()
 {
     const std::array<T_V_Prop*, 3> voltages{UInProp, UOut1Prop, UOut2Prop};
     for (size_t i = 0; i < 3; ++i) {
-        TVirtBranch* branch = CalcBranches[i];
-        if (!CalcNodes[i] || !branch)
+        TVirtBranch* branch = CalcBranch(static_cast<int>(i));
+        if (!CalcNode(static_cast<int>(i)) || !branch)
             continue;
         WriteNodeResults(static_cast<int>(i), voltages[i], I3Props[i], I2Props[i]);
         IProps[i]->SetValue(CAbs(branch->I));

@@ -65,12 +65,12 @@ void TVxSource0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Nodes,
 
 void TVxSource0::WriteResults()
 {
-    if (TVirtNode* node = CalcNodes[0]) {
+    if (TVirtNode* node = CalcNode(0)) {
         UOutProp->SetValue(CAbs(node->ULine));
         I3Prop->SetValue(node->I3);
         I2Prop->SetValue(node->I2);
     }
-    if (TVirtBranch* branch = CalcBranches[0])
+    if (TVirtBranch* branch = CalcBranch(0))
         IProp->SetValue(CAbs(branch->I));
 }
 

@@ -70,7 +70,7 @@ void TVxCommutator0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& No
 
 void TVxCommutator0::WriteResults()
 {
-    if (TVirtBranch* branch = CalcBranches[0])
+    if (TVirtBranch* branch = CalcBranch(0))
         IProp->SetValue(CAbs(branch->I));
     WriteZoneResults(IZoneProp, KchProp, IUstProp);
     WriteNodeResults(0, UInProp);
@@ -139,7 +139,7 @@ void TVxInvertor0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore& Node
 
 void TVxInvertor0::WriteResults()
 {
-    if (TVirtBranch* branch = CalcBranches[0])
+    if (TVirtBranch* branch = CalcBranch(0))
         IProp->SetValue(CAbs(branch->I));
     WriteNodeResults(0, UInProp);
     WriteNodeResults(1, UOutProp);

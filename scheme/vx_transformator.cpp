@@ -111,7 +111,7 @@ void TVxTransformator0::BuildCircuit(TVirtBranchStore& Branches, TVirtNodeStore&
 
 void TVxTransformator0::WriteResults()
 {
-    if (TVirtBranch* branch = CalcBranches[0]) {
+    if (TVirtBranch* branch = CalcBranch(0)) {
         KtrProp->SetValue(branch->Factor);
         I1Prop->SetValue(CAbs(branch->I));
         I2Prop->SetValue(CAbs(branch->I2Side));

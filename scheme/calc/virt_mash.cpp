@@ -222,10 +222,9 @@ void TVirtMash::FreeRecords()
 
 void TVirtMash::Clear()
 {
-    // The elements forget their records and zero their results before any record
-    // is freed. The elements of a scheme calculated before keep their results.
-    if (FRecordsScheme && FRecordsScheme != Panel)
-        FRecordsScheme->ForgetRecords();
+    // The elements zero their results before the records are freed. The
+    // elements of a scheme calculated before keep their results; their handles
+    // find nothing once the records are freed.
     FRecordsScheme = nullptr;
     if (Panel)
         Panel->ClearElements();
@@ -349,21 +348,6 @@ void TVirtMash::PropagateVoltage(TVirtNode* Node, TVirtBranch* FromBranch)
     }
 }
 
-void TVirtMash::DropBranch(TVirtBranch* B)
-{
-    if (B->Owner)
-        B->Owner->DetachBranch(B);
-    // The record leaves its ends' lists; it is freed with the others at the next Clear.
-    DetachVirtBranch(B);
-}
-
-void TVirtMash::DropNode(TVirtNode* N)
-{
-    if (N->Owner)
-        N->Owner->DetachNode(N);
-    DetachVirtNode(N);
-}
-
 bool TVirtMash::CheckTopology()
 {
     // 1. Sources without a voltage take no part.
@@ -379,22 +363,16 @@ bool TVirtMash::CheckTopology()
             const bool dead =
                 !b->Node1 || b->Node1->U <= 0 || (b->Node2 && !IsGroundNode(b->Node2) && b->Node2->U <= 0);
             if (dead)
-                DropBranch(b);
+                UnlinkVirtBranch(b); // freed with the others at the next Clear
             return dead;
         },
         FDroppedBranches);
     // 4. Number the branches.
     for (size_t i = 0; i < Branches.size(); ++i)
         Branches[i]->Index = static_cast<int32_t>(i + 1);
-    // 5. Drop dead nodes.
-    Nodes.MoveIf(
-        [this](TVirtNode* n) {
-            const bool dead = n->Branches.empty() || n->U <= 0;
-            if (dead)
-                DropNode(n);
-            return dead;
-        },
-        FDroppedNodes);
+    // 5. Drop dead nodes (every branch of a node without a level is dead and
+    // unlinked by now).
+    Nodes.MoveIf([](TVirtNode* n) { return n->Branches.empty() || n->U <= 0; }, FDroppedNodes);
     // 6. Number the nodes and reduce to the base voltage.
     for (size_t i = 0; i < Nodes.size(); ++i) {
         Nodes[i]->Index = static_cast<int32_t>(i + 1);

@@ -71,12 +71,8 @@ class IVirtMashScheme {
 public:
     virtual ~IVirtMashScheme() = default;
     // Short-circuit points get their two fault currents set to 0; every other
-    // element gets ClearResults and then ClearCalcLinks.
+    // element gets ClearResults (the records of the last run are still there).
     virtual void ClearElements() = 0;
-    // Every element gets ClearCalcLinks only: the machine is about to free the
-    // records of this scheme's last run to calculate another scheme, whose results
-    // these elements keep showing.
-    virtual void ForgetRecords() = 0;
     // Every element with an attached line, then every line: CheckParams and, when
     // it reports nothing, BuildCircuit into Branches and Nodes.
     virtual void BuildElements(
@@ -89,8 +85,8 @@ public:
     virtual QString GetDocumentCaption() const = 0;
 };
 
-// A scheme that goes away (its document closes) while its elements may still refer
-// to the machine's records calls TVirtMash::ReleaseScheme first.
+// A scheme that goes away (its document closes) calls TVirtMash::ReleaseScheme
+// first: the machine keeps no pointer to it, and frees its records at once.
 
 // A source of the network: a source branch, or with "UseMotor" a motor branch.
 struct TVirtSource {
@@ -142,8 +138,8 @@ public:
     // reported errors (in Params.Errors). EMatrix propagates for a singular network.
     bool Run(IVirtMashScheme* APanel, TVirtMashParams& AParams);
 
-    // The scheme is going away: the records that its elements refer to are freed
-    // now, without asking it, and the machine forgets it.
+    // The scheme is going away: the records of its last run are freed now,
+    // without asking it, and the machine forgets it.
     void ReleaseScheme(IVirtMashScheme* Scheme);
 
     // The other end of Branch seen from Node; none for a branch that joins a node to
@@ -190,8 +186,6 @@ private:
 
     void DistributeFaultCurrent(
         TVirtNode* N, TComplex Uf, const std::vector<TComplex>& Faulted, TVirtBranchList& Touched);
-    void DropBranch(TVirtBranch* B);
-    void DropNode(TVirtNode* N);
     void FreeRecords();
     std::vector<IVxElement*> OwnersOnce() const;
 
@@ -200,10 +194,10 @@ private:
     std::vector<TSparseEntry> FAdmittance;
     TSparseLU FFactor;
     std::vector<TComplex> FSourceInjection, FNormal;
-    // The scheme whose elements refer to the records (the one last built).
+    // The scheme whose records the machine holds (the one last built).
     IVirtMashScheme* FRecordsScheme = nullptr;
-    // Records dropped during the run: unlinked at once, freed with the others at
-    // the next Clear, so that no element can be left with a freed record.
+    // Records dropped during the run: unlinked at once (their handles find
+    // nothing from then on), freed with the others at the next Clear.
     TVirtBranchStore FDroppedBranches;
     TVirtNodeStore FDroppedNodes;
 };

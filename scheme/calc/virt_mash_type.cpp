@@ -12,25 +12,6 @@ std::unique_ptr<TVirtNode> NewVirtNode(IVxElement* Owner, IVxPointKZ* PointKZ)
     return node;
 }
 
-void DetachVirtNode(TVirtNode* Node)
-{
-    if (!Node || IsGroundNode(Node))
-        return;
-    for (TVirtBranch* b : Node->Branches) {
-        if (b->Node1 == Node)
-            b->Node1 = nullptr;
-        else if (b->Node2 == Node)
-            b->Node2 = nullptr;
-    }
-    Node->Branches.clear();
-}
-
-void FreeVirtNode(std::unique_ptr<TVirtNode> Node, bool Detach)
-{
-    if (Detach)
-        DetachVirtNode(Node.get());
-}
-
 std::unique_ptr<TVirtBranch> NewVirtBranch(IVxElement* Owner, TVirtNode* Node1, TVirtNode* Node2)
 {
     auto branch = std::make_unique<TVirtBranch>();
@@ -56,19 +37,13 @@ void Unregister(TVirtNode* Node, TVirtBranch* Branch)
 
 } // namespace
 
-void DetachVirtBranch(TVirtBranch* Branch)
+void UnlinkVirtBranch(TVirtBranch* Branch)
 {
     if (!Branch)
         return;
     Unregister(Branch->Node1, Branch);
     if (Branch->Node2 != Branch->Node1)
         Unregister(Branch->Node2, Branch);
-}
-
-void FreeVirtBranch(std::unique_ptr<TVirtBranch> Branch, bool Detach)
-{
-    if (Detach)
-        DetachVirtBranch(Branch.get());
 }
 
 void SetFlags(uint32_t& Flags, std::initializer_list<int32_t> Values)

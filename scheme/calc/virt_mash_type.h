@@ -56,6 +56,7 @@ struct TVirtNode {
     double K = 1.0; // 6300 / U
     double I2 = 0.0;
     double I3 = 0.0;
+    uint32_t Slot = 0; // its place in the slot table of the store that holds it
 };
 
 // One two-terminal impedance of the equivalent network.
@@ -77,18 +78,52 @@ struct TVirtBranch {
     double IKZ2 = 0.0;
     double IKZ3 = 0.0;
     double IKZMin = 0.0;
+    uint32_t Slot = 0; // its place in the slot table of the store that holds it
 };
 
 // Lists that refer to records owned elsewhere (a node's branches, neighbours).
 using TVirtNodeList = std::vector<TVirtNode*>;
 using TVirtBranchList = std::vector<TVirtBranch*>;
 
+template <typename T>
+class TVirtRecordStore;
+
+// What the scheme's elements keep of the records of a run: a handle that the
+// store holding the record gives out. It finds the record through the store
+// while the run holds it, and finds nothing once the record was dropped from
+// the run or the run's records were freed (the store cleared or gone): an
+// element never reaches a freed record, whatever happened to the run since.
+template <typename T>
+class TVirtRecordRef {
+public:
+    TVirtRecordRef() = default;
+    // The record, or none.
+    T* Get() const
+    {
+        const std::shared_ptr<const std::vector<T*>> table = FSlots.lock();
+        return table && FSlot < table->size() ? (*table)[FSlot] : nullptr;
+    }
+
+private:
+    friend class TVirtRecordStore<T>;
+    TVirtRecordRef(std::weak_ptr<const std::vector<T*>> Slots, uint32_t Slot) : FSlots(std::move(Slots)), FSlot(Slot) {}
+
+    std::weak_ptr<const std::vector<T*>> FSlots;
+    uint32_t FSlot = 0;
+};
+
+using TVirtNodeRef = TVirtRecordRef<TVirtNode>;
+using TVirtBranchRef = TVirtRecordRef<TVirtBranch>;
+
 // An ordered list that owns its records: the calculation machine keeps every node
 // and branch of a run in two of them and frees the records with the lists.
-// Walking it gives plain pointers.
+// Walking it gives plain pointers. Every record added gets a slot of the store's
+// slot table, through which the handles (RefOf) find it; clearing the store
+// starts a new table, so the handles given out before find nothing.
 template <typename T>
 class TVirtRecordStore {
     using TItems = std::vector<std::unique_ptr<T>>;
+    using TSlots = std::vector<T*>;
 
 public:
     class const_iterator {
@@ -128,33 +163,54 @@ public:
     {
         if (!Record)
             return nullptr;
+        Record->Slot = static_cast<uint32_t>(FSlots->size());
+        FSlots->push_back(Record.get());
         FItems.push_back(std::move(Record));
         return FItems.back().get();
+    }
+    // The handle of a record this store holds; an empty one (it finds nothing)
+    // for any other record or none.
+    TVirtRecordRef<T> RefOf(const T* Record) const
+    {
+        if (!Record || Record->Slot >= FSlots->size() || (*FSlots)[Record->Slot] != Record)
+            return {};
+        return TVirtRecordRef<T>(std::weak_ptr<const TSlots>(FSlots), Record->Slot);
     }
     size_t size() const { return FItems.size(); }
     bool empty() const { return FItems.empty(); }
     T* operator[](size_t i) const { return FItems[i].get(); }
     const_iterator begin() const { return const_iterator(FItems.begin()); }
     const_iterator end() const { return const_iterator(FItems.end()); }
-    void clear() { FItems.clear(); }
+    // Frees the records; the handles given out so far find nothing from now on.
+    void clear()
+    {
+        FSlots = std::make_shared<TSlots>();
+        FItems.clear();
+    }
 
     // Moves every record for which Drop (called once per record, in order) is true
-    // to the end of Into; both keep their order.
+    // to the end of Into; both keep their order. The handles of the records moved
+    // find nothing from now on, and Into gives out none for them.
     template <typename F>
     void MoveIf(F Drop, TVirtRecordStore& Into)
     {
         TItems kept;
         kept.reserve(FItems.size());
         for (auto& item : FItems) {
-            if (Drop(item.get()))
+            if (Drop(item.get())) {
+                (*FSlots)[item->Slot] = nullptr;
                 Into.FItems.push_back(std::move(item));
-            else
+            } else {
                 kept.push_back(std::move(item));
+            }
         }
         FItems.swap(kept);
     }
 
 private:
+    // The slot table is replaced, never emptied in place, before the records go:
+    // a handle holds it only weakly.
+    std::shared_ptr<TSlots> FSlots = std::make_shared<TSlots>();
     TItems FItems;
 };
 
@@ -164,16 +220,10 @@ using TVirtBranchStore = TVirtRecordStore<TVirtBranch>;
 inline bool IsGroundNode(const TVirtNode* Node) { return Node && (Node->Flags & nfGround) != 0; }
 
 std::unique_ptr<TVirtNode> NewVirtNode(IVxElement* Owner, IVxPointKZ* PointKZ);
-// Frees the node. With Detach, every attached branch forgets this end first. The
-// ground node is never held by an owning pointer, so it is never freed.
-void FreeVirtNode(std::unique_ptr<TVirtNode> Node, bool Detach);
 // Registers the branch with each end that exists and is not the ground node.
 std::unique_ptr<TVirtBranch> NewVirtBranch(IVxElement* Owner, TVirtNode* Node1, TVirtNode* Node2);
-// Frees the branch. With Detach, the branch leaves the lists of both ends first.
-void FreeVirtBranch(std::unique_ptr<TVirtBranch> Branch, bool Detach);
-// The detaching halves of the two: the record stays.
-void DetachVirtNode(TVirtNode* Node);
-void DetachVirtBranch(TVirtBranch* Branch);
+// The branch leaves the lists of both ends; the record stays as it is.
+void UnlinkVirtBranch(TVirtBranch* Branch);
 
 inline bool HasFlag(uint32_t Flags, uint32_t Mask) { return (Flags & Mask) != 0; }
 inline void SetFlag(uint32_t& Flags, uint32_t Mask) { Flags |= Mask; }

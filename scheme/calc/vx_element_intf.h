@@ -5,20 +5,17 @@
 
 namespace varnex {
 
-struct TVirtBranch;
-struct TVirtNode;
 struct TVirtMashParams;
 
 // What the calculation machine and the report reach on every scheme element and
-// line. Elements implement it beside their control base.
+// line. Elements implement it beside their control base. An element keeps the
+// records of a run only as handles (TVirtRecordRef) that the run's stores give
+// out: the machine never tells an element that a record went.
 class IVxElement {
 public:
     virtual ~IVxElement() = default;
 
     virtual void ClearResults() = 0;
-    virtual void ClearCalcLinks() = 0;
-    virtual void DetachBranch(TVirtBranch* Branch) = 0;
-    virtual void DetachNode(TVirtNode* Node) = 0;
     virtual void UpdateBranchText() = 0;
     virtual QString GetName() const = 0;
     // The element's document ID: the calculation's messages refer to the element by

@@ -288,9 +288,8 @@ TEST(Dests, ConsumerRecords)
     EXPECT_DOUBLE_EQ(CAbs(b[0]->Z), z);
     EXPECT_DOUBLE_EQ(b[0]->Z.Re, z * 0.85);
     EXPECT_DOUBLE_EQ(b[0]->Z.Im, z * std::sqrt(1 - 0.85 * 0.85));
-    EXPECT_EQ(d->CalcNodes[0], n[0]);
-    EXPECT_EQ(d->CalcBranches[0], b[0]);
-    d->ClearCalcLinks();
+    EXPECT_EQ(d->CalcNode(0), n[0]);
+    EXPECT_EQ(d->CalcBranch(0), b[0]);
 
     // Without a starting current above the rated one the node injects nothing.
     SetFeed(d, {55, 660, 0.85, 92, 0.8, 61, 61});
@@ -299,7 +298,6 @@ TEST(Dests, ConsumerRecords)
     d->BuildCircuit(b2, n2, &ground);
     EXPECT_EQ(n2[0]->Flags, nfLoad | nfInput);
     EXPECT_EQ(CAbs(n2[0]->J), 0);
-    d->ClearCalcLinks();
 }
 
 TEST(Dests, TwoInputConsumerChecks)
@@ -356,7 +354,7 @@ TEST(Dests, SecondFeedEmptiedLaterBuildsNothing)
         {s.Cable("W1", g, 1, t, 0, "200", "0.32", "0.08"), s.Cable("W2", g, 1, t, 2, "250", "0.32", "0.08")})
         TDrawnScheme::Set(w, "I д", "1000");
     ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
-    ASSERT_NE(t->CalcBranches[1], nullptr);
+    ASSERT_NE(t->CalcBranch(1), nullptr);
     EXPECT_GT(t->Inputs[1].I->GetValue(), 0);
     EXPECT_GT(t->Inputs[1].UIn->GetValue(), 0);
 
@@ -364,8 +362,8 @@ TEST(Dests, SecondFeedEmptiedLaterBuildsNothing)
         TDrawnScheme::Set(t, name, "0");
     ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
     EXPECT_FALSE(t->SecondInputUsed);
-    EXPECT_EQ(t->CalcNodes[1], nullptr);
-    EXPECT_EQ(t->CalcBranches[1], nullptr);
+    EXPECT_EQ(t->CalcNode(1), nullptr);
+    EXPECT_EQ(t->CalcBranch(1), nullptr);
     for (const TVirtBranch* b : VirtMash().Branches) {
         EXPECT_TRUE(std::isfinite(b->Z.Re) && std::isfinite(b->Z.Im));
         EXPECT_TRUE(std::isfinite(CAbs(b->I)));
@@ -535,8 +533,7 @@ TEST(Nodes, FamilyData)
     EXPECT_EQ(n[0]->Flags, nfBus);
     EXPECT_EQ(n[0]->UNom, -1);
     EXPECT_EQ(n[0]->PointKZ, point);
-    EXPECT_EQ(m->CalcNodes[0], n[0]);
-    m->ClearCalcLinks();
+    EXPECT_EQ(m->CalcNode(0), n[0]);
 }
 
 // ---------------------------------------------------------------------------
@@ -611,7 +608,7 @@ TEST(Dests, ShearerFromTwoFeedersCalculatesAsRecords)
             ASSERT_NE(shearer, nullptr);
             ASSERT_TRUE(shearer->SecondInputUsed);
             for (size_t i = 0; i < 2; ++i)
-                ExpectFeedResults(shearer, shearer->Inputs[i], shearer->CalcNodes[i], shearer->CalcBranches[i]);
+                ExpectFeedResults(shearer, shearer->Inputs[i], shearer->CalcNode(i), shearer->CalcBranch(i));
             // The feeds see different voltages through their own feeders.
             EXPECT_NE(shearer->Inputs[0].UIn->GetValue(), shearer->Inputs[1].UIn->GetValue());
             // Each feed warns once, in order, however many branches the element has.
@@ -724,7 +721,7 @@ TEST(Dests, RadialSectionOfTwentyConsumersCalculatesAsRecords)
             for (int i = 0; i < 20; ++i) {
                 auto* d = Find<TDestMotor>(s, QStringLiteral("D%1").arg(i + 1));
                 ASSERT_NE(d, nullptr);
-                ExpectFeedResults(d, d->Input, d->CalcNodes[0], d->CalcBranches[0]);
+                ExpectFeedResults(d, d->Input, d->CalcNode(0), d->CalcBranch(0));
                 EXPECT_LT(d->Input.UIn->GetValue(), 690);
                 auto* m = Find<TVxCabelMufta>(s, QStringLiteral("M%1").arg(i / 2 + 1));
                 if (i % 2 == 0) {
@@ -758,12 +755,12 @@ TEST(Dests, CapacitorBank)
         ASSERT_TRUE(s.Run()) << s.Errors().join('|').toStdString();
         auto* c = Find<TDestKondens>(s, "C");
         ASSERT_NE(c, nullptr);
-        TVirtBranch* b = c->CalcBranches[0];
+        TVirtBranch* b = c->CalcBranch(0);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->Z.Re, 0);
         EXPECT_DOUBLE_EQ(b->Z.Im, -1.6);
         EXPECT_EQ(b->Flags, bfLoad | bfNoFault);
-        EXPECT_EQ(c->CalcNodes[0]->Flags, nfLoad | nfInput);
+        EXPECT_EQ(c->CalcNode(0)->Flags, nfLoad | nfInput);
 
         TTestNet net;
         TTestOwner* g = net.Source("G", 400, 10);
@@ -777,7 +774,7 @@ TEST(Dests, CapacitorBank)
         ASSERT_TRUE(records.Run(&net, p));
         ExpectSameNetwork(VirtMash(), records);
         // The bank raises the voltage at its terminals and draws its reactive current.
-        ExpectFeedResults(c, c->Input, c->CalcNodes[0], b);
+        ExpectFeedResults(c, c->Input, c->CalcNode(0), b);
         EXPECT_GT(c->Input.UIn->GetValue(), 400);
         EXPECT_NEAR(c->Input.I->GetValue(), 400 / std::sqrt(3.0) / 1.6, 5);
         EXPECT_EQ(s.Params.Protections.Count() + s.Params.Losses.Count(), 0);

@@ -583,9 +583,9 @@ public:
         Records.Custom(
             w->GetName(),
             [=](TTestNet::TBuild& b, TTestOwner* r) {
-                TVirtNode* n1 = a->NodeRefs.at(size_t(na));
-                TVirtNode* n2 = owner->NodeRefs.at(size_t(node));
-                r->NodeRefs = {n1, n2};
+                r->NodeRefs = {a->NodeRefs.at(size_t(na)), owner->NodeRefs.at(size_t(node))};
+                TVirtNode* n1 = r->Node(0);
+                TVirtNode* n2 = r->Node(1);
                 TTestNet::MakeBranch(b, r, n1, n2, bfCable | bfPassThrough, CMake(roSI * l, xoSI * l));
             },
             true);

@@ -141,8 +141,8 @@ TEST_F(Families, SourceModel)
     auto* m = S.Place<TVxCabelMufta>("M", 200000, 0);
     S.Cable("W1", g, 1, m, 0, "1000", "0.2", "0.08");
     ASSERT_TRUE(S.Run());
-    TVirtNode* node = g->CalcNodes[0];
-    TVirtBranch* branch = g->CalcBranches[0];
+    TVirtNode* node = g->CalcNode(0);
+    TVirtBranch* branch = g->CalcBranch(0);
     ASSERT_NE(node, nullptr);
     ASSERT_NE(branch, nullptr);
     EXPECT_EQ(node->U, 6300);
@@ -175,8 +175,8 @@ TEST_F(Families, MissingInputsAreErrorsOncePerInputAndTheElementIsLeftOut)
     EXPECT_EQ(S.Errors(), (QStringList{"e00Не указано U ист", "e00Не указано S ист", "e00Не указано Xo"}));
     EXPECT_EQ(S.Params.Errors.ElementIDs(0), g->GetID());
     EXPECT_EQ(S.Params.Errors.ElementIDs(2), w->GetID());
-    EXPECT_EQ(g->CalcNodes[0], nullptr);
-    EXPECT_EQ(g->CalcBranches[0], nullptr);
+    EXPECT_EQ(g->CalcNode(0), nullptr);
+    EXPECT_EQ(g->CalcBranch(0), nullptr);
 }
 
 // An input that is no finite number (read from a damaged document, or typed
@@ -220,7 +220,7 @@ TEST_F(Families, ElementWithoutLinesIsNotChecked)
     S.Cable("W1", g2, 1, m, 0, "100", "0.2", "0.08");
     EXPECT_TRUE(S.Run()) << S.Errors().join('|').toStdString();
     EXPECT_EQ(S.Params.Errors.Count(), 0);
-    EXPECT_EQ(g->CalcNodes[0], nullptr);
+    EXPECT_EQ(g->CalcNode(0), nullptr);
     EXPECT_EQ(TDrawnScheme::Value(g, "U вых"), 0);
     // Nothing attached anywhere: only the messages about the whole scheme.
     TDrawnScheme empty;
@@ -271,20 +271,20 @@ TEST_F(Families, CableBranches)
         ASSERT_TRUE(build({m}, w, b, n));
         ASSERT_EQ(n.size(), 2u);
         EXPECT_EQ(n[1]->Owner, static_cast<IVxElement*>(w));
-        EXPECT_EQ(w->CalcBranch->Node1, m->CalcNodes[0]);
-        EXPECT_EQ(w->CalcBranch->Node2, n[1]);
-        EXPECT_EQ(w->CalcBranch->Flags, bfCable | bfPassThrough);
+        EXPECT_EQ(w->CalcBranch()->Node1, m->CalcNode(0));
+        EXPECT_EQ(w->CalcBranch()->Node2, n[1]);
+        EXPECT_EQ(w->CalcBranch()->Flags, bfCable | bfPassThrough);
         // N = 2 halves both parts.
-        EXPECT_EQ(w->CalcBranch->Z.Re, 0.2 / 1000 * 500 / 2);
-        EXPECT_EQ(w->CalcBranch->Z.Im, 0.08 / 1000 * 500 / 2);
+        EXPECT_EQ(w->CalcBranch()->Z.Re, 0.2 / 1000 * 500 / 2);
+        EXPECT_EQ(w->CalcBranch()->Z.Im, 0.08 / 1000 * 500 / 2);
         // Ro 0 gives 1e-6 ohm; Xo may be 0.
         w->RoProp->SetValue(0);
         w->XoProp->SetValue(0);
         TVirtBranchStore b2;
         TVirtNodeStore n2;
         ASSERT_TRUE(build({m}, w, b2, n2));
-        EXPECT_EQ(w->CalcBranch->Z.Re, 1e-6);
-        EXPECT_EQ(w->CalcBranch->Z.Im, 0);
+        EXPECT_EQ(w->CalcBranch()->Z.Re, 1e-6);
+        EXPECT_EQ(w->CalcBranch()->Z.Im, 0);
         w->Free();
     }
     struct TCase {
@@ -301,9 +301,9 @@ TEST_F(Families, CableBranches)
         EXPECT_FALSE(build({g, m}, w, b, n));
         EXPECT_EQ(b.size(), 1u); // the source's
         EXPECT_EQ(n.size(), 2u);
-        EXPECT_EQ(w->CalcBranch, nullptr);
-        EXPECT_EQ(w->CalcNodes[0], nullptr);
-        EXPECT_EQ(w->CalcNodes[1], nullptr);
+        EXPECT_EQ(w->CalcBranch(), nullptr);
+        EXPECT_EQ(w->CalcNode(0), nullptr);
+        EXPECT_EQ(w->CalcNode(1), nullptr);
         w->Free();
     }
 }
@@ -316,7 +316,7 @@ TEST_F(Families, CableOnACouplingItselfLeavesTheVoltage)
     auto* loop = S.Cable("W2", m, 0, m, 1, "100", "0.2", "0.08");
     ASSERT_TRUE(S.Run()) << S.Errors().join('|').toStdString();
     EXPECT_TRUE(NearRel(TDrawnScheme::Value(m, "U вх"), 6300, 1e-12));
-    EXPECT_EQ(loop->CalcBranch, nullptr);
+    EXPECT_EQ(loop->CalcBranch(), nullptr);
     EXPECT_EQ(TDrawnScheme::Value(loop, "I кз 3ф"), 0);
     EXPECT_EQ(VirtMash().Branches.size(), 2u);
 }
@@ -326,14 +326,14 @@ TEST_F(Families, CableResultsAndCheck)
     auto* w = S.Link("W", nullptr, 0, nullptr, 0);
     S.Set(w, "N", "2");
     S.Set(w, "I д", "40");
-    TVirtBranch branch;
-    branch.I = CMake(60, 80); // 100 A through both cables
-    branch.DU = CMake(3, 4);
-    branch.IKZ3 = 900;
-    branch.IKZ2 = 700;
-    w->CalcBranch = &branch;
+    TVirtBranchStore records;
+    TVirtBranch* branch = records.Add(NewVirtBranch(w, nullptr, nullptr));
+    branch->I = CMake(60, 80); // 100 A through both cables
+    branch->DU = CMake(3, 4);
+    branch->IKZ3 = 900;
+    branch->IKZ2 = 700;
+    w->CalcBranchRef = records.RefOf(branch);
     w->WriteResults();
-    w->CalcBranch = nullptr;
     EXPECT_EQ(TDrawnScheme::Value(w, "I р"), 50);
     EXPECT_EQ(TDrawnScheme::Value(w, "dU"), 5);
     EXPECT_EQ(TDrawnScheme::Value(w, "I кз 3ф"), 900);

@@ -440,10 +440,10 @@ TEST(PaletteClasses, CapacitorBankOfHundredKvarAtFourHundredVolts)
     EXPECT_EQ(c->GetTableName(), QStringLiteral("TBLCONDENSATOR"));
     s.Cable("W1", g, 1, c, 0, "10", "0.2", "0.08");
     ASSERT_TRUE(s.Run()) << s.Errors().join(u'\n').toStdString();
-    ASSERT_NE(c->CalcBranches[0], nullptr);
-    EXPECT_EQ(c->CalcBranches[0]->Z.Re, 0.0);
-    EXPECT_DOUBLE_EQ(c->CalcBranches[0]->Z.Im, -1.6);
-    EXPECT_EQ(c->CalcNodes[0]->UNom, 400.0);
+    ASSERT_NE(c->CalcBranch(0), nullptr);
+    EXPECT_EQ(c->CalcBranch(0)->Z.Re, 0.0);
+    EXPECT_DOUBLE_EQ(c->CalcBranch(0)->Z.Im, -1.6);
+    EXPECT_EQ(c->CalcNode(0)->UNom, 400.0);
     // Without its power it is left out with one error.
     TDrawnScheme t;
     auto* g2 = t.Source("G", "0.4", "10", 0, 0);
@@ -539,9 +539,9 @@ TEST(PaletteClasses, JumperIsAMicroOhmBranchWithoutCableParameters)
     EXPECT_EQ(j->GetParamsText(),
         j->BeginProp->GetDisplayValue() + QStringLiteral("        ") + j->EndProp->GetDisplayValue());
     ASSERT_TRUE(s.Run()) << s.Errors().join(u'\n').toStdString();
-    ASSERT_NE(j->CalcBranch, nullptr);
-    EXPECT_EQ(j->CalcBranch->Z.Re, 1e-6);
-    EXPECT_EQ(j->CalcBranch->Z.Im, 0.0);
+    ASSERT_NE(j->CalcBranch(), nullptr);
+    EXPECT_EQ(j->CalcBranch()->Z.Re, 1e-6);
+    EXPECT_EQ(j->CalcBranch()->Z.Im, 0.0);
     // The source's fault current reaches the coupling undiminished.
     EXPECT_NEAR(TDrawnScheme::Value(m, "U вх"), 6300.0, 1e-3);
 }

@@ -145,8 +145,6 @@ TEST(Reaktors, BranchImpedances)
     EXPECT_EQ(b2[0]->Z.Im, 0.4);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(b2[i]->Z.Re, 1e-6) << i;
-    l->ClearCalcLinks();
-    d->ClearCalcLinks();
 }
 
 TEST(Reaktors, Messages)
@@ -253,14 +251,14 @@ TEST(Reaktors, DrawnSchemesCalculateAsRecords)
             if (which == 0) {
                 auto* l = Find<TTestReaktor>(s, "L");
                 ASSERT_NE(l, nullptr);
-                TVirtNode* out = l->CalcNodes[1];
+                TVirtNode* out = l->CalcNode(1);
                 ASSERT_NE(out, nullptr);
                 EXPECT_EQ(TDrawnScheme::Value(l, "I кз 3ф"), out->I3);
                 EXPECT_EQ(TDrawnScheme::Value(l, "I кз 2ф"), out->I2);
                 EXPECT_EQ(TDrawnScheme::Value(l, "U вых"), CAbs(out->ULine));
-                EXPECT_EQ(TDrawnScheme::Value(l, "U вх"), CAbs(l->CalcNodes[0]->ULine));
+                EXPECT_EQ(TDrawnScheme::Value(l, "U вх"), CAbs(l->CalcNode(0)->ULine));
                 EXPECT_GT(out->I3, 0);
-                EXPECT_LT(out->I3, l->CalcNodes[0]->I3);
+                EXPECT_LT(out->I3, l->CalcNode(0)->I3);
             } else {
                 auto* d = Find<TTestReaktorDouble>(s, "LR");
                 ASSERT_NE(d, nullptr);
@@ -268,7 +266,7 @@ TEST(Reaktors, DrawnSchemesCalculateAsRecords)
                 const char* i3[] = {"I кз 3ф (1)", "I кз 3ф (2)", "I кз 3ф (3)"};
                 const char* i2[] = {"I кз 2ф (1)", "I кз 2ф (2)", "I кз 2ф (3)"};
                 for (size_t k = 0; k < 3; ++k) {
-                    TVirtNode* n = d->CalcNodes[k];
+                    TVirtNode* n = d->CalcNode(k);
                     ASSERT_NE(n, nullptr);
                     EXPECT_EQ(TDrawnScheme::Value(d, u[k]), CAbs(n->ULine)) << k;
                     EXPECT_EQ(TDrawnScheme::Value(d, i3[k]), n->I3) << k;
@@ -276,10 +274,9 @@ TEST(Reaktors, DrawnSchemesCalculateAsRecords)
                     EXPECT_GT(n->I3, 0) << k;
                 }
                 // The star point takes no fault.
-                EXPECT_EQ(d->CalcNodes[3]->I3, 0);
+                EXPECT_EQ(d->CalcNode(3)->I3, 0);
                 // The shorter line's coupling sees the higher fault current.
-                EXPECT_GT(
-                    Find<TVxCabelMufta>(s, "M1")->CalcNodes[0]->I3, Find<TVxCabelMufta>(s, "M2")->CalcNodes[0]->I3);
+                EXPECT_GT(Find<TVxCabelMufta>(s, "M1")->CalcNode(0)->I3, Find<TVxCabelMufta>(s, "M2")->CalcNode(0)->I3);
             }
         }
     }

@@ -2,15 +2,18 @@
 
 #include "drawn_scheme.h"
 
+#include "platform/class_cast.h"
 #include "platform/streams.h"
 #include "vector/flex_filer.h"
 #include "vector/flex_group.h"
 #include "vector/flex_history.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 
 using namespace varnex;
 using namespace varnex::test;
@@ -133,7 +136,7 @@ TEST_F(DrawnN1, PointsAndLabelsShowTheNewValues)
     ASSERT_TRUE(S.Run());
     EXPECT_EQ(label->GetText().trimmed(), QStringLiteral("U вх = 690 В"));
     EXPECT_LT(pm->I3Prop->GetValue(), i3m);
-    EXPECT_TRUE(NearRel(pm->I3Prop->GetValue(), M->CalcNodes[0]->I3, 1e-12));
+    EXPECT_TRUE(NearRel(pm->I3Prop->GetValue(), M->CalcNode(0)->I3, 1e-12));
 }
 
 TEST_F(DrawnN1, SavedAndLoadedSchemeCalculatesTheSame)
@@ -202,7 +205,7 @@ TEST(SchemeCalc, RunOfAnotherSchemeKeepsTheResultsOfTheFirst)
     const double i3 = TDrawnScheme::Value(ga, "I кз 3ф");
     ASSERT_TRUE(b.Run());
     EXPECT_EQ(TDrawnScheme::Value(ga, "I кз 3ф"), i3);
-    EXPECT_EQ(static_cast<TVxSource*>(ga)->CalcNodes[0], nullptr); // its records are gone
+    EXPECT_EQ(static_cast<TVxSource*>(ga)->CalcNode(0), nullptr); // its records are gone
 }
 
 TEST(SchemeCalc, GroupsOnTheDataLayerTakePartOtherLayersDoNot)
@@ -226,7 +229,7 @@ TEST(SchemeCalc, GroupsOnTheDataLayerTakePartOtherLayersDoNot)
     group->SetLayer(s.Panel.Layers()->GetLayer(0));
     EXPECT_FALSE(s.Run());
     EXPECT_EQ(s.Errors(), (QStringList{"e00Схема не содержит источников ", "e00Схема не содержит элементов "}));
-    EXPECT_EQ(g->CalcNodes[0], nullptr);
+    EXPECT_EQ(g->CalcNode(0), nullptr);
     EXPECT_EQ(TDrawnScheme::Value(m, "U вх"), 6300) << "results of objects off the data layer stay as they were";
 }
 
@@ -320,6 +323,133 @@ TEST(SchemeCalc, RandomRadialNetworksCalculateAsTheirRecords)
                 NearRel(TDrawnScheme::Value(drawn[size_t(k)], "U вх"), CAbs(records[size_t(k)]->Node()->ULine), 1e-12))
                 << k;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every handle an element of the document holds, copied out.
+struct THandles {
+    std::vector<std::pair<TFlexControl*, TVirtNodeRef>> Nodes;
+    std::vector<std::pair<TFlexControl*, TVirtBranchRef>> Branches;
+};
+
+THandles HandlesOf(TDrawnScheme& s)
+{
+    THandles h;
+    TFlexCustomScheme* scheme = s.Panel.Schemes()->GetScheme(0);
+    for (TFlexControl* control : scheme->Children()) {
+        if (auto* element = ClassCast<TVxElementBase>(control)) {
+            for (const TVirtNodeRef& ref : element->CalcNodes)
+                h.Nodes.emplace_back(control, ref);
+            for (const TVirtBranchRef& ref : element->CalcBranches)
+                h.Branches.emplace_back(control, ref);
+        } else if (auto* line = ClassCast<TVxLineBase>(control)) {
+            for (const TVirtNodeRef& ref : line->CalcNodes)
+                h.Nodes.emplace_back(control, ref);
+            h.Branches.emplace_back(control, line->CalcBranchRef);
+        }
+    }
+    return h;
+}
+
+// Two documents calculated in turn by the program's one machine while their
+// elements are deleted, the deletions undone and redone, and a document closed
+// and opened anew, in random order. Whatever came between, a handle an element
+// holds finds nothing or a record the machine holds now, of that element; and
+// once a document is calculated again, or another one is, or it is closed,
+// none of the handles its elements held finds anything (ASan reports any
+// read of a freed record).
+TEST(SchemeCalc, NoHandleReachesAFreedRecordWhateverHappensBetweenRuns)
+{
+    std::mt19937 gen(64);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+    auto draw = [](TDrawnScheme& s) {
+        TFlexControl* from = s.Source("G", "6", "100");
+        int fromPoint = 1;
+        for (int k = 1; k <= 4; ++k) {
+            auto* m = s.Place<TVxCabelMufta>(QStringLiteral("M%1").arg(k), 60000 * k, 0);
+            s.Cable(QStringLiteral("W%1").arg(k), from, fromPoint, m, 0, "100", "0.2", "0.08");
+            from = m;
+            fromPoint = 0;
+        }
+    };
+    std::array<std::unique_ptr<TDrawnScheme>, 2> docs;
+    for (auto& d : docs) {
+        d = std::make_unique<TDrawnScheme>();
+        draw(*d);
+    }
+    // Handles copied out of the documents before the records they named were
+    // freed: they must find nothing from then on.
+    std::vector<TVirtNodeRef> staleNodes;
+    std::vector<TVirtBranchRef> staleBranches;
+    auto retire = [&](TDrawnScheme& s) {
+        const THandles h = HandlesOf(s);
+        for (const auto& [owner, ref] : h.Nodes)
+            staleNodes.push_back(ref);
+        for (const auto& [owner, ref] : h.Branches)
+            staleBranches.push_back(ref);
+    };
+    int runs = 0, found = 0;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        TDrawnScheme& s = *docs[size_t(pick(2))];
+        switch (pick(6)) {
+        case 0:
+        case 1: // a run frees the records of the last one, of whichever document
+            for (auto& d : docs)
+                retire(*d);
+            runs += s.Run() ? 1 : 0;
+            break;
+        case 2: { // an element or a line deleted
+            std::vector<TFlexControl*> children = s.Panel.Schemes()->GetScheme(0)->Children();
+            if (children.empty())
+                break;
+            s.Panel.UnselectAll();
+            s.Panel.Select(children[size_t(pick(int(children.size())))]);
+            s.Panel.DeleteSelection();
+            break;
+        }
+        case 3: s.Panel.History()->Undo(); break;
+        case 4: s.Panel.History()->Redo(); break;
+        case 5: { // a document closed and another drawn
+            auto& d = docs[size_t(pick(2))];
+            retire(*d);
+            d = std::make_unique<TDrawnScheme>();
+            draw(*d);
+            break;
+        }
+        }
+        for (const TVirtNodeRef& ref : staleNodes)
+            ASSERT_EQ(ref.Get(), nullptr);
+        for (const TVirtBranchRef& ref : staleBranches)
+            ASSERT_EQ(ref.Get(), nullptr);
+        const TVirtMash& machine = VirtMash();
+        const std::set<const TVirtNode*> liveNodes(machine.Nodes.begin(), machine.Nodes.end());
+        const std::set<const TVirtBranch*> liveBranches(machine.Branches.begin(), machine.Branches.end());
+        for (auto& d : docs) {
+            const THandles h = HandlesOf(*d);
+            for (const auto& [owner, ref] : h.Nodes)
+                if (const TVirtNode* n = ref.Get()) {
+                    ++found;
+                    ASSERT_TRUE(liveNodes.count(n));
+                    // A line's free end is a node of its own; its other ends
+                    // are the nodes of the elements there.
+                    if (!ClassCast<TVxLineBase>(owner)) {
+                        EXPECT_EQ(n->Owner, dynamic_cast<IVxElement*>(owner));
+                    }
+                }
+            for (const auto& [owner, ref] : h.Branches)
+                if (const TVirtBranch* b = ref.Get()) {
+                    ASSERT_TRUE(liveBranches.count(b));
+                    EXPECT_EQ(b->Owner, dynamic_cast<IVxElement*>(owner));
+                }
+        }
+    }
+    EXPECT_GT(runs, 20);
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(staleNodes.size(), 100u);
 }
 
 } // namespace

@@ -154,8 +154,8 @@ TEST(Switching, RecordsOnAndOff)
             EXPECT_EQ(n[i]->Flags, flags[i]) << i;
             EXPECT_EQ(n[i]->UNom, levels[i]) << i;
         }
-        EXPECT_EQ(q->CalcNodes[1], n[1]);
-        EXPECT_EQ(u->CalcNodes[0], n[2]);
+        EXPECT_EQ(q->CalcNode(1), n[1]);
+        EXPECT_EQ(u->CalcNode(0), n[2]);
         if (on) {
             ASSERT_EQ(b.size(), 3u);
             for (size_t i = 0; i < 2; ++i) {
@@ -170,12 +170,9 @@ TEST(Switching, RecordsOnAndOff)
         } else {
             // Off, a device joins nothing: its branch stays out of the run.
             EXPECT_EQ(b.size(), 0u);
-            EXPECT_EQ(q->CalcBranches[0], nullptr);
-            EXPECT_EQ(k->CalcBranches[0], nullptr);
+            EXPECT_EQ(q->CalcBranch(0), nullptr);
+            EXPECT_EQ(k->CalcBranch(0), nullptr);
         }
-        for (TVxElementBase* e :
-            {static_cast<TVxElementBase*>(q), static_cast<TVxElementBase*>(u), static_cast<TVxElementBase*>(k)})
-            e->ClearCalcLinks();
     }
 }
 
@@ -271,8 +268,6 @@ TEST(Switching, ResultsAndChecks)
     q->CheckResults(p3);
     u->CheckResults(p3);
     EXPECT_EQ(p3.Protections.Count(), 0);
-    q->ClearCalcLinks();
-    u->ClearCalcLinks();
 }
 
 // ---------------------------------------------------------------------------
@@ -322,7 +317,7 @@ void ExpectFeederPoints(TDrawnScheme& s)
         auto* owner = dynamic_cast<TVxElementBase*>(point->OwnerControl());
         ASSERT_NE(owner, nullptr);
         const int32_t place = point->PlaceProp->GetValue();
-        TVirtNode* node = owner->CalcNodes[place == 1 ? 0 : 1];
+        TVirtNode* node = owner->CalcNode(place == 1 ? 0 : 1);
         ASSERT_NE(node, nullptr) << place;
         EXPECT_GT(node->I3, 0);
         EXPECT_TRUE(NearRel(point->I3Prop->GetValue(), node->I3, 1e-12)) << owner->GetName().toStdString() << place;
@@ -411,7 +406,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     auto* m = Find<TTestMotor>(s, "M");
     auto* w3 = Find<TVxCable>(s, "W3");
     const double uMotor = m->Input.UIn->GetValue();
-    const double i3Motor = m->CalcNodes[0]->I3;
+    const double i3Motor = m->CalcNode(0)->I3;
     ASSERT_GT(uMotor, 0);
     // A motor rated too small warns while it is fed.
     TDrawnScheme::Set(m, "I ном", "50");
@@ -433,7 +428,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     for (TPhysProp* r : std::initializer_list<TPhysProp*>{q->UOutProp, q->IProp, q->I3Prop, q->IZoneProp, q->KchProp,
              t->UInProp, t->I1Prop, t->I3HighProp, t->KtrProp, m->Input.UIn, m->Input.I, w3->IProp})
         EXPECT_EQ(r->GetValue(), 0) << r->Name().toStdString();
-    EXPECT_EQ(m->CalcNodes[0], nullptr);
+    EXPECT_EQ(m->CalcNode(0), nullptr);
     // Nothing behind it is checked: no warning of the motor's rating or voltage.
     EXPECT_EQ(s.Params.Protections.ToStringList(), QStringList{});
     EXPECT_EQ(s.Params.Losses.ToStringList(), QStringList{});
@@ -443,7 +438,7 @@ TEST(Switching, SwitchedOffBreakerDeenergisesWhatItFeeds)
     q->SetSwitchState(true);
     ASSERT_TRUE(s.Run());
     EXPECT_EQ(m->Input.UIn->GetValue(), uMotor);
-    EXPECT_EQ(m->CalcNodes[0]->I3, i3Motor);
+    EXPECT_EQ(m->CalcNode(0)->I3, i3Motor);
     EXPECT_EQ(s.Params.Protections.Count(), 1);
 }
 
@@ -471,8 +466,8 @@ TEST(Switching, SwitchedOffConverterAndTransformerDeenergise)
         auto* m2 = Find<TVxCabelMufta>(s, "K2");
         EXPECT_EQ(m1->UInProp->GetValue() == 0, off == 0);
         EXPECT_EQ(m2->UInProp->GetValue() == 0, off == 1);
-        EXPECT_EQ(m1->CalcNodes[0] == nullptr, off == 0);
-        EXPECT_EQ(m2->CalcNodes[0] == nullptr, off == 1);
+        EXPECT_EQ(m1->CalcNode(0) == nullptr, off == 0);
+        EXPECT_EQ(m2->CalcNode(0) == nullptr, off == 1);
         EXPECT_EQ(k->KtrProp->GetValue() == 0, off == 1);
         EXPECT_GT(u->UInProp->GetValue(), 6000);
         EXPECT_GT(k->UInProp->GetValue(), 6000);

@@ -153,7 +153,6 @@ TEST(Transformers, Records)
     EXPECT_DOUBLE_EQ(CAbs(b[0]->Z), 0.035 * base);
     EXPECT_DOUBLE_EQ(b[0]->Z.Im, std::sqrt(0.035 * 0.035 - (4.9 / 630) * (4.9 / 630)) * base);
     EXPECT_DOUBLE_EQ(t->ReactiveShare(), 0.035 * 0.035 - (4.9 / 630) * (4.9 / 630));
-    t->ClearCalcLinks();
 }
 
 TEST(Transformers, InputChecks)
@@ -247,7 +246,6 @@ TEST(Transformers, ResultsAndChecks)
     t->WriteResults();
     EXPECT_EQ(t->IZoneProp->GetValue(), 900);
     EXPECT_EQ(t->KchProp->GetValue(), 0);
-    t->ClearCalcLinks();
 
     // Not energised: nothing to check.
     t->ClearResults();
@@ -293,8 +291,8 @@ TEST(Transformers, DrawnSchemeCalculatesAsRecords)
     ASSERT_NE(drawn, nullptr);
     // K тр is the plain ratio although the levels are 6300 and 400 V.
     EXPECT_EQ(drawn->KtrProp->GetValue(), 15);
-    EXPECT_EQ(drawn->CalcNodes[0]->U, 6300);
-    EXPECT_EQ(drawn->CalcNodes[1]->U, 400);
+    EXPECT_EQ(drawn->CalcNode(0)->U, 6300);
+    EXPECT_EQ(drawn->CalcNode(1)->U, 400);
     EXPECT_EQ(drawn->I3LowProp->GetValue(), t->Node(1)->I3);
     EXPECT_EQ(drawn->I2HighProp->GetValue(), t->Node(0)->I2);
     EXPECT_EQ(drawn->UOutProp->GetValue(), CAbs(t->Node(1)->ULine));

@@ -126,14 +126,17 @@ TEST_F(N1, CaptionAndRepeatedRunsGiveTheSameNumbers)
     ASSERT_TRUE(Run());
     EXPECT_EQ(captions, QStringList{QString::fromUtf8("Результаты расчета        Схема 1")});
     const double first = M->Node()->I3;
+    const TVirtNodeRef firstRun = M->NodeRefs.at(0);
     ASSERT_TRUE(Run());
     EXPECT_EQ(M->Node()->I3, first);
     EXPECT_EQ(Net.ClearCount, 2);
     EXPECT_EQ(Net.Owners[0]->ClearResultsCount, 2);
-    EXPECT_EQ(Net.Owners[0]->ClearLinksCount, 2);
+    // The handle of the first run finds nothing: its record was freed.
+    EXPECT_EQ(firstRun.Get(), nullptr);
+    EXPECT_NE(M->Node(), nullptr);
 }
 
-TEST(VirtMashSchemes, ElementsForgetTheirRecordsBeforeTheyAreFreed)
+TEST(VirtMashSchemes, ElementsOfASchemeCalculatedBeforeFindNoneOfTheFreedRecords)
 {
     // One machine calculates two documents in turn, then the second one closes.
     auto build = [](TTestNet& net) {
@@ -151,24 +154,25 @@ TEST(VirtMashSchemes, ElementsForgetTheirRecordsBeforeTheyAreFreed)
         TTestNet b;
         build(b);
         ASSERT_TRUE(mash.Run(&b, params));
-        // A's elements were told to forget the records (now freed), not to lose their results.
-        EXPECT_EQ(a.ForgetCount, 1);
+        // A's elements lost no results, and their handles find none of the
+        // records, now freed.
         EXPECT_EQ(a.ClearCount, 1);
         for (auto& o : a.Owners) {
             EXPECT_EQ(o->ClearResultsCount, 1);
-            EXPECT_EQ(o->ClearLinksCount, 2);
-            EXPECT_TRUE(std::all_of(o->NodeRefs.begin(), o->NodeRefs.end(), [](auto* n) { return !n; }));
-            EXPECT_TRUE(std::all_of(o->BranchRefs.begin(), o->BranchRefs.end(), [](auto* r) { return !r; }));
+            EXPECT_FALSE(o->NodeRefs.empty() && o->BranchRefs.empty());
+            EXPECT_TRUE(std::all_of(o->NodeRefs.begin(), o->NodeRefs.end(), [](auto& n) { return !n.Get(); }));
+            EXPECT_TRUE(std::all_of(o->BranchRefs.begin(), o->BranchRefs.end(), [](auto& r) { return !r.Get(); }));
         }
-        EXPECT_EQ(b.ForgetCount, 0);
+        const TVirtBranchRef cable = b.Owners[2]->BranchRefs.at(0);
+        ASSERT_NE(cable.Get(), nullptr);
         mash.ReleaseScheme(&b);
+        EXPECT_EQ(cable.Get(), nullptr);
         EXPECT_TRUE(mash.Nodes.empty());
         EXPECT_TRUE(mash.Branches.empty());
     }
     // The closed document is never reached again (ASan would report it).
     ASSERT_TRUE(mash.Run(&a, params));
     EXPECT_EQ(a.Owners[1]->Node()->I3, i3);
-    EXPECT_EQ(a.ForgetCount, 1);
 }
 
 // ---------------------------------------------------------------- N2, N3
@@ -409,12 +413,11 @@ TEST_F(MashFixture, DeadIslandDroppedSilently)
         EXPECT_EQ(o->WriteCount, 0) << o->Name.toStdString();
         EXPECT_EQ(o->CheckCount, 0);
     }
-    EXPECT_EQ(w2->DetachBranchCount, 1);
-    EXPECT_EQ(d->DetachBranchCount, 1);
-    EXPECT_EQ(d->DetachNodeCount, 1);
+    // The dropped records are no longer found through their owners' handles.
+    EXPECT_EQ(w2->Branch(), nullptr);
     EXPECT_EQ(d->Branch(), nullptr);
     EXPECT_EQ(d->Node(), nullptr);
-    EXPECT_EQ(b->DetachNodeCount, 1);
+    EXPECT_EQ(b->Node(), nullptr);
     // Numbering covers the live records only.
     EXPECT_EQ(Mash.Nodes[0]->Index, 1);
     EXPECT_EQ(Mash.Nodes[1]->Index, 2);
@@ -429,13 +432,10 @@ TEST_F(MashFixture, BranchThatLostItsFirstEndIsDropped)
     TTestOwner* x = Net.Custom(
         "X",
         [a](TTestNet::TBuild& b, TTestOwner* o) {
-            std::unique_ptr<TVirtNode> gone = NewVirtNode(o, nullptr);
-            TTestNet::MakeBranch(b, o, gone.get(), a->Node(), bfPassThrough, CMake(0.1, 0.1));
-            FreeVirtNode(std::move(gone), true);
+            TTestNet::MakeBranch(b, o, nullptr, a->Node(), bfPassThrough, CMake(0.1, 0.1));
         },
         true);
     ASSERT_TRUE(Run());
-    EXPECT_EQ(x->DetachBranchCount, 1);
     EXPECT_EQ(x->Branch(), nullptr);
     EXPECT_EQ(a->Node()->Branches.size(), 1u);
     EXPECT_EQ(Mash.Branches.size(), 2u);

@@ -34,9 +34,8 @@ TEST_F(VirtRecordsTest, NewRecordsHaveTheirStartValues)
     EXPECT_EQ(b->IKZ3, 0);
     EXPECT_EQ(b->IKZMin, 0);
     ASSERT_EQ(n->Branches.size(), 1u);
-    FreeVirtBranch(std::move(b), true);
+    UnlinkVirtBranch(b.get());
     EXPECT_TRUE(n->Branches.empty());
-    FreeVirtNode(std::move(n), true);
 }
 
 TEST_F(VirtRecordsTest, GroundEndedBranchRegistersOnlyWithNode1)
@@ -46,35 +45,34 @@ TEST_F(VirtRecordsTest, GroundEndedBranchRegistersOnlyWithNode1)
     std::unique_ptr<TVirtBranch> series = NewVirtBranch(nullptr, n.get(), nullptr);
     EXPECT_EQ(n->Branches, (TVirtBranchList{shunt.get(), series.get()}));
     EXPECT_TRUE(Ground.Branches.empty());
-    FreeVirtBranch(std::move(shunt), true);
+    UnlinkVirtBranch(shunt.get());
     EXPECT_TRUE(Ground.Branches.empty());
     EXPECT_EQ(n->Branches, (TVirtBranchList{series.get()}));
-    // Detaching the ground node changes nothing; freeing none does nothing.
-    TVirtBranch* kept = series.get();
-    DetachVirtNode(&Ground);
-    EXPECT_EQ(kept->Node1, n.get());
-    FreeVirtNode(nullptr, true);
-    FreeVirtBranch(std::move(series), true);
-    FreeVirtNode(std::move(n), false);
+    // Unlinking none does nothing.
+    UnlinkVirtBranch(nullptr);
+    EXPECT_EQ(n->Branches, (TVirtBranchList{series.get()}));
 }
 
-TEST_F(VirtRecordsTest, FreeingANodeDetachesItsBranches)
+TEST_F(VirtRecordsTest, AnUnlinkedBranchLeavesTheListsOfBothEnds)
 {
     std::unique_ptr<TVirtNode> a = NewVirtNode(nullptr, nullptr);
     std::unique_ptr<TVirtNode> b = NewVirtNode(nullptr, nullptr);
     std::unique_ptr<TVirtBranch> ab = NewVirtBranch(nullptr, a.get(), b.get());
     std::unique_ptr<TVirtBranch> ba = NewVirtBranch(nullptr, b.get(), a.get());
-    FreeVirtNode(std::move(a), true);
-    EXPECT_EQ(ab->Node1, nullptr);
-    EXPECT_EQ(ab->Node2, b.get());
-    EXPECT_EQ(ba->Node1, b.get());
-    EXPECT_EQ(ba->Node2, nullptr);
-    // A branch with a missing end leaves only the other end's list.
-    FreeVirtBranch(std::move(ab), true);
+    std::unique_ptr<TVirtBranch> loop = NewVirtBranch(nullptr, a.get(), a.get());
+    std::unique_ptr<TVirtBranch> open = NewVirtBranch(nullptr, nullptr, b.get());
+    EXPECT_EQ(a->Branches, (TVirtBranchList{ab.get(), ba.get(), loop.get(), loop.get()}));
+    UnlinkVirtBranch(ab.get());
+    EXPECT_EQ(a->Branches, (TVirtBranchList{ba.get(), loop.get(), loop.get()}));
+    EXPECT_EQ(b->Branches, (TVirtBranchList{ba.get(), open.get()}));
+    // A branch from a node to itself leaves it wholly; one with a missing end
+    // leaves only the other end's list. The records keep their ends.
+    UnlinkVirtBranch(loop.get());
+    UnlinkVirtBranch(open.get());
+    EXPECT_EQ(a->Branches, (TVirtBranchList{ba.get()}));
     EXPECT_EQ(b->Branches, (TVirtBranchList{ba.get()}));
-    FreeVirtBranch(std::move(ba), true);
-    EXPECT_TRUE(b->Branches.empty());
-    FreeVirtNode(std::move(b), true);
+    EXPECT_EQ(ab->Node1, a.get());
+    EXPECT_EQ(ab->Node2, b.get());
 }
 
 TEST(VirtRecordStoreTest, OwnsItsRecordsAndMovesDroppedOnesInOrder)
@@ -102,6 +100,50 @@ TEST(VirtRecordStoreTest, OwnsItsRecordsAndMovesDroppedOnesInOrder)
     live.clear();
     EXPECT_TRUE(live.empty());
     EXPECT_EQ(dropped[0]->Index, 1);
+}
+
+TEST(VirtRecordStoreTest, HandlesFindTheirRecordsOnlyWhileTheStoreHoldsThem)
+{
+    auto live = std::make_unique<TVirtNodeStore>();
+    TVirtNodeStore dropped, other;
+    std::vector<TVirtNode*> made;
+    std::vector<TVirtNodeRef> refs;
+    for (int i = 0; i < 4; ++i) {
+        made.push_back(live->Add(NewVirtNode(nullptr, nullptr)));
+        made.back()->Index = i;
+        refs.push_back(live->RefOf(made.back()));
+    }
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(refs[i].Get(), made[i]) << i;
+    // What the store does not hold has no handle.
+    TVirtNode* stranger = other.Add(NewVirtNode(nullptr, nullptr));
+    EXPECT_EQ(live->RefOf(stranger).Get(), nullptr);
+    EXPECT_EQ(live->RefOf(nullptr).Get(), nullptr);
+    EXPECT_EQ(TVirtNodeRef().Get(), nullptr);
+    EXPECT_EQ(other.RefOf(stranger).Get(), stranger);
+
+    // Dropped records: their handles find nothing, the store they went to
+    // gives out none, and the others are found as before.
+    live->MoveIf([](TVirtNode* n) { return n->Index == 1 || n->Index == 2; }, dropped);
+    EXPECT_EQ(refs[0].Get(), made[0]);
+    EXPECT_EQ(refs[1].Get(), nullptr);
+    EXPECT_EQ(refs[2].Get(), nullptr);
+    EXPECT_EQ(refs[3].Get(), made[3]);
+    EXPECT_EQ(dropped.RefOf(made[1]).Get(), nullptr);
+    EXPECT_EQ(live->RefOf(made[1]).Get(), nullptr);
+    EXPECT_EQ(live->RefOf(made[3]).Get(), made[3]);
+
+    // Cleared: the old handles find nothing, also in the slots that new
+    // records take.
+    live->clear();
+    TVirtNode* next = live->Add(NewVirtNode(nullptr, nullptr));
+    EXPECT_EQ(refs[0].Get(), nullptr);
+    EXPECT_EQ(refs[3].Get(), nullptr);
+    const TVirtNodeRef nextRef = live->RefOf(next);
+    EXPECT_EQ(nextRef.Get(), next);
+    // Gone: nothing is found (ASan reports a read of the freed store).
+    live.reset();
+    EXPECT_EQ(nextRef.Get(), nullptr);
 }
 
 TEST(VirtFlagsTest, Helpers)

@@ -16,46 +16,23 @@
 
 namespace varnex::test {
 
-// An element as the machine sees it: keeps its node and branch references and
-// counts the calls it gets.
+// An element as the machine sees it: keeps the handles of its nodes and
+// branches and counts the calls it gets.
 class TTestOwner : public TObject, public IVxElement {
 public:
     TTestOwner(QString name, int32_t id) : Name(std::move(name)), ID(id) {}
 
-    // An element zeroes its results through its records: they must still be alive.
+    // An element zeroes its results through its records: those its handles
+    // find must still be alive.
     void ClearResults() override
     {
         ++ClearResultsCount;
-        for (TVirtNode* n : NodeRefs)
-            if (n)
+        for (const TVirtNodeRef& ref : NodeRefs)
+            if (TVirtNode* n = ref.Get())
                 n->I3 = n->I2 = 0;
-        for (TVirtBranch* b : BranchRefs)
-            if (b)
+        for (const TVirtBranchRef& ref : BranchRefs)
+            if (TVirtBranch* b = ref.Get())
                 b->IKZ3 = b->IKZ2 = 0;
-    }
-    void ClearCalcLinks() override
-    {
-        ++ClearLinksCount;
-        std::fill(NodeRefs.begin(), NodeRefs.end(), nullptr);
-        std::fill(BranchRefs.begin(), BranchRefs.end(), nullptr);
-    }
-    void DetachBranch(TVirtBranch* Branch) override
-    {
-        ++DetachBranchCount;
-        for (auto& b : BranchRefs)
-            if (b == Branch) {
-                b = nullptr;
-                break;
-            }
-    }
-    void DetachNode(TVirtNode* Node) override
-    {
-        ++DetachNodeCount;
-        for (auto& n : NodeRefs)
-            if (n == Node) {
-                n = nullptr;
-                break;
-            }
     }
     void UpdateBranchText() override { ++UpdateTextCount; }
     QString GetName() const override { return Name; }
@@ -69,14 +46,15 @@ public:
     QString GetParamText(int) const override { return {}; }
     int GetParamCount() const override { return 0; }
 
-    TVirtNode* Node(int i = 0) const { return NodeRefs.at(i); }
-    TVirtBranch* Branch(int i = 0) const { return BranchRefs.at(i); }
+    // The records the handles find (none once dropped or freed).
+    TVirtNode* Node(int i = 0) const { return NodeRefs.at(i).Get(); }
+    TVirtBranch* Branch(int i = 0) const { return BranchRefs.at(i).Get(); }
 
     QString Name;
     int32_t ID;
-    std::vector<TVirtNode*> NodeRefs;
-    std::vector<TVirtBranch*> BranchRefs;
-    int ClearResultsCount = 0, ClearLinksCount = 0, DetachBranchCount = 0, DetachNodeCount = 0;
+    std::vector<TVirtNodeRef> NodeRefs;
+    std::vector<TVirtBranchRef> BranchRefs;
+    int ClearResultsCount = 0;
     int UpdateTextCount = 0, WriteCount = 0, CheckCount = 0;
 };
 
@@ -108,16 +86,8 @@ public:
     {
         ++ClearCount;
         PointResults.clear();
-        for (auto& o : Owners) {
-            o->ClearResults();
-            o->ClearCalcLinks();
-        }
-    }
-    void ForgetRecords() override
-    {
-        ++ForgetCount;
         for (auto& o : Owners)
-            o->ClearCalcLinks();
+            o->ClearResults();
     }
     void BuildElements(
         TVirtMashParams&, TVirtBranchStore& Branches, TVirtNodeStore& Nodes, TVirtNode* GroundRef) override
@@ -142,7 +112,7 @@ public:
         TVirtNode* n = b.Nodes->Add(NewVirtNode(o, point));
         n->Flags = flags;
         n->UNom = unom;
-        o->NodeRefs.push_back(n);
+        o->NodeRefs.push_back(b.Nodes->RefOf(n));
         return n;
     }
     static TVirtBranch* MakeBranch(TBuild& b, TTestOwner* o, TVirtNode* n1, TVirtNode* n2, uint32_t flags, TComplex z)
@@ -150,7 +120,7 @@ public:
         TVirtBranch* br = b.Branches->Add(NewVirtBranch(o, n1, n2));
         br->Flags = flags;
         br->Z = z;
-        o->BranchRefs.push_back(br);
+        o->BranchRefs.push_back(b.Branches->RefOf(br));
         return br;
     }
     static void Reset(TTestOwner* o)
@@ -181,9 +151,9 @@ public:
         TTestOwner* o = AddOwner(name);
         Lines.push_back([=](TBuild& b) {
             Reset(o);
-            TVirtNode* n1 = a->NodeRefs.at(ta);
-            TVirtNode* n2 = bEnd->NodeRefs.at(tb);
-            o->NodeRefs = {n1, n2};
+            o->NodeRefs = {a->NodeRefs.at(ta), bEnd->NodeRefs.at(tb)};
+            TVirtNode* n1 = o->Node(0);
+            TVirtNode* n2 = o->Node(1);
             if (n1 == n2)
                 return; // a line with both ends on one node forms no branch
             double r = ro / 1000.0 * l / count;
@@ -291,7 +261,7 @@ public:
     std::vector<std::unique_ptr<TTestOwner>> Owners;
     std::vector<TRecipe> Elements, Lines;
     std::map<IVxPointKZ*, std::pair<double, double>> PointResults;
-    int ClearCount = 0, ForgetCount = 0;
+    int ClearCount = 0;
 };
 
 // Reaches the machine's steps where a test runs them one by one.
