@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QPrinter>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -118,12 +119,30 @@ QStringList AskEveryKind(QStringList& notes)
     return notes;
 }
 
-QStringList KindsNotDesktop()
+// The kinds that, asked through the dialogs in use, fail the test with their
+// name: under the tests, every kind no test answers.
+QStringList KindsUnanswered()
+{
+    QStringList names;
+    for (const TKind& kind : Kinds) {
+        ::testing::TestPartResultArray failures;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            kind.Ask(Dialogs());
+        }
+        if (failures.size() == 1 && failures.GetTestPartResult(0).nonfatally_failed() &&
+            std::string(failures.GetTestPartResult(0).message()).find(kind.Name) != std::string::npos)
+            names << QString::fromLatin1(kind.Name);
+    }
+    return names;
+}
+
+QStringList KindNames()
 {
     QStringList names;
     for (const TKind& kind : Kinds)
-        if (!kind.IsDesktop(Dialogs()))
-            names << QString::fromLatin1(kind.Name);
+        names << QString::fromLatin1(kind.Name);
     return names;
 }
 
@@ -136,15 +155,17 @@ QStringList Noted(const char* prefix, const char* only = nullptr, const char* in
     return notes;
 }
 
-TEST(Dialogs, AnswersReachEveryKindNestAndGiveTheRealDialogsBack)
+// Under the tests a kind no test answers fails the test and opens no window
+// (a real dialog would wait for a person and hold the run).
+TEST(Dialogs, AnswersReachEveryKindNestAndGiveTheDialogsBeforeThemBack)
 {
-    ASSERT_EQ(KindsNotDesktop(), QStringList()) << "the desktop's dialogs are in use without answers";
+    ASSERT_EQ(KindsUnanswered(), KindNames()) << "a dialog no test answers fails the test";
     QStringList notes;
     {
         TDialogAnswers outer;
         for (const TKind& kind : Kinds)
             kind.Answer(*outer, notes, QStringLiteral("outer ") + QString::fromLatin1(kind.Name));
-        EXPECT_EQ(static_cast<size_t>(KindsNotDesktop().size()), std::size(Kinds));
+        EXPECT_EQ(KindsUnanswered(), QStringList());
         EXPECT_EQ(AskEveryKind(notes), Noted("outer "));
         {
             // An inner guard starts with the outer answers and changes one.
@@ -155,9 +176,20 @@ TEST(Dialogs, AnswersReachEveryKindNestAndGiveTheRealDialogsBack)
         EXPECT_EQ(AskEveryKind(notes), Noted("outer "));
         // An answer set back from the desktop's is the real dialog again.
         outer->AskYesNo = DesktopDialogs().AskYesNo;
-        EXPECT_FALSE(KindsNotDesktop().contains(QStringLiteral("AskYesNo")));
+        EXPECT_TRUE(KindNamed("AskYesNo").IsDesktop(Dialogs()));
+        EXPECT_FALSE(KindNamed("ShowMessage").IsDesktop(Dialogs()));
     }
-    EXPECT_EQ(KindsNotDesktop(), QStringList());
+    EXPECT_EQ(KindsUnanswered(), KindNames());
+
+    // A test ended by an exception between its guards gives the dialogs back.
+    try {
+        TDialogAnswers first;
+        KindNamed("AskSaveChanges").Answer(*first, notes, QStringLiteral("first"));
+        TDialogAnswers second;
+        KindNamed("RunForm").Answer(*second, notes, QStringLiteral("second"));
+        throw std::runtime_error("the test ends here");
+    } catch (const std::runtime_error&) {}
+    EXPECT_EQ(KindsUnanswered(), KindNames());
 
     // A guard that ends out of turn leaves the later one in use.
     auto first = std::make_unique<TDialogAnswers>();
@@ -169,7 +201,7 @@ TEST(Dialogs, AnswersReachEveryKindNestAndGiveTheRealDialogsBack)
     Dialogs().ShowMessage(nullptr, QString(), QString());
     EXPECT_EQ(notes, QStringList{QStringLiteral("second")});
     second.reset();
-    EXPECT_EQ(KindsNotDesktop(), QStringList());
+    EXPECT_EQ(KindsUnanswered(), KindNames());
 }
 
 // An answer may install others while it runs: the dialog asked goes on with

@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 
 #include "app/shell/document_window.h"
+#include "app/common/dialogs.h"
 #include "app/shell/inspector_frame.h"
 #include "app/shell/main_window.h"
 #include "inspector_frame_grid.h"
@@ -19,6 +20,12 @@
 #include "scheme/vx_cable.h"
 #include "scheme/vx_option.h"
 
+#include <QMenu>
+#include <QMenuBar>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QFont>
+#include <QPrinter>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +37,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QTest>
+#include <algorithm>
 #include <vector>
 #include <QToolBar>
 #include <QToolButton>
@@ -333,6 +341,112 @@ TEST_F(MainWindowKeysMouseTest, TheInspectorFontChosenInTheOptionsShowsAtOnce)
     EXPECT_TRUE(boldWhileOpen);
     EXPECT_TRUE(GridValueFontBold(*Window->Inspector())) << "kept after Cancel";
     EXPECT_EQ(GridRowHeight(*Window->Inspector()), 28);
+}
+
+// Every command of the menus once, clicked through the menu bar in a seeded
+// random order over two documents, one with shapes and an element selected,
+// each dialog answered at random (Yes, No, Cancel, a file or none) and each
+// form of the program closed by OK or Cancel: an enabled item fires its
+// command once, a disabled one nothing, and no window is left open.
+TEST_F(MainWindowKeysMouseTest, EveryMenuCommandClickedInRandomOrder)
+{
+    QTemporaryDir dir;
+    for (quint32 seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator rnd(seed);
+        const auto pick = [&rnd](int n) { return static_cast<int>(rnd.bounded(n)); };
+        TDialogAnswers answers;
+        answers->AskSaveChanges = [&](QWidget*, const QString&) {
+            static const TSaveAnswer all[] = {TSaveAnswer::Yes, TSaveAnswer::No, TSaveAnswer::Cancel};
+            return all[pick(3)];
+        };
+        answers->AskOverwrite = [&](QWidget*, const QString&) { return pick(2) == 0; };
+        answers->AskYesNo = [&](QWidget*, const QString&, const QString&) { return pick(2) == 0; };
+        answers->ShowMessage = [](QWidget*, const QString&, const QString&) {};
+        answers->ShowReportMessage = [](QWidget*, const QString&, const QString&, const QString&) {};
+        const auto path = [&](const char* suffix) {
+            return pick(3) == 0 ? QString() : dir.filePath(QStringLiteral("f%1.%2").arg(pick(3)).arg(suffix));
+        };
+        answers->GetOpenFileName = [&](QWidget*, const QString&, const QString&) { return path("vxm"); };
+        answers->GetSaveFileName = [&](QWidget*, const QString&, const QString&) { return path("vxm"); };
+        answers->GetReportFileName = [&](QWidget*, const QString&, const QString&, int& index) {
+            index = 0;
+            return path("txt");
+        };
+        answers->GetExportFileName = [&](QWidget*, const QStringList&, QString& name, QString&) {
+            name = path("png");
+            return !name.isEmpty();
+        };
+        answers->GetPdfFileName = [&](QWidget*, const QString&) { return path("pdf"); };
+        answers->OpenFile = [](const QString&) { return true; };
+        answers->PrinterSetup = [&](QPrinter&, QWidget*) { return pick(2) == 0; };
+        answers->PageSetup = [&](QPrinter&, QWidget*) { return pick(2) == 0; };
+        answers->PrintDialog = [&](QPrinter&, QWidget*) { return false; };
+        answers->GetFont = [](QWidget*, const QFont&) { return std::optional<QFont>(); };
+        answers->RunForm = [&](QDialog&) { return false; };
+        // The program's own forms: OK or Cancel from their event loop.
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                pick(2) == 0 ? dialog->reject() : dialog->accept();
+        });
+        closer.start();
+
+        TfmChild* child = Window->OpenDocument(QString());
+        Settle();
+        Window->acViewEditData->trigger(); // (an earlier round may have left another layer)
+        Settle();
+        TFlexPanel* panel = child->Panel();
+        panel->CreateControl(FindControlClass(QStringLiteral("TFlexBox")), 10000, 10000);
+        TFlexControl* source = panel->CreateControl(FindControlClass(QStringLiteral("TVxSource")), 80000, 80000);
+        Window->OpenDocument(QString());
+        Settle();
+        child->setFocus();
+        Window->ActivateDocument(child);
+        panel->UnselectAll();
+        panel->Select(source);
+        Settle();
+
+        std::vector<std::pair<QMenu*, QAction*>> items;
+        for (QAction* menu : Window->menuBar()->actions())
+            for (QAction* action : menu->menu()->actions())
+                if (std::ranges::count(Window->Actions(), action) == 1 && action != Window->acFileExit)
+                    items.emplace_back(menu->menu(), action);
+        ASSERT_EQ(items.size(), Window->Actions().size() - 1);
+        for (size_t i = items.size(); i > 1; --i)
+            std::swap(items[i - 1], items[static_cast<size_t>(pick(static_cast<int>(i)))]);
+        for (auto [menu, action] : items) {
+            SCOPED_TRACE(action->objectName().toStdString());
+            int fired = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(action, &QAction::triggered, [&fired] { ++fired; });
+            Window->UpdateInterface();
+            const bool enabled = action->isEnabled();
+            QTest::mouseClick(
+                Window->menuBar(), Qt::LeftButton, {}, Window->menuBar()->actionGeometry(menu->menuAction()).center());
+            Settle();
+            ASSERT_TRUE(menu->isVisible());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            Settle();
+            if (menu->isVisible()) // (a click on a disabled item leaves its menu open)
+                QTest::keyClick(menu, Qt::Key_Escape);
+            Settle();
+            QObject::disconnect(counting);
+            EXPECT_EQ(fired, enabled ? 1 : 0);
+            EXPECT_FALSE(menu->isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+        closer.stop();
+        // The documents go without questions.
+        answers->AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
+        for (TfmChild* open : Window->Documents())
+            if (open->Panel()->InGesture())
+                QTest::keyClick(open->Canvas(), Qt::Key_Escape);
+        Window->findChild<QMdiArea*>()->closeAllSubWindows();
+        Settle();
+        EXPECT_TRUE(Window->Documents().empty());
+    }
 }
 
 } // namespace

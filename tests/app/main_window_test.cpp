@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -231,6 +232,87 @@ TEST_F(MainWindowTest, TheMenusAndToolBarsHoldTheCommandsInTheirGroups)
     for (QAction* action : {Window->acFileNew, Window->acEditUndo, Window->acToolsRun, Window->acMashtZoomOUT})
         EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
     EXPECT_TRUE(Window->acFileExport->icon().isNull());
+}
+
+// Which commands can act and which show checked, in each state a user meets:
+// no document, an empty one, shapes or one element selected, the title block
+// layer edited, the report shown.
+TEST_F(MainWindowTest, EachStateEnablesAndChecksItsCommands)
+{
+    const auto state = [this] {
+        Window->UpdateInterface();
+        QStringList enabled, checked;
+        for (QAction* action : Window->Actions()) {
+            if (action->isEnabled())
+                enabled << action->objectName().mid(2);
+            if (action->isChecked())
+                checked << action->objectName().mid(2);
+        }
+        return (enabled.join(QLatin1Char(' ')) + QStringLiteral(" / ") + checked.join(QLatin1Char(' '))).toStdString();
+    };
+    QApplication::clipboard()->clear();
+    AppOptions.GridShow = true;
+    AppOptions.GridSnap = false;
+    const QString always = QStringLiteral("FileNew FileOpen FilePrintProp FileExit ViewOption HelpAbout");
+    const QString window = QStringLiteral(
+        "WindowCascade WindowTileHorizontal WindowTileVertical WindowMinimizeAll "
+        "WindowArrange");
+    EXPECT_EQ(state(), (always + QStringLiteral(" / ")).toStdString());
+
+    TfmChild* child = Window->OpenDocument(QString());
+    Settle();
+    TFlexPanel* panel = child->Panel();
+    const QString document =
+        QStringLiteral(
+            "FileNew FileOpen FileSave FileSaveAs FileClose FileExport FileProperty FilePrintProp FilePreview "
+            "FilePrint "
+            "FileExit%1 EditFind ViewEditData ViewEditRamki ViewEditBackground ViewGrid ViewSnap ViewReport ViewOption "
+            "MashtZoomIN MashtZoomOUT MashtZoom ToolsRun%2 ") +
+        window + QStringLiteral(" HelpAbout / %3");
+    EXPECT_EQ(state(), document.arg(QString(), QString(), QStringLiteral("ViewEditData ViewGrid")).toStdString());
+
+    TFlexControl* box = panel->CreateControl(FindControlClass(QStringLiteral("TFlexBox")), 10000, 10000);
+    TFlexControl* other = panel->CreateControl(FindControlClass(QStringLiteral("TFlexBox")), 40000, 10000);
+    panel->UnselectAll();
+    panel->Select(box);
+    panel->Select(other);
+    ASSERT_EQ(panel->GetSelectedCount(), 2);
+    const QString edit = QStringLiteral(" EditUndo EditCut EditCopy EditDubl EditDelete");
+    EXPECT_EQ(state(), document.arg(edit, QString(), QStringLiteral("ViewEditData ViewGrid")).toStdString());
+
+    panel->UnselectAll();
+    TFlexControl* source = panel->CreateControl(FindControlClass(QStringLiteral("TVxSource")), 80000, 80000);
+    ASSERT_NE(source, nullptr);
+    panel->UnselectAll();
+    panel->Select(source);
+    EXPECT_EQ(state(),
+        document.arg(edit, QStringLiteral(" ToolsPointKZ"), QStringLiteral("ViewEditData ViewGrid")).toStdString());
+
+    // The title block: no drawing commands.
+    Trigger(Window->acViewEditRamki);
+    EXPECT_EQ(state(),
+        (QStringLiteral("FileNew FileOpen FileSave FileSaveAs FileClose FileExport FileProperty FilePrintProp "
+                        "FilePreview FilePrint FileExit EditUndo ViewEditData ViewEditRamki ViewEditBackground "
+                        "ViewGrid ViewSnap ViewReport ViewOption MashtZoomIN MashtZoomOUT MashtZoom ") +
+            window + QStringLiteral(" HelpAbout / ViewEditRamki ViewGrid"))
+            .toStdString());
+    Trigger(Window->acViewEditData);
+
+    // The report shown (still empty), the zoom tool taken, the snap on.
+    Trigger(Window->acViewReport);
+    Trigger(Window->acMashtZoom);
+    Trigger(Window->acViewSnap);
+    panel->UnselectAll();
+    EXPECT_EQ(state(), document
+                           .arg(QStringLiteral(" EditUndo"), QString(),
+                               QStringLiteral("ViewEditData ViewGrid ViewSnap ViewReport MashtZoom"))
+                           .toStdString());
+
+    // The last document closed (not saved): as at the start; the report and
+    // the zoom tool keep their state.
+    Answer = TSaveAnswer::No;
+    Trigger(Window->acFileClose);
+    EXPECT_EQ(state(), (always + QStringLiteral(" / ViewReport MashtZoom")).toStdString());
 }
 
 TEST_F(MainWindowTest, NewDocumentsAreCountedOverTheWholeRun)

@@ -172,6 +172,17 @@ protected:
             Said("report message", text);
         };
         Answers->PrintDialog = [this](QPrinter&, QWidget*) { return ++Dialogs, Pick(2) == 0; };
+        Answers->AskOverwrite = [this](QWidget*, const QString& path) {
+            Said("overwrite?", path);
+            return Pick(2) == 0;
+        };
+        Answers->AskYesNo = [this](QWidget*, const QString& text, const QString&) {
+            Said("yes or no", text);
+            return Pick(2) == 0;
+        };
+        // The font dialog and the forms opened from forms show, answered as below.
+        Answers->GetFont = DesktopDialogs().GetFont;
+        Answers->RunForm = DesktopDialogs().RunForm;
 
         // Modal dialogs the answers above do not cover are answered by OK or
         // Cancel at random, from the dialog's own event loop.
