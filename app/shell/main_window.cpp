@@ -400,6 +400,8 @@ struct TfmMain20091225::TCommand {
     const char* Mark = nullptr;                          // a mark drawn as its icon
     bool Checkable = false;
     TToolBar ToolBar = tbNone;
+    // On the canvas's pop-up menu: as it is, or (a tool) shown only while it can act.
+    enum TPopup { puNone, puAction, puTool } Popup = puNone;
     // When it can act (always when null; never without its work) and when it
     // shows checked.
     bool (*Enabled)(const TUiState&) = nullptr;
@@ -559,12 +561,14 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Caption = "Вырезать",
             .Menu = C::mnEdit,
             .GroupStart = true,
+            .Popup = C::puAction,
             .Enabled = drawingSelection,
             .Run = [](W& w) { w.CutOrDelete(true); }},
         {.Field = &W::acEditCopy,
             .Name = "acEditCopy",
             .Caption = "Копировать",
             .Menu = C::mnEdit,
+            .Popup = C::puAction,
             .Enabled = drawingSelection,
             .Run =
                 [](W& w) {
@@ -575,6 +579,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acEditPaste",
             .Caption = "Вставить",
             .Menu = C::mnEdit,
+            .Popup = C::puAction,
             .Enabled = [](S s) { return s.Drawing && s.CanPaste; },
             .Run =
                 [](W& w) {
@@ -585,6 +590,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acEditDubl",
             .Caption = "Дублировать",
             .Menu = C::mnEdit,
+            .Popup = C::puAction,
             .Enabled = drawingSelection,
             .Run =
                 [](W& w) {
@@ -598,6 +604,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Menu = C::mnEdit,
             .Icon = QStyle::SP_TrashIcon,
             .ToolBar = C::tbStandard,
+            .Popup = C::puAction,
             .Enabled = drawingSelection,
             .Run = [](W& w) { w.CutOrDelete(false); }},
         {.Field = &W::acEditFind,
@@ -746,6 +753,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Caption = "Вставить точку КЗ",
             .Menu = C::mnTools,
             .GroupStart = true,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SingleElement; },
             .Run =
                 [](W& w) {
@@ -760,6 +768,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acToolsLines",
             .Caption = "Пересчитать линию",
             .Menu = C::mnTools,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SingleConnector; },
             .Run =
                 [](W& w) {
@@ -772,6 +781,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acToolsConnectorON",
             .Caption = "Включить",
             .Menu = C::mnTools,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SwitchState == 0; },
             .Run =
                 [](W& w) {
@@ -782,6 +792,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acToolsConnectorOFF",
             .Caption = "Отключить",
             .Menu = C::mnTools,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SwitchState == 1; },
             .Run =
                 [](W& w) {
@@ -792,6 +803,7 @@ const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
             .Name = "acToolsSborka",
             .Caption = "Сборка",
             .Menu = C::mnTools,
+            .Popup = C::puTool,
             .Enabled = [](S s) { return s.Drawing && s.SingleElement && s.SingleAssembly; }},
 
         {.Field = &W::acReportClear,
@@ -989,9 +1001,14 @@ void TfmMain20091225::CreateMenus()
     // The canvas's pop-up menu; its tool items show while their action can act.
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("PopupMenu"));
-    FPopup->addActions({acEditCut, acEditCopy, acEditPaste, acEditDubl, acEditDelete});
+    for (const TCommand& command : Commands())
+        if (command.Popup == TCommand::puAction)
+            FPopup->addAction(this->*command.Field);
     FPopup->addSeparator();
-    for (QAction* tool : {acToolsPointKZ, acToolsLines, acToolsConnectorON, acToolsConnectorOFF, acToolsSborka}) {
+    for (const TCommand& command : Commands()) {
+        if (command.Popup != TCommand::puTool)
+            continue;
+        QAction* tool = this->*command.Field;
         QAction* item = FPopup->addAction(tool->text());
         item->setObjectName(QStringLiteral("pm") + tool->objectName());
         item->setVisible(false);

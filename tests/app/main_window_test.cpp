@@ -214,6 +214,10 @@ TEST_F(MainWindowTest, TheMenusAndToolBarsHoldTheCommandsInTheirGroups)
             "Окно: acWindowCascade acWindowTileHorizontal acWindowTileVertical acWindowMinimizeAll acWindowArrange",
             "Help: acHelpContens acHelpAbout",
         }));
+    // The canvas's pop-up: the edit commands, then the tools (shown while they can act).
+    EXPECT_EQ(names(Window->PopupMenu()->actions()),
+        "acEditCut acEditCopy acEditPaste acEditDubl acEditDelete | pmacToolsPointKZ pmacToolsLines "
+        "pmacToolsConnectorON pmacToolsConnectorOFF pmacToolsSborka");
     QStringList bars;
     for (const char* bar : {"tbStandard", "tbZoom", "tbView"})
         bars << names(Window->findChild<QToolBar*>(QString::fromLatin1(bar))->actions());
