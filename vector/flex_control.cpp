@@ -829,7 +829,8 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
     if (FParent && FParent->FLayer && newLayer != FParent->FLayer) {
         if (newLayer && FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->LoadNumber())
             if (TFlexLoadReport* report = FOwner->ActiveLoadReport())
-                report->MemberLayer(GetName(), newLayer->GetName(), FParent->GetName(), FParent->FLayer->GetName());
+                report->MemberLayer(
+                    GetName(), report->Place(), newLayer->GetName(), FParent->GetName(), FParent->FLayer->GetName());
         return;
     }
     if (FProps.IsReadOnly(LayerProp))
@@ -839,6 +840,11 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
     const bool creating = HasState(fsCreating);
     const bool loaded = FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->LoadNumber();
     if ((creating || loaded) && ChangeUnobserved(LayerProp)) {
+        // A member whose group's layer is not set yet: should the group's
+        // differ, the report names where the file gave this one.
+        if (loaded && newLayer && FParent && !FParent->FLayer)
+            if (TFlexLoadReport* report = FOwner->ActiveLoadReport())
+                report->NoteLayerPlace(this);
         SetNewLayer(newLayer);
         // One being made may already have a size of its own (a loaded one was
         // repainted as its place was read).
@@ -877,7 +883,8 @@ void TFlexControl::NoteMemberMovedByLoad(TFlexControl* member, TFlexLayer* group
         member->FMadeInLoad == 0 || member->FMadeInLoad != FOwner->LoadNumber())
         return;
     if (TFlexLoadReport* report = FOwner->ActiveLoadReport())
-        report->MemberLayer(member->GetName(), member->FLayer->GetName(), GetName(), groupLayer->GetName());
+        report->MemberLayer(
+            member->GetName(), report->LayerPlace(member), member->FLayer->GetName(), GetName(), groupLayer->GetName());
 }
 
 void TFlexControl::SetNewLayer(TFlexLayer* newLayer)

@@ -964,9 +964,13 @@ void TFlexPanel::LoadFromFile(const QString& fileName)
             where.append(QStringLiteral("объект «%1»").arg(FLoadReport.FailedObject()));
         if (const QString at = filer->PositionText(); !at.isEmpty())
             where.append(at);
-        const QString reason = RussianReason(e.Message());
-        QString text = QStringLiteral("Не удалось прочитать документ «%1»: %2")
-                           .arg(fileName, reason.isEmpty() ? e.Message() : reason);
+        QString reason = RussianReason(e.Message());
+        if (reason.isEmpty())
+            reason = e.Message();
+        // After the colon a sentence goes on in lower case ("Строка" but not "МБ").
+        if (reason.size() > 1 && reason[0].isUpper() && reason[1].isLower())
+            reason[0] = reason[0].toLower();
+        QString text = QStringLiteral("Не удалось прочитать документ «%1»: %2").arg(fileName, reason);
         if (!where.isEmpty())
             text += QStringLiteral(" (") + where.join(QStringLiteral(", ")) + u')';
         throw EReadError(text);

@@ -60,6 +60,9 @@ TEST(UserMessages, KnownTextsOfTheLowerLayersAreRussian)
         {"Data format error", "Неверный формат данных"},
         {"'abc' is not a valid floating point value", "«abc» не является числом"},
         {"'garbage' is not a valid integer value", "«garbage» не является целым числом"},
+        {"'99999999999' is too large for this property: at most 2147483647",
+            "«99999999999» слишком велико для этого свойства (не более 2147483647)"},
+        {"'-5' is too small for this property: at least 0", "«-5» слишком мало для этого свойства (не менее 0)"},
         {"'x' is not a valid boolean value", "«x» не является логическим значением (Да или Нет)"},
         {"'0' is not a valid ID: an ID is a whole number from 1 to 2147483647",
             "«0» не является номером объекта: нужно целое число от 1 до 2147483647"},
@@ -186,6 +189,10 @@ TEST(UserMessages, ValueErrorsNameTheValueAndTheProperty)
     } cases[] = {
         {"'abc' is not a valid floating point value", QString(), "Значение «abc» свойства «Длина» не является числом"},
         {"'1.5' is not a valid integer value", QString(), "Значение «1.5» свойства «Длина» не является целым числом"},
+        {"'99999999999' is too large for this property: at most 2147483647", QString(),
+            "Значение «99999999999» свойства «Длина» слишком велико для этого свойства (не более 2147483647)"},
+        {"'-1e9' is too small for this property: at least -2147483.648", "-1e9",
+            "Значение «-1e9» свойства «Длина» слишком мало для этого свойства (не менее -2147483.648)"},
         {"'0' is not a valid ID: an ID is a whole number from 1 to 9", QString(),
             "Значение «0» свойства «Длина» не является номером объекта: нужно целое число от 1 до 9"},
         // The value the user typed, when the error quotes a converted form of it.
