@@ -232,9 +232,12 @@ TFlexControl::TFlexControl(TFlexControlOwner* owner) : FOwner(owner), FProps(thi
 
 TFlexControl::~TFlexControl()
 {
-    // Gone without its teardown: its entry in the owner's index goes with it.
+    // Gone without its teardown: its entry in the owner's index goes with it,
+    // and so does its place among the objects that hear when a load ends.
     if (FIndexedId != 0 && FOwner)
         FOwner->UnfileControlId(this);
+    if (FLoadEndHeld && FOwner)
+        FOwner->ForgetHeldLoadEnd(this);
 }
 
 TFlexControlClass TFlexControl::ControlClass() const { return ControlClassOf<TFlexControl>(); }

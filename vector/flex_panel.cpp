@@ -481,6 +481,7 @@ void TFlexPanel::BeginLoading()
         FLoadNumber = loads.fetch_add(1, std::memory_order_relaxed) + 1;
         if (FLoadNumber == 0) // wrapped: 0 names no load
             FLoadNumber = loads.fetch_add(1, std::memory_order_relaxed) + 1;
+        BeginHoldingLoadEnd();
     }
 }
 
@@ -493,7 +494,10 @@ void TFlexPanel::EndLoading()
     // Nothing queued outlives the load: references of a load that failed are
     // dropped unresolved (setting one may raise again, and this runs while
     // the failure unwinds), and so is what a reference that raised left.
-    TScopeGuard drop([this] { FRefList->Clear(); });
+    TScopeGuard drop([this] {
+        FRefList->Clear();
+        EndHoldingLoadEnd(false);
+    });
     if (std::uncaught_exceptions() == 0) {
         TValueRestorer<bool> resolving(FResolvingReferences, true);
         // An object many lines end on hears of its new link ends once, not
@@ -501,6 +505,10 @@ void TFlexPanel::EndLoading()
         BeginHoldingLinkPoints();
         TScopeGuard dropHeld([this] { EndHoldingLinkPoints(false); });
         FRefList->ResolveAll();
+        // What objects work out from their values once the references are
+        // set (a text's fit to its text) comes before the link ends' notices:
+        // the ends follow the sizes it gives.
+        EndHoldingLoadEnd(true);
         dropHeld.Dismiss();
         EndHoldingLinkPoints(true);
     }
