@@ -194,7 +194,7 @@ const TPublishedProp* TCustomProp::FindPublished(QStringView name) const
     if (!table || name.isEmpty())
         return nullptr;
     for (const TPublishedProp& p : *table)
-        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameNameIgnoringCase(p.Name, name))
             return &p;
     return nullptr;
 }
@@ -650,7 +650,9 @@ bool TPropList::IsStored(TCustomProp* prop, const QString& name)
 
 void TPropList::PropBeforeChanged(TCustomProp* prop)
 {
-    if (FHistory && !prop->NoUndo) {
+    // A history that records nothing now (a load, a step being played) is
+    // not asked: it would refuse the action at once.
+    if (FHistory && !prop->NoUndo && FHistory->Records()) {
         THistoryActionClass actionClass = ActionClassOf<TPropHistoryAction>();
         if (OnPropHistoryAction)
             OnPropHistoryAction(this, prop, actionClass);

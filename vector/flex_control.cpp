@@ -555,8 +555,10 @@ int TFlexControl::RemoveChild(TFlexControl* control)
 
 TFlexControl* TFlexControl::FindChildByName(const QString& name) const
 {
+    // Letter case is folded one unit at a time: a name of another length never matches.
     for (TFlexControl* child : FChildren)
-        if (child->GetName().compare(name, Qt::CaseInsensitive) == 0)
+        if (const QString childName = child->GetName();
+            childName.size() == name.size() && childName.compare(name, Qt::CaseInsensitive) == 0)
             return child;
     return nullptr;
 }

@@ -71,8 +71,10 @@ void TEnumProp::SetPropValue(const QString& name, const TVariant& value)
     }
     const QString text = VarToStr(value);
     const QStringList& items = Items();
+    // Letter case is folded one unit at a time: only an item of the text's
+    // length can match, and one spelled as the text needs no folding.
     for (int i = 0; i < items.size(); ++i)
-        if (items[i].compare(text, Qt::CaseInsensitive) == 0) {
+        if (items[i].size() == text.size() && (items[i] == text || items[i].compare(text, Qt::CaseInsensitive) == 0)) {
             SetEnumIndex(i);
             return;
         }
