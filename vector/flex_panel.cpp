@@ -1137,23 +1137,29 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
     TValueRestorer<int> regrouping(FRegrouping, FRegrouping + 1);
 
     TRect rect = FSelected.front()->GetDocRect();
-    int highest = -1;
-    for (TFlexControl* c : FSelected) {
+    for (TFlexControl* c : FSelected)
         rect = UnionRect(rect, c->GetDocRect());
-        highest = std::max(highest, parent->IndexOfChild(c));
-    }
     // The members' places are kept from the group's corner: objects farther
     // apart than the coordinate range holds are not grouped.
     if (int64_t(rect.Right) - rect.Left > INT32_MAX || int64_t(rect.Bottom) - rect.Top > INT32_MAX)
         return nullptr;
-    // The members in their order among the parent's children.
+    // The members in their order among the parent's children (one pass over
+    // them: every selected object is one of them), and the highest place of
+    // the selection, which the group takes.
     std::vector<TFlexControl*> members;
     std::vector<int> places;
-    for (TFlexControl* c : parent->Children())
-        if (IsSelected(c) && !c->IsConnector()) {
+    int highest = -1;
+    const std::vector<TFlexControl*>& siblings = parent->Children();
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        TFlexControl* c = siblings[i];
+        if (!IsSelected(c))
+            continue;
+        highest = static_cast<int>(i);
+        if (!c->IsConnector()) {
             members.push_back(c);
-            places.push_back(parent->IndexOfChild(c));
+            places.push_back(static_cast<int>(i));
         }
+    }
 
     // The whole selection in its order, so that a redo groups the same way.
     std::vector<uint32_t> selectionIds;
