@@ -199,10 +199,9 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
 
     // While the text's block is read, the fit (a measure of the whole text)
     // waits for the block's end: the values read after this one may change it.
-    // While a load's references are set (a label's layer, link and text come
-    // then, each a change of its own), it waits until they all are: the text
-    // hears of that as held link ends do.
-    // Within a load it waits for the load's end.
+    // Within a load it waits for the load's end (LoadEnded): a label's layer,
+    // link and text come as the load's references are set, each a change of
+    // its own.
     bool holdFit = HasState(fsLoading);
     if (Owner() && (holdFit || Owner()->ResolvingReferences()) && Owner()->HoldUntilLoadEnds(this))
         holdFit = true;

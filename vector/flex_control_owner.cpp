@@ -49,6 +49,8 @@ struct TLoadEndFrames {
     std::vector<std::unique_ptr<TLoadEndFrame>> Frames;
 };
 
+TFlexControlOwner::TFlexControlOwner() = default;
+
 TFlexControlOwner::~TFlexControlOwner()
 {
     EndHoldingLinkPoints(false);

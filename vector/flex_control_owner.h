@@ -45,7 +45,7 @@ struct TLoadEndFrames;
 class TFlexControlOwner : public TObject {
     VARNEX_CLASS(TFlexControlOwner, TObject)
 public:
-    TFlexControlOwner() = default;
+    TFlexControlOwner();
     ~TFlexControlOwner() override;
     TFlexControlOwner(const TFlexControlOwner&) = delete;
     TFlexControlOwner& operator=(const TFlexControlOwner&) = delete;
