@@ -427,37 +427,69 @@ TUserMessage FileErrorMessage(const QString& fileName, TFileAction action, const
     return FileErrorMessage(fileName, action, ErrorText(e));
 }
 
+namespace {
+
+// A conversion error of the lower layers: "'<value>' is not a valid <kind>
+// value" (or "...: <more>").
+const QRegularExpression& ConversionError()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            "^'(.*)' is (?:not a valid (\\w[\\w ]*?)(?: value|:.*)?|too (?:large|small) for this property: .*)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern;
+}
+
+} // namespace
+
+QString ValueRefusalReason(const QString& errorText)
+{
+    const QString text = errorText.trimmed();
+    const QRegularExpressionMatch m = ConversionError().match(text);
+    if (!m.hasMatch()) {
+        // The program's own refusal, which names the value itself:
+        // "Недопустимое значение ID "0": ID - целое число от 1 до 9".
+        static const QRegularExpression own(QStringLiteral("^Недопустимое значение [^\"]*\"[^\"]*\"(?:: (.*))?$"),
+            QRegularExpression::DotMatchesEverythingOption);
+        if (const QRegularExpressionMatch refusal = own.match(text); refusal.hasMatch())
+            return refusal.captured(1);
+        return AfterColon(RussianReason(text));
+    }
+    const QString kind = m.captured(2);
+    if (kind == QLatin1String("floating point"))
+        return QStringLiteral("не является числом");
+    if (kind == QLatin1String("integer"))
+        return QStringLiteral("не является целым числом");
+    if (kind == QLatin1String("boolean"))
+        return QStringLiteral("не является логическим значением (Да или Нет)");
+    // The table's text starts with the quoted value; the value is named apart.
+    QString reason = RussianReason(text);
+    const QString lead = Quoted(m.captured(1)) + QLatin1Char(' ');
+    if (reason.startsWith(lead))
+        reason = reason.mid(lead.size());
+    return reason;
+}
+
 TUserMessage ValueErrorMessage(const QString& property, const QString& value, const std::exception& e)
 {
     const QString text = ErrorText(e).trimmed();
-    QString shownValue = value;
-    static const QRegularExpression quoted(QStringLiteral(
-        "^'(.*)' is (?:not a valid (\\w[\\w ]*?)(?: value|:.*)?|too (?:large|small) for this property: .*)$"));
-    const QRegularExpressionMatch m = quoted.match(text);
-    if (shownValue.isNull() && m.hasMatch())
-        shownValue = m.captured(1);
-    QString what;
-    if (m.hasMatch()) {
-        const QString kind = m.captured(2);
-        what = kind == QLatin1String("floating point") ? QStringLiteral("не является числом")
-               : kind == QLatin1String("integer")      ? QStringLiteral("не является целым числом")
-               : kind == QLatin1String("boolean") ? QStringLiteral("не является логическим значением (Да или Нет)")
-                                                  : QString();
-        if (what.isEmpty()) {
-            // The table's text starts with the quoted value; the value is named apart.
-            what = RussianReason(text);
-            const QString lead = Quoted(m.captured(1)) + QLatin1Char(' ');
-            if (what.startsWith(lead))
-                what = what.mid(lead.size());
-        }
-    } else {
-        const QString reason = AfterColon(RussianReason(text));
+    const QRegularExpressionMatch m = ConversionError().match(text);
+    const QString shownValue = value.isNull() && m.hasMatch() ? m.captured(1) : value;
+    const QString reason = ValueRefusalReason(text);
+    QString what = reason;
+    if (!m.hasMatch() || reason.isEmpty())
         what = reason.isEmpty() ? QStringLiteral("недопустимо") : QStringLiteral("недопустимо: ") + reason;
-    }
-    const QString details = IsRussian(text) ? QString() : text;
-    if (shownValue.isNull())
-        return {QStringLiteral("Значение свойства %1 %2").arg(Quoted(property), what), details};
-    return {QStringLiteral("Значение %1 свойства %2 %3").arg(Quoted(shownValue), Quoted(property), what), details};
+    QString shown = shownValue.isNull()
+                        ? QStringLiteral("Значение свойства %1 %2").arg(Quoted(property), what)
+                        : QStringLiteral("Значение %1 свойства %2 %3").arg(Quoted(shownValue), Quoted(property), what);
+    // What to type instead: a Russian habit writes a decimal comma.
+    if (m.hasMatch() && m.captured(2) == QLatin1String("floating point"))
+        shown += QStringLiteral(".\nВведите число, например 12.5");
+    else if (m.hasMatch() && m.captured(2) == QLatin1String("integer"))
+        shown += QStringLiteral(".\nВведите целое число, например 12");
+    // The error's own words only where the reason did not say it all.
+    const QString details = !IsRussian(text) && reason.isEmpty() ? text : QString();
+    return {shown, details};
 }
 
 QString DatabaseReason(const QString& engineText)

@@ -44,10 +44,17 @@ TUserMessage ErrorMessage(const std::exception& e);
 TUserMessage FileErrorMessage(const QString& fileName, TFileAction action, const QString& text);
 TUserMessage FileErrorMessage(const QString& fileName, TFileAction action, const std::exception& e);
 
-// A value that a property refused: "Значение «abc» свойства «Длина» не является
-// числом". The value is taken from the error text when it quotes one and the
-// caller gives none.
+// A value that a property refused, as every place that refuses one tells it
+// (the inspector, a paste): "Значение «abc» свойства «Длина» не является
+// числом", with what to type instead for a number. The value is taken from the
+// error text when it quotes one and the caller gives none.
 TUserMessage ValueErrorMessage(const QString& property, const QString& value, const std::exception& e);
+
+// Why a value was refused, in the user's words and without the value itself:
+// "не является числом", "не является номером объекта: нужно целое число от 1
+// до 9", a Russian reason as it is; empty for an error it does not know. The
+// load report of a document gives it for each value it passed over.
+QString ValueRefusalReason(const QString& errorText);
 
 // A database error: the database named, what happened in plain words (in use
 // by another program, not found, not a database, no access, the server not

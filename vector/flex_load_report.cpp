@@ -117,12 +117,8 @@ void TFlexLoadReport::RefusedValue(
 {
     QString text = QStringLiteral("не принято значение ") + Quoted(ShownValue(valueText)) +
                    QStringLiteral(" свойства ") + Quoted(propName) + u' ' + ObjectText(CurrentObject()) + Where();
-    // The reason in the user's words; a reason that quotes the value again
-    // ("«abc» не является числом") gives it once.
-    QString why = RussianReason(reason);
-    const QString lead = Quoted(valueText) + u' ';
-    if (why.startsWith(lead))
-        why = why.mid(lead.size());
+    // The reason as the inspector gives it for the same value.
+    const QString why = ValueRefusalReason(reason);
     if (!why.isEmpty())
         text += QStringLiteral(": ") + why;
     text += QStringLiteral("; оставлено ") + Quoted(ShownValue(kept));

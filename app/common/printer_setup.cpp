@@ -1,11 +1,10 @@
 #include "app/common/printer_setup.h"
 
-#include <QFileDialog>
+#include "app/common/dialogs.h"
+
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
@@ -113,22 +112,9 @@ void ApplyPrinterOptions(const TVxOption& options, QPrinter* printer)
 
 void ApplyPrinterOptions() { ApplyPrinterOptions(AppOptions, Printer()); }
 
-TPrinterDialogs& PrinterDialogs()
-{
-    static TPrinterDialogs dialogs;
-    return dialogs;
-}
-
 bool RunPrinterSetup(QPrinter& printer, QWidget* parent)
 {
-    bool accepted = false;
-    if (PrinterDialogs().PrinterSetup) {
-        accepted = PrinterDialogs().PrinterSetup(printer, parent);
-    } else {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
+    const bool accepted = Dialogs().PrinterSetup(printer, parent);
     if (accepted)
         PdfFileChosen() = PrintsToPdf(printer) && !printer.outputFileName().isEmpty();
     return accepted;
@@ -139,22 +125,6 @@ bool TakeChosenPdfFile(const QPrinter& printer)
     const bool chosen = PdfFileChosen() && PrintsToPdf(printer) && !printer.outputFileName().isEmpty();
     PdfFileChosen() = false;
     return chosen;
-}
-
-bool RunPageSetup(QPrinter& printer, QWidget* parent)
-{
-    if (PrinterDialogs().PageSetup)
-        return PrinterDialogs().PageSetup(printer, parent);
-    QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-QString AskPdfFileName(QWidget* parent, const QString& suggested)
-{
-    if (PrinterDialogs().PdfFileName)
-        return PrinterDialogs().PdfFileName(parent, suggested);
-    return QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Печать в файл PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
 }
 
 } // namespace varnex

@@ -7,7 +7,6 @@
 #include "scheme/vx_option.h"
 
 #include <QString>
-#include <functional>
 
 class QPrinter;
 class QWidget;
@@ -47,21 +46,9 @@ void StorePrinterOptions(); // AppOptions from Printer()
 void ApplyPrinterOptions(const TVxOption& options, QPrinter* printer);
 void ApplyPrinterOptions(); // AppOptions onto Printer()
 
-// The dialogs around the printer; tests replace them. Each returns true on OK.
-struct TPrinterDialogs {
-    // The printer set-up: which printer (or a PDF file), paper and orientation.
-    std::function<bool(QPrinter& printer, QWidget* parent)> PrinterSetup;
-    // The page set-up: paper, orientation and margins.
-    std::function<bool(QPrinter& printer, QWidget* parent)> PageSetup;
-    // The PDF file to print into; empty when the user gives none.
-    std::function<QString(QWidget* parent, const QString& suggested)> PdfFileName;
-};
-// The dialogs in use; an empty member means the desktop's dialog.
-TPrinterDialogs& PrinterDialogs();
-
+// The printer set-up (Dialogs().PrinterSetup) over the printer; true on OK.
+// A PDF file named there is the next print's file.
 bool RunPrinterSetup(QPrinter& printer, QWidget* parent);
-bool RunPageSetup(QPrinter& printer, QWidget* parent);
-QString AskPdfFileName(QWidget* parent, const QString& suggested);
 // Whether the printer's PDF file was named in the printer set-up since the
 // last print (that print then asks no name again); the next print asks.
 bool TakeChosenPdfFile(const QPrinter& printer);

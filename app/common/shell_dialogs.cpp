@@ -3,75 +3,10 @@
 #include "scheme/vx_option.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace varnex {
-
-namespace {
-
-TShellDialogs DesktopDialogs()
-{
-    TShellDialogs d;
-    d.AskSaveChanges = [](QWidget* parent, const QString& text) {
-        const auto answer = QMessageBox::warning(parent, QStringLiteral("Varnex"), text,
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Yes)
-            return TSaveAnswer::Yes;
-        if (answer == QMessageBox::No)
-            return TSaveAnswer::No;
-        return TSaveAnswer::Cancel;
-    };
-    d.GetOpenFileName = [](QWidget* parent, const QString& filter, const QString& folder) {
-        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
-    };
-    d.GetSaveFileName = [](QWidget* parent, const QString& filter, const QString& suggested) {
-        // The dialog asks before it overwrites a file; knowing the suffix, it
-        // asks about the file that is going to be written, not the bare name typed.
-        QFileDialog dialog(parent, QString(), suggested, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(FilterSuffix(filter));
-        // (A folder is where the dialog opens; selected, it would become the name.)
-        if (!suggested.isEmpty() && !QFileInfo(suggested).isDir())
-            dialog.selectFile(suggested);
-        if (dialog.exec() != QDialog::Accepted)
-            return QString();
-        return dialog.selectedFiles().value(0);
-    };
-    d.AskOverwrite = [](QWidget* parent, const QString& path) {
-        return QMessageBox::question(parent, QStringLiteral("Varnex"),
-                   QStringLiteral("Файл [%1] уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    };
-    d.ShowMessage = [](QWidget* parent, const QString& text, const QString& title) {
-        QMessageBox::information(parent, title, text);
-    };
-    return d;
-}
-
-} // namespace
-
-TShellDialogs& ShellDialogs()
-{
-    static TShellDialogs dialogs = DesktopDialogs();
-    const TShellDialogs desktop = DesktopDialogs();
-    if (!dialogs.AskSaveChanges)
-        dialogs.AskSaveChanges = desktop.AskSaveChanges;
-    if (!dialogs.GetOpenFileName)
-        dialogs.GetOpenFileName = desktop.GetOpenFileName;
-    if (!dialogs.GetSaveFileName)
-        dialogs.GetSaveFileName = desktop.GetSaveFileName;
-    if (!dialogs.AskOverwrite)
-        dialogs.AskOverwrite = desktop.AskOverwrite;
-    if (!dialogs.ShowMessage)
-        dialogs.ShowMessage = desktop.ShowMessage;
-    return dialogs;
-}
-
-void ResetShellDialogs() { ShellDialogs() = DesktopDialogs(); }
 
 namespace {
 

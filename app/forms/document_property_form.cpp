@@ -6,6 +6,7 @@
 #include "app/common/options_file.h"
 #include "app/forms/property_forms.h"
 #include "app/forms/sheet_width_frame.h"
+#include "app/common/dialogs.h"
 #include "app/common/shell_dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/graphic.h"
@@ -143,7 +144,7 @@ TfmProperty::TfmProperty(TFlexPanel* panel, QWidget* parent) : QDialog(parent), 
     connect(lstProperty, &QListWidget::currentRowChanged, pgcProperty, &QStackedWidget::setCurrentIndex);
     connect(load, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
-            const QString name = ShellDialogs().GetOpenFileName(this, PictureFilter, DialogFolder(TFileKind::Pictures));
+            const QString name = Dialogs().GetOpenFileName(this, PictureFilter, DialogFolder(TFileKind::Pictures));
             RememberDialogFolder(TFileKind::Pictures, name);
             if (!name.isEmpty())
                 LoadBackground(name);

@@ -1,6 +1,7 @@
 #include "app/forms/option_form.h"
 
 #include "app/common/base_password.h"
+#include "app/common/dialogs.h"
 #include "app/common/printer_setup.h"
 #include "app/forms/sheet_width_frame.h"
 #include "app/common/options_file.h"
@@ -10,9 +11,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -70,22 +69,7 @@ void TThousandthsPair::SetValue(int thousandths)
     FUpdating = false;
 }
 
-TOptionDialogs& OptionDialogs()
-{
-    static TOptionDialogs dialogs;
-    return dialogs;
-}
-
 namespace {
-
-std::optional<QFont> AskFont(QWidget* parent, const QFont& initial)
-{
-    if (OptionDialogs().GetFont)
-        return OptionDialogs().GetFont(parent, initial);
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent);
-    return ok ? std::optional<QFont>(font) : std::nullopt;
-}
 
 QFont FontOf(const QString& name, int size, bool bold)
 {
@@ -324,7 +308,7 @@ TfmOption::TfmOption(TVxOption& options, QWidget* parent, std::function<void()> 
     connect(cmdPage, &QPushButton::clicked, this, [this] {
         RunGuarded([&] {
             if (QPrinter* printer = Printer())
-                RunPageSetup(*printer, this);
+                Dialogs().PageSetup(*printer, this);
         });
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &TfmOption::accept);
@@ -402,7 +386,7 @@ void TfmOption::UpdateFontLabels()
 void TfmOption::InspectorFontClicked()
 {
     TVxOption& o = FOptions;
-    const auto font = AskFont(this, FontOf(o.InspectorFontName, o.InspectorFontSize, o.InspectorFontBold));
+    const auto font = Dialogs().GetFont(this, FontOf(o.InspectorFontName, o.InspectorFontSize, o.InspectorFontBold));
     if (!font)
         return;
     // Stored at once: Cancel of this dialog keeps it.
@@ -417,7 +401,7 @@ void TfmOption::InspectorFontClicked()
 void TfmOption::ReportFontClicked()
 {
     TVxOption& o = FOptions;
-    const auto font = AskFont(this, FontOf(o.ReportFontName, o.ReportFontSize, o.ReportFontBold));
+    const auto font = Dialogs().GetFont(this, FontOf(o.ReportFontName, o.ReportFontSize, o.ReportFontBold));
     if (!font)
         return;
     o.ReportFontName = font->family();
@@ -432,9 +416,7 @@ void TfmOption::BasePathClicked()
     const QString folder =
         !txtBasePath->text().isEmpty() && current.isFile() ? current.absolutePath() : ExeDir + QStringLiteral("base/");
     const QString filter = QStringLiteral("База данных (*.gdb *.fdb);;Все Файлы (*)");
-    const QString file = OptionDialogs().GetOpenFileName
-                             ? OptionDialogs().GetOpenFileName(this, folder, filter)
-                             : QFileDialog::getOpenFileName(this, QString(), folder, filter);
+    const QString file = Dialogs().GetOpenFileName(this, filter, folder);
     if (!file.isEmpty())
         txtBasePath->setText(file);
 }

@@ -9,7 +9,6 @@
 #include <QFont>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -37,16 +36,6 @@ public:
 private:
     bool FUpdating = false;
 };
-
-// The dialogs the options dialog opens; tests replace them (an empty member
-// means the desktop's dialog).
-struct TOptionDialogs {
-    // The font dialog from a font; nothing when cancelled.
-    std::function<std::optional<QFont>(QWidget* parent, const QFont& initial)> GetFont;
-    // The open dialog for the database file, starting in a folder; empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& folder, const QString& filter)> GetOpenFileName;
-};
-TOptionDialogs& OptionDialogs();
 
 class TfmOption : public QDialog {
 public:

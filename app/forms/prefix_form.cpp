@@ -1,6 +1,7 @@
 #include "app/forms/prefix_form.h"
 
 #include "app/common/dialog_buttons.h"
+#include "app/common/dialogs.h"
 #include "controls/inspector.h"
 #include "platform/user_feedback.h"
 #include "scheme/vx_element_classes.h"
@@ -10,7 +11,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -84,7 +84,7 @@ TfmPrefix::TfmPrefix(TStringList& prefixes, QWidget* parent) : QDialog(parent), 
     connect(cmdAdd, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
             TfmNewPrefix dialog(this);
-            const bool ok = ExecNewPrefix ? ExecNewPrefix(dialog) : dialog.exec() == QDialog::Accepted;
+            const bool ok = Dialogs().RunForm(dialog);
             if (ok && !dialog.Caption().isEmpty())
                 AddPrefix(dialog.Caption(), dialog.Prefix());
         });
@@ -141,10 +141,7 @@ void TfmPrefix::DeleteRow(int row)
         return;
     const QString text = QStringLiteral("Удалить [") + RowCaption(row) + QStringLiteral("]  ?");
     const QString title = QStringLiteral("Удаление");
-    const bool yes =
-        AskDelete ? AskDelete(this, text, title)
-                  : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    if (!yes)
+    if (!Dialogs().AskYesNo(this, text, title))
         return;
     FCopy.Delete(row);
     Refill();

@@ -7,7 +7,6 @@
 #include "platform/string_list.h"
 
 #include <QDialog>
-#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -50,11 +49,6 @@ public:
     void AddPrefix(const QString& caption, const QString& prefix);
     // Asks, and deletes the row on Yes.
     void DeleteRow(int row);
-
-    // The question before a deletion (Yes is true) and the add dialog (true on
-    // OK); tests replace them, empty means the desktop's.
-    std::function<bool(QWidget* parent, const QString& text, const QString& title)> AskDelete;
-    std::function<bool(TfmNewPrefix& dialog)> ExecNewPrefix;
 
     TExInspector* grdPrefix;
     QPushButton* cmdAdd;

@@ -1,6 +1,7 @@
 #include "app/forms/property_forms.h"
 
 #include "app/common/dialog_buttons.h"
+#include "app/common/dialogs.h"
 #include "app/common/shell_dialogs.h"
 #include "controls/grid_view.h"
 #include "platform/qt_canvas.h"
@@ -25,7 +26,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFontDialog>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -75,28 +76,6 @@ constexpr TColor LabelNewColor = 0xFF0000; // blue
 
 // ---------------------------------------------------------------------------
 // TfmLabels
-
-std::function<bool(QWidget* parent, TVxLabelFont& font)>& TfmLabels::ChooseFont()
-{
-    static std::function<bool(QWidget*, TVxLabelFont&)> choose = [](QWidget* parent, TVxLabelFont& font) {
-        QFont initial(font.Name);
-        initial.setPointSizeF(font.Size / 1000.0);
-        initial.setBold((font.Style & fsBold) != 0);
-        initial.setItalic((font.Style & fsItalic) != 0);
-        initial.setUnderline((font.Style & fsUnderline) != 0);
-        initial.setStrikeOut((font.Style & fsStrikeOut) != 0);
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
-        if (!ok)
-            return false;
-        font.Name = chosen.family();
-        font.Size = static_cast<int32_t>(std::lround(chosen.pointSizeF() * 1000));
-        font.Style = TFontStyles((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
-                                 (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
-        return true;
-    };
-    return choose;
-}
 
 TfmLabels::TfmLabels(TListLabelsProp& prop, QWidget* parent) : QDialog(parent)
 {
@@ -296,9 +275,22 @@ void TfmLabels::EditRowFont(int row)
 {
     if (row < 0 || row >= RowCount())
         return;
-    TVxLabelFont font = Row(row).Font;
-    if (ChooseFont() && ChooseFont()(this, font))
-        SetRowFont(row, font);
+    const TVxLabelFont& font = Row(row).Font;
+    QFont initial(font.Name);
+    initial.setPointSizeF(font.Size / 1000.0);
+    initial.setBold((font.Style & fsBold) != 0);
+    initial.setItalic((font.Style & fsItalic) != 0);
+    initial.setUnderline((font.Style & fsUnderline) != 0);
+    initial.setStrikeOut((font.Style & fsStrikeOut) != 0);
+    const std::optional<QFont> chosen = Dialogs().GetFont(this, initial);
+    if (!chosen)
+        return;
+    TVxLabelFont changed = font;
+    changed.Name = chosen->family();
+    changed.Size = static_cast<int32_t>(std::lround(chosen->pointSizeF() * 1000));
+    changed.Style = TFontStyles((chosen->bold() ? fsBold : 0) | (chosen->italic() ? fsItalic : 0) |
+                                (chosen->underline() ? fsUnderline : 0) | (chosen->strikeOut() ? fsStrikeOut : 0));
+    SetRowFont(row, changed);
 }
 
 void TfmLabels::SetCurrentRow(int row)
@@ -454,7 +446,7 @@ TPicturePropForm::TPicturePropForm(TPictureProp& prop, QWidget* parent) : QDialo
     layout->addLayout(side);
     connect(load, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
-            const QString name = ShellDialogs().GetOpenFileName(this, PictureFilter, DialogFolder(TFileKind::Pictures));
+            const QString name = Dialogs().GetOpenFileName(this, PictureFilter, DialogFolder(TFileKind::Pictures));
             RememberDialogFolder(TFileKind::Pictures, name);
             if (!name.isEmpty())
                 LoadPicture(name);
@@ -464,7 +456,7 @@ TPicturePropForm::TPicturePropForm(TPictureProp& prop, QWidget* parent) : QDialo
         RunGuarded([this] {
             if (!FPicture)
                 return;
-            const QString name = ShellDialogs().GetSaveFileName(this, PictureFilter, DialogFolder(TFileKind::Pictures));
+            const QString name = Dialogs().GetSaveFileName(this, PictureFilter, DialogFolder(TFileKind::Pictures));
             RememberDialogFolder(TFileKind::Pictures, name);
             if (!name.isEmpty())
                 SavePicture(name);

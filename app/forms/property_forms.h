@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QFont>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,9 +71,6 @@ public:
     QComboBox* cboPoint = nullptr;
     QLabel* lblDescription = nullptr;
     QPushButton* btnOK = nullptr;
-
-    // The font dialog; a test puts its own. Gives false when cancelled.
-    static std::function<bool(QWidget* parent, TVxLabelFont& font)>& ChooseFont();
 
     // OK: writes what the form holds (does nothing until something changed).
     void accept() override;

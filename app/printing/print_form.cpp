@@ -1,5 +1,6 @@
 #include "app/printing/print_form.h"
 
+#include "app/common/dialogs.h"
 #include "app/common/shell_dialogs.h"
 
 #include "app/common/printer_setup.h"
@@ -344,7 +345,7 @@ bool TfmPrint::PrintNow()
             suggested = DialogPath(TFileKind::Print,
                 FTiling.FileName.isEmpty() ? QString()
                                            : QFileInfo(FTiling.FileName).completeBaseName() + QStringLiteral(".pdf"));
-        const QString file = AskPdfFileName(this, suggested);
+        const QString file = Dialogs().GetPdfFileName(this, suggested);
         if (file.isEmpty())
             return false;
         RememberDialogFolder(TFileKind::Print, file);

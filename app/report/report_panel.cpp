@@ -1,5 +1,6 @@
 #include "app/report/report_panel.h"
 
+#include "app/common/dialogs.h"
 #include "app/common/printer_setup.h"
 #include "app/common/shell_dialogs.h"
 #include "app/report/report_export.h"
@@ -14,71 +15,15 @@
 #include "vector/flex_panel.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTabBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace varnex {
 
-// ---------------------------------------------------------------------------
-// Dialogs
-
 namespace {
-
-TReportDialogs& Dialogs()
-{
-    static TReportDialogs dialogs;
-    return dialogs;
-}
-
-QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& suggested, int& filterIndex)
-{
-    if (Dialogs().GetSaveFileName)
-        return Dialogs().GetSaveFileName(parent, filter, suggested, filterIndex);
-    QString selected;
-    const QString path = QFileDialog::getSaveFileName(parent, QString(), suggested, filter, &selected);
-    filterIndex = static_cast<int>(filter.split(QStringLiteral(";;")).indexOf(selected));
-    return path;
-}
-
-bool OpenWithDesktop(const QString& path)
-{
-    if (Dialogs().OpenFile)
-        return Dialogs().OpenFile(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void ShowReportMessage(QWidget* parent, const QString& text, const QString& title, const QString& details)
-{
-    if (Dialogs().ShowMessage) {
-        Dialogs().ShowMessage(parent, text, title, details);
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("ReportMessage"));
-    // A path in the text can be copied, and is not broken at its blanks.
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setWordWrap(false);
-    box.setDetailedText(details);
-    box.exec();
-}
-
-bool AskPrint(QPrinter& printer, QWidget* parent)
-{
-    if (Dialogs().PrintDialog)
-        return Dialogs().PrintDialog(printer, parent);
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
 
 // The path with the extension forced (the last one replaced, or added).
 QString WithExtension(const QString& path, const QString& extension)
@@ -102,10 +47,6 @@ public:
 };
 
 } // namespace
-
-TReportDialogs& ReportDialogs() { return Dialogs(); }
-
-void ResetReportDialogs() { Dialogs() = TReportDialogs{}; }
 
 // ---------------------------------------------------------------------------
 // The run
@@ -323,7 +264,7 @@ void TReportPanel::SaveText()
         return;
     const QString filter = QStringLiteral("Текст (*.txt);;Все Файлы (*)");
     int filterIndex = 0;
-    QString path = AskSaveFileName(window(), filter, SuggestedPath(QStringLiteral("txt")), filterIndex);
+    QString path = Dialogs().GetReportFileName(window(), filter, SuggestedPath(QStringLiteral("txt")), filterIndex);
     if (path.isEmpty())
         return;
     RememberDialogFolder(TFileKind::Reports, path);
@@ -341,7 +282,7 @@ void TReportPanel::Export(bool spreadsheet)
     const QString filter =
         spreadsheet ? QStringLiteral("Книга Excel (*.xlsx)") : QStringLiteral("Документ Word (*.docx)");
     int filterIndex = 0;
-    QString path = AskSaveFileName(window(), filter, SuggestedPath(extension), filterIndex);
+    QString path = Dialogs().GetReportFileName(window(), filter, SuggestedPath(extension), filterIndex);
     if (path.isEmpty())
         return;
     RememberDialogFolder(TFileKind::Reports, path);
@@ -355,8 +296,8 @@ void TReportPanel::Export(bool spreadsheet)
             WriteReportDocx(table, path);
     }
     // The report is written all the same: the message says where, in full.
-    if (!OpenWithDesktop(path))
-        ShowReportMessage(window(),
+    if (!Dialogs().OpenFile(path))
+        Dialogs().ShowReportMessage(window(),
             (spreadsheet ? QStringLiteral("MS Excel не найден") : QStringLiteral("MS Word не найден")) +
                 QStringLiteral("\nОтчёт сохранён в файле:\n%1")
                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
@@ -373,7 +314,7 @@ void TReportPanel::Print()
     if (CurrentList().Count() == 0)
         return;
     QPrinter* printer = varnex::Printer();
-    if (!printer || !AskPrint(*printer, window()))
+    if (!printer || !Dialogs().PrintDialog(*printer, window()))
         return;
     QFont font(AppOptions.ReportFontName);
     font.setPointSize(AppOptions.ReportFontSize > 0 ? AppOptions.ReportFontSize : 8);

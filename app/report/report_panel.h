@@ -11,32 +11,13 @@
 #include <QWidget>
 #include <functional>
 
-class QPrinter;
 class QTabBar;
-class QUrl;
 
 namespace varnex {
 
 class TFlexControl;
 class TFlexPanel;
 class TGridView;
-
-// The dialogs and the desktop around the report; tests replace them. An empty
-// member means the desktop's own.
-struct TReportDialogs {
-    // A file to save: the filters in Qt's form, the suggested path; the
-    // chosen path (empty: cancelled) and the index of the chosen filter.
-    std::function<QString(QWidget* parent, const QString& filter, const QString& suggested, int& filterIndex)>
-        GetSaveFileName;
-    // Opens the file with the desktop's program for it; false when none did.
-    std::function<bool(const QString& path)> OpenFile;
-    // A message with a title and details.
-    std::function<void(QWidget* parent, const QString& text, const QString& title, const QString& details)> ShowMessage;
-    // The print dialog over the printer; true on OK.
-    std::function<bool(QPrinter& printer, QWidget* parent)> PrintDialog;
-};
-TReportDialogs& ReportDialogs();
-void ResetReportDialogs();
 
 // Runs the calculation over the document's scheme panel with the run record
 // filled from the options; the three lists of the run take its messages (with

@@ -2,7 +2,7 @@
 
 #include "app/common/document_panel.h"
 #include "app/shell/main_window.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "platform/user_feedback.h"
 #include "vector/flex_history.h"
 #include "vector/flex_panel_view.h"
@@ -60,7 +60,7 @@ bool TfmChild::CanClose()
         return true;
     const QString text = QStringLiteral("Файл   [") + windowTitle() + QStringLiteral("]   был изменен.") +
                          QStringLiteral("\n\n") + QStringLiteral("Сохранить изменения ?");
-    switch (ShellDialogs().AskSaveChanges(this, text)) {
+    switch (Dialogs().AskSaveChanges(this, text)) {
     case TSaveAnswer::Cancel: return false;
     case TSaveAnswer::Yes:
         // A document that was not saved (a failure, a cancelled Save As)

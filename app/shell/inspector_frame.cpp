@@ -304,23 +304,18 @@ QString TfrInspector::ApplyText(int row, const QString& text)
     // A text the property refuses changes nothing and is told once, naming
     // the property.
     bool applied = false;
-    QString refused;
-    const QString caption = RowCaption(row);
+    TUserMessage refused;
     try {
         prop->SetDisplayValue(text);
         applied = true;
-    } catch (const EConvertError&) {
-        refused = QStringLiteral("Значение «%1» не подходит для свойства «%2».").arg(text.trimmed(), caption);
-        if (dynamic_cast<TDoubleProp*>(prop) || dynamic_cast<TIntProp*>(prop) || dynamic_cast<TLongWordProp*>(prop))
-            refused += QStringLiteral("\nВведите число, например 12,5.");
     } catch (const std::exception& e) {
-        refused = QStringLiteral("Свойство «%1»: %2").arg(caption, ErrorText(e));
+        refused = ValueErrorMessage(RowCaption(row), text.trimmed(), e);
     }
     if (opened)
         history->EndPanelGroup(group);
     PostRefresh();
     if (!applied) {
-        TUserFeedback::ShowError(refused);
+        ShowUserMessage(refused);
         return old;
     }
     // The change may have freed the object (a handler); read only what is left.

@@ -13,6 +13,7 @@
 #include "app/printing/print_form.h"
 #include "app/common/printer_setup.h"
 #include "app/report/report_panel.h"
+#include "app/common/dialogs.h"
 #include "app/common/shell_dialogs.h"
 #include "platform/end_request.h"
 #include "platform/user_feedback.h"
@@ -334,19 +335,6 @@ TfmMain20091225::~TfmMain20091225()
         delete sub;
 }
 
-QAction* TfmMain20091225::NewAction(
-    const char* name, const QString& caption, const QString& category, const QKeySequence& shortcut)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setProperty("category", category);
-    action->setToolTip(caption);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    FActions.push_back(action);
-    return action;
-}
-
 void TfmMain20091225::SetActionHandler(QAction* action, std::function<void()> handler)
 {
     for (auto& [a, h] : FHandlers)
@@ -390,211 +378,531 @@ QAction* TfmMain20091225::Action(const QString& name) const
     return nullptr;
 }
 
+// ---------------------------------------------------------------------------
+// The commands: one row each, in the order of their menus
+
+struct TfmMain20091225::TCommand {
+    // The menus in the menu bar's order; an action's menu is its category.
+    enum TMenu { mnFile, mnEdit, mnView, mnZoom, mnTools, mnReport, mnWindow, mnHelp };
+    // The tool bars that show actions.
+    enum TToolBar { tbNone, tbStandard, tbZoom, tbView };
+
+    QAction* TfmMain20091225::*Field;
+    const char* Name;
+    const char* Caption;
+    TMenu Menu;
+    // A separator before it in its menu, and on its tool bar (where one also
+    // comes between the actions of two menus).
+    bool GroupStart = false;
+    QKeyCombination Key = {};                            // none
+    QStyle::StandardPixmap Icon = QStyle::SP_CustomBase; // none
+    const char* Mark = nullptr;                          // a mark drawn as its icon
+    bool Checkable = false;
+    TToolBar ToolBar = tbNone;
+    // When it can act (always when null; never without its work) and when it
+    // shows checked.
+    bool (*Enabled)(const TUiState&) = nullptr;
+    bool (*Checked)(const TUiState&) = nullptr;
+    // Its work; null for a command whose work comes with another part of the
+    // program (SetActionHandler).
+    void (*Run)(TfmMain20091225&) = nullptr;
+};
+
+namespace {
+
+const char* const MenuCaptions[] = {"Файл", "Правка", "Вид", "Масштаб", "Инструменты", "Отчет", "Окно", "Help"};
+
+QString MenuCaption(int menu) { return QString::fromUtf8(MenuCaptions[menu]); }
+
+} // namespace
+
+const std::vector<TfmMain20091225::TCommand>& TfmMain20091225::Commands()
+{
+    using W = TfmMain20091225;
+    using C = TCommand;
+    using S = const TUiState&;
+    constexpr auto doc = [](S s) { return s.Document; };
+    constexpr auto drawing = [](S s) { return s.Drawing; };
+    constexpr auto drawingSelection = [](S s) { return s.Drawing && s.Selected > 0; };
+    constexpr auto reportRows = [](S s) { return s.Report && s.ReportRows > 0; };
+    constexpr auto never = [](S) { return false; };
+    static const std::vector<TCommand> commands = {
+        {.Field = &W::acFileNew,
+            .Name = "acFileNew",
+            .Caption = "Создать",
+            .Menu = C::mnFile,
+            .Key = Qt::CTRL | Qt::Key_N,
+            .Icon = QStyle::SP_FileIcon,
+            .ToolBar = C::tbStandard,
+            .Run = [](W& w) { w.OpenDocument(QString()); }},
+        {.Field = &W::acFileOpen,
+            .Name = "acFileOpen",
+            .Caption = "Открыть...",
+            .Menu = C::mnFile,
+            .Key = Qt::CTRL | Qt::Key_O,
+            .Icon = QStyle::SP_DialogOpenButton,
+            .ToolBar = C::tbStandard,
+            .Run = [](W& w) { w.FileOpen(); }},
+        {.Field = &W::acFileSave,
+            .Name = "acFileSave",
+            .Caption = "Сохранить",
+            .Menu = C::mnFile,
+            .Key = Qt::CTRL | Qt::Key_S,
+            .Icon = QStyle::SP_DialogSaveButton,
+            .ToolBar = C::tbStandard,
+            .Enabled = [](S s) { return s.Document && (s.Modified || !s.HasPath); },
+            .Run =
+                [](W& w) {
+                    if (TfmChild* child = w.ActiveDocument())
+                        w.SaveDocument(child, false);
+                }},
+        {.Field = &W::acFileSaveAs,
+            .Name = "acFileSaveAs",
+            .Caption = "Сохранить как...",
+            .Menu = C::mnFile,
+            .Enabled = doc,
+            .Run =
+                [](W& w) {
+                    if (TfmChild* child = w.ActiveDocument())
+                        w.SaveDocument(child, true);
+                }},
+        {.Field = &W::acFileClose,
+            .Name = "acFileClose",
+            .Caption = "Закрыть",
+            .Menu = C::mnFile,
+            .Enabled = [](S s) { return s.Document && !s.Gesture; },
+            .Run =
+                [](W& w) {
+                    if (QMdiSubWindow* sub = w.FMdiArea->activeSubWindow())
+                        sub->close();
+                }},
+        // Import does nothing: it stays disabled.
+        {.Field = &W::acFileImport,
+            .Name = "acFileImport",
+            .Caption = "Импорт",
+            .Menu = C::mnFile,
+            .GroupStart = true,
+            .Enabled = never},
+        {.Field = &W::acFileExport, .Name = "acFileExport", .Caption = "Экспорт", .Menu = C::mnFile, .Enabled = doc},
+        {.Field = &W::acFileProperty,
+            .Name = "acFileProperty",
+            .Caption = "Свойства",
+            .Menu = C::mnFile,
+            .GroupStart = true,
+            .Key = Qt::CTRL | Qt::Key_Q,
+            .Enabled = doc,
+            .Run =
+                [](W& w) {
+                    if (w.FActivePanel && ExecuteDocumentProperties(w.FActivePanel, &w)) {
+                        w.FActivePanel->InvalidateAll();
+                        w.RequestUpdate();
+                    }
+                }},
+        {.Field = &W::acFilePrintProp,
+            .Name = "acFilePrintProp",
+            .Caption = "Настройка печати",
+            .Menu = C::mnFile,
+            .Run =
+                [](W& w) {
+                    if (QPrinter* printer = Printer())
+                        RunPrinterSetup(*printer, &w);
+                }},
+        {.Field = &W::acFilePreview,
+            .Name = "acFilePreview",
+            .Caption = "Просмотр",
+            .Menu = C::mnFile,
+            .Key = Qt::CTRL | Qt::Key_W,
+            .Enabled = doc,
+            .Run =
+                [](W& w) {
+                    if (TfmChild* child = w.ActiveDocument())
+                        ExecutePreview(&w, *child->Panel(), child->windowTitle(), child->PrintScale);
+                }},
+        {.Field = &W::acFilePrint,
+            .Name = "acFilePrint",
+            .Caption = "Печать",
+            .Menu = C::mnFile,
+            .Key = Qt::CTRL | Qt::Key_P,
+            .Enabled = doc,
+            .Run =
+                [](W& w) {
+                    if (TfmChild* child = w.ActiveDocument())
+                        ExecutePrintDialog(&w, *child->Panel(), child->windowTitle(), child->PrintScale);
+                }},
+        // (The recent files come before it.)
+        {.Field = &W::acFileExit,
+            .Name = "acFileExit",
+            .Caption = "Выход",
+            .Menu = C::mnFile,
+            .GroupStart = true,
+            .Run = [](W& w) { w.close(); }},
+
+        {.Field = &W::acEditUndo,
+            .Name = "acEditUndo",
+            .Caption = "Отменить",
+            .Menu = C::mnEdit,
+            .Icon = QStyle::SP_ArrowBack,
+            .ToolBar = C::tbStandard,
+            .Enabled = [](S s) { return s.Document && s.CanUndo && !s.Gesture; },
+            .Run = [](W& w) { w.Undo(false); }},
+        {.Field = &W::acEditRedo,
+            .Name = "acEditRedo",
+            .Caption = "Повторить",
+            .Menu = C::mnEdit,
+            .Icon = QStyle::SP_ArrowForward,
+            .ToolBar = C::tbStandard,
+            .Enabled = [](S s) { return s.Document && s.CanRedo && !s.Gesture; },
+            .Run = [](W& w) { w.Undo(true); }},
+        {.Field = &W::acEditCut,
+            .Name = "acEditCut",
+            .Caption = "Вырезать",
+            .Menu = C::mnEdit,
+            .GroupStart = true,
+            .Enabled = drawingSelection,
+            .Run = [](W& w) { w.CutOrDelete(true); }},
+        {.Field = &W::acEditCopy,
+            .Name = "acEditCopy",
+            .Caption = "Копировать",
+            .Menu = C::mnEdit,
+            .Enabled = drawingSelection,
+            .Run =
+                [](W& w) {
+                    if (w.FActivePanel && w.FActivePanel->GetSelectedCount() > 0)
+                        CopyDocumentSelection(w.FActivePanel);
+                }},
+        {.Field = &W::acEditPaste,
+            .Name = "acEditPaste",
+            .Caption = "Вставить",
+            .Menu = C::mnEdit,
+            .Enabled = [](S s) { return s.Drawing && s.CanPaste; },
+            .Run =
+                [](W& w) {
+                    if (w.FActivePanel)
+                        PasteDocumentSelection(w.FActivePanel);
+                }},
+        {.Field = &W::acEditDubl,
+            .Name = "acEditDubl",
+            .Caption = "Дублировать",
+            .Menu = C::mnEdit,
+            .Enabled = drawingSelection,
+            .Run =
+                [](W& w) {
+                    if (w.FActivePanel && w.FActivePanel->GetSelectedCount() > 0)
+                        DuplicateDocumentSelection(
+                            w.FActivePanel, w.FActivePanel->GetSelected(0)->GetWidth() + 30000, 0);
+                }},
+        {.Field = &W::acEditDelete,
+            .Name = "acEditDelete",
+            .Caption = "Удалить",
+            .Menu = C::mnEdit,
+            .Icon = QStyle::SP_TrashIcon,
+            .ToolBar = C::tbStandard,
+            .Enabled = drawingSelection,
+            .Run = [](W& w) { w.CutOrDelete(false); }},
+        {.Field = &W::acEditFind,
+            .Name = "acEditFind",
+            .Caption = "Найти",
+            .Menu = C::mnEdit,
+            .GroupStart = true,
+            .Key = Qt::CTRL | Qt::Key_F,
+            .Enabled = drawing},
+
+        {.Field = &W::acViewEditData,
+            .Name = "acViewEditData",
+            .Caption = "Чертеж",
+            .Menu = C::mnView,
+            .Checkable = true,
+            .ToolBar = C::tbView,
+            .Enabled = doc,
+            .Checked = [](S s) { return s.Document && s.EditLayer == elDrawing; },
+            .Run = [](W& w) { w.SetEditLayer(elDrawing); }},
+        {.Field = &W::acViewEditRamki,
+            .Name = "acViewEditRamki",
+            .Caption = "Рамка",
+            .Menu = C::mnView,
+            .Checkable = true,
+            .ToolBar = C::tbView,
+            .Enabled = doc,
+            .Checked = [](S s) { return s.Document && s.EditLayer == elTitleBlock; },
+            .Run = [](W& w) { w.SetEditLayer(elTitleBlock); }},
+        {.Field = &W::acViewEditBackground,
+            .Name = "acViewEditBackground",
+            .Caption = "Фон",
+            .Menu = C::mnView,
+            .Checkable = true,
+            .ToolBar = C::tbView,
+            .Enabled = doc,
+            .Checked = [](S s) { return s.Document && s.EditLayer == elBackground; },
+            .Run = [](W& w) { w.SetEditLayer(elBackground); }},
+        {.Field = &W::acViewGrid,
+            .Name = "acViewGrid",
+            .Caption = "Сетка",
+            .Menu = C::mnView,
+            .GroupStart = true,
+            .Checkable = true,
+            .ToolBar = C::tbView,
+            .Enabled = doc,
+            .Checked = [](S s) { return s.Document && s.GridShow; },
+            .Run =
+                [](W& w) {
+                    if (!w.FActivePanel)
+                        return;
+                    AppOptions.GridShow = !AppOptions.GridShow;
+                    w.ApplyViewSettingsToAll();
+                }},
+        {.Field = &W::acViewSnap,
+            .Name = "acViewSnap",
+            .Caption = "Привязка",
+            .Menu = C::mnView,
+            .Checkable = true,
+            .ToolBar = C::tbView,
+            .Enabled = doc,
+            .Checked = [](S s) { return s.Document && s.GridSnap; },
+            .Run =
+                [](W& w) {
+                    if (!w.FActivePanel)
+                        return;
+                    AppOptions.GridSnap = !AppOptions.GridSnap;
+                    w.ApplyViewSettingsToAll();
+                }},
+        {.Field = &W::acViewReport,
+            .Name = "acViewReport",
+            .Caption = "Отчет",
+            .Menu = C::mnView,
+            .Checkable = true,
+            .ToolBar = C::tbView,
+            .Enabled = doc,
+            .Checked = [](S s) { return s.Report; },
+            .Run =
+                [](W& w) {
+                    if (w.FActivePanel)
+                        w.SetReportVisible(!w.FReportVisible);
+                }},
+        {.Field = &W::acViewOption,
+            .Name = "acViewOption",
+            .Caption = "Настройки",
+            .Menu = C::mnView,
+            .GroupStart = true,
+            .Key = Qt::Key_F3,
+            .Run =
+                [](W& w) {
+                    // The inspector takes a font chosen in the dialog at once
+                    // (kept also when the dialog is cancelled).
+                    const bool accepted = ExecuteOptionsDialog(
+                        &w, [&w] { ExecutePrefixDialog(&w); },
+                        [&w](const QFont&) { w.frInspector->ApplyFont(AppOptions); });
+                    if (accepted) {
+                        w.ApplyViewSettingsToAll();
+                        w.frInspector->ApplyFont(AppOptions);
+                    }
+                }},
+
+        {.Field = &W::acMashtZoomIN,
+            .Name = "acMashtZoomIN",
+            .Caption = "Увеличить",
+            .Menu = C::mnZoom,
+            .Mark = "+",
+            .ToolBar = C::tbZoom,
+            .Enabled = [](S s) { return s.Document && s.Scale < 1000; },
+            .Run = [](W& w) { w.ZoomIn(); }},
+        // Zoom out while a smaller step is there: below the smallest one the
+        // step taken would be a larger scale, at it no change.
+        {.Field = &W::acMashtZoomOUT,
+            .Name = "acMashtZoomOUT",
+            .Caption = "Уменьшить",
+            .Menu = C::mnZoom,
+            .Mark = "−",
+            .ToolBar = C::tbZoom,
+            .Enabled = [](S s) { return s.Document && s.Scale > ZoomSteps().front(); },
+            .Run = [](W& w) { w.ZoomOut(); }},
+        // The zoom tool as the active canvas has it: another document's window
+        // may have left it while this one kept it.
+        {.Field = &W::acMashtZoom,
+            .Name = "acMashtZoom",
+            .Caption = "Масштаб",
+            .Menu = C::mnZoom,
+            .Mark = "%",
+            .Checkable = true,
+            .ToolBar = C::tbZoom,
+            .Enabled = doc,
+            .Checked = [](S s) { return s.ToolMode == ftmZoom; },
+            .Run =
+                [](W& w) {
+                    if (w.FActivePanel)
+                        w.SetToolMode(w.FActivePanel->ToolMode() == ftmZoom ? ftmSelect : ftmZoom);
+                }},
+
+        {.Field = &W::acToolsRun,
+            .Name = "acToolsRun",
+            .Caption = "Расчет",
+            .Menu = C::mnTools,
+            .Icon = QStyle::SP_MediaPlay,
+            .ToolBar = C::tbStandard,
+            .Enabled = drawing,
+            .Run = [](W& w) { w.RunCalculation(); }},
+        {.Field = &W::acToolsPointKZ,
+            .Name = "acToolsPointKZ",
+            .Caption = "Вставить точку КЗ",
+            .Menu = C::mnTools,
+            .GroupStart = true,
+            .Enabled = [](S s) { return s.Drawing && s.SingleElement; },
+            .Run =
+                [](W& w) {
+                    TFlexPanel* panel = w.FActivePanel;
+                    if (!panel || panel->GetSelectedCount() != 1 || !IsSchemeElement(panel->GetSelected(0)))
+                        return;
+                    if (!AddShortCircuitPoint(panel->GetSelected(0)))
+                        Dialogs().ShowMessage(
+                            &w, QStringLiteral("Элемент уже содержит точку КЗ"), QStringLiteral("Ошибка"));
+                }},
+        {.Field = &W::acToolsLines,
+            .Name = "acToolsLines",
+            .Caption = "Пересчитать линию",
+            .Menu = C::mnTools,
+            .Enabled = [](S s) { return s.Drawing && s.SingleConnector; },
+            .Run =
+                [](W& w) {
+                    if (!w.FActivePanel || w.FActivePanel->GetSelectedCount() != 1)
+                        return;
+                    if (auto* connector = dynamic_cast<TFlexConnector*>(w.FActivePanel->GetSelected(0)))
+                        connector->SetRerouteMode(0);
+                }},
+        {.Field = &W::acToolsConnectorON,
+            .Name = "acToolsConnectorON",
+            .Caption = "Включить",
+            .Menu = C::mnTools,
+            .Enabled = [](S s) { return s.Drawing && s.SwitchState == 0; },
+            .Run =
+                [](W& w) {
+                    if (w.FActivePanel && w.FActivePanel->GetSelectedCount() == 1)
+                        SetSwitchState(w.FActivePanel->GetSelected(0), 1);
+                }},
+        {.Field = &W::acToolsConnectorOFF,
+            .Name = "acToolsConnectorOFF",
+            .Caption = "Отключить",
+            .Menu = C::mnTools,
+            .Enabled = [](S s) { return s.Drawing && s.SwitchState == 1; },
+            .Run =
+                [](W& w) {
+                    if (w.FActivePanel && w.FActivePanel->GetSelectedCount() == 1)
+                        SetSwitchState(w.FActivePanel->GetSelected(0), 0);
+                }},
+        {.Field = &W::acToolsSborka,
+            .Name = "acToolsSborka",
+            .Caption = "Сборка",
+            .Menu = C::mnTools,
+            .Enabled = [](S s) { return s.Drawing && s.SingleElement && s.SingleAssembly; }},
+
+        {.Field = &W::acReportClear,
+            .Name = "acReportClear",
+            .Caption = "Очистить",
+            .Menu = C::mnReport,
+            .Enabled = reportRows,
+            .Run = [](W& w) { w.FReportView->ClearCurrent(); }},
+        {.Field = &W::acReportViewControl,
+            .Name = "acReportViewControl",
+            .Caption = "Показать на чертеже",
+            .Menu = C::mnReport,
+            .Enabled = [](S s) { return s.Report && s.ReportControl; },
+            .Run = [](W& w) { w.FReportView->ViewControl(); }},
+        {.Field = &W::acReportPrint,
+            .Name = "acReportPrint",
+            .Caption = "Печать",
+            .Menu = C::mnReport,
+            .GroupStart = true,
+            .Enabled = reportRows,
+            .Run = [](W& w) { w.FReportView->Print(); }},
+        {.Field = &W::acReportSave,
+            .Name = "acReportSave",
+            .Caption = "Сохранить",
+            .Menu = C::mnReport,
+            .Enabled = reportRows,
+            .Run = [](W& w) { w.FReportView->SaveText(); }},
+        {.Field = &W::acReportExportExcel,
+            .Name = "acReportExportExcel",
+            .Caption = "Экспорт Excel",
+            .Menu = C::mnReport,
+            .Enabled = reportRows,
+            .Run = [](W& w) { w.FReportView->ExportExcel(); }},
+        {.Field = &W::acReportExportWord,
+            .Name = "acReportExportWord",
+            .Caption = "Экспорт Word",
+            .Menu = C::mnReport,
+            .Enabled = reportRows,
+            .Run = [](W& w) { w.FReportView->ExportWord(); }},
+
+        {.Field = &W::acWindowCascade,
+            .Name = "acWindowCascade",
+            .Caption = "Каскад",
+            .Menu = C::mnWindow,
+            .Enabled = doc,
+            .Run = [](W& w) { w.FMdiArea->cascadeSubWindows(); }},
+        {.Field = &W::acWindowTileHorizontal,
+            .Name = "acWindowTileHorizontal",
+            .Caption = "Горизонтально",
+            .Menu = C::mnWindow,
+            .Enabled = doc,
+            .Run = [](W& w) { w.ArrangeTiled(true); }},
+        {.Field = &W::acWindowTileVertical,
+            .Name = "acWindowTileVertical",
+            .Caption = "Вертикально",
+            .Menu = C::mnWindow,
+            .Enabled = doc,
+            .Run = [](W& w) { w.ArrangeTiled(false); }},
+        {.Field = &W::acWindowMinimizeAll,
+            .Name = "acWindowMinimizeAll",
+            .Caption = "Свернуть все",
+            .Menu = C::mnWindow,
+            .Enabled = doc,
+            .Run =
+                [](W& w) {
+                    // A maximised window hands its state to the window activated
+                    // after it: the windows are brought to their normal state first.
+                    const QList<QMdiSubWindow*> subs = w.FMdiArea->subWindowList();
+                    for (QMdiSubWindow* sub : subs)
+                        if (sub->isMaximized())
+                            sub->showNormal();
+                    for (QMdiSubWindow* sub : subs)
+                        sub->showMinimized();
+                }},
+        {.Field = &W::acWindowArrange,
+            .Name = "acWindowArrange",
+            .Caption = "&Arrange",
+            .Menu = C::mnWindow,
+            .Enabled = doc,
+            .Run = [](W& w) { w.ArrangeMinimized(); }},
+
+        // Help contents does nothing: it stays disabled.
+        {.Field = &W::acHelpContens,
+            .Name = "acHelpContens",
+            .Caption = "Вызов справки",
+            .Menu = C::mnHelp,
+            .Enabled = never},
+        {.Field = &W::acHelpAbout, .Name = "acHelpAbout", .Caption = "О программе", .Menu = C::mnHelp},
+    };
+    return commands;
+}
+
 void TfmMain20091225::CreateActions()
 {
-    const QString file = QStringLiteral("Файл"), edit = QStringLiteral("Правка"), view = QStringLiteral("Вид"),
-                  zoom = QStringLiteral("Масштаб"), tools = QStringLiteral("Инструменты"),
-                  report = QStringLiteral("Отчет"), window = QStringLiteral("Окно"), help = QStringLiteral("Help");
-    QStyle* s = style();
-    acFileNew = NewAction("acFileNew", QStringLiteral("Создать"), file, QKeySequence(Qt::CTRL | Qt::Key_N));
-    acFileNew->setIcon(s->standardIcon(QStyle::SP_FileIcon));
-    acFileOpen = NewAction("acFileOpen", QStringLiteral("Открыть..."), file, QKeySequence(Qt::CTRL | Qt::Key_O));
-    acFileOpen->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    acFileSave = NewAction("acFileSave", QStringLiteral("Сохранить"), file, QKeySequence(Qt::CTRL | Qt::Key_S));
-    acFileSave->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    acFileSaveAs = NewAction("acFileSaveAs", QStringLiteral("Сохранить как..."), file);
-    acFileClose = NewAction("acFileClose", QStringLiteral("Закрыть"), file);
-    acFileImport = NewAction("acFileImport", QStringLiteral("Импорт"), file);
-    acFileExport = NewAction("acFileExport", QStringLiteral("Экспорт"), file);
-    acFileProperty = NewAction("acFileProperty", QStringLiteral("Свойства"), file, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    acFilePrintProp = NewAction("acFilePrintProp", QStringLiteral("Настройка печати"), file);
-    acFilePreview = NewAction("acFilePreview", QStringLiteral("Просмотр"), file, QKeySequence(Qt::CTRL | Qt::Key_W));
-    acFilePrint = NewAction("acFilePrint", QStringLiteral("Печать"), file, QKeySequence(Qt::CTRL | Qt::Key_P));
-    acFileExit = NewAction("acFileExit", QStringLiteral("Выход"), file);
-
-    acEditUndo = NewAction("acEditUndo", QStringLiteral("Отменить"), edit);
-    acEditUndo->setIcon(s->standardIcon(QStyle::SP_ArrowBack));
-    acEditRedo = NewAction("acEditRedo", QStringLiteral("Повторить"), edit);
-    acEditRedo->setIcon(s->standardIcon(QStyle::SP_ArrowForward));
-    acEditCut = NewAction("acEditCut", QStringLiteral("Вырезать"), edit);
-    acEditCopy = NewAction("acEditCopy", QStringLiteral("Копировать"), edit);
-    acEditPaste = NewAction("acEditPaste", QStringLiteral("Вставить"), edit);
-    acEditDubl = NewAction("acEditDubl", QStringLiteral("Дублировать"), edit);
-    acEditDelete = NewAction("acEditDelete", QStringLiteral("Удалить"), edit);
-    acEditDelete->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
-    acEditFind = NewAction("acEditFind", QStringLiteral("Найти"), edit, QKeySequence(Qt::CTRL | Qt::Key_F));
-
-    acViewEditData = NewAction("acViewEditData", QStringLiteral("Чертеж"), view);
-    acViewEditRamki = NewAction("acViewEditRamki", QStringLiteral("Рамка"), view);
-    acViewEditBackground = NewAction("acViewEditBackground", QStringLiteral("Фон"), view);
-    acViewGrid = NewAction("acViewGrid", QStringLiteral("Сетка"), view);
-    acViewSnap = NewAction("acViewSnap", QStringLiteral("Привязка"), view);
-    acViewReport = NewAction("acViewReport", QStringLiteral("Отчет"), view);
-    acViewOption = NewAction("acViewOption", QStringLiteral("Настройки"), view, QKeySequence(Qt::Key_F3));
-    for (QAction* a : {acViewEditData, acViewEditRamki, acViewEditBackground, acViewGrid, acViewSnap, acViewReport})
-        a->setCheckable(true);
-
-    acMashtZoomIN = NewAction("acMashtZoomIN", QStringLiteral("Увеличить"), zoom);
-    acMashtZoomIN->setIcon(MarkIcon(QStringLiteral("+"), Qt::darkBlue));
-    acMashtZoomOUT = NewAction("acMashtZoomOUT", QStringLiteral("Уменьшить"), zoom);
-    acMashtZoomOUT->setIcon(MarkIcon(QStringLiteral("−"), Qt::darkBlue));
-    acMashtZoom = NewAction("acMashtZoom", QStringLiteral("Масштаб"), zoom);
-    acMashtZoom->setIcon(MarkIcon(QStringLiteral("%"), Qt::darkBlue));
-    acMashtZoom->setCheckable(true);
-
-    acToolsRun = NewAction("acToolsRun", QStringLiteral("Расчет"), tools);
-    acToolsRun->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
-    acToolsPointKZ = NewAction("acToolsPointKZ", QStringLiteral("Вставить точку КЗ"), tools);
-    acToolsLines = NewAction("acToolsLines", QStringLiteral("Пересчитать линию"), tools);
-    acToolsConnectorON = NewAction("acToolsConnectorON", QStringLiteral("Включить"), tools);
-    acToolsConnectorOFF = NewAction("acToolsConnectorOFF", QStringLiteral("Отключить"), tools);
-    acToolsSborka = NewAction("acToolsSborka", QStringLiteral("Сборка"), tools);
-
-    acReportClear = NewAction("acReportClear", QStringLiteral("Очистить"), report);
-    acReportViewControl = NewAction("acReportViewControl", QStringLiteral("Показать на чертеже"), report);
-    acReportPrint = NewAction("acReportPrint", QStringLiteral("Печать"), report);
-    acReportSave = NewAction("acReportSave", QStringLiteral("Сохранить"), report);
-    acReportExportExcel = NewAction("acReportExportExcel", QStringLiteral("Экспорт Excel"), report);
-    acReportExportWord = NewAction("acReportExportWord", QStringLiteral("Экспорт Word"), report);
-
-    acWindowCascade = NewAction("acWindowCascade", QStringLiteral("Каскад"), window);
-    acWindowTileHorizontal = NewAction("acWindowTileHorizontal", QStringLiteral("Горизонтально"), window);
-    acWindowTileVertical = NewAction("acWindowTileVertical", QStringLiteral("Вертикально"), window);
-    acWindowMinimizeAll = NewAction("acWindowMinimizeAll", QStringLiteral("Свернуть все"), window);
-    acWindowArrange = NewAction("acWindowArrange", QStringLiteral("&Arrange"), window);
-
-    acHelpContens = NewAction("acHelpContens", QStringLiteral("Вызов справки"), help);
-    acHelpAbout = NewAction("acHelpAbout", QStringLiteral("О программе"), help);
-
-    // ---- the effects built here
-    const auto on = [this](QAction* action, std::function<void()> work) { SetActionHandler(action, std::move(work)); };
-    on(acFileNew, [this] { OpenDocument(QString()); });
-    on(acFileOpen, [this] { FileOpen(); });
-    on(acFileSave, [this] {
-        if (TfmChild* child = ActiveDocument())
-            SaveDocument(child, false);
-    });
-    on(acFileSaveAs, [this] {
-        if (TfmChild* child = ActiveDocument())
-            SaveDocument(child, true);
-    });
-    on(acFileClose, [this] {
-        if (QMdiSubWindow* sub = FMdiArea->activeSubWindow())
-            sub->close();
-    });
-    on(acFileExit, [this] { close(); });
-    on(acFilePrintProp, [this] {
-        if (QPrinter* printer = Printer())
-            RunPrinterSetup(*printer, this);
-    });
-    on(acFilePreview, [this] {
-        if (TfmChild* child = ActiveDocument())
-            ExecutePreview(this, *child->Panel(), child->windowTitle(), child->PrintScale);
-    });
-    on(acFilePrint, [this] {
-        if (TfmChild* child = ActiveDocument())
-            ExecutePrintDialog(this, *child->Panel(), child->windowTitle(), child->PrintScale);
-    });
-    on(acEditUndo, [this] { Undo(false); });
-    on(acEditRedo, [this] { Undo(true); });
-    on(acEditCut, [this] { CutOrDelete(true); });
-    on(acEditCopy, [this] {
-        if (FActivePanel && FActivePanel->GetSelectedCount() > 0)
-            CopyDocumentSelection(FActivePanel);
-    });
-    on(acEditPaste, [this] {
-        if (FActivePanel)
-            PasteDocumentSelection(FActivePanel);
-    });
-    on(acEditDubl, [this] {
-        if (FActivePanel && FActivePanel->GetSelectedCount() > 0)
-            DuplicateDocumentSelection(FActivePanel, FActivePanel->GetSelected(0)->GetWidth() + 30000, 0);
-    });
-    on(acEditDelete, [this] { CutOrDelete(false); });
-    on(acViewEditData, [this] { SetEditLayer(elDrawing); });
-    on(acViewEditRamki, [this] { SetEditLayer(elTitleBlock); });
-    on(acViewEditBackground, [this] { SetEditLayer(elBackground); });
-    on(acViewGrid, [this] {
-        if (!FActivePanel)
-            return;
-        AppOptions.GridShow = !AppOptions.GridShow;
-        ApplyViewSettingsToAll();
-    });
-    on(acViewSnap, [this] {
-        if (!FActivePanel)
-            return;
-        AppOptions.GridSnap = !AppOptions.GridSnap;
-        ApplyViewSettingsToAll();
-    });
-    on(acViewReport, [this] {
-        if (FActivePanel)
-            SetReportVisible(!FReportVisible);
-    });
-    on(acFileProperty, [this] {
-        if (FActivePanel && ExecuteDocumentProperties(FActivePanel, this)) {
-            FActivePanel->InvalidateAll();
-            RequestUpdate();
-        }
-    });
-    on(acViewOption, [this] {
-        // The inspector takes a font chosen in the dialog at once (kept
-        // also when the dialog is cancelled).
-        const bool accepted = ExecuteOptionsDialog(
-            this, [this] { ExecutePrefixDialog(this); }, [this](const QFont&) { frInspector->ApplyFont(AppOptions); });
-        if (accepted) {
-            ApplyViewSettingsToAll();
-            frInspector->ApplyFont(AppOptions);
-        }
-    });
-    on(acMashtZoomIN, [this] { ZoomIn(); });
-    on(acMashtZoomOUT, [this] { ZoomOut(); });
-    // The zoom tool as the active canvas has it: another document's window
-    // may have left it while this one kept it.
-    on(acMashtZoom, [this] {
-        if (FActivePanel)
-            SetToolMode(FActivePanel->ToolMode() == ftmZoom ? ftmSelect : ftmZoom);
-    });
-    on(acToolsPointKZ, [this] {
-        if (!FActivePanel || FActivePanel->GetSelectedCount() != 1 || !IsSchemeElement(FActivePanel->GetSelected(0)))
-            return;
-        if (!AddShortCircuitPoint(FActivePanel->GetSelected(0)))
-            ShellDialogs().ShowMessage(this, QStringLiteral("Элемент уже содержит точку КЗ"), QStringLiteral("Ошибка"));
-    });
-    on(acToolsLines, [this] {
-        if (!FActivePanel || FActivePanel->GetSelectedCount() != 1)
-            return;
-        if (auto* connector = dynamic_cast<TFlexConnector*>(FActivePanel->GetSelected(0)))
-            connector->SetRerouteMode(0);
-    });
-    on(acToolsConnectorON, [this] {
-        if (FActivePanel && FActivePanel->GetSelectedCount() == 1)
-            SetSwitchState(FActivePanel->GetSelected(0), 1);
-    });
-    on(acToolsConnectorOFF, [this] {
-        if (FActivePanel && FActivePanel->GetSelectedCount() == 1)
-            SetSwitchState(FActivePanel->GetSelected(0), 0);
-    });
-    on(acToolsRun, [this] { RunCalculation(); });
-    on(acReportClear, [this] { FReportView->ClearCurrent(); });
-    on(acReportViewControl, [this] { FReportView->ViewControl(); });
-    on(acReportPrint, [this] { FReportView->Print(); });
-    on(acReportSave, [this] { FReportView->SaveText(); });
-    on(acReportExportExcel, [this] { FReportView->ExportExcel(); });
-    on(acReportExportWord, [this] { FReportView->ExportWord(); });
-    on(acWindowCascade, [this] { FMdiArea->cascadeSubWindows(); });
-    on(acWindowTileHorizontal, [this] { ArrangeTiled(true); });
-    on(acWindowTileVertical, [this] { ArrangeTiled(false); });
-    on(acWindowMinimizeAll, [this] {
-        // A maximised window hands its state to the window activated after
-        // it: the windows are brought to their normal state first.
-        const QList<QMdiSubWindow*> subs = FMdiArea->subWindowList();
-        for (QMdiSubWindow* sub : subs)
-            if (sub->isMaximized())
-                sub->showNormal();
-        for (QMdiSubWindow* sub : subs)
-            sub->showMinimized();
-    });
-    on(acWindowArrange, [this] { ArrangeMinimized(); });
+    for (const TCommand& command : Commands()) {
+        const QString caption = QString::fromUtf8(command.Caption);
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(command.Name));
+        action->setProperty("category", MenuCaption(command.Menu));
+        action->setToolTip(caption);
+        if (command.Key.key() != Qt::Key_unknown)
+            action->setShortcut(QKeySequence(command.Key));
+        if (command.Icon != QStyle::SP_CustomBase)
+            action->setIcon(style()->standardIcon(command.Icon));
+        if (command.Mark)
+            action->setIcon(MarkIcon(QString::fromUtf8(command.Mark), Qt::darkBlue));
+        action->setCheckable(command.Checkable);
+        this->*command.Field = action;
+        FActions.push_back(action);
+        if (command.Run)
+            SetActionHandler(action, [this, run = command.Run] { run(*this); });
+    }
 }
 
 void TfmMain20091225::CreatePanels()
@@ -653,58 +961,29 @@ void TfmMain20091225::CreatePanels()
 
 void TfmMain20091225::CreateMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
-    file->addActions({acFileNew, acFileOpen, acFileSave, acFileSaveAs, acFileClose});
-    file->addSeparator();
-    file->addActions({acFileImport, acFileExport});
-    file->addSeparator();
-    file->addActions({acFileProperty, acFilePrintProp, acFilePreview, acFilePrint});
-    file->addSeparator();
+    std::array<QMenu*, std::size(MenuCaptions)> menus{};
+    for (size_t i = 0; i < menus.size(); ++i)
+        menus[i] = menuBar()->addMenu(MenuCaption(static_cast<int>(i)));
+    for (const TCommand& command : Commands()) {
+        QMenu* menu = menus[command.Menu];
+        if (command.GroupStart)
+            menu->addSeparator();
+        menu->addAction(this->*command.Field);
+    }
+    // The recent files, in their group before "Выход".
+    QMenu* file = menus[TCommand::mnFile];
+    QAction* exitGroup = file->actions().value(file->actions().indexOf(acFileExit) - 1);
     for (size_t i = 0; i < FFileItems.size(); ++i) {
-        QAction* item = file->addAction(QString());
+        auto* item = new QAction(file);
         item->setObjectName(QStringLiteral("File%1").arg(i));
         item->setData(static_cast<int>(i));
         item->setVisible(false);
         item->setEnabled(false);
         connect(item, &QAction::triggered, this, [this, i] { RunGuarded([&] { RecentClick(static_cast<int>(i)); }); });
+        file->insertAction(exitGroup, item);
         FFileItems[i] = item;
     }
-    file->addSeparator();
-    file->addAction(acFileExit);
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
-    edit->addActions({acEditUndo, acEditRedo});
-    edit->addSeparator();
-    edit->addActions({acEditCut, acEditCopy, acEditPaste, acEditDubl, acEditDelete});
-    edit->addSeparator();
-    edit->addAction(acEditFind);
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
-    view->addActions({acViewEditData, acViewEditRamki, acViewEditBackground});
-    view->addSeparator();
-    view->addActions({acViewGrid, acViewSnap, acViewReport});
-    view->addSeparator();
-    view->addAction(acViewOption);
-
-    QMenu* zoom = menuBar()->addMenu(QStringLiteral("Масштаб"));
-    zoom->addActions({acMashtZoomIN, acMashtZoomOUT, acMashtZoom});
-
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
-    tools->addAction(acToolsRun);
-    tools->addSeparator();
-    tools->addActions({acToolsPointKZ, acToolsLines, acToolsConnectorON, acToolsConnectorOFF, acToolsSborka});
-
-    QMenu* report = menuBar()->addMenu(QStringLiteral("Отчет"));
-    report->addActions({acReportClear, acReportViewControl});
-    report->addSeparator();
-    report->addActions({acReportPrint, acReportSave, acReportExportExcel, acReportExportWord});
-
-    QMenu* window = menuBar()->addMenu(QStringLiteral("Окно"));
-    window->addActions(
-        {acWindowCascade, acWindowTileHorizontal, acWindowTileVertical, acWindowMinimizeAll, acWindowArrange});
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    help->addActions({acHelpContens, acHelpAbout});
+    file->insertSeparator(FFileItems[0]);
 
     // The canvas's pop-up menu; its tool items show while their action can act.
     FPopup = new QMenu(this);
@@ -724,15 +1003,24 @@ void TfmMain20091225::CreateToolBars()
 {
     QToolBar* standard = addToolBar(QStringLiteral("Файл"));
     standard->setObjectName(QStringLiteral("tbStandard"));
-    standard->addActions({acFileNew, acFileOpen, acFileSave});
-    standard->addSeparator();
-    standard->addActions({acEditUndo, acEditRedo, acEditDelete});
-    standard->addSeparator();
-    standard->addAction(acToolsRun);
-
     QToolBar* zoom = addToolBar(QStringLiteral("Масштаб"));
     zoom->setObjectName(QStringLiteral("tbZoom"));
-    zoom->addActions({acMashtZoomIN, acMashtZoomOUT, acMashtZoom});
+    QToolBar* view = addToolBar(QStringLiteral("Вид"));
+    view->setObjectName(QStringLiteral("tbView"));
+    view->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const std::array<QToolBar*, 4> bars = {nullptr, standard, zoom, view};
+    std::array<int, 4> lastMenu = {-1, -1, -1, -1};
+    for (const TCommand& command : Commands()) {
+        QToolBar* bar = bars[command.ToolBar];
+        if (!bar)
+            continue;
+        int& last = lastMenu[command.ToolBar];
+        if (last >= 0 && (last != command.Menu || command.GroupStart))
+            bar->addSeparator();
+        last = command.Menu;
+        bar->addAction(this->*command.Field);
+    }
+
     cboZoom = new QComboBox(zoom);
     cboZoom->setObjectName(QStringLiteral("cboZoom"));
     cboZoom->setEditable(true);
@@ -746,13 +1034,6 @@ void TfmMain20091225::CreateToolBars()
         cboZoom->lineEdit(), &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { ZoomBoxAccept(); }); });
     cboZoom->lineEdit()->installEventFilter(this);
     zoom->addWidget(cboZoom);
-
-    QToolBar* view = addToolBar(QStringLiteral("Вид"));
-    view->setObjectName(QStringLiteral("tbView"));
-    view->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    view->addActions({acViewEditData, acViewEditRamki, acViewEditBackground});
-    view->addSeparator();
-    view->addActions({acViewGrid, acViewSnap, acViewReport});
 
     addToolBarBreak();
     QToolBar* palette = addToolBar(QStringLiteral("Палитра"));
@@ -794,65 +1075,9 @@ QToolButton* TfmMain20091225::PaletteButton(int tag) const
 
 void TfmMain20091225::BuildRules()
 {
-    using S = const TUiState&;
-    const auto doc = [](S s) { return s.Document; };
-    const auto drawingSelection = [](S s) { return s.Drawing && s.Selected > 0; };
-    const auto singleElement = [](S s) { return s.Drawing && s.SingleElement; };
-    std::vector<TRule> rules = {
-        {acFileNew, nullptr, nullptr},
-        {acFileOpen, nullptr, nullptr},
-        {acFileSave, [](S s) { return s.Document && (s.Modified || !s.HasPath); }, nullptr},
-        {acFileSaveAs, doc, nullptr},
-        {acFileClose, [](S s) { return s.Document && !s.Gesture; }, nullptr},
-        // Import does nothing: it stays disabled.
-        {acFileImport, [](S) { return false; }, nullptr},
-        {acFileExport, doc, nullptr},
-        {acFileProperty, doc, nullptr},
-        {acFilePrintProp, nullptr, nullptr},
-        {acFilePreview, doc, nullptr},
-        {acFilePrint, doc, nullptr},
-        {acFileExit, nullptr, nullptr},
-        {acEditUndo, [](S s) { return s.Document && s.CanUndo && !s.Gesture; }, nullptr},
-        {acEditRedo, [](S s) { return s.Document && s.CanRedo && !s.Gesture; }, nullptr},
-        {acEditCut, drawingSelection, nullptr},
-        {acEditCopy, drawingSelection, nullptr},
-        {acEditPaste, [](S s) { return s.Drawing && s.CanPaste; }, nullptr},
-        {acEditDubl, drawingSelection, nullptr},
-        {acEditDelete, drawingSelection, nullptr},
-        {acEditFind, [](S s) { return s.Drawing; }, nullptr},
-        {acViewEditData, doc, [](S s) { return s.Document && s.EditLayer == elDrawing; }},
-        {acViewEditRamki, doc, [](S s) { return s.Document && s.EditLayer == elTitleBlock; }},
-        {acViewEditBackground, doc, [](S s) { return s.Document && s.EditLayer == elBackground; }},
-        {acViewGrid, doc, [](S s) { return s.Document && s.GridShow; }},
-        {acViewSnap, doc, [](S s) { return s.Document && s.GridSnap; }},
-        {acViewReport, doc, [](S s) { return s.Report; }},
-        {acViewOption, nullptr, nullptr},
-        {acMashtZoomIN, [](S s) { return s.Document && s.Scale < 1000; }, nullptr},
-        // Zoom out while a smaller step is there: below the smallest one the
-        // step taken would be a larger scale, at it no change.
-        {acMashtZoomOUT, [](S s) { return s.Document && s.Scale > ZoomSteps().front(); }, nullptr},
-        {acMashtZoom, doc, [](S s) { return s.ToolMode == ftmZoom; }},
-        {acToolsRun, [](S s) { return s.Drawing; }, nullptr},
-        {acToolsPointKZ, singleElement, nullptr},
-        {acToolsSborka, [](S s) { return s.Drawing && s.SingleElement && s.SingleAssembly; }, nullptr},
-        {acToolsLines, [](S s) { return s.Drawing && s.SingleConnector; }, nullptr},
-        {acToolsConnectorON, [](S s) { return s.Drawing && s.SwitchState == 0; }, nullptr},
-        {acToolsConnectorOFF, [](S s) { return s.Drawing && s.SwitchState == 1; }, nullptr},
-        {acReportClear, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
-        {acReportViewControl, [](S s) { return s.Report && s.ReportControl; }, nullptr},
-        {acReportPrint, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
-        {acReportSave, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
-        {acReportExportExcel, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
-        {acReportExportWord, [](S s) { return s.Report && s.ReportRows > 0; }, nullptr},
-        {acWindowCascade, doc, nullptr},
-        {acWindowTileHorizontal, doc, nullptr},
-        {acWindowTileVertical, doc, nullptr},
-        {acWindowMinimizeAll, doc, nullptr},
-        {acWindowArrange, doc, nullptr},
-        // Help contents does nothing: it stays disabled.
-        {acHelpContens, [](S) { return false; }, nullptr},
-        {acHelpAbout, nullptr, nullptr},
-    };
+    std::vector<TRule> rules;
+    for (const TCommand& command : Commands())
+        rules.push_back({this->*command.Field, command.Enabled, command.Checked});
     // The pop-up's tool items (made with the menus) come after the actions they follow.
     for (TRule& popup : FRules)
         rules.push_back(popup);
@@ -1248,14 +1473,14 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
         // A new document is proposed in the folder of the last document chosen.
         QString suggested =
             path.isEmpty() ? DialogPath(TFileKind::Documents, child->windowTitle() + QStringLiteral(".vxm")) : path;
-        const QString chosen = ShellDialogs().GetSaveFileName(this, QStringLiteral("*.vxm"), suggested);
+        const QString chosen = Dialogs().GetSaveFileName(this, QStringLiteral("*.vxm"), suggested);
         if (chosen.isEmpty())
             return false;
         RememberDialogFolder(TFileKind::Documents, chosen);
         // The dialog asked about the name it gave; a file under the name
         // with the suffix added is another one, asked about here.
         path = WithSuffix(chosen, QStringLiteral("vxm"));
-        if (path != chosen && QFileInfo::exists(path) && !ShellDialogs().AskOverwrite(this, path))
+        if (path != chosen && QFileInfo::exists(path) && !Dialogs().AskOverwrite(this, path))
             return false;
         // A file shown in another window is not written over from this one:
         // that window would stand for a file that no longer holds it, and a
@@ -1299,8 +1524,7 @@ bool TfmMain20091225::SaveDocument(TfmChild* child, bool saveAs)
 
 void TfmMain20091225::FileOpen()
 {
-    const QString path =
-        ShellDialogs().GetOpenFileName(this, QStringLiteral("*.vxm"), DialogFolder(TFileKind::Documents));
+    const QString path = Dialogs().GetOpenFileName(this, QStringLiteral("*.vxm"), DialogFolder(TFileKind::Documents));
     if (path.isEmpty())
         return;
     RememberDialogFolder(TFileKind::Documents, path);
@@ -1808,7 +2032,7 @@ void TfmMain20091225::TellRescuedCopies()
     AppOptions.RescuedCopies.clear();
     if (lines.isEmpty())
         return;
-    ShellDialogs().ShowMessage(this,
+    Dialogs().ShowMessage(this,
         QStringLiteral("Прошлый сеанс работы программы был прерван извне (выход из системы, сигнал "
                        "завершения). Несохранённые изменения документов были записаны в отдельные файлы:\n\n"
                        "%1\n\nСами документы остались такими, какими были сохранены в последний раз. "

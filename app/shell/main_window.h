@@ -189,8 +189,10 @@ protected:
 private:
     struct TRule;
     struct TUiState;
-    QAction* NewAction(
-        const char* name, const QString& caption, const QString& category, const QKeySequence& shortcut = {});
+    struct TCommand;
+    // The commands, one row each in the order of their menus: the action,
+    // its menu and tool bar, when it can act, its work.
+    static const std::vector<TCommand>& Commands();
     void CreateActions();
     void CreateMenus();
     void CreateToolBars();

@@ -1,11 +1,10 @@
 #include "app/shell/picture_export.h"
 
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "platform/streams.h"
 #include "shapes/flex_formats.h"
 #include "vector/flex_panel.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -83,38 +82,16 @@ QString ExportPicture(TFlexPanel& panel, const QString& fileName)
     return target.FileName;
 }
 
-TExportFileDialog& ExportFileDialog()
-{
-    static TExportFileDialog dialog;
-    return dialog;
-}
-
 QString ExecuteExportPicture(QWidget* parent, TFlexPanel& panel, const QString& suggested)
 {
     QString fileName = suggested;
     QString filter = DefaultExportFilter();
-    bool chosen = false;
-    if (ExportFileDialog()) {
-        chosen = ExportFileDialog()(parent, fileName, filter);
-    } else {
-        QFileDialog dialog(parent);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(ExportFilters());
-        dialog.selectNameFilter(filter);
-        dialog.setDefaultSuffix(QStringLiteral("bmp"));
-        if (!fileName.isEmpty())
-            dialog.selectFile(fileName);
-        chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-        if (chosen) {
-            fileName = dialog.selectedFiles().front();
-            filter = dialog.selectedNameFilter();
-        }
-    }
+    const bool chosen = Dialogs().GetExportFileName(parent, ExportFilters(), fileName, filter);
     if (!chosen || fileName.isEmpty())
         return {};
     const QString written = ExportPicture(panel, fileName);
     if (written.isEmpty())
-        ShellDialogs().ShowMessage(parent, NoSvgPictureText(), QStringLiteral("Экспорт"));
+        Dialogs().ShowMessage(parent, NoSvgPictureText(), QStringLiteral("Экспорт"));
     return written;
 }
 

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QWidget;
 
@@ -39,12 +38,7 @@ TExportTarget ExportTargetOf(const QString& fileName);
 // when the file cannot be written.
 QString ExportPicture(TFlexPanel& panel, const QString& fileName);
 
-// The save dialog: true with the chosen name and filter (filter holds the
-// one to preselect on entry). Replaceable, so that tests choose without a person.
-using TExportFileDialog = std::function<bool(QWidget* parent, QString& fileName, QString& filter)>;
-TExportFileDialog& ExportFileDialog();
-
-// The command: asks for the file and writes the picture of the panel's
+// The command: asks for the file (Dialogs().GetExportFileName) and writes the picture of the panel's
 // document; suggested is the file name the dialog proposes. Returns the file
 // written (empty when cancelled or when nothing was written: an "svg" name is
 // answered with NoSvgPictureText in a message). Errors raise as ExportPicture's.

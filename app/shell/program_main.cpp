@@ -1,5 +1,6 @@
 #include "app/shell/program_main.h"
 
+#include "app/shell/document_type.h"
 #include "app/shell/end_signals.h"
 #include "app/shell/main_window.h"
 #include "app/common/options_file.h"
@@ -225,6 +226,7 @@ int ProgramMain(int argc, char** argv)
     // The toolkit's dialogs and buttons in Russian, whatever the machine's language.
     if (InstallToolkitTranslations().isEmpty())
         qWarning("varnex: the toolkit's Russian translations (qtbase_ru.qm) were not found; its dialogs stay English");
+    RegisterDocumentType();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
 
     // A running program takes the document and comes to the front. One that

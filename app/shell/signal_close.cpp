@@ -2,7 +2,7 @@
 
 #include "app/shell/document_window.h"
 #include "app/shell/main_window.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "platform/user_feedback.h"
 #include "platform/user_messages.h"
 #include "scheme/vx_option.h"
@@ -50,6 +50,8 @@ QString FileNamePart(const QString& name)
 } // namespace
 
 TSignalClose::TSignalClose(TfmMain20091225& window, QObject* parent) : QObject(parent), FWindow(window) {}
+
+TSignalClose::~TSignalClose() = default;
 
 void TSignalClose::Begin()
 {
@@ -115,8 +117,9 @@ void TSignalClose::Finish()
     // Nobody may be there to answer: nothing more is asked or shown.
     TUserFeedback::SetErrorHandler([](const QString& message) { Tell(message); });
     TUserFeedback::SetQuestionHandler([](const QString&, const QString&) { return false; });
-    ShellDialogs().ShowMessage = [](QWidget*, const QString& text, const QString&) { Tell(text); };
-    ShellDialogs().AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
+    FNobodyThere = std::make_unique<TDialogAnswers>();
+    (*FNobodyThere)->ShowMessage = [](QWidget*, const QString& text, const QString&) { Tell(text); };
+    (*FNobodyThere)->AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
     for (TfmChild* child : FWindow.Documents()) {
         RunGuarded([&] {
             TFlexPanel* panel = child->Panel();

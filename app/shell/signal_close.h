@@ -17,11 +17,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QDateTime;
 
 namespace varnex {
 
+class TDialogAnswers;
 class TfmChild;
 class TfmMain20091225;
 
@@ -30,6 +32,7 @@ class TSignalClose : public QObject {
 
 public:
     explicit TSignalClose(TfmMain20091225& window, QObject* parent = nullptr);
+    ~TSignalClose() override;
 
     // Starts the close (in the GUI thread); further calls do nothing.
     void Begin();
@@ -63,6 +66,8 @@ private:
     bool FFinished = false;
     int FAttempts = 0;
     QStringList FKept;
+    // From Finish on: nothing is asked, the messages go to the error output.
+    std::unique_ptr<TDialogAnswers> FNobodyThere;
 };
 
 } // namespace varnex

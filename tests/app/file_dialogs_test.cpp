@@ -1,3 +1,4 @@
+#include "app/common/dialogs.h"
 #include "app/common/shell_dialogs.h"
 #include "platform/streams.h"
 #include "scheme/vx_option.h"
@@ -22,13 +23,10 @@ namespace {
 // the suffix, Enter; the question that comes is recorded and answered.
 class DesktopSaveDialog : public ::testing::Test {
 protected:
-    ~DesktopSaveDialog() override { ResetShellDialogs(); }
-
     // Types the name into the dialog and accepts it; a question that comes
     // is recorded and answered Yes. Returns what the dialog gave.
     QString Run(const QString& filter, const QString& suggested, const QString& name)
     {
-        ResetShellDialogs();
         bool typed = false;
         int waited = 0;
         QTimer driver;
@@ -59,7 +57,7 @@ protected:
             }
         });
         driver.start();
-        return ShellDialogs().GetSaveFileName(nullptr, filter, suggested);
+        return DesktopDialogs().GetSaveFileName(nullptr, filter, suggested);
     }
 
     QTemporaryDir Dir;
@@ -94,9 +92,8 @@ TEST_F(DesktopSaveDialog, TheDialogsOpenInTheFolderGiven)
         }
     });
     driver.start();
-    ResetShellDialogs();
-    EXPECT_TRUE(ShellDialogs().GetOpenFileName(nullptr, QStringLiteral("*.vxm"), folder).isEmpty());
-    EXPECT_TRUE(ShellDialogs().GetSaveFileName(nullptr, QStringLiteral("*.bmp"), folder).isEmpty());
+    EXPECT_TRUE(DesktopDialogs().GetOpenFileName(nullptr, QStringLiteral("*.vxm"), folder).isEmpty());
+    EXPECT_TRUE(DesktopDialogs().GetSaveFileName(nullptr, QStringLiteral("*.bmp"), folder).isEmpty());
     EXPECT_EQ(seen, (QStringList{folder + QLatin1Char('|'), folder + QLatin1Char('|')}));
 }
 

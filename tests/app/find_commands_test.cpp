@@ -14,7 +14,7 @@
 #include "app/forms/prefix_form.h"
 #include "app/report/report_lists.h"
 #include "app/forms/sborka_form.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "platform/user_feedback.h"
 #include "scheme/vx_cable.h"
 #include "scheme/vx_element_base.h"
@@ -72,7 +72,7 @@ protected:
     FindCommands()
     {
         AppOptions.EmptyName = true;
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
         FindCriteria() = TFindCriteria{};
         ShowWindow();
         Window->OpenDocument(QString());
@@ -82,7 +82,6 @@ protected:
     ~FindCommands() override
     {
         Window.reset();
-        ExportFileDialog() = nullptr;
         FindCriteria() = TFindCriteria{};
     }
     TCommandTestElement* Element(const char* name, int32_t left)
@@ -195,7 +194,7 @@ TEST_F(FindCommands, ExportWritesTheActiveDocument)
 {
     QTemporaryDir dir;
     QStringList proposed;
-    ExportFileDialog() = [&](QWidget*, QString& name, QString&) {
+    Answers->GetExportFileName = [&](QWidget*, const QStringList&, QString& name, QString&) {
         proposed << name;
         name = dir.filePath(QStringLiteral("sheet"));
         return true;

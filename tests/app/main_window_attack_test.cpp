@@ -7,7 +7,7 @@
 #include "app/shell/document_window.h"
 #include "app/shell/inspector_frame.h"
 #include "app/shell/main_window.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "inspector_frame_grid.h"
 #include "platform/streams.h"
 #include "platform/user_feedback.h"
@@ -48,10 +48,10 @@ class MainWindowAttack : public ::testing::TestWithParam<int>, protected TMainWi
 protected:
     MainWindowAttack()
     {
-        ShellDialogs().AskSaveChanges = [this](QWidget*, const QString&) { return Answer; };
-        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAsPath; };
-        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString&, const QString&) { return OpenPath; };
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
+        Answers->AskSaveChanges = [this](QWidget*, const QString&) { return Answer; };
+        Answers->GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAsPath; };
+        Answers->GetOpenFileName = [this](QWidget*, const QString&, const QString&) { return OpenPath; };
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
         ShowWindow();
     }
     // (The window goes before its scratch folder.)

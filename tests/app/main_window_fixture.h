@@ -4,7 +4,7 @@
 // it queues.
 
 #include "app/shell/main_window.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "platform/user_feedback.h"
 #include "scheme/vx_option.h"
 #include "tests/support/scheme/options_reset.h"
@@ -79,7 +79,7 @@ inline QByteArray WithoutViewSettings(const QByteArray& bytes)
 // makes no document at the start; the errors told to the user kept in Errors;
 // a document closes without saving (unless a test answers otherwise). A
 // fixture sets what else it needs and calls ShowWindow. The window goes
-// first at the end, then the shell dialogs and the options are put back.
+// first at the end, then the dialogs and the options are put back.
 class TMainWindowFixture {
 protected:
     TMainWindowFixture()
@@ -89,13 +89,12 @@ protected:
         AppOptions.FormWidth = 1000;
         AppOptions.FormHeight = 700;
         TUserFeedback::SetErrorHandler([this](const QString& m) { Errors << m; });
-        ShellDialogs().AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
-        ShellDialogs().AskOverwrite = [](QWidget*, const QString&) { return false; };
+        Answers->AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
+        Answers->AskOverwrite = [](QWidget*, const QString&) { return false; };
     }
     virtual ~TMainWindowFixture()
     {
         Window.reset();
-        ResetShellDialogs();
         TUserFeedback::SetErrorHandler(nullptr);
     }
     TMainWindowFixture(const TMainWindowFixture&) = delete;
@@ -110,6 +109,8 @@ protected:
     }
 
     const TOptionsReset Reset;
+    // The dialogs' answers of the test (the window goes first).
+    TDialogAnswers Answers;
     QStringList Errors;
     std::unique_ptr<TfmMain20091225> Window;
 };

@@ -313,7 +313,7 @@ TEST_F(MainWindowKeysMouseTest, TheInspectorFontChosenInTheOptionsShowsAtOnce)
 {
     AppOptions.InspectorFontBold = false;
     Window->Inspector()->ApplyFont(AppOptions);
-    OptionDialogs().GetFont = [](QWidget*, const QFont& initial) {
+    Answers->GetFont = [](QWidget*, const QFont& initial) {
         QFont font = initial;
         font.setBold(true);
         font.setPointSize(14);
@@ -330,7 +330,6 @@ TEST_F(MainWindowKeysMouseTest, TheInspectorFontChosenInTheOptionsShowsAtOnce)
             options->reject();
             return true;
         });
-    OptionDialogs() = {};
     EXPECT_TRUE(boldWhileOpen);
     EXPECT_TRUE(GridValueFontBold(*Window->Inspector())) << "kept after Cancel";
     EXPECT_EQ(GridRowHeight(*Window->Inspector()), 28);

@@ -52,7 +52,7 @@ protected:
                     DesignationPrefixes.SetValues(PaletteCaption(cls), QStringLiteral("E"));
         AppOptions.FormWidth = 1280;
         AppOptions.FormHeight = 900;
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Errors << text; };
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) { Errors << text; };
         ShowWindow();
     }
     void Trigger(QAction* action)

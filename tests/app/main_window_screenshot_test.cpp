@@ -7,7 +7,7 @@
 #include "app/shell/document_window.h"
 #include "app/shell/inspector_frame.h"
 #include "app/shell/main_window.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "scheme/vx_element_classes.h"
 #include "scheme/vx_linked.h"
 #include "scheme/vx_option.h"
@@ -195,11 +195,10 @@ protected:
         AppOptions.CreateNewDoc = false;
         AppOptions.FormMaximized = false;
         AppOptions.GridShow = true;
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
     }
-    ~MainWindowScreenshotTest() override { ResetShellDialogs(); }
-
     const test::TOptionsReset Reset;
+    TDialogAnswers Answers;
     QStringList Messages;
 };
 

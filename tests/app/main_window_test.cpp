@@ -11,7 +11,7 @@
 #include "app/common/options_file.h"
 #include "app/forms/sheet_width_frame.h"
 #include "app/printing/title_block_template.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "platform/streams.h"
 #include "platform/user_feedback.h"
 #include "scheme/program_paths.h"
@@ -53,7 +53,10 @@
 #include <QStatusBar>
 #include <QWindow>
 #include <QPixmap>
+#include <QToolBar>
 #include <QToolButton>
+#include <QMenuBar>
+#include <QMenu>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -80,22 +83,22 @@ protected:
     {
         AppOptions.FormLeft = 0;
         AppOptions.FormTop = 0;
-        ShellDialogs().AskSaveChanges = [this](QWidget*, const QString& text) {
+        Answers->AskSaveChanges = [this](QWidget*, const QString& text) {
             Questions << text;
             return Answer;
         };
-        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested) {
+        Answers->GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested) {
             Filters << filter;
             Suggested << suggested;
             return SaveAsPath;
         };
-        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString& filter, const QString& folder) {
+        Answers->GetOpenFileName = [this](QWidget*, const QString& filter, const QString& folder) {
             Filters << filter;
             OpenFolders << folder;
             return OpenPath;
         };
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
-        ShellDialogs().AskOverwrite = [this](QWidget*, const QString& path) {
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) { Messages << text; };
+        Answers->AskOverwrite = [this](QWidget*, const QString& path) {
             Overwrites << QFileInfo(path).fileName();
             return OverwriteAnswer;
         };
@@ -176,6 +179,54 @@ TEST_F(MainWindowTest, EveryActionHasItsCaptionCategoryAndShortcut)
         EXPECT_EQ(action->property("category").toString(), QString::fromUtf8(row.Category)) << row.Name;
         EXPECT_EQ(action->shortcut(), row.Shortcut) << row.Name;
     }
+}
+
+// The menus and the tool bars: each command in its place, its groups parted
+// by separators ("|"), the recent files in their own group before "Выход".
+TEST_F(MainWindowTest, TheMenusAndToolBarsHoldTheCommandsInTheirGroups)
+{
+    const auto names = [](const QList<QAction*>& actions) {
+        QStringList list;
+        for (QAction* action : actions)
+            if (action->isSeparator())
+                list << QStringLiteral("|");
+            else if (!action->objectName().isEmpty())
+                list << action->objectName();
+        return list.join(QLatin1Char(' '));
+    };
+    QStringList menus;
+    for (QAction* menu : Window->menuBar()->actions())
+        menus << menu->text() + QStringLiteral(": ") + names(menu->menu()->actions());
+    EXPECT_EQ(menus,
+        QStringList({
+            "Файл: acFileNew acFileOpen acFileSave acFileSaveAs acFileClose | acFileImport acFileExport | "
+            "acFileProperty acFilePrintProp acFilePreview acFilePrint | File0 File1 File2 File3 File4 | acFileExit",
+            "Правка: acEditUndo acEditRedo | acEditCut acEditCopy acEditPaste acEditDubl acEditDelete | acEditFind",
+            "Вид: acViewEditData acViewEditRamki acViewEditBackground | acViewGrid acViewSnap acViewReport | "
+            "acViewOption",
+            "Масштаб: acMashtZoomIN acMashtZoomOUT acMashtZoom",
+            "Инструменты: acToolsRun | acToolsPointKZ acToolsLines acToolsConnectorON acToolsConnectorOFF "
+            "acToolsSborka",
+            "Отчет: acReportClear acReportViewControl | acReportPrint acReportSave acReportExportExcel "
+            "acReportExportWord",
+            "Окно: acWindowCascade acWindowTileHorizontal acWindowTileVertical acWindowMinimizeAll acWindowArrange",
+            "Help: acHelpContens acHelpAbout",
+        }));
+    QStringList bars;
+    for (const char* bar : {"tbStandard", "tbZoom", "tbView"})
+        bars << names(Window->findChild<QToolBar*>(QString::fromLatin1(bar))->actions());
+    EXPECT_EQ(bars, QStringList({"acFileNew acFileOpen acFileSave | acEditUndo acEditRedo acEditDelete | acToolsRun",
+                        "acMashtZoomIN acMashtZoomOUT acMashtZoom",
+                        "acViewEditData acViewEditRamki acViewEditBackground | acViewGrid acViewSnap acViewReport"}));
+    // The view commands and the zoom tool show their state; the icons are there.
+    for (QAction* action : Window->Actions())
+        EXPECT_EQ(action->isCheckable(),
+            (action->objectName().startsWith(QLatin1String("acView")) && action != Window->acViewOption) ||
+                action == Window->acMashtZoom)
+            << action->objectName().toStdString();
+    for (QAction* action : {Window->acFileNew, Window->acEditUndo, Window->acToolsRun, Window->acMashtZoomOUT})
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+    EXPECT_TRUE(Window->acFileExport->icon().isNull());
 }
 
 TEST_F(MainWindowTest, NewDocumentsAreCountedOverTheWholeRun)
@@ -1082,7 +1133,7 @@ TEST_F(MainWindowTest, CopiesKeptAtTheLastEndAreToldAtTheNextStart)
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(AppOptions.RescuedCopies, QStringList{copy});
     // The desktop's box, as the user meets it over the window.
-    ShellDialogs().ShowMessage = nullptr;
+    Answers->ShowMessage = DesktopDialogs().ShowMessage;
     QString shown;
     WhenModal<QMessageBox>([&](QMessageBox& box) {
         shown = box.text();

@@ -1,4 +1,5 @@
 #include "app/common/base_password.h"
+#include "app/common/dialogs.h"
 #include "app/forms/option_form.h"
 #include "app/common/options_file.h"
 #include "app/common/printer_setup.h"
@@ -43,18 +44,17 @@ protected:
             return Secrets[key];
         };
         TUserFeedback::SetErrorHandler([this](const QString& message) { Errors << message; });
-        OptionDialogs() = {};
         ResetPrinter();
     }
     ~OptionForm() override
     {
         SecretStore() = {};
-        OptionDialogs() = {};
         TUserFeedback::SetErrorHandler(nullptr);
         ResetPrinter();
     }
 
     const test::TOptionsReset Reset{QStringLiteral("/opt/varnex/varnex")};
+    TDialogAnswers Answers;
     TVxOption Options;
     QMap<QString, QString> Secrets;
     bool StoreAnswers = true;
@@ -125,7 +125,7 @@ TEST_F(OptionForm, AChosenFontStaysAfterCancel)
     given.setPointSize(12);
     given.setBold(true);
     QFont initial;
-    OptionDialogs().GetFont = [&](QWidget*, const QFont& font) -> std::optional<QFont> {
+    Answers->GetFont = [&](QWidget*, const QFont& font) -> std::optional<QFont> {
         initial = font;
         return given;
     };
@@ -152,7 +152,7 @@ TEST_F(OptionForm, TheDatabaseFileDialogStartsBesideTheCurrentFile)
     const QString file = dir.filePath(QStringLiteral("cat.fdb"));
     test::WriteAll(file, "x");
     QString folder, filter;
-    OptionDialogs().GetOpenFileName = [&](QWidget*, const QString& f, const QString& flt) {
+    Answers->GetOpenFileName = [&](QWidget*, const QString& flt, const QString& f) {
         folder = f;
         filter = flt;
         return QStringLiteral("/data/other.fdb");

@@ -3,7 +3,7 @@
 
 #include "app/shell/picture_export.h"
 
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/metafile_player.h"
 #include "platform/streams.h"
@@ -66,14 +66,9 @@ protected:
         Figures({10000, 10000, 90000, 70000}, nullptr);
         Figures({100000, 20000, 190000, 110000}, S.Panel.Layers()->GetLayer(1));
         Painted = PaintDocumentImage(S.Panel);
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString& title) {
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString& title) {
             Messages << title + QLatin1Char('|') + text;
         };
-    }
-    ~PictureExport() override
-    {
-        ExportFileDialog() = nullptr;
-        ResetShellDialogs();
     }
     void Figures(const TRect& rect, TFlexLayer* layer)
     {
@@ -91,6 +86,7 @@ protected:
         return reader.read().convertToFormat(QImage::Format_RGB32);
     }
 
+    TDialogAnswers Answers;
     TDrawnScheme S;
     QTemporaryDir Dir;
     QImage Painted;
@@ -177,7 +173,7 @@ TEST_F(PictureExport, MetafilesOpenInOutsideReadersAsPainted)
 TEST_F(PictureExport, SvgWritesNothingAndSaysSo)
 {
     EXPECT_TRUE(ExportPicture(S.Panel, Path("plan.svg")).isEmpty());
-    ExportFileDialog() = [this](QWidget*, QString& name, QString& filter) {
+    Answers->GetExportFileName = [this](QWidget*, const QStringList&, QString& name, QString& filter) {
         EXPECT_EQ(filter, DefaultExportFilter());
         name = Path("plan.svg");
         return true;
@@ -190,7 +186,7 @@ TEST_F(PictureExport, SvgWritesNothingAndSaysSo)
 TEST_F(PictureExport, CommandWritesTheChosenFileAndCancelWritesNothing)
 {
     QString suggested;
-    ExportFileDialog() = [&](QWidget*, QString& name, QString& filter) {
+    Answers->GetExportFileName = [&](QWidget*, const QStringList&, QString& name, QString& filter) {
         suggested = name;
         name = Path("chosen");
         filter = QStringLiteral("Bitmaps (*.bmp)");
@@ -199,7 +195,7 @@ TEST_F(PictureExport, CommandWritesTheChosenFileAndCancelWritesNothing)
     EXPECT_EQ(ExecuteExportPicture(nullptr, S.Panel, QStringLiteral("Документ 1")), Path("chosen.bmp"));
     EXPECT_EQ(suggested, QStringLiteral("Документ 1"));
     EXPECT_TRUE(QFile::exists(Path("chosen.bmp")));
-    ExportFileDialog() = [&](QWidget*, QString& name, QString&) {
+    Answers->GetExportFileName = [&](QWidget*, const QStringList&, QString& name, QString&) {
         name = Path("other.bmp");
         return false;
     };

@@ -173,12 +173,12 @@ TEST_F(PrintForms, TheInitialRangeFollowsThePreview)
 TEST_F(PrintForms, APdfFileNamedInThePrinterSetUpIsNotAskedForAgain)
 {
     const QString chosen = Dir.filePath(QStringLiteral("chosen.pdf"));
-    PrinterDialogs().PrinterSetup = [&](QPrinter& printer, QWidget*) {
+    Answers->PrinterSetup = [&](QPrinter& printer, QWidget*) {
         printer.setOutputFileName(chosen);
         return true;
     };
     int asked = 0;
-    PrinterDialogs().PdfFileName = [&](QWidget*, const QString&) {
+    Answers->GetPdfFileName = [&](QWidget*, const QString&) {
         ++asked;
         return PdfPath();
     };
@@ -310,7 +310,7 @@ TEST_F(PrintForms, SheetsChosenInThePreviewGoWhenTheSheetsAreOthersAfterThePrint
     EXPECT_EQ(dialog.Range(), TfmPrint::prCurrent);
     dialog.SetRange(TfmPrint::prSelection);
     EXPECT_EQ(dialog.lblPages->text(), QStringLiteral("Страниц на печать: 1 из 2"));
-    PrinterDialogs().PrinterSetup = [](QPrinter& printer, QWidget*) {
+    Answers->PrinterSetup = [](QPrinter& printer, QWidget*) {
         printer.setPageOrientation(QPageLayout::Landscape);
         return true;
     };

@@ -4,6 +4,7 @@
 // set to write PDF files at 300 dpi on A4 portrait without margins.
 
 #include "app/printing/printer_paper.h"
+#include "app/common/dialogs.h"
 #include "app/common/printer_setup.h"
 #include "platform/canvas.h"
 #include "vector/flex_containers.h"
@@ -64,7 +65,6 @@ protected:
     PrintFixture()
     {
         ResetPrinter();
-        PrinterDialogs() = {};
         if (QPrinter* printer = Printer()) {
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setResolution(300);
@@ -72,13 +72,9 @@ protected:
             printer->setPageOrientation(QPageLayout::Portrait);
             printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         }
-        PrinterDialogs().PdfFileName = [this](QWidget*, const QString&) { return PdfPath(); };
+        Answers->GetPdfFileName = [this](QWidget*, const QString&) { return PdfPath(); };
     }
-    ~PrintFixture() override
-    {
-        ResetPrinter();
-        PrinterDialogs() = {};
-    }
+    ~PrintFixture() override { ResetPrinter(); }
 
     QString PdfPath() const { return Dir.filePath(QStringLiteral("out.pdf")); }
 
@@ -104,6 +100,7 @@ protected:
         Fill(240, 330, 300, 400, clFuchsia, true); // a background on sheet 3
     }
 
+    TDialogAnswers Answers;
     QTemporaryDir Dir;
     TFlexPanel Panel;
 };

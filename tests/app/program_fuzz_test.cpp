@@ -23,7 +23,7 @@
 #include "app/shell/picture_export.h"
 #include "app/common/printer_setup.h"
 #include "app/report/report_panel.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "platform/streams.h"
 #include "platform/user_feedback.h"
 #include "scheme/vx_option.h"
@@ -133,47 +133,47 @@ protected:
             return Pick(2) == 0;
         });
         TUserFeedback::SetBeepHandler([this] { ++Beeps; });
-        ShellDialogs().AskSaveChanges = [this](QWidget* parent, const QString& text) {
+        Answers->AskSaveChanges = [this](QWidget* parent, const QString& text) {
             Said("asked", text);
             if (auto* child = qobject_cast<TfmChild*>(parent))
                 Asked.insert(child);
             static const TSaveAnswer answers[] = {TSaveAnswer::Yes, TSaveAnswer::No, TSaveAnswer::Cancel};
             return answers[Pick(3)];
         };
-        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) {
+        Answers->GetSaveFileName = [this](QWidget*, const QString&, const QString&) {
             ++Dialogs;
             return SavePath();
         };
-        ShellDialogs().GetOpenFileName = [this](QWidget*, const QString&, const QString&) {
+        Answers->GetOpenFileName = [this](QWidget*, const QString&, const QString&) {
             ++Dialogs;
             return OpenPath();
         };
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Said("message", text); };
-        PrinterDialogs().PrinterSetup = [this](QPrinter&, QWidget*) { return ++Dialogs, Pick(2) == 0; };
-        PrinterDialogs().PageSetup = [this](QPrinter&, QWidget*) { return ++Dialogs, Pick(2) == 0; };
-        PrinterDialogs().PdfFileName = [this](QWidget*, const QString&) {
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) { Said("message", text); };
+        Answers->PrinterSetup = [this](QPrinter&, QWidget*) { return ++Dialogs, Pick(2) == 0; };
+        Answers->PageSetup = [this](QPrinter&, QWidget*) { return ++Dialogs, Pick(2) == 0; };
+        Answers->GetPdfFileName = [this](QWidget*, const QString&) {
             ++Dialogs;
             return Pick(3) == 0 ? QString() : Dir.filePath(QStringLiteral("print%1.pdf").arg(Pick(3)));
         };
-        ExportFileDialog() = [this](QWidget*, QString& fileName, QString&) {
+        Answers->GetExportFileName = [this](QWidget*, const QStringList&, QString& fileName, QString&) {
             ++Dialogs;
             if (Pick(3) == 0)
                 return false;
             fileName = Dir.filePath(QStringLiteral("picture%1.png").arg(Pick(3)));
             return true;
         };
-        ReportDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString&, int& index) {
+        Answers->GetReportFileName = [this](QWidget*, const QString& filter, const QString&, int& index) {
             ++Dialogs;
             index = Pick(static_cast<int>(filter.split(QStringLiteral(";;")).size()));
             return Pick(3) == 0 ? QString() : Dir.filePath(QStringLiteral("report%1").arg(Pick(3)));
         };
-        ReportDialogs().OpenFile = [this](const QString&) { return ++Dialogs, true; };
-        ReportDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&, const QString&) {
+        Answers->OpenFile = [this](const QString&) { return ++Dialogs, true; };
+        Answers->ShowReportMessage = [this](QWidget*, const QString& text, const QString&, const QString&) {
             Said("report message", text);
         };
-        ReportDialogs().PrintDialog = [this](QPrinter&, QWidget*) { return ++Dialogs, Pick(2) == 0; };
+        Answers->PrintDialog = [this](QPrinter&, QWidget*) { return ++Dialogs, Pick(2) == 0; };
 
-        // Modal dialogs the hooks above do not cover are answered by OK or
+        // Modal dialogs the answers above do not cover are answered by OK or
         // Cancel at random, from the dialog's own event loop.
         Closer.setInterval(2);
         QObject::connect(&Closer, &QTimer::timeout, [this] { CloseModal(); });
@@ -189,10 +189,6 @@ protected:
     {
         Closer.stop();
         Window.reset();
-        ResetShellDialogs();
-        ResetReportDialogs();
-        PrinterDialogs() = TPrinterDialogs{};
-        ExportFileDialog() = nullptr;
         TUserFeedback::SetErrorHandler(nullptr);
         TUserFeedback::SetQuestionHandler(nullptr);
         TUserFeedback::SetBeepHandler(nullptr);
@@ -723,6 +719,7 @@ protected:
     }
 
     const varnex::test::TOptionsReset Reset;
+    TDialogAnswers Answers;
     QTemporaryDir Config, Dir, Scratch;
     QRandomGenerator Rnd;
     QTimer Closer;
@@ -773,7 +770,7 @@ TEST_P(ProgramFuzz, RandomSession)
     }
     // The program closed with No to every question it asks, a line being
     // drawn ended first.
-    ShellDialogs().AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
+    Answers->AskSaveChanges = [](QWidget*, const QString&) { return TSaveAnswer::No; };
     for (TfmChild* c : Window->Documents())
         if (c->Panel()->InGesture())
             QTest::keyClick(c->Canvas(), Qt::Key_Escape);

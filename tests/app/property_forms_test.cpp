@@ -3,6 +3,7 @@
 // that Cancel writes nothing.
 
 #include "app/forms/property_forms.h"
+#include "app/common/dialogs.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/user_feedback.h"
@@ -74,6 +75,7 @@ protected:
 
     QTemporaryDir ProgramDir;
     test::TOptionsReset Reset{ProgramDir.filePath(QStringLiteral("varnex"))};
+    TDialogAnswers Answers;
     TVxFlexPanel Panel;
     TVxSource* Source = nullptr;
     QStringList Errors;
@@ -208,6 +210,39 @@ TEST_F(PropertyFormsTest, ALinesLabelsChooseTheirPoint)
     ASSERT_EQ(form.cboPoint->count(), cable->GetPointCount());
     EXPECT_EQ(form.cboPoint->itemText(0), QStringLiteral("1"));
     EXPECT_EQ(form.cboPoint->currentIndex(), 1) << "the point of the label there is";
+}
+
+// The font column's dialog opens on the row's font, and its choice becomes
+// the label's font: the family, the size in thousandths of a point, the
+// styles; Cancel keeps the font.
+TEST_F(PropertyFormsTest, TheFontDialogGoesFromTheRowsFontToTheLabelsFont)
+{
+    TfmLabels form(*Source->LabelsProp);
+    const int row = RowOf(form, QStringLiteral("Name"));
+    ASSERT_GE(row, 0);
+    form.SetRowFont(row, TVxLabelFont{QStringLiteral("DejaVu Sans"), 10500, TFontStyles(fsBold | fsUnderline)});
+    QFont initial;
+    Answers->GetFont = [&](QWidget*, const QFont& font) -> std::optional<QFont> {
+        initial = font;
+        QFont chosen(QStringLiteral("DejaVu Serif"));
+        chosen.setPointSizeF(12.25);
+        chosen.setItalic(true);
+        chosen.setStrikeOut(true);
+        return chosen;
+    };
+    form.EditRowFont(row);
+    EXPECT_EQ(initial.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(initial.pointSizeF(), 10.5);
+    EXPECT_TRUE(initial.bold() && initial.underline());
+    EXPECT_FALSE(initial.italic() || initial.strikeOut());
+    EXPECT_EQ(form.Row(row).Font.Name, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(form.Row(row).Font.Size, 12250);
+    EXPECT_EQ(form.Row(row).Font.Style, TFontStyles(fsItalic | fsStrikeOut));
+    EXPECT_EQ(form.CellText(row, TfmLabels::colFont), QStringLiteral("DejaVu Serif    12"));
+    EXPECT_TRUE(form.Modified());
+    Answers->GetFont = [](QWidget*, const QFont&) { return std::optional<QFont>(); };
+    form.EditRowFont(row);
+    EXPECT_EQ(form.Row(row).Font.Size, 12250);
 }
 
 TEST_F(PropertyFormsTest, TheTextFormWritesItsLinesInOneStep)

@@ -9,7 +9,7 @@
 #include "app/common/printer_setup.h"
 #include "app/report/report_export.h"
 #include "app/report/report_panel.h"
-#include "app/common/shell_dialogs.h"
+#include "app/common/dialogs.h"
 #include "controls/grid_view.h"
 #include "platform/streams.h"
 #include "platform/user_feedback.h"
@@ -177,28 +177,24 @@ protected:
         AppOptions.FormTop = 0;
         AppOptions.FormWidth = 1100;
         AppOptions.FormHeight = 760;
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) { Errors << text; };
-        ReportDialogs().GetSaveFileName = [this](QWidget*, const QString& filter, const QString& suggested,
-                                              int& filterIndex) {
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) { Errors << text; };
+        Answers->GetReportFileName = [this](
+                                         QWidget*, const QString& filter, const QString& suggested, int& filterIndex) {
             Filters << filter;
             Suggested << suggested;
             filterIndex = SaveFilterIndex;
             return SavePath;
         };
-        ReportDialogs().OpenFile = [this](const QString& path) {
+        Answers->OpenFile = [this](const QString& path) {
             Opened << path;
             return CanOpen;
         };
-        ReportDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString& title,
-                                          const QString& details) { Messages << text << title << details; };
+        Answers->ShowReportMessage = [this](QWidget*, const QString& text, const QString& title,
+                                         const QString& details) { Messages << text << title << details; };
         ShowWindow();
     }
     // (The window goes before its scratch folder and the report's dialogs.)
-    ~ReportTest() override
-    {
-        Window.reset();
-        ResetReportDialogs();
-    }
+    ~ReportTest() override { Window.reset(); }
     TfmChild* NewDocument()
     {
         TfmChild* child = Window->OpenDocument(QString());
@@ -1021,7 +1017,7 @@ TEST_F(ReportTest, TheExportMessageShowsTheWrittenFilesFullPath)
     TSection s(child->Panel());
     s.Draw(true);
     Trigger(Window->acToolsRun);
-    ReportDialogs().ShowMessage = nullptr;
+    Answers->ShowReportMessage = DesktopDialogs().ShowReportMessage;
     CanOpen = false;
     const QString written = QFileInfo(Dir.filePath(QStringLiteral("Отчёт по участку.xlsx"))).absoluteFilePath();
     SavePath = Dir.filePath(QStringLiteral("Отчёт по участку"));

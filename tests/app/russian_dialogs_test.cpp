@@ -1,8 +1,13 @@
 // The toolkit's own dialogs as the program shows them, with its Russian
-// translations loaded: the Save As dialog, the print dialog and a question
+// translations loaded: the program's Save As dialog, the print dialog and a question
 // with Yes, No and Cancel. Each is written as a PNG under the test output.
 
+#include "app/common/dialogs.h"
+#include "app/shell/document_type.h"
+#include "platform/file_dialog_language.h"
+#include "platform/streams.h"
 #include "platform/toolkit_language.h"
+#include "tests/support/platform/latin_words.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,9 +21,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace varnex;
+using varnex::test::LatinWords;
 
 namespace {
 
@@ -56,23 +64,111 @@ protected:
     }
 };
 
+// What a file dialog showed in its detail view, once its folder was read.
+struct TShownFileDialog {
+    QStringList Texts;                // its labels and buttons
+    QStringList Headers;              // of the file list
+    QMap<QString, QStringList> Files; // name: size, type, date
+};
+
+// Runs a file dialog (run opens it and waits for its answer), switches the
+// dialog to its detail view as the user would, writes its picture and
+// cancels it.
+template <typename F>
+TShownFileDialog ShootFileDialog(const char* picture, int files, F&& run)
+{
+    TShownFileDialog shown;
+    int waited = 0;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->setViewMode(QFileDialog::Detail);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        const QAbstractItemModel* model = view ? view->model() : nullptr;
+        // The folder is read in the background.
+        if ((!model || model->rowCount(view->rootIndex()) < files) && ++waited < 250)
+            return;
+        driver.stop();
+        dialog->resize(720, 420);
+        Shoot(*dialog, picture);
+        shown.Texts = VisibleTexts(*dialog);
+        for (int column = 0; model && column < model->columnCount(view->rootIndex()); ++column)
+            shown.Headers << model->headerData(column, Qt::Horizontal).toString();
+        for (int row = 0; model && row < model->rowCount(view->rootIndex()); ++row) {
+            const auto cell = [&](int column) {
+                return model->index(row, column, view->rootIndex()).data().toString();
+            };
+            shown.Files[cell(0)] = QStringList{cell(1), cell(2), cell(3)};
+        }
+        dialog->reject();
+    });
+    driver.start();
+    EXPECT_EQ(run(), QString());
+    return shown;
+}
+
 } // namespace
 
+// The program's Save As dialogs in their detail view, over a folder with a
+// folder, a document and a text file in it: the captions and buttons, the
+// column headers, the type names, sizes and dates are Russian whatever the
+// machine's language.
 TEST_F(RussianDialogsTest, SaveAs)
 {
+    RegisterDocumentType();
     QTemporaryDir dir;
-    QFileDialog dialog(nullptr, QString(), dir.filePath(QStringLiteral("Документ 1.vxm")), QStringLiteral("*.vxm"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog) ||
-                QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
-    dialog.resize(640, 420);
-    Shoot(dialog, "dialog_save_as.png");
-    const QStringList texts = VisibleTexts(dialog);
+    QDir(dir.path()).mkdir(QStringLiteral("Проекты"));
+    WriteFileBytes(dir.filePath(QStringLiteral("Участок 5.vxm")), "document Участок\n  Left = 0\n");
+    WriteFileBytes(dir.filePath(QStringLiteral("заметки.txt")), "Кабель 3x95 мм\n");
+    const QString written =
+        QFileInfo(dir.filePath(QStringLiteral("заметки.txt"))).lastModified().toString(u"dd.MM.yyyy");
+    const struct {
+        const char* Name;
+        const char* Size;
+        const char* Type;
+    } files[] = {
+        {"Проекты", "", "Папка"},
+        {"Участок 5.vxm", "35 байт", "Схема Varnex"},
+        {"заметки.txt", "23 байта", "Текстовый документ"},
+    };
+    // A document's Save As shows its documents, the report's with all files.
+    const TShownFileDialog document = ShootFileDialog("dialog_save_as.png", 2, [&] {
+        return DesktopDialogs().GetSaveFileName(
+            nullptr, QStringLiteral("*.vxm"), dir.filePath(QStringLiteral("Документ 1.vxm")));
+    });
+    QString allFiles = QStringLiteral("Все Файлы (*)");
+    const TShownFileDialog report = ShootFileDialog("dialog_save_as_all_files.png", 3, [&] {
+        return ChooseFileToSave(nullptr, QString(), dir.filePath(QStringLiteral("Отчёт.txt")),
+            QStringLiteral("Текст (*.txt);;Все Файлы (*)"), &allFiles);
+    });
+
     for (const char* expected : {"Перейти к:", "Имя файла:", "Типы файлов:", "Сохранить", "Отмена"})
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << "\n" << texts.join(" | ").toStdString();
+        EXPECT_TRUE(document.Texts.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                          << document.Texts.join(" | ").toStdString();
     for (const char* english : {"Look in:", "File name:", "Files of type:", "Save", "Cancel"})
-        EXPECT_FALSE(texts.contains(QLatin1String(english))) << english;
-    dialog.reject();
+        EXPECT_FALSE(document.Texts.contains(QLatin1String(english))) << english;
+    ASSERT_EQ(document.Headers.size(), 4);
+    EXPECT_EQ(LatinWords(document.Headers.join(u' ')), QStringList()) << document.Headers.join(" | ").toStdString();
+
+    static const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
+    for (const TShownFileDialog* shown : {&document, &report}) {
+        for (const auto& f : files) {
+            const QString name = QString::fromUtf8(f.Name);
+            if (shown == &document && name.endsWith(QStringLiteral(".txt"))) {
+                EXPECT_FALSE(shown->Files.contains(name));
+                continue;
+            }
+            const QStringList row = shown->Files.value(name);
+            ASSERT_EQ(row.size(), 3) << f.Name;
+            EXPECT_EQ(row[0], QString::fromUtf8(f.Size)) << f.Name;
+            EXPECT_EQ(row[1], QString::fromUtf8(f.Type)) << f.Name;
+            EXPECT_TRUE(date.match(row[2]).hasMatch()) << row[2].toStdString();
+            EXPECT_TRUE(row[2].startsWith(written)) << row[2].toStdString();
+        }
+    }
 }
 
 TEST_F(RussianDialogsTest, Print)

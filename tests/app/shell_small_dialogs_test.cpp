@@ -1,6 +1,7 @@
 // The prefix, assembly, find and about dialogs.
 
 #include "app/forms/about_form.h"
+#include "app/common/dialogs.h"
 #include "app/common/element_search.h"
 #include "app/forms/find_form.h"
 #include "app/forms/prefix_form.h"
@@ -33,6 +34,7 @@ protected:
         Original = Prefixes.Text();
     }
 
+    TDialogAnswers Answers;
     TStringList Prefixes;
     QString Original;
     QStringList Asked;
@@ -59,7 +61,7 @@ TEST_F(PrefixForm, ShowsCaptionsAndPrefixesAndEditsACopy)
 TEST_F(PrefixForm, DeletingAndCancellingLeavesTheListAsItWas)
 {
     TfmPrefix dialog(Prefixes);
-    dialog.AskDelete = [this](QWidget*, const QString& text, const QString& title) {
+    Answers->AskYesNo = [this](QWidget*, const QString& text, const QString& title) {
         Asked << title + QLatin1Char('|') + text;
         return true;
     };
@@ -74,11 +76,11 @@ TEST_F(PrefixForm, DeletingAndCancellingLeavesTheListAsItWas)
 TEST_F(PrefixForm, DeletingAsksAndNoKeepsTheRow)
 {
     TfmPrefix dialog(Prefixes);
-    dialog.AskDelete = [](QWidget*, const QString&, const QString&) { return false; };
+    Answers->AskYesNo = [](QWidget*, const QString&, const QString&) { return false; };
     dialog.grdPrefix->SetCellFocused(GridCell(1, 2));
     dialog.cmdDelete->click();
     EXPECT_EQ(dialog.RowCount(), 3);
-    dialog.AskDelete = [](QWidget*, const QString&, const QString&) { return true; };
+    Answers->AskYesNo = [](QWidget*, const QString&, const QString&) { return true; };
     dialog.cmdDelete->click();
     EXPECT_EQ(dialog.Copy().Text(), QStringLiteral("Выключатель=QF\r\nКабель=W\r\n"));
     dialog.accept();
@@ -89,7 +91,8 @@ TEST_F(PrefixForm, AddingGivesANewCaptionItsLineAndAListedOneItsNewPrefix)
 {
     TfmPrefix dialog(Prefixes);
     QString caption, prefix;
-    dialog.ExecNewPrefix = [&](TfmNewPrefix& add) {
+    Answers->RunForm = [&](QDialog& form) {
+        auto& add = dynamic_cast<TfmNewPrefix&>(form);
         const int index = add.cboElement->findText(caption);
         if (index < 0)
             return false;
@@ -111,7 +114,7 @@ TEST_F(PrefixForm, AddingGivesANewCaptionItsLineAndAListedOneItsNewPrefix)
     EXPECT_EQ(dialog.RowPrefix(3), QStringLiteral("G"));
     EXPECT_EQ(dialog.grdPrefix->Rows().Count(), 4);
     // A cancelled add changes nothing.
-    dialog.ExecNewPrefix = [](TfmNewPrefix&) { return false; };
+    Answers->RunForm = [](QDialog&) { return false; };
     dialog.cmdAdd->click();
     EXPECT_EQ(dialog.RowCount(), 4);
 }

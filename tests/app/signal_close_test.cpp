@@ -155,7 +155,7 @@ protected:
     {
         SavedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", Data.path().toLocal8Bit());
-        ShellDialogs().AskSaveChanges = [this](QWidget*, const QString&) {
+        Answers->AskSaveChanges = [this](QWidget*, const QString&) {
             ++Questions;
             return TSaveAnswer::Cancel;
         };
@@ -290,7 +290,7 @@ TEST_F(SignalCloseTest, AQuestionOnTheScreenDoesNotHoldTheEnd)
     ASSERT_NE(child, nullptr);
     child->Panel()->ActiveScheme()->GetChild(0)->SetLeft(70000);
     bool asked = false;
-    ShellDialogs().AskSaveChanges = [&](QWidget* parent, const QString& text) {
+    Answers->AskSaveChanges = [&](QWidget* parent, const QString& text) {
         asked = true;
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Varnex"), text,
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);

@@ -11,6 +11,7 @@
 #include "locked_folder.h"
 #include "platform/streams.h"
 #include "platform/user_messages.h"
+#include "tests/support/platform/latin_words.h"
 #include "reference_db_copy.h"
 #include "scheme/program_paths.h"
 #include "scheme/reference_data.h"
@@ -35,19 +36,6 @@ using namespace varnex::test;
 namespace {
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-// The words of Latin letters a message shows, the quoted names and values
-// taken out.
-QStringList LatinWords(QString text)
-{
-    static const QRegularExpression quoted(QStringLiteral("«[^»]*»|\"[^\"]*\"|\\[[^\\]]*\\]"));
-    text.remove(quoted);
-    QStringList words;
-    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
-    for (auto it = latin.globalMatch(text); it.hasNext();)
-        words << it.next().captured(0);
-    return words;
-}
 
 bool HasCyrillic(const QString& text)
 {
@@ -102,8 +90,8 @@ class UserMessagesWalkTest : public ::testing::Test, protected TMainWindowFixtur
 protected:
     UserMessagesWalkTest()
     {
-        ShellDialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAsPath; };
-        ShellDialogs().ShowMessage = [this](QWidget*, const QString& text, const QString&) {
+        Answers->GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAsPath; };
+        Answers->ShowMessage = [this](QWidget*, const QString& text, const QString&) {
             Recorded.Shown << TUserMessage{text, QString()};
         };
         ShowWindow();
@@ -214,9 +202,10 @@ TEST_F(UserMessagesWalkTest, RefusedValuesInTheInspector)
         const int row = rowOf(caption);
         ASSERT_GE(row, 0) << c.Caption;
         GridSetEditText(frame, row, QString::fromUtf8(c.Text));
-        const QString named =
-            QStringLiteral("Значение «%1» не подходит для свойства «%2»").arg(QString::fromUtf8(c.Text), caption);
+        const QString named = QStringLiteral("Значение «%1» свойства «%2»").arg(QString::fromUtf8(c.Text), caption);
         Recorded.ExpectOne(named, c.Text);
+        // What to type instead is typed with the point.
+        EXPECT_FALSE(Recorded.Texts.back().contains(QStringLiteral("12,5"))) << Recorded.Texts.back().toStdString();
     }
     frame.RefreshInspector(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "platform/toolkit_language.h"
 #include "platform/user_feedback.h"
 #include "platform/user_messages.h"
+#include "tests/support/platform/latin_words.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -21,20 +22,9 @@
 #include <gtest/gtest.h>
 
 using namespace varnex;
+using varnex::test::LatinWords;
 
 namespace {
-
-// The words of Latin letters in a text, the quoted names taken out first.
-QStringList LatinWords(QString text)
-{
-    static const QRegularExpression quoted(QStringLiteral("«[^»]*»|\"[^\"]*\""));
-    text.remove(quoted);
-    QStringList words;
-    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
-    for (auto it = latin.globalMatch(text); it.hasNext();)
-        words << it.next().captured(0);
-    return words;
-}
 
 // The error a piece of code raises, as it raises it.
 template <typename F>
@@ -180,29 +170,55 @@ TEST(UserMessages, WriteRefusedInALockedFolderSaysReadOnly)
     EXPECT_TRUE(m.Details.isEmpty() || m.Details == raised) << m.Details.toStdString();
 }
 
+// A refused value is told in one text wherever it is refused; a document's
+// load report gives the same reason for the values it passed over.
 TEST(UserMessages, ValueErrorsNameTheValueAndTheProperty)
 {
     const struct {
         QString Raised;
         QString Value;
         QString Shown;
+        QString Reason;
     } cases[] = {
-        {"'abc' is not a valid floating point value", QString(), "Значение «abc» свойства «Длина» не является числом"},
-        {"'1.5' is not a valid integer value", QString(), "Значение «1.5» свойства «Длина» не является целым числом"},
+        // A number: with what to type instead, "." before the decimals.
+        {"'abc' is not a valid floating point value", QString(),
+            "Значение «abc» свойства «Длина» не является числом.\nВведите число, например 12.5", "не является числом"},
+        {"'1.5' is not a valid integer value", QString(),
+            "Значение «1.5» свойства «Длина» не является целым числом.\nВведите целое число, например 12",
+            "не является целым числом"},
+        {"'да' is not a valid boolean value", QString(),
+            "Значение «да» свойства «Длина» не является логическим значением (Да или Нет)",
+            "не является логическим значением (Да или Нет)"},
+        // A whole number past the ends of the property's range.
         {"'99999999999' is too large for this property: at most 2147483647", QString(),
-            "Значение «99999999999» свойства «Длина» слишком велико для этого свойства (не более 2147483647)"},
+            "Значение «99999999999» свойства «Длина» слишком велико для этого свойства (не более 2147483647)",
+            "слишком велико для этого свойства (не более 2147483647)"},
         {"'-1e9' is too small for this property: at least -2147483.648", "-1e9",
-            "Значение «-1e9» свойства «Длина» слишком мало для этого свойства (не менее -2147483.648)"},
+            "Значение «-1e9» свойства «Длина» слишком мало для этого свойства (не менее -2147483.648)",
+            "слишком мало для этого свойства (не менее -2147483.648)"},
         {"'0' is not a valid ID: an ID is a whole number from 1 to 9", QString(),
-            "Значение «0» свойства «Длина» не является номером объекта: нужно целое число от 1 до 9"},
+            "Значение «0» свойства «Длина» не является номером объекта: нужно целое число от 1 до 9",
+            "не является номером объекта: нужно целое число от 1 до 9"},
         // The value the user typed, when the error quotes a converted form of it.
-        {"'12a' is not a valid floating point value", "12 a", "Значение «12 a» свойства «Длина» не является числом"},
-        {"Значение вне диапазона", "5", "Значение «5» свойства «Длина» недопустимо: значение вне диапазона"},
+        {"'12a' is not a valid floating point value", "12 a",
+            "Значение «12 a» свойства «Длина» не является числом.\nВведите число, например 12.5", "не является числом"},
+        // The program's own Russian refusals: the value is not named twice.
+        {"Значение вне диапазона", "5", "Значение «5» свойства «Длина» недопустимо: значение вне диапазона",
+            "значение вне диапазона"},
+        {"Недопустимое значение ID \"0\": ID - целое число от 1 до 9", "0",
+            "Значение «0» свойства «Длина» недопустимо: ID - целое число от 1 до 9", "ID - целое число от 1 до 9"},
+        {"Недопустимое значение ID \"-3\"", "-3", "Значение «-3» свойства «Длина» недопустимо", ""},
+        // A conversion of a kind without words of its own.
+        {"'x' is not a valid colour", "x", "Значение «x» свойства «Длина» недопустимо", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Raised.toStdString());
         const TUserMessage m = ValueErrorMessage(QStringLiteral("Длина"), c.Value, EConvertError(c.Raised));
         EXPECT_EQ(m.Text, c.Shown);
+        EXPECT_EQ(ValueRefusalReason(c.Raised), c.Reason);
+        // The error's own words only where the reason is not known.
+        const bool russian = c.Raised.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")));
+        EXPECT_EQ(m.Details, c.Reason.isEmpty() && !russian ? c.Raised : QString());
     }
 }
 

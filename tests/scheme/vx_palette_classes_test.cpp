@@ -783,52 +783,44 @@ TEST(PaletteClasses, IconsAreDrawnFromTheSymbols)
     EXPECT_TRUE(ElementClassCaption(QStringLiteral("TNoSuchClass")).isEmpty());
 }
 
-// The create cursors: the editor's cross with the class's symbol at its lower
-// right, white-bordered, drawn when the class is registered.
-QImage CursorOf(const QString& className)
-{
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    const QRgb black = qRgba(0, 0, 0, 255);
-    auto line = [&](int x0, int y0, int x1, int y1) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                image.setPixel(x, y, black);
-    };
-    line(8, 0, 8, 5);
-    line(8, 11, 8, 16);
-    line(0, 8, 5, 8);
-    line(11, 8, 16, 8);
-    line(8, 8, 8, 8);
-    const QImage symbol = ElementClassImage(className, 15);
-    for (int y = 0; y < symbol.height(); ++y)
-        for (int x = 0; x < symbol.width(); ++x)
-            if (qAlpha(symbol.pixel(x, y)) >= 96)
-                image.setPixel(16 + x, 16 + y, black);
-    QImage out = image;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            if (image.pixel(x, y) == black)
-                continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = x + dx >= 0 && x + dx < 32 && y + dy >= 0 && y + dy < 32 &&
-                           image.pixel(x + dx, y + dy) == black;
-            if (near)
-                out.setPixel(x, y, qRgba(255, 255, 255, 255));
-        }
-    return out;
-}
-
+// The create cursors: the editor's cross (its centre the hot spot, 8, 8) and
+// the class's symbol at the lower right (from 16, 16), in black; the pixels
+// next to a black one white, so that the cursor shows on dark drawings; the
+// rest clear.
 TEST(PaletteClasses, EveryClassHasItsCreateCursor)
 {
     RegisterSchemeElementClasses();
+    const QRgb black = qRgba(0, 0, 0, 255), white = qRgba(255, 255, 255, 255), clear = qRgba(0, 0, 0, 0);
+    const auto onCross = [](int x, int y) {
+        const auto arm = [](int a) { return (a >= 0 && a <= 5) || (a >= 11 && a <= 16) || a == 8; };
+        return (x == 8 && arm(y)) || (y == 8 && arm(x));
+    };
     for (const TVxClassDescription& d : VxClassDescriptions()) {
-        const QString name = QString::fromLatin1(d.ClassName);
+        SCOPED_TRACE(d.ClassName);
         const QCursor cursor = TScreenCursors::Get(ElementCreateCursor(d.ClassName));
-        EXPECT_EQ(cursor.hotSpot(), QPoint(8, 8)) << d.ClassName;
-        EXPECT_EQ(cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32), CursorOf(name)) << d.ClassName;
+        EXPECT_EQ(cursor.hotSpot(), QPoint(8, 8));
+        const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        const QImage symbol = ElementClassImage(QString::fromLatin1(d.ClassName), 15);
+        const auto stroke = [&](int x, int y) {
+            return onCross(x, y) || (QRect(16, 16, symbol.width(), symbol.height()).contains(x, y) &&
+                                        qAlpha(symbol.pixel(x - 16, y - 16)) >= 96);
+        };
+        int strokes = 0, wrong = 0;
+        QString first;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                bool nearStroke = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        nearStroke = nearStroke || stroke(x + dx, y + dy);
+                const QRgb expected = stroke(x, y) ? black : nearStroke ? white : clear;
+                strokes += expected == black && !onCross(x, y);
+                if (image.pixel(x, y) != expected && wrong++ == 0)
+                    first = QStringLiteral("%1,%2").arg(x).arg(y);
+            }
+        EXPECT_GT(strokes, 10) << "the symbol shows";
+        EXPECT_EQ(wrong, 0) << "first at " << first.toStdString();
     }
 }
 
