@@ -255,11 +255,12 @@ TEST(HostileDocument, AFailureNamesTheFileTheObjectAndThePlace)
         } catch (const EReadError& e) {
             const QString lead = QStringLiteral("Не удалось прочитать документ «%1»: ").arg(path);
             EXPECT_TRUE(e.Message().startsWith(lead)) << e.Message().toStdString();
-            if (!c.Message.isEmpty())
+            if (!c.Message.isEmpty()) {
                 EXPECT_EQ(e.Message().mid(lead.size()).toStdString(), c.Message.toStdString());
-            else
+            } else {
                 EXPECT_TRUE(e.Message().contains(QRegularExpression(QStringLiteral(" \\(объект «W1», байт \\d+\\)$"))))
                     << e.Message().toStdString();
+            }
         }
     }
 }
