@@ -245,8 +245,9 @@ TEST(HostileDocument, AFailureNamesTheFileTheObjectAndThePlace)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.Bytes);
-        if (c.NulsAfter > 0)
+        if (c.NulsAfter > 0) {
             ASSERT_TRUE(file.resize(c.Bytes.size() + c.NulsAfter)); // sparse: no disk taken
+        }
         file.close();
         TDrawnScheme s;
         try {
