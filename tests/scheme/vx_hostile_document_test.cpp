@@ -233,8 +233,11 @@ TEST(HostileDocument, AFailureNamesTheFileTheObjectAndThePlace)
         qint64 NulsAfter; // a line of NUL bytes with no end follows
         QString Message;
     } cases[] = {
+        // The object's block ends with the data; what is missing is the
+        // document's end, after its last whole line.
         {"text cut inside an object", text.left(text.indexOf("L = 100")), 0,
-            QStringLiteral("данные обрываются раньше времени (объект «W1», строка %1)").arg(headerLine + 1)},
+            QStringLiteral("данные обрываются раньше времени (строка %1)")
+                .arg(text.left(text.indexOf("L = 100")).count('\n'))},
         {"binary cut inside an object", binary.left(binary.indexOf("W1") + 40), 0, QString()},
         {"a line longer than the bound", text.left(afterHeader), TFlexFiler::MaxLineBytes + 1,
             QStringLiteral("строка длиннее 64 МБ: файл повреждён или не является документом (объект «W1», строка %1)")
