@@ -112,6 +112,8 @@ const TTranslation OwnReasons[] = {
     // Values.
     {"'(.*)' is not a valid floating point value", "«%1» не является числом"},
     {"'(.*)' is not a valid integer value", "«%1» не является целым числом"},
+    {"'(.*)' is too large for this property: at most (.*)", "«%1» слишком велико для этого свойства (не более %2)"},
+    {"'(.*)' is too small for this property: at least (.*)", "«%1» слишком мало для этого свойства (не менее %2)"},
     {"'(.*)' is not a valid boolean value", "«%1» не является логическим значением (Да или Нет)"},
     {"'(.*)' is not a valid ID: an ID is a whole number from 1 to (\\d+)",
         "«%1» не является номером объекта: нужно целое число от 1 до %2"},
@@ -431,7 +433,9 @@ namespace {
 // value" (or "...: <more>").
 const QRegularExpression& ConversionError()
 {
-    static const QRegularExpression pattern(QStringLiteral("^'(.*)' is not a valid (\\w[\\w ]*?)(?: value|:.*)?$"),
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            "^'(.*)' is (?:not a valid (\\w[\\w ]*?)(?: value|:.*)?|too (?:large|small) for this property: .*)$"),
         QRegularExpression::DotMatchesEverythingOption);
     return pattern;
 }

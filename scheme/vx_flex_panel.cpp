@@ -14,6 +14,7 @@
 #include "vector/flex_utils.h"
 #include "vector/link_props.h"
 
+#include <unordered_set>
 #include <Qt>
 #include <algorithm>
 #include <cstdlib>
@@ -255,9 +256,17 @@ TVxFlexPanel::~TVxFlexPanel()
 
 std::vector<TFlexControl*> TVxFlexPanel::SelectLinkedObjects()
 {
+    // Each object once: the lists of the selected objects are joined
+    // through a set (joined into one list, every addition would search it).
     std::vector<TFlexControl*> linked;
-    for (int i = 0; i < GetSelectedCount(); ++i)
-        GetLinkedLabelsAndPointsKZ(GetSelected(i), linked, false);
+    std::vector<TFlexControl*> ofOne;
+    std::unordered_set<TFlexControl*> listed;
+    for (int i = 0; i < GetSelectedCount(); ++i) {
+        GetLinkedLabelsAndPointsKZ(GetSelected(i), ofOne);
+        for (TFlexControl* c : ofOne)
+            if (listed.insert(c).second)
+                linked.push_back(c);
+    }
     std::vector<TFlexControl*> added;
     TWatchedControls watched(linked);
     for (size_t i = 0; i < watched.Size(); ++i) {

@@ -6,6 +6,7 @@
 #include "vector/notify_link.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace varnex {
 
@@ -30,11 +31,20 @@ void CollectLinked(TFlexControl* control, std::vector<TFlexControl*>& list, bool
     if (clear)
         list.clear();
     TNotifyLink* notify = control && !control->HasState(fsDestroying) ? control->GetNotifyLink() : nullptr;
-    for (int i = 0; notify && i < notify->GetLinkCount(); ++i) {
+    const int count = notify ? notify->GetLinkCount() : 0;
+    // Each object once: a long list is told from what it holds by a set.
+    constexpr size_t setFrom = 16;
+    std::unordered_set<TFlexControl*> listed;
+    bool useSet = false;
+    for (int i = 0; i < count; ++i) {
         TFlexControl* linked = ControlOfLink(notify->GetLink(i));
         if (!linked || linked == control || linked->HasState(fsDestroying) || !keep(linked))
             continue;
-        if (std::find(list.begin(), list.end(), linked) == list.end())
+        if (!useSet && list.size() >= setFrom) {
+            listed.insert(list.begin(), list.end());
+            useSet = true;
+        }
+        if (useSet ? listed.insert(linked).second : std::find(list.begin(), list.end(), linked) == list.end())
             list.push_back(linked);
     }
 }

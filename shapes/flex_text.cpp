@@ -199,7 +199,12 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
 
     // While the text's block is read, the fit (a measure of the whole text)
     // waits for the block's end: the values read after this one may change it.
-    const bool holdFit = HasState(fsLoading);
+    // Within a load it waits for the load's end (LoadEnded): a label's layer,
+    // link and text come as the load's references are set, each a change of
+    // its own.
+    bool holdFit = HasState(fsLoading);
+    if (Owner() && (holdFit || Owner()->ResolvingReferences()) && Owner()->HoldUntilLoadEnds(this))
+        holdFit = true;
     if (prop == AutoSizeProp) {
         if (holdFit)
             FFitHeld = true;
@@ -219,26 +224,40 @@ void TFlexText::PropChanged(TPropList* props, TCustomProp* prop)
         SetSizesEditable(!WidthProp->HasStyle(psReadOnly), true);
 }
 
+void TFlexText::FitHeld()
+{
+    FFitHeld = false;
+    // What the last value's change would have done: the fit, then the
+    // sizes an auto-scaled font leaves editable.
+    TLiveGuard alive(LiveTracker());
+    const bool updating = FUpdating;
+    FUpdating = true;
+    TScopeGuard done([this, &alive, updating] {
+        if (alive)
+            FUpdating = updating;
+    });
+    AutoSizeToText();
+    if (alive && GetAutoScaleFontSize())
+        SetSizesEditable(!WidthProp->HasStyle(psReadOnly), true);
+}
+
 void TFlexText::DoNotify(TFlexNotify notify)
 {
-    if (notify == fnLoaded && FFitHeld) {
-        FFitHeld = false;
-        // What the last value's change would have done: the fit, then the
-        // sizes an auto-scaled font leaves editable.
+    // The block is read: the fit is made now unless the load it is part of
+    // holds it to its end.
+    if (notify == fnLoaded && FFitHeld && !(Owner() && Owner()->HoldUntilLoadEnds(this))) {
         TLiveGuard alive(LiveTracker());
-        const bool updating = FUpdating;
-        FUpdating = true;
-        TScopeGuard done([this, &alive, updating] {
-            if (alive)
-                FUpdating = updating;
-        });
-        AutoSizeToText();
-        if (alive && GetAutoScaleFontSize())
-            SetSizesEditable(!WidthProp->HasStyle(psReadOnly), true);
+        FitHeld();
         if (!alive)
             return;
     }
     TFlexBox::DoNotify(notify);
+}
+
+void TFlexText::LoadEnded()
+{
+    if (FFitHeld)
+        FitHeld();
 }
 
 void TFlexText::PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored)

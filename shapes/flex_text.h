@@ -60,8 +60,11 @@ public:
     void Paint(TCanvas& canvas, const TRect& paintRect, const TPaintContext& context) override;
     void PropChanged(TPropList* props, TCustomProp* prop) override;
     void PropStored(TPropList* props, TCustomProp* prop, const QString& subName, bool& isStored) override;
-    // A text read from its block is fitted to its text once, when the block is read.
+    // A text read from its block is fitted to its text once, when the block
+    // is read, or, within a load, when the load ends (a label's text and
+    // layer come as the load's references are set).
     void DoNotify(TFlexNotify notify) override;
+    void LoadEnded() override;
     // Auto-size and the auto-scaled font set the box or the font after a change.
     bool ChangeRecordsMore(TCustomProp* prop) override { return prop != LeftProp && prop != TopProp; }
     void GetRefreshRect(int32_t paintX, int32_t paintY, TRect& rect) override;
@@ -110,8 +113,10 @@ private:
     void SelectTextClip(TCanvas& canvas, const TRect& rect, bool precise, int32_t scale);
 
     bool FUpdating = false;
-    // A fit to the text waits for the end of the block being read.
+    // A fit to the text waits for the end of the block being read, or of the load.
     bool FFitHeld = false;
+    // The held fit, with the sizes an auto-scaled font leaves editable.
+    void FitHeld();
     std::unique_ptr<TTextFormator> FFormator;
     TRect FTextRect;
     int32_t FTextRectScale = 0;

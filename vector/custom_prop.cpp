@@ -194,7 +194,7 @@ const TPublishedProp* TCustomProp::FindPublished(QStringView name) const
     if (!table || name.isEmpty())
         return nullptr;
     for (const TPublishedProp& p : *table)
-        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameNameIgnoringCase(p.Name, name))
             return &p;
     return nullptr;
 }
@@ -323,9 +323,9 @@ void TPropRefList::AddRef(TCustomProp* prop, const QString& name, const TVariant
     if (!prop)
         return;
     if (Report)
-        FRefs.push_back({prop, name.left(255), value, Report->CurrentObject(), Report->Position()});
+        FRefs.push_back({prop, name.left(255), value, Report->CurrentObject(), Report->Place()});
     else
-        FRefs.push_back({prop, name.left(255), value, QString(), QString()});
+        FRefs.push_back({prop, name.left(255), value, QString(), TFilePlace()});
 }
 
 void TPropRefList::NoteResolved(const TRef& ref)
@@ -344,7 +344,7 @@ void TPropRefList::NoteResolved(const TRef& ref)
                                  ? ref.Prop->Owner()->GetPropName(ref.Prop->Owner()->IndexOf(ref.Prop))
                                  : ref.Name;
     if (now.isEmpty()) {
-        Report->MissingLink(ref.Object, propName, given, ref.Position);
+        Report->MissingLink(ref.Object, propName, given, ref.Place.Text());
         return;
     }
     const uint32_t id = TFlexLoadReport::ReferenceId(given);
@@ -356,7 +356,7 @@ void TPropRefList::NoteResolved(const TRef& ref)
             if (const qsizetype slash = target.indexOf(u'\\'); slash >= 0)
                 target.truncate(slash);
         }
-        Report->LinkToDuplicateId(ref.Object, propName, id, target, ref.Position);
+        Report->LinkToDuplicateId(ref.Object, propName, id, target, ref.Place.Text());
     }
 }
 
@@ -391,6 +391,13 @@ void TPropRefList::ResolveAll()
             TScopeGuard detach([list, &listAlive] {
                 if (listAlive)
                     list->DetachRefList();
+            });
+            // What the value brings about is placed where the reference stood.
+            if (Report)
+                Report->SetReferencePlace(&ref.Place);
+            TScopeGuard forgetPlace([this] {
+                if (Report)
+                    Report->SetReferencePlace(nullptr);
             });
             ref.Prop->SetPropValue(ref.Name, ref.Value);
             if (Report && listAlive && propAlive)
@@ -643,7 +650,9 @@ bool TPropList::IsStored(TCustomProp* prop, const QString& name)
 
 void TPropList::PropBeforeChanged(TCustomProp* prop)
 {
-    if (FHistory && !prop->NoUndo) {
+    // A history that records nothing now (a load, a step being played) is
+    // not asked: it would refuse the action at once.
+    if (FHistory && !prop->NoUndo && FHistory->Records()) {
         THistoryActionClass actionClass = ActionClassOf<TPropHistoryAction>();
         if (OnPropHistoryAction)
             OnPropHistoryAction(this, prop, actionClass);

@@ -9,6 +9,7 @@
 #include "platform/object.h"
 #include "vector/history.h"
 #include "vector/prop_value.h"
+#include "vector/flex_load_report.h"
 #include "vector/id_pool.h"
 #include "vector/notify_link.h"
 
@@ -228,7 +229,7 @@ private:
         QString Name;
         TVariant Value;
         QString Object;   // with a report: the object whose block held it
-        QString Position; // and where
+        TFilePlace Place; // and where
     };
     void NoteResolved(const TRef& ref);
     std::vector<TRef> FRefs;

@@ -232,9 +232,12 @@ TFlexControl::TFlexControl(TFlexControlOwner* owner) : FOwner(owner), FProps(thi
 
 TFlexControl::~TFlexControl()
 {
-    // Gone without its teardown: its entry in the owner's index goes with it.
+    // Gone without its teardown: its entry in the owner's index goes with it,
+    // and so does its place among the objects that hear when a load ends.
     if (FIndexedId != 0 && FOwner)
         FOwner->UnfileControlId(this);
+    if (FLoadEndHeld && FOwner)
+        FOwner->ForgetHeldLoadEnd(this);
 }
 
 TFlexControlClass TFlexControl::ControlClass() const { return ControlClassOf<TFlexControl>(); }
@@ -552,8 +555,10 @@ int TFlexControl::RemoveChild(TFlexControl* control)
 
 TFlexControl* TFlexControl::FindChildByName(const QString& name) const
 {
+    // Letter case is folded one unit at a time: a name of another length never matches.
     for (TFlexControl* child : FChildren)
-        if (child->GetName().compare(name, Qt::CaseInsensitive) == 0)
+        if (const QString childName = child->GetName();
+            childName.size() == name.size() && childName.compare(name, Qt::CaseInsensitive) == 0)
             return child;
     return nullptr;
 }
@@ -829,7 +834,8 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
     if (FParent && FParent->FLayer && newLayer != FParent->FLayer) {
         if (newLayer && FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->LoadNumber())
             if (TFlexLoadReport* report = FOwner->ActiveLoadReport())
-                report->MemberLayer(GetName(), newLayer->GetName(), FParent->GetName(), FParent->FLayer->GetName());
+                report->MemberLayer(
+                    GetName(), report->Place(), newLayer->GetName(), FParent->GetName(), FParent->FLayer->GetName());
         return;
     }
     if (FProps.IsReadOnly(LayerProp))
@@ -839,6 +845,11 @@ void TFlexControl::SetLayer(TFlexLayer* newLayer)
     const bool creating = HasState(fsCreating);
     const bool loaded = FOwner->ResolvingReferences() && FMadeInLoad != 0 && FMadeInLoad == FOwner->LoadNumber();
     if ((creating || loaded) && ChangeUnobserved(LayerProp)) {
+        // A member whose group's layer is not set yet: should the group's
+        // differ, the report names where the file gave this one.
+        if (loaded && newLayer && FParent && !FParent->FLayer)
+            if (TFlexLoadReport* report = FOwner->ActiveLoadReport())
+                report->NoteLayerPlace(this);
         SetNewLayer(newLayer);
         // One being made may already have a size of its own (a loaded one was
         // repainted as its place was read).
@@ -877,7 +888,8 @@ void TFlexControl::NoteMemberMovedByLoad(TFlexControl* member, TFlexLayer* group
         member->FMadeInLoad == 0 || member->FMadeInLoad != FOwner->LoadNumber())
         return;
     if (TFlexLoadReport* report = FOwner->ActiveLoadReport())
-        report->MemberLayer(member->GetName(), member->FLayer->GetName(), GetName(), groupLayer->GetName());
+        report->MemberLayer(
+            member->GetName(), report->LayerPlace(member), member->FLayer->GetName(), GetName(), groupLayer->GetName());
 }
 
 void TFlexControl::SetNewLayer(TFlexLayer* newLayer)

@@ -270,6 +270,10 @@ public:
     // text fits its box to the new text): what that records joins the step
     // of the change, so that one edit is one step of the history.
     virtual bool ChangeRecordsMore(TCustomProp* prop) { return false; }
+    // The load that made the object, or set one of its values, ended: every
+    // reference it held is set. Heard once, by an object that asked for it
+    // (TFlexControlOwner::HoldUntilLoadEnds).
+    virtual void LoadEnded() {}
 
     // ---- tree
     void SetParent(TFlexControl* newParent);
@@ -465,6 +469,8 @@ private:
     uint32_t FIndexedId = 0;
     // The owner holds the notice of the object's new link ends.
     bool FLinkPointsHeld = false;
+    // The object hears when the owner's load ends (LoadEnded).
+    bool FLoadEndHeld = false;
     int32_t FUpdateCounter = 0;
     int32_t FPointsEditCounter = 0;
     std::unique_ptr<TNotifyLink> FNotifyLink;

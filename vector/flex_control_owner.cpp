@@ -11,6 +11,9 @@
 #include "vector/flex_utils.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace varnex {
 
@@ -31,9 +34,32 @@ QString NameBase(const QString& className)
 
 } // namespace
 
+// The objects that hear when their owner's load ends, per load (a load
+// started while the end of another one is told has a frame of its own).
+// They are held by pointer, not by a guard (a guard opened in the middle of
+// an object's own calls would not nest with theirs): an object that goes, or
+// goes to another owner, empties its slot first (ForgetHeldLoadEnd).
+struct TLoadEndFrame {
+    std::vector<TFlexControl*> Controls;
+    std::unordered_map<const TFlexControl*, size_t> Slots;
+    bool Telling = false; // the end is being told: nothing more joins
+};
+
+struct TLoadEndFrames {
+    std::vector<std::unique_ptr<TLoadEndFrame>> Frames;
+};
+
+TFlexControlOwner::TFlexControlOwner() = default;
+
 TFlexControlOwner::~TFlexControlOwner()
 {
     EndHoldingLinkPoints(false);
+    // Objects still held by a load that never ended hear nothing of it.
+    if (FHeldLoadEnd)
+        for (const auto& frame : FHeldLoadEnd->Frames)
+            for (TFlexControl* control : frame->Controls)
+                if (control)
+                    control->FLoadEndHeld = false;
     // Objects that outlive their owner keep no word of its index.
     for (const auto& [id, control] : FIdIndex)
         control->FIndexedId = 0;
@@ -283,6 +309,10 @@ void TFlexControlOwner::ForgetControl(TFlexControl* control)
 {
     if (!control)
         return;
+    if (control->FLoadEndHeld) {
+        control->FLoadEndHeld = false;
+        ForgetHeldLoadEnd(control);
+    }
     if (TFlexPanelHistory* history = History())
         history->ControlGone(control);
     if (FAssigningIdControl == control)
@@ -301,6 +331,63 @@ bool TFlexControlOwner::HoldLinkPointsNotice(TFlexControl* control)
         FHeldLinkPoints->Add(control);
     }
     return true;
+}
+
+void TFlexControlOwner::ForgetHeldLoadEnd(const TFlexControl* control)
+{
+    if (!FHeldLoadEnd)
+        return;
+    for (const auto& frame : FHeldLoadEnd->Frames)
+        if (const auto slot = frame->Slots.find(control); slot != frame->Slots.end()) {
+            frame->Controls[slot->second] = nullptr;
+            frame->Slots.erase(slot);
+        }
+}
+
+bool TFlexControlOwner::HoldUntilLoadEnds(TFlexControl* control)
+{
+    if (!control || control->HasState(fsDestroying) || control->Owner() != this)
+        return false;
+    if (control->FLoadEndHeld)
+        return true;
+    if (!FHeldLoadEnd || FHeldLoadEnd->Frames.empty() || FHeldLoadEnd->Frames.back()->Telling)
+        return false;
+    TLoadEndFrame& frame = *FHeldLoadEnd->Frames.back();
+    frame.Slots.emplace(control, frame.Controls.size());
+    frame.Controls.push_back(control);
+    control->FLoadEndHeld = true;
+    return true;
+}
+
+void TFlexControlOwner::BeginHoldingLoadEnd()
+{
+    if (!FHeldLoadEnd)
+        FHeldLoadEnd = std::make_unique<TLoadEndFrames>();
+    auto& frames = FHeldLoadEnd->Frames;
+    if (frames.empty() || frames.back()->Telling)
+        frames.push_back(std::make_unique<TLoadEndFrame>());
+}
+
+void TFlexControlOwner::EndHoldingLoadEnd(bool tell)
+{
+    if (!FHeldLoadEnd || FHeldLoadEnd->Frames.empty() || FHeldLoadEnd->Frames.back()->Telling)
+        return;
+    TLoadEndFrame* frame = FHeldLoadEnd->Frames.back().get();
+    frame->Telling = true;
+    // The frame stays while its objects are told: one that a handler frees
+    // meanwhile empties its slot (each slot is read when its turn comes).
+    for (size_t i = 0; i < frame->Controls.size(); ++i) {
+        TFlexControl* control = frame->Controls[i];
+        if (!control)
+            continue;
+        frame->Controls[i] = nullptr;
+        frame->Slots.erase(control);
+        control->FLoadEndHeld = false;
+        if (tell && !control->HasState(fsDestroying))
+            control->LoadEnded();
+    }
+    auto& frames = FHeldLoadEnd->Frames;
+    frames.erase(std::find_if(frames.begin(), frames.end(), [frame](const auto& f) { return f.get() == frame; }));
 }
 
 void TFlexControlOwner::BeginHoldingLinkPoints()

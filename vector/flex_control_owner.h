@@ -40,11 +40,12 @@ class TFlexPanelHistory;
 class TFlexSchemes;
 class TPropRefList;
 class TWatchedControls;
+struct TLoadEndFrames;
 
 class TFlexControlOwner : public TObject {
     VARNEX_CLASS(TFlexControlOwner, TObject)
 public:
-    TFlexControlOwner() = default;
+    TFlexControlOwner();
     ~TFlexControlOwner() override;
     TFlexControlOwner(const TFlexControlOwner&) = delete;
     TFlexControlOwner& operator=(const TFlexControlOwner&) = delete;
@@ -131,6 +132,14 @@ public:
     // object's new link end is held for that (between BeginHoldingLinkPoints
     // and EndHoldingLinkPoints).
     bool HoldLinkPointsNotice(TFlexControl* control);
+    // While a load runs (its blocks read, its references set), an object
+    // that would work out something from its values at each change may ask
+    // to do it once, when the load ends (TFlexControl::LoadEnded, told after
+    // the references are set and before the held link ends): false when no
+    // load runs, and the object works it out at once.
+    bool HoldUntilLoadEnds(TFlexControl* control);
+    // The object goes, or goes to another owner: a load no longer holds it.
+    void ForgetHeldLoadEnd(const TFlexControl* control);
 
     // ---- selection and the user's gesture
     virtual bool IsSelected(const TFlexControl*) const { return false; }
@@ -223,6 +232,10 @@ protected:
     // Tells each object whose notice was held of its link ends (tell false:
     // the notices are dropped, as when the load fails).
     void EndHoldingLinkPoints(bool tell);
+    // Between them objects may ask to hear when the load ends; the end tells
+    // them (tell false: nothing is told, as when the load fails).
+    void BeginHoldingLoadEnd();
+    void EndHoldingLoadEnd(bool tell);
 
 private:
     // The objects by their IDs. An object's FIndexedId names its entry: an
@@ -234,6 +247,8 @@ private:
     mutable std::unordered_map<uint32_t, TFlexControl*> FIdIndex;
     // The objects whose link end notices are held, while they are.
     std::unique_ptr<TWatchedControls> FHeldLinkPoints;
+    // The objects that hear when the load ends, while it runs.
+    std::unique_ptr<TLoadEndFrames> FHeldLoadEnd;
     // Whether the object is in the document (below inControl with one): the
     // trees a walk of the document would search.
     bool InDocument(const TFlexControl* control, const TFlexControl* inControl) const;

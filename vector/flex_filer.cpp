@@ -203,14 +203,16 @@ void TFlexFiler::WriteError(const QString& msg)
     throw EWriteError(msg.isEmpty() ? QString::fromLatin1(SStreamWriteError) : msg);
 }
 
-QString TFlexFiler::PositionText() const
+TFilePlace TFlexFiler::Place() const
 {
     if (FReadBinaryLast && FRecordOffset >= 0)
-        return QStringLiteral("байт %1").arg(FRecordOffset);
+        return {FRecordOffset, true};
     if (FLineNumber > 0)
-        return QStringLiteral("строка %1").arg(FLineNumber);
-    return QString();
+        return {FLineNumber, false};
+    return {};
 }
+
+QString TFlexFiler::PositionText() const { return Place().Text(); }
 
 int64_t TFlexFiler::GetStreamSize()
 {
@@ -282,8 +284,7 @@ bool TFlexFiler::ReadTextLine(QString& line)
             const char* e = s + FBufferCount;
             const char* f = FindLineEnd(s, e);
             if (FLineBytes.size() + (f - s) > MaxLineBytes)
-                ReadError(QStringLiteral("Строка %1 длиннее %2 МБ: файл поврежден или не является документом")
-                              .arg(FLineNumber)
+                ReadError(QStringLiteral("Строка длиннее %1 МБ: файл повреждён или не является документом")
                               .arg(MaxLineBytes / (1024 * 1024)));
             FLineBytes.append(s, f - s);
             FBufferPos = static_cast<int32_t>(f - s);

@@ -2,6 +2,7 @@
 
 #include "platform/object.h"
 #include "platform/streams.h"
+#include "vector/flex_load_report.h"
 
 #include <QByteArray>
 #include <QString>
@@ -146,7 +147,9 @@ public:
     // form: the offset of its first byte, from 0) that was read stood.
     int64_t LineNumber() const { return FLineNumber; }
     int64_t RecordOffset() const { return FRecordOffset; }
-    // "строка N" or "байт N" of what was read last ("" before any reading).
+    // The place of what was read last (none before any reading), and its
+    // "строка N" or "байт N".
+    TFilePlace Place() const;
     QString PositionText() const;
     // The offset in the stream of the next byte to read.
     int64_t ReadPosition() const { return FStreamPosAfterFill - FBufferCount + FBufferPos; }

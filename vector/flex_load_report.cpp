@@ -33,9 +33,29 @@ void TFlexLoadReport::Clear()
     FUnknownClasses.clear();
     FDuplicateIds.clear();
     FFailedObject.clear();
+    FReferencePlace = nullptr;
+    FLayerPlaces.clear();
 }
 
-QString TFlexLoadReport::Position() const { return FFiler ? FFiler->PositionText() : QString(); }
+QString TFilePlace::Text() const
+{
+    if (At < 0)
+        return QString();
+    return (Byte ? QStringLiteral("байт %1") : QStringLiteral("строка %1")).arg(At);
+}
+
+TFilePlace TFlexLoadReport::Place() const
+{
+    if (FReferencePlace)
+        return *FReferencePlace;
+    return FFiler ? FFiler->Place() : TFilePlace();
+}
+
+TFilePlace TFlexLoadReport::LayerPlace(const void* member) const
+{
+    const auto it = FLayerPlaces.find(member);
+    return it == FLayerPlaces.end() ? TFilePlace() : it->second;
+}
 
 TFlexLoadReport::TObjectScope::TObjectScope(TFlexLoadReport* report, const QString& name)
     : FReport(report), FUnwinding(std::uncaught_exceptions())
@@ -128,12 +148,14 @@ void TFlexLoadReport::LinkToDuplicateId(
         QStringLiteral(" на ID %1, занятый двумя объектами, отнесена к ").arg(id) + Quoted(target));
 }
 
-void TFlexLoadReport::MemberLayer(
-    const QString& objectName, const QString& fileLayer, const QString& groupName, const QString& groupLayer)
+void TFlexLoadReport::MemberLayer(const QString& objectName, const TFilePlace& place, const QString& fileLayer,
+    const QString& groupName, const QString& groupLayer)
 {
     const auto named = [](const QString& name) { return name.isEmpty() ? QString() : u' ' + Quoted(name); };
-    Add(QStringLiteral("объект") + named(objectName) + QStringLiteral(" перенесен со слоя ") + Quoted(fileLayer) +
-        QStringLiteral(" на слой ") + Quoted(groupLayer) + QStringLiteral(" своей группы") + named(groupName));
+    const QString at = place.Text();
+    Add(QStringLiteral("объект") + named(objectName) + (at.isEmpty() ? QString() : QStringLiteral(" (") + at + u')') +
+        QStringLiteral(" перенесён со слоя ") + Quoted(fileLayer) + QStringLiteral(" на слой ") + Quoted(groupLayer) +
+        QStringLiteral(" своей группы") + named(groupName));
 }
 
 QStringList TFlexLoadReport::Lines() const

@@ -20,6 +20,15 @@ namespace varnex {
 
 class TFlexFiler;
 
+// A place in the file read: a line of the text form (from 1), or the first
+// byte of a record of the binary form (from 0); none when At is below 0.
+struct TFilePlace {
+    int64_t At = -1;
+    bool Byte = false;
+    // "строка N", "байт N" or "" for none.
+    QString Text() const;
+};
+
 class TFlexLoadReport {
 public:
     // Entries shown at most; the rest are counted.
@@ -31,8 +40,13 @@ public:
     // The filer read from: entries take their place in the file from it.
     void SetFiler(TFlexFiler* filer) { FFiler = filer; }
     TFlexFiler* Filer() const { return FFiler; }
-    // "строка N" / "байт N" of what the filer read last ("" without one).
-    QString Position() const;
+    // The place of what the filer read last, or, while the references are
+    // set, of the reference being set.
+    TFilePlace Place() const;
+    // "строка N" / "байт N" of Place() ("" without one).
+    QString Position() const { return Place().Text(); }
+    // While the references are set: the place of the one being set (none: the filer's).
+    void SetReferencePlace(const TFilePlace* place) { FReferencePlace = place; }
 
     // The object whose block is being read (its name, "" when the document's
     // own properties are read). Scopes nest as blocks do.
@@ -68,9 +82,14 @@ public:
     void LinkToDuplicateId(const QString& objectName, const QString& propName, uint32_t id, const QString& target,
         const QString& position);
 
-    // A member the file put on another layer than its group's came on the group's.
-    void MemberLayer(
-        const QString& objectName, const QString& fileLayer, const QString& groupName, const QString& groupLayer);
+    // A member the file put on another layer than its group's came on the
+    // group's; place is where the file gave the member's layer.
+    void MemberLayer(const QString& objectName, const TFilePlace& place, const QString& fileLayer,
+        const QString& groupName, const QString& groupLayer);
+    // A member's layer was set before its group's: where the file gave it is
+    // kept for MemberLayer (the group's layer is set later).
+    void NoteLayerPlace(const void* member) { FLayerPlaces[member] = Place(); }
+    TFilePlace LayerPlace(const void* member) const;
 
     // The entries, one line each (unknown classes first, with their counts).
     QStringList Lines() const;
@@ -85,6 +104,8 @@ private:
     void Add(const QString& text);
 
     TFlexFiler* FFiler = nullptr;
+    const TFilePlace* FReferencePlace = nullptr;
+    std::map<const void*, TFilePlace> FLayerPlaces;
     std::vector<QString> FObjects;
     QStringList FEntries;
     int FMore = 0;

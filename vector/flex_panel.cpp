@@ -481,6 +481,7 @@ void TFlexPanel::BeginLoading()
         FLoadNumber = loads.fetch_add(1, std::memory_order_relaxed) + 1;
         if (FLoadNumber == 0) // wrapped: 0 names no load
             FLoadNumber = loads.fetch_add(1, std::memory_order_relaxed) + 1;
+        BeginHoldingLoadEnd();
     }
 }
 
@@ -493,7 +494,10 @@ void TFlexPanel::EndLoading()
     // Nothing queued outlives the load: references of a load that failed are
     // dropped unresolved (setting one may raise again, and this runs while
     // the failure unwinds), and so is what a reference that raised left.
-    TScopeGuard drop([this] { FRefList->Clear(); });
+    TScopeGuard drop([this] {
+        FRefList->Clear();
+        EndHoldingLoadEnd(false);
+    });
     if (std::uncaught_exceptions() == 0) {
         TValueRestorer<bool> resolving(FResolvingReferences, true);
         // An object many lines end on hears of its new link ends once, not
@@ -501,6 +505,10 @@ void TFlexPanel::EndLoading()
         BeginHoldingLinkPoints();
         TScopeGuard dropHeld([this] { EndHoldingLinkPoints(false); });
         FRefList->ResolveAll();
+        // What objects work out from their values once the references are
+        // set (a text's fit to its text) comes before the link ends' notices:
+        // the ends follow the sizes it gives.
+        EndHoldingLoadEnd(true);
         dropHeld.Dismiss();
         EndHoldingLinkPoints(true);
     }
@@ -964,9 +972,13 @@ void TFlexPanel::LoadFromFile(const QString& fileName)
             where.append(QStringLiteral("объект «%1»").arg(FLoadReport.FailedObject()));
         if (const QString at = filer->PositionText(); !at.isEmpty())
             where.append(at);
-        const QString reason = RussianReason(e.Message());
-        QString text = QStringLiteral("Не удалось прочитать документ «%1»: %2")
-                           .arg(fileName, reason.isEmpty() ? e.Message() : reason);
+        QString reason = RussianReason(e.Message());
+        if (reason.isEmpty())
+            reason = e.Message();
+        // After the colon a sentence goes on in lower case ("Строка" but not "МБ").
+        if (reason.size() > 1 && reason[0].isUpper() && reason[1].isLower())
+            reason[0] = reason[0].toLower();
+        QString text = QStringLiteral("Не удалось прочитать документ «%1»: %2").arg(fileName, reason);
         if (!where.isEmpty())
             text += QStringLiteral(" (") + where.join(QStringLiteral(", ")) + u')';
         throw EReadError(text);
@@ -1125,23 +1137,29 @@ TFlexControl* TFlexPanel::Group(TFlexControlClass groupClass)
     TValueRestorer<int> regrouping(FRegrouping, FRegrouping + 1);
 
     TRect rect = FSelected.front()->GetDocRect();
-    int highest = -1;
-    for (TFlexControl* c : FSelected) {
+    for (TFlexControl* c : FSelected)
         rect = UnionRect(rect, c->GetDocRect());
-        highest = std::max(highest, parent->IndexOfChild(c));
-    }
     // The members' places are kept from the group's corner: objects farther
     // apart than the coordinate range holds are not grouped.
     if (int64_t(rect.Right) - rect.Left > INT32_MAX || int64_t(rect.Bottom) - rect.Top > INT32_MAX)
         return nullptr;
-    // The members in their order among the parent's children.
+    // The members in their order among the parent's children (one pass over
+    // them: every selected object is one of them), and the highest place of
+    // the selection, which the group takes.
     std::vector<TFlexControl*> members;
     std::vector<int> places;
-    for (TFlexControl* c : parent->Children())
-        if (IsSelected(c) && !c->IsConnector()) {
+    int highest = -1;
+    const std::vector<TFlexControl*>& siblings = parent->Children();
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        TFlexControl* c = siblings[i];
+        if (!IsSelected(c))
+            continue;
+        highest = static_cast<int>(i);
+        if (!c->IsConnector()) {
             members.push_back(c);
-            places.push_back(parent->IndexOfChild(c));
+            places.push_back(static_cast<int>(i));
         }
+    }
 
     // The whole selection in its order, so that a redo groups the same way.
     std::vector<uint32_t> selectionIds;

@@ -566,7 +566,7 @@ bool TPropList::SetLoadedValue(TFlexFiler& filer, TCustomProp* prop, const QStri
 
 void TPropList::ValueTooLarge(TFlexFiler& filer, QStringView name)
 {
-    const QString text = QStringLiteral("Значение свойства «%1» длиннее %2 МБ: файл поврежден")
+    const QString text = QStringLiteral("Значение свойства «%1» длиннее %2 МБ: файл повреждён")
                              .arg(name.toString())
                              .arg(TFlexFiler::MaxLineBytes / (1024 * 1024));
     filer.ReadError(text);

@@ -15,9 +15,12 @@ namespace {
 bool IsBlank(QChar c) { return c.unicode() <= 32; }
 
 // Decimal text with optional blanks around and an optional sign; empty when the
-// text is not a number or does not fit 64 bits.
-std::optional<int64_t> ParseDecimal(const QString& text)
+// text is not a number or does not fit 64 bits (then *sign, when asked, is
+// +1 or -1 for a number past either end, 0 for no number).
+std::optional<int64_t> ParseDecimal(const QString& text, int* sign = nullptr)
 {
+    if (sign)
+        *sign = 0;
     qsizetype i = 0, n = text.size();
     while (i < n && IsBlank(text[i]))
         ++i;
@@ -34,24 +37,47 @@ std::optional<int64_t> ParseDecimal(const QString& text)
         return std::nullopt;
     constexpr uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
     uint64_t v = 0;
+    bool beyond = false;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        v = v * 10 + (c - u'0');
-        if (v > limit)
-            return std::nullopt;
+        if (!beyond) {
+            v = v * 10 + (c - u'0');
+            beyond = v > limit;
+        }
     }
-    if (negative)
+    if (!beyond && negative)
         return v == limit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v);
-    if (v == limit)
-        return std::nullopt;
-    return static_cast<int64_t>(v);
+    if (!beyond && v < limit)
+        return static_cast<int64_t>(v);
+    if (sign)
+        *sign = negative ? -1 : 1;
+    return std::nullopt;
 }
 
 [[noreturn]] void InvalidInteger(const QString& text)
 {
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+// Decimal text to an integer within low..high: a number past either end is
+// named as such, anything else as no integer.
+int64_t IntegerWithin(const QString& text, int64_t low, int64_t high)
+{
+    int sign = 0;
+    const auto v = ParseDecimal(text, &sign);
+    if (v && *v >= low && *v <= high)
+        return *v;
+    if (v)
+        sign = *v > high ? 1 : -1;
+    if (sign > 0)
+        throw EConvertError(
+            QStringLiteral("'%1' is too large for this property: at most %2").arg(text, QString::number(high)));
+    if (sign < 0)
+        throw EConvertError(
+            QStringLiteral("'%1' is too small for this property: at least %2").arg(text, QString::number(low)));
+    InvalidInteger(text);
 }
 
 [[noreturn]] void CastError(const TVariant& v, const char* target)
@@ -99,18 +125,14 @@ QString VarTypeName(int32_t code)
 
 int32_t StrToInt32(const QString& text)
 {
-    const auto v = ParseDecimal(text);
-    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
-        InvalidInteger(text);
-    return static_cast<int32_t>(*v);
+    return static_cast<int32_t>(
+        IntegerWithin(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 uint32_t StrToUInt32(const QString& text)
 {
-    const auto v = ParseDecimal(text);
-    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<uint32_t>::max())
-        InvalidInteger(text);
-    return static_cast<uint32_t>(*v);
+    return static_cast<uint32_t>(
+        IntegerWithin(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()));
 }
 
 int64_t VarAsInt64(const TVariant& v)
@@ -136,12 +158,8 @@ int64_t VarAsInt64(const TVariant& v)
             CastError(v, "Int64");
         return Round(f);
     }
-    case varString: {
-        const auto r = ParseDecimal(v.AsString());
-        if (!r)
-            InvalidInteger(v.AsString());
-        return *r;
-    }
+    case varString:
+        return IntegerWithin(v.AsString(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
     default:
         if (v.IsOrdinal())
             return *v.AsInt64();

@@ -29,7 +29,9 @@ bool VarAsBoolean(const TVariant& v);
 QString VarToStr(const TVariant& v);
 
 // Decimal integer text (optional blanks around, optional sign) to a 32-bit
-// integer; raises EConvertError "'%s' is not a valid integer value".
+// integer; raises EConvertError "'%s' is not a valid integer value", or, for
+// a whole number past either end, "'%s' is too large for this property: at
+// most %d" ("too small ... at least").
 int32_t StrToInt32(const QString& text);
 // The same within 0..4294967295; a negative value that fits 32 bits signed is
 // taken as its bit pattern.

@@ -16,11 +16,14 @@ namespace {
 int64_t ThousandthsToInt(const QString& text, int64_t low, int64_t high)
 {
     const double v = ParseInvariantFloatOrThrow(text) * 1000.0;
-    if (!std::isfinite(v) || v < static_cast<double>(low) - 0.5 || v > static_cast<double>(high) + 0.5)
+    if (std::isnan(v))
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    const int64_t r = Round(v);
-    if (r < low || r > high)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    const int64_t r = v < static_cast<double>(low) - 0.5 || v > static_cast<double>(high) + 0.5 ? 0 : Round(v);
+    const auto shown = [](int64_t bound) { return QString::asprintf("%.3f", static_cast<double>(bound) / 1000.0); };
+    if (v > static_cast<double>(high) + 0.5 || r > high)
+        throw EConvertError(QStringLiteral("'%1' is too large for this property: at most %2").arg(text, shown(high)));
+    if (v < static_cast<double>(low) - 0.5 || r < low)
+        throw EConvertError(QStringLiteral("'%1' is too small for this property: at least %2").arg(text, shown(low)));
     return r;
 }
 
@@ -68,8 +71,10 @@ void TEnumProp::SetPropValue(const QString& name, const TVariant& value)
     }
     const QString text = VarToStr(value);
     const QStringList& items = Items();
+    // Letter case is folded one unit at a time: only an item of the text's
+    // length can match, and one spelled as the text needs no folding.
     for (int i = 0; i < items.size(); ++i)
-        if (items[i].compare(text, Qt::CaseInsensitive) == 0) {
+        if (items[i].size() == text.size() && (items[i] == text || items[i].compare(text, Qt::CaseInsensitive) == 0)) {
             SetEnumIndex(i);
             return;
         }

@@ -6,9 +6,11 @@
 #include "drawn_scheme.h"
 
 #include "platform/exceptions.h"
+#include "vector/flex_filer.h"
 #include "vector/flex_load_report.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -122,12 +124,12 @@ TEST(HostileDocument, UnreadableValuesKeepTheirPropertyAndAreNamed)
             "оставлено «100 м»",
             "e00Не прочитано из файла значение L"},
         {"L = 100\nN = 99999999999",
-            "не принято значение «99999999999» свойства «N» объекта «W1» (строка %1): не является целым "
-            "числом; оставлено «1»",
+            "не принято значение «99999999999» свойства «N» объекта «W1» (строка %1): слишком велико для этого "
+            "свойства (не более 2147483647); оставлено «1»",
             "e00Не прочитано из файла значение N"},
         {"L = 100\nWidth = 10000000000",
-            "не принято значение «10000000000» свойства «Width» объекта «W1» (строка %1): не является целым "
-            "числом; оставлено «%2»",
+            "не принято значение «10000000000» свойства «Width» объекта «W1» (строка %1): слишком велико для "
+            "этого свойства (не более 2147483647); оставлено «%2»",
             ""}, // where it stands is no input of the run
         {"L = 100\nFoo = 1", "пропущено неизвестное свойство «Foo» объекта «W1» (строка %1)", ""},
     };
@@ -215,25 +217,54 @@ TEST(HostileDocument, ASoundDocumentHasAnEmptyReport)
 }
 
 // A document that cannot be read at all: the message names the file, the
-// object being read and the line (text) or byte (binary).
+// reason, the object being read and the line (text) or byte (binary), each once.
 TEST(HostileDocument, AFailureNamesTheFileTheObjectAndThePlace)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.vxm"));
-    for (const bool binary : {false, true}) {
-        const QByteArray sound = SoundDocument(binary);
-        const qsizetype cut = binary ? sound.indexOf("W1") + 40 : sound.indexOf("L = 100");
+    const QByteArray text = SoundDocument(false);
+    const QByteArray binary = SoundDocument(true);
+    const qsizetype header = text.indexOf("object W1:");
+    const qsizetype afterHeader = text.indexOf('\n', header) + 1;
+    const int headerLine = static_cast<int>(text.left(afterHeader).count('\n'));
+    const struct {
+        const char* Case;
+        QByteArray Bytes;
+        qint64 NulsAfter; // a line of NUL bytes with no end follows
+        QString Message;
+    } cases[] = {
+        // The object's block ends with the data; what is missing is the
+        // document's end, after its last whole line.
+        {"text cut inside an object", text.left(text.indexOf("L = 100")), 0,
+            QStringLiteral("данные обрываются раньше времени (строка %1)")
+                .arg(text.left(text.indexOf("L = 100")).count('\n'))},
+        {"binary cut inside an object", binary.left(binary.indexOf("W1") + 40), 0, QString()},
+        {"a line longer than the bound", text.left(afterHeader), TFlexFiler::MaxLineBytes + 1,
+            QStringLiteral("строка длиннее 64 МБ: файл повреждён или не является документом (объект «W1», строка %1)")
+                .arg(headerLine + 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(sound.left(cut));
+        file.write(c.Bytes);
+        if (c.NulsAfter > 0) {
+            ASSERT_TRUE(file.resize(c.Bytes.size() + c.NulsAfter)); // sparse: no disk taken
+        }
         file.close();
         TDrawnScheme s;
         try {
             s.Panel.LoadFromFile(path);
             ADD_FAILURE() << "loaded";
         } catch (const EReadError& e) {
-            fprintf(stderr, "%s\n", e.what());
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Не удалось прочитать документ «%1»: ").arg(path)));
+            const QString lead = QStringLiteral("Не удалось прочитать документ «%1»: ").arg(path);
+            EXPECT_TRUE(e.Message().startsWith(lead)) << e.Message().toStdString();
+            if (!c.Message.isEmpty()) {
+                EXPECT_EQ(e.Message().mid(lead.size()).toStdString(), c.Message.toStdString());
+            } else {
+                EXPECT_TRUE(e.Message().contains(QRegularExpression(QStringLiteral(" \\(объект «W1», байт \\d+\\)$"))))
+                    << e.Message().toStdString();
+            }
         }
     }
 }

@@ -568,6 +568,56 @@ TEST_F(FlexTextTest, PropertiesRoundTripInBothDocumentForms)
     }
 }
 
+// A text that counts the measures of its whole text (a fit makes one).
+class TMeasuredText : public TFlexText {
+    VARNEX_FLEX_CONTROL(TMeasuredText, TFlexText)
+public:
+    static inline int Measures = 0;
+    void DrawTextRect(TCanvas& canvas, TRect& rect, bool fontAtPanelScale, bool calcRectOnly) override
+    {
+        if (calcRectOnly)
+            ++Measures;
+        TFlexText::DrawTextRect(canvas, rect, fontAtPanelScale, calcRectOnly);
+    }
+
+protected:
+    using TFlexText::TFlexText;
+};
+
+// An auto-sized text read from a document is fitted once, when the load has
+// set its layer and every other reference (each would fit it again), and
+// comes with the size it was saved with: both forms load back to the same
+// bytes, and an undo after the load finds nothing to take back.
+TEST_F(FlexTextTest, ALoadedTextIsFittedOnceWhenTheLoadEnds)
+{
+    RegisterControlClass(ControlClassOf<TMeasuredText>());
+    std::vector<TRect> rects;
+    for (const QString& text : {QStringLiteral("М1"), QStringLiteral("Uном = 6 кВ"), Russian.left(40)}) {
+        auto* t = NewObject<TMeasuredText>(nullptr, {0, 30000 * int32_t(rects.size()), 1000, 1000});
+        t->FontProp->SetHeight(-12000);
+        t->SetAutoSize(true);
+        t->SetText(text);
+        rects.push_back(t->GetDocRect());
+        ASSERT_GT(rects.back().Right - rects.back().Left, 1000);
+    }
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const QByteArray saved = SaveDocumentBytes(Panel, binary);
+        ASSERT_TRUE(binary || saved.contains("Layer = "));
+        TRecordingHost host;
+        TFlexPanel copy(&host);
+        TMeasuredText::Measures = 0;
+        LoadDocumentBytes(copy, saved);
+        EXPECT_EQ(TMeasuredText::Measures, 3);
+        ASSERT_EQ(copy.ActiveScheme()->GetChildCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(copy.ActiveScheme()->GetChild(i)->GetDocRect(), rects[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(SaveDocumentBytes(copy, binary), saved);
+        EXPECT_FALSE(copy.History()->Undo());
+        EXPECT_EQ(SaveDocumentBytes(copy, binary), saved);
+    }
+}
+
 TEST_F(FlexTextTest, NewTextShowsItsNameAndHasNoFrame)
 {
     auto* t = TFlexText::Create(&Panel, Scheme(), Layer());

@@ -297,17 +297,51 @@ TEST_F(FlexLoadedLayerTest, AFileThatPutsAMemberOnAnotherLayerLoadsItOnTheGroups
         writer.SetBinaryMode(false);
     }
     const QByteArray binary = binaryOut.ToByteArray();
+    // Where each form gives the member's layer: its line, its record's first byte.
+    const int line = static_cast<int>(hostile.left(hostile.indexOf("Layer = Lower")).count('\n')) + 1;
+    int64_t record = -1;
+    {
+        TMemoryStream binaryIn;
+        binaryIn.LoadFromBytes(binary);
+        TFlexFiler filer(binaryIn);
+        QString read;
+        for (bool more = true; more && record < 0;) {
+            more = filer.ReadLine(read);
+            if (read.trimmed() == QLatin1String("Layer = Lower"))
+                record = filer.RecordOffset();
+        }
+        ASSERT_GT(record, 0);
+    }
 
-    for (const QByteArray& bytes : {hostile, binary}) {
-        SCOPED_TRACE(bytes.startsWith("document") ? "text" : "binary");
+    // The group's layer given after its member's block: the group's is set first.
+    QByteArray groupLast = hostile;
+    const QByteArray groupLayer = "      Layer = Upper\r\n";
+    groupLast.remove(groupLast.indexOf(groupLayer), groupLayer.size());
+    groupLast.insert(groupLast.indexOf("      end\r\n") + 11, groupLayer);
+    const int lineGroupLast = static_cast<int>(groupLast.left(groupLast.indexOf("Layer = Lower")).count('\n')) + 1;
+
+    const struct {
+        const char* Case;
+        QByteArray Bytes;
+        QString Place;
+    } cases[] = {
+        {"text", hostile, QStringLiteral("строка %1").arg(line)},
+        {"binary", binary, QStringLiteral("байт %1").arg(record)},
+        {"group's layer last", groupLast, QStringLiteral("строка %1").arg(lineGroupLast)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray& bytes = c.Bytes;
+        const bool isBinary = !bytes.startsWith("document");
+        SCOPED_TRACE(c.Case);
         Load(bytes);
         auto* top = Scheme()->FindChildByName("top");
         ASSERT_TRUE(top && top->GetChildCount() == 1);
         EXPECT_EQ(top->GetLayerName(), "Upper");
         EXPECT_EQ(top->GetChild(0)->GetLayerName(), "Upper");
         EXPECT_EQ(Panel.LoadReport().Lines(),
-            QStringList{QStringLiteral("объект «inner» перенесен со слоя «Lower» на слой «Upper» своей группы «top»")});
-        const bool isBinary = !bytes.startsWith("document");
+            QStringList{
+                QStringLiteral("объект «inner» (%1) перенесён со слоя «Lower» на слой «Upper» своей группы «top»")
+                    .arg(c.Place)});
         const QByteArray saved = SaveDocumentBytes(Panel, isBinary);
         TRecordingHost otherHost;
         TFlexPanel again(&otherHost);

@@ -103,7 +103,10 @@ TEST(FlexFilerLimits, ALineWithoutEndStopsAtTheBound)
             filer.ReadLine(line);
             ADD_FAILURE() << "read a line of " << line.size() << " characters";
         } catch (const EReadError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Строка 1 длиннее 64 МБ: файл поврежден или не является документом"));
+            // The line is named once, by the filer's place (the document's
+            // message adds it).
+            EXPECT_EQ(e.Message(), QStringLiteral("Строка длиннее 64 МБ: файл повреждён или не является документом"));
+            EXPECT_EQ(filer.PositionText(), QStringLiteral("строка 1"));
         }
         // Not much past the bound was read.
         EXPECT_LE(stream.Position(), TFlexFiler::MaxLineBytes + TFlexFiler::BufferSize);

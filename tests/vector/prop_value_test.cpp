@@ -35,8 +35,13 @@ TEST(PropValue, IntegerConversionErrorsNameTheText)
     } cases[] = {
         {TVariant("abc"), "'abc' is not a valid integer value"},
         {TVariant("1.5"), "'1.5' is not a valid integer value"},
-        {TVariant("2147483648"), "'2147483648' is not a valid integer value"},
-        {TVariant("99999999999999999999"), "'99999999999999999999' is not a valid integer value"},
+        // A whole number past either end is named as such, even past 64 bits.
+        {TVariant("2147483648"), "'2147483648' is too large for this property: at most 2147483647"},
+        {TVariant("99999999999999999999"), "'99999999999999999999' is too large for this property: at most 2147483647"},
+        {TVariant(" -2147483649"), "' -2147483649' is too small for this property: at least -2147483648"},
+        {TVariant("-99999999999999999999"),
+            "'-99999999999999999999' is too small for this property: at least -2147483648"},
+        {TVariant("99999999999999999999x"), "'99999999999999999999x' is not a valid integer value"},
         {TVariant(""), "'' is not a valid integer value"},
         {TVariant(3e9), "Could not convert variant of type (Double) into type (Integer)"},
         {TVariant(QStringList{"a"}), "Could not convert variant of type (Array String) into type (Int64)"},
